@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <future>
+
+#include "document/open_file.h"
+#include "testing/test_support.h"
+
+namespace tavorin::pdf {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::fixture_pdf;
+using testing::make_pdf;
+using testing::TempDir;
+using testing::TestPage;
+using testing::write_file;
+
+std::string malformed(const std::string& message) {
+  return "файл повреждён или не является PDF: " + message;
+}
+
+std::string open_error(const fs::path& path, std::optional<std::string> password = std::nullopt) {
+  auto result = open_document_file(path.string(), password);
+  if (result) return "opened";
+  return result.error().display();
+}
+
+TEST(OpenDocumentFile, OpensARealDocumentAndSummarisesItsPages) {
+  const fs::path path = fixture_pdf("pdflatex-4-pages.pdf");
+  auto opened = open_document_file(path.string(), std::nullopt);
+  ASSERT_TRUE(opened.has_value()) << opened.error().display();
+  EXPECT_EQ(opened->summary.label, "pdflatex-4-pages.pdf");
+  EXPECT_EQ(opened->summary.byte_len, fs::file_size(path));
+  EXPECT_EQ(opened->summary.page_count, 4u);
+  ASSERT_EQ(opened->summary.pages.size(), 4u);
+  EXPECT_EQ(opened->summary.pages[3].index, 3u);
+  EXPECT_GT(opened->summary.pages[0].width_pt, 500.0f);
+  EXPECT_EQ(opened->document->path(), path.string());
+  EXPECT_FALSE(opened->document->edited());
+}
+
+TEST(OpenDocumentFile, RotatedAndNegativelySizedPages) {
+  TempDir dir;
+  write_file(dir / "pages.pdf",
+             make_pdf({TestPage{.media_box = "0 0 200 100", .rotate = 90},
+                       TestPage{.media_box = "0 0 -300 -150", .rotate = 270},
+                       TestPage{.media_box = "0 0 50 60", .rotate = 45}}));
+  auto opened = open_document_file((dir / "pages.pdf").string(), std::nullopt);
+  ASSERT_TRUE(opened.has_value()) << opened.error().display();
+  const auto& pages = opened->summary.pages;
+  ASSERT_EQ(pages.size(), 3u);
+  // Sizes are as displayed: the page's own rotation is applied.
+  EXPECT_EQ(pages[0].rotation_deg, 90u);
+  EXPECT_FLOAT_EQ(pages[0].width_pt, 100.0f);
+  EXPECT_FLOAT_EQ(pages[0].height_pt, 200.0f);
+  EXPECT_EQ(pages[1].rotation_deg, 270u);
+  EXPECT_FLOAT_EQ(pages[1].width_pt, 150.0f);
+  EXPECT_FLOAT_EQ(pages[1].height_pt, 300.0f);
+  EXPECT_EQ(pages[2].rotation_deg, 0u);  // not a multiple of 90
+
+  auto rotated = open_document_file(fixture_pdf("habibi-rotated.pdf").string(), std::nullopt);
+  ASSERT_TRUE(rotated.has_value());
+  EXPECT_NE(rotated->summary.pages.at(0).rotation_deg, 0u);
+}
+
+TEST(OpenDocumentFile, PasswordDocuments) {
+  const fs::path path = fixture_pdf("libreoffice-writer-password.pdf");
+  EXPECT_EQ(open_error(path), "документ защищён паролем");
+  EXPECT_EQ(open_error(path, "wrong"), "документ защищён паролем");
+  EXPECT_EQ(open_error(path, ""), "документ защищён паролем");
+  EXPECT_EQ(open_error(path, std::string("openpassword\0x", 14)), "документ защищён паролем");
+  auto opened = open_document_file(path.string(), "openpassword");
+  ASSERT_TRUE(opened.has_value()) << opened.error().display();
+  EXPECT_EQ(opened->document->password(), "openpassword");
+  EXPECT_GE(opened->summary.page_count, 1u);
+}
+
+TEST(OpenDocumentFile, SignatureRuleOnTheFirst1024Bytes) {
+  TempDir dir;
+  const std::string pdf = make_pdf({TestPage{}});
+  write_file(dir / "junk1019.pdf", std::string(1019, 'j') + pdf);
+  write_file(dir / "junk1020.pdf", std::string(1020, 'j') + pdf);
+  write_file(dir / "four.pdf", "%PDF");
+  write_file(dir / "empty.pdf", "");
+  write_file(dir / "text.pdf", "hello, this is not a PDF at all");
+  EXPECT_EQ(open_error(dir / "junk1019.pdf"), "opened");
+  EXPECT_EQ(open_error(dir / "junk1020.pdf"), malformed("не найдена сигнатура %PDF- в начале файла"));
+  EXPECT_EQ(open_error(dir / "four.pdf"), malformed("не найдена сигнатура %PDF- в начале файла"));
+  EXPECT_EQ(open_error(dir / "empty.pdf"), malformed("файл пустой"));
+  EXPECT_EQ(open_error(dir / "text.pdf"), malformed("не найдена сигнатура %PDF- в начале файла"));
+}
+
+TEST(OpenDocumentFile, DamagedDocumentsAnswerTheEngineError) {
+  TempDir dir;
+  const std::string pdf = testing::read_file(fixture_pdf("pdflatex-4-pages.pdf"));
+  write_file(dir / "truncated.pdf", pdf.substr(0, 300));
+  write_file(dir / "garbage.pdf", "%PDF-1.7\n" + std::string(4000, '\x01'));
+  for (const char* name : {"truncated.pdf", "garbage.pdf"}) {
+    auto result = open_document_file((dir / name).string(), std::nullopt);
+    ASSERT_FALSE(result.has_value()) << name;
+    EXPECT_TRUE(result.error().kind() == CoreErrorKind::Malformed ||
+                result.error().kind() == CoreErrorKind::Pdfium)
+        << result.error().display();
+  }
+}
+
+TEST(OpenDocumentFile, PathsThatAreNotReadableFiles) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "pipe.pdf").c_str(), 0600), 0);
+  // A FIFO with no writer must be refused at once, never block.
+  auto fifo = std::async(std::launch::async, [&] { return open_error(dir / "pipe.pdf"); });
+  ASSERT_EQ(fifo.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(fifo.get(), "не удалось открыть файл: это не обычный файл");
+
+  EXPECT_EQ(open_error(dir.path()), "не удалось открыть файл: Is a directory");
+  EXPECT_EQ(open_error(dir / "missing.pdf"), "не удалось открыть файл: No such file or directory");
+  const std::string with_nul = (dir / "a").string() + std::string("\0b.pdf", 6);
+  EXPECT_EQ(open_document_file(with_nul, std::nullopt).error().kind(), CoreErrorKind::Io);
+}
+
+TEST(OpenDocumentFile, LabelIsTheFileNameWithInvalidBytesReplaced) {
+  TempDir dir;
+  const fs::path odd = dir / "bad\xFFname.pdf";
+  write_file(odd, make_pdf({TestPage{}}));
+  auto opened = open_document_file(odd.string(), std::nullopt);
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_EQ(opened->summary.label, "bad\xEF\xBF\xBDname.pdf");
+  EXPECT_EQ(opened->document->path(), odd.string());
+  EXPECT_EQ(label_for_path("/"), "/");
+  EXPECT_EQ(label_for_path("/tmp/.."), "/tmp/..");
+}
+
+TEST(LoadDocumentFromBytes, SignatureAndEmptinessRules) {
+  struct Case {
+    std::string bytes;
+    std::string error;  // empty: loads
+  };
+  const std::string pdf = make_pdf({TestPage{}});
+  const Case cases[] = {
+      {"", malformed("файл пустой")},
+      {"%PDF", malformed("не найдена сигнатура %PDF- в начале файла")},
+      {std::string(1020, ' ') + pdf, malformed("не найдена сигнатура %PDF- в начале файла")},
+      {std::string(1019, ' ') + pdf, ""},
+  };
+  for (const auto& c : cases) {
+    ByteSource source{{c.bytes.begin(), c.bytes.end()}, "Новый.pdf"};
+    auto owned = open_owned_document(std::move(source));
+    if (c.error.empty()) {
+      ASSERT_TRUE(owned.has_value()) << owned.error().display();
+      EXPECT_EQ((*owned)->loaded().label(), "Новый.pdf");
+      EXPECT_EQ((*owned)->loaded().byte_len(), c.bytes.size());
+      EXPECT_FALSE((*owned)->path().has_value());
+    } else {
+      ASSERT_FALSE(owned.has_value());
+      EXPECT_EQ(owned.error().display(), c.error);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavorin::pdf

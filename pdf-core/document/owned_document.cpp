@@ -1,0 +1,220 @@
+#include "document/owned_document.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "document/page_access.h"
+
+namespace tavorin::pdf {
+
+// The engine's file access record, owning the open file it reads from.
+struct FileBlockReader {
+  FPDF_FILEACCESS access{};
+  int fd = -1;
+
+  ~FileBlockReader() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  // Called by the engine at any time while the document exists.
+  static int read_block(void* param, unsigned long position, unsigned char* buffer,
+                        unsigned long size) {
+    auto* self = static_cast<FileBlockReader*>(param);
+    unsigned long done = 0;
+    while (done < size) {
+      const ssize_t got = ::pread(self->fd, buffer + done, size - done,
+                                  static_cast<off_t>(position + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return 0;  // read error, or end of file before the requested count
+      done += static_cast<unsigned long>(got);
+    }
+    return 1;
+  }
+};
+
+LoadedDocument::LoadedDocument(const PdfiumApi& api, FPDF_DOCUMENT document, std::string label,
+                               std::uint64_t byte_len)
+    : api_(&api), document_(document), label_(std::move(label)), byte_len_(byte_len) {}
+
+LoadedDocument::LoadedDocument(LoadedDocument&& other) noexcept
+    : api_(other.api_),
+      document_(std::exchange(other.document_, nullptr)),
+      form_(std::exchange(other.form_, nullptr)),
+      form_info_(std::move(other.form_info_)),
+      fonts_(std::move(other.fonts_)),
+      reader_(std::move(other.reader_)),
+      label_(std::move(other.label_)),
+      byte_len_(other.byte_len_),
+      save_version_(other.save_version_) {
+  other.fonts_.clear();
+}
+
+LoadedDocument::~LoadedDocument() {
+  if (form_) api_->FPDFDOC_ExitFormFillEnvironment(form_);
+  if (document_) api_->FPDF_CloseDocument(document_);
+  for (FPDF_FONT font : fonts_) api_->FPDFFont_Close(font);
+  reader_.reset();  // the file closes only after the engine document
+}
+
+void set_up_form_fill(LoadedDocument& document) {
+  const PdfiumApi& api = document.api();
+  auto info = std::make_unique<FPDF_FORMFILLINFO>();
+  std::memset(info.get(), 0, sizeof(FPDF_FORMFILLINFO));
+  info->version = 2;
+  FPDF_FORMHANDLE form = api.FPDFDOC_InitFormFillEnvironment(document.document_, info.get());
+  if (!form) return;
+  if (api.FPDF_GetFormType(document.document_) == 0) {
+    api.FPDFDOC_ExitFormFillEnvironment(form);
+    return;
+  }
+  document.form_ = form;
+  document.form_info_ = std::move(info);
+}
+
+namespace {
+
+// A password with a NUL cannot reach the engine as a C string; no document's
+// password can contain one, so it is answered like any wrong password.
+bool password_is_passable(const std::optional<std::string>& password) {
+  return !password || password->find('\0') == std::string::npos;
+}
+
+CoreError load_failure(const PdfiumApi& api, const char* step) {
+  return error_from_pdfium(EngineFailure::from_last_error(api.FPDF_GetLastError(), step));
+}
+
+}  // namespace
+
+std::expected<void, CoreError> check_pdf_signature(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return std::unexpected(CoreError::malformed(kEmptyFileText));
+  const std::string_view head(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 1024));
+  if (head.find("%PDF-") == std::string_view::npos) {
+    return std::unexpected(CoreError::malformed(kNoSignatureText));
+  }
+  return {};
+}
+
+std::expected<LoadedDocument, CoreError> load_document_from_file(
+    const PdfiumLock&, int fd, std::string label, std::uint64_t byte_len,
+    const std::optional<std::string>& password) {
+  auto reader = std::make_unique<FileBlockReader>();
+  reader->fd = fd;
+  auto api_result = get_pdfium();
+  if (!api_result) return std::unexpected(api_result.error());
+  const PdfiumApi& api = **api_result;
+  if (!password_is_passable(password)) return std::unexpected(CoreError::password_required());
+
+  const off_t end = ::lseek(fd, 0, SEEK_END);
+  reader->access.m_FileLen = end < 0 ? 0 : static_cast<unsigned long>(end);
+  reader->access.m_GetBlock = &FileBlockReader::read_block;
+  reader->access.m_Param = reader.get();
+
+  FPDF_DOCUMENT handle =
+      api.FPDF_LoadCustomDocument(&reader->access, password ? password->c_str() : nullptr);
+  if (!handle) return std::unexpected(load_failure(api, "loading the document"));
+  LoadedDocument document(api, handle, std::move(label), byte_len);
+  document.reader_ = std::move(reader);
+  set_up_form_fill(document);
+  return document;
+}
+
+std::expected<LoadedDocument, CoreError> load_document_from_bytes(
+    const PdfiumLock&, const ByteSource& source, const std::optional<std::string>& password) {
+  if (auto checked = check_pdf_signature(source.data.data(), source.data.size()); !checked) {
+    return std::unexpected(checked.error());
+  }
+  auto api_result = get_pdfium();
+  if (!api_result) return std::unexpected(api_result.error());
+  const PdfiumApi& api = **api_result;
+  if (!password_is_passable(password)) return std::unexpected(CoreError::password_required());
+
+  FPDF_DOCUMENT handle = api.FPDF_LoadMemDocument64(source.data.data(), source.data.size(),
+                                                    password ? password->c_str() : nullptr);
+  if (!handle) return std::unexpected(load_failure(api, "loading the document"));
+  LoadedDocument document(api, handle, source.name, source.data.size());
+  set_up_form_fill(document);
+  return document;
+}
+
+OwnedDocument::OwnedDocument(LoadedDocument loaded, std::optional<std::string> path,
+                             std::optional<std::string> password,
+                             std::unique_ptr<ByteSource> source)
+    : loaded_(std::move(loaded)),
+      path_(std::move(path)),
+      password_(std::move(password)),
+      source_(source ? std::move(source) : std::make_unique<ByteSource>()) {}
+
+OwnedDocument::~OwnedDocument() {
+  {
+    PdfiumLock lock;
+    loaded_.reset();
+  }
+  source_.reset();  // the bytes go only after the engine document is closed
+}
+
+const LoadedDocument& OwnedDocument::loaded() const {
+  if (!loaded_) {
+    std::fputs("документ уничтожается только в Drop\n", stderr);
+    std::abort();
+  }
+  return *loaded_;
+}
+
+LoadedDocument& OwnedDocument::loaded_mut() {
+  if (!loaded_) {
+    std::fputs("документ жив, пока жив OwnedDocument\n", stderr);
+    std::abort();
+  }
+  return *loaded_;
+}
+
+std::expected<std::unique_ptr<OwnedDocument>, CoreError> open_owned_document(ByteSource source) {
+  auto owned_source = std::make_unique<ByteSource>(std::move(source));
+  std::optional<LoadedDocument> loaded;
+  {
+    PdfiumLock lock;
+    auto api = get_pdfium();
+    if (!api) return std::unexpected(api.error());
+    auto result = load_document_from_bytes(lock, *owned_source, std::nullopt);
+    if (!result) return std::unexpected(result.error());
+    loaded.emplace(std::move(*result));
+  }
+  return std::make_unique<OwnedDocument>(std::move(*loaded), std::nullopt, std::nullopt,
+                                         std::move(owned_source));
+}
+
+std::expected<DocumentSummary, CoreError> document_summary(const OwnedDocument& owned) {
+  PdfiumLock lock;
+  const LoadedDocument& document = owned.loaded();
+  const PdfiumApi& api = document.api();
+  const int count = std::max(0, api.FPDF_GetPageCount(document.handle()));
+  DocumentSummary summary{document.label(), document.byte_len(), static_cast<std::uint32_t>(count), {}};
+  summary.pages.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    if (i >= api.FPDF_GetPageCount(document.handle())) {
+      return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
+    }
+    FS_SIZEF size{};
+    if (!api.FPDF_GetPageSizeByIndexF(document.handle(), i, &size)) {
+      return std::unexpected(error_from_pdfium(EngineFailure::unknown("reading a page size")));
+    }
+    PageInfo info{static_cast<std::uint32_t>(i), std::fabs(size.width), std::fabs(size.height), 0};
+    if (auto page = open_page(lock, document, static_cast<std::uint32_t>(i))) {
+      const int r = api.FPDFPage_GetRotation(page->get());
+      info.rotation_deg = (r >= 0 && r <= 3) ? static_cast<std::uint32_t>(r) * 90 : 0;
+    }
+    summary.pages.push_back(info);
+  }
+  return summary;
+}
+
+}  // namespace tavorin::pdf

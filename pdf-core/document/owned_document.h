@@ -1,0 +1,143 @@
+// One open PDF document: the engine document with everything that must live
+// exactly as long as it (the file it reads from or the bytes it parses in
+// place, the form-fill environment, the fonts loaded into it), plus what the
+// application needs to know about it.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/core_error.h"
+#include "engine/pdfium_engine.h"
+
+namespace tavorin::pdf {
+
+// The bytes and display name of a document built in memory. The engine
+// parses `data` in place, so it lives at a fixed address (held by pointer)
+// for the document's whole life. Documents read from a file carry an empty one.
+struct ByteSource {
+  std::vector<std::uint8_t> data;
+  std::string name;
+};
+
+struct PageInfo {
+  std::uint32_t index = 0;
+  float width_pt = 0;
+  float height_pt = 0;
+  std::uint32_t rotation_deg = 0;  // 0, 90, 180 or 270
+};
+
+// What the open commands answer under "info".
+struct DocumentSummary {
+  std::string label;
+  std::uint64_t byte_len = 0;
+  std::uint32_t page_count = 0;
+  std::vector<PageInfo> pages;
+};
+
+struct FileBlockReader;
+
+// A loaded engine document. It must be destroyed while the PDFium lock is
+// held: `OwnedDocument` does that itself; an output document built within one
+// command is destroyed by its owner, which already holds the lock.
+class LoadedDocument {
+ public:
+  LoadedDocument(const PdfiumApi& api, FPDF_DOCUMENT document, std::string label,
+                 std::uint64_t byte_len);
+  LoadedDocument(LoadedDocument&&) noexcept;
+  LoadedDocument& operator=(LoadedDocument&&) = delete;
+  LoadedDocument(const LoadedDocument&) = delete;
+  ~LoadedDocument();
+
+  const PdfiumApi& api() const { return *api_; }
+  FPDF_DOCUMENT handle() const { return document_; }
+  // The form-fill handle, or null when the document has no form.
+  FPDF_FORMHANDLE form() const { return form_; }
+  const std::string& label() const { return label_; }
+  std::uint64_t byte_len() const { return byte_len_; }
+  // 17 for a document created empty (saved as PDF 1.7 with
+  // FPDF_SaveWithVersion); nothing for loaded ones (FPDF_SaveAsCopy).
+  std::optional<int> save_version() const { return save_version_; }
+
+  // Fonts loaded into this document by edits; closed with it.
+  void keep_font(FPDF_FONT font) { fonts_.push_back(font); }
+
+ private:
+  friend std::expected<LoadedDocument, CoreError> load_document_from_file(
+      const PdfiumLock&, int, std::string, std::uint64_t, const std::optional<std::string>&);
+  friend std::expected<LoadedDocument, CoreError> create_empty_document(const PdfiumLock&);
+  friend void set_up_form_fill(LoadedDocument&);
+
+  const PdfiumApi* api_;
+  FPDF_DOCUMENT document_;
+  FPDF_FORMHANDLE form_ = nullptr;
+  std::unique_ptr<FPDF_FORMFILLINFO> form_info_;  // must outlive form_
+  std::vector<FPDF_FONT> fonts_;
+  std::unique_ptr<FileBlockReader> reader_;  // closed after the document
+  std::string label_;
+  std::uint64_t byte_len_;
+  std::optional<int> save_version_;
+};
+
+// Sets up the form-fill environment and keeps it only when the document has a form.
+void set_up_form_fill(LoadedDocument& document);
+
+// Loads a document that the engine reads block by block from the open file
+// `fd` (ownership passes in; it is closed with the document, or at once on
+// failure). Call with the PDFium lock held.
+std::expected<LoadedDocument, CoreError> load_document_from_file(
+    const PdfiumLock& lock, int fd, std::string label, std::uint64_t byte_len,
+    const std::optional<std::string>& password);
+
+// Parses `source` in place after the emptiness and "%PDF-" checks; label
+// and byte length come from the source. Call with the PDFium lock held.
+std::expected<LoadedDocument, CoreError> load_document_from_bytes(
+    const PdfiumLock& lock, const ByteSource& source, const std::optional<std::string>& password);
+
+// The "%PDF-" rule on the first bytes of a document: empty -> "файл пустой",
+// no signature within the first 1024 bytes -> the signature message.
+std::expected<void, CoreError> check_pdf_signature(const std::uint8_t* data, std::size_t size);
+
+inline constexpr const char* kEmptyFileText = "файл пустой";
+inline constexpr const char* kNoSignatureText = "не найдена сигнатура %PDF- в начале файла";
+
+class OwnedDocument {
+ public:
+  OwnedDocument(LoadedDocument loaded, std::optional<std::string> path,
+                std::optional<std::string> password, std::unique_ptr<ByteSource> source);
+  // Takes the PDFium lock itself to close the engine document: never destroy
+  // an OwnedDocument while holding that lock.
+  ~OwnedDocument();
+  OwnedDocument(const OwnedDocument&) = delete;
+  OwnedDocument& operator=(const OwnedDocument&) = delete;
+
+  // The engine document; touch it only with the PDFium lock held.
+  const LoadedDocument& loaded() const;
+  LoadedDocument& loaded_mut();
+
+  const std::optional<std::string>& path() const { return path_; }
+  const std::optional<std::string>& password() const { return password_; }
+  const ByteSource& source() const { return *source_; }
+  bool edited() const { return edited_; }
+  void mark_edited() { edited_ = true; }
+
+ private:
+  std::optional<LoadedDocument> loaded_;
+  std::optional<std::string> path_;
+  std::optional<std::string> password_;
+  std::unique_ptr<ByteSource> source_;
+  bool edited_ = false;
+};
+
+// Loads a document built in memory (no path, no password, not edited).
+// Takes the PDFium lock itself.
+std::expected<std::unique_ptr<OwnedDocument>, CoreError> open_owned_document(ByteSource source);
+
+// Label, size and every page's size and rotation. Takes the PDFium lock itself.
+std::expected<DocumentSummary, CoreError> document_summary(const OwnedDocument& document);
+
+}  // namespace tavorin::pdf

@@ -1,0 +1,49 @@
+#include "document/page_access.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace tavorin::pdf {
+
+std::expected<PagePtr, CoreError> open_page(const PdfiumLock&, const LoadedDocument& document,
+                                            std::uint32_t index) {
+  const PdfiumApi& api = document.api();
+  const int count = api.FPDF_GetPageCount(document.handle());
+  if (count <= 0 || index >= static_cast<std::uint32_t>(count)) {
+    return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
+  }
+  FPDF_PAGE page = api.FPDF_LoadPage(document.handle(), static_cast<int>(index));
+  if (!page) return std::unexpected(error_from_pdfium(EngineFailure::unknown("loading a page")));
+  return PagePtr(page, PageCloser{&api});
+}
+
+namespace {
+
+struct BoxCorner {
+  float x;
+  float y;
+};
+
+std::optional<BoxCorner> lower_left(bool ok, float left, float bottom, float right, float top) {
+  if (!ok) return std::nullopt;
+  // fmin ignores a NaN operand in favour of the other one.
+  return BoxCorner{std::fmin(left, right), std::fmin(bottom, top)};
+}
+
+// The larger of two values, a NaN giving way to the other.
+float larger(float a, float b) { return std::fmax(a, b); }
+
+}  // namespace
+
+PageOrigin page_origin(const PdfiumApi& api, FPDF_PAGE page) {
+  float l = 0, b = 0, r = 0, t = 0;
+  const auto media = lower_left(api.FPDFPage_GetMediaBox(page, &l, &b, &r, &t) != 0, l, b, r, t);
+  const auto crop = lower_left(api.FPDFPage_GetCropBox(page, &l, &b, &r, &t) != 0, l, b, r, t);
+  if (media && crop) return {larger(media->x, crop->x), larger(media->y, crop->y)};
+  if (media) return {media->x, media->y};
+  if (crop) return {crop->x, crop->y};
+  return {};
+}
+
+}  // namespace tavorin::pdf

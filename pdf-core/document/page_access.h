@@ -1,0 +1,29 @@
+// Opening a page for the length of one operation, and the page origin that
+// every coordinate answered to the page is measured from.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+
+#include "document/core_error.h"
+#include "document/owned_document.h"
+#include "engine/handles.h"
+
+namespace tavorin::pdf {
+
+// Opens page `index` after checking it against the page count (an index at
+// or past the count is an engine page failure). Closed when the handle goes.
+// Call with the PDFium lock held.
+std::expected<PagePtr, CoreError> open_page(const PdfiumLock& lock, const LoadedDocument& document,
+                                            std::uint32_t index);
+
+// The lower-left corner of the page's visible area in PDF user space: the
+// larger of the MediaBox's and the CropBox's smaller x and smaller y; (0, 0)
+// when neither box can be read.
+struct PageOrigin {
+  float x = 0;
+  float y = 0;
+};
+PageOrigin page_origin(const PdfiumApi& api, FPDF_PAGE page);
+
+}  // namespace tavorin::pdf

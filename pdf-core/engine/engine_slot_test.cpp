@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/pdfium_engine.h"
+#include "testing/test_support.h"
+
+namespace tavorin::pdf {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+TEST(EngineSlot, NoLibraryIsRememberedEvenAfterOneAppears) {
+  TempDir dir;
+  EngineSlot slot(LibrarySearchPlaces{std::nullopt, dir.path(), {}, {}});
+  auto first = slot.get();
+  ASSERT_FALSE(first.has_value());
+  EXPECT_EQ(first.error().kind(), CoreErrorKind::EngineInit);
+  EXPECT_EQ(first.error().display(),
+            "PDFium не инициализирован: не найдена библиотека PDFium; запустите "
+            "scripts/fetch-pdfium или задайте TAVORIN_PDFIUM_LIB");
+
+  // A good library put in place later is not picked up: a restart is needed.
+  auto real = get_pdfium();
+  ASSERT_TRUE(real.has_value());
+  fs::copy_file(fs::path(TAVORIN_SOURCE_ROOT_FOR_TESTS) / "vendor/pdfium/linux-x64/lib/libpdfium.so",
+                dir / "libpdfium.so");
+  EXPECT_EQ(slot.get().error(), first.error());
+}
+
+TEST(EngineSlot, ExistingFileThatIsNoLibraryFailsWithoutTryingLaterCandidates) {
+  TempDir dir;
+  testing::write_file(dir / "bogus.so", "not a library");
+  fs::create_directories(dir / "bin");
+  fs::copy_file(fs::path(TAVORIN_SOURCE_ROOT_FOR_TESTS) / "vendor/pdfium/linux-x64/lib/libpdfium.so",
+                dir / "bin" / "libpdfium.so");
+  EngineSlot slot(LibrarySearchPlaces{(dir / "bogus.so").string(), dir / "bin", {}, {}});
+  auto result = slot.get();
+  ASSERT_FALSE(result.has_value());
+  const std::string text = result.error().message();
+  EXPECT_TRUE(text.ends_with("(" + (dir / "bogus.so").string() + ")")) << text;
+}
+
+TEST(EngineSlot, LibraryLackingAnEntryPointIsRefusedAsAWhole) {
+  EngineSlot slot(LibrarySearchPlaces{TAVORIN_INCOMPLETE_PDFIUM, {}, {}, {}});
+  auto result = slot.get();
+  ASSERT_FALSE(result.has_value());
+  EXPECT_NE(result.error().message().find("FPDF_GetLastError"), std::string::npos)
+      << result.error().message();
+}
+
+TEST(EngineSlot, ProcessEngineLoadsFromTheSourceTreeAndBindsEveryEntryPoint) {
+  auto api = get_pdfium();
+  ASSERT_TRUE(api.has_value()) << api.error().display();
+  EXPECT_NE((*api)->FPDF_RenderPageBitmap, nullptr);
+  EXPECT_FALSE(pdfium_entry_point_names().empty());
+}
+
+TEST(PdfiumLock, IsReleasedWhenAHolderFailsWithAnException) {
+  try {
+    PdfiumLock lock;
+    throw std::runtime_error("failure while holding the lock");
+  } catch (const std::runtime_error&) {
+  }
+  // Another thread can take it again.
+  std::thread other([] { PdfiumLock lock; });
+  other.join();
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace tavorin::pdf

@@ -1,0 +1,28 @@
+// Owning handles for engine objects, so no engine handle leaks on an error
+// path. Each closes through the bound entry-point table; all of them must be
+// released while the PDFium lock is held.
+#pragma once
+
+#include <memory>
+
+#include "engine/pdfium_engine.h"
+
+namespace tavorin::pdf {
+
+struct PageCloser {
+  const PdfiumApi* api;
+  void operator()(fpdf_page_t__* page) const { api->FPDF_ClosePage(page); }
+};
+using PagePtr = std::unique_ptr<fpdf_page_t__, PageCloser>;
+
+struct BitmapDestroyer {
+  const PdfiumApi* api;
+  void operator()(fpdf_bitmap_t__* bitmap) const { api->FPDFBitmap_Destroy(bitmap); }
+};
+using BitmapPtr = std::unique_ptr<fpdf_bitmap_t__, BitmapDestroyer>;
+
+inline BitmapPtr adopt_bitmap(const PdfiumApi& api, FPDF_BITMAP bitmap) {
+  return BitmapPtr(bitmap, BitmapDestroyer{&api});
+}
+
+}  // namespace tavorin::pdf

@@ -1,0 +1,29 @@
+// Values that differ by platform, kept in one place: the engine library's
+// file name and folder, the application identifier and its per-user folders.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tavorin::platform {
+
+inline constexpr const char* kPdfiumLibraryName = "libpdfium.so";
+inline constexpr const char* kPdfiumPlatformFolder = "linux-x64";
+inline constexpr const char* kApplicationId = "app.tavorin.desktop";
+
+// $XDG_DATA_HOME/<id> (default ~/.local/share/<id>): the application-support folder.
+// Answers the reason as text when neither XDG_DATA_HOME nor HOME is usable.
+std::expected<std::filesystem::path, std::string> application_support_dir();
+
+// $XDG_CACHE_HOME/<id> (default ~/.cache/<id>): the cache folder.
+std::expected<std::filesystem::path, std::string> cache_dir();
+
+// The user's home folder from HOME.
+std::expected<std::filesystem::path, std::string> home_dir();
+
+// The folders scanned for installed fonts.
+std::vector<std::filesystem::path> system_font_dirs();
+
+}  // namespace tavorin::platform
