@@ -46,7 +46,7 @@ TEST(EngineSlot, LibraryLackingAnEntryPointIsRefusedAsAWhole) {
   EngineSlot slot(LibrarySearchPlaces{TAVORIN_INCOMPLETE_PDFIUM, {}, {}, {}});
   auto result = slot.get();
   ASSERT_FALSE(result.has_value());
-  EXPECT_NE(result.error().message().find("FPDF_GetLastError"), std::string::npos)
+  EXPECT_TRUE(result.error().message().starts_with("в библиотеке нет функции FPDF"))
       << result.error().message();
 }
 

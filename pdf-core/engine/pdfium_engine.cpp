@@ -24,7 +24,7 @@ const char* const kEngineNotFoundText =
 const std::vector<const char*>& pdfium_entry_point_names() {
   static const std::vector<const char*> names = {
 #define PDFIUM_FN(ret, name, params) #name,
-#include "engine/pdfium_functions.inc"
+#include "pdfium_functions.inc"
 #undef PDFIUM_FN
   };
   return names;

@@ -18,7 +18,7 @@ namespace tavorin::pdf {
 // The table of bound entry points. Member names are the engine's own.
 struct PdfiumApi {
 #define PDFIUM_FN(ret, name, params) ret(*name) params = nullptr;
-#include "engine/pdfium_functions.inc"
+#include "pdfium_functions.inc"
 #undef PDFIUM_FN
 };
 
