@@ -21,6 +21,19 @@ struct BitmapDestroyer {
 };
 using BitmapPtr = std::unique_ptr<fpdf_bitmap_t__, BitmapDestroyer>;
 
+// A page object that belongs to no page (made, or taken off a page).
+struct PageObjectDestroyer {
+  const PdfiumApi* api;
+  void operator()(fpdf_pageobject_t__* object) const { api->FPDFPageObj_Destroy(object); }
+};
+using PageObjectPtr = std::unique_ptr<fpdf_pageobject_t__, PageObjectDestroyer>;
+
+struct AnnotationCloser {
+  const PdfiumApi* api;
+  void operator()(fpdf_annotation_t__* annotation) const { api->FPDFPage_CloseAnnot(annotation); }
+};
+using AnnotationPtr = std::unique_ptr<fpdf_annotation_t__, AnnotationCloser>;
+
 inline BitmapPtr adopt_bitmap(const PdfiumApi& api, FPDF_BITMAP bitmap) {
   return BitmapPtr(bitmap, BitmapDestroyer{&api});
 }

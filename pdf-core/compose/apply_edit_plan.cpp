@@ -1,0 +1,110 @@
+#include "compose/apply_edit_plan.h"
+
+#include <fmt/format.h>
+
+#include "annotations/plan_annotations.h"
+#include "annotations/plan_markups.h"
+#include "compose/callouts.h"
+#include "compose/crop.h"
+#include "compose/image_stamps.h"
+#include "compose/ink_drawings.h"
+#include "compose/object_edits.h"
+#include "compose/page_numbering.h"
+#include "compose/save_document.h"
+#include "document/page_access.h"
+#include "forms/button_state_repair.h"
+#include "forms/form_fills.h"
+
+namespace tavorin::pdf {
+
+std::expected<void, CoreError> apply_page_rotations(const PdfiumLock& lock, LoadedDocument& document,
+                                                    const std::vector<PlannedPage>& pages) {
+  const PdfiumApi& api = document.api();
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (pages[i].rotation_deg == 0) continue;
+    auto page = open_page(lock, document, static_cast<std::uint32_t>(i));
+    if (!page) return std::unexpected(page.error());
+    const int quarter_turns = api.FPDFPage_GetRotation(page->get());
+    if (quarter_turns < 0 || quarter_turns > 3) {
+      return std::unexpected(error_from_pdfium(EngineFailure::unknown("reading the page rotation")));
+    }
+    // 16-bit wrapping sum, as the planned turn is a u16.
+    const auto sum = static_cast<std::uint16_t>(quarter_turns * 90 + pages[i].rotation_deg);
+    const int degrees = sum % 360;
+    const int turned = degrees == 270 ? 3 : degrees == 180 ? 2 : degrees == 90 ? 1 : 0;
+    api.FPDFPage_SetRotation(page->get(), turned);
+  }
+  return {};
+}
+
+std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocument& document,
+                                            const std::vector<Stamp>& stamps,
+                                            const StampSignatureMap& signatures) {
+  for (const Stamp& stamp : stamps) {
+    const auto found = signatures.find(stamp.signature);
+    if (found == signatures.end() || found->second == nullptr) {
+      return std::unexpected(CoreError::malformed(fmt::format("в наборе нет подписи {}", stamp.signature)));
+    }
+    if (auto placed = add_image_stamp(lock, document, stamp, *found->second); !placed) return placed;
+  }
+  return {};
+}
+
+namespace {
+
+// Saves through memory so that the button states the engine wrote as strings
+// can be rewritten as names before the file gets any byte.
+std::expected<void, CoreError> save_with_button_repair(const PdfiumLock& lock, const LoadedDocument& document,
+                                                       int output_fd) {
+  BufferWriter buffer;
+  if (auto saved = save_document_to_writer(lock, document, buffer); !saved) return saved;
+  read_field_appearance_states(buffer.bytes());
+  if (range_has_state_key(buffer.bytes())) {
+    return std::unexpected(CoreError::malformed(
+        "не удалось записать значение галочки так, чтобы его показывали другие программы: в поле не хватило места"));
+  }
+  if (auto written = write_all_fd(output_fd, buffer.bytes()); !written) {
+    return std::unexpected(CoreError::io(written.error()));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
+                                               LoadedDocument& document,
+                                               const StampSignatureMap& signatures, int output_fd) {
+  const std::uint64_t page_count = plan.pages.size();
+  if (auto done = apply_page_rotations(lock, document, plan.pages); !done) return done;
+
+  FormFillOutcome fills;
+  if (!plan.fills.empty()) {
+    auto filled = apply_form_fills(lock, document, plan.fills);
+    if (!filled) return std::unexpected(filled.error());
+    fills = *filled;
+  }
+  if (!plan.objects.empty()) {
+    if (auto done = apply_object_edits(lock, document, plan.objects); !done) return done;
+  }
+  if (auto done = apply_markups(lock, document, plan.markups); !done) return done;
+  if (auto done = apply_annotations(lock, document, plan.annotations); !done) return done;
+  if (!plan.inks.empty()) {
+    if (auto done = add_ink(lock, document, plan.inks); !done) return done;
+  }
+  if (!plan.callouts.empty()) {
+    if (auto done = add_callout(lock, document, plan.callouts); !done) return done;
+  }
+  if (plan.numbering) {
+    if (auto done = number_pages(lock, document, *plan.numbering, page_count); !done) return done;
+  }
+  if (plan.crop) {
+    if (auto done = crop_pages(lock, document, *plan.crop, page_count); !done) return done;
+  }
+  if (auto done = apply_stamps(lock, document, plan.stamps, signatures); !done) return done;
+
+  if (fills.buttons_filled) return save_with_button_repair(lock, document, output_fd);
+  FileWriter file(output_fd);
+  return save_document_to_writer(lock, document, file);
+}
+
+}  // namespace tavorin::pdf

@@ -1,0 +1,40 @@
+// Turns an assembled output document (page i is the plan's page i) into the
+// saved result of an edit plan: applies the plan's lists in a fixed order and
+// writes the finished PDF into the open output file.
+#pragma once
+
+#include <expected>
+
+#include "compose/edit_plan.h"
+#include "document/core_error.h"
+#include "document/owned_document.h"
+
+namespace tavorin::pdf {
+
+// Applies, in this order: page rotations, form fills, object edits, markups,
+// annotations, inks, callouts, page numbers, crop, stamps; then saves the
+// document into `output_fd` (borrowed, open for writing, left open and
+// unsynced). The first failing step ends the call with its error and nothing
+// is saved; the document is then left partly edited and must be discarded.
+//
+// The caller holds the PDFium lock (and the registry and signature-set locks)
+// and has checked that `plan.pages` is not empty and matches the document's
+// pages, and that every stamp, markup, object edit and annotation names a page
+// below the page count. `signatures` maps the stamps' signature ids.
+std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
+                                               LoadedDocument& document,
+                                               const StampSignatureMap& signatures, int output_fd);
+
+// The plan's page turns: each page whose rotation_deg is not 0 gets
+// (own quarter turns x 90 + rotation_deg) mod 360 (16-bit wrapping sum);
+// 90, 180, 270 become that rotation, anything else upright.
+std::expected<void, CoreError> apply_page_rotations(const PdfiumLock& lock, LoadedDocument& document,
+                                                    const std::vector<PlannedPage>& pages);
+
+// Every stamp in plan order, each with its signature picture;
+// Malformed "в наборе нет подписи {id}" for an id missing from `signatures`.
+std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocument& document,
+                                            const std::vector<Stamp>& stamps,
+                                            const StampSignatureMap& signatures);
+
+}  // namespace tavorin::pdf

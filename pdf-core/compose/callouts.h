@@ -1,0 +1,19 @@
+// Callouts of an edit plan: text boxes with an optional arrow.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+
+#include "compose/edit_plan.h"
+#include "document/core_error.h"
+#include "document/owned_document.h"
+
+namespace tavorin::pdf {
+
+// Adds every callout of `callouts` to its output page, in list order.
+// Call with the PDFium lock held; the first failing item ends the call.
+std::expected<void, CoreError> add_callout(const PdfiumLock& lock, LoadedDocument& document, std::span<const Callout> callouts);
+
+}  // namespace tavorin::pdf

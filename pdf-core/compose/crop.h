@@ -1,0 +1,19 @@
+// Crop of an edit plan: each page's visible box inside its margins or around its content.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+
+#include "compose/edit_plan.h"
+#include "document/core_error.h"
+#include "document/owned_document.h"
+
+namespace tavorin::pdf {
+
+// Sets the crop box of the pages from..to of the output (page_count = planned pages).
+// Call with the PDFium lock held; the first failing item ends the call.
+std::expected<void, CoreError> crop_pages(const PdfiumLock& lock, LoadedDocument& document, const Crop& crop, std::uint64_t page_count);
+
+}  // namespace tavorin::pdf

@@ -1,0 +1,41 @@
+// Page and object geometry that the plan steps share: the page frame that
+// plan fractions are measured against, an object's box, and resizing a box.
+#pragma once
+
+#include <expected>
+#include <optional>
+
+#include "document/core_error.h"
+#include "document/page_access.h"
+#include "engine/pdfium_engine.h"
+
+namespace tavorin::pdf {
+
+// r: rotation in degrees (0 for an engine answer outside 0..3); shown_w/h:
+// the displayed size (engine page width/height); width/height: unturned;
+// origin: the visible area's lower-left corner.
+struct PlanPageFrame {
+  int rotation_deg = 0;
+  float shown_width = 0;
+  float shown_height = 0;
+  float width = 0;
+  float height = 0;
+  PageOrigin origin;
+};
+PlanPageFrame read_plan_page_frame(const PdfiumApi& api, FPDF_PAGE page);
+
+// The extremes of an object's four corners (rotated bounds for text and
+// images, plain bounds otherwise); nothing when the engine cannot give them.
+struct ObjectBox {
+  float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+};
+std::optional<ObjectBox> read_object_box(const PdfiumApi& api, FPDF_PAGEOBJECT object);
+
+// Scales the object's box to width x height points about its lower-left
+// corner (a side thinner than float epsilon keeps its size), regenerating
+// the page after each transform. Malformed "размер должен быть больше нуля"
+// for a zero, negative or non-finite scale, before any change.
+std::expected<void, CoreError> resize_plan_object(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT object,
+                                                  float width, float height);
+
+}  // namespace tavorin::pdf

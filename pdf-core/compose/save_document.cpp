@@ -1,0 +1,66 @@
+#include "compose/save_document.h"
+
+#include <cerrno>
+#include <climits>
+#include <unistd.h>
+
+namespace tavorin::pdf {
+
+std::expected<void, std::error_code> write_all_fd(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const std::size_t chunk = std::min<std::size_t>(bytes.size(), INT_MAX);
+    const ssize_t written = ::write(fd, bytes.data(), chunk);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(std::error_code(errno, std::generic_category()));
+    }
+    if (written == 0) return std::unexpected(std::make_error_code(std::errc::io_error));
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+std::expected<void, std::error_code> FileWriter::write(std::span<const std::uint8_t> bytes) {
+  return write_all_fd(fd_, bytes);
+}
+
+std::expected<void, std::error_code> BufferWriter::write(std::span<const std::uint8_t> bytes) {
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  return {};
+}
+
+namespace {
+
+// The engine's write block, carrying the sink it forwards to.
+struct WriteBlockAdapter : FPDF_FILEWRITE {
+  ByteWriter* writer = nullptr;
+};
+
+int write_block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
+  auto* adapter = static_cast<WriteBlockAdapter*>(self);
+  const auto* begin = static_cast<const std::uint8_t*>(data);
+  // The sink's error is dropped: the engine only learns that the save must stop.
+  return adapter->writer->write({begin, size}) ? 1 : 0;
+}
+
+}  // namespace
+
+std::expected<void, CoreError> save_document_to_writer(const PdfiumLock&, const LoadedDocument& document,
+                                                       ByteWriter& writer) {
+  WriteBlockAdapter adapter;
+  adapter.version = 1;
+  adapter.WriteBlock = &write_block;
+  adapter.writer = &writer;
+  const PdfiumApi& api = document.api();
+  const FPDF_BOOL saved =
+      document.save_version()
+          ? api.FPDF_SaveWithVersion(document.handle(), &adapter, 0, *document.save_version())
+          : api.FPDF_SaveAsCopy(document.handle(), &adapter, 0);
+  if (!saved) return std::unexpected(error_from_pdfium(EngineFailure::unknown("saving the document")));
+  if (auto flushed = writer.flush(); !flushed) {
+    return std::unexpected(CoreError::pdfium("saving the document: " + flushed.error().message()));
+  }
+  return {};
+}
+
+}  // namespace tavorin::pdf

@@ -1,0 +1,58 @@
+// Writing a whole document (a full rewrite: neither incremental nor with
+// security removed) into a byte sink: the output file or a memory buffer.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <system_error>
+#include <vector>
+
+#include "document/core_error.h"
+#include "document/owned_document.h"
+
+namespace tavorin::pdf {
+
+class ByteWriter {
+ public:
+  virtual ~ByteWriter() = default;
+  virtual std::expected<void, std::error_code> write(std::span<const std::uint8_t> bytes) = 0;
+  virtual std::expected<void, std::error_code> flush() = 0;
+};
+
+// Writes to a borrowed file descriptor; interrupted and short writes are retried.
+class FileWriter final : public ByteWriter {
+ public:
+  explicit FileWriter(int fd) : fd_(fd) {}
+  std::expected<void, std::error_code> write(std::span<const std::uint8_t> bytes) override;
+  std::expected<void, std::error_code> flush() override { return {}; }
+
+ private:
+  int fd_;
+};
+
+// Collects the bytes in memory.
+class BufferWriter final : public ByteWriter {
+ public:
+  std::expected<void, std::error_code> write(std::span<const std::uint8_t> bytes) override;
+  std::expected<void, std::error_code> flush() override { return {}; }
+  std::vector<std::uint8_t>& bytes() { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Writes all of `bytes` to `fd`: interrupted writes are retried, at most
+// 2^31 - 1 bytes per call, a write that writes nothing is an error.
+std::expected<void, std::error_code> write_all_fd(int fd, std::span<const std::uint8_t> bytes);
+
+// Saves `document` into `writer`: PDF 1.7 (FPDF_SaveWithVersion) for a
+// document created empty, a copy in its own version (FPDF_SaveAsCopy) for a
+// loaded one. A refused save (a failed write included) is a Pdfium error; a
+// failed flush afterwards is a Pdfium error carrying the system text.
+// Call with the PDFium lock held.
+std::expected<void, CoreError> save_document_to_writer(const PdfiumLock& lock,
+                                                       const LoadedDocument& document,
+                                                       ByteWriter& writer);
+
+}  // namespace tavorin::pdf
