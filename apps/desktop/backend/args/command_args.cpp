@@ -1,0 +1,42 @@
+#include "args/command_args.h"
+
+#include <fmt/format.h>
+
+namespace tavorin::backend::arg {
+
+std::string invalid_args(const Invocation& call, std::string_view key, std::string_view reason) {
+  return fmt::format("invalid args `{}` for command `{}`: {}", key, call.command, reason);
+}
+
+std::string missing_key(const Invocation& call, std::string_view key) {
+  return fmt::format("command {} missing required key {}", call.command, key);
+}
+
+std::string bytes_payload(const Invocation& call, std::string_view key) {
+  return invalid_args(call, key,
+                      fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
+                                  call.command, key));
+}
+
+namespace {
+std::string not_managed(const Invocation& call, std::string_view key) {
+  return fmt::format("state not managed for field `{}` on command `{}`", key, call.command);
+}
+}  // namespace
+
+ArgResult<State::type> State::operator()(const Invocation& call) const {
+  if (!call.context || !call.context->state) return std::unexpected(not_managed(call, "state"));
+  return std::ref(*call.context->state);
+}
+
+ArgResult<Queue::type> Queue::operator()(const Invocation& call) const {
+  if (!call.context || !call.context->queue) return std::unexpected(not_managed(call, "queue"));
+  return std::ref(*call.context->queue);
+}
+
+ArgResult<App::type> App::operator()(const Invocation& call) const {
+  if (!call.context || !call.context->app) return std::unexpected(not_managed(call, "app"));
+  return std::ref(*call.context->app);
+}
+
+}  // namespace tavorin::backend::arg

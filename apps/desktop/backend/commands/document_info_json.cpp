@@ -1,0 +1,27 @@
+#include "commands/document_info_json.h"
+
+#include "json/json_writer.h"
+
+namespace tavorin::backend {
+
+std::string document_info_json(std::uint32_t doc_id, const pdf::DocumentSummary& summary) {
+  json::JsonWriter out(128 + summary.pages.size() * 64);
+  out.begin_object().field("docId", doc_id).key("info").begin_object();
+  out.field("label", std::string_view(summary.label))
+      .field("byteLen", summary.byte_len)
+      .field("pageCount", summary.page_count)
+      .key("pages")
+      .begin_array();
+  for (const pdf::PageInfo& page : summary.pages) {
+    out.begin_object()
+        .field("index", page.index)
+        .field("widthPt", page.width_pt)
+        .field("heightPt", page.height_pt)
+        .field("rotationDeg", page.rotation_deg)
+        .end_object();
+  }
+  out.end_array().end_object().end_object();
+  return out.take();
+}
+
+}  // namespace tavorin::backend

@@ -1,0 +1,14 @@
+// The answer of the commands that open a document:
+// {"docId", "info": {"label", "byteLen", "pageCount", "pages": [{"index", "widthPt", "heightPt", "rotationDeg"}]}}.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "document/owned_document.h"
+
+namespace tavorin::backend {
+
+std::string document_info_json(std::uint32_t doc_id, const pdf::DocumentSummary& summary);
+
+}  // namespace tavorin::backend

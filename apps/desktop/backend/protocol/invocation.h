@@ -1,0 +1,31 @@
+// One command request as a body's argument decoders see it.
+#pragma once
+
+#include <string_view>
+
+#include "json/json_value.h"
+#include "state/app_handle.h"
+#include "state/app_state.h"
+
+namespace tavorin::backend {
+
+// The managed values a command may ask for. A null member is "not managed".
+struct CommandContext {
+  AppState* state = nullptr;
+  PendingFileQueue* queue = nullptr;
+  AppHandle* app = nullptr;
+};
+
+struct Invocation {
+  std::string_view command;
+  // The parsed arguments (an object when well formed); null when the
+  // request carried raw bytes instead of JSON.
+  const json::JsonValue* args = nullptr;
+  CommandContext* context = nullptr;
+
+  bool bytes_payload() const { return args == nullptr; }
+  // The value under `key`, or null when absent or the arguments are no object.
+  const json::JsonValue* find(std::string_view key) const { return args ? args->find(key) : nullptr; }
+};
+
+}  // namespace tavorin::backend

@@ -1,0 +1,29 @@
+// The single entry of every command request: selects the command by name,
+// decodes its arguments and runs it, producing exactly one answer. Runs on
+// the calling thread; commands run one at a time.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "json/json_value.h"
+#include "protocol/answer.h"
+#include "protocol/invocation.h"
+
+namespace tavorin::backend {
+
+// The request's arguments as they arrived.
+struct Payload {
+  enum class Form { JsonText, Parsed, Bytes };
+  Form form = Form::JsonText;
+  std::string_view json_text;
+  const json::JsonValue* parsed = nullptr;
+
+  static Payload text(std::string_view json) { return {Form::JsonText, json, nullptr}; }
+  static Payload value(const json::JsonValue& parsed) { return {Form::Parsed, {}, &parsed}; }
+  static Payload raw_bytes() { return {Form::Bytes, {}, nullptr}; }
+};
+
+Answer invoke_handler(std::string_view command, const Payload& payload, CommandContext& context);
+
+}  // namespace tavorin::backend

@@ -1,0 +1,26 @@
+// The backend's shared state: open documents and extracted signatures, each
+// behind its own mutex. When both are held, the registry is taken first,
+// then the signature set, then the PDFium lock.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "document/document_registry.h"
+#include "signature/signature_set.h"
+#include "state/guarded.h"
+
+namespace tavorin::backend {
+
+struct AppState {
+  Guarded<pdf::DocumentRegistry> registry;
+  Guarded<pdf::SignatureSet> signatures;
+};
+
+// Paths handed over by the operating system or the command line, waiting
+// for the page to take them.
+struct PendingFileQueue {
+  Guarded<std::vector<std::string>> paths;
+};
+
+}  // namespace tavorin::backend
