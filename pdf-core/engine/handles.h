@@ -15,6 +15,12 @@ struct PageCloser {
 };
 using PagePtr = std::unique_ptr<fpdf_page_t__, PageCloser>;
 
+struct TextPageCloser {
+  const PdfiumApi* api;
+  void operator()(fpdf_textpage_t__* text_page) const { api->FPDFText_ClosePage(text_page); }
+};
+using TextPagePtr = std::unique_ptr<fpdf_textpage_t__, TextPageCloser>;
+
 struct BitmapDestroyer {
   const PdfiumApi* api;
   void operator()(fpdf_bitmap_t__* bitmap) const { api->FPDFBitmap_Destroy(bitmap); }

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "fonts/font_file_loading.h"
+#include "testing/font_blobs.h"
+#include "testing/test_support.h"
+
+namespace tavorin::fonts {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Blob;
+using testing::TempDir;
+
+void write_blob(const fs::path& path, const Blob& blob) {
+  testing::write_file(path, std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
+}
+
+TEST(FontFileLoading, AnswersTheFamilyNameAndTheWholeFile) {
+  TempDir dir;
+  const Blob font = testing::make_font({{"name", testing::family_name_table("Inter")}, {"cmap", testing::latin_cmap()}});
+  write_blob(dir / "inter.ttf", font);
+  const auto loaded = load_font_file((dir / "inter.ttf").string());
+  ASSERT_TRUE(loaded) << loaded.error().display();
+  EXPECT_EQ(loaded->name, "Inter");
+  EXPECT_EQ(loaded->bytes, font);
+}
+
+TEST(FontFileLoading, FallsBackToFullNameThenToTheFileStem) {
+  TempDir dir;
+  write_blob(dir / "full.ttf", testing::make_font({{"name", testing::make_name_table(
+                                                               {{3, 1, 4, testing::utf16be("Full Name")}})}}));
+  write_blob(dir / "Nameless.otf", testing::make_font({{"cmap", testing::latin_cmap()}}));
+  EXPECT_EQ(load_font_file((dir / "full.ttf").string())->name, "Full Name");
+  EXPECT_EQ(load_font_file((dir / "Nameless.otf").string())->name, "Nameless");
+}
+
+TEST(FontFileLoading, ReadsTheFirstFontOfACollection) {
+  TempDir dir;
+  write_blob(dir / "pair.ttc", testing::make_collection({{{"name", testing::family_name_table("First")}},
+                                                         {{"name", testing::family_name_table("Second")}}}));
+  EXPECT_EQ(load_font_file((dir / "pair.ttc").string())->name, "First");
+}
+
+TEST(FontFileLoading, RefusesWhatIsNotAReadableFont) {
+  TempDir dir;
+  write_blob(dir / "empty.ttf", {});
+  testing::write_file(dir / "Foo.ttf", "just some text, not a font at all");
+  Blob truncated = testing::make_font({{"name", testing::family_name_table("Cut")}});
+  truncated.resize(truncated.size() - 4);
+  write_blob(dir / "cut.ttf", truncated);
+  write_blob(dir / "zero.ttc", {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  ASSERT_EQ(::mkfifo((dir / "pipe.ttf").c_str(), 0600), 0);
+
+  auto error_of = [&](const char* name) {
+    auto result = load_font_file((dir / name).string());
+    return result ? std::string("loaded") : result.error().display();
+  };
+  const std::string prefix = "файл повреждён или не является PDF: ";
+  EXPECT_EQ(error_of("empty.ttf"), prefix + "файл шрифта пуст: " + (dir / "empty.ttf").string());
+  for (const char* name : {"Foo.ttf", "cut.ttf", "zero.ttc", "pipe.ttf"}) {
+    EXPECT_EQ(error_of(name),
+              prefix + "файл не является шрифтом TrueType или OpenType: " + (dir / name).string())
+        << name;
+  }
+  EXPECT_EQ(error_of("missing.ttf"), "не удалось открыть файл: No such file or directory");
+  fs::create_directory(dir / "folder.ttf");
+  EXPECT_EQ(error_of("folder.ttf"), "не удалось открыть файл: Is a directory");
+}
+
+}  // namespace
+}  // namespace tavorin::fonts
