@@ -65,6 +65,8 @@ LoadedDocument::~LoadedDocument() {
   reader_.reset();  // the file closes only after the engine document
 }
 
+int LoadedDocument::source_fd() const { return reader_ ? reader_->fd : -1; }
+
 void set_up_form_fill(LoadedDocument& document) {
   const PdfiumApi& api = document.api();
   auto info = std::make_unique<FPDF_FORMFILLINFO>();

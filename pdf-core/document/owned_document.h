@@ -63,6 +63,10 @@ class LoadedDocument {
   // FPDF_SaveWithVersion); nothing for loaded ones (FPDF_SaveAsCopy).
   std::optional<int> save_version() const { return save_version_; }
 
+  // The open file the engine reads this document from (borrowed), or -1 for
+  // a document parsed from memory or created empty.
+  int source_fd() const;
+
   // Fonts loaded into this document by edits; closed with it.
   void keep_font(FPDF_FONT font) { fonts_.push_back(font); }
 

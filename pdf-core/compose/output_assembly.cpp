@@ -1,0 +1,139 @@
+#include "compose/output_assembly.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fmt/format.h>
+
+#include "document/document_registry.h"
+
+namespace tavorin::pdf {
+
+std::optional<SingleSource> pages_from_one_source(std::span<const PlannedPage> pages) {
+  if (pages.empty()) return std::nullopt;
+  SingleSource result{pages.front().source, {pages.front().page_index}};
+  for (const PlannedPage& page : pages.subspan(1)) {
+    if (page.source != result.source || page.page_index <= result.page_indices.back()) return std::nullopt;
+    result.page_indices.push_back(page.page_index);
+  }
+  return result;
+}
+
+std::vector<PageRun> group_page_runs(std::span<const PlannedPage> pages) {
+  std::vector<PageRun> runs;
+  for (const PlannedPage& page : pages) {
+    if (!runs.empty() && runs.back().source == page.source &&
+        static_cast<std::uint32_t>(runs.back().first + runs.back().count) == page.page_index) {
+      ++runs.back().count;
+    } else {
+      runs.push_back({page.source, page.page_index, 1});
+    }
+  }
+  return runs;
+}
+
+std::expected<void, CoreError> import_page_run(const PdfiumLock&, LoadedDocument& output,
+                                               const LoadedDocument& source, std::uint32_t first,
+                                               std::uint32_t count, int insert_at) {
+  if (count == 0) return {};
+  std::vector<int> indices;
+  const auto begin = static_cast<std::int32_t>(first);
+  const auto last = static_cast<std::int32_t>(first + count - 1);
+  for (std::int64_t index = begin; index <= last; ++index) indices.push_back(static_cast<int>(index));
+  // An empty list would mean "every page" to the engine: never hand one over.
+  if (indices.empty()) return std::unexpected(CoreError::pdfium("importing pages: no page to import"));
+  const PdfiumApi& api = output.api();
+  if (!api.FPDF_ImportPagesByIndex(output.handle(), source.handle(), indices.data(),
+                                   static_cast<unsigned long>(indices.size()), insert_at)) {
+    return std::unexpected(CoreError::pdfium("importing pages"));
+  }
+  return {};
+}
+
+std::expected<void, CoreError> keep_only_pages(const PdfiumLock&, LoadedDocument& document,
+                                               std::span<const std::uint32_t> keep) {
+  const PdfiumApi& api = document.api();
+  const int count = api.FPDF_GetPageCount(document.handle());
+  std::vector<bool> kept(static_cast<std::size_t>(std::max(count, 0)), false);
+  for (std::uint32_t index : keep) {
+    if (index < kept.size()) kept[index] = true;
+  }
+  // Deleting needs no parsed page: the page index is checked against the
+  // count, and the page's content is never loaded.
+  for (int page = count - 1; page >= 0; --page) {
+    if (!kept[static_cast<std::size_t>(page)]) api.FPDFPage_Delete(document.handle(), page);
+  }
+  if (api.FPDF_GetPageCount(document.handle()) != static_cast<int>(std::count(kept.begin(), kept.end(), true))) {
+    return std::unexpected(CoreError::pdfium("deleting pages"));
+  }
+  return {};
+}
+
+std::expected<LoadedDocument, CoreError> reload_document(const PdfiumLock& lock, const OwnedDocument& source) {
+  const LoadedDocument& open = source.loaded();
+  const int open_fd = open.source_fd();
+  if (open_fd < 0) return load_document_from_bytes(lock, source.source(), source.password());
+
+  const int fd = ::fcntl(open_fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return std::unexpected(CoreError::io_errno(errno));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return std::unexpected(CoreError::io_errno(error));
+  }
+  if (static_cast<std::uint64_t>(info.st_size) != open.byte_len()) {
+    ::close(fd);
+    return std::unexpected(CoreError::io_text(
+        fmt::format("файл «{}» изменился на диске после открытия; откройте его заново", open.label())));
+  }
+  return load_document_from_file(lock, fd, open.label(), open.byte_len(), source.password());
+}
+
+std::expected<void, CoreError> check_planned_pages(const PdfiumLock&, std::span<const PlannedPage> pages,
+                                                   const SourceMap& sources) {
+  for (const PlannedPage& page : pages) {
+    const auto found = sources.find(page.source);
+    if (found == sources.end() || found->second == nullptr) {
+      return std::unexpected(CoreError::malformed(fmt::format("документ {} уже закрыт", page.source)));
+    }
+    const LoadedDocument& source = found->second->loaded();
+    const int count = std::max(0, source.api().FPDF_GetPageCount(source.handle()));
+    if (page.page_index >= static_cast<std::uint32_t>(count)) {
+      return std::unexpected(CoreError::no_such_page(page.page_index, static_cast<std::uint32_t>(count)));
+    }
+  }
+  return {};
+}
+
+std::expected<LoadedDocument, CoreError> assemble_output_document(const PdfiumLock& lock,
+                                                                  std::span<const PlannedPage> pages,
+                                                                  const SourceMap& sources) {
+  if (auto single = pages_from_one_source(pages)) {
+    const OwnedDocument& source = *sources.at(single->source);
+    if (!source.edited()) {
+      auto output = reload_document(lock, source);
+      if (!output) return std::unexpected(output.error());
+      if (auto kept = keep_only_pages(lock, *output, single->page_indices); !kept) {
+        return std::unexpected(kept.error());
+      }
+      return output;
+    }
+  }
+  auto output = create_empty_document(lock);
+  if (!output) return std::unexpected(output.error());
+  int insert_at = 0;
+  for (const PageRun& run : group_page_runs(pages)) {
+    const LoadedDocument& source = sources.at(run.source)->loaded();
+    if (auto imported = import_page_run(lock, *output, source, run.first, run.count, insert_at); !imported) {
+      return std::unexpected(imported.error());
+    }
+    insert_at += static_cast<int>(run.count);
+  }
+  return output;
+}
+
+}  // namespace tavorin::pdf

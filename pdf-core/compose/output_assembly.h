@@ -1,0 +1,76 @@
+// Building the output document of an edit plan so that its page i is the
+// plan's page i, before any edit is applied: either a fresh load of one
+// untouched source minus the pages not wanted, or a new document into which
+// runs of consecutive source pages are imported.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "compose/edit_plan.h"
+#include "document/core_error.h"
+#include "document/owned_document.h"
+
+namespace tavorin::pdf {
+
+// The open documents a plan's pages come from, by document id (borrowed;
+// the caller keeps them alive, normally by holding the registry lock).
+using SourceMap = std::map<std::uint32_t, OwnedDocument*>;
+
+struct SingleSource {
+  std::uint32_t source = 0;
+  std::vector<std::uint32_t> page_indices;  // strictly increasing
+};
+
+// The source and its page indices when every planned page comes from one
+// source in strictly increasing page order; nothing otherwise (or when empty).
+std::optional<SingleSource> pages_from_one_source(std::span<const PlannedPage> pages);
+
+// Source pages first .. first + count - 1, in that order.
+struct PageRun {
+  std::uint32_t source = 0;
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+  bool operator==(const PageRun&) const = default;
+};
+
+// Groups the planned pages into runs; only the last run is ever extended.
+std::vector<PageRun> group_page_runs(std::span<const PlannedPage> pages);
+
+// Imports source pages [first, first + count) into `output` at `insert_at`.
+// count 0 does nothing. A refused import is a Pdfium error. Call with the
+// PDFium lock held.
+std::expected<void, CoreError> import_page_run(const PdfiumLock& lock, LoadedDocument& output,
+                                               const LoadedDocument& source, std::uint32_t first,
+                                               std::uint32_t count, int insert_at);
+
+// Deletes every page whose index is not in `keep`, from the last one down,
+// so the kept pages keep their order. Indices past the end keep nothing.
+// Call with the PDFium lock held.
+std::expected<void, CoreError> keep_only_pages(const PdfiumLock& lock, LoadedDocument& document,
+                                               std::span<const std::uint32_t> keep);
+
+// A second engine document over exactly the content `source` was opened
+// from: the same open file (so a later replacement of the file on disk does
+// not matter) or the same bytes in memory. Io when the open file changed
+// size since it was opened. Call with the PDFium lock held.
+std::expected<LoadedDocument, CoreError> reload_document(const PdfiumLock& lock, const OwnedDocument& source);
+
+// Every planned page must exist in its source: NoSuchPage (index, page count)
+// for the first that does not. Every source must be in `sources`.
+// Call with the PDFium lock held.
+std::expected<void, CoreError> check_planned_pages(const PdfiumLock& lock, std::span<const PlannedPage> pages,
+                                                   const SourceMap& sources);
+
+// The output document of `pages` (not empty; sources checked): the
+// single-source route for one unedited source in increasing order, the
+// import route otherwise. Call with the PDFium lock held.
+std::expected<LoadedDocument, CoreError> assemble_output_document(const PdfiumLock& lock,
+                                                                  std::span<const PlannedPage> pages,
+                                                                  const SourceMap& sources);
+
+}  // namespace tavorin::pdf

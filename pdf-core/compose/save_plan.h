@@ -1,0 +1,34 @@
+// The saving road of an edit plan below the command layer: output document
+// assembled from the open sources, the plan applied, the result written
+// through a temporary file that replaces the target only when complete.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "compose/edit_plan.h"
+#include "compose/output_assembly.h"
+#include "document/core_error.h"
+
+namespace tavorin::pdf {
+
+struct SavedPlan {
+  std::uint64_t byte_len = 0;    // size of the file now at the target
+  std::uint32_t page_count = 0;  // planned pages
+};
+
+// Writes `plan` to `path`. `sources` holds every document the planned pages
+// name and `signatures` every signature the stamps name (both borrowed: the
+// caller holds the registry and signature-set locks). Takes the PDFium lock
+// itself. The open documents are only read. On any failure the target is
+// untouched and no temporary file remains.
+// Errors: Io (target folder, temporary file, sync, rename), NoSuchPage for a
+// stamp, markup, object edit or annotation past the planned pages and for a
+// planned page past the end of its source, Malformed "план пустой: в
+// документе не осталось ни одной страницы", and every error of the plan's steps.
+std::expected<SavedPlan, CoreError> save_edit_plan(const EditPlan& plan, const SourceMap& sources,
+                                                   const StampSignatureMap& signatures,
+                                                   const std::string& path);
+
+}  // namespace tavorin::pdf

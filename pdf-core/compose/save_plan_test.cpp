@@ -1,0 +1,240 @@
+#include "compose/save_plan.h"
+
+#include <gtest/gtest.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "compose/replacing_file.h"
+#include "document/open_file.h"
+#include "testing/test_support.h"
+
+namespace tavorin::pdf {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::make_pdf;
+using testing::read_file;
+using testing::TempDir;
+using testing::TestPage;
+using testing::write_file;
+
+// Pages told apart by their width: page i is 100 + i points wide.
+std::string numbered_pdf(int pages) {
+  std::vector<TestPage> list;
+  for (int i = 0; i < pages; ++i) list.push_back(TestPage{.media_box = fmt::format("0 0 {} 500", 100 + i)});
+  return make_pdf(list);
+}
+
+// The widths-minus-100 of a saved file's pages, i.e. which source pages it holds.
+std::vector<int> page_ids(const fs::path& path) {
+  auto opened = open_document_file(path.string(), std::nullopt);
+  EXPECT_TRUE(opened.has_value()) << (opened ? "" : opened.error().display());
+  std::vector<int> ids;
+  if (!opened) return ids;
+  for (const auto& page : opened->summary.pages) {
+    ids.push_back(static_cast<int>(page.rotation_deg % 180 ? page.height_pt : page.width_pt) - 100);
+  }
+  return ids;
+}
+
+std::vector<std::uint32_t> rotations(const fs::path& path) {
+  auto opened = open_document_file(path.string(), std::nullopt);
+  std::vector<std::uint32_t> out;
+  if (opened) {
+    for (const auto& page : opened->summary.pages) out.push_back(page.rotation_deg);
+  }
+  return out;
+}
+
+class SavePlan : public ::testing::Test {
+ protected:
+  // Opens `path` as source `id` of the plan.
+  OwnedDocument& open_source(std::uint32_t id, const fs::path& path) {
+    auto opened = open_document_file(path.string(), std::nullopt);
+    EXPECT_TRUE(opened.has_value());
+    owned_.push_back(std::move(opened->document));
+    sources_[id] = owned_.back().get();
+    return *owned_.back();
+  }
+
+  static EditPlan pages_plan(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> pages,
+                             std::uint16_t turn = 0) {
+    EditPlan plan;
+    for (auto [source, index] : pages) plan.pages.push_back({source, index, turn});
+    return plan;
+  }
+
+  std::expected<SavedPlan, CoreError> save(const EditPlan& plan, const fs::path& target) {
+    return save_edit_plan(plan, sources_, {}, target.string());
+  }
+
+  static bool no_temporary_left(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().filename().string().ends_with(".tavorin-tmp")) return false;
+    }
+    return true;
+  }
+
+  TempDir dir_;
+  std::vector<std::unique_ptr<OwnedDocument>> owned_;
+  SourceMap sources_;
+};
+
+TEST_F(SavePlan, KeepsTheChosenPagesOfOneSource) {
+  write_file(dir_ / "five.pdf", numbered_pdf(5));
+  open_source(2, dir_ / "five.pdf");
+  auto saved = save(pages_plan({{2, 0}, {2, 1}, {2, 3}}), dir_ / "out.pdf");
+  ASSERT_TRUE(saved) << saved.error().display();
+  EXPECT_EQ(saved->page_count, 3u);
+  EXPECT_EQ(saved->byte_len, fs::file_size(dir_ / "out.pdf"));
+  EXPECT_EQ(page_ids(dir_ / "out.pdf"), (std::vector<int>{0, 1, 3}));
+  EXPECT_TRUE(no_temporary_left(dir_.path()));
+}
+
+TEST_F(SavePlan, ReordersRepeatsAndInterleavesSources) {
+  write_file(dir_ / "a.pdf", numbered_pdf(3));
+  write_file(dir_ / "b.pdf", make_pdf({TestPage{.media_box = "0 0 150 500"}, TestPage{.media_box = "0 0 151 500"}}));
+  open_source(1, dir_ / "a.pdf");
+  open_source(2, dir_ / "b.pdf");
+  ASSERT_TRUE(save(pages_plan({{1, 2}, {1, 0}}), dir_ / "swapped.pdf"));
+  EXPECT_EQ(page_ids(dir_ / "swapped.pdf"), (std::vector<int>{2, 0}));
+  ASSERT_TRUE(save(pages_plan({{1, 0}, {1, 0}}), dir_ / "twice.pdf"));
+  EXPECT_EQ(page_ids(dir_ / "twice.pdf"), (std::vector<int>{0, 0}));
+  ASSERT_TRUE(save(pages_plan({{1, 0}, {1, 1}, {2, 0}, {2, 1}, {1, 2}}), dir_ / "mixed.pdf"));
+  EXPECT_EQ(page_ids(dir_ / "mixed.pdf"), (std::vector<int>{0, 1, 50, 51, 2}));
+}
+
+TEST_F(SavePlan, AnEditedSourceIsCopiedFromTheOpenDocument) {
+  write_file(dir_ / "five.pdf", numbered_pdf(5));
+  OwnedDocument& source = open_source(2, dir_ / "five.pdf");
+  source.mark_edited();
+  ASSERT_TRUE(save(pages_plan({{2, 0}, {2, 1}, {2, 3}}), dir_ / "out.pdf"));
+  EXPECT_EQ(page_ids(dir_ / "out.pdf"), (std::vector<int>{0, 1, 3}));
+}
+
+TEST_F(SavePlan, SavingOverTheSourceTwiceWritesThePlannedPagesOnce) {
+  const fs::path path = dir_ / "doc.pdf";
+  write_file(path, numbered_pdf(5));
+  open_source(1, path);
+  const EditPlan plan = pages_plan({{1, 0}, {1, 2}}, 90);
+  ASSERT_TRUE(save(plan, path));
+  ASSERT_TRUE(save(plan, path));
+  // The second save reads the content the document was opened with, not the file now on disk.
+  EXPECT_EQ(page_ids(path), (std::vector<int>{0, 2}));
+  EXPECT_EQ(rotations(path), (std::vector<std::uint32_t>{90, 90}));
+}
+
+TEST_F(SavePlan, ASourceChangedInPlaceOnDiskIsRefused) {
+  const fs::path path = dir_ / "doc.pdf";
+  write_file(path, numbered_pdf(5));
+  open_source(1, path);
+  write_file(dir_ / "out.pdf", "old");
+  write_file(path, numbered_pdf(2));  // rewritten in place, not replaced
+  auto saved = save(pages_plan({{1, 0}}), dir_ / "out.pdf");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().kind(), CoreErrorKind::Io);
+  EXPECT_NE(saved.error().display().find("изменился на диске"), std::string::npos);
+  EXPECT_EQ(read_file(dir_ / "out.pdf"), "old");
+}
+
+TEST_F(SavePlan, BadPlansAnswerTheirErrorAndLeaveTheTargetAlone) {
+  write_file(dir_ / "five.pdf", numbered_pdf(5));
+  open_source(1, dir_ / "five.pdf");
+  write_file(dir_ / "out.pdf", "old");
+
+  struct Case {
+    const char* name;
+    EditPlan plan;
+    std::string error;
+  };
+  EditPlan stamp_past_end = pages_plan({{1, 0}});
+  stamp_past_end.stamps.push_back(Stamp{.signature = 0, .page = 1});
+  EditPlan markup_past_end = pages_plan({{1, 0}, {1, 1}});
+  markup_past_end.markups.push_back(Markup{.page = 2});
+  const std::vector<Case> cases = {
+      {"empty plan", EditPlan{}, "файл повреждён или не является PDF: план пустой: в документе не осталось ни одной страницы"},
+      {"page past the source's end", pages_plan({{1, 0}, {1, 5}}), "страница 5 не существует (в документе 5)"},
+      {"page past the end, import route", pages_plan({{1, 9}, {1, 0}}), "страница 9 не существует (в документе 5)"},
+      {"closed document", pages_plan({{3, 0}}), "файл повреждён или не является PDF: документ 3 уже закрыт"},
+      {"stamp page", stamp_past_end, "страница 1 не существует (в документе 1)"},
+      {"markup page", markup_past_end, "страница 2 не существует (в документе 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto saved = save(c.plan, dir_ / "out.pdf");
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().display(), c.error);
+    EXPECT_EQ(read_file(dir_ / "out.pdf"), "old");
+    EXPECT_TRUE(no_temporary_left(dir_.path()));
+  }
+}
+
+TEST_F(SavePlan, BadTargetsAnswerIoErrors) {
+  write_file(dir_ / "five.pdf", numbered_pdf(5));
+  open_source(1, dir_ / "five.pdf");
+  fs::create_directory(dir_ / "folder");
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"a folder", (dir_ / "folder").string()},
+      {"missing folder", (dir_ / "missing" / "out.pdf").string()},
+      {"NUL in the path", (dir_ / "out").string() + std::string(1, '\0') + ".pdf"},
+      {"empty path", ""},
+  };
+  for (const auto& [name, target] : cases) {
+    SCOPED_TRACE(name);
+    auto saved = save_edit_plan(pages_plan({{1, 0}}), sources_, {}, target);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().kind(), CoreErrorKind::Io);
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+  EXPECT_TRUE(no_temporary_left(dir_.path()));
+}
+
+TEST_F(SavePlan, AnUnwritableFolderAnswersIo) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  write_file(dir_ / "five.pdf", numbered_pdf(5));
+  open_source(1, dir_ / "five.pdf");
+  fs::create_directory(dir_ / "locked");
+  fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  auto saved = save(pages_plan({{1, 0}}), dir_ / "locked" / "out.pdf");
+  fs::permissions(dir_ / "locked", fs::perms::owner_all);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().kind(), CoreErrorKind::Io);
+}
+
+TEST_F(SavePlan, AReplacedTargetKeepsItsPermissionBits) {
+  write_file(dir_ / "five.pdf", numbered_pdf(5));
+  open_source(1, dir_ / "five.pdf");
+  write_file(dir_ / "out.pdf", "old");
+  ::chmod((dir_ / "out.pdf").c_str(), 0640);
+  ASSERT_TRUE(save(pages_plan({{1, 0}}), dir_ / "out.pdf"));
+  struct stat info {};
+  ASSERT_EQ(::stat((dir_ / "out.pdf").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(SavePlan, AStaleTemporaryFileOrLinkIsReplacedNotFollowed) {
+  write_file(dir_ / "five.pdf", numbered_pdf(5));
+  open_source(1, dir_ / "five.pdf");
+  write_file(dir_ / "precious.txt", "keep me");
+  fs::create_symlink(dir_ / "precious.txt", dir_ / ".out.pdf.tavorin-tmp");
+  ASSERT_TRUE(save(pages_plan({{1, 1}}), dir_ / "out.pdf"));
+  EXPECT_EQ(read_file(dir_ / "precious.txt"), "keep me");
+  EXPECT_EQ(page_ids(dir_ / "out.pdf"), (std::vector<int>{1}));
+  write_file(dir_ / ".out.pdf.tavorin-tmp", "left by a crash");
+  ASSERT_TRUE(save(pages_plan({{1, 2}}), dir_ / "out.pdf"));
+  EXPECT_EQ(page_ids(dir_ / "out.pdf"), (std::vector<int>{2}));
+  EXPECT_TRUE(no_temporary_left(dir_.path()));
+}
+
+TEST(TemporaryPath, SitsBesideTheTarget) {
+  EXPECT_EQ(temporary_path_for("/tmp/out.pdf"), "/tmp/.out.pdf.tavorin-tmp");
+  EXPECT_EQ(temporary_path_for("/tmp/Документы/отчёт.pdf"), "/tmp/Документы/.отчёт.pdf.tavorin-tmp");
+  EXPECT_EQ(temporary_path_for("out.pdf"), ".out.pdf.tavorin-tmp");
+  EXPECT_EQ(temporary_path_for("/tmp/"), "/tmp/.output.pdf.tavorin-tmp");
+  EXPECT_EQ(temporary_path_for("a/.."), "a/.output.pdf.tavorin-tmp");
+}
+
+}  // namespace
+}  // namespace tavorin::pdf
