@@ -1,8 +1,110 @@
 #include "annotations/plan_annotations.h"
 
+#include <fmt/format.h>
+
+#include "annotations/annotation_appearance.h"
+#include "annotations/annotation_strings.h"
+#include "compose/plan_geometry.h"
+#include "document/page_access.h"
+#include "engine/handles.h"
+#include "text/utf16.h"
+
 namespace tavorin::pdf {
 
-std::expected<void, CoreError> apply_annotations(const PdfiumLock&, LoadedDocument&, std::span<const Annotation>) {
+namespace {
+
+namespace ec = engine_const;
+
+CoreError engine_step(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
+
+int subtype_of(AnnotationKind kind) {
+  switch (kind) {
+    case AnnotationKind::Highlight: return ec::kAnnotHighlight;
+    case AnnotationKind::Underline: return ec::kAnnotUnderline;
+    case AnnotationKind::Strikeout: return ec::kAnnotStrikeout;
+    case AnnotationKind::Squiggly: return ec::kAnnotSquiggly;
+    case AnnotationKind::Note: return ec::kAnnotText;
+    case AnnotationKind::Square: return ec::kAnnotSquare;
+  }
+  return ec::kAnnotSquare;
+}
+
+bool marks_text(AnnotationKind kind) {
+  return kind == AnnotationKind::Highlight || kind == AnnotationKind::Underline ||
+         kind == AnnotationKind::Strikeout || kind == AnnotationKind::Squiggly;
+}
+
+std::expected<void, CoreError> create_annotation(const PdfiumLock& lock, LoadedDocument& document,
+                                                 const Annotation& item) {
+  const PdfiumApi& api = document.api();
+  if (item.page > UINT32_MAX) return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
+  const auto page_index = static_cast<std::uint32_t>(item.page);
+  PlanPageFrame frame;
+  {
+    auto page = open_page(lock, document, page_index);
+    if (!page) return std::unexpected(page.error());
+    frame = read_plan_page_frame(api, page->get());
+  }
+  const bool note = item.kind == AnnotationKind::Note;
+  const PageRect rect = place_plan_rect(frame, item.x, item.y, item.width, item.height,
+                                        {.min_side = 1.0f, .guard_tiny_page = true, .fixed_20pt = note});
+
+  auto page = open_page(lock, document, page_index);
+  if (!page) return std::unexpected(page.error());
+  AnnotationPtr annotation(api.FPDFPage_CreateAnnot(page->get(), subtype_of(item.kind)), AnnotationCloser{&api});
+  if (!annotation) return std::unexpected(engine_step("creating an annotation"));
+  FPDF_ANNOTATION annot = annotation.get();
+  if (!set_annotation_string(api, annot, "CreationDate", pdf_date_now())) {
+    return std::unexpected(engine_step("dating the annotation"));
+  }
+  if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(engine_step("regenerating the page"));
+  if (note && !set_annotation_string(api, annot, "Contents", item.contents)) {
+    return std::unexpected(engine_step("writing the note"));
+  }
+  const FS_RECTF pdf_rect{rect.left, rect.top, rect.right, rect.bottom};
+  if (!api.FPDFAnnot_SetRect(annot, &pdf_rect) || !set_annotation_string(api, annot, "M", pdf_date_now())) {
+    return std::unexpected(engine_step("placing the annotation"));
+  }
+  const std::uint8_t alpha = opacity_to_alpha(item.opacity);
+  const RgbColor c = item.color;
+  if (!api.FPDFAnnot_SetColor(annot, ec::kAnnotColor, c.red, c.green, c.blue, alpha)) {
+    return std::unexpected(engine_step("colouring the annotation"));
+  }
+  if ((item.kind == AnnotationKind::Highlight || item.kind == AnnotationKind::Square) &&
+      !api.FPDFAnnot_SetColor(annot, ec::kAnnotInteriorColor, c.red, c.green, c.blue, alpha)) {
+    return std::unexpected(engine_step("colouring the annotation"));
+  }
+  if (!item.contents.empty() && !set_annotation_string(api, annot, "Contents", item.contents)) {
+    return std::unexpected(engine_step("writing the annotation text"));
+  }
+
+  // Other readers draw a text markup only through its attachment points and
+  // most annotations only through an appearance stream; the page prints them.
+  if (marks_text(item.kind)) {
+    const FS_QUADPOINTSF quad{rect.left, rect.top, rect.right, rect.top, rect.left, rect.bottom, rect.right, rect.bottom};
+    if (!api.FPDFAnnot_AppendAttachmentPoints(annot, &quad)) {
+      return std::unexpected(engine_step("marking the annotated text"));
+    }
+  }
+  const std::u16string appearance = text::utf8_to_utf16(annotation_appearance(item.kind, rect, c, alpha < 255));
+  if (!api.FPDFAnnot_SetAP(annot, ec::kAppearanceNormal, reinterpret_cast<FPDF_WIDESTRING>(appearance.c_str()))) {
+    return std::unexpected(engine_step("drawing the annotation"));
+  }
+  if (!api.FPDFAnnot_SetFlags(annot, api.FPDFAnnot_GetFlags(annot) | kAnnotationPrintFlag)) {
+    return std::unexpected(engine_step("flagging the annotation"));
+  }
+
+  if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(engine_step("regenerating the page"));
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, CoreError> apply_annotations(const PdfiumLock& lock, LoadedDocument& document,
+                                                 std::span<const Annotation> annotations) {
+  for (const Annotation& annotation : annotations) {
+    if (auto created = create_annotation(lock, document, annotation); !created) return created;
+  }
   return {};
 }
 

@@ -1,8 +1,110 @@
 #include "annotations/plan_markups.h"
 
+#include <vector>
+
+#include "compose/object_edits.h"
+#include "compose/plan_geometry.h"
+#include "document/page_access.h"
+#include "engine/handles.h"
+
 namespace tavorin::pdf {
 
-std::expected<void, CoreError> apply_markups(const PdfiumLock&, LoadedDocument&, std::span<const Markup>) {
+namespace {
+
+using engine_const::kPageObjText;
+
+CoreError engine_step(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
+
+std::expected<std::uint32_t, CoreError> page_number(const Markup& markup) {
+  if (markup.page > UINT32_MAX) return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
+  return static_cast<std::uint32_t>(markup.page);
+}
+
+// Blanks the text objects the rectangle touches and removes the other
+// objects lying wholly inside it (edges included).
+std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedDocument& document,
+                                           std::uint32_t page_index, const PageRect& rect) {
+  const PdfiumApi& api = document.api();
+  auto page = open_page(lock, document, page_index);
+  if (!page) return std::unexpected(engine_step("opening the page to cover"));
+  std::vector<FPDF_PAGEOBJECT> to_blank;
+  std::vector<std::uint32_t> to_remove;
+  for (int index = 0;; ++index) {
+    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), index);
+    if (!object) break;
+    const auto box = read_object_box(api, object);
+    if (!box) continue;  // never covered
+    if (api.FPDFPageObj_GetType(object) == kPageObjText) {
+      if (box->min_x < rect.right && box->max_x > rect.left && box->min_y < rect.top && box->max_y > rect.bottom) {
+        to_blank.push_back(object);
+      }
+    } else if (box->min_x >= rect.left && box->max_x <= rect.right && box->min_y >= rect.bottom &&
+               box->max_y <= rect.top) {
+      to_remove.push_back(static_cast<std::uint32_t>(index));
+    }
+  }
+  const char16_t blank[] = u" ";
+  for (FPDF_PAGEOBJECT object : to_blank) {
+    if (!api.FPDFText_SetText(object, reinterpret_cast<FPDF_WIDESTRING>(blank))) {
+      return std::unexpected(engine_step("blanking covered text"));
+    }
+  }
+  for (auto it = to_remove.rbegin(); it != to_remove.rend(); ++it) {
+    auto removed = remove_page_object_at(api, page->get(), *it);
+    if (!removed) return std::unexpected(error_from_pdfium_text(removed.error()));
+  }
+  if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(engine_step("regenerating the page"));
+  return {};
+}
+
+std::expected<PageObjectPtr, CoreError> filled_rectangle(const PdfiumApi& api, const PageRect& rect,
+                                                         RgbColor color, std::uint8_t alpha) {
+  PageObjectPtr path(api.FPDFPageObj_CreateNewPath(rect.left, rect.bottom), PageObjectDestroyer{&api});
+  if (!path) return std::unexpected(engine_step("creating the markup path"));
+  const bool built = api.FPDFPath_LineTo(path.get(), rect.left, rect.top) &&
+                     api.FPDFPath_LineTo(path.get(), rect.right, rect.top) &&
+                     api.FPDFPath_LineTo(path.get(), rect.right, rect.bottom) && api.FPDFPath_Close(path.get()) &&
+                     api.FPDFPageObj_SetFillColor(path.get(), color.red, color.green, color.blue, alpha) &&
+                     api.FPDFPath_SetDrawMode(path.get(), engine_const::kFillModeWinding, 0);
+  if (!built) return std::unexpected(engine_step("building the markup path"));
+  return path;
+}
+
+std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocument& document, const Markup& markup) {
+  const PdfiumApi& api = document.api();
+  auto page_index = page_number(markup);
+  if (!page_index) return std::unexpected(page_index.error());
+
+  PlanPageFrame frame;
+  {
+    auto page = open_page(lock, document, *page_index);
+    if (!page) return std::unexpected(page.error());
+    frame = read_plan_page_frame(api, page->get());
+  }
+  const PageRect rect = place_plan_rect(frame, markup.x, markup.y, markup.width, markup.height, {.min_side = 0.5f});
+
+  if (markup.kind == MarkupKind::Cover) {
+    if (auto cleared = clear_under(lock, document, *page_index, rect); !cleared) return cleared;
+  }
+
+  auto path = filled_rectangle(api, rect, markup.color, opacity_to_alpha(markup.opacity));
+  if (!path) return std::unexpected(path.error());
+  auto page = open_page(lock, document, *page_index);
+  if (!page) return std::unexpected(page.error());
+  api.FPDFPage_InsertObject(page->get(), path->release());  // the page owns it now
+  if (!api.FPDFPage_GenerateContent(page->get()) || !api.FPDFPage_GenerateContent(page->get())) {
+    return std::unexpected(engine_step("regenerating the page"));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, CoreError> apply_markups(const PdfiumLock& lock, LoadedDocument& document,
+                                             std::span<const Markup> markups) {
+  for (const Markup& markup : markups) {
+    if (auto applied = apply_markup(lock, document, markup); !applied) return applied;
+  }
   return {};
 }
 

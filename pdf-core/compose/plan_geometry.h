@@ -2,6 +2,7 @@
 // plan fractions are measured against, an object's box, and resizing a box.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 
@@ -37,5 +38,28 @@ std::optional<ObjectBox> read_object_box(const PdfiumApi& api, FPDF_PAGEOBJECT o
 // for a zero, negative or non-finite scale, before any change.
 std::expected<void, CoreError> resize_plan_object(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT object,
                                                   float width, float height);
+
+}  // namespace tavorin::pdf
+
+namespace tavorin::pdf {
+
+// A rectangle in unturned page space (points).
+struct PageRect {
+  float left = 0, bottom = 0, right = 0, top = 0;
+};
+
+// How a plan rectangle is sized before it is placed.
+struct PlanRectRules {
+  float min_side = 0.5f;        // markups 0.5 point, annotations 1 point
+  bool guard_tiny_page = false;  // annotations: divide by at least one point
+  bool fixed_20pt = false;       // notes: a 20 x 20 point box whatever the size
+};
+
+// Maps a rectangle given as fractions of the displayed page (lower-left
+// corner x, y; size w, h) into unturned page space for any page rotation.
+PageRect place_plan_rect(const PlanPageFrame& frame, float x, float y, float w, float h, PlanRectRules rules);
+
+// A plan opacity as an 8-bit alpha: clamped to 0..1, times 255, rounded half away from zero.
+std::uint8_t opacity_to_alpha(float opacity);
 
 }  // namespace tavorin::pdf

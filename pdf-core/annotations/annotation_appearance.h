@@ -1,0 +1,21 @@
+// Appearance streams for the plan's annotations, so that every reader draws
+// them the same way (many draw nothing for an annotation without one).
+#pragma once
+
+#include <string>
+
+#include "compose/edit_plan.h"
+#include "compose/plan_geometry.h"
+
+namespace tavorin::pdf {
+
+// Annotation flag Print: the annotation is printed with the page.
+inline constexpr int kAnnotationPrintFlag = 4;
+
+// The content of the normal appearance of an annotation of `kind` filling
+// `rect` (page space: the appearance's box is the annotation rectangle).
+// `translucent` draws through the graphics state "GS" that the engine adds
+// for an annotation with an opacity below 1.
+std::string annotation_appearance(AnnotationKind kind, const PageRect& rect, RgbColor color, bool translucent);
+
+}  // namespace tavorin::pdf

@@ -1,0 +1,113 @@
+#include "testing/peer_readers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fmt/format.h>
+#include <fstream>
+#include <sstream>
+
+#include "document/open_file.h"
+#include "document/page_access.h"
+#include "engine/handles.h"
+#include "testing/test_support.h"
+
+namespace tavorin::testing {
+
+namespace {
+
+std::string quoted(const std::filesystem::path& path) {
+  std::string out = "'";
+  for (char c : path.string()) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+std::string run(const std::string& command, int& status) {
+  std::string output;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) {
+    status = -1;
+    return "cannot run " + command;
+  }
+  char buffer[4096];
+  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
+  status = ::pclose(pipe);
+  return output;
+}
+
+std::optional<RgbImage> read_ppm(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  RgbImage image;
+  int max_value = 0;
+  in >> magic >> image.width >> image.height >> max_value;
+  if (magic != "P6" || max_value != 255 || image.width <= 0 || image.height <= 0) return std::nullopt;
+  in.get();
+  image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+  in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+  if (!in) return std::nullopt;
+  return image;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 3> RgbImage::at_fraction(double fx, double fy) const {
+  const int x = std::clamp(static_cast<int>(fx * width), 0, width - 1);
+  const int y = std::clamp(static_cast<int>((1.0 - fy) * height), 0, height - 1);
+  const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+  return {rgb[at], rgb[at + 1], rgb[at + 2]};
+}
+
+std::string qpdf_problems(const std::filesystem::path& pdf) {
+  int status = 0;
+  std::string output = run("qpdf --check " + quoted(pdf), status);
+  return status == 0 ? std::string() : output;
+}
+
+std::optional<RgbImage> render_with_poppler(const std::filesystem::path& pdf, int page, int dpi) {
+  TempDir dir;
+  int status = 0;
+  run(fmt::format("pdftoppm -f {0} -l {0} -r {1} -singlefile {2} {3}", page + 1, dpi, quoted(pdf),
+                  quoted(dir / "page")),
+      status);
+  if (status != 0) return std::nullopt;
+  return read_ppm(dir / "page.ppm");
+}
+
+std::optional<RgbImage> render_with_engine(const std::filesystem::path& pdf, int page, int dpi) {
+  using namespace tavorin::pdf;
+  auto opened = open_document_file(pdf.string(), std::nullopt);
+  if (!opened) return std::nullopt;
+  PdfiumLock lock;
+  const LoadedDocument& document = opened->document->loaded();
+  const PdfiumApi& api = document.api();
+  auto opened_page = open_page(lock, document, static_cast<std::uint32_t>(page));
+  if (!opened_page) return std::nullopt;
+  FPDF_PAGE handle = opened_page->get();
+  RgbImage image;
+  image.width = std::max(1, static_cast<int>(api.FPDF_GetPageWidthF(handle) * dpi / 72.0f));
+  image.height = std::max(1, static_cast<int>(api.FPDF_GetPageHeightF(handle) * dpi / 72.0f));
+  BitmapPtr bitmap = adopt_bitmap(api, api.FPDFBitmap_CreateEx(image.width, image.height,
+                                                               engine_const::kBitmapBGRA, nullptr, 0));
+  if (!bitmap) return std::nullopt;
+  api.FPDFBitmap_FillRect(bitmap.get(), 0, 0, image.width, image.height, 0xFFFFFFFF);
+  api.FPDF_RenderPageBitmap(bitmap.get(), handle, 0, 0, image.width, image.height, 0, engine_const::kRenderAnnot);
+  if (document.form()) {
+    api.FPDF_FFLDraw(document.form(), bitmap.get(), handle, 0, 0, image.width, image.height, 0,
+                     engine_const::kRenderAnnot);
+  }
+  const auto* pixels = static_cast<const std::uint8_t*>(api.FPDFBitmap_GetBuffer(bitmap.get()));
+  const int stride = api.FPDFBitmap_GetStride(bitmap.get());
+  image.rgb.reserve(static_cast<std::size_t>(image.width) * image.height * 3);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint8_t* bgra = pixels + static_cast<std::size_t>(y) * stride + x * 4;
+      image.rgb.insert(image.rgb.end(), {bgra[2], bgra[1], bgra[0]});
+    }
+  }
+  return image;
+}
+
+}  // namespace tavorin::testing

@@ -1,0 +1,31 @@
+// Checks of saved files by other PDF programs (qpdf, poppler) and by the
+// engine itself, so tests see what a user of another reader would see.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavorin::testing {
+
+// "" when `qpdf --check` finds the file sound; otherwise its report.
+std::string qpdf_problems(const std::filesystem::path& pdf);
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;  // rows from the top
+  // The pixel at fractions (fx, fy) of the image, fy measured from the bottom.
+  std::array<std::uint8_t, 3> at_fraction(double fx, double fy) const;
+};
+
+// Page `page` (0-based) as poppler's pdftoppm draws it at `dpi`.
+std::optional<RgbImage> render_with_poppler(const std::filesystem::path& pdf, int page, int dpi = 36);
+
+// Page `page` as the engine draws it (annotations and form widgets included), at `dpi`.
+std::optional<RgbImage> render_with_engine(const std::filesystem::path& pdf, int page, int dpi = 36);
+
+}  // namespace tavorin::testing

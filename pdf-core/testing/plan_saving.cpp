@@ -1,0 +1,38 @@
+#include "testing/plan_saving.h"
+
+#include <gtest/gtest.h>
+
+#include "compose/save_plan.h"
+#include "document/open_file.h"
+#include "document/page_access.h"
+
+namespace tavorin::testing {
+
+std::expected<void, pdf::CoreError> save_plan_of(const std::filesystem::path& source, const pdf::EditPlan& plan,
+                                                 const std::filesystem::path& target) {
+  auto opened = pdf::open_document_file(source.string(), std::nullopt);
+  if (!opened) return std::unexpected(opened.error());
+  const pdf::SourceMap sources{{1, opened->document.get()}};
+  auto saved = pdf::save_edit_plan(plan, sources, {}, target.string());
+  if (!saved) return std::unexpected(saved.error());
+  return {};
+}
+
+pdf::EditPlan whole_document_plan(std::uint32_t pages) {
+  pdf::EditPlan plan;
+  for (std::uint32_t i = 0; i < pages; ++i) plan.pages.push_back({1, i, 0});
+  return plan;
+}
+
+void inspect_page(const std::filesystem::path& pdf, int page,
+                  const std::function<void(const pdf::PdfiumApi&, const pdf::LoadedDocument&, FPDF_PAGE)>& inspect) {
+  auto opened = pdf::open_document_file(pdf.string(), std::nullopt);
+  ASSERT_TRUE(opened.has_value()) << opened.error().display();
+  pdf::PdfiumLock lock;
+  const pdf::LoadedDocument& document = opened->document->loaded();
+  auto handle = pdf::open_page(lock, document, static_cast<std::uint32_t>(page));
+  ASSERT_TRUE(handle.has_value());
+  inspect(document.api(), document, handle->get());
+}
+
+}  // namespace tavorin::testing

@@ -1,0 +1,26 @@
+// Saving an edit plan in tests: one source document as id 1, the plan
+// written to a file, and the saved file reopened for inspection.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+
+#include "compose/edit_plan.h"
+#include "document/core_error.h"
+#include "document/owned_document.h"
+
+namespace tavorin::testing {
+
+// Opens `source` as document 1 and saves `plan` (its pages naming source 1) to `target`.
+std::expected<void, pdf::CoreError> save_plan_of(const std::filesystem::path& source, const pdf::EditPlan& plan,
+                                                 const std::filesystem::path& target);
+
+// A plan that keeps every page of a document with `pages` pages, unturned.
+pdf::EditPlan whole_document_plan(std::uint32_t pages);
+
+// Runs `inspect` on page `page` of the saved file with the PDFium lock held.
+void inspect_page(const std::filesystem::path& pdf, int page,
+                  const std::function<void(const pdf::PdfiumApi&, const pdf::LoadedDocument&, FPDF_PAGE)>& inspect);
+
+}  // namespace tavorin::testing
