@@ -18,6 +18,16 @@ std::string bytes_payload(const Invocation& call, std::string_view key) {
                                   call.command, key));
 }
 
+ArgResult<Bytes::type> Bytes::operator()(const Invocation& call) const {
+  if (call.bytes_payload()) return std::unexpected(bytes_payload(call, key));
+  json::JsonValue* value = call.find(key);
+  if (!value) return std::unexpected(invalid_args(call, key, missing_key(call, key)));
+  if (value->is_packed_bytes()) return std::move(value->packed_bytes());
+  auto decoded = args::decode_byte_array(json::JsonRef(*value));
+  if (!decoded) return std::unexpected(invalid_args(call, key, decoded.error()));
+  return std::move(*decoded);
+}
+
 namespace {
 std::string not_managed(const Invocation& call, std::string_view key) {
   return fmt::format("state not managed for field `{}` on command `{}`", key, call.command);

@@ -83,9 +83,13 @@ inline auto i32(std::string_view key) { return required<std::int32_t>(key, args:
 inline auto u64(std::string_view key) { return required<std::uint64_t>(key, args::decode_u64); }
 inline auto f32(std::string_view key) { return required<float>(key, args::decode_f32); }
 inline auto string(std::string_view key) { return required<std::string>(key, args::decode_string); }
-inline auto bytes(std::string_view key) {
-  return required<std::vector<std::uint8_t>>(key, args::decode_byte_array);
-}
+// A byte array; a packed array is taken over, not copied.
+struct Bytes {
+  using type = std::vector<std::uint8_t>;
+  std::string_view key;
+  ArgResult<type> operator()(const Invocation& call) const;
+};
+inline Bytes bytes(std::string_view key) { return {key}; }
 inline auto color(std::string_view key) {
   return required<std::array<std::uint8_t, 3>>(key, args::decode_color);
 }

@@ -258,6 +258,37 @@ class Reader {
     return value;
   }
 
+  // Picture arguments hold tens of millions of byte values. Rather than
+  // doubling (which briefly needs three times the final size), a large
+  // packed array counts its remaining elements once and reserves exactly.
+  static constexpr std::size_t kCountAheadFrom = 1 << 16;
+
+  // The count is only a reservation hint: a nested or malformed array makes
+  // it too small or too large, never wrong in what is read, and capacity
+  // that is never written is never backed by memory.
+  void reserve_rest(JsonBytes& bytes) const {
+    const void* close = std::memchr(p_, ']', static_cast<std::size_t>(end_ - p_));
+    if (!close) return;
+    bytes.reserve(bytes.size() + count_commas(p_, static_cast<const char*>(close)) + 1);
+  }
+
+  // Commas in [from, to), eight bytes at a time.
+  static std::size_t count_commas(const char* from, const char* to) {
+    constexpr std::uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    std::size_t count = 0;
+    while (to - from >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, from, 8);
+      const std::uint64_t x = word ^ kCommas;  // zero bytes where the commas are
+      const std::uint64_t zero_bytes = ~(((x & kLow7) + kLow7) | x | kLow7);
+      count += static_cast<std::size_t>(__builtin_popcountll(zero_bytes));
+      from += 8;
+    }
+    for (; from != to; ++from) count += *from == ',';
+    return count;
+  }
+
   bool read_array(JsonValue& out, std::size_t depth) {
     if (depth > options_.max_depth) return fail("nesting too deep"), false;
     ++p_;  // [
@@ -269,9 +300,14 @@ class Reader {
     }
     // Packed fast path while every element is a byte value.
     JsonBytes bytes;
+    bool counted = false;
     while (true) {
       const int byte = try_byte();
       if (byte < 0) break;
+      if (!counted && bytes.size() == bytes.capacity() && bytes.size() >= kCountAheadFrom) {
+        reserve_rest(bytes);
+        counted = true;
+      }
       bytes.push_back(static_cast<std::uint8_t>(byte));
       skip_space();
       if (p_ == end_) return fail("unterminated array"), false;

@@ -103,3 +103,33 @@ TEST(JsonReader, DeepNestingIsRefused) {
 
 }  // namespace
 }  // namespace tavorin::json
+
+namespace tavorin::json {
+namespace {
+
+TEST(JsonReader, LargeByteArraysStayExactWhateverFollowsThem) {
+  std::string plain = "[";
+  std::string nested = "[";
+  for (int i = 0; i < 200000; ++i) {
+    const std::string number = std::to_string(i % 256);
+    plain += (i ? "," : "") + number;
+    nested += (i ? "," : "") + number;
+  }
+  plain += "]";
+  nested += ",[1,2],3]";
+  auto packed = read_json(plain);
+  ASSERT_TRUE(packed.has_value());
+  ASSERT_TRUE(packed->is_packed_bytes());
+  ASSERT_EQ(packed->packed_bytes().size(), 200000u);
+  EXPECT_EQ(packed->packed_bytes()[199999], 199999 % 256);
+
+  auto mixed = read_json(nested);
+  ASSERT_TRUE(mixed.has_value());
+  ASSERT_FALSE(mixed->is_packed_bytes());
+  ASSERT_EQ(mixed->elements().size(), 200002u);
+  EXPECT_EQ(mixed->elements()[199999].as_uint(), 199999u % 256);
+  EXPECT_EQ(mixed->elements()[200001].as_uint(), 3u);
+}
+
+}  // namespace
+}  // namespace tavorin::json

@@ -20,12 +20,16 @@ struct Invocation {
   std::string_view command;
   // The parsed arguments (an object when well formed); null when the
   // request carried raw bytes instead of JSON.
-  const json::JsonValue* args = nullptr;
+  // Mutable so that large byte arrays can be taken over without a copy; each
+  // key is read once.
+  json::JsonValue* args = nullptr;
   CommandContext* context = nullptr;
 
   bool bytes_payload() const { return args == nullptr; }
   // The value under `key`, or null when absent or the arguments are no object.
-  const json::JsonValue* find(std::string_view key) const { return args ? args->find(key) : nullptr; }
+  json::JsonValue* find(std::string_view key) const {
+    return args ? const_cast<json::JsonValue*>(args->find(key)) : nullptr;
+  }
 };
 
 }  // namespace tavorin::backend

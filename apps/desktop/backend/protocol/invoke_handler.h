@@ -17,10 +17,10 @@ struct Payload {
   enum class Form { JsonText, Parsed, Bytes };
   Form form = Form::JsonText;
   std::string_view json_text;
-  const json::JsonValue* parsed = nullptr;
+  json::JsonValue* parsed = nullptr;  // may be consumed by the command
 
   static Payload text(std::string_view json) { return {Form::JsonText, json, nullptr}; }
-  static Payload value(const json::JsonValue& parsed) { return {Form::Parsed, {}, &parsed}; }
+  static Payload value(json::JsonValue& parsed) { return {Form::Parsed, {}, &parsed}; }
   static Payload raw_bytes() { return {Form::Bytes, {}, nullptr}; }
 };
 

@@ -95,7 +95,6 @@ int main(int argc, char** argv) {
   backend::PendingFileQueue queue;
   HeadlessApp app;
   backend::CommandContext context{&state, &queue, &app};
-  const json::JsonValue no_args{json::JsonObject{}};
 
   std::string line;
   std::size_t request_number = 0;
@@ -111,7 +110,8 @@ int main(int argc, char** argv) {
       std::cout << out.text() << std::endl;
       continue;
     }
-    const json::JsonValue* args = request->find("args");
+    json::JsonValue no_args{json::JsonObject{}};
+    json::JsonValue* args = const_cast<json::JsonValue*>(request->find("args"));
     const auto start = std::chrono::steady_clock::now();
     backend::Answer answer =
         backend::invoke_handler(command->as_string(), backend::Payload::value(args ? *args : no_args), context);
