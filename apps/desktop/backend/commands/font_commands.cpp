@@ -1,0 +1,93 @@
+// The font commands: the fonts a document uses and what characters each is
+// used for, the installed system fonts, reading a font file the user picked,
+// and which characters of a text a font cannot show.
+#include "fonts/document_fonts.h"
+#include "fonts/font_file_loading.h"
+#include "fonts/font_repertoire.h"
+#include "fonts/glyph_coverage.h"
+#include "fonts/system_fonts.h"
+#include "json/json_writer.h"
+#include "protocol/command_table.h"
+#include "text/code_points.h"
+
+namespace tavorin::backend {
+namespace {
+
+// [{"name", "embedded"}] of the first `maxPages` pages.
+Answer document_fonts(AppState& state, std::uint32_t doc_id, std::uint32_t max_pages) {
+  std::vector<pdf::DocumentFont> fonts;
+  {
+    auto registry = state.registry.lock();
+    auto document = registry->get_document(doc_id);
+    if (!document) return error_answer(document.error());
+    fonts = pdf::list_document_fonts(**document, max_pages);
+  }
+  json::JsonWriter out;
+  out.begin_array();
+  for (const auto& font : fonts) {
+    out.begin_object().field("name", std::string_view(font.name)).field("embedded", font.embedded).end_object();
+  }
+  out.end_array();
+  return JsonAnswer{out.take()};
+}
+
+// {font name: its characters} of the first `maxPages` pages.
+Answer font_repertoire(AppState& state, std::uint32_t doc_id, std::uint32_t max_pages) {
+  pdf::FontRepertoire repertoire;
+  {
+    auto registry = state.registry.lock();
+    auto document = registry->get_document(doc_id);
+    if (!document) return error_answer(document.error());
+    repertoire = pdf::collect_font_repertoire(**document, max_pages);
+  }
+  json::JsonWriter out;
+  out.begin_object();
+  for (const auto& [name, characters] : repertoire) out.field(name, std::string_view(characters));
+  out.end_object();
+  return JsonAnswer{out.take()};
+}
+
+// The characters of `text` the font cannot show, as one string.
+Answer missing_glyphs(std::vector<std::uint8_t> font, std::string text) {
+  auto missing = fonts::font_code_points(font, text);
+  if (!missing) return error_answer(missing.error());
+  json::JsonWriter out;
+  out.string(text::encode_utf8(*missing));
+  return JsonAnswer{out.take()};
+}
+
+// [{"name", "style"?, "path", "cyrillic"}], one entry per family. Paths that
+// are not UTF-8 never reach the list: the scan passes them over.
+Answer list_system_fonts() {
+  const auto fonts = fonts::scan_system_fonts();
+  json::JsonWriter out(64 * fonts.size() + 2);
+  out.begin_array();
+  for (const auto& font : fonts) {
+    out.begin_object().field("name", std::string_view(font.name));
+    if (font.style) out.field("style", std::string_view(*font.style));
+    out.field("path", std::string_view(font.path)).field("cyrillic", font.cyrillic).end_object();
+  }
+  out.end_array();
+  return JsonAnswer{out.take()};
+}
+
+// {"name", "bytes"}: the whole font file, ready to be sent back with text.
+Answer load_font(std::string path) {
+  auto loaded = fonts::load_font_file(path);
+  if (!loaded) return error_answer(loaded.error());
+  json::JsonWriter out(4 * loaded->bytes.size() + loaded->name.size() + 32);
+  out.begin_object().field("name", std::string_view(loaded->name)).key("bytes").bytes(loaded->bytes).end_object();
+  return JsonAnswer{out.take()};
+}
+
+const CommandRegistration kDocumentFonts{
+    "document_fonts", make_command(document_fonts, arg::state, arg::u32("docId"), arg::u32("maxPages"))};
+const CommandRegistration kFontRepertoire{
+    "font_repertoire", make_command(font_repertoire, arg::state, arg::u32("docId"), arg::u32("maxPages"))};
+const CommandRegistration kMissingGlyphs{
+    "missing_glyphs", make_command(missing_glyphs, arg::bytes("font"), arg::string("text"))};
+const CommandRegistration kListSystemFonts{"list_system_fonts", make_command(list_system_fonts)};
+const CommandRegistration kLoadFont{"load_font", make_command(load_font, arg::string("path"))};
+
+}  // namespace
+}  // namespace tavorin::backend
