@@ -18,6 +18,16 @@ std::expected<PagePtr, CoreError> open_page(const PdfiumLock&, const LoadedDocum
   return PagePtr(page, PageCloser{&api});
 }
 
+std::uint32_t page_count(const PdfiumLock&, const LoadedDocument& document) {
+  const int count = document.api().FPDF_GetPageCount(document.handle());
+  return count > 0 ? static_cast<std::uint32_t>(count) : 0;
+}
+
+CoreError no_such_page_error(const PdfiumLock& lock, const LoadedDocument& document,
+                             std::uint32_t index) {
+  return CoreError::no_such_page(index, page_count(lock, document));
+}
+
 namespace {
 
 struct BoxCorner {
