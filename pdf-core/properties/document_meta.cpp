@@ -32,7 +32,9 @@ DocumentMeta read_document_meta(const OwnedDocument& owned) {
   meta.creator = meta_text(document, "Creator");
   meta.producer = meta_text(document, "Producer");
   meta.created = meta_text(document, "CreationDate");
-  meta.modified = meta_text(document, "ModificationDate");
+  // The standard key is ModDate; some writers spell it out in full.
+  meta.modified = meta_text(document, "ModDate");
+  if (meta.modified.empty()) meta.modified = meta_text(document, "ModificationDate");
   int version = 0;
   if (document.api().FPDF_GetFileVersion(document.handle(), &version) && version > 0) {
     meta.version = fmt::format("{}.{}", version / 10, version % 10);
