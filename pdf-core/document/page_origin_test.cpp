@@ -23,7 +23,7 @@ TEST(PageOrigin, LargerLowerLeftOfMediaAndCropBox) {
     testing::BuiltPage page;
     page.extra = c.extra;
     const auto tree = testing::add_page_tree(pdf, {page});
-    auto document = testing::open_pdf_bytes(pdf.finish(tree.catalog));
+    auto document = testing::open_built_pdf(pdf.finish(tree.catalog));
     ASSERT_TRUE(document);
     PdfiumLock lock;
     auto opened = open_page(lock, document->loaded(), 0);

@@ -20,7 +20,7 @@ std::unique_ptr<OwnedDocument> outline_document(Items&& items) {
   const auto tree = testing::add_page_tree(pdf, {{}, {}, {}}, fmt::format("/Outlines {} 0 R", outlines));
   const auto [first, last] = items(pdf, outlines, tree.page_numbers);
   pdf.set(outlines, fmt::format("<< /Type /Outlines /First {} 0 R /Last {} 0 R >>", first, last));
-  return testing::open_pdf_bytes(pdf.finish(tree.catalog));
+  return testing::open_built_pdf(pdf.finish(tree.catalog));
 }
 
 std::string item(std::string_view title, std::string_view extra) {

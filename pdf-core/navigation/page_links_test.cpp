@@ -38,7 +38,7 @@ TEST(PageLinks, EveryKindOfTargetInAnnotationOrder) {
   };
   const auto tree = testing::add_page_tree(pdf, {first, {}, {}});
   ASSERT_EQ(tree.page_numbers, (std::vector<int>{5, 6, 7}));
-  auto document = testing::open_pdf_bytes(pdf.finish(tree.catalog));
+  auto document = testing::open_built_pdf(pdf.finish(tree.catalog));
   ASSERT_TRUE(document);
 
   auto links = list_page_links(*document, 0);
@@ -63,7 +63,7 @@ TEST(PageLinks, AtMostTwoThousandLinksAPage) {
     page.annotations.push_back(link("0 0 10 10", fmt::format("/A << /S /URI /URI (https://e.org/{}) >>", i)));
   }
   const auto tree = testing::add_page_tree(pdf, {page});
-  auto document = testing::open_pdf_bytes(pdf.finish(tree.catalog));
+  auto document = testing::open_built_pdf(pdf.finish(tree.catalog));
   ASSERT_TRUE(document);
   auto links = list_page_links(*document, 0);
   ASSERT_TRUE(links.has_value());

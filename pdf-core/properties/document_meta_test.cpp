@@ -19,7 +19,7 @@ TEST(DocumentMeta, ReadsTrimmedEntriesAndRawDates) {
       "<< /Title (  Annual report \t) /Author <FEFF0020041E0442044704510442> /Subject () "
       "/Keywords (a, b) /Creator (Writer) /Producer (Press 2.0) "
       "/CreationDate (D:20240102030405+01'00') /ModDate (D:20240203000000Z) >>");
-  auto document = testing::open_pdf_bytes(pdf.finish(tree.catalog, fmt::format("/Info {} 0 R", info)));
+  auto document = testing::open_built_pdf(pdf.finish(tree.catalog, fmt::format("/Info {} 0 R", info)));
   ASSERT_TRUE(document);
   const DocumentMeta meta = read_document_meta(*document);
   EXPECT_EQ(meta.title, "Annual report");
@@ -36,7 +36,7 @@ TEST(DocumentMeta, ReadsTrimmedEntriesAndRawDates) {
 TEST(DocumentMeta, WithoutInformationDictionaryOnlyTheVersionIsFilled) {
   PdfBuilder pdf;
   const auto tree = testing::add_page_tree(pdf, {testing::BuiltPage{}});
-  auto document = testing::open_pdf_bytes(pdf.finish(tree.catalog));
+  auto document = testing::open_built_pdf(pdf.finish(tree.catalog));
   ASSERT_TRUE(document);
   DocumentMeta expected;
   expected.version = "1.7";

@@ -24,7 +24,7 @@ std::string signed_document(const std::vector<std::string>& signature_values) {
 }
 
 TEST(SignatureList, ReasonAndTimeAsStoredEmptyOnesAbsent) {
-  auto document = testing::open_pdf_bytes(signed_document({
+  auto document = testing::open_built_pdf(signed_document({
       "<< /Type /Sig /Filter /Adobe.PPKLite /M (D:20230405060708+02'00') >>",
       "<< /Type /Sig /Reason <FEFF042F0020043F043E0434043F043804410430043B> /M (D:20240101000000Z) >>",
       "<< /Type /Sig /Reason () /M () >>",
