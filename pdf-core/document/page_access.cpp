@@ -18,6 +18,16 @@ std::expected<PagePtr, CoreError> open_page(const PdfiumLock&, const LoadedDocum
   return PagePtr(page, PageCloser{&api});
 }
 
+std::uint32_t page_count(const PdfiumLock&, const LoadedDocument& document) {
+  const int count = document.api().FPDF_GetPageCount(document.handle());
+  return count > 0 ? static_cast<std::uint32_t>(count) : 0;
+}
+
+CoreError no_such_page_error(const PdfiumLock& lock, const LoadedDocument& document,
+                             std::uint32_t index) {
+  return CoreError::no_such_page(index, page_count(lock, document));
+}
+
 namespace {
 
 struct BoxCorner {
@@ -37,9 +47,12 @@ float larger(float a, float b) { return std::fmax(a, b); }
 }  // namespace
 
 PageOrigin page_origin(const PdfiumApi& api, FPDF_PAGE page) {
+  // The box is read before its corners are taken: argument order is unspecified.
   float l = 0, b = 0, r = 0, t = 0;
-  const auto media = lower_left(api.FPDFPage_GetMediaBox(page, &l, &b, &r, &t) != 0, l, b, r, t);
-  const auto crop = lower_left(api.FPDFPage_GetCropBox(page, &l, &b, &r, &t) != 0, l, b, r, t);
+  const bool has_media = api.FPDFPage_GetMediaBox(page, &l, &b, &r, &t) != 0;
+  const auto media = lower_left(has_media, l, b, r, t);
+  const bool has_crop = api.FPDFPage_GetCropBox(page, &l, &b, &r, &t) != 0;
+  const auto crop = lower_left(has_crop, l, b, r, t);
   if (media && crop) return {larger(media->x, crop->x), larger(media->y, crop->y)};
   if (media) return {media->x, media->y};
   if (crop) return {crop->x, crop->y};

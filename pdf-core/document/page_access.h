@@ -17,6 +17,14 @@ namespace tavorin::pdf {
 std::expected<PagePtr, CoreError> open_page(const PdfiumLock& lock, const LoadedDocument& document,
                                             std::uint32_t index);
 
+// The page count, a negative engine answer taken as 0. Call with the lock held.
+std::uint32_t page_count(const PdfiumLock& lock, const LoadedDocument& document);
+
+// NoSuchPage for `index` with the document's page count, for operations
+// that answer any page they cannot open that way. Call with the lock held.
+CoreError no_such_page_error(const PdfiumLock& lock, const LoadedDocument& document,
+                             std::uint32_t index);
+
 // The lower-left corner of the page's visible area in PDF user space: the
 // larger of the MediaBox's and the CropBox's smaller x and smaller y; (0, 0)
 // when neither box can be read.

@@ -21,6 +21,11 @@ struct TextPageCloser {
 };
 using TextPagePtr = std::unique_ptr<fpdf_textpage_t__, TextPageCloser>;
 
+// The page's text layout, or null when the engine cannot build it.
+inline TextPagePtr load_text_page(const PdfiumApi& api, FPDF_PAGE page) {
+  return TextPagePtr(api.FPDFText_LoadPage(page), TextPageCloser{&api});
+}
+
 struct BitmapDestroyer {
   const PdfiumApi* api;
   void operator()(fpdf_bitmap_t__* bitmap) const { api->FPDFBitmap_Destroy(bitmap); }

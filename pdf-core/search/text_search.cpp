@@ -1,0 +1,144 @@
+#include "search/text_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+
+#include "document/page_access.h"
+#include "engine/handles.h"
+#include "search/control_chars.h"
+#include "text/code_points.h"
+#include "text/unicode.h"
+
+namespace tavorin::pdf {
+
+namespace {
+
+constexpr std::size_t kContextChars = 40;
+
+// The page's text with one character per text-page character, so that a
+// position in it is the engine's character index. A code that is not a
+// Unicode scalar value reads as U+FFFD.
+std::u32string read_page_text(const PdfiumApi& api, FPDF_TEXTPAGE text_page) {
+  const int count = api.FPDFText_CountChars(text_page);
+  std::u32string text;
+  if (count <= 0) return text;
+  text.resize(static_cast<std::size_t>(count));
+  bool has_control = false;
+  for (int i = 0; i < count; ++i) {
+    char32_t c = api.FPDFText_GetUnicode(text_page, i);
+    if (!text::is_scalar_value(c)) c = U'\uFFFD';
+    has_control = has_control || text::is_control_char(c);
+    text[static_cast<std::size_t>(i)] = c;
+  }
+  if (has_control) {
+    std::vector<int> identity(text.size());
+    std::iota(identity.begin(), identity.end(), 0);
+    text = normalize_control_chars(api, text_page, text, identity);
+  }
+  return text;
+}
+
+struct HitRect {
+  float left, bottom, right, top;
+};
+
+// The union of the engine's rectangles over characters [start, start + length).
+std::optional<HitRect> hit_rect(const PdfiumApi& api, FPDF_TEXTPAGE text_page, std::size_t start,
+                                std::size_t length) {
+  const int count = api.FPDFText_CountRects(text_page, static_cast<int>(start), static_cast<int>(length));
+  std::optional<HitRect> rect;
+  for (int r = 0; r < count; ++r) {
+    double l = 0, t = 0, rt = 0, b = 0;
+    if (!api.FPDFText_GetRect(text_page, r, &l, &t, &rt, &b)) continue;
+    const auto left = static_cast<float>(std::min(l, rt)), right = static_cast<float>(std::max(l, rt));
+    const auto bottom = static_cast<float>(std::min(b, t)), top = static_cast<float>(std::max(b, t));
+    if (!rect) {
+      rect = HitRect{left, bottom, right, top};
+      continue;
+    }
+    // fmin and fmax never let a NaN edge replace a number.
+    rect->left = std::fmin(rect->left, left);
+    rect->bottom = std::fmin(rect->bottom, bottom);
+    rect->right = std::fmax(rect->right, right);
+    rect->top = std::fmax(rect->top, top);
+  }
+  return rect;
+}
+
+bool word_touches(std::u32string_view text, std::size_t start, std::size_t length) {
+  if (start > 0 && text::is_word_char(text[start - 1])) return true;
+  const std::size_t end = start + length;
+  return end < text.size() && text::is_word_char(text[end]);
+}
+
+}  // namespace
+
+std::string hit_context(std::u32string_view page_text, std::size_t start, std::size_t length) {
+  const std::size_t n = page_text.size();
+  const std::size_t from = start > kContextChars ? start - kContextChars : 0;
+  const std::size_t to = std::min(n, start + length + kContextChars);
+  std::u32string window;
+  if (start > kContextChars) window.push_back(U'\u2026');
+  window.append(page_text.substr(from, to - from));
+  if (start + length + kContextChars < n) window.push_back(U'\u2026');
+
+  std::string context;
+  bool pending_space = false;
+  for (char32_t c : window) {
+    if (text::is_white_space(c)) {
+      pending_space = !context.empty();
+      continue;
+    }
+    if (pending_space) context.push_back(' ');
+    pending_space = false;
+    text::append_utf8(context, c);
+  }
+  return context;
+}
+
+std::vector<SearchHit> search_document_text(const OwnedDocument& owned, std::string_view query,
+                                            SearchOptions options, std::uint64_t limit) {
+  std::vector<SearchHit> hits;
+  if (text::is_blank(query)) return hits;
+
+  PdfiumLock lock;
+  const LoadedDocument& document = owned.loaded();
+  const PdfiumApi& api = document.api();
+  std::u32string needle = text::decode_utf8(query);
+  if (!options.match_case) std::transform(needle.begin(), needle.end(), needle.begin(), text::fold_char);
+  const std::size_t j = needle.size();
+
+  const std::uint32_t pages = page_count(lock, document);
+  std::u32string folded;
+  for (std::uint32_t p = 0; p < pages && hits.size() < limit; ++p) {
+    auto page = open_page(lock, document, p);
+    if (!page) continue;
+    TextPagePtr text_page = load_text_page(api, page->get());
+    if (!text_page) continue;
+    const std::u32string text = read_page_text(api, text_page.get());
+    const std::size_t n = text.size();
+    if (n == 0 || n < j) continue;
+    folded = text;
+    if (!options.match_case) std::transform(folded.begin(), folded.end(), folded.begin(), text::fold_char);
+
+    std::optional<PageOrigin> origin;
+    for (std::size_t i = 0; i + j <= n && hits.size() < limit;) {
+      if (folded.compare(i, j, needle) != 0 || (options.whole_word && word_touches(text, i, j))) {
+        ++i;
+        continue;
+      }
+      if (auto rect = hit_rect(api, text_page.get(), i, j)) {
+        if (!origin) origin = page_origin(api, page->get());
+        hits.push_back(SearchHit{p, rect->left - origin->x, rect->bottom - origin->y,
+                                 rect->right - rect->left, rect->top - rect->bottom,
+                                 hit_context(text, i, j)});
+      }
+      i += j;
+    }
+  }
+  return hits;
+}
+
+}  // namespace tavorin::pdf
