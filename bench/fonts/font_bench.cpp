@@ -1,0 +1,207 @@
+// Times the font commands as the page calls them (request JSON read, then
+// the command through invoke_handler) beside a peer measured in the same run:
+// - list_system_fonts beside `fc-list` (fontconfig's cache) and `fc-scan`
+//   (fontconfig reading the same folders without its cache);
+// - missing_glyphs on a large CJK collection beside `fc-query`, which builds
+//   the same font's coverage through FreeType;
+// - add_text with a 16 MB font argument beside missing_glyphs with the same
+//   argument (the cost of carrying the font) and add_text with a small font.
+// --quick runs each once, so the benchmark keeps working.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "fonts/glyph_coverage.h"
+#include "json/json_reader.h"
+#include "text/code_points.h"
+#include "json/json_writer.h"
+#include "protocol/invoke_handler.h"
+
+namespace {
+
+using namespace tavorin;
+namespace fs = std::filesystem;
+
+constexpr const char* kCjkFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+constexpr const char* kLargeFont = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+constexpr const char* kSmallFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class BenchApp final : public backend::AppHandle {
+ public:
+  void emit(std::string_view, std::string_view) override {}
+};
+
+struct Backend {
+  backend::AppState state;
+  backend::PendingFileQueue queue;
+  BenchApp app;
+  backend::CommandContext context{&state, &queue, &app};
+
+  // Reads the request text and runs it; answers the JSON text, or an
+  // "error ..." line.
+  std::string call(std::string_view command, const std::string& args_json) {
+    auto args = json::read_json(args_json);
+    if (!args) return "error: unreadable request";
+    auto answer = backend::invoke_handler(command, backend::Payload::value(*args), context);
+    if (auto* ok = std::get_if<backend::JsonAnswer>(&answer)) return ok->text;
+    if (auto* error = std::get_if<backend::ErrorAnswer>(&answer)) {
+      return "error: " + backend::command_error_to_json(error->error);
+    }
+    if (auto* rejection = std::get_if<backend::Rejection>(&answer)) return "error: " + rejection->text;
+    if (std::holds_alternative<backend::NotACommand>(answer)) return "error: no such command";
+    return "raw";
+  }
+};
+
+double median_ms(int runs, const std::function<void()>& work) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Runs a shell command, answers its standard output.
+std::string run_tool(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+std::size_t count_lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+std::string bytes_array(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  json::JsonWriter out(bytes.size() * 4);
+  out.bytes(bytes);
+  return out.take();
+}
+
+void row(const std::string& what, double ms, const std::string& note = "") {
+  std::cout << fmt::format("  {:<44} {:>10.2f} ms  {}\n", what, ms, note);
+}
+
+bool system_fonts(int runs) {
+  std::cout << "list_system_fonts beside fontconfig\n";
+  Backend b;
+  std::string answer;
+  const double ours = median_ms(runs, [&] { answer = b.call("list_system_fonts", "{}"); });
+  if (answer.starts_with("error")) {
+    std::cout << "  " << answer << "\n";
+    return false;
+  }
+  const auto families = static_cast<std::size_t>(std::count(answer.begin(), answer.end(), '{'));
+  std::string listed;
+  const double fc_list = median_ms(runs, [&] { listed = run_tool("fc-list"); });
+  std::string scanned;
+  const double fc_scan =
+      median_ms(runs, [&] { scanned = run_tool("fc-scan --format '%{family}\\n' /usr/share/fonts /usr/local/share/fonts"); });
+  row("list_system_fonts (one entry per family)", ours, fmt::format("{} families", families));
+  row("fc-list (fontconfig cache)", fc_list, fmt::format("{} faces, ratio ours/peer {:.2f}", count_lines(listed), ours / fc_list));
+  row("fc-scan of the same folders (no cache)", fc_scan,
+      fmt::format("{} faces, ratio ours/peer {:.2f}", count_lines(scanned), ours / fc_scan));
+  return true;
+}
+
+bool cjk_glyph_check(int runs, bool quick) {
+  std::cout << "missing_glyphs on a large CJK collection\n";
+  if (!fs::exists(kCjkFont)) {
+    std::cout << "  " << kCjkFont << " missing (fonts-noto-cjk)\n";
+    return false;
+  }
+  // A text of common Han characters, Cyrillic and two the font lacks.
+  std::u32string characters;
+  for (char32_t c = 0x4E00; c < (quick ? 0x4F00u : 0x5E00u); ++c) characters.push_back(c);
+  characters += U"Привет мир \U0001F600 \U00010000";
+  const std::string text = text::encode_utf8(characters);
+  json::JsonWriter text_json;
+  text_json.string(text);
+  const std::string args = R"({"text":)" + text_json.text() + R"(,"font":)" + bytes_array(kCjkFont) + "}";
+  Backend b;
+  std::string answer;
+  const double ours = median_ms(runs, [&] { answer = b.call("missing_glyphs", args); });
+  if (answer.starts_with("error")) {
+    std::cout << "  " << answer << "\n";
+    return false;
+  }
+  std::string charset;
+  const double peer =
+      median_ms(runs, [&] { charset = run_tool(fmt::format("fc-query --index 0 --format '%{{charset}}' {}", kCjkFont)); });
+  row("missing_glyphs, request read included", ours,
+      fmt::format("{:.1f} MB argument, answer {}", args.size() / 1e6, answer));
+  std::ifstream in(kCjkFont, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  const double core = median_ms(runs, [&] { (void)fonts::font_code_points(bytes, text); });
+  row("  of which the glyph check itself", core, "(font bytes already in memory)");
+  row("fc-query coverage of the same font", peer, fmt::format("ratio ours/peer {:.2f}", ours / peer));
+  return true;
+}
+
+bool place_with_large_font(int runs) {
+  std::cout << "add_text with a 16 MB font argument\n";
+  if (!fs::exists(kLargeFont)) {
+    std::cout << "  " << kLargeFont << " missing (fonts-wqy-zenhei)\n";
+    return false;
+  }
+  const std::string large = bytes_array(kLargeFont);
+  const std::string small = bytes_array(kSmallFont);
+  Backend b;
+  const std::string opened = b.call("open_blank", "{}");
+  if (opened.starts_with("error")) {
+    std::cout << "  " << opened << "\n";
+    return false;
+  }
+  const std::string doc_id = opened.substr(opened.find(':') + 1, opened.find(',') - opened.find(':') - 1);
+  auto add_text = [&](const std::string& font) {
+    return fmt::format(R"({{"docId":{},"pageIndex":0,"text":"Привет, мир","font":{{"name":"F","bytes":{}}},"sizePt":12,"x":72,"y":720,"color":[0,0,0]}})",
+                       doc_id, font);
+  };
+  const std::string large_request = add_text(large);
+  const std::string small_request = add_text(small);
+  const std::string check_request = R"({"text":"Привет, мир","font":)" + large + "}";
+  std::string answer;
+  const double ours = median_ms(runs, [&] { answer = b.call("add_text", large_request); });
+  if (answer == "error: no such command") {
+    std::cout << "  add_text is not built yet\n";
+    return true;
+  }
+  if (answer.starts_with("error")) {
+    std::cout << "  " << answer << "\n";
+    return false;
+  }
+  const double carrying = median_ms(runs, [&] { b.call("missing_glyphs", check_request); });
+  const double small_font = median_ms(runs, [&] { b.call("add_text", small_request); });
+  row("add_text, 16 MB font, request read included", ours, fmt::format("{:.1f} MB argument", large_request.size() / 1e6));
+  row("missing_glyphs with the same font argument", carrying, fmt::format("ratio {:.2f}", ours / carrying));
+  row("add_text with a 0.7 MB font", small_font, fmt::format("ratio {:.2f}", ours / small_font));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+  const int runs = quick ? 1 : 7;
+  bool ok = system_fonts(runs);
+  ok = cjk_glyph_check(quick ? 1 : 5, quick) && ok;
+  ok = place_with_large_font(quick ? 1 : 5) && ok;
+  std::fflush(stdout);
+  std::_Exit(ok ? 0 : 1);
+}
