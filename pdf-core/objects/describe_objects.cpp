@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/handles.h"
+#include "fonts/text_object_walk.h"
 #include "objects/object_bounds.h"
 
 namespace tavorin::pdf {
@@ -54,7 +55,7 @@ std::optional<PageObjectInfo> describe_page_object(const PdfiumApi& api, FPDF_PA
   if (info.kind == PageObjectKind::Text) {
     info.text = texts ? texts->text_of(object) : std::string();
     info.font_size = text_object_font_size(api, object);
-    info.font = std::string(without_subset_tag(font_base_name(api, api.FPDFTextObj_GetFont(object))));
+    info.font = without_subset_prefix(font_base_name(api, api.FPDFTextObj_GetFont(object)));
   }
   info.fill = read_paint(api.FPDFPageObj_GetFillColor, object);
   info.stroke = read_paint(api.FPDFPageObj_GetStrokeColor, object);

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/handles.h"
+#include "fonts/text_object_walk.h"
 #include "objects/object_bounds.h"
 #include "testing/test_documents.h"
-#include "text/control_chars.h"
+#include "search/control_chars.h"
+#include "text/code_points.h"
 #include "text/utf16.h"
 
 namespace tavorin::pdf {
@@ -229,7 +231,8 @@ TEST(ListPageObjects, TextOfEveryObjectIsTheEnginesText) {
         const std::string engine_text = text::utf16_to_utf8(units).value_or("");
         const std::string ours = index.text_of(object);
         // Control characters are shown cleaned, from the object's own characters.
-        EXPECT_EQ(ours, normalize_control_chars(api, text_page.get(), engine_text, index.char_indices_of(object)))
+        EXPECT_EQ(ours, text::encode_utf8(normalize_control_chars(api, text_page.get(), text::decode_utf8(engine_text),
+                                                                    index.char_indices_of(object))))
             << name << " page " << p << " object " << i;
         ++compared;
       }
@@ -265,6 +268,26 @@ TEST(DescribeObjectAt, AnswersOneFullRecordOrNothing) {
   auto no_page = describe_object_at(*document, 1, 0);
   ASSERT_FALSE(no_page.has_value());
   EXPECT_EQ(no_page.error().kind(), CoreErrorKind::NoSuchPage);
+}
+
+}  // namespace
+}  // namespace tavorin::pdf
+
+namespace tavorin::pdf {
+namespace {
+
+TEST(DescribePageObject, FontNamesLoseOnlyASixCapitalSubsetTag) {
+  struct Case {
+    const char* name;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"ABCDEF+Helvetica", "Helvetica"}, {"ABCDEF+", "ABCDEF+"},  // exactly seven bytes
+      {"ABCDEF+A", "A"},                 {"abcdef+Helvetica", "abcdef+Helvetica"},
+      {"AbCDEF+Arial", "AbCDEF+Arial"},  {"ABCDE+Arial", "ABCDE+Arial"},
+      {"Helvetica", "Helvetica"},        {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(without_subset_prefix(c.name), c.shown) << c.name;
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ struct OpApplier {
   Result operator()(const MoveOp& op) const { return translate(op.dx, op.dy); }
 
   Result operator()(const SetFillOp& op) const {
-    if (!api.FPDFPageObj_SetFillColor(object, op.color[0], op.color[1], op.color[2], op.alpha)) {
+    if (!api.FPDFPageObj_SetFillColor(object, op.color.red, op.color.green, op.color.blue, op.alpha)) {
       return std::unexpected(engine_refusal("setting the fill colour"));
     }
     return {};
@@ -49,7 +49,7 @@ struct OpApplier {
 
   Result operator()(const SetStrokeOp& op) const {
     if (!std::isfinite(op.width) || op.width < 0) return std::unexpected(bad_stroke_width_error());
-    if (!api.FPDFPageObj_SetStrokeColor(object, op.color[0], op.color[1], op.color[2], op.alpha)) {
+    if (!api.FPDFPageObj_SetStrokeColor(object, op.color.red, op.color.green, op.color.blue, op.alpha)) {
       return std::unexpected(engine_refusal("setting the stroke colour"));
     }
     if (!api.FPDFPageObj_SetStrokeWidth(object, op.width)) {

@@ -2,48 +2,24 @@
 // and kept in the open engine document (not written to disk).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <variant>
 
+#include "compose/edit_plan.h"
 #include "document/core_error.h"
 #include "document/owned_document.h"
 
 namespace tavorin::pdf {
 
-using Rgb = std::array<std::uint8_t, 3>;
-
-// Translated by (dx, dy) points.
-struct MoveOp {
-  float dx = 0;
-  float dy = 0;
-};
-// Fill colour set to (color, alpha).
-struct SetFillOp {
-  Rgb color{};
-  std::uint8_t alpha = 255;
-};
-// Stroke colour set to (color, alpha), then the stroke width.
-struct SetStrokeOp {
-  Rgb color{};
-  std::uint8_t alpha = 255;
-  float width = 0;
-};
-// Box scaled to width x height points about its lower-left corner.
-struct ResizeOp {
-  float width = 0;
-  float height = 0;
-};
-// Text of a text object replaced (an empty text becomes one space).
-struct SetTextOp {
-  std::string text;
-};
-// Moved kHiddenOffsetPt up (true) or back down (false); the object keeps its
-// place in the page's object list, so indices stay valid.
+// A live edit takes the forms of the plan's object edits (move, setFill,
+// setStroke, resize, setText), and one of its own:
+// setHidden moves the object kHiddenOffsetPt up (true) or back down (false);
+// it keeps its place in the page's object list, so indices stay valid.
 struct SetHiddenOp {
   bool hidden = false;
+  bool operator==(const SetHiddenOp&) const = default;
 };
 
 using LiveOp = std::variant<MoveOp, SetFillOp, SetStrokeOp, ResizeOp, SetTextOp, SetHiddenOp>;

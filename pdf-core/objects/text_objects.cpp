@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "text/control_chars.h"
+#include "search/control_chars.h"
+#include "text/code_points.h"
+#include "text/unicode.h"
 #include "text/utf16.h"
-#include "text/utf8.h"
 
 namespace tavorin::pdf {
 
@@ -83,8 +84,9 @@ std::string PageTextIndex::text_of(FPDF_PAGEOBJECT object) const {
   auto text = text::utf16_to_utf8(units);
   if (!text) return {};
   for (char c : *text) {
-    if (is_control_char(static_cast<unsigned char>(c))) {
-      return normalize_control_chars(*api_, text_page_, *text, found->second.char_indices);
+    if (text::is_control_char(static_cast<unsigned char>(c))) {
+      return text::encode_utf8(
+          normalize_control_chars(*api_, text_page_, text::decode_utf8(*text), found->second.char_indices));
     }
   }
   return std::move(*text);
@@ -94,25 +96,6 @@ const std::vector<int>& PageTextIndex::char_indices_of(FPDF_PAGEOBJECT object) c
   static const std::vector<int> kNone;
   const auto found = objects_.find(object);
   return found == objects_.end() ? kNone : found->second.char_indices;
-}
-
-std::string font_base_name(const PdfiumApi& api, FPDF_FONT font) {
-  if (!font) return {};
-  const std::size_t length = api.FPDFFont_GetBaseFontName(font, nullptr, 0);
-  if (length == 0) return {};
-  std::string name(length, '\0');
-  if (api.FPDFFont_GetBaseFontName(font, name.data(), name.size()) != length) return {};
-  while (!name.empty() && name.back() == '\0') name.pop_back();
-  if (!text::is_valid_utf8(name)) return {};
-  return name;
-}
-
-std::string_view without_subset_tag(std::string_view name) {
-  if (name.size() < 8 || name[6] != '+') return name;
-  for (std::size_t i = 0; i < 6; ++i) {
-    if (name[i] < 'A' || name[i] > 'Z') return name;
-  }
-  return name.substr(7);
 }
 
 float text_object_font_size(const PdfiumApi& api, FPDF_PAGEOBJECT object) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -43,15 +42,6 @@ class PageTextIndex {
   FPDF_TEXTPAGE text_page_;
   std::unordered_map<FPDF_PAGEOBJECT, ObjectText> objects_;
 };
-
-// A font's base name as UTF-8 with trailing NULs removed; empty when the
-// font is null, has no name or the name is not valid UTF-8. Call with the
-// PDFium lock held.
-std::string font_base_name(const PdfiumApi& api, FPDF_FONT font);
-
-// The name without a subset tag: when it is at least 8 bytes long and starts
-// with six capital letters A-Z and "+", those seven bytes are removed.
-std::string_view without_subset_tag(std::string_view name);
 
 // The font size of a text object as shown: its text-state size scaled by the
 // object's matrix across the baseline, so turned text keeps its size (the

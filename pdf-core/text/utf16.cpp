@@ -6,8 +6,9 @@
 
 namespace tavorin::text {
 
+namespace {
+
 void append_utf8(std::string& out, char32_t cp) {
-  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
@@ -25,9 +26,11 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-std::u32string utf8_code_points(std::string_view utf8) {
+}  // namespace
+
+std::u16string utf8_to_utf16(std::string_view utf8) {
   const std::string clean = utf8_lossy(utf8);
-  std::u32string out;
+  std::u16string out;
   out.reserve(clean.size());
   std::size_t i = 0;
   while (i < clean.size()) {
@@ -48,15 +51,6 @@ std::u32string utf8_code_points(std::string_view utf8) {
     }
     for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<std::uint8_t>(clean[i + k]) & 0x3F);
     i += length;
-    out.push_back(cp);
-  }
-  return out;
-}
-
-std::u16string utf8_to_utf16(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
-  for (char32_t cp : utf8_code_points(utf8)) {
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));

@@ -17,10 +17,4 @@ std::u16string utf8_to_utf16(std::string_view utf8);
 // not valid UTF-16 (an unpaired surrogate).
 std::optional<std::string> utf16_to_utf8(std::span<const char16_t> units);
 
-// Appends `code_point` as UTF-8 (a surrogate or a value beyond U+10FFFF as U+FFFD).
-void append_utf8(std::string& out, char32_t code_point);
-
-// The code points of a UTF-8 text; invalid sequences become U+FFFD.
-std::u32string utf8_code_points(std::string_view utf8);
-
 }  // namespace tavorin::text

@@ -20,10 +20,7 @@ TEST(Utf16, UnpairedSurrogatesAreRefused) {
 }
 
 TEST(Utf16, InvalidUtf8BecomesReplacementCharacters) {
-  EXPECT_EQ(utf8_code_points("a\xFF" "b"), (std::u32string{U'a', 0xFFFD, U'b'}));
-  std::string out;
-  append_utf8(out, 0xD800);
-  EXPECT_EQ(out, "\xEF\xBF\xBD");
+  EXPECT_EQ(utf8_to_utf16("a\xFF" "b"), (std::u16string{u'a', 0xFFFD, u'b'}));
 }
 
 }  // namespace
