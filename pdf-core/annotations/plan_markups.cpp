@@ -32,7 +32,7 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
   for (int index = 0;; ++index) {
     FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), index);
     if (!object) break;
-    const auto box = read_object_box(api, object);
+    const auto box = page_object_bounds(api, object);
     if (!box) continue;  // never covered
     if (api.FPDFPageObj_GetType(object) == kPageObjText) {
       if (box->min_x < rect.right && box->max_x > rect.left && box->min_y < rect.top && box->max_y > rect.bottom) {

@@ -55,7 +55,7 @@ std::expected<void, CoreError> apply_one_edit(const PdfiumApi& api, FPDF_PAGE pa
             return std::unexpected(step_failed("setting the stroke width"));
           }
         } else if constexpr (std::is_same_v<Op, ResizeOp>) {
-          return resize_plan_object(api, page, object, op.width, op.height);
+          return resize_page_object(api, page, object, op.width, op.height);
         }
         return {};
       },

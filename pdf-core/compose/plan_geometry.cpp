@@ -18,47 +18,6 @@ PlanPageFrame read_plan_page_frame(const PdfiumApi& api, FPDF_PAGE page) {
   return frame;
 }
 
-std::optional<ObjectBox> read_object_box(const PdfiumApi& api, FPDF_PAGEOBJECT object) {
-  const int type = api.FPDFPageObj_GetType(object);
-  if (type == engine_const::kPageObjText || type == engine_const::kPageObjImage) {
-    FS_QUADPOINTSF quad{};
-    if (!api.FPDFPageObj_GetRotatedBounds(object, &quad)) return std::nullopt;
-    ObjectBox box;
-    box.min_x = std::min({quad.x1, quad.x2, quad.x3, quad.x4});
-    box.max_x = std::max({quad.x1, quad.x2, quad.x3, quad.x4});
-    box.min_y = std::min({quad.y1, quad.y2, quad.y3, quad.y4});
-    box.max_y = std::max({quad.y1, quad.y2, quad.y3, quad.y4});
-    return box;
-  }
-  float left = 0, bottom = 0, right = 0, top = 0;
-  if (!api.FPDFPageObj_GetBounds(object, &left, &bottom, &right, &top)) return std::nullopt;
-  return ObjectBox{std::min(left, right), std::min(bottom, top), std::max(left, right), std::max(bottom, top)};
-}
-
-std::expected<void, CoreError> resize_plan_object(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT object,
-                                                  float width, float height) {
-  constexpr float kEpsilon = 1.1920929e-7f;
-  const auto box = read_object_box(api, object);
-  if (!box) return std::unexpected(error_from_pdfium_text(EngineFailure::unknown("reading the object box")));
-  const float box_w = box->max_x - box->min_x;
-  const float box_h = box->max_y - box->min_y;
-  const float sx = std::fabs(box_w) < kEpsilon ? 1.0f : width / box_w;
-  const float sy = std::fabs(box_h) < kEpsilon ? 1.0f : height / box_h;
-  if (!std::isfinite(sx) || !std::isfinite(sy) || sx <= 0 || sy <= 0) {
-    return std::unexpected(CoreError::malformed("размер должен быть больше нуля"));
-  }
-  const double steps[3][6] = {{1, 0, 0, 1, -box->min_x, -box->min_y},
-                              {sx, 0, 0, sy, 0, 0},
-                              {1, 0, 0, 1, box->min_x, box->min_y}};
-  for (const auto& m : steps) {
-    api.FPDFPageObj_Transform(object, m[0], m[1], m[2], m[3], m[4], m[5]);
-    if (!api.FPDFPage_GenerateContent(page)) {
-      return std::unexpected(error_from_pdfium_text(EngineFailure::unknown("regenerating the page")));
-    }
-  }
-  return {};
-}
-
 }  // namespace tavorin::pdf
 
 namespace tavorin::pdf {

@@ -1,5 +1,5 @@
-// Page and object geometry that the plan steps share: the page frame that
-// plan fractions are measured against, an object's box, and resizing a box.
+// The page geometry that the plan steps share: the page frame that plan
+// fractions are measured against (object boxes and resizing are in objects/).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include "document/core_error.h"
 #include "document/page_access.h"
 #include "engine/pdfium_engine.h"
+#include "objects/object_bounds.h"
+#include "objects/placement.h"
 
 namespace tavorin::pdf {
 
@@ -24,20 +26,6 @@ struct PlanPageFrame {
   PageOrigin origin;
 };
 PlanPageFrame read_plan_page_frame(const PdfiumApi& api, FPDF_PAGE page);
-
-// The extremes of an object's four corners (rotated bounds for text and
-// images, plain bounds otherwise); nothing when the engine cannot give them.
-struct ObjectBox {
-  float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
-};
-std::optional<ObjectBox> read_object_box(const PdfiumApi& api, FPDF_PAGEOBJECT object);
-
-// Scales the object's box to width x height points about its lower-left
-// corner (a side thinner than float epsilon keeps its size), regenerating
-// the page after each transform. Malformed "размер должен быть больше нуля"
-// for a zero, negative or non-finite scale, before any change.
-std::expected<void, CoreError> resize_plan_object(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT object,
-                                                  float width, float height);
 
 }  // namespace tavorin::pdf
 

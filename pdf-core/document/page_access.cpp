@@ -28,6 +28,14 @@ CoreError no_such_page_error(const PdfiumLock& lock, const LoadedDocument& docum
   return CoreError::no_such_page(index, page_count(lock, document));
 }
 
+std::expected<PagePtr, CoreError> open_page_or_no_such_page(const PdfiumLock& lock,
+                                                            const LoadedDocument& document,
+                                                            std::uint32_t index) {
+  auto page = open_page(lock, document, index);
+  if (!page) return std::unexpected(no_such_page_error(lock, document, index));
+  return page;
+}
+
 namespace {
 
 struct BoxCorner {

@@ -25,6 +25,13 @@ std::uint32_t page_count(const PdfiumLock& lock, const LoadedDocument& document)
 CoreError no_such_page_error(const PdfiumLock& lock, const LoadedDocument& document,
                              std::uint32_t index);
 
+// Opens page `index` for an operation that names the page: any failure, an
+// index at or past the count included, is NoSuchPage with the index and the
+// page count (a negative count taken as 0). Call with the PDFium lock held.
+std::expected<PagePtr, CoreError> open_page_or_no_such_page(const PdfiumLock& lock,
+                                                            const LoadedDocument& document,
+                                                            std::uint32_t index);
+
 // The lower-left corner of the page's visible area in PDF user space: the
 // larger of the MediaBox's and the CropBox's smaller x and smaller y; (0, 0)
 // when neither box can be read.

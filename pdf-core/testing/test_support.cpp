@@ -39,7 +39,13 @@ std::string read_file(const fs::path& path) {
   return buffer.str();
 }
 
-std::string make_pdf(const std::vector<TestPage>& pages) {
+std::size_t extra_object_id(std::size_t page_count, std::size_t k) { return 4 + 2 * page_count + k; }
+
+std::string make_stream(std::string_view dictionary_entries, std::string_view data) {
+  return fmt::format("<< {} /Length {} >>\nstream\n{}\nendstream", dictionary_entries, data.size(), data);
+}
+
+std::string make_pdf(const std::vector<TestPage>& pages, const std::vector<std::string>& extra_objects) {
   std::vector<std::string> objects;  // object i+1
   const std::size_t page_count = pages.size();
   // 1: catalog, 2: pages, 3: font, then per page: page object and content.
@@ -52,12 +58,13 @@ std::string make_pdf(const std::vector<TestPage>& pages) {
     const TestPage& page = pages[i];
     const std::size_t content_id = 5 + 2 * i;
     objects.push_back(fmt::format(
-        "<< /Type /Page /Parent 2 0 R /MediaBox [{}] /Rotate {} /Resources << /Font << /F1 3 0 R >> >> "
+        "<< /Type /Page /Parent 2 0 R /MediaBox [{}] /Rotate {} /Resources << /Font << /F1 3 0 R >> {} >> "
         "/Contents {} 0 R {} >>",
-        page.media_box, page.rotate, content_id, page.extra));
+        page.media_box, page.rotate, page.resources, content_id, page.extra));
     objects.push_back(fmt::format("<< /Length {} >>\nstream\n{}\nendstream", page.content.size() + 0,
                                   page.content));
   }
+  objects.insert(objects.end(), extra_objects.begin(), extra_objects.end());
   std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
   std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < objects.size(); ++i) {

@@ -36,10 +36,20 @@ struct TestPage {
   int rotate = 0;
   std::string content;                    // content stream; empty for none
   std::string extra;                      // further page dictionary entries
+  std::string resources;                  // further /Resources entries, e.g. "/XObject << /Fm0 9 0 R >>"
 };
 
 // A complete PDF with correct cross-reference offsets. Pages share one
-// Helvetica font resource named /F1.
-std::string make_pdf(const std::vector<TestPage>& pages);
+// Helvetica font resource named /F1. `extra_objects` (bodies such as
+// dictionaries or `make_stream` streams) follow the pages' own objects;
+// `extra_object_id` gives their numbers.
+std::string make_pdf(const std::vector<TestPage>& pages,
+                     const std::vector<std::string>& extra_objects = {});
+
+// The object number of extra object `k` (0-based) in a PDF of `page_count` pages.
+std::size_t extra_object_id(std::size_t page_count, std::size_t k);
+
+// A stream object body: the dictionary entries with /Length added, then the data.
+std::string make_stream(std::string_view dictionary_entries, std::string_view data);
 
 }  // namespace tavorin::testing

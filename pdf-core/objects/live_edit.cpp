@@ -1,0 +1,103 @@
+#include "objects/live_edit.h"
+
+#include <cmath>
+
+#include "document/page_access.h"
+#include "objects/object_bounds.h"
+#include "objects/object_errors.h"
+#include "objects/placement.h"
+#include "text/utf16.h"
+
+namespace tavorin::pdf {
+
+namespace {
+
+CoreError engine_refusal(const char* step) {
+  return error_from_pdfium_text(EngineFailure::unknown(step));
+}
+
+using Result = std::expected<void, CoreError>;
+
+// Applies one operation to the object without regenerating. A failure may
+// leave the object half changed in memory; the caller then closes the page
+// without regenerating, which drops the change.
+struct OpApplier {
+  const PdfiumApi& api;
+  FPDF_PAGEOBJECT object;
+
+  Result translate(float dx, float dy) const {
+    // The box must stay finite, or the page's content would hold numbers no
+    // reader accepts.
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return std::unexpected(bad_offset_error());
+    if (const auto box = page_object_bounds(api, object)) {
+      if (!std::isfinite(box->min_x + dx) || !std::isfinite(box->max_x + dx) ||
+          !std::isfinite(box->min_y + dy) || !std::isfinite(box->max_y + dy)) {
+        return std::unexpected(bad_offset_error());
+      }
+    }
+    return transform_page_object(api, nullptr, object, FS_MATRIX{1, 0, 0, 1, dx, dy});
+  }
+
+  Result operator()(const MoveOp& op) const { return translate(op.dx, op.dy); }
+
+  Result operator()(const SetFillOp& op) const {
+    if (!api.FPDFPageObj_SetFillColor(object, op.color.red, op.color.green, op.color.blue, op.alpha)) {
+      return std::unexpected(engine_refusal("setting the fill colour"));
+    }
+    return {};
+  }
+
+  Result operator()(const SetStrokeOp& op) const {
+    if (!std::isfinite(op.width) || op.width < 0) return std::unexpected(bad_stroke_width_error());
+    if (!api.FPDFPageObj_SetStrokeColor(object, op.color.red, op.color.green, op.color.blue, op.alpha)) {
+      return std::unexpected(engine_refusal("setting the stroke colour"));
+    }
+    if (!api.FPDFPageObj_SetStrokeWidth(object, op.width)) {
+      return std::unexpected(engine_refusal("setting the stroke width"));
+    }
+    return {};
+  }
+
+  Result operator()(const ResizeOp& op) const {
+    return resize_page_object(api, nullptr, object, op.width, op.height);
+  }
+
+  Result operator()(const SetTextOp& op) const {
+    if (api.FPDFPageObj_GetType(object) != engine_const::kPageObjText) {
+      return std::unexpected(not_text_object_error());
+    }
+    const std::u16string units = text::utf8_to_utf16(op.text.empty() ? std::string(" ") : op.text);
+    if (!api.FPDFText_SetText(object, reinterpret_cast<FPDF_WIDESTRING>(units.c_str()))) {
+      return std::unexpected(engine_refusal("setting the text"));
+    }
+    return {};
+  }
+
+  Result operator()(const SetHiddenOp& op) const {
+    return translate(0, op.hidden ? kHiddenOffsetPt : -kHiddenOffsetPt);
+  }
+};
+
+}  // namespace
+
+std::expected<void, CoreError> edit_page_object(OwnedDocument& owned, std::uint32_t page_index,
+                                                std::uint32_t object_index, const LiveOp& op) {
+  PdfiumLock lock;
+  owned.mark_edited();
+  const LoadedDocument& document = owned.loaded();
+  const PdfiumApi& api = document.api();
+  auto page = open_page_or_no_such_page(lock, document, page_index);
+  if (!page) return std::unexpected(page.error());
+
+  const int count = api.FPDFPage_CountObjects(page->get());
+  if (count <= 0 || object_index >= static_cast<std::uint32_t>(count)) {
+    return std::unexpected(missing_object_error(object_index));
+  }
+  FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), static_cast<int>(object_index));
+  if (!object) return std::unexpected(engine_refusal("taking a page object"));
+
+  if (auto applied = std::visit(OpApplier{api, object}, op); !applied) return applied;
+  return regenerate_page_content(api, page->get());
+}
+
+}  // namespace tavorin::pdf

@@ -1,0 +1,42 @@
+// Live edits: one change of one object of an open document, made at once
+// and kept in the open engine document (not written to disk).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <variant>
+
+#include "compose/edit_plan.h"
+#include "document/core_error.h"
+#include "document/owned_document.h"
+
+namespace tavorin::pdf {
+
+// A live edit takes the forms of the plan's object edits (move, setFill,
+// setStroke, resize, setText), and one of its own:
+// setHidden moves the object kHiddenOffsetPt up (true) or back down (false);
+// it keeps its place in the page's object list, so indices stay valid.
+struct SetHiddenOp {
+  bool hidden = false;
+  bool operator==(const SetHiddenOp&) const = default;
+};
+
+using LiveOp = std::variant<MoveOp, SetFillOp, SetStrokeOp, ResizeOp, SetTextOp, SetHiddenOp>;
+
+// Applies `op` to object `object_index` of page `page_index` and regenerates
+// the page's content, so that a later save writes what the page now shows.
+// The document is marked edited first, even when the edit then fails.
+// Failures, each leaving the page as it was:
+// - NoSuchPage when the page cannot be opened;
+// - Malformed "на странице нет объекта {index}" for an index at or past the
+//   page's object count;
+// - Malformed for a setText on an object that is not text, a resize to a
+//   zero, negative or non-finite size, a non-finite move or a stroke width
+//   that is negative or not finite;
+// - Pdfium when the engine refuses a change or the regeneration.
+// Takes the PDFium lock itself; the caller holds the registry mutex.
+std::expected<void, CoreError> edit_page_object(OwnedDocument& document, std::uint32_t page_index,
+                                                std::uint32_t object_index, const LiveOp& op);
+
+}  // namespace tavorin::pdf

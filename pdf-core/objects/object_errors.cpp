@@ -1,0 +1,29 @@
+#include "objects/object_errors.h"
+
+#include <fmt/format.h>
+
+namespace tavorin::pdf {
+
+CoreError not_text_object_error() {
+  return CoreError::malformed("менять содержимое можно только у текстового объекта");
+}
+
+CoreError missing_object_error(std::uint32_t index) {
+  return CoreError::malformed(fmt::format("на странице нет объекта {}", index));
+}
+
+CoreError not_retypable_error() {
+  return CoreError::malformed("набрать заново можно только текстовый объект");
+}
+
+CoreError bad_size_error() { return CoreError::malformed("размер должен быть больше нуля"); }
+
+CoreError bad_offset_error() { return CoreError::malformed("сдвиг должен быть конечным числом"); }
+
+CoreError bad_stroke_width_error() {
+  return CoreError::malformed("толщина линии должна быть конечным числом не меньше нуля");
+}
+
+CoreError bad_position_error() { return CoreError::malformed("положение должно быть конечным числом"); }
+
+}  // namespace tavorin::pdf

@@ -1,0 +1,26 @@
+// The errors answered for objects an edit cannot address or change. All
+// travel as Malformed with their own text.
+#pragma once
+
+#include <cstdint>
+
+#include "document/core_error.h"
+
+namespace tavorin::pdf {
+
+// "менять содержимое можно только у текстового объекта"
+CoreError not_text_object_error();
+// "на странице нет объекта {index}"
+CoreError missing_object_error(std::uint32_t index);
+// "набрать заново можно только текстовый объект"
+CoreError not_retypable_error();
+// "размер должен быть больше нуля"
+CoreError bad_size_error();
+// "сдвиг должен быть конечным числом"
+CoreError bad_offset_error();
+// "толщина линии должна быть конечным числом не меньше нуля"
+CoreError bad_stroke_width_error();
+// "положение должно быть конечным числом"
+CoreError bad_position_error();
+
+}  // namespace tavorin::pdf

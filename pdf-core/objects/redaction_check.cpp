@@ -1,0 +1,82 @@
+#include "objects/redaction_check.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "document/page_access.h"
+
+namespace tavorin::pdf {
+
+namespace ec = engine_const;
+
+PdfRect displayed_area_to_page(const PageFrame& frame, const DisplayedArea& area) {
+  const float X = area.x * frame.displayed_width();
+  const float Y = area.y * frame.displayed_height();
+  // std::max keeps a NaN size as NaN: it compares false either way.
+  const float Ws = std::max(area.width * frame.displayed_width(), 0.0f);
+  const float Hs = std::max(area.height * frame.displayed_height(), 0.0f);
+  const float ox = frame.origin.x;
+  const float oy = frame.origin.y;
+  const float W = frame.width;
+  const float H = frame.height;
+  PdfRect rect;
+  switch (frame.rotation_deg) {
+    case 90: rect = {ox + W - Y - Hs, oy + X, ox + W - Y, oy + X + Ws}; break;
+    case 180: rect = {ox + W - X - Ws, oy + H - Y - Hs, ox + W - X, oy + H - Y}; break;
+    case 270: rect = {ox + Y, oy + H - X - Ws, ox + Y + Hs, oy + H - X}; break;
+    default: rect = {ox + X, oy + Y, ox + X + Ws, oy + Y + Hs}; break;
+  }
+  if (rect.left > rect.right) std::swap(rect.left, rect.right);
+  if (rect.bottom > rect.top) std::swap(rect.bottom, rect.top);
+  return rect;
+}
+
+bool form_has_object_in_rect(const PdfiumApi& api, FPDF_PAGEOBJECT form, const PdfRect& rect,
+                             const FS_MATRIX& page_from_parent, std::uint8_t depth) {
+  if (depth > kDeepestSearchedForm || api.FPDFPageObj_GetType(form) != ec::kPageObjForm) return false;
+  FS_MATRIX form_matrix = kIdentityMatrix;
+  if (!api.FPDFPageObj_GetMatrix(form, &form_matrix)) form_matrix = kIdentityMatrix;
+  const FS_MATRIX page_from_form = concat_matrices(form_matrix, page_from_parent);
+
+  const int count = api.FPDFFormObj_CountObjects(form);
+  for (int i = 0; i < count; ++i) {
+    FPDF_PAGEOBJECT child = api.FPDFFormObj_GetObject(form, static_cast<unsigned long>(i));
+    if (!child) continue;
+    const auto corners = page_object_corners(api, child);
+    if (!corners) continue;
+    if (!overlaps_strictly(box_around(transform_corners(*corners, page_from_form)), rect)) continue;
+    const int type = api.FPDFPageObj_GetType(child);
+    if (type == ec::kPageObjText) return true;
+    if (type == ec::kPageObjForm &&
+        form_has_object_in_rect(api, child, rect, page_from_form, static_cast<std::uint8_t>(depth + 1))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::expected<bool, CoreError> redaction_blocked(const OwnedDocument& owned, std::uint32_t page_index,
+                                                 const DisplayedArea& area) {
+  PdfiumLock lock;
+  const LoadedDocument& document = owned.loaded();
+  const PdfiumApi& api = document.api();
+  auto page = open_page_or_no_such_page(lock, document, page_index);
+  if (!page) return std::unexpected(page.error());
+  const PdfRect rect = displayed_area_to_page(page_geometry(api, page->get()), area);
+
+  for (int i = 0;; ++i) {
+    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), i);
+    if (!object) break;
+    if (api.FPDFPageObj_GetType(object) != ec::kPageObjForm) continue;
+    // A form the cover removes (wholly inside) takes its text along; one
+    // wholly outside has none under the area. A form whose box cannot be
+    // read is never removed, so its content is searched like a straddling one.
+    if (const auto box = page_object_bounds(api, object)) {
+      if (lies_within(*box, rect) || !overlaps_strictly(*box, rect)) continue;
+    }
+    if (form_has_object_in_rect(api, object, rect, kIdentityMatrix, 0)) return true;
+  }
+  return false;
+}
+
+}  // namespace tavorin::pdf

@@ -1,0 +1,52 @@
+// Whether covering an area of a page would leave text in the file. A cover
+// blanks the page's own text objects under it and removes the objects lying
+// wholly inside it; text inside a form XObject that reaches past the area is
+// neither, so it stays in the file under the cover.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+
+#include "document/core_error.h"
+#include "document/owned_document.h"
+#include "document/page_geometry.h"
+#include "objects/object_bounds.h"
+
+namespace tavorin::pdf {
+
+// An area given as fractions of the page as displayed (its rotation
+// applied), from the displayed lower-left corner, y upwards.
+struct DisplayedArea {
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float height = 0;
+};
+
+// The area in the page's unrotated space, absolute PDF points, with
+// left <= right and bottom <= top. A negative size counts as 0.
+PdfRect displayed_area_to_page(const PageFrame& frame, const DisplayedArea& area);
+
+// Forms are searched to this depth (0 for a form lying on the page), so at
+// most eight levels.
+inline constexpr std::uint8_t kDeepestSearchedForm = 7;
+
+// Whether the form XObject `form`, at nesting `depth`, holds a text object
+// (directly or in forms nested in it) that overlaps `rect` strictly. The
+// boxes of the form's children are in the form's own space, so each is
+// carried to page space through `page_from_parent` (the product of the
+// matrices of the forms around `form`; identity for a form on the page)
+// and the form's own matrix before it is compared with the page-space
+// `rect`. No for an object that is not a form or a depth past
+// kDeepestSearchedForm. Call with the PDFium lock held and the page open.
+bool form_has_object_in_rect(const PdfiumApi& api, FPDF_PAGEOBJECT form, const PdfRect& rect,
+                             const FS_MATRIX& page_from_parent, std::uint8_t depth);
+
+// Whether a cover over `area` of page `page_index` would leave text in the
+// file: true when a form XObject of the page that the cover would not remove
+// holds text under the area. NoSuchPage when the page cannot be opened. Only
+// reads. Takes the PDFium lock itself; the caller holds the registry mutex.
+std::expected<bool, CoreError> redaction_blocked(const OwnedDocument& document, std::uint32_t page_index,
+                                                 const DisplayedArea& area);
+
+}  // namespace tavorin::pdf
