@@ -1,0 +1,41 @@
+// The interactive form fields of a document, one record per widget, in page
+// order and annotation order within a page.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/owned_document.h"
+
+namespace tavorin::pdf {
+
+enum class FieldKind : std::uint8_t { Text, Checkbox, Radio, ComboBox, ListBox, PushButton, Signature, Unknown };
+
+// "text", "checkbox", "radio", "comboBox", "listBox", "pushButton", "signature", "unknown".
+const char* field_kind_name(FieldKind kind);
+
+// The value reported for a ticked check box or a selected radio button.
+inline constexpr const char* kCheckedValue = "да";
+
+struct FormFieldInfo {
+  std::string name;  // full name; "" when the engine gives none
+  bool required = false;
+  FieldKind kind = FieldKind::Unknown;
+  std::uint32_t page = 0;
+  float x = 0;  // points from the page origin, unturned page space
+  float y = 0;
+  float width = 0;
+  float height = 0;
+  std::optional<std::string> value;  // "да" / "" for buttons, the text, the first selected option
+  std::vector<std::string> options;  // combo and list boxes
+  bool read_only = false;
+  bool multiline = false;  // text fields only
+};
+
+// Walks the pages until one cannot be loaded. A document without a form
+// lists nothing. Read only. Call with the PDFium lock held.
+std::vector<FormFieldInfo> list_form_fields(const PdfiumLock& lock, const LoadedDocument& document);
+
+}  // namespace tavorin::pdf
