@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "compose/image_object.h"
+#include "compose/save_document.h"
 #include "document/document_registry.h"
 #include "document/page_access.h"
 #include "files/whole_file.h"
@@ -17,18 +18,6 @@ namespace {
 
 // No picture within the decoder's 512 MiB budget needs a larger file.
 constexpr std::uint64_t kLargestPictureFile = 2ull * 1024 * 1024 * 1024;
-
-struct ByteSink : FPDF_FILEWRITE {
-  std::vector<std::uint8_t> bytes;
-
-  ByteSink() : FPDF_FILEWRITE{1, &ByteSink::write} {}
-  static int write(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
-    auto* sink = static_cast<ByteSink*>(self);
-    const auto* from = static_cast<const std::uint8_t*>(data);
-    sink->bytes.insert(sink->bytes.end(), from, from + size);
-    return 1;
-  }
-};
 
 // The file name of `path` when it is a plain name (not empty, "." or "..").
 std::optional<std::string> plain_file_name(const std::string& path) {
@@ -115,12 +104,11 @@ std::expected<std::vector<std::uint8_t>, CoreError> picture_pdf_bytes(
   }
   page.reset();
 
-  ByteSink sink;
-  if (!api.FPDF_SaveWithVersion(document.handle(), &sink, 0, 17)) {
-    return std::unexpected(
-        error_from_pdfium(EngineFailure::from_last_error(api.FPDF_GetLastError(), "saving the document")));
+  BufferWriter buffer;  // PDF 1.7, as for every document created empty
+  if (auto saved = save_document_to_writer(lock, document, buffer); !saved) {
+    return std::unexpected(saved.error());
   }
-  return std::move(sink.bytes);
+  return std::move(buffer.bytes());
 }
 
 std::expected<std::string, CoreError> convert_picture_file_to_pdf(const std::string& path,

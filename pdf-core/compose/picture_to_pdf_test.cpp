@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "testing/picture_files.h"
-#include "testing/rendered_pdf.h"
+#include "document/open_file.h"
+#include "testing/peer_readers.h"
 #include "testing/test_support.h"
 
 namespace tavorin::pdf {
@@ -77,18 +78,23 @@ TEST_F(ConvertPicture, WritesAOnePagePdfShowingThePicture) {
   EXPECT_EQ(name.find_first_not_of("0123456789", std::string("снимок-").size()), name.size() - 4);
   EXPECT_TRUE(testing::read_file(output).starts_with("%PDF-1.7"));
 
-  const auto sizes = testing::pdf_page_sizes(output);
-  ASSERT_EQ(sizes.size(), 1u);
-  EXPECT_FLOAT_EQ(sizes[0].width, 90.0f);  // 120 pixels at 96 an inch
-  EXPECT_FLOAT_EQ(sizes[0].height, 67.5f);
+  {
+    auto opened = open_document_file(output.string(), std::nullopt);
+    ASSERT_TRUE(opened) << opened.error().display();
+    ASSERT_EQ(opened->summary.pages.size(), 1u);
+    EXPECT_FLOAT_EQ(opened->summary.pages[0].width_pt, 90.0f);  // 120 pixels at 96 an inch
+    EXPECT_FLOAT_EQ(opened->summary.pages[0].height_pt, 67.5f);
+  }
 
-  // Rendered at one pixel a picture pixel, the page shows the pattern.
+  // Rendered at 96 dots an inch (a dot a picture pixel), the page shows the pattern.
   const auto pattern = testing::make_pattern(120, 90, testing::PatternAlpha::Opaque);
-  const auto rendered = testing::render_with_engine(output, 0, 120);
-  ASSERT_EQ(rendered.height, 90u);
+  const auto rendered = testing::render_with_engine(output, 0, 96);
+  ASSERT_TRUE(rendered);
+  ASSERT_EQ(rendered->width, 120);
+  ASSERT_EQ(rendered->height, 90);
   for (const auto& [x, y] : {std::pair{5u, 5u}, {60u, 45u}, {113u, 80u}}) {
-    const std::uint8_t* got = testing::pixel_at(rendered, x, y);
-    const std::uint8_t* want = testing::pixel_at(pattern, x, y);
+    const std::uint8_t* got = rendered->rgb.data() + (std::size_t(y) * 120 + x) * 3;
+    const std::uint8_t* want = pattern.rgba.data() + (std::size_t(y) * 120 + x) * 4;
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 2) << x << "," << y;
   }
 }

@@ -49,12 +49,4 @@ inline BitmapPtr adopt_bitmap(const PdfiumApi& api, FPDF_BITMAP bitmap) {
   return BitmapPtr(bitmap, BitmapDestroyer{&api});
 }
 
-// A page object that no page holds yet (once inserted, the page owns it and
-// the handle must be released, not reset).
-struct PageObjectDestroyer {
-  const PdfiumApi* api;
-  void operator()(fpdf_pageobject_t__* object) const { api->FPDFPageObj_Destroy(object); }
-};
-using PageObjectPtr = std::unique_ptr<fpdf_pageobject_t__, PageObjectDestroyer>;
-
 }  // namespace tavorin::pdf

@@ -1,5 +1,7 @@
 #include "files/whole_file.h"
 
+#include "compose/save_document.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,23 +53,13 @@ std::expected<std::vector<std::uint8_t>, CoreError> read_regular_file(
   return content;
 }
 
-std::expected<void, CoreError> write_all_fd(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return std::unexpected(CoreError::io_errno(errno));
-    if (written == 0) return std::unexpected(CoreError::io_text("failed to write whole buffer"));
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return {};
-}
-
 std::expected<void, CoreError> write_whole_file(const std::filesystem::path& path,
                                                 std::span<const std::uint8_t> bytes) {
   if (has_nul(path)) return std::unexpected(CoreError::io_errno(ENOENT));
   Descriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666)};
   if (file.fd < 0) return std::unexpected(CoreError::io_errno(errno));
-  return write_all_fd(file.fd, bytes);
+  if (auto written = write_all_fd(file.fd, bytes); !written) return std::unexpected(CoreError::io(written.error()));
+  return {};
 }
 
 }  // namespace tavorin::pdf

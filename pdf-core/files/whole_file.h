@@ -20,10 +20,6 @@ inline constexpr const char* kFileTooLargeText = "файл слишком бол
 std::expected<std::vector<std::uint8_t>, CoreError> read_regular_file(
     const std::filesystem::path& path, std::uint64_t size_limit = UINT64_MAX);
 
-// Writes every byte to `fd`, retrying interrupted writes; a write that makes
-// no progress fails with "failed to write whole buffer".
-std::expected<void, CoreError> write_all_fd(int fd, std::span<const std::uint8_t> bytes);
-
 // Creates or truncates `path` (mode 0666 before the umask) and writes
 // `bytes`. The descriptor is closed in every case; a partly written file
 // is left in place on failure.
