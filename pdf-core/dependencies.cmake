@@ -3,3 +3,9 @@ find_package(PkgConfig REQUIRED)
 # Unicode character properties: case folding, word characters, white space.
 pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
 target_link_libraries(tavorin_pdf_core PUBLIC PkgConfig::ICU_UC)
+
+# Picture decoding: PNG, JPEG, GIF, WebP (with the container demuxer), TIFF.
+pkg_check_modules(TAVORIN_PICTURE_LIBS REQUIRED IMPORTED_TARGET
+  libpng libjpeg libwebp libwebpdemux libtiff-4)
+find_package(GIF REQUIRED)
+target_link_libraries(tavorin_pdf_core PUBLIC PkgConfig::TAVORIN_PICTURE_LIBS GIF::GIF)

@@ -38,6 +38,18 @@ std::expected<std::filesystem::path, std::string> cache_dir() {
   return *base / kApplicationId;
 }
 
+std::expected<std::filesystem::path, std::string> picture_cache_dir() {
+  auto base = cache_dir();
+  if (!base) return base;
+  return *base / "картинки";
+}
+
+std::expected<std::filesystem::path, std::string> saved_signatures_dir() {
+  auto base = application_support_dir();
+  if (!base) return base;
+  return *base / "signatures";
+}
+
 std::vector<std::filesystem::path> system_font_dirs() {
   std::vector<std::filesystem::path> dirs = {"/usr/share/fonts", "/usr/local/share/fonts"};
   if (auto home = home_dir()) {

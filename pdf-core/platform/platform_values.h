@@ -20,6 +20,16 @@ std::expected<std::filesystem::path, std::string> application_support_dir();
 // $XDG_CACHE_HOME/<id> (default ~/.cache/<id>): the cache folder.
 std::expected<std::filesystem::path, std::string> cache_dir();
 
+// <cache folder>/картинки: the picture cache, where pictures turned into PDF
+// files are written; emptied at every start.
+std::expected<std::filesystem::path, std::string> picture_cache_dir();
+
+// <application-support folder>/signatures: the saved-signature library.
+std::expected<std::filesystem::path, std::string> saved_signatures_dir();
+
+// The library holds the user's handwriting: only the user may enter it.
+inline constexpr unsigned kSavedSignaturesDirMode = 0700;
+
 // The user's home folder from HOME.
 std::expected<std::filesystem::path, std::string> home_dir();
 

@@ -1,38 +1,31 @@
-// The in-memory set of extracted signature pictures that plan stamps refer
-// to by id. Lives in the application state behind its own mutex.
+// The signatures extracted during this run, by numeric id. Lives in the
+// application state behind its own mutex; every call is made with that
+// mutex held.
 #pragma once
 
 #include <cstdint>
 #include <map>
-#include <vector>
+#include <optional>
+
+#include "signature/extracted_signature.h"
 
 namespace tavorin::pdf {
 
-struct ExtractedSignature {
-  std::vector<std::uint8_t> rgba;  // 4 bytes a pixel, rows from the top, no padding
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  float ink_coverage = 0;  // share of pixels that count as solid ink, 0..1
-};
-
 class SignatureSet {
  public:
-  // Stores the signature under the next id (0, 1, 2, ...) and answers the id.
-  std::uint32_t insert(ExtractedSignature signature) {
-    const std::uint32_t id = next_id_++;
-    entries_.insert_or_assign(id, std::move(signature));
-    return id;
-  }
+  // Stores the signature under the next id (0 first, then counting up and
+  // wrapping at 2^32, so an id is not reused until the counter wraps) and
+  // answers the id. An entry already under that id is replaced.
+  std::uint32_t insert(ExtractedSignature signature);
 
-  // The signature with `id`, or null (borrowed).
-  const ExtractedSignature* find(std::uint32_t id) const {
-    const auto found = entries_.find(id);
-    return found == entries_.end() ? nullptr : &found->second;
-  }
+  // Removes and hands back the entry, so the caller can release its pixels
+  // after letting go of the mutex; nothing when the id is unknown.
+  std::optional<ExtractedSignature> take(std::uint32_t id);
 
-  // Removes `id`; answers whether it was there. Ids are not handed out again.
-  bool remove(std::uint32_t id) { return entries_.erase(id) > 0; }
+  // The entry under `id` (borrowed while the mutex is held), or null.
+  const ExtractedSignature* find(std::uint32_t id) const;
 
+  std::size_t size() const { return entries_.size(); }
   const std::map<std::uint32_t, ExtractedSignature>& entries() const { return entries_; }
 
  private:

@@ -1,0 +1,158 @@
+#include "compose/picture_to_pdf.h"
+
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "testing/picture_files.h"
+#include "document/open_file.h"
+#include "testing/peer_readers.h"
+#include "testing/test_support.h"
+
+namespace tavorin::pdf {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PictureLayout, ScalesToA4HeightAndSnapsToStandardSheets) {
+  struct Case {
+    std::uint32_t width, height;
+    float image_w, image_h, page_w, page_h;
+  };
+  const Case cases[] = {
+      {1123, 794, 842.0f, 595.3232f, 841.8898f, 595.2756f},   // A4 landscape by millimetres
+      {4000, 3000, 842.0f, 631.5f, 842.0f, 631.5f},           // 297 × 222 mm: no sheet
+      {794, 1123, 595.3232f, 842.0f, 595.2756f, 841.8898f},   // A4
+      {816, 1056, 612.0f, 792.0f, 612.0f, 792.0f},            // 215 mm is not 216
+      {2, 2, 3.0f, 3.0f, 3.0f, 3.0f},                         // clamped to 3 points
+      {945, 666, 708.75f, 499.5f, 708.6614f, 498.8976f},      // B5 turned: 250 × 176 mm
+  };
+  for (const Case& c : cases) {
+    const PictureLayout layout = picture_layout(c.width, c.height);
+    const std::string which = fmt::format("{}×{}", c.width, c.height);
+    EXPECT_NEAR(layout.image_width_pt, c.image_w, 0.001) << which;
+    EXPECT_NEAR(layout.image_height_pt, c.image_h, 0.001) << which;
+    EXPECT_NEAR(layout.page_width_pt, c.page_w, 0.001) << which;
+    EXPECT_NEAR(layout.page_height_pt, c.page_h, 0.001) << which;
+  }
+}
+
+TEST(PictureFileNames, StemAndHeicExtension) {
+  EXPECT_EQ(picture_file_stem("/photos/Скан.jpg"), "Скан");
+  EXPECT_EQ(picture_file_stem("a/archive.tar.gz"), "archive.tar");
+  EXPECT_EQ(picture_file_stem("/x/.png"), ".png");
+  EXPECT_EQ(picture_file_stem("noext"), "noext");
+  EXPECT_EQ(picture_file_stem("/photos/"), "Картинка");
+  EXPECT_EQ(picture_file_stem("/photos/.."), "Картинка");
+  EXPECT_EQ(picture_file_stem("bad\xff.png"), "bad\xef\xbf\xbd");
+  EXPECT_TRUE(has_heic_extension("IMG_1.HEIC"));
+  EXPECT_TRUE(has_heic_extension("x/y.heif"));
+  EXPECT_FALSE(has_heic_extension(".heic"));
+  EXPECT_FALSE(has_heic_extension("heic"));
+  EXPECT_FALSE(has_heic_extension("a.heic.png"));
+}
+
+class ConvertPicture : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  fs::path cache = dir / "cache" / "картинки";
+
+  fs::path picture(const std::string& name, const std::string& format = "") {
+    const fs::path path = dir / name;
+    testing::write_with_imagemagick(testing::make_pattern(120, 90, testing::PatternAlpha::Opaque), "", path,
+                                    format);
+    return path;
+  }
+};
+
+TEST_F(ConvertPicture, WritesAOnePagePdfShowingThePicture) {
+  const fs::path source = picture("снимок.png");
+  auto written = convert_picture_file_to_pdf(source.string(), cache);
+  ASSERT_TRUE(written) << written.error().display();
+  const fs::path output(*written);
+  EXPECT_EQ(output.parent_path(), cache);
+  const std::string name = output.filename().string();
+  EXPECT_TRUE(name.starts_with("снимок-")) << name;
+  EXPECT_TRUE(name.ends_with(".pdf")) << name;
+  EXPECT_EQ(name.find_first_not_of("0123456789", std::string("снимок-").size()), name.size() - 4);
+  EXPECT_TRUE(testing::read_file(output).starts_with("%PDF-1.7"));
+
+  {
+    auto opened = open_document_file(output.string(), std::nullopt);
+    ASSERT_TRUE(opened) << opened.error().display();
+    ASSERT_EQ(opened->summary.pages.size(), 1u);
+    EXPECT_FLOAT_EQ(opened->summary.pages[0].width_pt, 90.0f);  // 120 pixels at 96 an inch
+    EXPECT_FLOAT_EQ(opened->summary.pages[0].height_pt, 67.5f);
+  }
+
+  // Rendered at 96 dots an inch (a dot a picture pixel), the page shows the pattern.
+  const auto pattern = testing::make_pattern(120, 90, testing::PatternAlpha::Opaque);
+  const auto rendered = testing::render_with_engine(output, 0, 96);
+  ASSERT_TRUE(rendered);
+  ASSERT_EQ(rendered->width, 120);
+  ASSERT_EQ(rendered->height, 90);
+  for (const auto& [x, y] : {std::pair{5u, 5u}, {60u, 45u}, {113u, 80u}}) {
+    const std::uint8_t* got = rendered->rgb.data() + (std::size_t(y) * 120 + x) * 3;
+    const std::uint8_t* want = pattern.rgba.data() + (std::size_t(y) * 120 + x) * 4;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 2) << x << "," << y;
+  }
+}
+
+TEST_F(ConvertPicture, RecognisesTheContentNotTheName) {
+  auto png_named_jpg = convert_picture_file_to_pdf(picture("really-png.jpg", "png").string(), cache);
+  EXPECT_TRUE(png_named_jpg) << png_named_jpg.error().display();
+
+  testing::write_file(dir / "text.png", "just some words");
+  auto text = convert_picture_file_to_pdf((dir / "text.png").string(), cache);
+  ASSERT_FALSE(text);
+  EXPECT_EQ(text.error().kind(), CoreErrorKind::Malformed);
+  EXPECT_EQ(text.error().message(),
+            "картинка не разобрана: формат не распознан: это не PNG, JPEG, GIF, WebP, TIFF или BMP");
+}
+
+TEST_F(ConvertPicture, HeicPicturesGetTheHintUnlessTheFileIsMissing) {
+  testing::write_file(dir / "IMG_0001.HEIC", std::string("\0\0\0\x18" "ftypheic", 12));
+  auto heic = convert_picture_file_to_pdf((dir / "IMG_0001.HEIC").string(), cache);
+  ASSERT_FALSE(heic);
+  EXPECT_EQ(heic.error().message(), kHeicHintText);
+
+  auto missing = convert_picture_file_to_pdf((dir / "absent.heic").string(), cache);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind(), CoreErrorKind::Io);
+}
+
+TEST_F(ConvertPicture, FoldersFifosAndEmptyPicturesAreRefused) {
+  fs::create_directory(dir / "folder.png");
+  auto folder = convert_picture_file_to_pdf((dir / "folder.png").string(), cache);
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error().kind(), CoreErrorKind::Io);
+
+  ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  auto fifo = convert_picture_file_to_pdf((dir / "pipe.png").string(), cache);  // must not block
+  ASSERT_FALSE(fifo);
+  EXPECT_EQ(fifo.error().kind(), CoreErrorKind::Io);
+
+  // A BMP may declare a zero width.
+  std::string bmp = "BM";
+  bmp += std::string("\0\0\0\0\0\0\0\0\x36\0\0\0", 12);
+  bmp += std::string("\x28\0\0\0" "\0\0\0\0" "\5\0\0\0" "\1\0\x18\0", 16);
+  bmp += std::string(24, '\0');
+  testing::write_file(dir / "empty.bmp", bmp);
+  auto empty = convert_picture_file_to_pdf((dir / "empty.bmp").string(), cache);
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().message(), "картинка нулевого размера");
+  EXPECT_FALSE(fs::exists(cache));  // nothing was written for the failures
+}
+
+TEST_F(ConvertPicture, TwoConversionsGiveTwoFiles) {
+  const fs::path source = picture(".png", "png");
+  auto first = convert_picture_file_to_pdf(source.string(), cache);
+  auto second = convert_picture_file_to_pdf(source.string(), cache);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  EXPECT_TRUE(fs::path(*first).filename().string().starts_with(".png-"));
+}
+
+}  // namespace
+}  // namespace tavorin::pdf
