@@ -9,3 +9,7 @@ pkg_check_modules(TAVORIN_PICTURE_LIBS REQUIRED IMPORTED_TARGET
   libpng libjpeg libwebp libwebpdemux libtiff-4)
 find_package(GIF REQUIRED)
 target_link_libraries(tavorin_pdf_core PUBLIC PkgConfig::TAVORIN_PICTURE_LIBS GIF::GIF)
+
+# Glyph outlines for text drawn as paths (callout boxes).
+pkg_check_modules(TAVORIN_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+target_link_libraries(tavorin_pdf_core PUBLIC PkgConfig::TAVORIN_FREETYPE)

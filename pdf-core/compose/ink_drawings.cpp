@@ -1,8 +1,162 @@
 #include "compose/ink_drawings.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "annotations/annotation_strings.h"
+#include "compose/plan_geometry.h"
+#include "compose/plan_opacity.h"
+#include "document/page_access.h"
+#include "engine/handles.h"
+
 namespace tavorin::pdf {
 
-// Placeholder until this step is built: accepts the plan's items unchanged.
-std::expected<void, CoreError> add_ink(const PdfiumLock&, LoadedDocument&, std::span<const Ink>) { return {}; }
+namespace {
+
+CoreError step_failed(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
+
+struct PagePoint {
+  float x = 0;
+  float y = 0;
+};
+
+// A fraction of the displayed page to unrotated page points.
+PagePoint to_page_space(const PlanPageFrame& frame, PlanPoint p) {
+  const float gw = frame.width;
+  const float gh = frame.height;
+  const float ox = frame.origin.x;
+  const float oy = frame.origin.y;
+  switch (frame.rotation_deg) {
+    case 90: return {(ox + gw) - p.y * gw, p.x * gh + oy};
+    case 180: return {(ox + gw) - p.x * gw, (gh + oy) - p.y * gh};
+    case 270: return {p.y * gw + ox, (gh + oy) - p.x * gh};
+    default: return {p.x * gw + ox, p.y * gh + oy};
+  }
+}
+
+// An open polyline through `points`, stroked and not filled.
+std::expected<PageObjectPtr, CoreError> create_path_object(const PdfiumApi& api, const std::vector<PagePoint>& points,
+                                                           RgbColor color, std::uint8_t alpha, float width) {
+  PageObjectPtr path(api.FPDFPageObj_CreateNewPath(points[0].x, points[0].y), PageObjectDestroyer{&api});
+  if (!path) return std::unexpected(step_failed("creating a path"));
+  if (!api.FPDFPath_MoveTo(path.get(), points[0].x, points[0].y) ||
+      !api.FPDFPageObj_SetStrokeColor(path.get(), color.red, color.green, color.blue, alpha) ||
+      !api.FPDFPageObj_SetStrokeWidth(path.get(), width) ||
+      !api.FPDFPath_SetDrawMode(path.get(), engine_const::kFillModeNone, 1)) {
+    return std::unexpected(step_failed("styling a path"));
+  }
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    if (!api.FPDFPath_LineTo(path.get(), points[i].x, points[i].y)) {
+      return std::unexpected(step_failed("drawing a line segment"));
+    }
+  }
+  return path;
+}
+
+// The box around every point (not-a-number coordinates passed over), grown by `margin`.
+FS_RECTF bounding_rect(const std::vector<std::vector<PagePoint>>& strokes, float margin) {
+  float min_x = std::numeric_limits<float>::infinity(), min_y = min_x;
+  float max_x = -min_x, max_y = -min_x;
+  for (const auto& stroke : strokes) {
+    for (const PagePoint& p : stroke) {
+      if (!std::isnan(p.x)) {
+        min_x = std::min(min_x, p.x);
+        max_x = std::max(max_x, p.x);
+      }
+      if (!std::isnan(p.y)) {
+        min_y = std::min(min_y, p.y);
+        max_y = std::max(max_y, p.y);
+      }
+    }
+  }
+  return FS_RECTF{min_x - margin, max_y + margin, max_x + margin, min_y - margin};
+}
+
+std::expected<void, CoreError> add_one_ink(const PdfiumLock& lock, LoadedDocument& document, const Ink& ink) {
+  const PdfiumApi& api = document.api();
+  std::vector<const InkStroke*> kept;
+  for (const InkStroke& stroke : ink.strokes) {
+    if (stroke.size() >= 2) kept.push_back(&stroke);
+  }
+  if (kept.empty()) return {};
+
+  const auto index = static_cast<std::uint32_t>(std::min<std::uint64_t>(ink.page, UINT32_MAX));
+  PlanPageFrame frame;
+  {
+    auto page = open_page(lock, document, index);
+    if (!page) return std::unexpected(page.error());
+    frame = read_plan_page_frame(api, page->get());
+  }
+
+  std::vector<std::vector<PagePoint>> strokes;
+  strokes.reserve(kept.size());
+  for (const InkStroke* stroke : kept) {
+    auto& points = strokes.emplace_back();
+    points.reserve(stroke->size());
+    for (const PlanPoint& p : *stroke) points.push_back(to_page_space(frame, p));
+  }
+
+  const std::uint8_t alpha = opacity_to_alpha(ink.opacity);
+  // Unattached paths are destroyed by their handles on every failure.
+  std::vector<PageObjectPtr> paths;
+  paths.reserve(strokes.size());
+  for (const auto& points : strokes) {
+    auto path = create_path_object(api, points, ink.color, alpha, ink.width);
+    if (!path) return std::unexpected(path.error());
+    paths.push_back(std::move(*path));
+  }
+  const FS_RECTF rect = bounding_rect(strokes, std::max(ink.width, 1.0f));
+
+  auto page = open_page(lock, document, index);
+  if (!page) return std::unexpected(page.error());
+  AnnotationPtr annotation(api.FPDFPage_CreateAnnot(page->get(), engine_const::kAnnotInk), AnnotationCloser{&api});
+  if (!annotation) return std::unexpected(step_failed("creating an ink annotation"));
+  if (!set_annotation_string(api, annotation.get(), "CreationDate", pdf_date_now())) {
+    return std::unexpected(step_failed("setting the creation date"));
+  }
+  if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(step_failed("regenerating the page"));
+  // The rectangle and the colour come before the first append: the
+  // appearance stream it creates takes its box from the rectangle, and the
+  // engine refuses a colour once an appearance exists.
+  if (!api.FPDFAnnot_SetRect(annotation.get(), &rect)) return std::unexpected(step_failed("setting the rectangle"));
+  if (!set_annotation_string(api, annotation.get(), "M", pdf_date_now())) {
+    return std::unexpected(step_failed("setting the modification date"));
+  }
+  if (!api.FPDFAnnot_SetColor(annotation.get(), engine_const::kAnnotColor, ink.color.red, ink.color.green,
+                              ink.color.blue, alpha)) {
+    return std::unexpected(step_failed("setting the annotation colour"));
+  }
+  for (PageObjectPtr& path : paths) {
+    if (!api.FPDFAnnot_AppendObject(annotation.get(), path.get())) {
+      return std::unexpected(step_failed("appending a stroke"));
+    }
+    path.release();  // the annotation owns it now
+    if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(step_failed("regenerating the page"));
+  }
+  // The ink list is what the format requires of an ink annotation; readers
+  // that check it refuse the annotation without one. The appearance stays
+  // the drawing.
+  for (const auto& points : strokes) {
+    std::vector<FS_POINTF> list;
+    list.reserve(points.size());
+    for (const PagePoint& p : points) list.push_back(FS_POINTF{p.x, p.y});
+    if (api.FPDFAnnot_AddInkStroke(annotation.get(), list.data(), list.size()) < 0) {
+      return std::unexpected(step_failed("recording a stroke in the ink list"));
+    }
+  }
+  if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(step_failed("regenerating the page"));
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, CoreError> add_ink(const PdfiumLock& lock, LoadedDocument& document, std::span<const Ink> inks) {
+  for (const Ink& ink : inks) {
+    if (auto added = add_one_ink(lock, document, ink); !added) return added;
+  }
+  return {};
+}
 
 }  // namespace tavorin::pdf

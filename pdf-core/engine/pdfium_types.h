@@ -42,6 +42,7 @@ using FPDF_DWORD = unsigned long;
 using FPDF_WCHAR = unsigned short;
 using FPDF_WIDESTRING = const unsigned short*;
 using FPDF_BYTESTRING = const char*;
+using FPDF_ANNOT_APPEARANCEMODE = int;
 
 struct FS_SIZEF {
   float width;

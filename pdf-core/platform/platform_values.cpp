@@ -59,4 +59,13 @@ std::vector<std::filesystem::path> system_font_dirs() {
   return dirs;
 }
 
+std::vector<std::filesystem::path> outline_text_font_candidates() {
+  // Liberation Sans has Helvetica's metrics, the closest to the page's own text.
+  return {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+          "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+          "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+          "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+          "/usr/share/fonts/TTF/DejaVuSans.ttf"};
+}
+
 }  // namespace tavorin::platform

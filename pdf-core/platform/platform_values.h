@@ -36,4 +36,8 @@ std::expected<std::filesystem::path, std::string> home_dir();
 // The folders scanned for installed fonts.
 std::vector<std::filesystem::path> system_font_dirs();
 
+// Sans-serif font files with Cyrillic letters, best first, that text drawn
+// as outlines (callout boxes) is set in; the first one that loads is used.
+std::vector<std::filesystem::path> outline_text_font_candidates();
+
 }  // namespace tavorin::platform

@@ -7,6 +7,7 @@
 #include "sample/pdf_writer.h"
 #include "sample/sample_drawing.h"
 #include "sample/sample_text.h"
+#include "text/pdf_number.h"
 
 namespace tavorin::pdf {
 
@@ -174,8 +175,8 @@ std::vector<std::uint8_t> sample_document() {
     writer.set_body(page, fmt::format("<< /Type /Page /Parent {{PAGES}} 0 R /MediaBox [0 0 {} {}] "
                                       "/Contents {} 0 R /Resources << /Font << /F1 {} 0 R /F2 {} 0 R "
                                       "/F3 {} 0 R >> >> >>",
-                                      sample::pdf_number(sample::kPageWidth),
-                                      sample::pdf_number(sample::kPageHeight), content, fonts[0],
+                                      text::pdf_number(sample::kPageWidth),
+                                      text::pdf_number(sample::kPageHeight), content, fonts[0],
                                       fonts[1], fonts[2]));
   }
   return std::move(writer).write_pdf(pages, kSamplePageCount);

@@ -68,16 +68,6 @@ TEST(SampleDocument, DrawingPiecesAreWrittenExactly) {
   EXPECT_EQ(piece, "BT /F2 15 Tf 0.55 0.58 0.66 rg 1 0 0 1 507 786 Tm (12) Tj ET\n");
 }
 
-TEST(SampleDocument, NumbersAreShortestWithoutExponent) {
-  EXPECT_EQ(sample::pdf_number(64), "64");
-  EXPECT_EQ(sample::pdf_number(10.5f), "10.5");
-  EXPECT_EQ(sample::pdf_number(0.7f), "0.7");
-  EXPECT_EQ(sample::pdf_number(377.5f), "377.5");
-  EXPECT_EQ(sample::pdf_number(238.7f), "238.7");
-  EXPECT_EQ(sample::pdf_number(1e20f), "100000002004087734272");
-  EXPECT_EQ(sample::pdf_number(-0.0001f), "-0.0001");
-}
-
 TEST(SampleDocument, EveryPageEndsWithALineFeedAndAllButTheFirstWithTheBadge) {
   for (std::uint32_t h = 1; h <= kSamplePageCount; ++h) {
     const std::string page = page_content(h);

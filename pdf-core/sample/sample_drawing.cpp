@@ -5,26 +5,19 @@
 #include <algorithm>
 
 #include "sample/sample_text.h"
+#include "text/pdf_number.h"
 
 namespace tavorin::pdf::sample {
 
 namespace {
+
+using text::pdf_number;
 
 constexpr std::string_view kFontNames[] = {"/F1", "/F2", "/F3"};
 
 float pdf_y(float top) { return kPageHeight - top; }
 
 }  // namespace
-
-std::string pdf_number(float value) {
-  std::string text = fmt::format("{}", value);
-  if (text.find_first_of("eE") == std::string::npos) return text;
-  // Very large or small values: fixed notation, trailing zeros dropped.
-  text = fmt::format("{:.10f}", value);
-  text.erase(text.find_last_not_of('0') + 1);
-  if (text.back() == '.') text.pop_back();
-  return text;
-}
 
 void draw_text_line(std::string& page, SampleFont font, std::string_view text, float x, float top,
                     float size) {

@@ -12,10 +12,6 @@ namespace tavorin::pdf::sample {
 inline constexpr float kPageWidth = 595;
 inline constexpr float kPageHeight = 842;
 
-// A 32-bit float in the shortest decimal form that reads back as the same
-// value, never with an exponent, and without a fraction when whole.
-std::string pdf_number(float value);
-
 enum class SampleFont : std::uint8_t { Regular = 0, Bold = 1, Oblique = 2 };  // /F1, /F2, /F3
 
 // One line of text; "\", "(" and ")" are escaped.

@@ -2,31 +2,12 @@
 
 #include <stdexcept>
 
+#include "compose/save_document.h"
 #include "document/page_access.h"
+#include "engine/handles.h"
+#include "text/code_points.h"
 
 namespace tavorin::testing {
-
-namespace {
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-}  // namespace
 
 std::unique_ptr<pdf::OwnedDocument> open_pdf_bytes(std::vector<std::uint8_t> bytes) {
   auto opened = pdf::open_owned_document(pdf::ByteSource{std::move(bytes), "probe.pdf"});
@@ -54,9 +35,69 @@ std::string page_text(const pdf::OwnedDocument& document, std::uint32_t index) {
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < written) {
       c = 0x10000 + ((c - 0xD800) << 10) + (units[static_cast<std::size_t>(++i)] - 0xDC00);
     }
-    append_utf8(out, c);
+    text::append_utf8(out, c);
   }
   return out;
+}
+
+namespace {
+
+std::string annotation_string(const pdf::PdfiumApi& api, FPDF_ANNOTATION annotation, const char* key) {
+  const unsigned long bytes = api.FPDFAnnot_GetStringValue(annotation, key, nullptr, 0);
+  if (bytes <= 2) return {};
+  std::vector<unsigned short> units(bytes / 2, 0);
+  api.FPDFAnnot_GetStringValue(annotation, key, units.data(), bytes);
+  std::string out;
+  for (std::size_t i = 0; i + 1 < units.size(); ++i) {
+    char32_t c = units[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 2 < units.size()) c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    text::append_utf8(out, c);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<AnnotationProbe> page_annotations(const pdf::OwnedDocument& document, std::uint32_t index) {
+  pdf::PdfiumLock lock;
+  const pdf::PdfiumApi& api = document.loaded().api();
+  auto page = pdf::open_page(lock, document.loaded(), index);
+  if (!page) throw std::runtime_error("page does not open: " + page.error().display());
+  std::vector<AnnotationProbe> out;
+  const int count = api.FPDFPage_GetAnnotCount(page->get());
+  for (int i = 0; i < count; ++i) {
+    pdf::AnnotationPtr annotation(api.FPDFPage_GetAnnot(page->get(), i), pdf::AnnotationCloser{&api});
+    AnnotationProbe probe;
+    probe.subtype = api.FPDFAnnot_GetSubtype(annotation.get());
+    FS_RECTF rect{};
+    api.FPDFAnnot_GetRect(annotation.get(), &rect);
+    probe.left = rect.left;
+    probe.bottom = rect.bottom;
+    probe.right = rect.right;
+    probe.top = rect.top;
+    api.FPDFAnnot_GetNumberValue(annotation.get(), "CA", &probe.opacity);
+    probe.contents = annotation_string(api, annotation.get(), "Contents");
+    probe.default_appearance = annotation_string(api, annotation.get(), "DA");
+    probe.has_appearance = api.FPDFAnnot_GetAP(annotation.get(), pdf::engine_const::kAppearanceNormal, nullptr, 0) > 2;
+    const unsigned long strokes = api.FPDFAnnot_GetInkListCount(annotation.get());
+    for (unsigned long s = 0; s < strokes; ++s) {
+      const unsigned long n = api.FPDFAnnot_GetInkListPath(annotation.get(), s, nullptr, 0);
+      std::vector<FS_POINTF> points(n);
+      api.FPDFAnnot_GetInkListPath(annotation.get(), s, points.data(), n);
+      probe.ink_list.push_back(std::move(points));
+    }
+    out.push_back(std::move(probe));
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> saved_bytes(const pdf::OwnedDocument& document) {
+  pdf::PdfiumLock lock;
+  pdf::BufferWriter buffer;
+  if (auto saved = pdf::save_document_to_writer(lock, document.loaded(), buffer); !saved) {
+    throw std::runtime_error("save failed: " + saved.error().display());
+  }
+  return std::move(buffer.bytes());
 }
 
 }  // namespace tavorin::testing

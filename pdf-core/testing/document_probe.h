@@ -1,5 +1,5 @@
 // Reading generated PDF bytes back through the engine in tests: open them,
-// count pages, extract a page's text.
+// extract a page's text, list a page's annotations, save a document.
 #pragma once
 
 #include <cstdint>
@@ -18,4 +18,18 @@ std::unique_ptr<pdf::OwnedDocument> open_pdf_bytes(std::vector<std::uint8_t> byt
 // The text of page `index` as the engine extracts it, UTF-8.
 std::string page_text(const pdf::OwnedDocument& document, std::uint32_t index);
 
+// One annotation of a page as read back through the engine.
+struct AnnotationProbe {
+  int subtype = 0;
+  float left = 0, bottom = 0, right = 0, top = 0;
+  float opacity = -1;  // "CA", -1 when absent
+  std::string contents;
+  std::string default_appearance;  // "DA"
+  bool has_appearance = false;
+  std::vector<std::vector<FS_POINTF>> ink_list;
+};
+std::vector<AnnotationProbe> page_annotations(const pdf::OwnedDocument& document, std::uint32_t index);
+
+// The document saved as a whole file (what apply_plan would write).
+std::vector<std::uint8_t> saved_bytes(const pdf::OwnedDocument& document);
 }  // namespace tavorin::testing
