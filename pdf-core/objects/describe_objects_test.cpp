@@ -7,7 +7,7 @@
 #include "engine/handles.h"
 #include "fonts/text_object_walk.h"
 #include "objects/object_bounds.h"
-#include "testing/test_documents.h"
+#include "testing/test_pages.h"
 #include "search/control_chars.h"
 #include "text/code_points.h"
 #include "text/utf16.h"
@@ -78,7 +78,7 @@ void expect_records_match_engine(const OwnedDocument& document, std::uint32_t pa
 }
 
 TEST(ListPageObjects, RecordsOfTextPathsAndAnImageMatchTheEngine) {
-  auto document = open_test_page({.content = testing::kMixedContent});
+  auto document = testing::open_built_pdf(testing::mixed_objects_pdf());
   expect_records_match_engine(*document, 0);
 
   auto infos = list_page_objects(*document, 0, DescriptionDetail::Full);
@@ -122,7 +122,7 @@ TEST(ListPageObjects, RealDocumentsMatchTheEngine) {
 }
 
 TEST(ListPageObjects, BriefRecordsCarryOnlyKindAndBox) {
-  auto document = open_test_page({.content = testing::kMixedContent});
+  auto document = testing::open_built_pdf(testing::mixed_objects_pdf());
   auto infos = list_page_objects(*document, 0, DescriptionDetail::Brief);
   ASSERT_TRUE(infos.has_value());
   ASSERT_EQ(infos->size(), 4u);
@@ -180,7 +180,7 @@ TEST(ListPageObjects, PaintsWithoutAlphaAreLeftOut) {
       .content = "q /Clear gs 0 0 0 RG 2 w 10 300 m 200 300 l S Q\n"
                  "0 0 0 rg 100 10 50 50 re f\n",
       .resources = fmt::format("/ExtGState << /Clear {} 0 R >>", testing::extra_object_id(1, 0))};
-  auto document = testing::open_test_pdf(testing::make_pdf({page}, {"<< /Type /ExtGState /ca 0 >>"}));
+  auto document = testing::open_built_pdf(testing::make_pdf({page}, {"<< /Type /ExtGState /ca 0 >>"}));
   auto infos = list_page_objects(*document, 0, DescriptionDetail::Full);
   ASSERT_TRUE(infos.has_value());
   ASSERT_EQ(infos->size(), 2u);
@@ -253,7 +253,7 @@ TEST(ListPageObjects, InvisibleControlCharactersBecomeSpaces) {
 }
 
 TEST(DescribeObjectAt, AnswersOneFullRecordOrNothing) {
-  auto document = open_test_page({.content = testing::kMixedContent});
+  auto document = testing::open_built_pdf(testing::mixed_objects_pdf());
   auto record = describe_object_at(*document, 0, 1);
   ASSERT_TRUE(record.has_value());
   ASSERT_TRUE(record->has_value());

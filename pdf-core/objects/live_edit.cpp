@@ -6,6 +6,10 @@
 #include "objects/object_bounds.h"
 #include "objects/object_errors.h"
 #include "objects/placement.h"
+#include "objects/regeneration_guard.h"
+#include "engine/handles.h"
+#include "text/code_points.h"
+#include "text/unicode.h"
 #include "text/utf16.h"
 
 namespace tavorin::pdf {
@@ -18,11 +22,37 @@ CoreError engine_refusal(const char* step) {
 
 using Result = std::expected<void, CoreError>;
 
+// The text without white space, which the layout may add or drop.
+std::u32string visible_characters(std::u32string_view text) {
+  std::u32string out;
+  for (char32_t c : text) {
+    if (!text::is_white_space(c)) out += c;
+  }
+  return out;
+}
+
+// Whether the object now reads as `wanted`. The engine writes a character
+// its font cannot encode as some other code without a word, so a text that
+// reads back differently would put other letters into the document.
+bool text_reads_back(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT object, std::string_view wanted) {
+  TextPagePtr text_page = load_text_page(api, page);
+  if (!text_page) return false;
+  const unsigned long bytes = api.FPDFTextObj_GetText(object, text_page.get(), nullptr, 0);
+  std::u16string units(bytes / 2, u'\0');
+  if (bytes >= 2) {
+    api.FPDFTextObj_GetText(object, text_page.get(), reinterpret_cast<FPDF_WCHAR*>(units.data()), bytes);
+  }
+  while (!units.empty() && units.back() == 0) units.pop_back();
+  const auto read = text::utf16_to_utf8(units);
+  return read && visible_characters(text::decode_utf8(*read)) == visible_characters(text::decode_utf8(wanted));
+}
+
 // Applies one operation to the object without regenerating. A failure may
 // leave the object half changed in memory; the caller then closes the page
 // without regenerating, which drops the change.
 struct OpApplier {
   const PdfiumApi& api;
+  FPDF_PAGE page;
   FPDF_PAGEOBJECT object;
 
   Result translate(float dx, float dy) const {
@@ -70,6 +100,7 @@ struct OpApplier {
     if (!api.FPDFText_SetText(object, reinterpret_cast<FPDF_WIDESTRING>(units.c_str()))) {
       return std::unexpected(engine_refusal("setting the text"));
     }
+    if (!text_reads_back(api, page, object, op.text)) return std::unexpected(unencodable_text_error());
     return {};
   }
 
@@ -95,8 +126,11 @@ std::expected<void, CoreError> edit_page_object(OwnedDocument& owned, std::uint3
   }
   FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), static_cast<int>(object_index));
   if (!object) return std::unexpected(engine_refusal("taking a page object"));
+  if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(), page_index, object_index); !safe) {
+    return safe;
+  }
 
-  if (auto applied = std::visit(OpApplier{api, object}, op); !applied) return applied;
+  if (auto applied = std::visit(OpApplier{api, page->get(), object}, op); !applied) return applied;
   return regenerate_page_content(api, page->get());
 }
 

@@ -32,8 +32,11 @@ using LiveOp = std::variant<MoveOp, SetFillOp, SetStrokeOp, ResizeOp, SetTextOp,
 // - Malformed "на странице нет объекта {index}" for an index at or past the
 //   page's object count;
 // - Malformed for a setText on an object that is not text, a resize to a
-//   zero, negative or non-finite size, a non-finite move or a stroke width
-//   that is negative or not finite;
+//   zero, negative or non-finite size, a non-finite move, a stroke width
+//   that is negative or not finite, or a text with characters the object's
+//   font cannot encode;
+// - Malformed unwritable_page_error() when rewriting the page's content
+//   would lose pictures or shadings the engine cannot write;
 // - Pdfium when the engine refuses a change or the regeneration.
 // Takes the PDFium lock itself; the caller holds the registry mutex.
 std::expected<void, CoreError> edit_page_object(OwnedDocument& document, std::uint32_t page_index,

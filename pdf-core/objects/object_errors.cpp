@@ -24,6 +24,10 @@ CoreError bad_stroke_width_error() {
   return CoreError::malformed("толщина линии должна быть конечным числом не меньше нуля");
 }
 
+CoreError unencodable_text_error() {
+  return CoreError::malformed("в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом");
+}
+
 CoreError bad_position_error() { return CoreError::malformed("положение должно быть конечным числом"); }
 
 }  // namespace tavorin::pdf

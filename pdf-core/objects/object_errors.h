@@ -20,6 +20,8 @@ CoreError bad_size_error();
 CoreError bad_offset_error();
 // "толщина линии должна быть конечным числом не меньше нуля"
 CoreError bad_stroke_width_error();
+// "в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом"
+CoreError unencodable_text_error();
 // "положение должно быть конечным числом"
 CoreError bad_position_error();
 

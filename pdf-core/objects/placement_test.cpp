@@ -8,7 +8,7 @@
 #include "document/page_access.h"
 #include "objects/object_bounds.h"
 #include "testing/page_pixels.h"
-#include "testing/test_documents.h"
+#include "testing/test_pages.h"
 
 namespace tavorin::pdf {
 namespace {

@@ -1,0 +1,249 @@
+#include "objects/live_edit.h"
+
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "compose/save_document.h"
+#include "document/page_access.h"
+#include "objects/describe_objects.h"
+#include "testing/document_probe.h"
+#include "testing/page_pixels.h"
+#include "testing/test_pages.h"
+
+namespace tavorin::pdf {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Object indices of testing::mixed_objects_pdf().
+constexpr std::uint32_t kText = 0;
+constexpr std::uint32_t kRectangle = 1;
+constexpr std::uint32_t kLine = 2;
+constexpr std::uint32_t kPicture = 3;
+
+struct LiveEdit : ::testing::Test {
+  void SetUp() override { document = testing::open_built_pdf(testing::mixed_objects_pdf()); }
+
+  PageObjectInfo record(std::uint32_t index) {
+    auto info = describe_object_at(*document, 0, index);
+    EXPECT_TRUE(info.has_value() && info->has_value());
+    return info && *info ? **info : PageObjectInfo{};
+  }
+
+  std::vector<PageObjectInfo> records() {
+    auto infos = list_page_objects(*document, 0, DescriptionDetail::Full);
+    EXPECT_TRUE(infos.has_value());
+    return infos ? *infos : std::vector<PageObjectInfo>{};
+  }
+
+  // The page as drawn now, loaded afresh: only what the document holds.
+  testing::PagePixels render() {
+    PdfiumLock lock;
+    auto page = open_page(lock, document->loaded(), 0);
+    return testing::render_page_pixels(document->loaded().api(), page->get(), 306, 396);
+  }
+
+  void expect_error(const std::expected<void, CoreError>& result, const std::string& message) {
+    ASSERT_FALSE(result.has_value()) << message;
+    EXPECT_EQ(result.error().display(), "файл повреждён или не является PDF: " + message);
+  }
+
+  std::unique_ptr<OwnedDocument> document;
+};
+
+void expect_same_records(const std::vector<PageObjectInfo>& a, const std::vector<PageObjectInfo>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].kind, b[i].kind);
+    EXPECT_FLOAT_EQ(a[i].x, b[i].x);
+    EXPECT_FLOAT_EQ(a[i].y, b[i].y);
+    EXPECT_FLOAT_EQ(a[i].width, b[i].width);
+    EXPECT_FLOAT_EQ(a[i].height, b[i].height);
+    EXPECT_EQ(a[i].text, b[i].text);
+    EXPECT_EQ(a[i].fill, b[i].fill);
+    EXPECT_EQ(a[i].stroke, b[i].stroke);
+    EXPECT_EQ(a[i].stroke_width, b[i].stroke_width);
+  }
+}
+
+TEST_F(LiveEdit, MoveShiftsTheRecordAndThePixelsAndMovingBackRestoresBoth) {
+  const PageObjectInfo before = record(kRectangle);
+  const testing::PagePixels drawn_before = render();
+  ASSERT_TRUE(edit_page_object(*document, 0, kRectangle, MoveOp{5, -2.5f}).has_value());
+  EXPECT_TRUE(document->edited());
+
+  const PageObjectInfo moved = record(kRectangle);
+  EXPECT_NEAR(moved.x, before.x + 5, 1e-3);
+  EXPECT_NEAR(moved.y, before.y - 2.5, 1e-3);
+  EXPECT_GT(testing::differing_pixels(drawn_before, render()), 0);
+
+  ASSERT_TRUE(edit_page_object(*document, 0, kRectangle, MoveOp{-5, 2.5f}).has_value());
+  const PageObjectInfo back = record(kRectangle);
+  EXPECT_NEAR(back.x, before.x, 1e-3);
+  EXPECT_NEAR(back.y, before.y, 1e-3);
+  EXPECT_EQ(testing::differing_pixels(drawn_before, render()), 0);
+}
+
+TEST_F(LiveEdit, EveryObjectKindMovesAndReturns) {
+  const auto before = records();
+  for (std::uint32_t index : {kText, kRectangle, kLine, kPicture}) {
+    ASSERT_TRUE(edit_page_object(*document, 0, index, MoveOp{37.25f, 110.5f}).has_value()) << index;
+    ASSERT_TRUE(edit_page_object(*document, 0, index, MoveOp{-37.25f, -110.5f}).has_value()) << index;
+  }
+  const auto after = records();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_NEAR(after[i].x, before[i].x, 0.01) << i;
+    EXPECT_NEAR(after[i].y, before[i].y, 0.01) << i;
+    EXPECT_NEAR(after[i].width, before[i].width, 0.01) << i;
+  }
+}
+
+TEST_F(LiveEdit, HidingKeepsTheIndexAndShowingRestoresThePlace) {
+  const auto before = records();
+  const testing::PagePixels drawn_before = render();
+  ASSERT_TRUE(edit_page_object(*document, 0, kPicture, SetHiddenOp{true}).has_value());
+  const auto hidden = records();
+  ASSERT_EQ(hidden.size(), before.size());
+  EXPECT_EQ(hidden[kPicture].index, kPicture);
+  EXPECT_EQ(hidden[kPicture].kind, PageObjectKind::Image);
+  EXPECT_NEAR(hidden[kPicture].y, before[kPicture].y + 100000, 0.1);
+  EXPECT_LT(render().inked_count(), drawn_before.inked_count());
+
+  ASSERT_TRUE(edit_page_object(*document, 0, kPicture, SetHiddenOp{false}).has_value());
+  const auto shown = records();
+  EXPECT_NEAR(shown[kPicture].x, before[kPicture].x, 0.01);
+  EXPECT_NEAR(shown[kPicture].y, before[kPicture].y, 0.01);
+  EXPECT_EQ(testing::differing_pixels(drawn_before, render()), 0);
+}
+
+TEST_F(LiveEdit, PaintsAndTextChange) {
+  const testing::PagePixels drawn_before = render();
+  ASSERT_TRUE(edit_page_object(*document, 0, kRectangle, SetFillOp{{255, 0, 0}, 128}).has_value());
+  EXPECT_EQ(record(kRectangle).fill, (ObjectPaint{255, 0, 0, 128}));
+  EXPECT_GT(testing::differing_pixels(drawn_before, render()), 0);
+
+  ASSERT_TRUE(edit_page_object(*document, 0, kLine, SetStrokeOp{{0, 128, 0}, 255, 7}).has_value());
+  EXPECT_EQ(record(kLine).stroke, (ObjectPaint{0, 128, 0, 255}));
+  EXPECT_EQ(record(kLine).stroke_width, 7.0f);
+
+  ASSERT_TRUE(edit_page_object(*document, 0, kText, SetTextOp{"World, 1"}).has_value());
+  EXPECT_EQ(record(kText).text, "World, 1");
+  // An empty text leaves one space, which draws nothing.
+  ASSERT_TRUE(edit_page_object(*document, 0, kText, SetTextOp{""}).has_value());
+  EXPECT_NE(record(kText).text, "World, 1");
+  const testing::PagePixels blank = render();
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 30; x < 150; ++x) ASSERT_FALSE(blank.inked(x, y)) << x << "," << y;
+  }
+}
+
+TEST_F(LiveEdit, ResizeKeepsTheLowerLeftCorner) {
+  const PageObjectInfo before = record(kRectangle);
+  ASSERT_TRUE(edit_page_object(*document, 0, kRectangle, ResizeOp{400, 25}).has_value());
+  const PageObjectInfo after = record(kRectangle);
+  EXPECT_NEAR(after.x, before.x, 1e-3);
+  EXPECT_NEAR(after.y, before.y, 1e-3);
+  EXPECT_NEAR(after.width, 400, 1e-3);
+  EXPECT_NEAR(after.height, 25, 1e-3);
+}
+
+TEST_F(LiveEdit, BadEditsAnswerTheirErrorAndLeaveThePageAsItWas) {
+  const auto before = records();
+  const testing::PagePixels drawn_before = render();
+  expect_error(edit_page_object(*document, 0, 4, MoveOp{1, 1}), "на странице нет объекта 4");
+  expect_error(edit_page_object(*document, 0, 1u << 31, MoveOp{1, 1}), "на странице нет объекта 2147483648");
+  expect_error(edit_page_object(*document, 0, kLine, SetTextOp{"x"}),
+               "менять содержимое можно только у текстового объекта");
+  expect_error(edit_page_object(*document, 0, kPicture, SetTextOp{"x"}),
+               "менять содержимое можно только у текстового объекта");
+  // Helvetica with its standard encoding has no Cyrillic letters.
+  expect_error(edit_page_object(*document, 0, kText, SetTextOp{"Мир"}),
+               "в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом");
+  for (auto [dx, dy] : {std::pair{kNaN, 0.0f}, std::pair{0.0f, kInf}, std::pair{-kInf, 1.0f}}) {
+    expect_error(edit_page_object(*document, 0, kRectangle, MoveOp{dx, dy}), "сдвиг должен быть конечным числом");
+  }
+  for (auto [w, h] : {std::pair{0.0f, 10.0f}, std::pair{10.0f, -1.0f}, std::pair{kNaN, 10.0f},
+                      std::pair{10.0f, kInf}}) {
+    expect_error(edit_page_object(*document, 0, kRectangle, ResizeOp{w, h}), "размер должен быть больше нуля");
+  }
+  for (float width : {-1.0f, kNaN, kInf}) {
+    expect_error(edit_page_object(*document, 0, kLine, SetStrokeOp{{0, 0, 255}, 255, width}),
+                 "толщина линии должна быть конечным числом не меньше нуля");
+  }
+  expect_same_records(records(), before);
+  EXPECT_EQ(testing::differing_pixels(drawn_before, render()), 0);
+}
+
+TEST_F(LiveEdit, TheDocumentIsMarkedEvenWhenTheEditFails) {
+  auto no_page = edit_page_object(*document, 1, 0, MoveOp{1, 1});
+  ASSERT_FALSE(no_page.has_value());
+  EXPECT_EQ(no_page.error().display(), "страница 1 не существует (в документе 1)");
+  EXPECT_TRUE(document->edited());
+}
+
+// A change made in memory must never be lost when the page is closed:
+// what is saved afterwards is what the page showed.
+TEST_F(LiveEdit, TheSavedFileHoldsWhatThePageShowed) {
+  ASSERT_TRUE(edit_page_object(*document, 0, kRectangle, MoveOp{50, 300}).has_value());
+  ASSERT_TRUE(edit_page_object(*document, 0, kLine, SetStrokeOp{{0, 200, 0}, 255, 9}).has_value());
+  ASSERT_TRUE(edit_page_object(*document, 0, kText, SetTextOp{"Saved"}).has_value());
+  ASSERT_TRUE(edit_page_object(*document, 0, kPicture, SetHiddenOp{true}).has_value());
+  const testing::PagePixels shown = render();
+  const auto shown_records = records();
+
+  BufferWriter writer;
+  {
+    PdfiumLock lock;
+    ASSERT_TRUE(save_document_to_writer(lock, document->loaded(), writer).has_value());
+  }
+  document = testing::open_pdf_bytes(std::move(writer.bytes()));
+  EXPECT_EQ(testing::differing_pixels(shown, render()), 0);
+  expect_same_records(records(), shown_records);
+}
+
+}  // namespace
+}  // namespace tavorin::pdf
+
+namespace tavorin::pdf {
+namespace {
+
+// The engine rewrites neither inline pictures nor "sh" shadings: an edit of
+// any object in the same content would silently erase them.
+TEST(LiveEditGuard, RefusesEditsThatWouldEraseWhatTheEngineCannotWrite) {
+  const std::size_t shading = testing::extra_object_id(1, 0);
+  const testing::TestPage page{
+      .content = "0 0 1 rg 10 10 50 50 re f\n"
+                 "q 40 0 0 30 300 500 cm BI /W 2 /H 2 /CS /RGB /BPC 8 /F /AHx ID FF000000FF000000FF0000FF> EI Q\n"
+                 "q 200 200 100 100 re W n /Sh0 sh Q\n",
+      .resources = fmt::format("/Shading << /Sh0 {} 0 R >>", shading)};
+  auto document = testing::open_built_pdf(testing::make_pdf(
+      {page}, {"<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [200 0 300 0] "
+               "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>"}));
+  auto before = list_page_objects(*document, 0, DescriptionDetail::Brief);
+  ASSERT_TRUE(before.has_value());
+  ASSERT_EQ(before->size(), 3u);
+
+  auto moved = edit_page_object(*document, 0, 0, MoveOp{1, 1});
+  ASSERT_FALSE(moved.has_value());
+  EXPECT_EQ(moved.error().display(),
+            "файл повреждён или не является PDF: на странице есть встроенные картинки или заливки, которые "
+            "PDFium не может записать заново: правка стёрла бы их");
+  auto after = list_page_objects(*document, 0, DescriptionDetail::Brief);
+  ASSERT_EQ(after->size(), 3u);
+  EXPECT_FLOAT_EQ((*after)[0].x, (*before)[0].x);
+}
+
+TEST(LiveEditGuard, PicturesStoredApartAreRewrittenAndAllowed) {
+  auto document = testing::open_built_pdf(testing::mixed_objects_pdf());
+  EXPECT_TRUE(edit_page_object(*document, 0, 3, MoveOp{1, 1}).has_value());
+  auto after = list_page_objects(*document, 0, DescriptionDetail::Brief);
+  EXPECT_EQ(after->size(), 4u);
+}
+
+}  // namespace
+}  // namespace tavorin::pdf
