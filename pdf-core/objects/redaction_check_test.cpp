@@ -1,0 +1,159 @@
+#include "objects/redaction_check.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "testing/test_pages.h"
+
+namespace tavorin::pdf {
+namespace {
+
+using testing::extra_object_id;
+
+std::string form_xobject(std::string_view content, std::string_view resources = "", std::string_view matrix = "1 0 0 1 0 0") {
+  return testing::make_stream(
+      fmt::format("/Type /XObject /Subtype /Form /BBox [-1000 -1000 2000 2000] /Matrix [{}] "
+                  "/Resources << /Font << /F1 3 0 R >> {} >>",
+                  matrix, resources),
+      content);
+}
+
+// A one-page document whose content draws the extra objects given.
+bool blocked(const testing::TestPage& page, const std::vector<std::string>& objects, DisplayedArea area) {
+  auto document = testing::open_built_pdf(testing::make_pdf({page}, objects));
+  auto answer = redaction_blocked(*document, 0, area);
+  EXPECT_TRUE(answer.has_value());
+  return answer.value_or(false);
+}
+
+// Fractions of a 612 x 792 page for a rectangle in points.
+DisplayedArea area_pt(float left, float bottom, float right, float top) {
+  return {left / 612, bottom / 792, (right - left) / 612, (top - bottom) / 792};
+}
+
+// A form placed at (100, 100) holding `inner` and a far mark that makes its
+// box reach beyond any rectangle near the text.
+testing::TestPage page_with_form(const char* placement = "1 0 0 1 100 100") {
+  return {.content = fmt::format("BT /F1 12 Tf 300 600 Td (Page text) Tj ET\nq {} cm /Fm0 Do Q\n", placement),
+          .resources = fmt::format("/XObject << /Fm0 {} 0 R >>", extra_object_id(1, 0))};
+}
+
+const std::string kFarMark = "0 0 0 rg 400 400 5 5 re f\n";
+const std::string kText = "BT /F1 12 Tf 10 10 Td (Secret) Tj ET\n";  // about 10..45, 7..19 in the form
+
+TEST(RedactionBlocked, TextInAStraddlingFormBlocks) {
+  EXPECT_TRUE(blocked(page_with_form(), {form_xobject(kText + kFarMark)}, area_pt(100, 100, 200, 150)));
+}
+
+TEST(RedactionBlocked, PicturesAndPathsInAFormDoNotBlock) {
+  const std::string picture = "q 30 0 0 10 10 10 cm /Im0 Do Q\n0 0 1 rg 10 10 20 5 re f\n";
+  const std::string image = testing::make_stream(
+      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+      "/Filter /ASCIIHexDecode",
+      "00>");
+  EXPECT_FALSE(blocked(page_with_form(),
+                       {form_xobject(picture + kFarMark, fmt::format("/XObject << /Im0 {} 0 R >>", extra_object_id(1, 1))),
+                        image},
+                       area_pt(100, 100, 200, 150)));
+}
+
+TEST(RedactionBlocked, FormsWhollyInsideOrOutsideAreDecidedByTheirBox) {
+  // Wholly inside: the cover removes the form with its text.
+  EXPECT_FALSE(blocked(page_with_form(), {form_xobject(kText)}, area_pt(50, 50, 300, 300)));
+  // Wholly outside.
+  EXPECT_FALSE(blocked(page_with_form(), {form_xobject(kText + kFarMark)}, area_pt(0, 0, 90, 90)));
+  // Straddling, but the text lies elsewhere.
+  EXPECT_FALSE(blocked(page_with_form(), {form_xobject(kText + kFarMark)}, area_pt(300, 300, 520, 520)));
+}
+
+TEST(RedactionBlocked, TouchingAnEdgeIsNoOverlap) {
+  auto document = testing::open_built_pdf(testing::make_pdf({page_with_form()}, {form_xobject(kText + kFarMark)}));
+  // Find the text's right edge in page space, then put the rectangle's left edge on it.
+  PdfiumLock lock;
+  auto page = open_page(lock, document->loaded(), 0);
+  const PdfiumApi& api = document->loaded().api();
+  FPDF_PAGEOBJECT form = api.FPDFPage_GetObject(page->get(), 1);
+  const auto text_box = page_object_bounds(api, api.FPDFFormObj_GetObject(form, 0));
+  ASSERT_TRUE(text_box.has_value());
+  const float right = text_box->max_x + 100;  // the form sits at (100, 100)
+  const PdfRect touching{right, 0, right + 50, 792};
+  EXPECT_FALSE(form_has_object_in_rect(api, form, touching, kIdentityMatrix, 0));
+  const PdfRect overlapping{right - 1, 0, right + 50, 792};
+  EXPECT_TRUE(form_has_object_in_rect(api, form, overlapping, kIdentityMatrix, 0));
+}
+
+// The children of a form report boxes in the form's own space; compared
+// unmapped, a scaled form would be checked in the wrong place: the answer
+// would miss text the cover leaves in the file, and warn where there is none.
+TEST(RedactionBlocked, ScaledFormsAreCheckedWhereTheyAreDrawn) {
+  for (const char* placement : {"3 0 0 3 100 100", "1 0 0 1 100 100"}) {
+    const bool scaled_by_page = placement[0] == '3';
+    const char* matrix = scaled_by_page ? "1 0 0 1 0 0" : "3 0 0 3 0 0";
+    SCOPED_TRACE(placement);
+    const testing::TestPage page = page_with_form(placement);
+    const std::vector<std::string> objects{form_xobject(kText + "0 0 0 rg 150 150 5 5 re f\n", "", matrix)};
+    // Drawn at about (130..235, 121..157) on the page.
+    EXPECT_TRUE(blocked(page, objects, area_pt(150, 120, 250, 140)));
+    // Where the text would be without the scale: nothing there.
+    EXPECT_FALSE(blocked(page, objects, area_pt(105, 105, 150, 120)));
+  }
+}
+
+// Forms nested `depth` levels below the page's form, the last holding text.
+std::vector<std::string> nested_forms(int levels) {
+  std::vector<std::string> objects;
+  for (int k = 0; k < levels; ++k) {
+    const bool last = k == levels - 1;
+    const std::string content = last ? kText : fmt::format("/Fm{} Do\n", k + 1) + (k == 0 ? kFarMark : "");
+    const std::string resources = last ? "" : fmt::format("/XObject << /Fm{} {} 0 R >>", k + 1, extra_object_id(1, k + 1));
+    objects.push_back(form_xobject(content, resources));
+  }
+  return objects;
+}
+
+TEST(RedactionBlocked, FormsAreSearchedEightLevelsDeep) {
+  const DisplayedArea area = area_pt(100, 100, 200, 150);
+  EXPECT_TRUE(blocked(page_with_form(), nested_forms(3), area));
+  EXPECT_TRUE(blocked(page_with_form(), nested_forms(8), area));
+  EXPECT_FALSE(blocked(page_with_form(), nested_forms(9), area));
+}
+
+TEST(RedactionBlocked, PageTextAloneNeverBlocks) {
+  auto document = testing::open_test_page({.content = "BT /F1 12 Tf 100 100 Td (Page text) Tj ET"});
+  auto answer = redaction_blocked(*document, 0, {0, 0, 1, 1});
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_FALSE(*answer);
+  auto missing = redaction_blocked(*document, 1, {0, 0, 1, 1});
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().display(), "страница 1 не существует (в документе 1)");
+}
+
+TEST(DisplayedAreaToPage, FollowsThePageRotation) {
+  struct Case {
+    int rotation;
+    PdfRect expected;
+  };
+  // A 600 x 800 page with its visible area at (10, 20); the area x 0, y 0,
+  // width 0.5, height 0.25 of the page as displayed.
+  const Case cases[] = {
+      {0, {10, 20, 310, 220}},
+      {90, {10 + 600 - 150, 20, 10 + 600, 20 + 400}},
+      {180, {10 + 600 - 300, 20 + 800 - 200, 10 + 600, 20 + 800}},
+      {270, {10, 20 + 800 - 400, 10 + 150, 20 + 800}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    const PageFrame frame{{10, 20}, 600, 800, c.rotation};
+    const PdfRect rect = displayed_area_to_page(frame, {0, 0, 0.5f, 0.25f});
+    EXPECT_FLOAT_EQ(rect.left, c.expected.left);
+    EXPECT_FLOAT_EQ(rect.bottom, c.expected.bottom);
+    EXPECT_FLOAT_EQ(rect.right, c.expected.right);
+    EXPECT_FLOAT_EQ(rect.top, c.expected.top);
+  }
+  const PdfRect negative = displayed_area_to_page({{0, 0}, 600, 800, 0}, {0.5f, 0.5f, -0.1f, -0.1f});
+  EXPECT_FLOAT_EQ(negative.left, negative.right);
+  EXPECT_FLOAT_EQ(negative.bottom, negative.top);
+}
+
+}  // namespace
+}  // namespace tavorin::pdf
