@@ -1,0 +1,82 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "testing/invoke.h"
+
+namespace tavorin::backend {
+namespace {
+
+using testing::TestBackend;
+
+std::string fixture(std::string_view name) { return fmt::format("{}/pdf/{}", TAVORIN_FIXTURES_DIR, name); }
+
+std::string open_args(const std::string& path) { return fmt::format(R"({{"path":"{}"}})", path); }
+
+TEST(DocumentQueries, MetaOutlineAndSignaturesOfARealDocument) {
+  TestBackend backend;
+  ASSERT_TRUE(backend.run("open_document", open_args(fixture("pdflatex-outline.pdf"))).starts_with("ok: "));
+  EXPECT_EQ(backend.run("document_meta", R"({"docId":1})"),
+            R"(ok: {"title":"","author":"","subject":"","keywords":"","creator":"LaTeX with hyperref",)"
+            R"("producer":"pdfTeX-1.40.23","created":"D:20220406201541+02'00'",)"
+            R"("modified":"D:20220406201541+02'00'","version":"1.5"})");
+  const std::string outline = backend.run("document_outline", R"({"docId":1})");
+  EXPECT_TRUE(outline.starts_with(R"(ok: [{"title":"Foo","page":1,"depth":0},{"title":"Bar","page":1,"depth":0},)"))
+      << outline;
+  EXPECT_EQ(backend.run("document_signatures", R"({"docId":1})"), "ok: []");
+  EXPECT_TRUE(backend.run("page_text", R"({"docId":1,"page":0})")
+                  .starts_with(R"(ok: [{"x":125.69147,"y":705.9712,"width":61.5739,"height":10.171509,"text":"Contents"},)"));
+}
+
+// A signed document written by hand; the engine rebuilds its cross-reference.
+TEST(DocumentQueries, SignaturesWithoutAReasonAnswerNull) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     fmt::format("tavorin-signed-{}.pdf", ::getpid());
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "%PDF-1.7\n"
+           "1 0 obj << /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 6 0 R] /SigFlags 3 >> >> endobj\n"
+           "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+           "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >> endobj\n"
+           "4 0 obj << /FT /Sig /T (a) /V 5 0 R >> endobj\n"
+           "5 0 obj << /Type /Sig /M (D:20240101000000Z) >> endobj\n"
+           "6 0 obj << /FT /Sig /T (b) /V 7 0 R >> endobj\n"
+           "7 0 obj << /Type /Sig /Reason (Approved) /M (D:20240202000000+03'00') >> endobj\n"
+           "trailer << /Root 1 0 R >>\n%%EOF\n";
+  }
+  TestBackend backend;
+  ASSERT_TRUE(backend.run("open_document", open_args(path.string())).starts_with("ok: "));
+  std::filesystem::remove(path);
+  EXPECT_EQ(backend.run("document_signatures", R"({"docId":1})"),
+            R"(ok: [{"reason":null,"signedAt":"D:20240101000000Z"},)"
+            R"({"reason":"Approved","signedAt":"D:20240202000000+03'00'"}])");
+  EXPECT_EQ(backend.run("document_meta", R"({"docId":1})"),
+            R"(ok: {"title":"","author":"","subject":"","keywords":"","creator":"","producer":"",)"
+            R"("created":"","modified":"","version":"1.7"})");
+  EXPECT_EQ(backend.run("document_outline", R"({"docId":1})"), "ok: []");
+  EXPECT_EQ(backend.run("page_text", R"({"docId":1,"page":0})"), "ok: []");
+}
+
+TEST(DocumentQueries, ClosedDocumentsAndMissingPages) {
+  TestBackend backend;
+  ASSERT_TRUE(backend.run("open_document", open_args(fixture("pdflatex-4-pages.pdf"))).starts_with("ok: "));
+  EXPECT_EQ(backend.run("page_text", R"({"docId":1,"page":4})"),
+            R"x(error: {"code":"no_such_page","message":"страница 4 не существует (в документе 4)"})x");
+  EXPECT_EQ(backend.run("page_text", R"({"docId":1,"page":-1})"),
+            "rejected: invalid args `page` for command `page_text`: invalid value: integer `-1`, expected u32");
+  EXPECT_EQ(backend.run("close_document", R"({"docId":1})"), "ok: true");
+  const std::string closed =
+      R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 1 уже закрыт"})";
+  for (const char* command : {"document_meta", "document_outline", "document_signatures"}) {
+    EXPECT_EQ(backend.run(command, R"({"docId":1})"), closed) << command;
+  }
+  EXPECT_EQ(backend.run("page_text", R"({"docId":1,"page":0})"), closed);
+  EXPECT_EQ(backend.run("document_meta", R"({"docId":7})"),
+            R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 7 уже закрыт"})");
+}
+
+}  // namespace
+}  // namespace tavorin::backend

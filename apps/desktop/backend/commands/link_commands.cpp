@@ -1,0 +1,85 @@
+// page_links, the link areas of a page, and open_external, which hands a
+// web or mail address to the user's default program.
+#include <array>
+
+#include "json/json_writer.h"
+#include "navigation/page_links.h"
+#include "protocol/command_table.h"
+#include "system/default_handler.h"
+#include "text/code_points.h"
+#include "text/unicode.h"
+
+namespace tavorin::backend {
+namespace {
+
+Answer page_links(AppState& state, std::uint32_t doc_id, std::uint32_t page) {
+  std::expected<std::vector<pdf::PageLink>, pdf::CoreError> links;
+  {
+    auto registry = state.registry.lock();
+    auto document = registry->get_document(doc_id);
+    if (!document) return error_answer(document.error());
+    links = pdf::list_page_links(**document, page);
+  }
+  if (!links) return error_answer(links.error());
+  json::JsonWriter out(96 * links->size() + 2);
+  out.begin_array();
+  for (const pdf::PageLink& link : *links) {
+    out.begin_object()
+        .field("x", link.x)
+        .field("y", link.y)
+        .field("width", link.width)
+        .field("height", link.height)
+        .key("target")
+        .begin_object();
+    if (const auto* target = std::get_if<pdf::PageTarget>(&link.target)) {
+      out.field("kind", "page").field("page", target->page);
+    } else {
+      out.field("kind", "uri").key("uri").string(std::get<pdf::UriTarget>(link.target).uri);
+    }
+    out.end_object().end_object();
+  }
+  out.end_array();
+  return JsonAnswer{out.take()};
+}
+
+bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Web and mail addresses with something after the scheme, and nothing that
+// could cut or split the address on its way to the program (NUL, line breaks
+// and other control characters).
+bool is_openable_address(std::string_view address) {
+  for (char c : address) {
+    if (text::is_control_char(static_cast<unsigned char>(c))) return false;
+  }
+  constexpr std::array<std::string_view, 3> kSchemes = {"http://", "https://", "mailto:"};
+  for (std::string_view scheme : kSchemes) {
+    if (address.size() > scheme.size() && starts_with_ignoring_ascii_case(address, scheme)) return true;
+  }
+  return false;
+}
+
+Answer open_external(std::string url) {
+  const std::string address(text::trim_white_space(url));
+  if (!is_openable_address(address)) {
+    return ErrorAnswer{pdf::CommandError{"такие ссылки не открываются: " + address, pdf::kUnsupportedKind}};
+  }
+  if (auto opened = open_with_default_handler(address); !opened) {
+    return error_answer(pdf::CoreError::io_text(opened.error()));
+  }
+  return JsonAnswer{"null"};
+}
+
+const CommandRegistration kPageLinks{"page_links",
+                                     make_command(page_links, arg::state, arg::u32("docId"), arg::u32("page"))};
+const CommandRegistration kOpenExternal{"open_external", make_command(open_external, arg::string("url"))};
+
+}  // namespace
+}  // namespace tavorin::backend

@@ -1,0 +1,55 @@
+// render_page and render_region: a page, or a piece of a page image, as raw
+// RGBA bytes behind an 8-byte header (width and height, u32 little-endian).
+#include <new>
+
+#include "protocol/command_table.h"
+#include "render/page_render.h"
+
+namespace tavorin::backend {
+namespace {
+
+void write_u32_le(std::uint8_t* out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The registry stays locked for the whole render; the engine draws straight
+// into the answer behind its header, so the pixels are never copied.
+Answer render(AppState& state, std::uint32_t doc_id, std::uint32_t index, const pdf::SizeRequest& request) {
+  auto registry = state.registry.lock();
+  auto document = registry->get_document(doc_id);
+  if (!document) return error_answer(document.error());
+  RawAnswer answer;
+  auto size = pdf::render_page_into(**document, index, request,
+                                    [&](std::uint32_t width, std::uint32_t height) -> std::uint8_t* {
+                                      const std::size_t bytes = 8 + std::size_t{width} * height * 4;
+                                      answer.data.reset(new (std::nothrow) std::uint8_t[bytes]);
+                                      if (!answer.data) return nullptr;
+                                      answer.size = bytes;
+                                      return answer.data.get() + 8;
+                                    });
+  if (!size) return error_answer(size.error());
+  write_u32_le(answer.data.get(), size->width);
+  write_u32_le(answer.data.get() + 4, size->height);
+  return answer;
+}
+
+Answer render_page(AppState& state, std::uint32_t doc_id, std::uint32_t index, std::uint32_t width) {
+  return render(state, doc_id, index, pdf::WidthRequest{width});
+}
+
+Answer render_region(AppState& state, std::uint32_t doc_id, std::uint32_t index, std::uint32_t full_width,
+                     std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height) {
+  return render(state, doc_id, index, pdf::RegionRequest{full_width, x, y, width, height});
+}
+
+const CommandRegistration kRenderPage{
+    "render_page",
+    make_command(render_page, arg::state, arg::u32("docId"), arg::u32("index"), arg::u32("width"))};
+
+const CommandRegistration kRenderRegion{
+    "render_region",
+    make_command(render_region, arg::state, arg::u32("docId"), arg::u32("index"), arg::u32("fullWidth"),
+                 arg::i32("x"), arg::i32("y"), arg::u32("width"), arg::u32("height"))};
+
+}  // namespace
+}  // namespace tavorin::backend

@@ -1,0 +1,53 @@
+// search_text: every occurrence of a query in an open document.
+#include <array>
+
+#include "args/structured_decoding.h"
+#include "json/json_writer.h"
+#include "protocol/command_table.h"
+#include "search/text_search.h"
+
+namespace tavorin::backend {
+namespace {
+
+// {"matchCase": bool, "wholeWord": bool}, or the two booleans in that order.
+args::Decoded<pdf::SearchOptions> decode_search_options(json::JsonRef value) {
+  static const std::array<args::Member<pdf::SearchOptions>, 2> kMembers = {
+      args::member("matchCase", &pdf::SearchOptions::match_case, args::decode_bool),
+      args::member("wholeWord", &pdf::SearchOptions::whole_word, args::decode_bool),
+  };
+  return args::decode_struct<pdf::SearchOptions>(value, "SearchOptions", kMembers);
+}
+
+Answer search_text(AppState& state, std::uint32_t doc_id, std::string query, pdf::SearchOptions options,
+                   std::uint64_t limit) {
+  std::vector<pdf::SearchHit> hits;
+  {
+    auto registry = state.registry.lock();
+    auto document = registry->get_document(doc_id);
+    if (!document) return error_answer(document.error());
+    hits = pdf::search_document_text(**document, query, options, limit);
+  }
+  json::JsonWriter out(160 * hits.size() + 2);
+  out.begin_array();
+  for (const pdf::SearchHit& hit : hits) {
+    out.begin_object()
+        .field("page", hit.page)
+        .field("x", hit.x)
+        .field("y", hit.y)
+        .field("width", hit.width)
+        .field("height", hit.height)
+        .key("context")
+        .string(hit.context)
+        .end_object();
+  }
+  out.end_array();
+  return JsonAnswer{out.take()};
+}
+
+const CommandRegistration kSearchText{
+    "search_text",
+    make_command(search_text, arg::state, arg::u32("docId"), arg::string("query"),
+                 arg::record<pdf::SearchOptions>("options", decode_search_options), arg::u64("limit"))};
+
+}  // namespace
+}  // namespace tavorin::backend
