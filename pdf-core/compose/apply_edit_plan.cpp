@@ -102,7 +102,9 @@ std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const Edi
   }
   if (auto done = apply_stamps(lock, document, plan.stamps, signatures); !done) return done;
 
-  if (fills.buttons_filled) return save_with_button_repair(lock, document, output_fd);
+  // The repair reads the saved bytes as plain text, which an encrypted file is not.
+  const bool encrypted = document.api().FPDF_GetSecurityHandlerRevision(document.handle()) != -1;
+  if (fills.needs_state_repair && !encrypted) return save_with_button_repair(lock, document, output_fd);
   FileWriter file(output_fd);
   return save_document_to_writer(lock, document, file);
 }

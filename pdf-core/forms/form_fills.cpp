@@ -1,10 +1,206 @@
 #include "forms/form_fills.h"
 
+#include <fmt/format.h>
+#include <set>
+
+#include "annotations/annotation_strings.h"
+#include "document/page_access.h"
+#include "engine/handles.h"
+#include "forms/form_field_listing.h"
+#include "forms/widget_reading.h"
+#include "text/utf16.h"
+
 namespace tavorin::pdf {
 
-std::expected<FormFillOutcome, CoreError> apply_form_fills(const PdfiumLock&, LoadedDocument&,
-                                                           std::span<const FieldFill>) {
-  return FormFillOutcome{};
+namespace {
+
+namespace ec = engine_const;
+
+constexpr int kFlagReadOnly = 1;
+constexpr int kFlagRichText = 0x2000000;
+constexpr int kSpace = 0x20;
+
+CoreError refused(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
+
+// One page of the output with its form view, open for the length of the walk over its widgets.
+struct FormPage {
+  const PdfiumApi& api;
+  FPDF_FORMHANDLE form;
+  FPDF_PAGE page;
+};
+
+struct FillState {
+  std::set<std::string> pending;           // names no widget has carried yet
+  std::set<std::string> settled_radio;     // radio groups already given their button
+  FormFillOutcome outcome;
+};
+
+std::optional<std::string> export_value(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_ANNOTATION widget) {
+  const unsigned long length = api.FPDFAnnot_GetFormFieldExportValue(form, widget, nullptr, 0);
+  if (length <= 2 || length % 2 != 0) return std::nullopt;
+  std::vector<char16_t> buffer(length / 2);
+  api.FPDFAnnot_GetFormFieldExportValue(form, widget, reinterpret_cast<FPDF_WCHAR*>(buffer.data()), length);
+  return text::utf16_to_utf8({buffer.data(), buffer.size() - 1});
+}
+
+// Presses the space bar on the focused button, as a user toggling it would;
+// the form then records the state as a name and redraws the button.
+void press_space(const FormPage& at, FPDF_ANNOTATION widget) {
+  if (at.api.FORM_SetFocusedAnnot(at.form, widget)) {
+    at.api.FORM_OnChar(at.form, at.page, kSpace, 0);
+    at.api.FORM_ForceToKillFocus(at.form);
+  }
+}
+
+std::expected<void, CoreError> set_string(const PdfiumApi& api, FPDF_ANNOTATION widget, const char* key,
+                                          std::string_view value) {
+  if (!set_annotation_string(api, widget, key, value)) return std::unexpected(refused("setting a field value"));
+  return {};
+}
+
+std::expected<void, CoreError> fill_text(const FormPage& at, FPDF_ANNOTATION widget, const FieldFill& fill,
+                                         int flags) {
+  const PdfiumApi& api = at.api;
+  const std::u16string wide = text::utf8_to_utf16(fill.value);
+  bool typed = false;
+  if (api.FORM_SetFocusedAnnot(at.form, widget)) {
+    api.FORM_SelectAllText(at.form, at.page);
+    api.FORM_ReplaceSelection(at.form, at.page, reinterpret_cast<FPDF_WIDESTRING>(wide.c_str()));
+    api.FORM_ForceToKillFocus(at.form);
+    typed = read_field_value(api, at.form, widget) == fill.value;
+  }
+  // A value the form would not take as typed (a length limit, a script) is still kept.
+  if (!typed) {
+    if (auto set = set_string(api, widget, "V", fill.value); !set) return set;
+  } else if (auto dated = set_string(api, widget, "M", pdf_date_now()); !dated) {
+    return dated;
+  }
+  if (flags & kFlagRichText) return set_string(api, widget, "RV", fill.value);
+  return {};
+}
+
+std::expected<void, CoreError> fill_check_box(const FormPage& at, FPDF_ANNOTATION widget, const FieldFill& fill,
+                                              FillState& state) {
+  const PdfiumApi& api = at.api;
+  const bool wanted = fill.value == kCheckedValue;
+  if (static_cast<bool>(api.FPDFAnnot_IsChecked(at.form, widget)) != wanted) press_space(at, widget);
+  if (static_cast<bool>(api.FPDFAnnot_IsChecked(at.form, widget)) == wanted) return {};
+
+  // The form would not toggle it: write the state into the widget itself.
+  state.outcome.needs_state_repair = true;
+  const char* text = wanted ? "/Yes" : "/Off";
+  if (read_widget_string(api, widget, "AS") || api.FPDFAnnot_HasKey(widget, "AS")) {
+    if (auto set = set_string(api, widget, "AS", text); !set) return set;
+    return set_string(api, widget, "V", text);
+  }
+  return set_string(api, widget, "V", text + 1);
+}
+
+std::expected<void, CoreError> fill_radio(const FormPage& at, FPDF_ANNOTATION widget, const FieldFill& fill,
+                                          FillState& state) {
+  const PdfiumApi& api = at.api;
+  if (state.settled_radio.contains(fill.name)) return {};
+  const auto own_value = export_value(api, at.form, widget);
+  const bool names_this_button = own_value && fill.value == *own_value;
+  if (fill.value != kCheckedValue && !names_this_button) return {};  // not this button, or no choice at all
+  if (!names_this_button) {
+    const auto group_value = read_field_value(api, at.form, widget);
+    if (group_value && !group_value->empty() && *group_value != "Off") {
+      state.settled_radio.insert(fill.name);  // a button is on already: keep the user's earlier choice
+      return {};
+    }
+  }
+  state.settled_radio.insert(fill.name);
+  if (!api.FPDFAnnot_IsChecked(at.form, widget)) press_space(at, widget);
+  if (api.FPDFAnnot_IsChecked(at.form, widget)) return {};
+
+  if (!own_value) {
+    return std::unexpected(error_from_pdfium(EngineFailure::unknown("the button has no appearance state")));
+  }
+  state.outcome.needs_state_repair = true;
+  const std::string on = "/" + *own_value;
+  if (auto set = set_string(api, widget, "AS", on); !set) return set;
+  return set_string(api, widget, "V", on);
+}
+
+std::expected<void, CoreError> fill_widget(const FormPage& at, FPDF_ANNOTATION widget,
+                                           std::span<const FieldFill> fills, FillState& state) {
+  const PdfiumApi& api = at.api;
+  if (api.FPDFAnnot_GetSubtype(widget) != ec::kAnnotWidget) return {};
+  const int type = api.FPDFAnnot_GetFormFieldType(at.form, widget);
+  if (type < 0) return {};
+  const auto name = read_field_name(api, at.form, widget);
+  if (!name) return {};
+  const FieldFill* fill = nullptr;
+  for (const FieldFill& candidate : fills) {
+    if (candidate.name == *name) {
+      fill = &candidate;
+      break;
+    }
+  }
+  if (!fill) return {};
+
+  const int flags = api.FPDFAnnot_GetFormFieldFlags(at.form, widget);
+  if (flags & kFlagReadOnly) {
+    return std::unexpected(CoreError::malformed(fmt::format("поле «{}» только для чтения", *name)));
+  }
+  std::expected<void, CoreError> done;
+  switch (type) {
+    case ec::kFieldCheckBox: done = fill_check_box(at, widget, *fill, state); break;
+    case ec::kFieldRadioButton: done = fill_radio(at, widget, *fill, state); break;
+    case ec::kFieldTextField: done = fill_text(at, widget, *fill, flags); break;
+    default:
+      return std::unexpected(CoreError::malformed(fmt::format("поле «{}» такого типа заполнить нельзя", *name)));
+  }
+  if (!done) return done;
+  state.pending.erase(*name);
+  return {};
+}
+
+// Registers the page with the form for the walk and takes it off again after.
+class FormPageView {
+ public:
+  FormPageView(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_PAGE page) : api_(api), form_(form), page_(page) {
+    api_.FORM_OnAfterLoadPage(page_, form_);
+  }
+  ~FormPageView() { api_.FORM_OnBeforeClosePage(page_, form_); }
+  FormPageView(const FormPageView&) = delete;
+  FormPageView& operator=(const FormPageView&) = delete;
+
+ private:
+  const PdfiumApi& api_;
+  FPDF_FORMHANDLE form_;
+  FPDF_PAGE page_;
+};
+
+}  // namespace
+
+std::expected<FormFillOutcome, CoreError> apply_form_fills(const PdfiumLock& lock, LoadedDocument& document,
+                                                           std::span<const FieldFill> fills) {
+  FillState state;
+  for (const FieldFill& fill : fills) state.pending.insert(fill.name);
+  const PdfiumApi& api = document.api();
+  if (FPDF_FORMHANDLE form = document.form()) {
+    const int pages = api.FPDF_GetPageCount(document.handle());
+    for (int p = 0; p < pages; ++p) {
+      auto page = open_page(lock, document, static_cast<std::uint32_t>(p));
+      if (!page) return std::unexpected(page.error());
+      const FormPageView view(api, form, page->get());
+      const FormPage at{api, form, page->get()};
+      const int count = api.FPDFPage_GetAnnotCount(page->get());
+      for (int a = 0; a < count; ++a) {
+        const AnnotationPtr widget(api.FPDFPage_GetAnnot(page->get(), a), AnnotationCloser{&api});
+        if (!widget) continue;
+        if (auto filled = fill_widget(at, widget.get(), fills, state); !filled) {
+          return std::unexpected(filled.error());
+        }
+      }
+    }
+  }
+  if (!state.pending.empty()) {
+    return std::unexpected(CoreError::malformed(fmt::format("в документе нет поля «{}»", *state.pending.begin())));
+  }
+  return state.outcome;
 }
 
 }  // namespace tavorin::pdf

@@ -66,6 +66,11 @@ std::string qpdf_problems(const std::filesystem::path& pdf) {
   return status == 0 ? std::string() : output;
 }
 
+std::string qpdf_readable(const std::filesystem::path& pdf) {
+  int status = 0;
+  return run("qpdf --qdf --object-streams=disable " + quoted(pdf) + " -", status);
+}
+
 std::optional<RgbImage> render_with_poppler(const std::filesystem::path& pdf, int page, int dpi) {
   TempDir dir;
   int status = 0;

@@ -14,6 +14,10 @@ namespace tavorin::testing {
 // "" when `qpdf --check` finds the file sound; otherwise its report.
 std::string qpdf_problems(const std::filesystem::path& pdf);
 
+// The file rewritten by qpdf in its readable form (uncompressed streams,
+// no object streams), for looking at what was written.
+std::string qpdf_readable(const std::filesystem::path& pdf);
+
 struct RgbImage {
   int width = 0;
   int height = 0;

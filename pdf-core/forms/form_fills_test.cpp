@@ -1,0 +1,149 @@
+#include "forms/form_fills.h"
+
+#include <gtest/gtest.h>
+
+#include "document/open_file.h"
+#include "forms/form_field_listing.h"
+#include "testing/form_pdf.h"
+#include "testing/peer_readers.h"
+#include "testing/plan_saving.h"
+#include "testing/test_support.h"
+
+namespace tavorin::pdf {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::save_plan_of;
+using testing::TempDir;
+using testing::whole_document_plan;
+using testing::write_file;
+
+// name -> value of every widget, in listing order ("name=value").
+std::vector<std::string> values_of(const fs::path& pdf) {
+  auto opened = open_document_file(pdf.string(), std::nullopt);
+  EXPECT_TRUE(opened.has_value());
+  std::vector<std::string> out;
+  if (!opened) return out;
+  PdfiumLock lock;
+  for (const FormFieldInfo& field : list_form_fields(lock, opened->document->loaded())) {
+    out.push_back(field.name + "=" + field.value.value_or("null"));
+  }
+  return out;
+}
+
+class FormFills : public ::testing::Test {
+ protected:
+  void SetUp() override { write_file(dir_ / "form.pdf", testing::make_form_pdf()); }
+
+  std::expected<void, CoreError> fill(std::vector<FieldFill> fills, const fs::path& source = {}) {
+    EditPlan plan = whole_document_plan(1);
+    plan.fills = std::move(fills);
+    return save_plan_of(source.empty() ? dir_ / "form.pdf" : source, plan, dir_ / "out.pdf");
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(FormFills, TheFormListsItsFieldsAsTheyAre) {
+  EXPECT_EQ(values_of(dir_ / "form.pdf"), (std::vector<std::string>{"name=old", "agree=", "choice=", "choice=",
+                                                                    "locked=fixed", "press=null"}));
+}
+
+TEST_F(FormFills, ATextFieldShowsItsNewValue) {
+  ASSERT_TRUE(fill({{"name", "Иван Петров"}}));
+  EXPECT_EQ(testing::qpdf_problems(dir_ / "out.pdf"), "");
+  EXPECT_EQ(values_of(dir_ / "out.pdf")[0], "name=Иван Петров");
+  // The appearance was drawn again: a reader that shows the stored appearance sees the new text.
+  const auto poppler = testing::render_with_poppler(dir_ / "out.pdf", 0, 72);
+  ASSERT_TRUE(poppler.has_value());
+  int dark = 0;
+  for (int x = 100; x < 300; ++x) {
+    for (int y = 700; y < 720; ++y) {
+      if (poppler->at_fraction(x / 612.0, y / 792.0)[0] < 128) ++dark;
+    }
+  }
+  EXPECT_GT(dark, 40);
+  EXPECT_EQ(testing::qpdf_readable(dir_ / "out.pdf").find("(old)"), std::string::npos);
+}
+
+TEST_F(FormFills, ACheckBoxWithItsOwnOnStateIsTickedAndShown) {
+  ASSERT_TRUE(fill({{"agree", "да"}}));
+  EXPECT_EQ(testing::qpdf_problems(dir_ / "out.pdf"), "");
+  EXPECT_EQ(values_of(dir_ / "out.pdf")[1], "agree=да");
+  const std::string readable = testing::qpdf_readable(dir_ / "out.pdf");
+  EXPECT_NE(readable.find("/AS /On"), std::string::npos);
+  for (auto image : {testing::render_with_poppler(dir_ / "out.pdf", 0, 72),
+                     testing::render_with_engine(dir_ / "out.pdf", 0, 72)}) {
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->at_fraction(107.0 / 612, 657.0 / 792), (std::array<std::uint8_t, 3>{0, 0, 255}));
+  }
+  // and unticked again by any other value
+  ASSERT_TRUE(save_plan_of(dir_ / "out.pdf", [] {
+    EditPlan plan = whole_document_plan(1);
+    plan.fills = {{"agree", ""}};
+    return plan;
+  }(), dir_ / "again.pdf"));
+  EXPECT_EQ(values_of(dir_ / "again.pdf")[1], "agree=");
+}
+
+TEST_F(FormFills, ARadioGroupGetsExactlyOneButton) {
+  ASSERT_TRUE(fill({{"choice", "да"}}));
+  EXPECT_EQ(values_of(dir_ / "out.pdf"), (std::vector<std::string>{"name=old", "agree=", "choice=да", "choice=",
+                                                                    "locked=fixed", "press=null"}));
+  EXPECT_EQ(testing::qpdf_problems(dir_ / "out.pdf"), "");
+  // A button's own export value chooses that button.
+  ASSERT_TRUE(fill({{"choice", "b"}}));
+  EXPECT_EQ(values_of(dir_ / "out.pdf")[2], "choice=");
+  EXPECT_EQ(values_of(dir_ / "out.pdf")[3], "choice=да");
+  // "да" keeps a choice made earlier.
+  ASSERT_TRUE(save_plan_of(dir_ / "out.pdf", [] {
+    EditPlan plan = whole_document_plan(1);
+    plan.fills = {{"choice", "да"}};
+    return plan;
+  }(), dir_ / "again.pdf"));
+  EXPECT_EQ(values_of(dir_ / "again.pdf")[2], "choice=");
+  EXPECT_EQ(values_of(dir_ / "again.pdf")[3], "choice=да");
+}
+
+TEST_F(FormFills, ButtonsAreSetThroughTheFormWithoutStringStates) {
+  auto opened = open_document_file((dir_ / "form.pdf").string(), std::nullopt);
+  ASSERT_TRUE(opened.has_value());
+  PdfiumLock lock;
+  const std::vector<FieldFill> fills = {{"agree", "да"}, {"choice", "b"}, {"name", "x"}};
+  auto outcome = apply_form_fills(lock, opened->document->loaded_mut(), fills);
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().display();
+  EXPECT_FALSE(outcome->needs_state_repair);
+}
+
+TEST_F(FormFills, FillsThatCannotBeAppliedEndThePlan) {
+  const std::vector<std::pair<std::vector<FieldFill>, std::string>> cases = {
+      {{{"locked", "fixed"}}, "поле «locked» только для чтения"},
+      {{{"press", "да"}}, "поле «press» такого типа заполнить нельзя"},
+      {{{"z", "1"}, {"b", "2"}}, "в документе нет поля «b»"},
+      {{{"NAME", "x"}}, "в документе нет поля «NAME»"},
+  };
+  for (const auto& [fills, message] : cases) {
+    auto result = fill(fills);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().display(), "файл повреждён или не является PDF: " + message);
+    EXPECT_FALSE(fs::exists(dir_ / "out.pdf"));
+  }
+}
+
+TEST_F(FormFills, RealFormsFromOtherProgramsTakeTheirFills) {
+  const fs::path latex = testing::fixture_pdf("pdflatex-forms.pdf");
+  ASSERT_TRUE(fill({{"Name", "Alice"}, {"Check", "да"}}, latex));
+  EXPECT_EQ(testing::qpdf_problems(dir_ / "out.pdf"), "");
+  EXPECT_EQ(values_of(dir_ / "out.pdf"), (std::vector<std::string>{"Name=Alice", "Check=да", "Submit=null"}));
+
+  const fs::path office = testing::fixture_pdf("libreoffice-form.pdf");
+  ASSERT_TRUE(fill({{"female", "да"}, {"gdpr", "да"}, {"Birthday", "1.1.2000"}}, office));
+  EXPECT_EQ(testing::qpdf_problems(dir_ / "out.pdf"), "");
+  const auto values = values_of(dir_ / "out.pdf");
+  EXPECT_EQ(std::count(values.begin(), values.end(), "female=да"), 1);
+  EXPECT_EQ(std::count(values.begin(), values.end(), "gdpr=да"), 1);
+  EXPECT_EQ(std::count(values.begin(), values.end(), "Birthday=1.1.2000"), 1);
+}
+
+}  // namespace
+}  // namespace tavorin::pdf

@@ -1,0 +1,65 @@
+#include "testing/form_pdf.h"
+
+#include <fmt/format.h>
+
+namespace tavorin::testing {
+
+std::string assemble_pdf(const std::vector<std::string>& objects) {
+  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += fmt::format("{} 0 obj\n{}\nendobj\n", i + 1, objects[i]);
+  }
+  const std::size_t xref = out.size();
+  out += fmt::format("xref\n0 {}\n0000000000 65535 f \n", objects.size() + 1);
+  for (std::size_t offset : offsets) out += fmt::format("{:010} 00000 n \n", offset);
+  out += fmt::format("trailer\n<< /Size {} /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n", objects.size() + 1, xref);
+  return out;
+}
+
+namespace {
+
+std::string stream(std::string_view dictionary, std::string_view data) {
+  return fmt::format("<< {} /Length {} >>\nstream\n{}\nendstream", dictionary, data.size(), data);
+}
+
+}  // namespace
+
+std::string make_form_pdf() {
+  const char* box = "/Type /XObject /Subtype /Form /BBox [0 0 15 15]";
+  return assemble_pdf({
+      // 1 catalog, 2 pages, 3 page
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 14 0 R] "
+      "/DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 8 0 R >> >> >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> "
+      "/Annots [4 0 R 5 0 R 9 0 R 10 0 R 7 0 R 14 0 R] >>",
+      // 4 text field
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (old) /DA (/Helv 12 Tf 0 g) "
+      "/Rect [100 700 300 720] /P 3 0 R /F 4 >>",
+      // 5 check box with the on-state On
+      "<< /Type /Annot /Subtype /Widget /FT /Btn /T (agree) /V /Off /AS /Off "
+      "/AP << /N << /On 11 0 R /Off 12 0 R >> >> /MK << /CA (4) >> /Rect [100 650 115 665] /P 3 0 R /F 4 >>",
+      // 6 radio group
+      "<< /FT /Btn /Ff 49152 /T (choice) /V /Off /Kids [9 0 R 10 0 R] >>",
+      // 7 read-only text field
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 1 /T (locked) /V (fixed) /DA (/Helv 12 Tf 0 g) "
+      "/Rect [100 500 300 520] /P 3 0 R /F 4 >>",
+      // 8 font
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      // 9, 10 radio buttons
+      "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /AS /Off /AP << /N << /a 13 0 R /Off 12 0 R >> >> "
+      "/MK << /CA (l) >> /Rect [100 600 115 615] /P 3 0 R /F 4 >>",
+      "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /AS /Off /AP << /N << /b 13 0 R /Off 12 0 R >> >> "
+      "/MK << /CA (l) >> /Rect [150 600 165 615] /P 3 0 R /F 4 >>",
+      // 11 on (blue), 12 off (empty), 13 radio on (green)
+      stream(box, "0 0 1 rg 0 0 15 15 re f"),
+      stream(box, ""),
+      stream(box, "0 1 0 rg 0 0 15 15 re f"),
+      // 14 push button
+      "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (press) /Rect [100 400 150 420] /P 3 0 R /F 4 >>",
+  });
+}
+
+}  // namespace tavorin::testing
