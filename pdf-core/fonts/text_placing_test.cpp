@@ -13,7 +13,8 @@
 #include "render/page_render.h"
 #include "testing/document_probe.h"
 #include "testing/font_blobs.h"
-#include "testing/test_documents.h"
+#include "testing/open_documents.h"
+#include "testing/test_pages.h"
 
 namespace tavorin::pdf {
 namespace {
@@ -76,7 +77,7 @@ TEST(TextPlacing, CyrillicTextInASystemFontIsDrawnEmbeddedAndExtractedBack) {
 }
 
 TEST(TextPlacing, AddTextAnswersTheNewObjectsIndexAndPaintsItsColour) {
-  auto document = testing::open_test_page({.content = testing::kMixedContent});
+  auto document = testing::open_built_pdf(testing::mixed_objects_pdf());
   ASSERT_TRUE(document);
   EXPECT_EQ(display(add_text(*document, 0, "Red", system_font("DejaVu Sans"), 12, 10, 20, {255, 0, 0})), "4");
   PdfiumLock lock;
@@ -188,7 +189,7 @@ TEST(TextPlacing, RetypeTextReplacesALineOfARealDocument) {
 }
 
 TEST(TextPlacing, RetypeRefusesObjectsItCannotSetAgainWithoutMarking) {
-  auto document = testing::open_test_page({.content = testing::kMixedContent});
+  auto document = testing::open_built_pdf(testing::mixed_objects_pdf());
   ASSERT_TRUE(document);
   const TextFont dejavu = system_font("DejaVu Sans");
   EXPECT_EQ(display(retype_text(*document, 0, 1, "x", dejavu)),
