@@ -178,10 +178,6 @@ bool place_with_large_font(int runs) {
   const std::string check_request = R"({"text":"Привет, мир","font":)" + large + "}";
   std::string answer;
   const double ours = median_ms(runs, [&] { answer = b.call("add_text", large_request); });
-  if (answer == "error: no such command") {
-    std::cout << "  add_text is not built yet\n";
-    return true;
-  }
   if (answer.starts_with("error")) {
     std::cout << "  " << answer << "\n";
     return false;

@@ -7,30 +7,29 @@
 #include "document/owned_document.h"
 #include "fonts/document_fonts.h"
 #include "fonts/font_repertoire.h"
-#include "testing/pdf_objects.h"
+#include "testing/open_documents.h"
+#include "testing/pdf_builder.h"
 #include "testing/test_support.h"
 
 namespace tavorin::pdf {
 namespace {
 
-using testing::stream_object;
-
 constexpr const char* kEmbeddedFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// Objects 1-2 catalog and pages; fonts from 3; pages after them.
+// Fonts and pages of a test document; the catalog and page tree are written
+// by `pdf`.
 struct Builder {
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  testing::PdfBuilder builder;
+  int catalog = builder.reserve();
+  int tree = builder.reserve();
   std::vector<int> pages;
 
-  int add(std::string body) {
-    objects.push_back(std::move(body));
-    return static_cast<int>(objects.size());
-  }
+  int add(std::string body) { return builder.add(std::move(body)); }
   int type1(const std::string& base_font) {
     return add("<< /Type /Font /Subtype /Type1 /BaseFont /" + base_font + " /Encoding /WinAnsiEncoding >>");
   }
   int embedded_truetype(const std::string& base_font) {
-    const int file = add(stream_object("", testing::read_file(kEmbeddedFontFile)));
+    const int file = builder.add_stream(testing::read_file(kEmbeddedFontFile));
     const int descriptor = add(fmt::format(
         "<< /Type /FontDescriptor /FontName /{} /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 "
         "/Ascent 928 /Descent -236 /CapHeight 700 /StemV 80 /FontFile2 {} 0 R >>",
@@ -44,17 +43,18 @@ struct Builder {
             const std::string& more_resources = "") {
     std::string font_dict;
     for (const auto& [name, object] : fonts) font_dict += fmt::format("/{} {} 0 R ", name, object);
-    const int content_id = add(stream_object("", content));
+    const int content_id = builder.add_stream(content);
     pages.push_back(add(fmt::format(
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << {} >> {} >> "
+        "<< /Type /Page /Parent {} 0 R /MediaBox [0 0 300 300] /Resources << /Font << {} >> {} >> "
         "/Contents {} 0 R >>",
-        font_dict, more_resources, content_id)));
+        tree, font_dict, more_resources, content_id)));
   }
   std::string pdf() {
     std::string kids;
     for (int p : pages) kids += fmt::format("{} 0 R ", p);
-    objects[1] = fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, pages.size());
-    return testing::make_pdf_from_objects(objects);
+    builder.set(catalog, fmt::format("<< /Type /Catalog /Pages {} 0 R >>", tree));
+    builder.set(tree, fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, pages.size()));
+    return builder.finish(catalog);
   }
 };
 
@@ -87,17 +87,17 @@ std::unique_ptr<OwnedDocument> font_document() {
   const int nameless = b.add("<< /Type /Font /Subtype /Type1 /Encoding /WinAnsiEncoding >>");
   const int in_form = b.type1("OnlyInForm");
   const int lower = b.type1("zapfy");
-  const int controls_map = b.add(stream_object("", kControlsToUnicode));
+  const int controls_map = b.builder.add_stream(kControlsToUnicode);
   const int controls = b.add(fmt::format(
       "<< /Type /Font /Subtype /Type1 /BaseFont /Controls /Encoding /WinAnsiEncoding /ToUnicode {} 0 R >>",
       controls_map));
   const int type1_subset = b.type1("QWERTY+Courier");
   const int short_prefix = b.type1("ABCDEF+");
   const int small_letter = b.type1("AbCDEF+Arial");
-  const int form = b.add(stream_object(
+  const int form = b.builder.add_stream(
+      text("F1", "inside"),
       fmt::format("/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Resources << /Font << /F1 {} 0 R >> >>",
-                  in_form),
-      text("F1", "inside")));
+                  in_form));
 
   b.page({{"F1", helvetica}, {"F2", subset1}}, text("F1", "Hello, Hello") + text("F2", "abc"));
   b.page({{"F1", same_plain}, {"F2", same_embedded}}, text("F1", "s") + text("F2", "t"));
@@ -107,10 +107,7 @@ std::unique_ptr<OwnedDocument> font_document() {
   b.page({{"F1", lower}, {"F2", short_prefix}, {"F3", small_letter}, {"F4", type1_subset}},
          text("F1", "A") + text("F2", "p") + text("F3", "q") + text("F4", "r"));
 
-  const std::string pdf = b.pdf();
-  auto owned = open_owned_document(ByteSource{{pdf.begin(), pdf.end()}, "fonts.pdf"});
-  if (!owned) ADD_FAILURE() << owned.error().display();
-  return owned ? std::move(*owned) : nullptr;
+  return testing::open_built_pdf(b.pdf());
 }
 
 TEST(DocumentFonts, DistinctNamesInByteOrderWithTheFirstEmbeddedFlag) {

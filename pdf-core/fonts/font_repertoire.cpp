@@ -2,9 +2,8 @@
 
 #include <map>
 #include <set>
-#include <span>
-#include <vector>
 
+#include "engine/engine_text.h"
 #include "engine/handles.h"
 #include "fonts/text_object_walk.h"
 #include "text/code_points.h"
@@ -18,13 +17,10 @@ namespace {
 std::u32string text_object_characters(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT object) {
   const TextPagePtr text_page(api.FPDFText_LoadPage(page), TextPageCloser{&api});
   if (!text_page) return {};
-  const unsigned long length = api.FPDFTextObj_GetText(object, text_page.get(), nullptr, 0);
-  if (length == 0) return {};
-  std::vector<std::uint8_t> buffer(length);
-  const unsigned long written = api.FPDFTextObj_GetText(
-      object, text_page.get(), reinterpret_cast<FPDF_WCHAR*>(buffer.data()), length);
-  buffer.resize(std::min<unsigned long>(written, length));
-  const auto text = text::decode_utf16_strict(buffer, text::ByteOrder::LittleEndian);
+  const auto bytes = read_engine_bytes([&](void* buffer, unsigned long length) {
+    return api.FPDFTextObj_GetText(object, text_page.get(), static_cast<FPDF_WCHAR*>(buffer), length);
+  });
+  const auto text = text::decode_utf16_strict(bytes, text::ByteOrder::LittleEndian);
   if (!text) return {};
   return text::decode_utf8(*text);
 }

@@ -1,8 +1,8 @@
 #include "fonts/text_object_walk.h"
 
 #include <algorithm>
-#include <vector>
 
+#include "engine/engine_text.h"
 #include "engine/handles.h"
 #include "text/utf8.h"
 
@@ -32,11 +32,10 @@ void for_each_text_object(const PdfiumLock&, const LoadedDocument& document,
 
 std::string font_base_name(const PdfiumApi& api, FPDF_FONT font) {
   if (!font) return {};
-  const std::size_t length = api.FPDFFont_GetBaseFontName(font, nullptr, 0);
-  if (length == 0) return {};
-  std::vector<char> buffer(length);
-  const std::size_t written = api.FPDFFont_GetBaseFontName(font, buffer.data(), buffer.size());
-  std::string name(buffer.data(), std::min(written, buffer.size()));
+  const auto bytes = read_engine_bytes([&](void* buffer, unsigned long length) {
+    return static_cast<unsigned long>(api.FPDFFont_GetBaseFontName(font, static_cast<char*>(buffer), length));
+  });
+  std::string name(bytes.begin(), bytes.end());
   while (!name.empty() && name.back() == '\0') name.pop_back();
   if (!text::is_valid_utf8(name)) return {};
   return name;

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "compose/save_document.h"
+#include "engine/handles.h"
+#include "document/page_access.h"
+#include "fonts/document_fonts.h"
+#include "fonts/font_file_loading.h"
+#include "fonts/system_fonts.h"
+#include "fonts/text_placing.h"
+#include "objects/live_edit.h"
+#include "render/page_render.h"
+#include "testing/document_probe.h"
+#include "testing/font_blobs.h"
+#include "testing/open_documents.h"
+#include "testing/test_pages.h"
+
+namespace tavorin::pdf {
+namespace {
+
+const std::string kMalformed = "файл повреждён или не является PDF: ";
+
+// The installed family, found the way the page finds it: through the system
+// font list, then read whole as load_font reads it.
+TextFont system_font(const std::string& family) {
+  for (const auto& entry : fonts::scan_system_fonts()) {
+    if (entry.name != family) continue;
+    auto loaded = fonts::load_font_file(entry.path);
+    if (loaded) return {loaded->name, std::move(loaded->bytes)};
+  }
+  ADD_FAILURE() << family << " is not installed";
+  return {};
+}
+
+TextFont latin_only_font() {
+  return {"Latin", testing::make_font({{"cmap", testing::latin_cmap()}})};
+}
+
+std::unique_ptr<OwnedDocument> reopen_saved(const OwnedDocument& document) {
+  BufferWriter writer;
+  {
+    PdfiumLock lock;
+    auto saved = save_document_to_writer(lock, document.loaded(), writer);
+    EXPECT_TRUE(saved.has_value());
+  }
+  return testing::open_pdf_bytes(std::move(writer.bytes()));
+}
+
+int inked_pixels(const OwnedDocument& document) {
+  auto bitmap = render_page_bitmap(document, 0, WidthRequest{306});
+  EXPECT_TRUE(bitmap.has_value());
+  int inked = 0;
+  for (std::size_t i = 0; bitmap && i < bitmap->pixels.size(); i += 4) {
+    if (bitmap->pixels[i] < 128) ++inked;
+  }
+  return inked;
+}
+
+std::string display(const std::expected<std::uint32_t, CoreError>& result) {
+  return result ? std::to_string(*result) : result.error().display();
+}
+
+TEST(TextPlacing, CyrillicTextInASystemFontIsDrawnEmbeddedAndExtractedBack) {
+  const TextFont dejavu = system_font("DejaVu Sans");
+  auto document = testing::open_test_page({});
+  ASSERT_TRUE(document);
+  const int blank = inked_pixels(*document);
+  EXPECT_EQ(display(add_text(*document, 0, "Привет, мир", dejavu, 24, 72, 700, {0, 0, 0})), "0");
+  EXPECT_TRUE(document->edited());
+  EXPECT_GT(inked_pixels(*document), blank + 100);
+
+  auto saved = reopen_saved(*document);
+  EXPECT_NE(testing::page_text(*saved, 0).find("Привет, мир"), std::string::npos) << testing::page_text(*saved, 0);
+  // The regular face, not the bold one that sorts first among DejaVu Sans files.
+  EXPECT_EQ(list_document_fonts(*saved, 1), (std::vector<DocumentFont>{{"DejaVuSans", true}}));
+}
+
+TEST(TextPlacing, AddTextAnswersTheNewObjectsIndexAndPaintsItsColour) {
+  auto document = testing::open_built_pdf(testing::mixed_objects_pdf());
+  ASSERT_TRUE(document);
+  EXPECT_EQ(display(add_text(*document, 0, "Red", system_font("DejaVu Sans"), 12, 10, 20, {255, 0, 0})), "4");
+  PdfiumLock lock;
+  const PdfiumApi& api = document->loaded().api();
+  auto page = open_page(lock, document->loaded(), 0);
+  ASSERT_TRUE(page);
+  FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), 4);
+  unsigned r = 0, g = 0, b = 0, a = 0;
+  ASSERT_TRUE(api.FPDFPageObj_GetFillColor(object, &r, &g, &b, &a));
+  EXPECT_EQ(std::vector<unsigned>({r, g, b, a}), std::vector<unsigned>({255, 0, 0, 255}));
+  float left = 0, bottom = 0, right = 0, top = 0;
+  ASSERT_TRUE(api.FPDFPageObj_GetBounds(object, &left, &bottom, &right, &top));
+  EXPECT_NEAR(left, 10, 0.5);
+  EXPECT_NEAR(bottom, 20, 0.5);
+}
+
+TEST(TextPlacing, TextOnARotatedPageIsTurnedToReadUpright) {
+  auto document = testing::open_test_page({.rotate = 90});
+  ASSERT_TRUE(document);
+  ASSERT_EQ(display(add_text(*document, 0, "Up", system_font("DejaVu Sans"), 12, 30, 40, {0, 0, 0})), "0");
+  PdfiumLock lock;
+  const PdfiumApi& api = document->loaded().api();
+  auto page = open_page(lock, document->loaded(), 0);
+  FS_MATRIX m{};
+  ASSERT_TRUE(api.FPDFPageObj_GetMatrix(api.FPDFPage_GetObject(page->get(), 0), &m));
+  EXPECT_NEAR(m.a, 0, 1e-4);
+  EXPECT_NEAR(m.b, 1, 1e-4);  // a quarter turn counter-clockwise in page space
+}
+
+TEST(TextPlacing, RefusalsBeforeAnyChangeLeaveTheDocumentUnmarked) {
+  const TextFont latin = latin_only_font();
+  struct Case {
+    std::string text;
+    TextFont font;
+    float size;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"", latin, 0, kMalformed + "пустая надпись"},
+      {"a", latin, 0, kMalformed + "кегль должен быть больше нуля"},
+      {"a", latin, -3, kMalformed + "кегль должен быть больше нуля"},
+      {"a", latin, INFINITY, kMalformed + "кегль должен быть больше нуля"},
+      {"a", {"Пустой", {}}, 12, kMalformed + "файл шрифта «Пустой» пуст"},
+      {"абба вб\n", latin, 12, kMalformed + "в шрифте «Latin» нет знаков: абв"},
+      {"a", {"Junk", {1, 2, 3}}, 12, kMalformed + "в шрифте нет таблицы знаков"},
+  };
+  for (const auto& c : cases) {
+    auto document = testing::open_test_page({});
+    ASSERT_TRUE(document);
+    EXPECT_EQ(display(add_text(*document, 0, c.text, c.font, c.size, 0, 0, {0, 0, 0})), c.error) << c.text;
+    EXPECT_FALSE(document->edited()) << c.text;
+  }
+}
+
+TEST(TextPlacing, AMissingPageIsAnsweredAfterTheDocumentIsMarked) {
+  auto document = testing::open_test_page({});
+  ASSERT_TRUE(document);
+  EXPECT_EQ(display(add_text(*document, 1, "a", system_font("DejaVu Sans"), 12, 0, 0, {0, 0, 0})),
+            "страница 1 не существует (в документе 1)");
+  EXPECT_TRUE(document->edited());
+}
+
+// The first text object of the first page of a real document.
+std::uint32_t first_text_object(OwnedDocument& document, FS_MATRIX* matrix) {
+  PdfiumLock lock;
+  const PdfiumApi& api = document.loaded().api();
+  auto page = open_page(lock, document.loaded(), 0);
+  for (int i = 0;; ++i) {
+    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), i);
+    if (!object) break;
+    if (api.FPDFPageObj_GetType(object) == 1) {
+      api.FPDFPageObj_GetMatrix(object, matrix);
+      return static_cast<std::uint32_t>(i);
+    }
+  }
+  ADD_FAILURE() << "no text object";
+  return 0;
+}
+
+TEST(TextPlacing, RetypeTextReplacesALineOfARealDocument) {
+  auto document = testing::open_fixture("minimal-document.pdf");
+  ASSERT_TRUE(document);
+  FS_MATRIX old_matrix{};
+  const std::uint32_t old_index = first_text_object(*document, &old_matrix);
+  const std::string before = testing::page_text(*document, 0);
+  ASSERT_NE(before.find("Lorem ipsum"), std::string::npos);
+
+  auto retyped = retype_text(*document, 0, old_index, "Съешь же ещё этих мягких булок", system_font("DejaVu Sans"));
+  ASSERT_TRUE(retyped) << retyped.error().display();
+  EXPECT_TRUE(document->edited());
+  {
+    PdfiumLock lock;
+    const PdfiumApi& api = document->loaded().api();
+    auto page = open_page(lock, document->loaded(), 0);
+    EXPECT_EQ(*retyped, static_cast<std::uint32_t>(api.FPDFPage_CountObjects(page->get()) - 1));
+    FS_MATRIX m{};
+    ASSERT_TRUE(api.FPDFPageObj_GetMatrix(api.FPDFPage_GetObject(page->get(), static_cast<int>(*retyped)), &m));
+    EXPECT_FLOAT_EQ(m.a, old_matrix.a);
+    EXPECT_FLOAT_EQ(m.d, old_matrix.d);
+    EXPECT_FLOAT_EQ(m.e, old_matrix.e);
+    EXPECT_FLOAT_EQ(m.f, old_matrix.f + 100000);
+  }
+  // The page swaps the two lines with setHidden edits.
+  ASSERT_TRUE(edit_page_object(*document, 0, old_index, SetHiddenOp{true}));
+  ASSERT_TRUE(edit_page_object(*document, 0, *retyped, SetHiddenOp{false}));
+  auto saved = reopen_saved(*document);
+  const std::string after = testing::page_text(*saved, 0);
+  EXPECT_NE(after.find("Съешь же ещё этих мягких булок"), std::string::npos) << after.substr(0, 300);
+}
+
+TEST(TextPlacing, RetypeRefusesObjectsItCannotSetAgainWithoutMarking) {
+  auto document = testing::open_built_pdf(testing::mixed_objects_pdf());
+  ASSERT_TRUE(document);
+  const TextFont dejavu = system_font("DejaVu Sans");
+  EXPECT_EQ(display(retype_text(*document, 0, 1, "x", dejavu)),
+            kMalformed + "набрать заново можно только текстовый объект");
+  EXPECT_EQ(display(retype_text(*document, 0, 4, "x", dejavu)), kMalformed + "на странице нет объекта 4");
+  EXPECT_EQ(display(retype_text(*document, 3, 0, "x", dejavu)), "страница 3 не существует (в документе 1)");
+  EXPECT_EQ(display(retype_text(*document, 0, 0, "", dejavu)), kMalformed + "пустая надпись");
+  EXPECT_FALSE(document->edited());
+  EXPECT_EQ(display(retype_text(*document, 0, 0, "Hi", dejavu)), "4");
+  EXPECT_TRUE(document->edited());
+}
+
+}  // namespace
+}  // namespace tavorin::pdf
