@@ -50,6 +50,13 @@ std::expected<std::filesystem::path, std::string> saved_signatures_dir() {
   return *base / "signatures";
 }
 
+std::expected<std::filesystem::path, std::string> executable_dir() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::unexpected(error.message());
+  return exe.parent_path();
+}
+
 std::vector<std::filesystem::path> system_font_dirs() {
   std::vector<std::filesystem::path> dirs = {"/usr/share/fonts", "/usr/local/share/fonts"};
   if (auto home = home_dir()) {

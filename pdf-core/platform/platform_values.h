@@ -13,6 +13,10 @@ inline constexpr const char* kPdfiumLibraryName = "libpdfium.so";
 inline constexpr const char* kPdfiumPlatformFolder = "linux-x64";
 inline constexpr const char* kApplicationId = "app.tavorin.desktop";
 
+// The packaged application's resource folder, relative to the executable's
+// folder; the engine library ships in its "resources" subfolder.
+inline constexpr const char* kResourceDirFromExecutable = "../lib/tavorin";
+
 // $XDG_DATA_HOME/<id> (default ~/.local/share/<id>): the application-support folder.
 // Answers the reason as text when neither XDG_DATA_HOME nor HOME is usable.
 std::expected<std::filesystem::path, std::string> application_support_dir();
@@ -32,6 +36,9 @@ inline constexpr unsigned kSavedSignaturesDirMode = 0700;
 
 // The user's home folder from HOME.
 std::expected<std::filesystem::path, std::string> home_dir();
+
+// The folder of the running executable (from /proc/self/exe), or nothing.
+std::expected<std::filesystem::path, std::string> executable_dir();
 
 // The folders scanned for installed fonts.
 std::vector<std::filesystem::path> system_font_dirs();

@@ -1,0 +1,33 @@
+// What the page may reach and who may call the IPC scheme: the page lives
+// only on its own origin; web links leave for the system browser.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavorin::shell {
+
+enum class NavigationVerdict {
+  Allow,           // the page's own origin (and the empty or blob frames it makes)
+  OpenExternally,  // a web or mail address: the system's handler, never the web view
+  Refuse,          // anything else
+};
+
+// The verdict on a navigation to `uri`, in the window or in a frame.
+NavigationVerdict judge_navigation(std::string_view uri);
+
+// The addresses handed to the system: "http://", "https://" and "mailto:" texts.
+bool is_external_address(std::string_view uri);
+
+// True when a command request may run: the page showing in the requesting
+// web view is on the page's origin, and the request names that origin as
+// its Origin (a frame with another or an opaque origin sends something else).
+bool ipc_request_allowed(std::optional<std::string_view> origin_header, std::string_view view_uri);
+
+// The command name in an IPC request path ("/render_page",
+// "/plugin%3Awindow%7Cset_title"): percent-decoded, without the leading
+// "/", non-empty valid UTF-8 without "/"; nothing otherwise.
+std::optional<std::string> command_from_ipc_path(std::string_view path);
+
+}  // namespace tavorin::shell

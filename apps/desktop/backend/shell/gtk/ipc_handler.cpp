@@ -1,0 +1,88 @@
+#include "gtk/ipc_handler.h"
+
+#include <libsoup/soup.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "core/page_origin.h"
+#include "gtk/ipc_reply.h"
+#include "gtk/page_window.h"
+#include "gtk/raw_handoff.h"
+#include "gtk/shell_app.h"
+#include "gtk/shell_operations.h"
+#include "protocol/invoke_handler.h"
+
+namespace tavorin::shell {
+
+namespace {
+
+std::string read_body(WebKitURISchemeRequest* request) {
+  std::string body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) return body;
+  char buffer[64 * 1024];
+  gssize count = 0;
+  while ((count = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
+    body.append(buffer, static_cast<std::size_t>(count));
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+std::optional<std::string_view> origin_of(WebKitURISchemeRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+  if (!origin) return std::nullopt;
+  return std::string_view(origin);
+}
+
+bool wants_handoff(WebKitURISchemeRequest* request) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  return uri && std::strstr(uri, "?handoff=1") != nullptr;
+}
+
+}  // namespace
+
+void handle_ipc_request(ShellApp& shell, WebKitURISchemeRequest* request) {
+  IpcReply reply(request);
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  PageWindow* window = view ? shell.find_window(view) : nullptr;
+  const char* view_uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  if (!window || !ipc_request_allowed(origin_of(request), view_uri ? view_uri : "")) {
+    reply.send(rejection_answer("запрос пришёл не со страницы приложения"));
+    return;
+  }
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method && std::strcmp(method, "OPTIONS") == 0) {
+    reply.send_preflight();
+    return;
+  }
+  if (!method || std::strcmp(method, "POST") != 0) {
+    reply.send(rejection_answer("команды принимаются только запросом POST"));
+    return;
+  }
+  const auto command = command_from_ipc_path(webkit_uri_scheme_request_get_path(request));
+  if (!command) {
+    reply.send(rejection_answer("в запросе нет имени команды"));
+    return;
+  }
+  const std::string body = read_body(request);
+  if (command->starts_with("plugin:")) {
+    run_shell_operation(shell, *window, *command, body, std::move(reply));
+    return;
+  }
+
+  IpcAnswer answer =
+      to_ipc_answer(backend::invoke_handler(*command, backend::Payload::text(body), shell.command_context()));
+  if (answer.form == AnswerForm::Raw && answer.raw.size >= kHandoffMinimumBytes && wants_handoff(request)) {
+    if (auto id = hand_off_raw_answer(view, std::span(answer.raw.data.get(), answer.raw.size))) {
+      reply.send_handoff(*id);
+      return;
+    }
+  }
+  reply.send(std::move(answer));
+}
+
+}  // namespace tavorin::shell

@@ -1,0 +1,34 @@
+// The one reply an IPC request gets. A reply that is dropped unanswered
+// answers a refusal, so the page never waits for nothing.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+
+#include "core/ipc_answer.h"
+
+namespace tavorin::shell {
+
+class IpcReply {
+ public:
+  explicit IpcReply(WebKitURISchemeRequest* request);
+  ~IpcReply();
+  IpcReply(IpcReply&& other) noexcept;
+  IpcReply& operator=(IpcReply&&) = delete;
+  IpcReply(const IpcReply&) = delete;
+
+  WebKitURISchemeRequest* request() const { return request_; }
+  void send(IpcAnswer answer);
+  // Raw bytes delivered beside the request under `id`.
+  void send_handoff(std::uint64_t id);
+  // The answer to a CORS preflight.
+  void send_preflight();
+
+ private:
+  void finish(int status, const char* content_type, GBytes* body, AnswerForm form, const char* handoff_id);
+
+  WebKitURISchemeRequest* request_ = nullptr;
+};
+
+}  // namespace tavorin::shell

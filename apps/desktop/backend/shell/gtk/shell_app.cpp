@@ -1,0 +1,181 @@
+#include "gtk/shell_app.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "core/app_config.h"
+#include "core/page_script.h"
+#include "gtk/page_window.h"
+#include "gtk/process_restart.h"
+#include "gtk/web_context.h"
+#include "startup/diagnostic_log.h"
+#include "startup/open_files.h"
+#include "startup/picture_cache.h"
+#include "state/app_state.h"
+
+namespace tavorin::shell {
+
+namespace {
+
+// The web view probe reports this long after the setup step started it.
+constexpr auto kProbeDelay = std::chrono::seconds(3);
+
+}  // namespace
+
+ShellApp::ShellApp(LaunchOptions options) : options_(std::move(options)) {}
+
+int ShellApp::run(LaunchOptions options, int argc, char** argv) {
+  // Lives until the process ends; the process exits without tearing it down.
+  auto* shell = new ShellApp(std::move(options));
+  shell->application_ = gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_HANDLES_OPEN);
+  GApplication* app = G_APPLICATION(shell->application_);
+  g_signal_connect(app, "startup", G_CALLBACK(on_startup), shell);
+  g_signal_connect(app, "activate", G_CALLBACK(on_activate), shell);
+  g_signal_connect(app, "open", G_CALLBACK(on_open), shell);
+  g_signal_connect(app, "shutdown", G_CALLBACK(on_shutdown), shell);
+
+  if (shell->options_.automation) {
+    // A session must drive its own instance, not hand its request to a running one.
+    GError* error = nullptr;
+    if (!g_application_register(app, nullptr, &error)) {
+      std::fprintf(stderr, "не удалось запустить приложение: %s\n", error->message);
+      g_error_free(error);
+      return 101;
+    }
+    if (g_application_get_is_remote(app)) {
+      std::fprintf(stderr,
+                   "не удалось запустить приложение: TavorinPDF уже запущен в этом сеансе; "
+                   "для управления через WebDriver нужен отдельный сеанс D-Bus\n");
+      return 101;
+    }
+  }
+
+  // GApplication sees only the program and the files: a second launch hands
+  // the files to the running instance, which queues them for the page.
+  std::vector<char*> forwarded{argv[0]};
+  for (std::string& file : shell->options_.startup_files) forwarded.push_back(file.data());
+  forwarded.push_back(nullptr);
+  (void)argc;
+  const int status = g_application_run(app, static_cast<int>(forwarded.size() - 1), forwarded.data());
+  if (shell->restart_requested_) restart_process(app, argv);
+  return status;
+}
+
+void ShellApp::on_startup(GApplication*, ShellApp* self) {
+  // GTK has set the locale from the environment; numbers stay in the C form.
+  std::setlocale(LC_NUMERIC, "C");
+  self->web_context_ = create_web_context(*self);
+}
+
+void ShellApp::on_activate(GApplication*, ShellApp* self) {
+  if (!self->started_) {
+    self->start();
+    return;
+  }
+  self->present_main_window();
+}
+
+void ShellApp::on_open(GApplication*, GFile** files, int count, const char*, ShellApp* self) {
+  if (!self->started_) {
+    // The files of the first launch: the setup step queues them from the command line.
+    self->start();
+    return;
+  }
+  std::vector<std::string> urls;
+  for (int i = 0; i < count; ++i) {
+    char* uri = g_file_get_uri(files[i]);
+    if (uri) urls.emplace_back(uri);
+    g_free(uri);
+  }
+  backend::hand_over_files(self->queue_.get(), *self, urls);
+  self->present_main_window();
+}
+
+void ShellApp::on_shutdown(GApplication*, ShellApp* self) {
+  for (const auto& window : self->windows_) window->save_state();
+}
+
+void ShellApp::start() {
+  started_ = true;
+  if (options_.automation) {
+    // WebDriver asks for the windows; the application stays up without one.
+    g_application_hold(G_APPLICATION(application_));
+    on_setup();
+    return;
+  }
+  PageWindow& window = add_window(false);
+  window.load_page();
+  on_setup();
+  window.present();
+}
+
+void ShellApp::on_setup() {
+  backend::purge_picture_cache(backend::images_cache_dir(*this));
+  if (backend::selftest_mode()) {
+    if (auto folder = app_data_dir()) (void)backend::append_diagnostic_line(*folder, backend::kStartLine);
+    std::thread([this] {
+      std::this_thread::sleep_for(kProbeDelay);
+      g_idle_add(
+          [](gpointer data) -> gboolean {
+            static_cast<ShellApp*>(data)->probe_web_views();
+            return G_SOURCE_REMOVE;
+          },
+          this);
+    }).detach();
+  }
+  state_ = std::make_unique<backend::AppState>();
+  queue_ = std::make_unique<backend::PendingFileQueue>();
+  *queue_->paths.lock() = options_.startup_files;
+  commands_ = backend::CommandContext{state_.get(), queue_.get(), this};
+}
+
+void ShellApp::probe_web_views() {
+  const std::string script(kProbeScript);
+  for (const auto& window : windows_) window->evaluate(script);
+}
+
+void ShellApp::emit(std::string_view event, std::string_view payload_json) {
+  const std::string script = event_dispatch_script(event, payload_json);
+  for (const auto& window : windows_) window->evaluate(script);
+}
+
+PageWindow& ShellApp::add_window(bool controlled_by_automation) {
+  windows_.push_back(std::make_unique<PageWindow>(*this, application_, controlled_by_automation));
+  return *windows_.back();
+}
+
+WebKitWebView* ShellApp::create_automation_window() {
+  PageWindow& window = add_window(true);
+  window.load_page();
+  window.present();
+  return window.view();
+}
+
+PageWindow* ShellApp::find_window(WebKitWebView* view) {
+  for (const auto& window : windows_) {
+    if (window->view() == view) return window.get();
+  }
+  return nullptr;
+}
+
+void ShellApp::forget_window(PageWindow* window) {
+  auto found = std::find_if(windows_.begin(), windows_.end(), [&](const auto& owned) { return owned.get() == window; });
+  if (found != windows_.end()) windows_.erase(found);
+}
+
+void ShellApp::present_main_window() {
+  if (!windows_.empty()) windows_.front()->present();
+}
+
+void ShellApp::restart() {
+  if (restart_requested_) return;
+  restart_requested_ = true;
+  for (const auto& window : windows_) window->save_state();
+  g_application_quit(G_APPLICATION(application_));
+}
+
+}  // namespace tavorin::shell

@@ -1,0 +1,79 @@
+// The running application on GTK: one GtkApplication (a second launch hands
+// its files to the first), the web context with the page's schemes, the
+// windows showing the page, and the backend's managed values.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "protocol/invocation.h"
+#include "state/app_handle.h"
+
+namespace tavorin::shell {
+
+class PageWindow;
+
+struct LaunchOptions {
+  std::vector<std::string> arguments;      // the process arguments after the program's path
+  std::vector<std::string> startup_files;  // the files among them (startup_file_args)
+  bool automation = false;                 // driven by WebKitWebDriver (--automation)
+};
+
+class ShellApp final : public backend::AppHandle {
+ public:
+  // Builds and runs the application; answers the event loop's exit code.
+  // Called once, on the main thread, from the process entry.
+  static int run(LaunchOptions options, int argc, char** argv);
+
+  // Sends an event to every page (backend::AppHandle).
+  void emit(std::string_view event, std::string_view payload_json) override;
+
+  // The managed values commands ask for; empty until the setup step ran.
+  backend::CommandContext& command_context() { return commands_; }
+  // The window showing `view`, or null when the view is not ours.
+  PageWindow* find_window(WebKitWebView* view);
+  WebKitWebContext* web_context() const { return web_context_; }
+  bool automation() const { return options_.automation; }
+
+  // A window for the automation session (WebKitWebDriver asked for one).
+  WebKitWebView* create_automation_window();
+  // Called by a window when it has been destroyed.
+  void forget_window(PageWindow* window);
+  // Ends the event loop, then starts the application again in place.
+  void restart();
+
+ private:
+  explicit ShellApp(LaunchOptions options);
+
+  static void on_startup(GApplication* app, ShellApp* self);
+  static void on_activate(GApplication* app, ShellApp* self);
+  static void on_open(GApplication* app, GFile** files, int count, const char* hint, ShellApp* self);
+  static void on_shutdown(GApplication* app, ShellApp* self);
+
+  // The first activation: the window, then the setup step.
+  void start();
+  // Once, before the page's first command: empties the picture cache, in
+  // self-test mode writes the start line and starts the web view probe,
+  // and registers the state and the queue of start-up files.
+  void on_setup();
+  void present_main_window();
+  void probe_web_views();
+  PageWindow& add_window(bool controlled_by_automation);
+
+  LaunchOptions options_;
+  GtkApplication* application_ = nullptr;
+  WebKitWebContext* web_context_ = nullptr;
+  std::vector<std::unique_ptr<PageWindow>> windows_;
+  bool started_ = false;
+  bool restart_requested_ = false;
+
+  std::unique_ptr<backend::AppState> state_;
+  std::unique_ptr<backend::PendingFileQueue> queue_;
+  backend::CommandContext commands_;
+};
+
+}  // namespace tavorin::shell

@@ -1,0 +1,94 @@
+// The shell's helper inside the web process. It tells the page that large
+// raw answers can come beside the request (`window.__TAVORIN_HANDOFF__`),
+// and turns each delivered memory file into an ArrayBuffer for the page's
+// bridge (`window.__TAVORIN_BRIDGE__.deliverRaw(number, buffer)`). It acts
+// only for the main frame of the application's own page.
+#include <gio/gunixfdlist.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kRawAnswerMessage = "tavorin:raw-answer";
+constexpr const char* kPageOriginPrefix = "tavorin://localhost/";
+
+bool on_own_page(WebKitFrame* frame) {
+  const char* uri = webkit_frame_get_uri(frame);
+  return uri && g_str_has_prefix(uri, kPageOriginPrefix);
+}
+
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame, gpointer) {
+  if (!webkit_frame_is_main_frame(frame) || !on_own_page(frame)) return;
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  JSCValue* yes = jsc_value_new_boolean(context, TRUE);
+  jsc_context_set_value(context, "__TAVORIN_HANDOFF__", yes);
+  g_object_unref(yes);
+  g_object_unref(context);
+}
+
+// Copies the memory file into a new ArrayBuffer of the page (a buffer over
+// foreign memory is not allowed by the script engine) and delivers it.
+void deliver(WebKitWebPage* page, guint64 id, guint64 size, int fd) {
+  WebKitFrame* frame = webkit_web_page_get_main_frame(page);
+  if (!frame || !on_own_page(frame)) return;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || static_cast<guint64>(info.st_size) != size) return;
+  void* mapped = nullptr;
+  if (size > 0) {
+    mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) return;
+  }
+  JSCContext* context = webkit_frame_get_js_context(frame);
+  JSCValue* bridge = jsc_context_get_value(context, "__TAVORIN_BRIDGE__");
+  if (jsc_value_is_object(bridge)) {
+    JSCValue* constructor = jsc_context_get_value(context, "ArrayBuffer");
+    JSCValue* buffer = jsc_value_constructor_call(constructor, G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE);
+    gsize length = 0;
+    void* target = buffer ? jsc_value_array_buffer_get_data(buffer, &length) : nullptr;
+    if (target && length == size) {
+      if (size > 0) std::memcpy(target, mapped, size);
+      JSCValue* result = jsc_value_object_invoke_method(bridge, "deliverRaw", G_TYPE_DOUBLE, static_cast<double>(id),
+                                                        JSC_TYPE_VALUE, buffer, G_TYPE_NONE);
+      if (result) g_object_unref(result);
+    }
+    jsc_context_clear_exception(context);
+    if (buffer) g_object_unref(buffer);
+    g_object_unref(constructor);
+  }
+  g_object_unref(bridge);
+  g_object_unref(context);
+  if (mapped) ::munmap(mapped, size);
+}
+
+gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+  if (std::strcmp(webkit_user_message_get_name(message), kRawAnswerMessage) != 0) return FALSE;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  GUnixFDList* descriptors = webkit_user_message_get_fd_list(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(tt)")) || !descriptors ||
+      g_unix_fd_list_get_length(descriptors) != 1) {
+    return TRUE;
+  }
+  guint64 id = 0, size = 0;
+  g_variant_get(parameters, "(tt)", &id, &size);
+  const int fd = g_unix_fd_list_get(descriptors, 0, nullptr);  // our own copy
+  if (fd < 0) return TRUE;
+  deliver(page, id, size, fd);
+  ::close(fd);
+  return TRUE;
+}
+
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "user-message-received", G_CALLBACK(on_user_message), nullptr);
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
+                   nullptr);
+  g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
+}

@@ -1,0 +1,36 @@
+#include "startup/diagnostic_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "compose/save_document.h"
+#include "platform/private_dirs.h"
+
+namespace tavorin::backend {
+
+std::expected<std::filesystem::path, pdf::CoreError> append_diagnostic_line(const std::filesystem::path& folder,
+                                                                            std::string_view line) {
+  if (auto created = platform::create_private_dirs(folder); !created) {
+    return std::unexpected(pdf::CoreError::io(created.error()));
+  }
+  const std::filesystem::path path = folder / kDiagnosticLogName;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return std::unexpected(pdf::CoreError::io_errno(errno));
+  // One write for the line and its line feed, so lines from two writers never interleave.
+  std::string record(line);
+  record += '\n';
+  const auto written =
+      pdf::write_all_fd(fd, std::span(reinterpret_cast<const std::uint8_t*>(record.data()), record.size()));
+  ::close(fd);
+  if (!written) return std::unexpected(pdf::CoreError::io(written.error()));
+  return path;
+}
+
+bool selftest_mode() { return std::getenv("TAVORIN_SELFTEST") != nullptr; }
+
+}  // namespace tavorin::backend

@@ -1,0 +1,16 @@
+// What the shell and the page put on the page's global object.
+export {};
+
+declare global {
+  interface Window {
+    __errors: string[];
+    __TAVORIN__: { invoke: <T = unknown>(command: string, args?: Record<string, unknown>) => Promise<T> };
+    __TAVORIN_BRIDGE__: {
+      dispatch(event: string, payloadJson: string): void;
+      requestClose(): Promise<boolean>;
+      deliverRaw(id: number, buffer: ArrayBuffer): void;
+    };
+    /** Set by the shell's helper in the web process when raw answers can travel beside the request. */
+    __TAVORIN_HANDOFF__?: boolean;
+  }
+}

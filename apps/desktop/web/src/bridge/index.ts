@@ -1,0 +1,27 @@
+// The only module of the page that talks to the window shell.
+import { dispatchEvent } from "./events";
+import { deliverHandoff } from "./handoff";
+import { invoke } from "./ipc";
+import { requestClose } from "./window";
+
+export { invoke, describe, type CommandArgs } from "./ipc";
+export { listen, OPEN_FILES_EVENT, DRAG_DROP_EVENT, type UnlistenFn, type EventMessage } from "./events";
+export { getCurrentWindow, type CloseRequestedEvent, type PageWindow } from "./window";
+export { getCurrentWebview, type DragDropEvent, type PageWebview } from "./webview";
+export * as dialog from "./dialog";
+export { getVersion, relaunch } from "./app";
+export { installErrorCapture } from "./errors";
+
+/**
+ * Installs what the shell calls into: the event dispatcher, the close
+ * question and raw-answer deliveries (`window.__TAVORIN_BRIDGE__`), and the
+ * global invoke (`window.__TAVORIN__.invoke`) used by the start-up probe.
+ */
+export function installBridge(target: Window = window): void {
+  target.__TAVORIN_BRIDGE__ = {
+    dispatch: dispatchEvent,
+    requestClose,
+    deliverRaw: deliverHandoff,
+  };
+  target.__TAVORIN__ = { invoke };
+}

@@ -1,0 +1,23 @@
+#include "platform/private_dirs.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace tavorin::platform {
+
+std::expected<void, std::error_code> create_private_dirs(const std::filesystem::path& folder) {
+  if (folder.empty()) return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
+  std::filesystem::path partial;
+  for (const auto& part : folder) {
+    partial /= part;
+    if (::mkdir(partial.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    return std::unexpected(std::error_code(errno, std::generic_category()));
+  }
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return std::unexpected(std::error_code(errno, std::generic_category()));
+  if (!S_ISDIR(info.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_a_directory));
+  return {};
+}
+
+}  // namespace tavorin::platform
