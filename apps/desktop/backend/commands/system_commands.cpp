@@ -1,6 +1,13 @@
 // Commands about the application rather than a document: the files waiting
 // for the page, the self-test switch and file, and the diagnostic log.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "compose/save_document.h"
 #include "json/json_writer.h"
+#include "platform/private_temp_dir.h"
 #include "protocol/command_table.h"
 #include "startup/diagnostic_log.h"
 #include "startup/open_files.h"
@@ -25,6 +32,20 @@ Answer take_pending_files(PendingFileQueue& queue) {
   return JsonAnswer{out.take()};
 }
 
+// The self-test file keeps its fixed name, inside the application's private
+// temporary folder so that no other user can plant or read it.
+Answer write_temp_pdf(std::vector<std::uint8_t> bytes) {
+  auto folder = platform::private_temp_dir();
+  if (!folder) return error_answer(pdf::CoreError::io_text(folder.error()));
+  const std::filesystem::path path = *folder / "tavorin-selftest.pdf";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return error_answer(pdf::CoreError::io_errno(errno));
+  auto written = pdf::write_all_fd(fd, bytes);
+  if (::close(fd) != 0 && written) written = std::unexpected(std::error_code(errno, std::generic_category()));
+  if (!written) return error_answer(pdf::CoreError::io(written.error()));
+  return JsonAnswer{json_string(text::utf8_lossy(path.native()))};
+}
+
 Answer selftest_enabled() { return JsonAnswer{selftest_mode() ? "true" : "false"}; }
 
 // Appends one line to the diagnostic log in every mode; answers the log's path.
@@ -37,6 +58,7 @@ Answer write_diagnostic(AppHandle& app, std::string line) {
 }
 
 const CommandRegistration kTakePendingFiles{"take_pending_files", make_command(take_pending_files, arg::queue)};
+const CommandRegistration kWriteTempPdf{"write_temp_pdf", make_command(write_temp_pdf, arg::bytes("bytes"))};
 const CommandRegistration kSelftestEnabled{"selftest_enabled", make_command(selftest_enabled)};
 const CommandRegistration kWriteDiagnostic{"write_diagnostic",
                                            make_command(write_diagnostic, arg::app, arg::string("line"))};

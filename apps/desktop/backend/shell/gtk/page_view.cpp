@@ -105,7 +105,9 @@ WebKitWebView* create_page_view(WebKitWebContext* context, bool controlled_by_au
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, controlled_by_automation);
+  // The page's console on the standard output: under automation, or when asked for.
+  webkit_settings_set_enable_write_console_messages_to_stdout(
+      settings, controlled_by_automation || g_getenv("TAVORIN_WEB_CONSOLE") != nullptr);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);

@@ -114,7 +114,7 @@ void ShellApp::start() {
 }
 
 void ShellApp::on_setup() {
-  backend::purge_picture_cache(backend::images_cache_dir(*this));
+  backend::purge_picture_cache(backend::images_cache_dir());
   if (backend::selftest_mode()) {
     if (auto folder = app_data_dir()) (void)backend::append_diagnostic_line(*folder, backend::kStartLine);
     std::thread([this] {

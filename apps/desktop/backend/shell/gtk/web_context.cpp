@@ -46,9 +46,9 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }  // namespace
 
 WebKitWebContext* create_web_context(ShellApp& shell) {
-  WebKitWebsiteDataManager* data = create_data_manager();
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
+  WebKitWebsiteDataManager* web_data = create_data_manager();
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(web_data);
+  g_object_unref(web_data);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   // The helper that hands large raw answers to the page, beside the executable.

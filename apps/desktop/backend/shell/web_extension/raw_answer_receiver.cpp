@@ -21,20 +21,28 @@ bool on_own_page(WebKitFrame* frame) {
   return uri && g_str_has_prefix(uri, kPageOriginPrefix);
 }
 
-void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame, gpointer) {
-  if (!webkit_frame_is_main_frame(frame) || !on_own_page(frame)) return;
+// The page's script context, kept on the page object for deliveries; a new
+// document replaces it, one of another origin removes it.
+constexpr const char* kPageContextKey = "tavorin-page-context";
+
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  if (!webkit_frame_is_main_frame(frame)) return;
+  if (!on_own_page(frame)) {
+    g_object_set_data(G_OBJECT(page), kPageContextKey, nullptr);
+    return;
+  }
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   JSCValue* yes = jsc_value_new_boolean(context, TRUE);
   jsc_context_set_value(context, "__TAVORIN_HANDOFF__", yes);
   g_object_unref(yes);
-  g_object_unref(context);
+  g_object_set_data_full(G_OBJECT(page), kPageContextKey, context, g_object_unref);
 }
 
 // Copies the memory file into a new ArrayBuffer of the page (a buffer over
 // foreign memory is not allowed by the script engine) and delivers it.
 void deliver(WebKitWebPage* page, guint64 id, guint64 size, int fd) {
-  WebKitFrame* frame = webkit_web_page_get_main_frame(page);
-  if (!frame || !on_own_page(frame)) return;
+  auto* context = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), kPageContextKey));
+  if (!context) return;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || static_cast<guint64>(info.st_size) != size) return;
   void* mapped = nullptr;
@@ -42,7 +50,6 @@ void deliver(WebKitWebPage* page, guint64 id, guint64 size, int fd) {
     mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (mapped == MAP_FAILED) return;
   }
-  JSCContext* context = webkit_frame_get_js_context(frame);
   JSCValue* bridge = jsc_context_get_value(context, "__TAVORIN_BRIDGE__");
   if (jsc_value_is_object(bridge)) {
     JSCValue* constructor = jsc_context_get_value(context, "ArrayBuffer");
@@ -60,7 +67,6 @@ void deliver(WebKitWebPage* page, guint64 id, guint64 size, int fd) {
     g_object_unref(constructor);
   }
   g_object_unref(bridge);
-  g_object_unref(context);
   if (mapped) ::munmap(mapped, size);
 }
 

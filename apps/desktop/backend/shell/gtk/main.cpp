@@ -1,0 +1,57 @@
+// The process entry: the engine library's default location is set before
+// GTK starts any thread, then the application runs until its window closes.
+// The process then ends at once, without tearing anything down: open
+// documents and the engine are left to the operating system.
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gtk/shell_app.h"
+#include "platform/platform_values.h"
+#include "startup/startup_files.h"
+
+namespace {
+
+// The engine library packaged with the application, unless the variable
+// already names one (any value, the empty one included, is left alone).
+void default_engine_location() {
+  if (std::getenv("TAVORIN_PDFIUM_LIB") != nullptr) return;
+  auto exe = tavorin::platform::executable_dir();
+  if (!exe) return;
+  std::error_code error;
+  const auto library = std::filesystem::weakly_canonical(
+      *exe / tavorin::platform::kResourceDirFromExecutable / "resources" / tavorin::platform::kPdfiumLibraryName,
+      error);
+  if (error || !std::filesystem::exists(library, error)) return;
+  if (::setenv("TAVORIN_PDFIUM_LIB", library.c_str(), 1) != 0) {
+    std::fprintf(stderr, "не удалось запустить приложение: TAVORIN_PDFIUM_LIB не задаётся\n");
+    std::_Exit(101);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tavorin::shell::LaunchOptions options;
+  options.arguments.assign(argv + 1, argv + argc);
+  for (const std::string& argument : options.arguments) {
+    if (argument == "--automation") options.automation = true;
+  }
+  options.startup_files = tavorin::backend::startup_file_args(options.arguments);
+
+  default_engine_location();
+
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr,
+                 "не удалось запустить приложение: нет доступа к графическому сеансу "
+                 "(DISPLAY или WAYLAND_DISPLAY не заданы или недоступны)\n");
+    std::_Exit(101);
+  }
+  const int status = tavorin::shell::ShellApp::run(std::move(options), argc, argv);
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
