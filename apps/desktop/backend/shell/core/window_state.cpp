@@ -31,9 +31,11 @@ std::optional<int> int_member(const json::JsonValue& record, std::string_view ke
   return std::nullopt;
 }
 
-// How much of the window must be on a monitor to count as reachable.
+// The title bar is taken as the window's top 32 pixels; at least 64 by 16
+// pixels of it must be on one monitor for the window to count as reachable.
+constexpr int kTitleBarHeight = 32;
 constexpr int kGrabWidth = 64;
-constexpr int kGrabHeight = 32;
+constexpr int kGrabHeight = 16;
 
 }  // namespace
 
@@ -116,7 +118,7 @@ bool position_reachable(const WindowState& state, std::span<const MonitorArea> m
   const long left = *state.x;
   const long top = *state.y;
   const long right = left + std::max(state.width, 1);
-  const long strip_bottom = top + std::min(state.height, kGrabHeight);
+  const long strip_bottom = top + std::min(state.height, kTitleBarHeight);
   for (const MonitorArea& monitor : monitors) {
     const long overlap_width =
         std::min<long>(right, long{monitor.x} + monitor.width) - std::max<long>(left, monitor.x);
