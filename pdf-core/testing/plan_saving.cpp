@@ -9,11 +9,12 @@
 namespace tavorin::testing {
 
 std::expected<void, pdf::CoreError> save_plan_of(const std::filesystem::path& source, const pdf::EditPlan& plan,
-                                                 const std::filesystem::path& target) {
+                                                 const std::filesystem::path& target,
+                                                 const pdf::StampSignatureMap& signatures) {
   auto opened = pdf::open_document_file(source.string(), std::nullopt);
   if (!opened) return std::unexpected(opened.error());
   const pdf::SourceMap sources{{1, opened->document.get()}};
-  auto saved = pdf::save_edit_plan(plan, sources, {}, target.string());
+  auto saved = pdf::save_edit_plan(plan, sources, signatures, target.string());
   if (!saved) return std::unexpected(saved.error());
   return {};
 }

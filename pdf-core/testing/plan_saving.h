@@ -12,9 +12,11 @@
 
 namespace tavorin::testing {
 
-// Opens `source` as document 1 and saves `plan` (its pages naming source 1) to `target`.
+// Opens `source` as document 1 and saves `plan` (its pages naming source 1)
+// to `target`, its stamps taking their pictures from `signatures`.
 std::expected<void, pdf::CoreError> save_plan_of(const std::filesystem::path& source, const pdf::EditPlan& plan,
-                                                 const std::filesystem::path& target);
+                                                 const std::filesystem::path& target,
+                                                 const pdf::StampSignatureMap& signatures = {});
 
 // A plan that keeps every page of a document with `pages` pages, unturned.
 pdf::EditPlan whole_document_plan(std::uint32_t pages);
