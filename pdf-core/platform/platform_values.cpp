@@ -41,13 +41,13 @@ std::expected<std::filesystem::path, std::string> cache_dir() {
 std::expected<std::filesystem::path, std::string> picture_cache_dir() {
   auto base = cache_dir();
   if (!base) return base;
-  return *base / "картинки";
+  return *base / kPictureCacheFolderName;
 }
 
 std::expected<std::filesystem::path, std::string> saved_signatures_dir() {
   auto base = application_support_dir();
   if (!base) return base;
-  return *base / "signatures";
+  return *base / kSavedSignaturesFolderName;
 }
 
 std::expected<std::filesystem::path, std::string> executable_dir() {

@@ -24,11 +24,13 @@ std::expected<std::filesystem::path, std::string> application_support_dir();
 // $XDG_CACHE_HOME/<id> (default ~/.cache/<id>): the cache folder.
 std::expected<std::filesystem::path, std::string> cache_dir();
 
-// <cache folder>/картинки: the picture cache, where pictures turned into PDF
-// files are written; emptied at every start.
+// The picture cache, where pictures turned into PDF files are written
+// (emptied at every start), inside the cache folder.
+inline constexpr const char* kPictureCacheFolderName = "картинки";
 std::expected<std::filesystem::path, std::string> picture_cache_dir();
 
-// <application-support folder>/signatures: the saved-signature library.
+// The saved-signature library inside the application-support folder.
+inline constexpr const char* kSavedSignaturesFolderName = "signatures";
 std::expected<std::filesystem::path, std::string> saved_signatures_dir();
 
 // The library holds the user's handwriting: only the user may enter it.

@@ -1,0 +1,130 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "document/page_access.h"
+#include "testing/invoke.h"
+#include "testing/user_folders.h"
+
+namespace tavorin::backend {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Box {
+  float left = 0, bottom = 0, right = 0, top = 0;
+};
+
+class PictureCommands : public ::testing::Test {
+ protected:
+  testing::UserFolders folders;
+  testing::TestBackend backend;
+
+  // The bounds of object `index` on page `page` of document `id`, in page space.
+  Box object_box(std::uint32_t id, std::uint32_t page, int index) {
+    auto registry = backend.state.registry.lock();
+    const pdf::LoadedDocument& document = (*registry->get_document(id))->loaded();
+    pdf::PdfiumLock lock;
+    auto opened = pdf::open_page(lock, document, page);
+    EXPECT_TRUE(opened);
+    Box box;
+    FPDF_PAGEOBJECT object = document.api().FPDFPage_GetObject(opened->get(), index);
+    EXPECT_TRUE(document.api().FPDFPageObj_GetBounds(object, &box.left, &box.bottom, &box.right, &box.top));
+    return box;
+  }
+  bool edited(std::uint32_t id) { return (*backend.state.registry.lock()->get_document(id))->edited(); }
+};
+
+TEST_F(PictureCommands, ImageToPdfWritesIntoThePictureCache) {
+  // A 2 × 1 BMP: header, info header, one row of two pixels padded to 8 bytes.
+  std::string bmp = "BM";
+  bmp += std::string("\0\0\0\0\0\0\0\0\x36\0\0\0", 12);
+  bmp += std::string("\x28\0\0\0\x02\0\0\0\x01\0\0\0\x01\0\x18\0", 16);
+  bmp += std::string(24, '\0');
+  bmp += std::string("\0\0\xff\xff\0\0\0\0", 8);
+  const fs::path picture = folders.root() / "two dots.bmp";
+  std::ofstream(picture, std::ios::binary) << bmp;
+
+  const std::string answer = backend.run("image_to_pdf", fmt::format(R"({{"path":"{}"}})", picture.string()));
+  const std::string prefix = "ok: \"" + (folders.app_cache() / "картинки" / "two dots-").string();
+  ASSERT_TRUE(answer.starts_with(prefix)) << answer;
+  const std::string path = answer.substr(5, answer.size() - 6);
+  EXPECT_TRUE(path.ends_with(".pdf"));
+  EXPECT_TRUE(backend.run("open_document", fmt::format(R"({{"path":"{}"}})", path)).starts_with("ok: "));
+}
+
+TEST_F(PictureCommands, ImageToPdfFailures) {
+  EXPECT_TRUE(backend.run("image_to_pdf", fmt::format(R"({{"path":"{}"}})", (folders.root() / "none.png").string()))
+                  .starts_with(R"(error: {"code":"io")"));
+  std::ofstream(folders.root() / "photo.heic") << "not a picture";
+  EXPECT_EQ(backend.run("image_to_pdf", fmt::format(R"({{"path":"{}"}})", (folders.root() / "photo.heic").string())),
+            R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: система не умеет читать HEIC. )"
+            R"(Установите «libheif-examples»                          из репозитория дистрибутива — он бесплатный — )"
+            R"(и переведите снимок в JPEG командой heif-convert"})");
+  EXPECT_TRUE(backend.run("image_to_pdf", "{}").starts_with("rejected: invalid args `path`"));
+}
+
+std::string add_image_args(std::uint32_t doc, std::uint32_t page, std::string_view image, float width = 100,
+                           float height = 50) {
+  return fmt::format(R"({{"docId":{},"pageIndex":{},"image":{},"x":10,"y":20,"width":{},"height":{}}})", doc, page,
+                     image, width, height);
+}
+
+constexpr std::string_view kTwoPixels = R"({"width":2,"height":1,"rgba":[255,0,0,255,0,0,255,128]})";
+
+TEST_F(PictureCommands, AddImagePlacesThePictureAtTheRequestedBox) {
+  ASSERT_TRUE(backend.run("open_blank").starts_with(R"(ok: {"docId":1,)"));
+  EXPECT_EQ(backend.run("add_image", add_image_args(1, 0, kTwoPixels)), "ok: 0");
+  const Box box = object_box(1, 0, 0);
+  EXPECT_NEAR(box.left, 10, 0.01);
+  EXPECT_NEAR(box.bottom, 20, 0.01);
+  EXPECT_NEAR(box.right, 110, 0.01);
+  EXPECT_NEAR(box.top, 70, 0.01);
+  EXPECT_TRUE(edited(1));
+  EXPECT_EQ(backend.run("add_image", add_image_args(1, 0, kTwoPixels)), "ok: 1");
+}
+
+TEST_F(PictureCommands, AddImageStandsUprightOnATurnedPage) {
+  const std::string opened = backend.run(
+      "open_document", fmt::format(R"({{"path":"{}/pdf/habibi-rotated.pdf"}})", TAVORIN_FIXTURES_DIR));
+  ASSERT_TRUE(opened.starts_with("ok: ")) << opened;
+  // The first page the page list shows turned by 270 degrees.
+  const auto turned = opened.find(R"("rotationDeg":270)");
+  ASSERT_NE(turned, std::string::npos);
+  const auto index_at = opened.rfind(R"({"index":)", turned);
+  const std::uint32_t page = std::stoul(opened.substr(index_at + 9));
+  const auto count_before = backend.run("add_image", add_image_args(1, page, kTwoPixels));
+  ASSERT_TRUE(count_before.starts_with("ok: ")) << count_before;
+  const Box box = object_box(1, page, std::stoi(count_before.substr(4)));
+  // Unrotated, the 100 × 50 picture is 50 wide and 100 high, its shown
+  // lower-left corner (10, 20) lying at (20, H - 10) of the unturned page.
+  EXPECT_NEAR(box.right - box.left, 50, 0.01);
+  EXPECT_NEAR(box.top - box.bottom, 100, 0.01);
+  EXPECT_NEAR(box.left, 20, 0.01);
+  EXPECT_NEAR(box.top, 841.889764f - 10, 0.01);
+}
+
+TEST_F(PictureCommands, AddImageChecksBeforeTouchingTheDocument) {
+  ASSERT_TRUE(backend.run("open_blank").starts_with("ok: "));
+  const std::string prefix = R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: )";
+  EXPECT_EQ(backend.run("add_image", add_image_args(1, 0, R"({"width":2,"height":1,"rgba":[1,2,3,4,5,6,7]})")),
+            prefix + R"(картинка обещает 2×1 точек, а данных на 7 байт вместо 8"})");
+  EXPECT_EQ(backend.run("add_image", add_image_args(1, 0, R"({"width":0,"height":0,"rgba":[]})", 100, 0)),
+            prefix + R"(размер картинки должен быть больше нуля"})");
+  EXPECT_EQ(backend.run("add_image", add_image_args(1, 0, R"({"width":0,"height":1,"rgba":[]})")),
+            prefix + R"(пустая картинка"})");
+  EXPECT_EQ(backend.run("add_image", add_image_args(1, 0, R"({"height":1})")),
+            "rejected: invalid args `image` for command `add_image`: missing field `width`");
+  EXPECT_EQ(backend.run("add_image", add_image_args(2, 0, kTwoPixels)),
+            prefix + R"(документ 2 уже закрыт"})");
+  EXPECT_FALSE(edited(1));
+
+  // A page past the end is found only after the pixels were accepted.
+  EXPECT_EQ(backend.run("add_image", add_image_args(1, 1, kTwoPixels)),
+            R"x(error: {"code":"no_such_page","message":"страница 1 не существует (в документе 1)"})x");
+  EXPECT_TRUE(edited(1));
+}
+
+}  // namespace
+}  // namespace tavorin::backend

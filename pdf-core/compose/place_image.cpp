@@ -1,0 +1,60 @@
+#include "compose/place_image.h"
+
+#include <fmt/format.h>
+
+#include "compose/image_object.h"
+#include "document/page_access.h"
+#include "document/page_geometry.h"
+#include "objects/placement.h"
+
+namespace tavorin::pdf {
+
+std::expected<std::uint32_t, CoreError> add_image_to_page(OwnedDocument& document, std::uint32_t page_index,
+                                                          ImageInput image, float x, float y, float width_pt,
+                                                          float height_pt) {
+  PdfiumLock lock;
+  if (!(width_pt > 0) || !(height_pt > 0)) {
+    return std::unexpected(CoreError::malformed("размер картинки должен быть больше нуля"));
+  }
+  if (image.width == 0 || image.height == 0) return std::unexpected(CoreError::malformed("пустая картинка"));
+  // The byte count as an unsigned 64-bit product, wrapping like the page's.
+  const std::uint64_t expected = std::uint64_t(image.width) * 4 * std::uint64_t(image.height);
+  if (image.rgba.size() != expected) {
+    return std::unexpected(CoreError::malformed(
+        fmt::format("картинка обещает {}×{} точек, а данных на {} байт вместо {}", image.width, image.height,
+                    image.rgba.size(), expected)));
+  }
+  document.mark_edited();
+  const unsigned __int128 exact = static_cast<unsigned __int128>(image.width) * 4 * image.height;
+  if (exact != expected) return std::unexpected(CoreError::malformed("повреждённая картинка"));
+
+  LoadedDocument& loaded = document.loaded_mut();
+  const PdfiumApi& api = loaded.api();
+  const pictures::DecodedPicture picture{image.width, image.height, std::move(image.rgba)};
+  auto object = image_object_from_pixels(lock, loaded, picture, width_pt, height_pt);
+  if (!object) return std::unexpected(error_from_pdfium_text(object.error()));
+
+  auto page = open_page(lock, loaded, page_index);
+  if (!page) {
+    const int count = api.FPDF_GetPageCount(loaded.handle());
+    return std::unexpected(CoreError::no_such_page(page_index, static_cast<std::uint32_t>(std::max(count, 0))));
+  }
+  const PageFrame frame = page_geometry(api, page->get());
+  api.FPDFPage_InsertObject(page->get(), object->release());
+
+  const int count = api.FPDFPage_CountObjects(page->get());
+  const int index = count > 0 ? count - 1 : 0;
+  FPDF_PAGEOBJECT inserted = api.FPDFPage_GetObject(page->get(), index);
+  if (!inserted) {
+    return std::unexpected(error_from_pdfium_text(EngineFailure::unknown("finding the inserted image")));
+  }
+  if (auto placed = place_new_object(api, nullptr, frame, inserted, x, y); !placed) {
+    return std::unexpected(placed.error());
+  }
+  if (auto regenerated = regenerate_page_content(api, page->get()); !regenerated) {
+    return std::unexpected(regenerated.error());
+  }
+  return static_cast<std::uint32_t>(index);
+}
+
+}  // namespace tavorin::pdf
