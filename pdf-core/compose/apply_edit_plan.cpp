@@ -97,10 +97,13 @@ std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const Edi
   if (plan.numbering) {
     if (auto done = number_pages(lock, document, *plan.numbering, page_count); !done) return done;
   }
+  // Stamps before the crop: the page places them on the whole page, and
+  // measured from a cropped box they would move; a crop by content then
+  // keeps them in view.
+  if (auto done = apply_stamps(lock, document, plan.stamps, signatures); !done) return done;
   if (plan.crop) {
     if (auto done = crop_pages(lock, document, *plan.crop, page_count); !done) return done;
   }
-  if (auto done = apply_stamps(lock, document, plan.stamps, signatures); !done) return done;
 
   // The repair reads the saved bytes as plain text, which an encrypted file is not.
   const bool encrypted = document.api().FPDF_GetSecurityHandlerRevision(document.handle()) != -1;

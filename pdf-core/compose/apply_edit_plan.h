@@ -12,7 +12,7 @@
 namespace tavorin::pdf {
 
 // Applies, in this order: page rotations, form fills, object edits, markups,
-// annotations, inks, callouts, page numbers, crop, stamps; then saves the
+// annotations, inks, callouts, page numbers, stamps, crop; then saves the
 // document into `output_fd` (borrowed, open for writing, left open and
 // unsynced). The first failing step ends the call with its error and nothing
 // is saved; the document is then left partly edited and must be discarded.

@@ -1,8 +1,107 @@
 #include "compose/page_numbering.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "document/page_access.h"
+#include "document/page_geometry.h"
+#include "engine/handles.h"
+#include "objects/object_bounds.h"
+#include "objects/placement.h"
+#include "text/utf16.h"
+
 namespace tavorin::pdf {
 
-// Placeholder until this step is built: accepts the plan's items unchanged.
-std::expected<void, CoreError> number_pages(const PdfiumLock&, LoadedDocument&, const Numbering&, std::uint64_t) { return {}; }
+namespace {
+
+CoreError step_failed(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// The displayed lower-left corner of a w x h box at `place`, `margin` points from the edges.
+std::pair<float, float> number_position(NumberPlace place, float margin, float page_w, float page_h, float w,
+                                        float h) {
+  const float left = margin;
+  const float centre = (page_w - w) * 0.5f;
+  const float right = (page_w - margin) - w;
+  const float top = (page_h - margin) - h;
+  const float bottom = margin;
+  switch (place) {
+    case NumberPlace::TopLeft: return {left, top};
+    case NumberPlace::TopCenter: return {centre, top};
+    case NumberPlace::TopRight: return {right, top};
+    case NumberPlace::BottomLeft: return {left, bottom};
+    case NumberPlace::BottomCenter: return {centre, bottom};
+    case NumberPlace::BottomRight: return {right, bottom};
+  }
+  return {left, bottom};
+}
+
+std::expected<void, CoreError> number_page(const PdfiumLock& lock, LoadedDocument& document, FPDF_FONT font,
+                                           const Numbering& numbering, const std::string& label,
+                                           std::uint32_t index, std::uint64_t page_count) {
+  const PdfiumApi& api = document.api();
+  PageObjectPtr text(api.FPDFPageObj_CreateTextObj(document.handle(), font, numbering.size_pt),
+                     PageObjectDestroyer{&api});
+  if (!text) return std::unexpected(step_failed("creating the number's text object"));
+  const std::u16string wide = text::utf8_to_utf16(label);
+  if (!api.FPDFText_SetText(text.get(), reinterpret_cast<FPDF_WIDESTRING>(wide.c_str()))) {
+    return std::unexpected(step_failed("setting the number's text"));
+  }
+  if (!api.FPDFPageObj_SetFillColor(text.get(), numbering.color.red, numbering.color.green, numbering.color.blue,
+                                    255)) {
+    return std::unexpected(step_failed("setting the number's colour"));
+  }
+  auto page = open_page(lock, document, index);
+  if (!page) {
+    return std::unexpected(
+        CoreError::no_such_page(index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
+  }
+  const PageFrame frame = page_geometry(api, page->get());
+  api.FPDFPage_InsertObject(page->get(), text.release());  // the page owns it now
+  if (auto regenerated = regenerate_page_content(api, page->get()); !regenerated) return regenerated;
+
+  const int count = api.FPDFPage_CountObjects(page->get());
+  FPDF_PAGEOBJECT placed = api.FPDFPage_GetObject(page->get(), std::max(count - 1, 0));
+  if (!placed) return std::unexpected(step_failed("taking the number back from the page"));
+  const auto box = page_object_bounds(api, placed);
+  if (!box) return std::unexpected(step_failed("reading the number's box"));
+  const auto [x, y] = number_position(numbering.place, numbering.margin_pt, frame.displayed_width(),
+                                      frame.displayed_height(), box->width(), box->height());
+  if (auto moved = place_new_object(api, page->get(), frame, placed, x, y); !moved) return moved;
+  return regenerate_page_content(api, page->get());
+}
+
+}  // namespace
+
+std::expected<void, CoreError> number_pages(const PdfiumLock& lock, LoadedDocument& document,
+                                            const Numbering& numbering, std::uint64_t page_count) {
+  if (numbering.size_pt <= 0) return std::unexpected(CoreError::malformed("кегль номера должен быть больше нуля"));
+  const PdfiumApi& api = document.api();
+  FPDF_FONT font = api.FPDFText_LoadStandardFont(document.handle(), "Helvetica");
+  if (!font) return std::unexpected(step_failed("loading Helvetica"));
+  document.keep_font(font);  // closed with the document
+
+  // Unsigned arithmetic wraps, as the numbers are u64 on the wire.
+  const std::uint64_t total = (numbering.to - numbering.from) + numbering.start;
+  for (std::uint64_t i = 0; i < page_count; ++i) {
+    if (i < numbering.from || i > numbering.to) continue;
+    const std::uint64_t n = i + (numbering.start - numbering.from);
+    const std::string label =
+        replace_all(replace_all(numbering.format, "{n}", fmt::format("{}", n)), "{всего}", fmt::format("{}", total));
+    if (label.empty()) continue;
+    if (auto numbered = number_page(lock, document, font, numbering, label, static_cast<std::uint32_t>(i), page_count);
+        !numbered) {
+      return numbered;
+    }
+  }
+  return {};
+}
 
 }  // namespace tavorin::pdf

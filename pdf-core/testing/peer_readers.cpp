@@ -71,10 +71,11 @@ std::string qpdf_readable(const std::filesystem::path& pdf) {
   return run("qpdf --qdf --object-streams=disable " + quoted(pdf) + " -", status);
 }
 
-std::optional<RgbImage> render_with_poppler(const std::filesystem::path& pdf, int page, int dpi) {
+std::optional<RgbImage> render_with_poppler(const std::filesystem::path& pdf, int page, int dpi, bool crop_box) {
   TempDir dir;
   int status = 0;
-  run(fmt::format("pdftoppm -f {0} -l {0} -r {1} -singlefile {2} {3}", page + 1, dpi, quoted(pdf),
+  run(fmt::format("pdftoppm -f {0} -l {0} -r {1} {2}-singlefile {3} {4}", page + 1, dpi, crop_box ? "-cropbox " : "",
+                  quoted(pdf),
                   quoted(dir / "page")),
       status);
   if (status != 0) return std::nullopt;

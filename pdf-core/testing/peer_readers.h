@@ -26,8 +26,10 @@ struct RgbImage {
   std::array<std::uint8_t, 3> at_fraction(double fx, double fy) const;
 };
 
-// Page `page` (0-based) as poppler's pdftoppm draws it at `dpi`.
-std::optional<RgbImage> render_with_poppler(const std::filesystem::path& pdf, int page, int dpi = 36);
+// Page `page` (0-based) as poppler's pdftoppm draws it at `dpi`: its media
+// box, or its crop box (what viewers show) with `crop_box`.
+std::optional<RgbImage> render_with_poppler(const std::filesystem::path& pdf, int page, int dpi = 36,
+                                            bool crop_box = false);
 
 // Page `page` as the engine draws it (annotations and form widgets included), at `dpi`.
 std::optional<RgbImage> render_with_engine(const std::filesystem::path& pdf, int page, int dpi = 36);

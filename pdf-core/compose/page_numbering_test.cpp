@@ -1,0 +1,143 @@
+#include "compose/page_numbering.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "document/open_file.h"
+#include "objects/object_bounds.h"
+#include "document/page_access.h"
+#include "testing/document_probe.h"
+#include "testing/open_documents.h"
+#include "testing/plan_saving.h"
+#include "testing/test_support.h"
+
+namespace tavorin::pdf {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::make_pdf;
+using testing::TestPage;
+
+Numbering numbering_of(std::string format, std::uint32_t start, std::uint64_t from, std::uint64_t to) {
+  return Numbering{.place = NumberPlace::BottomCenter, .format = std::move(format), .start = start, .from = from,
+                   .to = to, .size_pt = 10, .margin_pt = 24, .color = {0, 0, 0}};
+}
+
+// Saves a plan of `pages` pages with `numbering` and answers every page's extracted text.
+std::vector<std::string> numbered_texts(std::vector<TestPage> pages, const Numbering& numbering) {
+  testing::TempDir dir;
+  testing::write_file(dir / "in.pdf", make_pdf(pages));
+  EditPlan plan = testing::whole_document_plan(static_cast<std::uint32_t>(pages.size()));
+  plan.numbering = numbering;
+  auto saved = testing::save_plan_of(dir / "in.pdf", plan, dir / "out.pdf");
+  if (!saved) throw std::runtime_error(saved.error().display());
+  auto opened = open_document_file((dir / "out.pdf").string(), std::nullopt);
+  std::vector<std::string> texts;
+  for (std::uint32_t i = 0; i < pages.size(); ++i) texts.push_back(testing::page_text(*opened->document, i));
+  return texts;
+}
+
+TEST(PageNumbering, TemplatesFilledOnTheRunOfPages) {
+  struct Case {
+    std::size_t pages;
+    Numbering numbering;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {4, numbering_of("{n}", 1, 0, 3), {"1", "2", "3", "4"}},
+      {6, numbering_of("{n} / {всего}", 1, 2, 4), {"", "", "1 / 3", "2 / 3", "3 / 3", ""}},
+      {3, numbering_of("{n}/{всего}", 1, 0, 99), {"1/100", "2/100", "3/100"}},  // the run goes past the end
+      {3, numbering_of("{n}/{всего}", 5, 0, 2), {"5/7", "6/7", "7/7"}},
+      {2, numbering_of("C. {n}", 1, 1, 1), {"", "C. 1"}},
+      {2, numbering_of("Draft", 1, 0, 1), {"Draft", "Draft"}},
+      {2, numbering_of("", 1, 0, 1), {"", ""}},
+      {3, numbering_of("{n}", 1, 2, 1), {"", "", ""}},  // from after to numbers nothing
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(numbered_texts(std::vector<TestPage>(c.pages), c.numbering), c.texts) << c.numbering.format;
+  }
+}
+
+TEST(PageNumbering, SizeMustBeAboveZero) {
+  for (float size : {0.0f, -3.0f}) {
+    auto document = testing::open_built_pdf(make_pdf({TestPage{}}));
+    Numbering numbering = numbering_of("{n}", 1, 0, 0);
+    numbering.size_pt = size;
+    PdfiumLock lock;
+    auto numbered = number_pages(lock, document->loaded_mut(), numbering, 1);
+    ASSERT_FALSE(numbered);
+    EXPECT_EQ(numbered.error().display(), "файл повреждён или не является PDF: кегль номера должен быть больше нуля");
+    EXPECT_EQ(document->loaded().api().FPDF_GetPageCount(document->loaded().handle()), 1);
+  }
+}
+
+// The box of the number, the page's last object, in unrotated page space.
+struct NumberBox {
+  ObjectBox box;
+  FS_MATRIX matrix{};
+};
+NumberBox number_box(const TestPage& page, NumberPlace place) {
+  auto document = testing::open_built_pdf(make_pdf({page}));
+  Numbering numbering = numbering_of("{n}", 7, 0, 0);
+  numbering.place = place;
+  numbering.margin_pt = 20;
+  PdfiumLock lock;
+  const PdfiumApi& api = document->loaded().api();
+  if (!number_pages(lock, document->loaded_mut(), numbering, 1)) throw std::runtime_error("numbering failed");
+  auto opened = open_page(lock, document->loaded(), 0);
+  FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(opened->get(), api.FPDFPage_CountObjects(opened->get()) - 1);
+  NumberBox out;
+  out.box = page_object_bounds(api, object).value();
+  api.FPDFPageObj_GetMatrix(object, &out.matrix);
+  return out;
+}
+
+TEST(PageNumbering, PlacesSitMarginFromTheShownEdges) {
+  const TestPage page{.media_box = "0 0 600 400"};
+  struct Case {
+    NumberPlace place;
+    bool left, right, top;
+  };
+  for (const Case c : {Case{NumberPlace::TopLeft, true, false, true}, Case{NumberPlace::TopCenter, false, false, true},
+                       Case{NumberPlace::TopRight, false, true, true}, Case{NumberPlace::BottomLeft, true, false, false},
+                       Case{NumberPlace::BottomCenter, false, false, false},
+                       Case{NumberPlace::BottomRight, false, true, false}}) {
+    const ObjectBox box = number_box(page, c.place).box;
+    const float x = c.left ? box.min_x : c.right ? box.max_x : (box.min_x + box.max_x) / 2;
+    EXPECT_NEAR(x, c.left ? 20 : c.right ? 580 : 300, 0.01);
+    EXPECT_NEAR(c.top ? box.max_y : box.min_y, c.top ? 380 : 20, 0.01);
+  }
+}
+
+TEST(PageNumbering, OnATurnedPageTheNumberReadsUprightAtTheShownBottom) {
+  // Unrotated 400 x 600, shown as 600 x 400; the shown bottom edge is the unrotated right edge.
+  const NumberBox number = number_box(TestPage{.media_box = "0 0 400 600", .rotate = 90}, NumberPlace::BottomCenter);
+  EXPECT_NEAR(number.box.max_x, 380, 0.01);
+  EXPECT_NEAR((number.box.min_y + number.box.max_y) / 2, 300, 0.01);
+  // Turned a quarter counter-clockwise in page space, which the display turns back.
+  EXPECT_NEAR(number.matrix.a, 0, 1e-4);
+  EXPECT_GT(number.matrix.b, 0);
+  EXPECT_LT(number.matrix.c, 0);
+}
+
+TEST(PageNumbering, ColourAndSizeAreThoseAsked) {
+  auto document = testing::open_built_pdf(make_pdf({TestPage{}}));
+  Numbering numbering = numbering_of("{n}", 1, 0, 0);
+  numbering.color = {10, 200, 30};
+  numbering.size_pt = 18;
+  PdfiumLock lock;
+  ASSERT_TRUE(number_pages(lock, document->loaded_mut(), numbering, 1));
+  const PdfiumApi& api = document->loaded().api();
+  auto page = open_page(lock, document->loaded(), 0);
+  FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), api.FPDFPage_CountObjects(page->get()) - 1);
+  unsigned r = 0, g = 0, b = 0, a = 0;
+  ASSERT_TRUE(api.FPDFPageObj_GetFillColor(object, &r, &g, &b, &a));
+  EXPECT_EQ((std::array<unsigned, 4>{r, g, b, a}), (std::array<unsigned, 4>{10, 200, 30, 255}));
+  float size = 0;
+  ASSERT_TRUE(api.FPDFTextObj_GetFontSize(object, &size));
+  EXPECT_FLOAT_EQ(size, 18);
+}
+
+}  // namespace
+}  // namespace tavorin::pdf
