@@ -61,10 +61,15 @@ std::expected<void, CoreError> keep_only_pages(const PdfiumLock&, LoadedDocument
   for (std::uint32_t index : keep) {
     if (index < kept.size()) kept[index] = true;
   }
-  // Deleting needs no parsed page: the page index is checked against the
-  // count, and the page's content is never loaded.
-  for (int page = count - 1; page >= 0; --page) {
-    if (!kept[static_cast<std::size_t>(page)]) api.FPDFPage_Delete(document.handle(), page);
+  // Deleting needs no parsed page: the index is checked against the count
+  // and the page's content is never loaded. The engine finds a page by
+  // walking the tree up to it, so pages go front to back: each one then sits
+  // behind only the kept pages before it, and the kept pages keep their order.
+  int removed = 0;
+  for (int page = 0; page < count; ++page) {
+    if (kept[static_cast<std::size_t>(page)]) continue;
+    api.FPDFPage_Delete(document.handle(), page - removed);
+    ++removed;
   }
   if (api.FPDF_GetPageCount(document.handle()) != static_cast<int>(std::count(kept.begin(), kept.end(), true))) {
     return std::unexpected(CoreError::pdfium("deleting pages"));

@@ -48,8 +48,8 @@ std::expected<void, CoreError> import_page_run(const PdfiumLock& lock, LoadedDoc
                                                const LoadedDocument& source, std::uint32_t first,
                                                std::uint32_t count, int insert_at);
 
-// Deletes every page whose index is not in `keep`, from the last one down,
-// so the kept pages keep their order. Indices past the end keep nothing.
+// Deletes every page whose index is not in `keep`; the kept pages keep
+// their order. Indices past the end keep nothing.
 // Call with the PDFium lock held.
 std::expected<void, CoreError> keep_only_pages(const PdfiumLock& lock, LoadedDocument& document,
                                                std::span<const std::uint32_t> keep);
