@@ -6,6 +6,7 @@
 
 #include "document/open_file.h"
 #include "document/page_access.h"
+#include "signature/extracted_signature.h"
 #include "testing/open_documents.h"
 #include "testing/peer_readers.h"
 #include "testing/plan_saving.h"
@@ -170,6 +171,42 @@ TEST(Crop, SavedCropShowsTheKeptAreaInEveryReader) {
     EXPECT_EQ(picture->width, 50);
     EXPECT_EQ(picture->height, 80);
     EXPECT_EQ(picture->at_fraction(0.5, 0.5), (std::array<std::uint8_t, 3>{0, 0, 255}));
+  }
+}
+
+// The stamp's box in the saved file of a one-page plan with `crop`.
+Box stamp_box_with(const TestPage& page, const std::optional<Crop>& crop) {
+  testing::TempDir dir;
+  testing::write_file(dir / "in.pdf", make_pdf({page}));
+  ExtractedSignature picture{{}, 20, 10, 1.0f};
+  for (int i = 0; i < 20 * 10; ++i) picture.rgba.insert(picture.rgba.end(), {16, 24, 48, 255});
+  EditPlan plan = testing::whole_document_plan(1);
+  plan.stamps.push_back(Stamp{.signature = 4, .page = 0, .x = 0.5f, .y = 0.5f, .width = 0.1f});
+  plan.crop = crop;
+  const StampSignatureMap signatures{{4, &picture}};
+  auto saved = testing::save_plan_of(dir / "in.pdf", plan, dir / "out.pdf", signatures);
+  if (!saved) throw std::runtime_error(saved.error().display());
+  Box box{};
+  testing::inspect_page(dir / "out.pdf", 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE p) {
+    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(p, api.FPDFPage_CountObjects(p) - 1);
+    api.FPDFPageObj_GetBounds(object, &box.left, &box.bottom, &box.right, &box.top);
+  });
+  return box;
+}
+
+// The page places stamps on the whole page and only shades the cut margins,
+// so a crop must not move them.
+TEST(Crop, StampsStayWhereThePageShowedThem) {
+  const Box uncropped = stamp_box_with(kWide, std::nullopt);
+  EXPECT_NEAR(uncropped.left, 300, 0.01);
+  EXPECT_NEAR(uncropped.bottom, 200, 0.01);
+  EXPECT_NEAR(uncropped.right, 360, 0.01);
+  for (const Crop& crop : {margins(0.2f, 0.1f, 0, 0.25f), margins(0, 0, 0, 0, true)}) {
+    const Box cropped = stamp_box_with(kWide, crop);
+    EXPECT_NEAR(cropped.left, uncropped.left, 0.01);
+    EXPECT_NEAR(cropped.bottom, uncropped.bottom, 0.01);
+    EXPECT_NEAR(cropped.right, uncropped.right, 0.01);
+    EXPECT_NEAR(cropped.top, uncropped.top, 0.01);
   }
 }
 
