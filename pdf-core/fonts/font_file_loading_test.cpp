@@ -13,10 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Blob;
 using testing::TempDir;
-
-void write_blob(const fs::path& path, const Blob& blob) {
-  testing::write_file(path, std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
-}
+using testing::write_blob;
 
 TEST(FontFileLoading, AnswersTheFamilyNameAndTheWholeFile) {
   TempDir dir;

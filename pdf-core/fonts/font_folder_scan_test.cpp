@@ -14,11 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Blob;
 using testing::TempDir;
-
-void write_blob(const fs::path& path, const Blob& blob) {
-  fs::create_directories(path.parent_path());
-  testing::write_file(path, std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
-}
+using testing::write_blob;
 
 Blob simple_font(const std::string& family) {
   return testing::make_font({{"name", testing::family_name_table(family)}, {"cmap", testing::latin_cmap()}});

@@ -13,9 +13,7 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 
 void write_font(const fs::path& path, const std::string& family) {
-  fs::create_directories(path.parent_path());
-  const auto blob = testing::make_font({{"name", testing::family_name_table(family)}});
-  testing::write_file(path, std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
+  testing::write_blob(path, testing::make_font({{"name", testing::family_name_table(family)}}));
 }
 
 TEST(SystemFonts, PathsCompareComponentByComponent) {

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "testing/test_support.h"
+
 namespace tavorin::testing {
 
 void put_u16(Blob& out, std::uint32_t value) {
@@ -180,6 +182,11 @@ Blob make_cmap(const std::vector<Blob>& subtables) {
 }
 
 Blob latin_cmap() { return make_cmap({make_format4({{0x20, 0x7E, 1, {}}})}); }
+
+void write_blob(const std::filesystem::path& path, const Blob& blob) {
+  std::filesystem::create_directories(path.parent_path());
+  write_file(path, std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
+}
 
 Blob make_os2(std::uint16_t weight, std::uint16_t selection) {
   Blob out(96, 0);

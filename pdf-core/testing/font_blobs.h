@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,9 @@ Blob make_cmap(const std::vector<Blob>& subtables);
 
 // A 'cmap' table covering the Latin letters U+0020..U+007E.
 Blob latin_cmap();
+
+// Writes the blob to `path`, creating its folder.
+void write_blob(const std::filesystem::path& path, const Blob& blob);
 
 // An 'OS/2' table of 96 bytes with the weight and selection flags.
 Blob make_os2(std::uint16_t weight, std::uint16_t selection);

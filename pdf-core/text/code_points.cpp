@@ -6,11 +6,17 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes the sequence at `i`; answers the character and its length, or
-// U+FFFD and 1 when the sequence is not valid UTF-8.
+// Decodes the sequence at `i`, U+FFFD and 1 byte when it is not valid.
 std::pair<char32_t, std::size_t> decode_one(std::string_view bytes, std::size_t i) {
+  const auto decoded = decode_utf8_at(bytes, i);
+  return decoded ? std::pair{decoded->c, decoded->length} : std::pair{kReplacement, std::size_t{1}};
+}
+
+}  // namespace
+
+std::optional<Utf8Char> decode_utf8_at(std::string_view bytes, std::size_t i) {
   const auto lead = static_cast<unsigned char>(bytes[i]);
-  if (lead < 0x80) return {lead, 1};
+  if (lead < 0x80) return Utf8Char{lead, 1};
   std::size_t length = 0;
   char32_t code = 0;
   char32_t minimum = 0;
@@ -21,21 +27,17 @@ std::pair<char32_t, std::size_t> decode_one(std::string_view bytes, std::size_t 
   } else if ((lead & 0xF8) == 0xF0) {
     length = 4, code = lead & 0x07, minimum = 0x10000;
   } else {
-    return {kReplacement, 1};
+    return std::nullopt;
   }
-  if (i + length > bytes.size()) return {kReplacement, 1};
+  if (i + length > bytes.size()) return std::nullopt;
   for (std::size_t k = 1; k < length; ++k) {
     const auto next = static_cast<unsigned char>(bytes[i + k]);
-    if ((next & 0xC0) != 0x80) return {kReplacement, 1};
+    if ((next & 0xC0) != 0x80) return std::nullopt;
     code = (code << 6) | (next & 0x3F);
   }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    return {kReplacement, 1};
-  }
-  return {code, length};
+  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+  return Utf8Char{code, length};
 }
-
-}  // namespace
 
 std::u32string decode_utf8(std::string_view bytes) {
   std::u32string out;

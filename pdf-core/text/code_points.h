@@ -11,6 +11,15 @@
 
 namespace tavorin::text {
 
+// One character of a UTF-8 text and the bytes it takes.
+struct Utf8Char {
+  char32_t c;
+  std::size_t length;
+};
+// The character whose sequence starts at byte `i` (i < size); nothing when
+// the bytes there are not a valid, shortest UTF-8 sequence of a scalar value.
+std::optional<Utf8Char> decode_utf8_at(std::string_view bytes, std::size_t i);
+
 // The characters of a UTF-8 text, each invalid sequence read as U+FFFD.
 std::u32string decode_utf8(std::string_view bytes);
 

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "text/code_points.h"
+
 namespace tavorin::json {
 
 namespace {
@@ -160,29 +162,10 @@ class Reader {
 
   // Checks one UTF-8 sequence starting at p_ and copies it.
   bool copy_utf8(std::string& out) {
-    const auto lead = static_cast<unsigned char>(*p_);
-    std::size_t length;
-    char32_t code, minimum;
-    if ((lead & 0xE0) == 0xC0) {
-      length = 2, code = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, code = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, code = lead & 0x07, minimum = 0x10000;
-    } else {
-      return fail("invalid UTF-8 in string"), false;
-    }
-    if (static_cast<std::size_t>(end_ - p_) < length) return fail("invalid UTF-8 in string"), false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(p_[k]);
-      if ((next & 0xC0) != 0x80) return fail("invalid UTF-8 in string"), false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return fail("invalid UTF-8 in string"), false;
-    }
-    out.append(p_, length);
-    p_ += length;
+    const auto decoded = text::decode_utf8_at(std::string_view(p_, static_cast<std::size_t>(end_ - p_)), 0);
+    if (!decoded) return fail("invalid UTF-8 in string"), false;
+    out.append(p_, decoded->length);
+    p_ += decoded->length;
     return true;
   }
 
