@@ -168,6 +168,15 @@ TEST(Callouts, SavedCalloutShowsItsTextAndArrowInEveryReader) {
   }
 }
 
+TEST(Callouts, WithoutAFontOnlyTheBoxIsDrawn) {
+  const PlanPageFrame page{0, 200, 100, 200, 100, {}};
+  const std::string box = callout_appearance(nullptr, "text", ShownBox{20, 40, 60, 20}, {214, 40, 32}, page);
+  EXPECT_NE(box.find("re f"), std::string::npos);  // white inside
+  EXPECT_NE(box.find("re S"), std::string::npos);  // the frame
+  EXPECT_EQ(box.find(" cm 0 0"), std::string::npos);
+  EXPECT_EQ(box.find("W n"), std::string::npos);   // no text, so no clip for it
+}
+
 TEST(Callouts, TextWrapsAtSpacesAndBreaksLongWords) {
   auto font = OutlineFont::load_default();
   ASSERT_TRUE(font.has_value()) << font.error();

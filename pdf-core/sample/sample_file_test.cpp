@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "sample/sample_document.h"
 #include "testing/test_support.h"
@@ -13,11 +14,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// TMPDIR pointed at `value` for one test.
+class TmpdirFor {
+ public:
+  explicit TmpdirFor(const fs::path& value) {
+    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
+    ::setenv("TMPDIR", value.c_str(), 1);
+  }
+  ~TmpdirFor() {
+    if (saved_) {
+      ::setenv("TMPDIR", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
 TEST(SampleFile, IsWrittenIntoThePrivateFolderAndRewrittenWhole) {
   testing::TempDir base;
-  const char* old = std::getenv("TMPDIR");
-  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-  ::setenv("TMPDIR", base.path().c_str(), 1);
+  TmpdirFor tmpdir(base.path());
 
   auto first = write_sample_file();
   ASSERT_TRUE(first.has_value()) << first.error().display();
@@ -31,29 +49,16 @@ TEST(SampleFile, IsWrittenIntoThePrivateFolderAndRewrittenWhole) {
   EXPECT_EQ(*second, *first);
   // Nothing but the sample is left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(*first).parent_path()), fs::directory_iterator{}), 1);
-
-  if (saved) {
-    ::setenv("TMPDIR", saved->c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
-  }
 }
 
 TEST(SampleFile, AnUnwritableFolderIsAnIoError) {
   testing::TempDir base;
-  const char* old = std::getenv("TMPDIR");
-  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
   // A file where the temporary folder should be.
   testing::write_file(base / "not-a-folder", "x");
-  ::setenv("TMPDIR", (base / "not-a-folder").c_str(), 1);
+  TmpdirFor tmpdir(base / "not-a-folder");
   auto written = write_sample_file();
   ASSERT_FALSE(written.has_value());
   EXPECT_EQ(written.error().kind(), CoreErrorKind::Io);
-  if (saved) {
-    ::setenv("TMPDIR", saved->c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
-  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "sample/blank_document.h"
 #include "testing/invoke.h"
+#include "testing/scoped_env.h"
 #include <fstream>
 #include <stdlib.h>
 
@@ -26,20 +27,15 @@ class SampleCommands : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "tavorin-sample-test-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     temp_ = pattern;
-    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
-    ::setenv("TMPDIR", temp_.c_str(), 1);
+    tmpdir_.emplace("TMPDIR", temp_.string());
   }
   void TearDown() override {
-    if (saved_) {
-      ::setenv("TMPDIR", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
+    tmpdir_.reset();
     std::error_code ignored;
     fs::remove_all(temp_, ignored);
   }
   fs::path temp_;
-  std::optional<std::string> saved_;
+  std::optional<testing::ScopedEnv> tmpdir_;
   testing::TestBackend backend;
 };
 
@@ -98,7 +94,7 @@ TEST_F(SampleCommands, OpenSampleTwiceGivesTwoDocumentsOfOneFile) {
 
 TEST_F(SampleCommands, OpenSampleReportsAnUnwritableFolder) {
   std::ofstream(temp_ / "file") << "x";
-  ::setenv("TMPDIR", (temp_ / "file").c_str(), 1);
+  testing::ScopedEnv file_as_folder("TMPDIR", (temp_ / "file").string());
   const std::string answer = backend.run("open_sample");
   EXPECT_EQ(answer.rfind(R"(error: {"code":"io","message":"не удалось открыть файл: )", 0), 0u) << answer;
   EXPECT_EQ(backend.state.registry.lock()->size(), 0u);
