@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sample/sample_drawing.h"
+#include "search/text_search.h"
 #include "testing/document_probe.h"
 #include "testing/sha256.h"
 
@@ -111,6 +112,12 @@ TEST(SampleDocument, OpensWithAHundredSearchableA4Pages) {
   EXPECT_NE(testing::page_text(*document, 6).find("Beta module"), std::string::npos);
   EXPECT_NE(testing::page_text(*document, 2).find("Pariatur exercitation nostrud"), std::string::npos);
   EXPECT_NE(testing::page_text(*document, 99).find("Checklist"), std::string::npos);
+
+  // Found by the search panel's search: "Summary table" heads the 13 table pages.
+  const auto tables = search_document_text(*document, "summary table", {}, 1000);
+  ASSERT_EQ(tables.size(), 13u);
+  EXPECT_EQ(tables[0].page, 6u);
+  EXPECT_EQ(tables[12].page, 97u);
 }
 
 }  // namespace
