@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include "../common/bench_backend.h"
 #include "fonts/glyph_coverage.h"
 #include "json/json_reader.h"
 #include "text/code_points.h"
@@ -34,32 +35,7 @@ constexpr const char* kCjkFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Reg
 constexpr const char* kLargeFont = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 constexpr const char* kSmallFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-class BenchApp final : public backend::AppHandle {
- public:
-  void emit(std::string_view, std::string_view) override {}
-};
-
-struct Backend {
-  backend::AppState state;
-  backend::PendingFileQueue queue;
-  BenchApp app;
-  backend::CommandContext context{&state, &queue, &app};
-
-  // Reads the request text and runs it; answers the JSON text, or an
-  // "error ..." line.
-  std::string call(std::string_view command, const std::string& args_json) {
-    auto args = json::read_json(args_json);
-    if (!args) return "error: unreadable request";
-    auto answer = backend::invoke_handler(command, backend::Payload::value(*args), context);
-    if (auto* ok = std::get_if<backend::JsonAnswer>(&answer)) return ok->text;
-    if (auto* error = std::get_if<backend::ErrorAnswer>(&answer)) {
-      return "error: " + backend::command_error_to_json(error->error);
-    }
-    if (auto* rejection = std::get_if<backend::Rejection>(&answer)) return "error: " + rejection->text;
-    if (std::holds_alternative<backend::NotACommand>(answer)) return "error: no such command";
-    return "raw";
-  }
-};
+using Backend = bench::BenchBackend;
 
 double median_ms(int runs, const std::function<void()>& work) {
   std::vector<double> times;

@@ -22,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include "../common/bench_backend.h"
 #include "bench_documents.h"
 #include "document/page_access.h"
 #include "engine/handles.h"
@@ -36,31 +37,13 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kWidth = 1240;
 
-class BenchApp final : public backend::AppHandle {
- public:
-  void emit(std::string_view, std::string_view) override {}
-};
-
-struct Backend {
-  backend::AppState state;
-  backend::PendingFileQueue queue;
-  BenchApp app;
-  backend::CommandContext context{&state, &queue, &app};
-
-  backend::Answer invoke(std::string_view command, const std::string& args_json) {
-    auto args = json::read_json(args_json);
-    if (!args) return backend::Rejection{"unreadable request"};
-    return backend::invoke_handler(command, backend::Payload::value(*args), context);
-  }
+// The backend with two shorthands for the benchmarks below.
+struct Backend : bench::BenchBackend {
   // The JSON answer, or an empty string after printing what went wrong.
   std::string json(std::string_view command, const std::string& args_json) {
-    backend::Answer answer = invoke(command, args_json);
-    if (auto* ok = std::get_if<backend::JsonAnswer>(&answer)) return ok->text;
-    if (auto* error = std::get_if<backend::ErrorAnswer>(&answer)) {
-      std::cout << "  " << command << ": " << backend::command_error_to_json(error->error) << "\n";
-    } else if (auto* rejection = std::get_if<backend::Rejection>(&answer)) {
-      std::cout << "  " << command << ": " << rejection->text << "\n";
-    }
+    std::string answer = call(command, args_json);
+    if (!answer.starts_with("error")) return answer;
+    std::cout << "  " << command << ": " << answer << "\n";
     return {};
   }
   // Opens `path`, answers the document id (0 on failure).
