@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 
 #include "../common/bench_backend.h"
+#include "../common/bench_tools.h"
 #include "fonts/glyph_coverage.h"
 #include "json/json_reader.h"
 #include "text/code_points.h"
@@ -48,17 +49,7 @@ double median_ms(int runs, const std::function<void()>& work) {
   return times[times.size() / 2];
 }
 
-// Runs a shell command, answers its standard output.
-std::string run_tool(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    ::pclose(pipe);
-  }
-  return out;
-}
+using bench::tool_output;
 
 std::size_t count_lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
@@ -85,10 +76,10 @@ bool system_fonts(int runs) {
   }
   const auto families = static_cast<std::size_t>(std::count(answer.begin(), answer.end(), '{'));
   std::string listed;
-  const double fc_list = median_ms(runs, [&] { listed = run_tool("fc-list"); });
+  const double fc_list = median_ms(runs, [&] { listed = tool_output("fc-list"); });
   std::string scanned;
   const double fc_scan =
-      median_ms(runs, [&] { scanned = run_tool("fc-scan --format '%{family}\\n' /usr/share/fonts /usr/local/share/fonts"); });
+      median_ms(runs, [&] { scanned = tool_output("fc-scan --format '%{family}\\n' /usr/share/fonts /usr/local/share/fonts"); });
   row("list_system_fonts (one entry per family)", ours, fmt::format("{} families", families));
   row("fc-list (fontconfig cache)", fc_list, fmt::format("{} faces, ratio ours/peer {:.2f}", count_lines(listed), ours / fc_list));
   row("fc-scan of the same folders (no cache)", fc_scan,
@@ -119,7 +110,7 @@ bool cjk_glyph_check(int runs, bool quick) {
   }
   std::string charset;
   const double peer =
-      median_ms(runs, [&] { charset = run_tool(fmt::format("fc-query --index 0 --format '%{{charset}}' {}", kCjkFont)); });
+      median_ms(runs, [&] { charset = tool_output(fmt::format("fc-query --index 0 --format '%{{charset}}' {}", kCjkFont)); });
   row("missing_glyphs, request read included", ours,
       fmt::format("{:.1f} MB argument, answer {}", args.size() / 1e6, answer));
   std::ifstream in(kCjkFont, std::ios::binary);

@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 
 #include "../common/bench_backend.h"
+#include "../common/bench_tools.h"
 #include "bench_documents.h"
 #include "document/page_access.h"
 #include "engine/handles.h"
@@ -69,16 +70,7 @@ double median_seconds(int runs, const std::function<void()>& work) {
 
 bool run_tool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-std::string tool_output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    ::pclose(pipe);
-  }
-  return out;
-}
+using bench::tool_output;
 
 void row(const std::string& what, double seconds, const std::string& note = "") {
   std::cout << fmt::format("  {:<46} {:>9.1f} ms  {}\n", what, seconds * 1000, note);

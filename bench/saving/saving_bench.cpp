@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "../common/bench_backend.h"
 #include "json/json_reader.h"
 #include "protocol/invoke_handler.h"
 
@@ -28,29 +29,7 @@ namespace {
 using namespace tavorin;
 namespace fs = std::filesystem;
 
-class BenchApp final : public backend::AppHandle {
- public:
-  void emit(std::string_view, std::string_view) override {}
-};
-
-struct Backend {
-  backend::AppState state;
-  backend::PendingFileQueue queue;
-  BenchApp app;
-  backend::CommandContext context{&state, &queue, &app};
-
-  std::string call(std::string_view command, const std::string& args_json) {
-    auto args = json::read_json(args_json);
-    if (!args) return "error: unreadable request";
-    auto answer = backend::invoke_handler(command, backend::Payload::value(*args), context);
-    if (auto* ok = std::get_if<backend::JsonAnswer>(&answer)) return ok->text;
-    if (auto* error = std::get_if<backend::ErrorAnswer>(&answer)) {
-      return "error: " + backend::command_error_to_json(error->error);
-    }
-    if (auto* rejection = std::get_if<backend::Rejection>(&answer)) return "error: " + rejection->text;
-    return "error: unexpected answer";
-  }
-};
+using Backend = bench::BenchBackend;
 
 // A document of `pages` text pages, each about 2 KB of content, written
 // uncompressed with a classic cross-reference table.
