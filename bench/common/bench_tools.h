@@ -1,8 +1,12 @@
 // Running the peer programs the benchmarks measure against.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace tavorin::bench {
 
@@ -16,6 +20,18 @@ inline std::string tool_output(const std::string& command) {
     ::pclose(pipe);
   }
   return out;
+}
+
+// The median time of `runs` runs of `work`, in milliseconds.
+inline double median_ms(int runs, const std::function<void()>& work) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
 
 }  // namespace tavorin::bench
