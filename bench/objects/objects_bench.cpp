@@ -1,5 +1,5 @@
-// Times the page-object commands as the page calls them (through
-// invoke_handler, JSON answer included) on a page of many text objects:
+// Times the page-object commands as the page calls them (request text read,
+// then the command through invoke_handler, JSON answer included) on a page of many text objects:
 // - list_objects with detailed records beside brief records (the detailed
 //   form must stay linear: one text layout for the whole page);
 // - edit_object "move" beside the floor of any edit: opening the page,
@@ -16,38 +16,12 @@
 #include <fmt/format.h>
 
 #include "document/page_access.h"
-#include "json/json_reader.h"
-#include "protocol/invoke_handler.h"
+#include "testing/invoke.h"
 #include "testing/test_support.h"
 
 namespace {
 
 using namespace tavorin;
-
-class BenchApp final : public backend::AppHandle {
- public:
-  void emit(std::string_view, std::string_view) override {}
-};
-
-struct Backend {
-  backend::AppState state;
-  backend::PendingFileQueue queue;
-  BenchApp app;
-  backend::CommandContext context{&state, &queue, &app};
-
-  // The JSON text answered, or "error: ..." for any other answer.
-  std::string call(std::string_view command, const std::string& args_json) {
-    auto args = json::read_json(args_json);
-    if (!args) return "error: unreadable request";
-    auto answer = backend::invoke_handler(command, backend::Payload::value(*args), context);
-    if (auto* ok = std::get_if<backend::JsonAnswer>(&answer)) return ok->text;
-    if (auto* error = std::get_if<backend::ErrorAnswer>(&answer)) {
-      return "error: " + backend::command_error_to_json(error->error);
-    }
-    if (auto* rejection = std::get_if<backend::Rejection>(&answer)) return "error: " + rejection->text;
-    return "error: unexpected answer";
-  }
-};
 
 // A page of `count` text runs in a grid, each its own text object.
 std::string many_text_objects_pdf(int count) {
@@ -98,15 +72,15 @@ int main(int argc, char** argv) {
   testing::TempDir dir;
   const auto path = dir / "many-objects.pdf";
   testing::write_file(path, many_text_objects_pdf(objects));
-  Backend backend;
-  const std::string opened = backend.call("open_document", fmt::format(R"({{"path":"{}"}})", path.string()));
-  if (!check(opened.starts_with("{\"docId\":1"), "the page did not open")) return 1;
+  backend::testing::TestBackend backend;
+  const std::string opened = backend.run("open_document", fmt::format(R"({{"path":"{}"}})", path.string()));
+  if (!check(opened.starts_with("ok: {\"docId\":1"), "the page did not open")) return 1;
 
   std::string full, brief;
   const double full_ms =
-      median_ms(runs, [&] { full = backend.call("list_objects", R"({"docId":1,"page":0})"); });
+      median_ms(runs, [&] { full = backend.run("list_objects", R"({"docId":1,"page":0})"); });
   const double brief_ms =
-      median_ms(runs, [&] { brief = backend.call("list_objects", R"({"docId":1,"page":0,"brief":true})"); });
+      median_ms(runs, [&] { brief = backend.run("list_objects", R"({"docId":1,"page":0,"brief":true})"); });
   if (!check(count_records(full) == static_cast<std::size_t>(objects), "detailed list incomplete") ||
       !check(count_records(brief) == static_cast<std::size_t>(objects), "brief list incomplete") ||
       !check(full.find("\"text\":\"w7") != std::string::npos, "text missing from detailed records")) {
@@ -117,8 +91,8 @@ int main(int argc, char** argv) {
   bool moved = true;
   const double move_ms = median_ms(moves, [&] {
     const float d = (step++ % 2 == 0) ? 3.5f : -3.5f;
-    moved = moved && backend.call("edit_object", fmt::format(R"({{"docId":1,"page":0,"object":{},"op":{{"kind":"move","dx":{},"dy":0}}}})",
-                                                             objects / 2, d)) == "null";
+    moved = moved && backend.run("edit_object", fmt::format(R"({{"docId":1,"page":0,"object":{},"op":{{"kind":"move","dx":{},"dy":0}}}})",
+                                                             objects / 2, d)) == "ok: null";
   });
   if (!check(moved, "a move failed")) return 1;
 

@@ -52,4 +52,10 @@ std::size_t extra_object_id(std::size_t page_count, std::size_t k);
 // A stream object body: the dictionary entries with /Length added, then the data.
 std::string make_stream(std::string_view dictionary_entries, std::string_view data);
 
+// One page holding a text run "Hello" (Helvetica 24 at 72, 700), a blue
+// filled rectangle (100, 100, 200 x 50), a red stroked line of width 4 from
+// (50, 400) to (300, 400) and a 2 x 2 picture drawn 40 x 30 at (300, 500),
+// objects 0 to 3 in that order.
+std::string mixed_objects_pdf();
+
 }  // namespace tavorin::testing

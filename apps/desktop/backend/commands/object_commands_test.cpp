@@ -11,21 +11,10 @@ namespace {
 using tavorin::testing::extra_object_id;
 using tavorin::testing::make_pdf;
 using tavorin::testing::make_stream;
+using tavorin::testing::mixed_objects_pdf;
 using tavorin::testing::TestPage;
 
 const std::string kMalformed = "файл повреждён или не является PDF: ";
-
-// Text "Hello", a blue rectangle, a red line and a picture: objects 0 to 3.
-std::string mixed_page() {
-  TestPage page{.content = "BT /F1 24 Tf 72 700 Td (Hello) Tj ET\n"
-                           "0 0 1 rg 100 100 200 50 re f\n"
-                           "1 0 0 RG 4 w 50 400 m 300 400 l S\n"
-                           "q 40 0 0 30 300 500 cm /Im0 Do Q\n",
-                .resources = fmt::format("/XObject << /Im0 {} 0 R >>", extra_object_id(1, 0))};
-  return make_pdf({page}, {make_stream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
-                                       "/BitsPerComponent 8 /Filter /ASCIIHexDecode",
-                                       "00>")});
-}
 
 // Text inside a form drawn three times larger at (100, 100).
 std::string scaled_form_page() {
@@ -60,7 +49,7 @@ class ObjectCommands : public ::testing::Test {
 };
 
 TEST_F(ObjectCommands, ListObjectsWritesDetailedRecords) {
-  open(mixed_page());
+  open(mixed_objects_pdf());
   const std::string answer = backend_.run("list_objects", R"({"docId":1,"page":0})");
   EXPECT_TRUE(answer.starts_with(R"(ok: [{"index":0,"kind":"text","x":)")) << answer;
   EXPECT_NE(answer.find(R"("text":"Hello","fontSize":24.0,"font":"Helvetica")"), std::string::npos) << answer;
@@ -78,7 +67,7 @@ TEST_F(ObjectCommands, ListObjectsWritesDetailedRecords) {
 }
 
 TEST_F(ObjectCommands, BriefRecordsCarryOnlyKindAndBox) {
-  open(mixed_page());
+  open(mixed_objects_pdf());
   const std::string answer = backend_.run("list_objects", R"({"docId":1,"page":0,"brief":true})");
   EXPECT_EQ(answer.find("\"text\":"), std::string::npos);
   EXPECT_EQ(answer.find("\"fill\""), std::string::npos);
@@ -90,7 +79,7 @@ TEST_F(ObjectCommands, BriefRecordsCarryOnlyKindAndBox) {
 }
 
 TEST_F(ObjectCommands, ObjectInfoAnswersARecordNullOrNoSuchPage) {
-  open(mixed_page());
+  open(mixed_objects_pdf());
   EXPECT_TRUE(backend_.run("object_info", R"({"docId":1,"page":0,"index":1})")
                   .starts_with(R"(ok: {"index":1,"kind":"path")"));
   EXPECT_EQ(backend_.run("object_info", R"({"docId":1,"page":0,"index":4})"), "ok: null");
@@ -101,7 +90,7 @@ TEST_F(ObjectCommands, ObjectInfoAnswersARecordNullOrNoSuchPage) {
 }
 
 TEST_F(ObjectCommands, MoveIsSeenByTheNextRecord) {
-  open(mixed_page());
+  open(mixed_objects_pdf());
   EXPECT_EQ(edit(R"({"kind":"move","dx":5,"dy":-2.5,"note":"ignored"})"), "ok: null");
   EXPECT_TRUE(edited());
   EXPECT_TRUE(backend_.run("object_info", R"({"docId":1,"page":0,"index":1})")
@@ -112,7 +101,7 @@ TEST_F(ObjectCommands, MoveIsSeenByTheNextRecord) {
 }
 
 TEST_F(ObjectCommands, OpsThatDoNotDecodeAreRejectedAndMarkNothing) {
-  open(mixed_page());
+  open(mixed_objects_pdf());
   EXPECT_EQ(edit(R"({"kind":"move","dx":5})"),
             "rejected: invalid args `op` for command `edit_object`: missing field `dy`");
   EXPECT_EQ(edit(R"({"kind":"Move","dx":5,"dy":1})"),
@@ -124,7 +113,7 @@ TEST_F(ObjectCommands, OpsThatDoNotDecodeAreRejectedAndMarkNothing) {
 }
 
 TEST_F(ObjectCommands, EveryKindOfEdit) {
-  open(mixed_page());
+  open(mixed_objects_pdf());
   EXPECT_EQ(edit(R"({"kind":"setFill","color":[255,0,0],"alpha":128})"), "ok: null");
   EXPECT_EQ(edit(R"({"kind":"setStroke","color":[0,0,0],"alpha":255,"width":2})", 2), "ok: null");
   EXPECT_EQ(edit(R"({"kind":"resize","width":100,"height":25})"), "ok: null");
@@ -148,7 +137,7 @@ TEST_F(ObjectCommands, EveryKindOfEdit) {
 }
 
 TEST_F(ObjectCommands, FailedEditsAnswerTheirErrorButMarkTheDocument) {
-  open(mixed_page());
+  open(mixed_objects_pdf());
   EXPECT_EQ(edit(R"({"kind":"move","dx":1,"dy":1})", 4),
             R"(error: {"code":"malformed","message":")" + kMalformed + R"(на странице нет объекта 4"})");
   EXPECT_TRUE(edited());
