@@ -105,5 +105,11 @@ TEST(CommandTable, EveryRegisteredCommandIsAPageCommand) {
   EXPECT_EQ(known.size(), 37u);
 }
 
+TEST(CommandTable, EveryPageCommandIsRegistered) {
+  for (std::string_view name : known_command_names()) {
+    EXPECT_NE(CommandTable::instance().find(name), nullptr) << name << " is not registered";
+  }
+}
+
 }  // namespace
 }  // namespace tavorin::backend
