@@ -180,12 +180,13 @@ export class Session {
   }
 
   /**
-   * Runs an async function body in the page and answers what it resolves to,
-   * or {thrown: value} for what it rejects with (kept as data, not as text).
+   * Runs an async function body in the page (its arguments in `arguments`)
+   * and answers what it resolves to, or {thrown: value} for what it rejects
+   * with (kept as data, not as text).
    */
   async run(body, ...args) {
     const script = `const done = arguments[arguments.length - 1];
-      (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(
+      (async () => { ${body} })().then(
         (value) => done({ value }), (thrown) => done({ thrown: thrown instanceof Error ? String(thrown) : thrown }));`;
     const outcome = await this.command("POST", "/execute/async", { script, args });
     if ("thrown" in outcome) return { thrown: outcome.thrown };

@@ -74,8 +74,10 @@ void handle_ipc_request(ShellApp& shell, WebKitURISchemeRequest* request) {
     return;
   }
 
+  const gint64 started = g_get_monotonic_time();
   IpcAnswer answer =
       to_ipc_answer(backend::invoke_handler(*command, backend::Payload::text(body), shell.command_context()));
+  reply.set_command_duration(static_cast<double>(g_get_monotonic_time() - started) / 1000.0);
   if (answer.form == AnswerForm::Raw && answer.raw.size >= kHandoffMinimumBytes && wants_handoff(request)) {
     if (auto id = hand_off_raw_answer(view, std::span(answer.raw.data.get(), answer.raw.size))) {
       reply.send_handoff(*id);

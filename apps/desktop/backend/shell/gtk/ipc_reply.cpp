@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include <fmt/format.h>
+
 #include <string>
 
 #include "core/app_config.h"
@@ -10,7 +12,9 @@ namespace tavorin::shell {
 
 IpcReply::IpcReply(WebKitURISchemeRequest* request) : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
 
-IpcReply::IpcReply(IpcReply&& other) noexcept : request_(other.request_) { other.request_ = nullptr; }
+IpcReply::IpcReply(IpcReply&& other) noexcept : request_(other.request_), command_ms_(other.command_ms_) {
+  other.request_ = nullptr;
+}
 
 IpcReply::~IpcReply() {
   if (request_) send(rejection_answer("запрос остался без ответа"));
@@ -27,7 +31,11 @@ void IpcReply::finish(int status, const char* content_type, GBytes* body, Answer
   soup_message_headers_set_content_type(headers, content_type, nullptr);
   const std::string origin(kPageOrigin);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", origin.c_str());
-  soup_message_headers_append(headers, "Access-Control-Expose-Headers", "X-Tavorin-Answer, X-Tavorin-Handoff");
+  soup_message_headers_append(headers, "Access-Control-Expose-Headers",
+                              "X-Tavorin-Answer, X-Tavorin-Handoff, Server-Timing");
+  if (command_ms_ >= 0) {
+    soup_message_headers_append(headers, "Server-Timing", fmt::format("command;dur={:.3f}", command_ms_).c_str());
+  }
   soup_message_headers_append(headers, "Cache-Control", "no-store");
   soup_message_headers_append(headers, "X-Tavorin-Answer", std::string(answer_form_name(form)).c_str());
   if (handoff_id) soup_message_headers_append(headers, "X-Tavorin-Handoff", handoff_id);

@@ -19,6 +19,8 @@ class IpcReply {
   IpcReply(const IpcReply&) = delete;
 
   WebKitURISchemeRequest* request() const { return request_; }
+  // How long the command's body ran, sent as "Server-Timing: command;dur=<ms>".
+  void set_command_duration(double milliseconds) { command_ms_ = milliseconds; }
   void send(IpcAnswer answer);
   // Raw bytes delivered beside the request under `id`.
   void send_handoff(std::uint64_t id);
@@ -29,6 +31,7 @@ class IpcReply {
   void finish(int status, const char* content_type, GBytes* body, AnswerForm form, const char* handoff_id);
 
   WebKitURISchemeRequest* request_ = nullptr;
+  double command_ms_ = -1;
 };
 
 }  // namespace tavorin::shell

@@ -1,0 +1,182 @@
+// End-to-end tests of the real application: started by WebKitWebDriver
+// under Xvfb with a private session bus and private folders, its page
+// driven over WebDriver.
+import assert from "node:assert/strict";
+import { existsSync, readFileSync, realpathSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { Desktop, FIXTURES, sleep } from "./harness.mjs";
+
+const PDF = join(FIXTURES, "minimal-document.pdf");
+const OTHER_PDF = join(FIXTURES, "pdflatex-4-pages.pdf");
+const A4_PDF = OTHER_PDF;  // 595.276 x 841.89 points: 1240 pixels wide is 1754 high
+
+let desktop;
+let driver;
+before(async () => {
+  desktop = await Desktop.start();
+  driver = await desktop.driver();
+});
+after(async () => {
+  await desktop?.stop();
+});
+
+// Runs `test` with a fresh application session.
+async function withSession(args, test) {
+  const session = await driver.session(args);
+  try {
+    return await test(session);
+  } finally {
+    await session.close();
+  }
+}
+
+const invoke = (session, command, args = {}) =>
+  session.run("return await window.__TAVORIN__.invoke(arguments[0], arguments[1]);", command, args);
+
+describe("the page", () => {
+  it("loads from the application's own origin with no recorded error", async () => {
+    await withSession([], async (session) => {
+      await session.waitFor(`return document.getElementById("root").childElementCount > 0`);
+      const state = await session.execute(`return {
+        href: location.href, title: document.title, errors: window.__errors,
+        children: document.getElementById("root").childElementCount }`);
+      assert.deepEqual(state, { href: "tavorin://localhost/index.html", title: "TavorinPDF", errors: [], children: 1 });
+      assert.equal(session.capabilities.browserName, "TavorinPDF");
+    });
+  });
+
+  it("stays on its origin: other addresses and new windows are refused", async () => {
+    await withSession([], async (session) => {
+      await session.execute(`location.href = "file:///etc/passwd"; return 1;`);
+      await sleep(300);
+      assert.equal(await session.execute("return location.href"), "tavorin://localhost/index.html");
+      assert.equal(await session.execute(`return window.open("tavorin://localhost/index.html") === null`), true);
+      const handles = await session.command("GET", "/window/handles");
+      assert.equal(handles.length, 1);
+    });
+  });
+});
+
+describe("commands", () => {
+  it("answer in each form: JSON, raw bytes, the error object, a refusal", async () => {
+    await withSession([], async (session) => {
+      assert.equal(await invoke(session, "selftest_enabled"), false);
+      assert.deepEqual(await invoke(session, "take_pending_files"), []);
+
+      const missing = join(desktop.home, "missing.pdf");
+      const error = await invoke(session, "open_document", { path: missing, password: null });
+      assert.equal(error.thrown.code, "io");
+      assert.match(error.thrown.message, /^не удалось открыть файл: /);
+
+      assert.deepEqual(await invoke(session, "write_diagnostic", {}), {
+        thrown: "invalid args `line` for command `write_diagnostic`: command write_diagnostic missing required key line",
+      });
+      assert.deepEqual(await invoke(session, "no_such_command"), { thrown: "Command no_such_command not found" });
+    });
+  });
+
+  it("page pictures reach the page as an ArrayBuffer, beside the request or in the body", async () => {
+    await withSession([], async (session) => {
+      const opened = await invoke(session, "open_document", { path: A4_PDF, password: null });
+      const render = `const [docId, width, handoff] = arguments;
+        window.__TAVORIN_HANDOFF__ = handoff;
+        const buffer = await window.__TAVORIN__.invoke("render_page", { docId, index: 0, width });
+        const header = new DataView(buffer, 0, 8);
+        const pixels = new Uint8Array(buffer, 8);
+        let opaque = true;
+        for (let i = 3; i < pixels.length; i += 4 * 997) opaque &&= pixels[i] === 255;
+        return { kind: Object.prototype.toString.call(buffer), length: buffer.byteLength,
+                 width: header.getUint32(0, true), height: header.getUint32(4, true), opaque };`;
+      for (const handoff of [true, false]) {
+        assert.deepEqual(await session.run(render, opened.docId, 1240, handoff), {
+          kind: "[object ArrayBuffer]", length: 8 + 1240 * 1754 * 4, width: 1240, height: 1754, opaque: true,
+        });
+      }
+      // Small answers always travel in the body.
+      assert.deepEqual(await session.run(render, opened.docId, 20, true), {
+        kind: "[object ArrayBuffer]", length: 8 + 20 * 28 * 4, width: 20, height: 28, opaque: true,
+      });
+    });
+  });
+
+  it("shell operations: version and title are served, window changes are refused", async () => {
+    await withSession([], async (session) => {
+      assert.equal(await invoke(session, "plugin:app|version"), "0.1.50");
+      assert.equal(await invoke(session, "plugin:window|set_title", { label: "main", value: "Документ — TavorinPDF" }), null);
+      assert.equal(await invoke(session, "plugin:window|title"), "Документ — TavorinPDF");
+      for (const refused of ["plugin:window|set_size", "plugin:window|center", "plugin:process|exit",
+                             "plugin:window-state|save_window_state"]) {
+        assert.deepEqual(await invoke(session, refused), { thrown: `${refused} not allowed on window "main"` });
+      }
+    });
+  });
+});
+
+describe("files from outside", () => {
+  it("a PDF named on the command line waits for the page in the queue", async () => {
+    await withSession([PDF, "--some-option", join(desktop.home, "missing.pdf"), desktop.home], async (session) => {
+      assert.deepEqual(await invoke(session, "take_pending_files"), [PDF]);
+      assert.deepEqual(await invoke(session, "take_pending_files"), []);
+    });
+  });
+
+  it("a second launch hands its files to the running application and ends", async () => {
+    await withSession([], async (session) => {
+      await session.execute(`window.__seen = [];
+        const bridge = window.__TAVORIN_BRIDGE__, dispatch = bridge.dispatch;
+        bridge.dispatch = (name, payload) => { window.__seen.push([name, payload]); dispatch(name, payload); };
+        return 1;`);
+      const second = desktop.launch([OTHER_PDF, PDF]);
+      const ended = await Promise.race([second.finished, sleep(15_000).then(() => "still running")]);
+      assert.deepEqual(ended, { code: 0, signal: null }, second.output());
+      await session.waitFor("return window.__seen.length > 0");
+      assert.deepEqual(await session.execute("return window.__seen"), [["tavorin://open-files", "null"]]);
+      assert.deepEqual(await invoke(session, "take_pending_files"), [realpathSync(OTHER_PDF), realpathSync(PDF)]);
+
+      const empty = desktop.launch([]);
+      assert.deepEqual(await empty.finished, { code: 0, signal: null });
+      await sleep(300);
+      assert.equal(await session.execute("return window.__seen.length"), 1);
+    });
+  });
+});
+
+describe("state kept between runs", () => {
+  it("the page's local storage and the window's size survive a restart", async () => {
+    await withSession([], async (session) => {
+      await session.execute(`localStorage.setItem("tavorin.lang", "en"); return 1;`);
+      await sleep(1500);  // local storage is written to disk shortly after a change
+    });
+    await withSession([], async (session) => {
+      assert.equal(await session.execute(`return localStorage.getItem("tavorin.lang")`), "en");
+    });
+    const statePath = join(desktop.dataDir, ".window-state.json");
+    assert.ok(existsSync(statePath), "the window-state file is written when the window closes");
+    const saved = JSON.parse(readFileSync(statePath, "utf8"));
+    assert.equal(saved.main.width, 1240);
+    assert.equal(saved.main.height, 860);
+  });
+});
+
+describe("self-test mode", () => {
+  it("writes the start line, then the page's own report", async () => {
+    const selftestDriver = await desktop.driver({ TAVORIN_SELFTEST: "" });
+    const log = join(desktop.dataDir, "diagnostic.log");
+    const before = existsSync(log) ? readFileSync(log, "utf8") : "";
+    const session = await selftestDriver.session([]);
+    try {
+      assert.equal(await invoke(session, "selftest_enabled"), true);
+      const deadline = Date.now() + 15_000;
+      let added = "";
+      while (Date.now() < deadline) {
+        added = readFileSync(log, "utf8").slice(before.length);
+        if (added.includes("из webview")) break;
+        await sleep(200);
+      }
+      assert.equal(added, "--- запуск приложения ---\nиз webview: документ complete, в корне 1 элементов, ошибок 0\n");
+    } finally {
+      await session.close();
+    }
+  });
+});
