@@ -22,29 +22,38 @@ std::optional<SingleSource> pages_from_one_source(std::span<const PlannedPage> p
   return result;
 }
 
-std::vector<PageRun> group_page_runs(std::span<const PlannedPage> pages) {
-  std::vector<PageRun> runs;
-  for (const PlannedPage& page : pages) {
-    if (!runs.empty() && runs.back().source == page.source &&
-        static_cast<std::uint32_t>(runs.back().first + runs.back().count) == page.page_index) {
-      ++runs.back().count;
-    } else {
-      runs.push_back({page.source, page.page_index, 1});
+std::vector<ImportBatch> group_import_batches(std::span<const PlannedPage> pages) {
+  std::vector<ImportBatch> batches;
+  std::vector<std::uint32_t> source_order;
+  std::map<std::uint32_t, std::vector<std::size_t>> batches_of;  // source -> its batches, by use
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> uses;
+  for (std::size_t position = 0; position < pages.size(); ++position) {
+    const PlannedPage& page = pages[position];
+    if (!batches_of.contains(page.source)) source_order.push_back(page.source);
+    std::vector<std::size_t>& own = batches_of[page.source];
+    const std::size_t use = uses[{page.source, page.page_index}]++;
+    if (use == own.size()) {
+      own.push_back(batches.size());
+      batches.push_back({page.source, {}, {}});
     }
+    ImportBatch& batch = batches[own[use]];
+    batch.page_indices.push_back(page.page_index);
+    batch.plan_positions.push_back(position);
   }
-  return runs;
+  // Sources in order of first appearance, each source's batches together.
+  std::vector<ImportBatch> ordered;
+  ordered.reserve(batches.size());
+  for (std::uint32_t source : source_order) {
+    for (std::size_t index : batches_of[source]) ordered.push_back(std::move(batches[index]));
+  }
+  return ordered;
 }
 
-std::expected<void, CoreError> import_page_run(const PdfiumLock&, LoadedDocument& output,
-                                               const LoadedDocument& source, std::uint32_t first,
-                                               std::uint32_t count, int insert_at) {
-  if (count == 0) return {};
-  std::vector<int> indices;
-  const auto begin = static_cast<std::int32_t>(first);
-  const auto last = static_cast<std::int32_t>(first + count - 1);
-  for (std::int64_t index = begin; index <= last; ++index) indices.push_back(static_cast<int>(index));
+std::expected<void, CoreError> import_pages(const PdfiumLock&, LoadedDocument& output, const LoadedDocument& source,
+                                            std::span<const std::uint32_t> page_indices, int insert_at) {
   // An empty list would mean "every page" to the engine: never hand one over.
-  if (indices.empty()) return std::unexpected(CoreError::pdfium("importing pages: no page to import"));
+  if (page_indices.empty()) return std::unexpected(CoreError::pdfium("importing pages: no page to import"));
+  const std::vector<int> indices(page_indices.begin(), page_indices.end());
   const PdfiumApi& api = output.api();
   if (!api.FPDF_ImportPagesByIndex(output.handle(), source.handle(), indices.data(),
                                    static_cast<unsigned long>(indices.size()), insert_at)) {
@@ -128,15 +137,28 @@ std::expected<LoadedDocument, CoreError> assemble_output_document(const PdfiumLo
       return output;
     }
   }
-  auto output = create_empty_document(lock);
-  if (!output) return std::unexpected(output.error());
+  // Each source's pages come over in as few imports as possible, so the
+  // objects they share (fonts, pictures) are copied once, not once a page.
+  auto staged = create_empty_document(lock);
+  if (!staged) return std::unexpected(staged.error());
+  std::vector<std::uint32_t> staged_page(pages.size(), 0);  // plan position -> its page in `staged`
   int insert_at = 0;
-  for (const PageRun& run : group_page_runs(pages)) {
-    const LoadedDocument& source = sources.at(run.source)->loaded();
-    if (auto imported = import_page_run(lock, *output, source, run.first, run.count, insert_at); !imported) {
+  for (const ImportBatch& batch : group_import_batches(pages)) {
+    const LoadedDocument& source = sources.at(batch.source)->loaded();
+    if (auto imported = import_pages(lock, *staged, source, batch.page_indices, insert_at); !imported) {
       return std::unexpected(imported.error());
     }
-    insert_at += static_cast<int>(run.count);
+    for (std::size_t position : batch.plan_positions) staged_page[position] = static_cast<std::uint32_t>(insert_at++);
+  }
+  bool in_order = true;
+  for (std::size_t i = 0; i < staged_page.size(); ++i) in_order = in_order && staged_page[i] == i;
+  if (in_order) return staged;
+  // One more import, from the staged document in plan order, shares objects
+  // the same way and costs far less than moving pages about one by one.
+  auto output = create_empty_document(lock);
+  if (!output) return std::unexpected(output.error());
+  if (auto imported = import_pages(lock, *output, *staged, staged_page, 0); !imported) {
+    return std::unexpected(imported.error());
   }
   return output;
 }

@@ -30,23 +30,26 @@ struct SingleSource {
 // source in strictly increasing page order; nothing otherwise (or when empty).
 std::optional<SingleSource> pages_from_one_source(std::span<const PlannedPage> pages);
 
-// Source pages first .. first + count - 1, in that order.
-struct PageRun {
+// One engine import: pages of one source, none of them twice, so that the
+// objects they share (fonts, pictures) are copied once per import.
+struct ImportBatch {
   std::uint32_t source = 0;
-  std::uint32_t first = 0;
-  std::uint32_t count = 0;
-  bool operator==(const PageRun&) const = default;
+  std::vector<std::uint32_t> page_indices;  // in plan order
+  std::vector<std::size_t> plan_positions;  // where each page goes in the output
+  bool operator==(const ImportBatch&) const = default;
 };
 
-// Groups the planned pages into runs; only the last run is ever extended.
-std::vector<PageRun> group_page_runs(std::span<const PlannedPage> pages);
+// The imports that build a plan's pages: per source (in order of first
+// appearance), the first use of each page in one batch, a second use in a
+// second batch, and so on (a repeated page must be a copy of its own).
+std::vector<ImportBatch> group_import_batches(std::span<const PlannedPage> pages);
 
-// Imports source pages [first, first + count) into `output` at `insert_at`.
-// count 0 does nothing. A refused import is a Pdfium error. Call with the
-// PDFium lock held.
-std::expected<void, CoreError> import_page_run(const PdfiumLock& lock, LoadedDocument& output,
-                                               const LoadedDocument& source, std::uint32_t first,
-                                               std::uint32_t count, int insert_at);
+// Imports `page_indices` of `source` into `output` at `insert_at`, in that
+// order. Never called with an empty list (the engine would take every page).
+// A refused import is a Pdfium error. Call with the PDFium lock held.
+std::expected<void, CoreError> import_pages(const PdfiumLock& lock, LoadedDocument& output,
+                                            const LoadedDocument& source, std::span<const std::uint32_t> page_indices,
+                                            int insert_at);
 
 // Deletes every page whose index is not in `keep`; the kept pages keep
 // their order. Indices past the end keep nothing.

@@ -15,20 +15,20 @@ struct RouteCase {
   const char* name;
   std::vector<PlannedPage> pages;
   std::optional<std::vector<std::uint32_t>> single;  // indices of source 1 when single-source
-  std::vector<PageRun> runs;
+  std::vector<ImportBatch> batches;
 };
 
-TEST(OutputAssembly, ChoosesTheRouteAndGroupsRuns) {
+TEST(OutputAssembly, ChoosesTheRouteAndGroupsImports) {
   const std::vector<RouteCase> cases = {
-      {"in order", plan({{1, 0}, {1, 1}, {1, 2}}), std::vector<std::uint32_t>{0, 1, 2}, {{1, 0, 3}}},
-      {"with gaps", plan({{1, 0}, {1, 1}, {1, 3}}), std::vector<std::uint32_t>{0, 1, 3}, {{1, 0, 2}, {1, 3, 1}}},
-      {"backward", plan({{1, 2}, {1, 0}}), std::nullopt, {{1, 2, 1}, {1, 0, 1}}},
-      {"repeat", plan({{1, 0}, {1, 0}}), std::nullopt, {{1, 0, 1}, {1, 0, 1}}},
-      {"interrupted run does not rejoin", plan({{1, 0}, {2, 0}, {1, 1}}), std::nullopt,
-       {{1, 0, 1}, {2, 0, 1}, {1, 1, 1}}},
+      {"in order", plan({{1, 0}, {1, 1}, {1, 2}}), std::vector<std::uint32_t>{0, 1, 2}, {{1, {0, 1, 2}, {0, 1, 2}}}},
+      {"with gaps", plan({{1, 0}, {1, 1}, {1, 3}}), std::vector<std::uint32_t>{0, 1, 3}, {{1, {0, 1, 3}, {0, 1, 2}}}},
+      {"backward", plan({{1, 2}, {1, 0}}), std::nullopt, {{1, {2, 0}, {0, 1}}}},
+      {"a repeated page is a copy of its own", plan({{1, 0}, {1, 0}}), std::nullopt,
+       {{1, {0}, {0}}, {1, {0}, {1}}}},
+      {"interleaved", plan({{1, 0}, {2, 0}, {1, 1}}), std::nullopt, {{1, {0, 1}, {0, 2}}, {2, {0}, {1}}}},
       {"two sources", plan({{1, 0}, {1, 1}, {2, 5}, {2, 6}, {1, 2}}), std::nullopt,
-       {{1, 0, 2}, {2, 5, 2}, {1, 2, 1}}},
-      {"one page", plan({{1, 7}}), std::vector<std::uint32_t>{7}, {{1, 7, 1}}},
+       {{1, {0, 1, 2}, {0, 1, 4}}, {2, {5, 6}, {2, 3}}}},
+      {"one page", plan({{1, 7}}), std::vector<std::uint32_t>{7}, {{1, {7}, {0}}}},
       {"empty", {}, std::nullopt, {}},
   };
   for (const RouteCase& c : cases) {
@@ -39,7 +39,7 @@ TEST(OutputAssembly, ChoosesTheRouteAndGroupsRuns) {
       EXPECT_EQ(single->source, 1u);
       EXPECT_EQ(single->page_indices, *c.single);
     }
-    EXPECT_EQ(group_page_runs(c.pages), c.runs);
+    EXPECT_EQ(group_import_batches(c.pages), c.batches);
   }
 }
 

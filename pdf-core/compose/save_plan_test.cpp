@@ -7,6 +7,8 @@
 
 #include "compose/replacing_file.h"
 #include "document/open_file.h"
+#include "testing/form_pdf.h"
+#include "testing/peer_readers.h"
 #include "testing/test_support.h"
 
 namespace tavorin::pdf {
@@ -103,6 +105,60 @@ TEST_F(SavePlan, ReordersRepeatsAndInterleavesSources) {
   EXPECT_EQ(page_ids(dir_ / "twice.pdf"), (std::vector<int>{0, 0}));
   ASSERT_TRUE(save(pages_plan({{1, 0}, {1, 1}, {2, 0}, {2, 1}, {1, 2}}), dir_ / "mixed.pdf"));
   EXPECT_EQ(page_ids(dir_ / "mixed.pdf"), (std::vector<int>{0, 1, 50, 51, 2}));
+}
+
+// 20 pages that all draw one 60 KB form object.
+std::string shared_object_pdf() {
+  std::string drawing;
+  while (drawing.size() < 60000) drawing += "0 0 1 rg 10 10 100 100 re f\n";
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "", "",
+                                      fmt::format("<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Length {} "
+                                                  ">>\nstream\n{}\nendstream",
+                                                  drawing.size(), drawing)};
+  std::string kids;
+  for (int i = 0; i < 20; ++i) {
+    kids += fmt::format("{} 0 R ", 5 + i);
+    objects.push_back(fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {} 500] "
+                                  "/Resources << /XObject << /Shared 4 0 R >> >> /Contents 3 0 R >>",
+                                  100 + i));
+  }
+  objects[1] = fmt::format("<< /Type /Pages /Kids [{}] /Count 20 >>", kids);
+  objects[2] = "<< /Length 12 >>\nstream\n/Shared Do\n\nendstream";
+  return testing::assemble_pdf(objects);
+}
+
+TEST_F(SavePlan, ObjectsPagesShareAreWrittenOnce) {
+  write_file(dir_ / "shared.pdf", shared_object_pdf());
+  write_file(dir_ / "other.pdf", numbered_pdf(20));
+  open_source(1, dir_ / "shared.pdf");
+  open_source(2, dir_ / "other.pdf");
+  EditPlan plan;
+  for (std::uint32_t i = 0; i < 20; ++i) {
+    plan.pages.push_back({1, 19 - i, 0});
+    plan.pages.push_back({2, i, 0});
+  }
+  ASSERT_TRUE(save(plan, dir_ / "out.pdf"));
+  EXPECT_LT(fs::file_size(dir_ / "out.pdf"), 2 * fs::file_size(dir_ / "shared.pdf"));
+  EXPECT_EQ(testing::qpdf_problems(dir_ / "out.pdf"), "");
+  const auto ids = page_ids(dir_ / "out.pdf");
+  ASSERT_EQ(ids.size(), 40u);
+  EXPECT_EQ(ids[0], 19);
+  EXPECT_EQ(ids[1], 0);
+  EXPECT_EQ(ids[38], 0);
+  EXPECT_EQ(ids[39], 19);
+}
+
+TEST_F(SavePlan, ARepeatedPageIsACopyOfItsOwn) {
+  write_file(dir_ / "five.pdf", numbered_pdf(5));
+  open_source(1, dir_ / "five.pdf");
+  EditPlan plan = pages_plan({{1, 2}, {1, 2}});
+  plan.markups.push_back(Markup{MarkupKind::Cover, 0, 0, 0, 1, 1, {255, 0, 0}, 1});
+  ASSERT_TRUE(save(plan, dir_ / "out.pdf"));
+  auto first = testing::render_with_engine(dir_ / "out.pdf", 0);
+  auto second = testing::render_with_engine(dir_ / "out.pdf", 1);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->at_fraction(0.5, 0.5), (std::array<std::uint8_t, 3>{255, 0, 0}));
+  EXPECT_EQ(second->at_fraction(0.5, 0.5), (std::array<std::uint8_t, 3>{255, 255, 255})) << "the copy stays clean";
 }
 
 TEST_F(SavePlan, AnEditedSourceIsCopiedFromTheOpenDocument) {
