@@ -73,12 +73,13 @@ std::expected<void, CoreError> save_with_button_repair(const PdfiumLock& lock, c
 
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
                                                LoadedDocument& document,
-                                               const StampSignatureMap& signatures, int output_fd) {
+                                               const StampSignatureMap& signatures, int output_fd,
+                                               const FormFillOutcome* prefilled) {
   const std::uint64_t page_count = plan.pages.size();
   if (auto done = apply_page_rotations(lock, document, plan.pages); !done) return done;
 
-  FormFillOutcome fills;
-  if (!plan.fills.empty()) {
+  FormFillOutcome fills = prefilled ? *prefilled : FormFillOutcome{};
+  if (!plan.fills.empty() && !prefilled) {
     auto filled = apply_form_fills(lock, document, plan.fills);
     if (!filled) return std::unexpected(filled.error());
     fills = *filled;

@@ -8,6 +8,7 @@
 #include "compose/edit_plan.h"
 #include "document/core_error.h"
 #include "document/owned_document.h"
+#include "forms/form_fills.h"
 
 namespace tavorin::pdf {
 
@@ -21,9 +22,14 @@ namespace tavorin::pdf {
 // and has checked that `plan.pages` is not empty and matches the document's
 // pages, and that every stamp, markup, object edit and annotation names a page
 // below the page count. `signatures` maps the stamps' signature ids.
+//
+// `prefilled`, when given, says the fills were already applied (to the
+// sources the pages were imported from) with that outcome; the fill step is
+// then skipped.
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
                                                LoadedDocument& document,
-                                               const StampSignatureMap& signatures, int output_fd);
+                                               const StampSignatureMap& signatures, int output_fd,
+                                               const FormFillOutcome* prefilled = nullptr);
 
 // The plan's page turns: each page whose rotation_deg is not 0 gets
 // (own quarter turns x 90 + rotation_deg) mod 360 (16-bit wrapping sum);

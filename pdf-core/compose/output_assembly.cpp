@@ -123,19 +123,23 @@ std::expected<void, CoreError> check_planned_pages(const PdfiumLock&, std::span<
   return {};
 }
 
+bool takes_single_source_route(std::span<const PlannedPage> pages, const SourceMap& sources) {
+  const auto single = pages_from_one_source(pages);
+  return single && !sources.at(single->source)->edited();
+}
+
 std::expected<LoadedDocument, CoreError> assemble_output_document(const PdfiumLock& lock,
                                                                   std::span<const PlannedPage> pages,
-                                                                  const SourceMap& sources) {
-  if (auto single = pages_from_one_source(pages)) {
-    const OwnedDocument& source = *sources.at(single->source);
-    if (!source.edited()) {
-      auto output = reload_document(lock, source);
-      if (!output) return std::unexpected(output.error());
-      if (auto kept = keep_only_pages(lock, *output, single->page_indices); !kept) {
-        return std::unexpected(kept.error());
-      }
-      return output;
+                                                                  const SourceMap& sources,
+                                                                  const ImportReplacements& replacements) {
+  if (takes_single_source_route(pages, sources)) {
+    const auto single = pages_from_one_source(pages);
+    auto output = reload_document(lock, *sources.at(single->source));
+    if (!output) return std::unexpected(output.error());
+    if (auto kept = keep_only_pages(lock, *output, single->page_indices); !kept) {
+      return std::unexpected(kept.error());
     }
+    return output;
   }
   // Each source's pages come over in as few imports as possible, so the
   // objects they share (fonts, pictures) are copied once, not once a page.
@@ -144,7 +148,9 @@ std::expected<LoadedDocument, CoreError> assemble_output_document(const PdfiumLo
   std::vector<std::uint32_t> staged_page(pages.size(), 0);  // plan position -> its page in `staged`
   int insert_at = 0;
   for (const ImportBatch& batch : group_import_batches(pages)) {
-    const LoadedDocument& source = sources.at(batch.source)->loaded();
+    const auto replaced = replacements.find(batch.source);
+    const LoadedDocument& source =
+        replaced != replacements.end() ? *replaced->second : sources.at(batch.source)->loaded();
     if (auto imported = import_pages(lock, *staged, source, batch.page_indices, insert_at); !imported) {
       return std::unexpected(imported.error());
     }

@@ -69,11 +69,19 @@ std::expected<LoadedDocument, CoreError> reload_document(const PdfiumLock& lock,
 std::expected<void, CoreError> check_planned_pages(const PdfiumLock& lock, std::span<const PlannedPage> pages,
                                                    const SourceMap& sources);
 
+// Whether `pages` are built as a fresh load of one unedited source minus
+// the pages not wanted (true), or imported into a new document (false).
+bool takes_single_source_route(std::span<const PlannedPage> pages, const SourceMap& sources);
+
+// Documents imported from in place of open sources (their filled copies), by id.
+using ImportReplacements = std::map<std::uint32_t, const LoadedDocument*>;
+
 // The output document of `pages` (not empty; sources checked): the
 // single-source route for one unedited source in increasing order, the
 // import route otherwise. Call with the PDFium lock held.
 std::expected<LoadedDocument, CoreError> assemble_output_document(const PdfiumLock& lock,
                                                                   std::span<const PlannedPage> pages,
-                                                                  const SourceMap& sources);
+                                                                  const SourceMap& sources,
+                                                                  const ImportReplacements& replacements = {});
 
 }  // namespace tavorin::pdf

@@ -1,6 +1,7 @@
 #include "forms/form_fills.h"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <set>
 
 #include "annotations/annotation_strings.h"
@@ -30,9 +31,9 @@ struct FormPage {
 };
 
 struct FillState {
-  std::set<std::string> pending;           // names no widget has carried yet
-  std::set<std::string> settled_radio;     // radio groups already given their button
-  FormFillOutcome outcome;
+  std::set<std::string>& pending;        // names no widget has carried yet
+  std::set<std::string>& settled_radio;  // radio groups already given their button
+  FormFillOutcome& outcome;
 };
 
 std::optional<std::string> export_value(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_ANNOTATION widget) {
@@ -175,32 +176,45 @@ class FormPageView {
 
 }  // namespace
 
-std::expected<FormFillOutcome, CoreError> apply_form_fills(const PdfiumLock& lock, LoadedDocument& document,
-                                                           std::span<const FieldFill> fills) {
-  FillState state;
-  for (const FieldFill& fill : fills) state.pending.insert(fill.name);
+FormFiller::FormFiller(std::span<const FieldFill> fills) : fills_(fills) {
+  for (const FieldFill& fill : fills) pending_.insert(fill.name);
+}
+
+std::expected<void, CoreError> FormFiller::fill_pages(const PdfiumLock& lock, LoadedDocument& document,
+                                                      std::span<const std::uint32_t> pages) {
+  FPDF_FORMHANDLE form = document.form();
+  if (!form) return {};
   const PdfiumApi& api = document.api();
-  if (FPDF_FORMHANDLE form = document.form()) {
-    const int pages = api.FPDF_GetPageCount(document.handle());
-    for (int p = 0; p < pages; ++p) {
-      auto page = open_page(lock, document, static_cast<std::uint32_t>(p));
-      if (!page) return std::unexpected(page.error());
-      const FormPageView view(api, form, page->get());
-      const FormPage at{api, form, page->get()};
-      const int count = api.FPDFPage_GetAnnotCount(page->get());
-      for (int a = 0; a < count; ++a) {
-        const AnnotationPtr widget(api.FPDFPage_GetAnnot(page->get(), a), AnnotationCloser{&api});
-        if (!widget) continue;
-        if (auto filled = fill_widget(at, widget.get(), fills, state); !filled) {
-          return std::unexpected(filled.error());
-        }
-      }
+  FillState state{pending_, settled_radio_, outcome_};
+  for (std::uint32_t p : pages) {
+    auto page = open_page(lock, document, p);
+    if (!page) return std::unexpected(page.error());
+    const FormPageView view(api, form, page->get());
+    const FormPage at{api, form, page->get()};
+    const int count = api.FPDFPage_GetAnnotCount(page->get());
+    for (int a = 0; a < count; ++a) {
+      const AnnotationPtr widget(api.FPDFPage_GetAnnot(page->get(), a), AnnotationCloser{&api});
+      if (!widget) continue;
+      if (auto filled = fill_widget(at, widget.get(), fills_, state); !filled) return filled;
     }
   }
-  if (!state.pending.empty()) {
-    return std::unexpected(CoreError::malformed(fmt::format("в документе нет поля «{}»", *state.pending.begin())));
+  return {};
+}
+
+std::expected<FormFillOutcome, CoreError> FormFiller::finish() const {
+  if (!pending_.empty()) {
+    return std::unexpected(CoreError::malformed(fmt::format("в документе нет поля «{}»", *pending_.begin())));
   }
-  return state.outcome;
+  return outcome_;
+}
+
+std::expected<FormFillOutcome, CoreError> apply_form_fills(const PdfiumLock& lock, LoadedDocument& document,
+                                                           std::span<const FieldFill> fills) {
+  FormFiller filler(fills);
+  std::vector<std::uint32_t> pages(static_cast<std::size_t>(std::max(0, document.api().FPDF_GetPageCount(document.handle()))));
+  for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = static_cast<std::uint32_t>(i);
+  if (auto filled = filler.fill_pages(lock, document, pages); !filled) return std::unexpected(filled.error());
+  return filler.finish();
 }
 
 }  // namespace tavorin::pdf

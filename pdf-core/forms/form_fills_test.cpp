@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compose/save_plan.h"
 #include "document/open_file.h"
 #include "forms/form_field_listing.h"
 #include "testing/form_pdf.h"
@@ -113,6 +114,40 @@ TEST_F(FormFills, ButtonsAreSetThroughTheFormWithoutStringStates) {
   auto outcome = apply_form_fills(lock, opened->document->loaded_mut(), fills);
   ASSERT_TRUE(outcome.has_value()) << outcome.error().display();
   EXPECT_FALSE(outcome->needs_state_repair);
+}
+
+// Dark pixels of the text field "name" as poppler draws page `page`.
+int ink_in_name_field(const fs::path& pdf, int page) {
+  const auto image = testing::render_with_poppler(pdf, page, 72);
+  if (!image) return -1;
+  int dark = 0;
+  for (int x = 100; x < 300; ++x) {
+    for (int y = 700; y < 720; ++y) dark += image->at_fraction(x / 612.0, y / 792.0)[0] < 128;
+  }
+  return dark;
+}
+
+TEST_F(FormFills, FillsReachPagesImportedIntoANewDocument) {
+  auto opened = open_document_file((dir_ / "form.pdf").string(), std::nullopt);
+  ASSERT_TRUE(opened.has_value());
+  const SourceMap sources{{1, opened->document.get()}};
+  EditPlan plan;
+  plan.pages = {{1, 0, 0}, {1, 0, 90}};  // a repeated page: imported into a new document
+  plan.fills = {{"name", "WWWWWWWWWWWW"}, {"agree", "да"}};
+  ASSERT_TRUE(save_edit_plan(plan, sources, {}, (dir_ / "out.pdf").string()));
+  EXPECT_EQ(testing::qpdf_problems(dir_ / "out.pdf"), "");
+  const std::string readable = testing::qpdf_readable(dir_ / "out.pdf");
+  EXPECT_NE(readable.find("(WWWWWWWWWWWW)"), std::string::npos);
+  EXPECT_GT(ink_in_name_field(dir_ / "out.pdf", 0), ink_in_name_field(dir_ / "form.pdf", 0) + 50);
+
+  // A source changed by a live edit is filled in a copy of its open content.
+  opened->document->mark_edited();
+  plan.pages = {{1, 0, 0}};
+  ASSERT_TRUE(save_edit_plan(plan, sources, {}, (dir_ / "edited.pdf").string()));
+  EXPECT_NE(testing::qpdf_readable(dir_ / "edited.pdf").find("(WWWWWWWWWWWW)"), std::string::npos);
+  // The open document itself is not filled.
+  PdfiumLock lock;
+  EXPECT_EQ(list_form_fields(lock, opened->document->loaded())[0].value, "old");
 }
 
 TEST_F(FormFills, FillsThatCannotBeAppliedEndThePlan) {
