@@ -19,7 +19,7 @@ Decoded<LiveOp> decode_op(const VariantBody& body, std::string_view variant,
                           const std::array<Member<Op>, N>& members) {
   auto decoded = decode_variant_members<Op>(body, kLiveOp, variant, std::span<const Member<Op>>(members));
   if (!decoded) return std::unexpected(decoded.error());
-  return LiveOp(std::move(*decoded));
+  return Decoded<LiveOp>(std::in_place, std::in_place_type<Op>, std::move(*decoded));
 }
 
 }  // namespace
