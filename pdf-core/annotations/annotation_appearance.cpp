@@ -12,11 +12,11 @@ std::string rgb(RgbColor color, const char* op) {
 }
 
 // A horizontal line across the rectangle at height y.
-std::string line_at(const PageRect& r, float y, float width) {
+std::string line_at(const PdfRect& r, float y, float width) {
   return fmt::format("{:.2f} w\n{:.2f} {:.2f} m {:.2f} {:.2f} l S\n", width, r.left, y, r.right, y);
 }
 
-std::string squiggle(const PageRect& r, float amplitude) {
+std::string squiggle(const PdfRect& r, float amplitude) {
   const float step = std::max(amplitude * 2.0f, 1.0f);
   const float base = r.bottom + amplitude;
   std::string path = fmt::format("{:.2f} w\n{:.2f} {:.2f} m", std::max(amplitude * 0.5f, 0.5f), r.left, base);
@@ -28,7 +28,7 @@ std::string squiggle(const PageRect& r, float amplitude) {
 }
 
 // A sheet with a folded corner and three lines, as notes are usually shown.
-std::string note_icon(const PageRect& r, RgbColor color) {
+std::string note_icon(const PdfRect& r, RgbColor color) {
   const float l = r.left + 1.5f, b = r.bottom + 1.5f, rt = r.right - 1.5f, t = r.top - 1.5f;
   const float fold = (rt - l) * 0.3f;
   std::string out = rgb(color, "rg") + "0 0 0 RG\n0.8 w\n";
@@ -43,7 +43,7 @@ std::string note_icon(const PageRect& r, RgbColor color) {
 
 }  // namespace
 
-std::string annotation_appearance(AnnotationKind kind, const PageRect& r, RgbColor color, bool translucent) {
+std::string annotation_appearance(AnnotationKind kind, const PdfRect& r, RgbColor color, bool translucent) {
   const float height = r.top - r.bottom;
   std::string out = translucent ? "/GS gs\n" : "";
   switch (kind) {

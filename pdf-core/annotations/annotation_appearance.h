@@ -16,6 +16,6 @@ inline constexpr int kAnnotationPrintFlag = 4;
 // `rect` (page space: the appearance's box is the annotation rectangle).
 // `translucent` draws through the graphics state "GS" that the engine adds
 // for an annotation with an opacity below 1.
-std::string annotation_appearance(AnnotationKind kind, const PageRect& rect, RgbColor color, bool translucent);
+std::string annotation_appearance(AnnotationKind kind, const PdfRect& rect, RgbColor color, bool translucent);
 
 }  // namespace tavorin::pdf

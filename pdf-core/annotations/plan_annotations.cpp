@@ -5,6 +5,7 @@
 #include "annotations/annotation_appearance.h"
 #include "annotations/annotation_strings.h"
 #include "compose/plan_geometry.h"
+#include "compose/plan_opacity.h"
 #include "document/page_access.h"
 #include "engine/handles.h"
 #include "text/utf16.h"
@@ -46,7 +47,7 @@ std::expected<void, CoreError> create_annotation(const PdfiumLock& lock, LoadedD
     frame = read_plan_page_frame(api, page->get());
   }
   const bool note = item.kind == AnnotationKind::Note;
-  const PageRect rect = place_plan_rect(frame, item.x, item.y, item.width, item.height,
+  const PdfRect rect = place_plan_rect(frame, item.x, item.y, item.width, item.height,
                                         {.min_side = 1.0f, .guard_tiny_page = true, .fixed_20pt = note});
 
   auto page = open_page(lock, document, page_index);

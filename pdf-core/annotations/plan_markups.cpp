@@ -4,6 +4,7 @@
 
 #include "compose/object_edits.h"
 #include "compose/plan_geometry.h"
+#include "compose/plan_opacity.h"
 #include "document/page_access.h"
 #include "engine/handles.h"
 
@@ -23,7 +24,7 @@ std::expected<std::uint32_t, CoreError> page_number(const Markup& markup) {
 // Blanks the text objects the rectangle touches and removes the other
 // objects lying wholly inside it (edges included).
 std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedDocument& document,
-                                           std::uint32_t page_index, const PageRect& rect) {
+                                           std::uint32_t page_index, const PdfRect& rect) {
   const PdfiumApi& api = document.api();
   auto page = open_page(lock, document, page_index);
   if (!page) return std::unexpected(engine_step("opening the page to cover"));
@@ -35,11 +36,8 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
     const auto box = page_object_bounds(api, object);
     if (!box) continue;  // never covered
     if (api.FPDFPageObj_GetType(object) == kPageObjText) {
-      if (box->min_x < rect.right && box->max_x > rect.left && box->min_y < rect.top && box->max_y > rect.bottom) {
-        to_blank.push_back(object);
-      }
-    } else if (box->min_x >= rect.left && box->max_x <= rect.right && box->min_y >= rect.bottom &&
-               box->max_y <= rect.top) {
+      if (overlaps_strictly(*box, rect)) to_blank.push_back(object);
+    } else if (lies_within(*box, rect)) {
       to_remove.push_back(static_cast<std::uint32_t>(index));
     }
   }
@@ -57,7 +55,7 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
   return {};
 }
 
-std::expected<PageObjectPtr, CoreError> filled_rectangle(const PdfiumApi& api, const PageRect& rect,
+std::expected<PageObjectPtr, CoreError> filled_rectangle(const PdfiumApi& api, const PdfRect& rect,
                                                          RgbColor color, std::uint8_t alpha) {
   PageObjectPtr path(api.FPDFPageObj_CreateNewPath(rect.left, rect.bottom), PageObjectDestroyer{&api});
   if (!path) return std::unexpected(engine_step("creating the markup path"));
@@ -81,7 +79,7 @@ std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocume
     if (!page) return std::unexpected(page.error());
     frame = read_plan_page_frame(api, page->get());
   }
-  const PageRect rect = place_plan_rect(frame, markup.x, markup.y, markup.width, markup.height, {.min_side = 0.5f});
+  const PdfRect rect = place_plan_rect(frame, markup.x, markup.y, markup.width, markup.height, {.min_side = 0.5f});
 
   if (markup.kind == MarkupKind::Cover) {
     if (auto cleared = clear_under(lock, document, *page_index, rect); !cleared) return cleared;

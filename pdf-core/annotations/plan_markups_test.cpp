@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compose/plan_geometry.h"
+#include "compose/plan_opacity.h"
 #include "testing/peer_readers.h"
 #include "testing/plan_saving.h"
 #include "testing/test_support.h"

@@ -6,23 +6,13 @@
 namespace tavorin::pdf {
 
 PlanPageFrame read_plan_page_frame(const PdfiumApi& api, FPDF_PAGE page) {
-  PlanPageFrame frame;
-  const int quarter_turns = api.FPDFPage_GetRotation(page);
-  frame.rotation_deg = (quarter_turns >= 0 && quarter_turns <= 3) ? quarter_turns * 90 : 0;
-  frame.shown_width = api.FPDF_GetPageWidthF(page);
-  frame.shown_height = api.FPDF_GetPageHeightF(page);
-  const bool sideways = frame.rotation_deg == 90 || frame.rotation_deg == 270;
-  frame.width = sideways ? frame.shown_height : frame.shown_width;
-  frame.height = sideways ? frame.shown_width : frame.shown_height;
-  frame.origin = page_origin(api, page);
-  return frame;
+  const PageFrame frame = page_geometry(api, page);
+  return {frame.rotation_deg, frame.displayed_width(), frame.displayed_height(), frame.width, frame.height,
+          frame.origin};
 }
 
-}  // namespace tavorin::pdf
 
-namespace tavorin::pdf {
-
-PageRect place_plan_rect(const PlanPageFrame& frame, float x, float y, float w, float h, PlanRectRules rules) {
+PdfRect place_plan_rect(const PlanPageFrame& frame, float x, float y, float w, float h, PlanRectRules rules) {
   const float dw = frame.shown_width;
   const float dh = frame.shown_height;
   // std::max(a, b) keeps a NaN in `a`, as a side that is not a number must stay one.
@@ -52,11 +42,6 @@ PageRect place_plan_rect(const PlanPageFrame& frame, float x, float y, float w, 
       break;
   }
   return {std::min(X, X + W), std::min(Y, Y + H), std::max(X, X + W), std::max(Y, Y + H)};
-}
-
-std::uint8_t opacity_to_alpha(float opacity) {
-  const float clamped = std::clamp(std::isnan(opacity) ? 0.0f : opacity, 0.0f, 1.0f);
-  return static_cast<std::uint8_t>(std::clamp(std::round(clamped * 255.0f), 0.0f, 255.0f));
 }
 
 }  // namespace tavorin::pdf

@@ -8,15 +8,16 @@
 
 #include "document/core_error.h"
 #include "document/page_access.h"
+#include "document/page_geometry.h"
 #include "engine/pdfium_engine.h"
 #include "objects/object_bounds.h"
 #include "objects/placement.h"
 
 namespace tavorin::pdf {
 
-// r: rotation in degrees (0 for an engine answer outside 0..3); shown_w/h:
-// the displayed size (engine page width/height); width/height: unturned;
-// origin: the visible area's lower-left corner.
+// The page frame as the plan steps use it (read through page_geometry):
+// r: rotation in degrees; shown_width/height: the displayed size;
+// width/height: unturned; origin: the visible area's lower-left corner.
 struct PlanPageFrame {
   int rotation_deg = 0;
   float shown_width = 0;
@@ -27,14 +28,6 @@ struct PlanPageFrame {
 };
 PlanPageFrame read_plan_page_frame(const PdfiumApi& api, FPDF_PAGE page);
 
-}  // namespace tavorin::pdf
-
-namespace tavorin::pdf {
-
-// A rectangle in unturned page space (points).
-struct PageRect {
-  float left = 0, bottom = 0, right = 0, top = 0;
-};
 
 // How a plan rectangle is sized before it is placed.
 struct PlanRectRules {
@@ -44,10 +37,7 @@ struct PlanRectRules {
 };
 
 // Maps a rectangle given as fractions of the displayed page (lower-left
-// corner x, y; size w, h) into unturned page space for any page rotation.
-PageRect place_plan_rect(const PlanPageFrame& frame, float x, float y, float w, float h, PlanRectRules rules);
-
-// A plan opacity as an 8-bit alpha: clamped to 0..1, times 255, rounded half away from zero.
-std::uint8_t opacity_to_alpha(float opacity);
+// corner x, y; size w, h) into unturned page space (points) for any page rotation.
+PdfRect place_plan_rect(const PlanPageFrame& frame, float x, float y, float w, float h, PlanRectRules rules);
 
 }  // namespace tavorin::pdf

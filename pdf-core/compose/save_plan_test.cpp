@@ -30,6 +30,8 @@ std::string numbered_pdf(int pages) {
 
 // The widths-minus-100 of a saved file's pages, i.e. which source pages it holds.
 std::vector<int> page_ids(const fs::path& path) {
+  EXPECT_EQ(testing::qpdf_problems(path), "") << path;
+  EXPECT_TRUE(testing::render_with_poppler(path, 0).has_value()) << path;
   auto opened = open_document_file(path.string(), std::nullopt);
   EXPECT_TRUE(opened.has_value()) << (opened ? "" : opened.error().display());
   std::vector<int> ids;

@@ -5,6 +5,7 @@
 #include "compose/save_plan.h"
 #include "document/open_file.h"
 #include "document/page_access.h"
+#include "testing/peer_readers.h"
 
 namespace tavorin::testing {
 

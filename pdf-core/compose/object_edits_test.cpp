@@ -1,0 +1,124 @@
+#include "compose/object_edits.h"
+
+#include <gtest/gtest.h>
+#include <fmt/format.h>
+#include <stdlib.h>
+
+#include "testing/plan_saving.h"
+#include "testing/test_support.h"
+
+namespace tavorin::pdf {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::inspect_page;
+using testing::make_pdf;
+using testing::save_plan_of;
+using testing::TempDir;
+using testing::TestPage;
+using testing::whole_document_plan;
+using testing::write_file;
+
+// Squares told apart by their left edge: square i stands at x = 10 + 50 i.
+std::string squares(int count) {
+  std::string content;
+  for (int i = 0; i < count; ++i) content += fmt::format("0 0 0 rg {} 10 20 20 re f\n", 10 + 50 * i);
+  return content;
+}
+
+// The left edges of the page's objects, in order (text objects count as -1).
+std::vector<int> lefts(const fs::path& pdf, int page) {
+  std::vector<int> out;
+  inspect_page(pdf, page, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE handle) {
+    for (int i = 0; i < api.FPDFPage_CountObjects(handle); ++i) {
+      FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(handle, i);
+      float l = 0, b = 0, r = 0, t = 0;
+      api.FPDFPageObj_GetBounds(object, &l, &b, &r, &t);
+      out.push_back(api.FPDFPageObj_GetType(object) == engine_const::kPageObjText ? -1 : static_cast<int>(l + 0.5f));
+    }
+  });
+  return out;
+}
+
+class ObjectEdits : public ::testing::Test {
+ protected:
+  std::expected<void, CoreError> edit(std::vector<ObjectEdit> edits, std::vector<TestPage> pages) {
+    write_file(dir_ / "in.pdf", make_pdf(pages));
+    EditPlan plan = whole_document_plan(static_cast<std::uint32_t>(pages.size()));
+    plan.objects = std::move(edits);
+    return save_plan_of(dir_ / "in.pdf", plan, dir_ / "out.pdf");
+  }
+  TempDir dir_;
+};
+
+TEST_F(ObjectEdits, DeletionsUseTheIndicesOfTheUnchangedPage) {
+  ASSERT_TRUE(edit({{0, 2, DeleteOp{}}, {0, 5, DeleteOp{}}, {0, 2, DeleteOp{}}, {0, 9, DeleteOp{}}},
+                   {TestPage{.content = squares(7)}}));
+  EXPECT_EQ(lefts(dir_ / "out.pdf", 0), (std::vector<int>{10, 60, 160, 210, 310}));
+}
+
+TEST_F(ObjectEdits, EditsComeBeforeTheDeletionsOfTheirPage) {
+  ASSERT_TRUE(edit({{0, 1, DeleteOp{}}, {0, 3, MoveOp{0, 100}}, {1, 0, MoveOp{5, 0}}},
+                   {TestPage{.content = squares(4)}, TestPage{.content = squares(1)}}));
+  EXPECT_EQ(lefts(dir_ / "out.pdf", 0), (std::vector<int>{10, 110, 160}));
+  inspect_page(dir_ / "out.pdf", 0, [](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
+    float l, b, r, t;
+    api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, 2), &l, &b, &r, &t);
+    EXPECT_FLOAT_EQ(b, 110.0f) << "the object that was index 3 moved up";
+  });
+  EXPECT_EQ(lefts(dir_ / "out.pdf", 1), (std::vector<int>{15}));
+}
+
+TEST_F(ObjectEdits, FillStrokeResizeAndText) {
+  ASSERT_TRUE(edit({{0, 0, SetTextOp{""}},
+                    {0, 1, SetFillOp{{255, 0, 0}, 255}},
+                    {0, 1, SetStrokeOp{{0, 0, 255}, 128, 3}},
+                    {0, 2, ResizeOp{40, 10}}},
+                   {TestPage{.content = "BT /F1 12 Tf 100 700 Td (Hello) Tj ET\n" + squares(2)}}));
+  inspect_page(dir_ / "out.pdf", 0, [](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
+    unsigned r = 0, g = 0, b = 0, a = 0;
+    ASSERT_TRUE(api.FPDFPageObj_GetFillColor(api.FPDFPage_GetObject(page, 1), &r, &g, &b, &a));
+    EXPECT_EQ(std::vector<unsigned>({r, g, b, a}), std::vector<unsigned>({255, 0, 0, 255}));
+    ASSERT_TRUE(api.FPDFPageObj_GetStrokeColor(api.FPDFPage_GetObject(page, 1), &r, &g, &b, &a));
+    EXPECT_EQ(std::vector<unsigned>({r, g, b, a}), std::vector<unsigned>({0, 0, 255, 128}));
+    float width = 0;
+    ASSERT_TRUE(api.FPDFPageObj_GetStrokeWidth(api.FPDFPage_GetObject(page, 1), &width));
+    EXPECT_FLOAT_EQ(width, 3.0f);
+    float l, bottom, right, t;
+    api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, 2), &l, &bottom, &right, &t);
+    EXPECT_NEAR(right - l, 40.0f, 0.01f);
+    EXPECT_NEAR(t - bottom, 10.0f, 0.01f);
+    EXPECT_NEAR(l, 60.0f, 0.01f) << "the lower-left corner stays";
+  });
+  EXPECT_EQ(testing::read_file(dir_ / "out.pdf").find("Hello"), std::string::npos);
+}
+
+TEST_F(ObjectEdits, FaultsEndThePlan) {
+  const std::vector<std::pair<std::vector<ObjectEdit>, std::string>> cases = {
+      {{{0, 5, MoveOp{1, 1}}}, "файл повреждён или не является PDF: на странице нет объекта 5 (всего 2)"},
+      {{{0, 0, SetTextOp{"x"}}}, "файл повреждён или не является PDF: менять содержимое можно только у текстового объекта"},
+      {{{0, 0, ResizeOp{0, 10}}}, "файл повреждён или не является PDF: размер должен быть больше нуля"},
+  };
+  for (const auto& [edits, message] : cases) {
+    auto result = edit(edits, {TestPage{.content = squares(2)}});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().display(), message);
+    EXPECT_FALSE(fs::exists(dir_ / "out.pdf"));
+  }
+}
+
+TEST_F(ObjectEdits, TheNoRegenSwitchLeavesTheContentAsTheEngineKeepsIt) {
+  ::setenv("TAVORIN_NO_REGEN", "", 1);
+  // A fill change alone is written only by a regeneration, which the switch skips.
+  auto result = edit({{0, 0, SetFillOp{{255, 0, 0}, 255}}}, {TestPage{.content = squares(1)}});
+  ::unsetenv("TAVORIN_NO_REGEN");
+  ASSERT_TRUE(result);
+  inspect_page(dir_ / "out.pdf", 0, [](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
+    unsigned r = 0, g = 0, b = 0, a = 0;
+    ASSERT_TRUE(api.FPDFPageObj_GetFillColor(api.FPDFPage_GetObject(page, 0), &r, &g, &b, &a));
+    EXPECT_EQ(r, 0u);
+  });
+}
+
+}  // namespace
+}  // namespace tavorin::pdf
