@@ -2,7 +2,7 @@
 // display (Xvfb), a private session bus, private home folders, and
 // WebKitWebDriver, which starts the application in automation mode and
 // drives its page over plain W3C WebDriver (fetch; no browser download).
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -118,6 +118,14 @@ export class Desktop {
     child.output = () => output;
     child.finished = new Promise((done) => child.once("exit", (code, signal) => done({ code, signal })));
     return child;
+  }
+
+  /** Asks the window titled `title` to close, as a window manager would; false when there is none. */
+  closeWindow(title) {
+    const tool = join(ROOT, "build/bin/e2e-close-window");
+    const result = spawnSync(tool, [title], { env: this.env });
+    if (result.status === 2 || result.error) throw new Error(`e2e-close-window failed (${result.status})`);
+    return result.status === 0;
   }
 
   async stop() {

@@ -142,6 +142,58 @@ describe("files from outside", () => {
   });
 });
 
+describe("closing the window", () => {
+  // The shell asks the page through its bridge; here the bridge's answer is
+  // replaced, so each case shows what the shell does with an answer.
+  const answerCloseWith = (session, body) =>
+    session.execute(`window.__asked = 0;
+      window.__TAVORIN_BRIDGE__.requestClose = () => { window.__asked++; ${body} };
+      return 1;`);
+  const windowCount = async (session) => (await session.command("GET", "/window/handles")).length;
+  const waitUntilClosed = async (session, timeoutMs) => {
+    const end = Date.now() + timeoutMs;
+    while (Date.now() < end) {
+      if ((await windowCount(session).catch(() => 0)) === 0) return Date.now();
+      await sleep(100);
+    }
+    return null;
+  };
+
+  it("stays open when the page stops it, and closes when the page lets it", async () => {
+    await withSession([], async (session) => {
+      await invoke(session, "plugin:window|set_title", { value: "closing-1" });
+      await answerCloseWith(session, "return Promise.resolve(false);");
+      assert.equal(desktop.closeWindow("closing-1"), true);
+      await sleep(700);
+      assert.equal(await windowCount(session), 1);
+      assert.equal(await session.execute("return window.__asked"), 1);
+
+      await answerCloseWith(session, "return Promise.resolve(true);");
+      assert.equal(desktop.closeWindow("closing-1"), true);
+      assert.ok(await waitUntilClosed(session, 3000), "the window closes once the page lets it");
+    });
+  });
+
+  it("closes anyway when the page does not answer, or has no bridge", async () => {
+    await withSession([], async (session) => {
+      await invoke(session, "plugin:window|set_title", { value: "closing-2" });
+      // A page stuck in a long script cannot answer before the shell stops waiting.
+      await answerCloseWith(session, "const end = Date.now() + 9000; while (Date.now() < end); return true;");
+      const asked = Date.now();
+      assert.equal(desktop.closeWindow("closing-2"), true);
+      const closed = await waitUntilClosed(session, 15_000);
+      assert.ok(closed, "an unanswered question does not keep the window open");
+      assert.ok(closed - asked >= 4000 && closed - asked < 8500, `closed after ${closed - asked} ms`);
+    });
+    await withSession([], async (session) => {
+      await invoke(session, "plugin:window|set_title", { value: "closing-3" });
+      await session.execute("delete window.__TAVORIN_BRIDGE__; return 1;");
+      assert.equal(desktop.closeWindow("closing-3"), true);
+      assert.ok(await waitUntilClosed(session, 3000), "a page without its bridge does not hold the window");
+    });
+  });
+});
+
 describe("state kept between runs", () => {
   it("the page's local storage and the window's size survive a restart", async () => {
     await withSession([], async (session) => {

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
                  "(DISPLAY или WAYLAND_DISPLAY не заданы или недоступны)\n");
     std::_Exit(101);
   }
+  // GTK has set the locale from the environment; numbers stay in the C form.
+  std::setlocale(LC_NUMERIC, "C");
   const int status = tavorin::shell::ShellApp::run(std::move(options), argc, argv);
   std::fflush(nullptr);
   std::_Exit(status);

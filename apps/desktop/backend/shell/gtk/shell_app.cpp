@@ -66,8 +66,6 @@ int ShellApp::run(LaunchOptions options, int argc, char** argv) {
 }
 
 void ShellApp::on_startup(GApplication*, ShellApp* self) {
-  // GTK has set the locale from the environment; numbers stay in the C form.
-  std::setlocale(LC_NUMERIC, "C");
   self->web_context_ = create_web_context(*self);
 }
 
@@ -102,8 +100,9 @@ void ShellApp::on_shutdown(GApplication*, ShellApp* self) {
 void ShellApp::start() {
   started_ = true;
   if (options_.automation) {
-    // WebDriver asks for the windows; the application stays up without one.
+    // WebDriver asks for the windows; until then the application stays up without one.
     g_application_hold(G_APPLICATION(application_));
+    automation_hold_ = true;
     on_setup();
     return;
   }
@@ -165,6 +164,12 @@ PageWindow* ShellApp::find_window(WebKitWebView* view) {
 void ShellApp::forget_window(PageWindow* window) {
   auto found = std::find_if(windows_.begin(), windows_.end(), [&](const auto& owned) { return owned.get() == window; });
   if (found != windows_.end()) windows_.erase(found);
+  // Under automation, too, the application ends with its last window (as
+  // WebDriver expects when a session closes it).
+  if (windows_.empty() && automation_hold_) {
+    automation_hold_ = false;
+    g_application_release(G_APPLICATION(application_));
+  }
 }
 
 void ShellApp::present_main_window() {

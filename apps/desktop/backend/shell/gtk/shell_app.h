@@ -70,6 +70,7 @@ class ShellApp final : public backend::AppHandle {
   std::vector<std::unique_ptr<PageWindow>> windows_;
   bool started_ = false;
   bool restart_requested_ = false;
+  bool automation_hold_ = false;  // kept up without a window until the session's last one closes
 
   std::unique_ptr<backend::AppState> state_;
   std::unique_ptr<backend::PendingFileQueue> queue_;
