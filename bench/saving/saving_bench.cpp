@@ -22,6 +22,7 @@
 
 #include "../common/bench_backend.h"
 #include "json/json_reader.h"
+#include "sample/pdf_writer.h"
 #include "protocol/invoke_handler.h"
 
 namespace {
@@ -31,38 +32,26 @@ namespace fs = std::filesystem;
 
 using Backend = bench::BenchBackend;
 
-// A document of `pages` text pages, each about 2 KB of content, written
-// uncompressed with a classic cross-reference table.
+// A document of `pages` text pages, each about 2 KB of content.
 std::string make_document(int pages, std::string_view tag) {
-  std::vector<std::string> objects;
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += fmt::format("{} 0 R ", 4 + 2 * i);
-  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-  objects.push_back(fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, pages));
-  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  pdf::PdfWriter writer;
+  const auto font = writer.add_object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  std::vector<pdf::PdfWriter::ObjectNumber> page_numbers;
   for (int i = 0; i < pages; ++i) {
     std::string content = "BT /F1 11 Tf 72 740 Td 14 TL\n";
     for (int line = 0; line < 40; ++line) {
       content += fmt::format("({} page {} line {}: the quick brown fox jumps over the lazy dog) '\n", tag, i + 1, line);
     }
     content += "ET";
-    objects.push_back(fmt::format(
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+    const auto stream = writer.reserve_object();
+    writer.attach_stream(stream, std::move(content));
+    page_numbers.push_back(writer.add_object(fmt::format(
+        "<< /Type /Page /Parent {{PAGES}} 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 {} 0 R >> >> "
         "/Contents {} 0 R >>",
-        5 + 2 * i));
-    objects.push_back(fmt::format("<< /Length {} >>\nstream\n{}\nendstream", content.size(), content));
+        font, stream)));
   }
-  std::string out = "%PDF-1.7\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += fmt::format("{} 0 obj\n{}\nendobj\n", i + 1, objects[i]);
-  }
-  const std::size_t xref = out.size();
-  out += fmt::format("xref\n0 {}\n0000000000 65535 f \n", objects.size() + 1);
-  for (std::size_t offset : offsets) out += fmt::format("{:010} 00000 n \n", offset);
-  out += fmt::format("trailer\n<< /Size {} /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n", objects.size() + 1, xref);
-  return out;
+  const std::vector<std::uint8_t> bytes = std::move(writer).write_pdf(page_numbers, page_numbers.size());
+  return {bytes.begin(), bytes.end()};
 }
 
 double median_ms(int runs, const std::function<void()>& work) {

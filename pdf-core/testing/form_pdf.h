@@ -11,7 +11,4 @@ namespace tavorin::testing {
 
 std::string make_form_pdf();
 
-// A complete PDF from its objects (object 1 is the catalog).
-std::string assemble_pdf(const std::vector<std::string>& objects);
-
 }  // namespace tavorin::testing

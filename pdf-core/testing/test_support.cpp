@@ -65,6 +65,10 @@ std::string make_pdf(const std::vector<TestPage>& pages, const std::vector<std::
                                   page.content));
   }
   objects.insert(objects.end(), extra_objects.begin(), extra_objects.end());
+  return assemble_pdf(objects);
+}
+
+std::string assemble_pdf(const std::vector<std::string>& objects) {
   std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
   std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < objects.size(); ++i) {

@@ -46,6 +46,9 @@ struct TestPage {
 std::string make_pdf(const std::vector<TestPage>& pages,
                      const std::vector<std::string>& extra_objects = {});
 
+// A complete PDF from its object bodies (object i + 1; object 1 is the catalog).
+std::string assemble_pdf(const std::vector<std::string>& objects);
+
 // The object number of extra object `k` (0-based) in a PDF of `page_count` pages.
 std::size_t extra_object_id(std::size_t page_count, std::size_t k);
 

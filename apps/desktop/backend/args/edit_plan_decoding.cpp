@@ -34,10 +34,9 @@ constexpr std::array<std::string_view, 6> kObjectOpNames = {"move",    "delete",
                                                             "setFill", "setStroke", "resize"};
 constexpr TaggedUnion kObjectOp{"ObjectOp", "kind", kObjectOpNames};
 
-template <typename Op, std::size_t N>
-Decoded<ObjectOp> decode_op(const VariantBody& body, std::string_view variant,
-                            const std::array<Member<Op>, N>& members) {
-  auto decoded = decode_variant_members<Op>(body, kObjectOp, variant, members_of(members));
+template <typename Op>
+Decoded<ObjectOp> decode_op(const VariantBody& body, std::string_view variant, std::span<const Member<Op>> members) {
+  auto decoded = decode_variant_members<Op>(body, kObjectOp, variant, members);
   if (!decoded) return std::unexpected(decoded.error());
   return ObjectOp(std::move(*decoded));
 }
@@ -81,39 +80,49 @@ Decoded<MarkupKind> deserialize_markup_kind(JsonRef value) {
   return decode_enum<MarkupKind>(value, names);
 }
 
+std::span<const Member<MoveOp>> move_op_members() {
+  static const std::array<Member<MoveOp>, 2> members = {member("dx", &MoveOp::dx, decode_f32),
+                                                         member("dy", &MoveOp::dy, decode_f32)};
+  return members_of(members);
+}
+
+std::span<const Member<SetTextOp>> set_text_op_members() {
+  static const std::array<Member<SetTextOp>, 1> members = {member("text", &SetTextOp::text, decode_string)};
+  return members_of(members);
+}
+
+std::span<const Member<SetFillOp>> set_fill_op_members() {
+  static const std::array<Member<SetFillOp>, 2> members = {
+      member("color", &SetFillOp::color, deserialize_rgb_color), member("alpha", &SetFillOp::alpha, decode_u8)};
+  return members_of(members);
+}
+
+std::span<const Member<SetStrokeOp>> set_stroke_op_members() {
+  static const std::array<Member<SetStrokeOp>, 3> members = {
+      member("color", &SetStrokeOp::color, deserialize_rgb_color), member("alpha", &SetStrokeOp::alpha, decode_u8),
+      member("width", &SetStrokeOp::width, decode_f32)};
+  return members_of(members);
+}
+
+std::span<const Member<ResizeOp>> resize_op_members() {
+  static const std::array<Member<ResizeOp>, 2> members = {member("width", &ResizeOp::width, decode_f32),
+                                                           member("height", &ResizeOp::height, decode_f32)};
+  return members_of(members);
+}
+
 Decoded<ObjectOp> deserialize_object_op(JsonRef value) {
   auto tag = decode_union_tag(value, kObjectOp);
   if (!tag) return std::unexpected(tag.error());
   const VariantBody& body = tag->second;
   switch (tag->first) {
-    case 0: {
-      static const std::array<Member<MoveOp>, 2> members = {member("dx", &MoveOp::dx, decode_f32),
-                                                             member("dy", &MoveOp::dy, decode_f32)};
-      return decode_op(body, "Move", members);
-    }
+    case 0: return decode_op(body, "Move", move_op_members());
     case 1:
       if (auto error = check_unit_variant(body)) return std::unexpected(*error);
       return ObjectOp(DeleteOp{});
-    case 2: {
-      static const std::array<Member<SetTextOp>, 1> members = {member("text", &SetTextOp::text, decode_string)};
-      return decode_op(body, "SetText", members);
-    }
-    case 3: {
-      static const std::array<Member<SetFillOp>, 2> members = {
-          member("color", &SetFillOp::color, deserialize_rgb_color), member("alpha", &SetFillOp::alpha, decode_u8)};
-      return decode_op(body, "SetFill", members);
-    }
-    case 4: {
-      static const std::array<Member<SetStrokeOp>, 3> members = {
-          member("color", &SetStrokeOp::color, deserialize_rgb_color),
-          member("alpha", &SetStrokeOp::alpha, decode_u8), member("width", &SetStrokeOp::width, decode_f32)};
-      return decode_op(body, "SetStroke", members);
-    }
-    default: {
-      static const std::array<Member<ResizeOp>, 2> members = {member("width", &ResizeOp::width, decode_f32),
-                                                               member("height", &ResizeOp::height, decode_f32)};
-      return decode_op(body, "Resize", members);
-    }
+    case 2: return decode_op(body, "SetText", set_text_op_members());
+    case 3: return decode_op(body, "SetFill", set_fill_op_members());
+    case 4: return decode_op(body, "SetStroke", set_stroke_op_members());
+    default: return decode_op(body, "Resize", resize_op_members());
   }
 }
 

@@ -31,4 +31,12 @@ Decoded<pdf::AnnotationKind> deserialize_annotation_kind(JsonRef value);
 Decoded<pdf::MarkupKind> deserialize_markup_kind(JsonRef value);
 Decoded<pdf::ObjectOp> deserialize_object_op(JsonRef value);
 
+// The members of the edits that plan object edits share with live edits
+// (same keys and kinds, in wire order).
+std::span<const Member<pdf::MoveOp>> move_op_members();
+std::span<const Member<pdf::SetTextOp>> set_text_op_members();
+std::span<const Member<pdf::SetFillOp>> set_fill_op_members();
+std::span<const Member<pdf::SetStrokeOp>> set_stroke_op_members();
+std::span<const Member<pdf::ResizeOp>> resize_op_members();
+
 }  // namespace tavorin::args
