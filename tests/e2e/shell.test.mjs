@@ -194,6 +194,41 @@ describe("closing the window", () => {
   });
 });
 
+describe("native dialogs", () => {
+  // Each dialog is found by its title and closed the way a window manager
+  // closes it; the page's call then resolves as for a cancelled dialog.
+  async function closeWhenShown(title) {
+    for (let i = 0; i < 100; i++) {
+      if (desktop.closeWindow(title)) return true;
+      await sleep(100);
+    }
+    return false;
+  }
+
+  it("open, save and message dialogs answer the page when dismissed", async () => {
+    await withSession([], async (session) => {
+      const calls = [
+        ["plugin:dialog|open", { options: { title: "dialog-open", multiple: true,
+          filters: [{ name: "Документы и картинки", extensions: ["pdf", "png"] }, { name: "PDF", extensions: ["pdf"] }] } }],
+        ["plugin:dialog|open", { options: { title: "dialog-folder", directory: true } }],
+        ["plugin:dialog|save", { options: { title: "dialog-save", defaultPath: "Документ.pdf",
+          filters: [{ name: "PDF", extensions: ["pdf"] }] } }],
+        ["plugin:dialog|message", { message: "Проверка", title: "dialog-message", kind: "info" }],
+      ];
+      for (const [operation, args] of calls) {
+        await session.execute(`window.__answer = undefined;
+          window.__TAVORIN__.invoke(arguments[0], arguments[1]).then(
+            (value) => (window.__answer = { value }), (thrown) => (window.__answer = { thrown }));
+          return 1;`, operation, args);
+        const title = args.options?.title ?? args.title;
+        assert.equal(await closeWhenShown(title), true, `${title} was shown`);
+        await session.waitFor("return window.__answer !== undefined");
+        assert.deepEqual(await session.execute("return window.__answer"), { value: null }, operation);
+      }
+    });
+  });
+});
+
 describe("state kept between runs", () => {
   it("the page's local storage and the window's size survive a restart", async () => {
     await withSession([], async (session) => {

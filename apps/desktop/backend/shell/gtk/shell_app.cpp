@@ -66,6 +66,8 @@ int ShellApp::run(LaunchOptions options, int argc, char** argv) {
 }
 
 void ShellApp::on_startup(GApplication*, ShellApp* self) {
+  // The icon the desktop file installs under the application's identifier.
+  gtk_window_set_default_icon_name(std::string(kApplicationId).c_str());
   self->web_context_ = create_web_context(*self);
 }
 
