@@ -21,9 +21,8 @@
 #include <fmt/format.h>
 
 #include "../common/bench_backend.h"
-#include "json/json_reader.h"
+#include "../common/bench_tools.h"
 #include "sample/pdf_writer.h"
-#include "protocol/invoke_handler.h"
 
 namespace {
 
@@ -52,17 +51,6 @@ std::string make_document(int pages, std::string_view tag) {
   }
   const std::vector<std::uint8_t> bytes = std::move(writer).write_pdf(page_numbers, page_numbers.size());
   return {bytes.begin(), bytes.end()};
-}
-
-double median_ms(int runs, const std::function<void()>& work) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
 }
 
 bool run_tool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
@@ -110,7 +98,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < half; ++i) interleaved += fmt::format("{}[{}, {}, 0], [{}, {}, 0]", i ? ", " : "", a, i, b, i);
   const std::string merge_request = plan_request(interleaved, dir / "merged.pdf");
   std::string answer;
-  const double merge = median_ms(runs, [&] { answer = backend.call("apply_plan", merge_request); });
+  const double merge = bench::median_ms(runs, [&] { answer = backend.call("apply_plan", merge_request); });
   if (answer.starts_with("error") || !check_pages(backend, dir / "merged.pdf", 2 * half)) {
     std::cout << "  apply_plan failed: " << answer << "\n";
     status = 1;
@@ -118,7 +106,7 @@ int main(int argc, char** argv) {
   const std::string qpdf_merge = fmt::format("qpdf --empty --collate --pages '{}' '{}' -- '{}'", (dir / "a.pdf").string(),
                                              (dir / "b.pdf").string(), (dir / "qpdf-merged.pdf").string());
   bool peer_ok = true;
-  const double merge_peer = median_ms(runs, [&] { peer_ok = run_tool(qpdf_merge) && peer_ok; });
+  const double merge_peer = bench::median_ms(runs, [&] { peer_ok = run_tool(qpdf_merge) && peer_ok; });
   row("apply_plan", merge);
   row("qpdf --collate --pages", merge_peer, fmt::format("ratio ours/peer {:.2f}", merge / merge_peer));
   if (!peer_ok) std::cout << "  (qpdf failed)\n";
@@ -131,7 +119,7 @@ int main(int argc, char** argv) {
     qpdf_kept += fmt::format("{}{}", i ? "," : "", page + 1);
   }
   const std::string keep_request = plan_request(kept, dir / "kept.pdf");
-  const double keep = median_ms(runs, [&] { answer = backend.call("apply_plan", keep_request); });
+  const double keep = bench::median_ms(runs, [&] { answer = backend.call("apply_plan", keep_request); });
   if (answer.starts_with("error") || !check_pages(backend, dir / "kept.pdf", 10)) {
     std::cout << "  apply_plan failed: " << answer << "\n";
     status = 1;
@@ -139,7 +127,7 @@ int main(int argc, char** argv) {
   const std::string qpdf_keep = fmt::format("qpdf '{}' --pages . {} -- '{}'", (dir / "big.pdf").string(), qpdf_kept,
                                             (dir / "qpdf-kept.pdf").string());
   peer_ok = true;
-  const double keep_peer = median_ms(runs, [&] { peer_ok = run_tool(qpdf_keep) && peer_ok; });
+  const double keep_peer = bench::median_ms(runs, [&] { peer_ok = run_tool(qpdf_keep) && peer_ok; });
   row("apply_plan", keep, fmt::format("{} bytes written", fs::file_size(dir / "kept.pdf")));
   row("qpdf --pages", keep_peer,
       fmt::format("ratio ours/peer {:.2f}, {} bytes written", keep / keep_peer, fs::file_size(dir / "qpdf-kept.pdf")));

@@ -4,6 +4,7 @@
 
 #include "document/page_access.h"
 #include "engine/handles.h"
+#include "forms/field_flags.h"
 #include "forms/widget_reading.h"
 
 namespace tavorin::pdf {
@@ -12,10 +13,6 @@ namespace {
 
 namespace ec = engine_const;
 
-constexpr int kFlagReadOnly = 1;
-constexpr int kFlagRequired = 2;
-constexpr int kFlagMultiline = 4096;
-constexpr int kFlagRichText = 0x2000000;
 
 FieldKind kind_of(int field_type) {
   switch (field_type) {
@@ -82,12 +79,12 @@ std::optional<FormFieldInfo> describe_widget(const PdfiumApi& api, FPDF_FORMHAND
   field.width = right - left;
   field.height = top - bottom;
   const int flags = api.FPDFAnnot_GetFormFieldFlags(form, widget);
-  field.required = (flags & kFlagRequired) != 0;
-  field.read_only = (flags & kFlagReadOnly) != 0;
-  field.multiline = field.kind == FieldKind::Text && (flags & kFlagMultiline) != 0;
+  field.required = (flags & field_flags::kRequired) != 0;
+  field.read_only = (flags & field_flags::kReadOnly) != 0;
+  field.multiline = field.kind == FieldKind::Text && (flags & field_flags::kMultiline) != 0;
   switch (field.kind) {
     case FieldKind::Text:
-      field.value = (flags & kFlagRichText) ? read_widget_string(api, widget, "RV") : read_field_value(api, form, widget);
+      field.value = (flags & field_flags::kRichText) ? read_widget_string(api, widget, "RV") : read_field_value(api, form, widget);
       break;
     case FieldKind::Checkbox:
       field.value = check_box_ticked(api, form, widget) ? kCheckedValue : "";

@@ -7,6 +7,7 @@
 #include "annotations/annotation_strings.h"
 #include "document/page_access.h"
 #include "engine/handles.h"
+#include "forms/field_flags.h"
 #include "forms/form_field_listing.h"
 #include "forms/widget_reading.h"
 #include "text/utf16.h"
@@ -17,8 +18,6 @@ namespace {
 
 namespace ec = engine_const;
 
-constexpr int kFlagReadOnly = 1;
-constexpr int kFlagRichText = 0x2000000;
 constexpr int kSpace = 0x20;
 
 CoreError refused(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
@@ -76,7 +75,7 @@ std::expected<void, CoreError> fill_text(const FormPage& at, FPDF_ANNOTATION wid
   } else if (auto dated = set_string(api, widget, "M", pdf_date_now()); !dated) {
     return dated;
   }
-  if (flags & kFlagRichText) return set_string(api, widget, "RV", fill.value);
+  if (flags & field_flags::kRichText) return set_string(api, widget, "RV", fill.value);
   return {};
 }
 
@@ -142,7 +141,7 @@ std::expected<void, CoreError> fill_widget(const FormPage& at, FPDF_ANNOTATION w
   if (!fill) return {};
 
   const int flags = api.FPDFAnnot_GetFormFieldFlags(at.form, widget);
-  if (flags & kFlagReadOnly) {
+  if (flags & field_flags::kReadOnly) {
     return std::unexpected(CoreError::malformed(fmt::format("поле «{}» только для чтения", *name)));
   }
   std::expected<void, CoreError> done;

@@ -1,0 +1,57 @@
+#include "forms/form_field_listing.h"
+
+#include <gtest/gtest.h>
+
+#include "document/open_file.h"
+#include "testing/test_support.h"
+
+namespace tavorin::pdf {
+namespace {
+
+std::vector<FormFieldInfo> fields_of(const std::string& fixture) {
+  auto opened = open_document_file(testing::fixture_pdf(fixture).string(), std::nullopt);
+  EXPECT_TRUE(opened.has_value());
+  if (!opened) return {};
+  PdfiumLock lock;
+  return list_form_fields(lock, opened->document->loaded());
+}
+
+const FormFieldInfo* named(const std::vector<FormFieldInfo>& fields, std::string_view name, int nth = 0) {
+  for (const FormFieldInfo& field : fields) {
+    if (field.name == name && nth-- == 0) return &field;
+  }
+  return nullptr;
+}
+
+TEST(FormFieldListing, ARadioGroupWithNoValueHasNoButtonOn) {
+  const auto fields = fields_of("libreoffice-form.pdf");
+  for (int i = 0; i < 2; ++i) {
+    const FormFieldInfo* button = named(fields, "female", i);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->kind, FieldKind::Radio);
+    EXPECT_EQ(button->value, "");
+  }
+}
+
+TEST(FormFieldListing, ChoicesListTheirOptions) {
+  const auto fields = fields_of("libreoffice-form.pdf");
+  const FormFieldInfo* nationality = named(fields, "Nationality");
+  ASSERT_NE(nationality, nullptr);
+  EXPECT_EQ(nationality->kind, FieldKind::ComboBox);
+  EXPECT_FALSE(nationality->value.has_value());
+  EXPECT_EQ(nationality->options.size(), 7u);
+  EXPECT_EQ(nationality->options.front(), "Unknown");
+  EXPECT_FALSE(nationality->multiline);
+  const FormFieldInfo* first_name = named(fields, "First Name");
+  ASSERT_NE(first_name, nullptr);
+  EXPECT_EQ(first_name->value, "Alice");
+  EXPECT_TRUE(first_name->options.empty());
+}
+
+TEST(FormFieldListing, ADocumentWithoutAFormListsNothing) {
+  EXPECT_TRUE(fields_of("minimal-document.pdf").empty());
+  EXPECT_EQ(field_kind_name(FieldKind::ListBox), std::string("listBox"));
+}
+
+}  // namespace
+}  // namespace tavorin::pdf
