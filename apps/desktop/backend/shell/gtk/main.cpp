@@ -37,12 +37,12 @@ void default_engine_location() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
   tavorin::shell::LaunchOptions options;
-  options.arguments.assign(argv + 1, argv + argc);
-  for (const std::string& argument : options.arguments) {
+  for (const std::string& argument : arguments) {
     if (argument == "--automation") options.automation = true;
   }
-  options.startup_files = tavorin::backend::startup_file_args(options.arguments);
+  options.startup_files = tavorin::backend::startup_file_args(arguments);
 
   default_engine_location();
 
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   }
   // GTK has set the locale from the environment; numbers stay in the C form.
   std::setlocale(LC_NUMERIC, "C");
-  const int status = tavorin::shell::ShellApp::run(std::move(options), argc, argv);
+  const int status = tavorin::shell::ShellApp::run(std::move(options), argv);
   std::fflush(nullptr);
   std::_Exit(status);
 }

@@ -28,7 +28,7 @@ constexpr auto kProbeDelay = std::chrono::seconds(3);
 
 ShellApp::ShellApp(LaunchOptions options) : options_(std::move(options)) {}
 
-int ShellApp::run(LaunchOptions options, int argc, char** argv) {
+int ShellApp::run(LaunchOptions options, char** argv) {
   // Lives until the process ends; the process exits without tearing it down.
   auto* shell = new ShellApp(std::move(options));
   shell->application_ = gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_HANDLES_OPEN);
@@ -59,7 +59,6 @@ int ShellApp::run(LaunchOptions options, int argc, char** argv) {
   std::vector<char*> forwarded{argv[0]};
   for (std::string& file : shell->options_.startup_files) forwarded.push_back(file.data());
   forwarded.push_back(nullptr);
-  (void)argc;
   const int status = g_application_run(app, static_cast<int>(forwarded.size() - 1), forwarded.data());
   if (shell->restart_requested_) restart_process(app, argv);
   return status;

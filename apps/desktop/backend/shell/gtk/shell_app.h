@@ -18,16 +18,16 @@ namespace tavorin::shell {
 class PageWindow;
 
 struct LaunchOptions {
-  std::vector<std::string> arguments;      // the process arguments after the program's path
-  std::vector<std::string> startup_files;  // the files among them (startup_file_args)
+  std::vector<std::string> startup_files;  // the files among the arguments (startup_file_args)
   bool automation = false;                 // driven by WebKitWebDriver (--automation)
 };
 
 class ShellApp final : public backend::AppHandle {
  public:
   // Builds and runs the application; answers the event loop's exit code.
-  // Called once, on the main thread, from the process entry.
-  static int run(LaunchOptions options, int argc, char** argv);
+  // Called once, on the main thread, from the process entry; `argv` is the
+  // process's own (a restart starts it again with its options).
+  static int run(LaunchOptions options, char** argv);
 
   // Sends an event to every page (backend::AppHandle).
   void emit(std::string_view event, std::string_view payload_json) override;
