@@ -1,8 +1,13 @@
 #include "forms/form_fills.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "annotations/annotation_strings.h"
+#include "compose/apply_edit_plan.h"
 #include "compose/save_plan.h"
+#include "document/page_access.h"
 #include "document/open_file.h"
 #include "forms/form_field_listing.h"
 #include "testing/form_pdf.h"
@@ -148,6 +153,34 @@ TEST_F(FormFills, FillsReachPagesImportedIntoANewDocument) {
   // The open document itself is not filled.
   PdfiumLock lock;
   EXPECT_EQ(list_form_fields(lock, opened->document->loaded())[0].value, "old");
+}
+
+TEST_F(FormFills, ButtonStatesWrittenAsStringsAreSavedAsNames) {
+  // The state a fill writes into a widget when the form will not set it.
+  auto opened = open_document_file((dir_ / "form.pdf").string(), std::nullopt);
+  ASSERT_TRUE(opened.has_value());
+  const fs::path out = dir_ / "out.pdf";
+  {
+    PdfiumLock lock;
+    LoadedDocument& document = opened->document->loaded_mut();
+    const PdfiumApi& api = document.api();
+    auto page = open_page(lock, document, 0);
+    ASSERT_TRUE(page.has_value());
+    FPDF_ANNOTATION agree = api.FPDFPage_GetAnnot(page->get(), 1);
+    ASSERT_TRUE(set_annotation_string(api, agree, "AS", "/Yes"));
+    ASSERT_TRUE(set_annotation_string(api, agree, "V", "/Yes"));
+    api.FPDFPage_CloseAnnot(agree);
+    page->reset();
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const FormFillOutcome written_as_strings{.needs_state_repair = true};
+    EXPECT_TRUE(apply_edit_plan(lock, whole_document_plan(1), document, {}, fd, &written_as_strings));
+    ::close(fd);
+  }
+  const std::string bytes = testing::read_file(out);
+  EXPECT_EQ(bytes.find("/AS(/Yes)"), std::string::npos);
+  EXPECT_NE(bytes.find("/AS/On   "), std::string::npos);
+  EXPECT_EQ(testing::qpdf_problems(out), "");
+  EXPECT_EQ(values_of(out)[1], "agree=да");
 }
 
 TEST_F(FormFills, FillsThatCannotBeAppliedEndThePlan) {
