@@ -7,6 +7,7 @@
 #include "compose/plan_opacity.h"
 #include "document/page_access.h"
 #include "engine/handles.h"
+#include "objects/regeneration_guard.h"
 
 namespace tavorin::pdf {
 
@@ -30,15 +31,27 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
   if (!page) return std::unexpected(engine_step("opening the page to cover"));
   std::vector<FPDF_PAGEOBJECT> to_blank;
   std::vector<std::uint32_t> to_remove;
+  std::vector<std::uint32_t> touched;  // every object changed, by index
   for (int index = 0;; ++index) {
     FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), index);
     if (!object) break;
     const auto box = page_object_bounds(api, object);
     if (!box) continue;  // never covered
     if (api.FPDFPageObj_GetType(object) == kPageObjText) {
-      if (overlaps_strictly(*box, rect)) to_blank.push_back(object);
+      if (overlaps_strictly(*box, rect)) {
+        to_blank.push_back(object);
+        touched.push_back(static_cast<std::uint32_t>(index));
+      }
     } else if (lies_within(*box, rect)) {
       to_remove.push_back(static_cast<std::uint32_t>(index));
+      touched.push_back(static_cast<std::uint32_t>(index));
+    }
+  }
+  // Blanking and removing write the page anew; refuse rather than lose what
+  // the engine cannot write back (inline pictures, "sh" shadings).
+  for (const std::uint32_t object : touched) {
+    if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(), page_index, object); !safe) {
+      return safe;
     }
   }
   const char16_t blank[] = u" ";

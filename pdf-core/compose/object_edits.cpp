@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/page_access.h"
+#include "objects/regeneration_guard.h"
 #include "compose/plan_geometry.h"
 #include "text/utf16.h"
 
@@ -69,6 +70,16 @@ std::expected<void, CoreError> apply_page_group(const PdfiumLock& lock, LoadedDo
   if (page_index > UINT32_MAX) return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
   auto page = open_page(lock, document, static_cast<std::uint32_t>(page_index));
   if (!page) return std::unexpected(page.error());
+
+  // The page is written anew below; refuse rather than lose what the engine
+  // cannot write back (inline pictures, "sh" shadings).
+  for (const ObjectEdit* edit : edits) {
+    if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(),
+                                                     static_cast<std::uint32_t>(page_index), edit->object);
+        !safe) {
+      return safe;
+    }
+  }
 
   std::vector<std::uint32_t> deletions;
   for (const ObjectEdit* edit : edits) {

@@ -122,3 +122,41 @@ TEST_F(ObjectEdits, TheNoRegenSwitchLeavesTheContentAsTheEngineKeepsIt) {
 
 }  // namespace
 }  // namespace tavorin::pdf
+
+namespace tavorin::pdf {
+namespace {
+
+// The engine writes neither inline pictures nor "sh" shadings back when it
+// writes a page anew: a plan that would do so is refused, not saved without them.
+TEST(PlanRegenerationGuard, EditsAndCoversOnPagesWithInlinePicturesAreRefused) {
+  testing::TempDir dir;
+  const std::string inline_picture =
+      "0 0 1 rg 10 10 50 50 re f\n"
+      "q 40 0 0 30 300 500 cm BI /W 2 /H 2 /CS /RGB /BPC 8 /F /AHx ID FF000000FF000000FF0000FF> EI Q\n";
+  testing::write_file(dir / "in.pdf", testing::make_pdf({testing::TestPage{.content = inline_picture}}));
+  const std::string expected =
+      "файл повреждён или не является PDF: на странице есть встроенные картинки или заливки, которые "
+      "PDFium не может записать заново: правка стёрла бы их";
+
+  EditPlan moved = testing::whole_document_plan(1);
+  moved.objects = {{0, 0, MoveOp{5, 5}}};
+  auto edit = testing::save_plan_of(dir / "in.pdf", moved, dir / "moved.pdf");
+  ASSERT_FALSE(edit.has_value());
+  EXPECT_EQ(edit.error().display(), expected);
+  EXPECT_FALSE(std::filesystem::exists(dir / "moved.pdf"));
+
+  EditPlan covered = testing::whole_document_plan(1);
+  covered.markups = {Markup{MarkupKind::Cover, 0, 0.0f, 0.0f, 0.2f, 0.2f, {0, 0, 0}, 1.0f}};
+  auto cover = testing::save_plan_of(dir / "in.pdf", covered, dir / "covered.pdf");
+  ASSERT_FALSE(cover.has_value());
+  EXPECT_EQ(cover.error().display(), expected);
+  EXPECT_FALSE(std::filesystem::exists(dir / "covered.pdf"));
+
+  // A plan that only adds to the page keeps the picture.
+  EditPlan highlighted = testing::whole_document_plan(1);
+  highlighted.markups = {Markup{MarkupKind::Highlight, 0, 0.0f, 0.0f, 0.2f, 0.2f, {255, 255, 0}, 0.5f}};
+  EXPECT_TRUE(testing::save_plan_of(dir / "in.pdf", highlighted, dir / "highlighted.pdf").has_value());
+}
+
+}  // namespace
+}  // namespace tavorin::pdf
