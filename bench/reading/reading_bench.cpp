@@ -133,7 +133,7 @@ bool render_benchmark(const std::string& title, const fs::path& path, int runs) 
     return false;
   }
   const double poppler = median_seconds(runs, [&] {
-    run_tool(fmt::format("pdftoppm -scale-to-x {} -scale-to-y -1 '{}' -", kWidth, path.string()));
+    run_tool(fmt::format("pdftoppm -scale-to-x {} -scale-to-y -1 '{}'", kWidth, path.string()));
   });
   const double mupdf = median_seconds(runs, [&] {
     run_tool(fmt::format("mutool draw -q -w {} -F pam -o /dev/null '{}'", kWidth, path.string()));
