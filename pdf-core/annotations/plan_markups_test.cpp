@@ -14,27 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::inspect_page;
+using testing::last_object_bounds;
 using testing::make_pdf;
 using testing::save_plan_of;
 using testing::TempDir;
 using testing::TestPage;
 using testing::whole_document_plan;
 using testing::write_file;
-
-struct Bounds {
-  float left, bottom, right, top;
-};
-
-Bounds last_object_bounds(const fs::path& pdf, int page) {
-  Bounds b{};
-  inspect_page(pdf, page, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE handle) {
-    const int count = api.FPDFPage_CountObjects(handle);
-    ASSERT_GT(count, 0);
-    ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(handle, count - 1), &b.left, &b.bottom, &b.right,
-                                          &b.top));
-  });
-  return b;
-}
 
 Markup markup(MarkupKind kind, float x, float y, float w, float h, RgbColor color = {255, 0, 0}, float opacity = 1) {
   return Markup{kind, 0, x, y, w, h, color, opacity};
@@ -62,12 +48,12 @@ TEST(PlanMarkups, PlacesRectanglesOnTurnedPagesAndKeepsAMinimumWidth) {
   plan.markups.push_back(markup(MarkupKind::Underline, 0.5f, 0.5f, 0.0f, 0.1f));
   plan.markups.back().page = 1;
   ASSERT_TRUE(save_plan_of(dir / "in.pdf", plan, dir / "out.pdf"));
-  const Bounds turned = last_object_bounds(dir / "out.pdf", 0);
+  const PdfRect turned = last_object_bounds(dir / "out.pdf", 0);
   EXPECT_NEAR(turned.left, 428.4f, 0.01f);
   EXPECT_NEAR(turned.right, 489.6f, 0.01f);
   EXPECT_NEAR(turned.bottom, 79.2f, 0.01f);
   EXPECT_NEAR(turned.top, 475.2f, 0.01f);
-  const Bounds thin = last_object_bounds(dir / "out.pdf", 1);
+  const PdfRect thin = last_object_bounds(dir / "out.pdf", 1);
   EXPECT_NEAR(thin.right - thin.left, 0.5f, 0.001f);
 }
 

@@ -20,7 +20,8 @@ inline constexpr float kCalloutLineHeight = 1.25f;
 inline constexpr float kCalloutPadding = 2.5f;
 inline constexpr float kCalloutFrameWidth = 1.5f;
 
-// A rectangle on the displayed page, in points from its lower-left corner.
+// A rectangle on the displayed page, in points from its lower-left corner
+// (displayed space, the page's turn applied: not a PdfRect in page space).
 struct ShownBox {
   float left = 0;
   float bottom = 0;

@@ -62,10 +62,10 @@ TEST(Callouts, BoxRectangleColourAndText) {
   ASSERT_EQ(placed.annotations.size(), 1u);
   const auto& box = placed.annotations[0];
   EXPECT_EQ(box.subtype, kFreeTextSubtype);
-  EXPECT_FLOAT_EQ(box.left, 20);
-  EXPECT_FLOAT_EQ(box.bottom, 40);
-  EXPECT_FLOAT_EQ(box.right, 80);
-  EXPECT_FLOAT_EQ(box.top, 60);
+  EXPECT_FLOAT_EQ(box.rect.left, 20);
+  EXPECT_FLOAT_EQ(box.rect.bottom, 40);
+  EXPECT_FLOAT_EQ(box.rect.right, 80);
+  EXPECT_FLOAT_EQ(box.rect.top, 60);
   EXPECT_FLOAT_EQ(box.opacity, 1);  // callouts carry no opacity
   EXPECT_EQ(box.contents, "Проверить подпись");
   EXPECT_TRUE(box.has_appearance);
@@ -77,7 +77,7 @@ TEST(Callouts, ZeroWidthGivesAOnePointBox) {
   thin.width = 0;
   auto placed = place_and_reopen(kPage, {thin});
   ASSERT_EQ(placed.annotations.size(), 1u);
-  EXPECT_FLOAT_EQ(placed.annotations[0].right - placed.annotations[0].left, 1);
+  EXPECT_FLOAT_EQ(placed.annotations[0].rect.width(), 1);
 }
 
 TEST(Callouts, ArrowStartsAtTheNearestPointOfTheBox) {
@@ -116,11 +116,11 @@ TEST(Callouts, OnATurnedPageTheBoxTurnsWithIt) {
   auto placed = place_and_reopen(TestPage{.media_box = "0 0 100 200", .rotate = 90}, {box_callout("x")});
   ASSERT_EQ(placed.annotations.size(), 1u);
   const auto& box = placed.annotations[0];
-  EXPECT_FLOAT_EQ(box.right - box.left, 20);  // the shown height
-  EXPECT_FLOAT_EQ(box.top - box.bottom, 60);  // the shown width
+  EXPECT_FLOAT_EQ(box.rect.right - box.rect.left, 20);  // the shown height
+  EXPECT_FLOAT_EQ(box.rect.top - box.rect.bottom, 60);  // the shown width
   // Shown (20, 40) is unrotated (100 - 40, 20): the box spans x 40..60, y 20..80.
-  EXPECT_FLOAT_EQ(box.left, 40);
-  EXPECT_FLOAT_EQ(box.bottom, 20);
+  EXPECT_FLOAT_EQ(box.rect.left, 40);
+  EXPECT_FLOAT_EQ(box.rect.bottom, 20);
 }
 
 TEST(Callouts, FailuresAreEngineErrors) {

@@ -12,16 +12,11 @@ namespace {
 
 inline constexpr const char* kNothingLeftText = "поля обрезки больше самого листа: от страницы ничего не осталось бы";
 
-// Lower corner first, whatever order the engine reported.
-ObjectBox normalised(float left, float bottom, float right, float top) {
-  return {std::min(left, right), std::min(bottom, top), std::max(left, right), std::max(bottom, top)};
-}
-
 // The CropBox, else the MediaBox.
-std::optional<ObjectBox> page_box(const PdfiumApi& api, FPDF_PAGE page) {
+std::optional<PdfRect> page_box(const PdfiumApi& api, FPDF_PAGE page) {
   float l = 0, b = 0, r = 0, t = 0;
-  if (api.FPDFPage_GetCropBox(page, &l, &b, &r, &t)) return normalised(l, b, r, t);
-  if (api.FPDFPage_GetMediaBox(page, &l, &b, &r, &t)) return normalised(l, b, r, t);
+  if (api.FPDFPage_GetCropBox(page, &l, &b, &r, &t)) return rect_between(l, b, r, t);
+  if (api.FPDFPage_GetMediaBox(page, &l, &b, &r, &t)) return rect_between(l, b, r, t);
   return std::nullopt;
 }
 
@@ -29,27 +24,26 @@ std::optional<ObjectBox> page_box(const PdfiumApi& api, FPDF_PAGE page) {
 // at least partly on the page, clipped to the page; the page box when no
 // object counts. Objects wholly off the page (hidden ones among them) are
 // passed over: cutting down to them would leave a page with nothing visible.
-ObjectBox content_box(const PdfiumApi& api, FPDF_PAGE page, const ObjectBox& page_box) {
-  const PdfRect page_rect{page_box.min_x, page_box.min_y, page_box.max_x, page_box.max_y};
-  std::optional<ObjectBox> content;
+PdfRect content_box(const PdfiumApi& api, FPDF_PAGE page, const PdfRect& page_box) {
+  std::optional<PdfRect> content;
   for (int i = 0;; ++i) {
     FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page, i);
     if (!object) break;
     const auto box = page_object_bounds(api, object);
     if (!box || !(box->width() > 0) || !(box->height() > 0)) continue;
-    if (!overlaps_strictly(*box, page_rect)) continue;
+    if (!overlaps_strictly(*box, page_box)) continue;
     if (!content) {
       content = *box;
     } else {
-      content->min_x = std::min(content->min_x, box->min_x);
-      content->min_y = std::min(content->min_y, box->min_y);
-      content->max_x = std::max(content->max_x, box->max_x);
-      content->max_y = std::max(content->max_y, box->max_y);
+      content->left = std::min(content->left, box->left);
+      content->bottom = std::min(content->bottom, box->bottom);
+      content->right = std::max(content->right, box->right);
+      content->top = std::max(content->top, box->top);
     }
   }
   if (!content) return page_box;
-  return normalised(std::max(content->min_x, page_box.min_x), std::max(content->min_y, page_box.min_y),
-                    std::min(content->max_x, page_box.max_x), std::min(content->max_y, page_box.max_y));
+  return rect_between(std::max(content->left, page_box.left), std::max(content->bottom, page_box.bottom),
+                      std::min(content->right, page_box.right), std::min(content->top, page_box.top));
 }
 
 // The margins by the unrotated edge they trim: lower x, lower y, upper x, upper y.
@@ -75,16 +69,16 @@ std::expected<void, CoreError> crop_page(const PdfiumLock& lock, LoadedDocument&
   }
   const auto box = page_box(api, page->get());
   if (!box) return std::unexpected(error_from_pdfium_text(EngineFailure::unknown("reading the page box")));
-  const ObjectBox working = crop.by_content ? content_box(api, page->get(), *box) : *box;
+  const PdfRect working = crop.by_content ? content_box(api, page->get(), *box) : *box;
 
   const int turns = api.FPDFPage_GetRotation(page->get());
   const EdgeMargins m = edge_margins(crop, turns >= 0 && turns <= 3 ? turns : 0);
   const float w = working.width();
   const float h = working.height();
-  const float left = working.min_x + m.lower_x * w;
-  const float bottom = working.min_y + m.lower_y * h;
-  const float right = working.max_x - m.upper_x * w;
-  const float top = working.max_y - m.upper_y * h;
+  const float left = working.left + m.lower_x * w;
+  const float bottom = working.bottom + m.lower_y * h;
+  const float right = working.right - m.upper_x * w;
+  const float top = working.top - m.upper_y * h;
   // Written so that a margin that is not a finite number also leaves nothing.
   if (!(right - left >= 1) || !(top - bottom >= 1) || !std::isfinite(right - left) || !std::isfinite(top - bottom)) {
     return std::unexpected(CoreError::malformed(kNothingLeftText));

@@ -10,6 +10,7 @@
 #include "testing/open_documents.h"
 #include "testing/peer_readers.h"
 #include "testing/plan_saving.h"
+#include "testing/rect_printing.h"
 #include "testing/test_support.h"
 
 namespace tavorin::pdf {
@@ -17,14 +18,6 @@ namespace {
 
 using testing::make_pdf;
 using testing::TestPage;
-
-struct Box {
-  float left, bottom, right, top;
-  bool operator==(const Box&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Box& b) {
-  return out << "[" << b.left << " " << b.bottom << " " << b.right << " " << b.top << "]";
-}
 
 Crop margins(float left, float right, float top, float bottom, bool by_content = false) {
   return Crop{.left = left, .right = right, .top = top, .bottom = bottom, .by_content = by_content, .from = 0,
@@ -34,7 +27,7 @@ Crop margins(float left, float right, float top, float bottom, bool by_content =
 // Crops the pages and answers each page's crop box (nothing where none is set).
 struct Cropped {
   std::expected<void, CoreError> result;
-  std::vector<std::optional<Box>> boxes;
+  std::vector<std::optional<PdfRect>> boxes;
 };
 Cropped crop_of(const std::vector<TestPage>& pages, const Crop& crop) {
   auto document = testing::open_built_pdf(make_pdf(pages));
@@ -43,9 +36,9 @@ Cropped crop_of(const std::vector<TestPage>& pages, const Crop& crop) {
   const PdfiumApi& api = document->loaded().api();
   for (std::uint32_t i = 0; i < pages.size(); ++i) {
     auto page = open_page(lock, document->loaded(), i);
-    Box b{};
+    PdfRect b{};
     out.boxes.push_back(api.FPDFPage_GetCropBox(page->get(), &b.left, &b.bottom, &b.right, &b.top)
-                            ? std::optional<Box>(b)
+                            ? std::optional<PdfRect>(b)
                             : std::nullopt);
   }
   return out;
@@ -57,7 +50,7 @@ TEST(Crop, MarginsTrimTheShownEdges) {
   struct Case {
     TestPage page;
     Crop crop;
-    Box box;
+    PdfRect box;
   };
   const Case cases[] = {
       {kWide, margins(0.1f, 0, 0, 0), {60, 0, 600, 400}},
@@ -127,17 +120,17 @@ const std::string kContent = "0 0 1 rg 100 200 50 80 re f 10 10 m 500 10 l 10 10
 TEST(Crop, ByContentFitsTheDrawnObjects) {
   auto fitted = crop_of({TestPage{.media_box = "0 0 600 400", .content = kContent}}, margins(0, 0, 0, 0, true));
   ASSERT_TRUE(fitted.result);
-  EXPECT_EQ(fitted.boxes[0], (Box{100, 200, 150, 280}));
+  EXPECT_EQ(fitted.boxes[0], (PdfRect{100, 200, 150, 280}));
 
   // Margins are then taken from the fitted box.
   auto trimmed = crop_of({TestPage{.media_box = "0 0 600 400", .content = kContent}}, margins(0.1f, 0, 0.25f, 0, true));
   ASSERT_TRUE(trimmed.result);
-  EXPECT_EQ(trimmed.boxes[0], (Box{105, 200, 150, 260}));
+  EXPECT_EQ(trimmed.boxes[0], (PdfRect{105, 200, 150, 260}));
 
   // A page with nothing drawn keeps its box, written as the crop box.
   auto empty = crop_of({kWide}, margins(0, 0, 0, 0, true));
   ASSERT_TRUE(empty.result);
-  EXPECT_EQ(empty.boxes[0], (Box{0, 0, 600, 400}));
+  EXPECT_EQ(empty.boxes[0], (PdfRect{0, 0, 600, 400}));
 }
 
 TEST(Crop, ObjectsWhollyOffThePageAreNotContent) {
@@ -145,13 +138,13 @@ TEST(Crop, ObjectsWhollyOffThePageAreNotContent) {
   auto cropped = crop_of({TestPage{.media_box = "0 0 600 400", .content = "0 1 0 rg 700 100 100 100 re f"}},
                          margins(0, 0, 0, 0, true));
   ASSERT_TRUE(cropped.result);
-  EXPECT_EQ(cropped.boxes[0], (Box{0, 0, 600, 400}));
+  EXPECT_EQ(cropped.boxes[0], (PdfRect{0, 0, 600, 400}));
 
   // Partly on the page: clipped to it.
   auto clipped = crop_of({TestPage{.media_box = "0 0 600 400", .content = "0 1 0 rg 550 300 100 200 re f"}},
                          margins(0, 0, 0, 0, true));
   ASSERT_TRUE(clipped.result);
-  EXPECT_EQ(clipped.boxes[0], (Box{550, 300, 600, 400}));
+  EXPECT_EQ(clipped.boxes[0], (PdfRect{550, 300, 600, 400}));
 }
 
 TEST(Crop, SavedCropShowsTheKeptAreaInEveryReader) {
@@ -175,7 +168,7 @@ TEST(Crop, SavedCropShowsTheKeptAreaInEveryReader) {
 }
 
 // The stamp's box in the saved file of a one-page plan with `crop`.
-Box stamp_box_with(const TestPage& page, const std::optional<Crop>& crop) {
+PdfRect stamp_box_with(const TestPage& page, const std::optional<Crop>& crop) {
   testing::TempDir dir;
   testing::write_file(dir / "in.pdf", make_pdf({page}));
   ExtractedSignature picture{{}, 20, 10, 1.0f};
@@ -186,23 +179,18 @@ Box stamp_box_with(const TestPage& page, const std::optional<Crop>& crop) {
   const StampSignatureMap signatures{{4, &picture}};
   auto saved = testing::save_plan_of(dir / "in.pdf", plan, dir / "out.pdf", signatures);
   if (!saved) throw std::runtime_error(saved.error().display());
-  Box box{};
-  testing::inspect_page(dir / "out.pdf", 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE p) {
-    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(p, api.FPDFPage_CountObjects(p) - 1);
-    api.FPDFPageObj_GetBounds(object, &box.left, &box.bottom, &box.right, &box.top);
-  });
-  return box;
+  return testing::last_object_bounds(dir / "out.pdf", 0);
 }
 
 // The page places stamps on the whole page and only shades the cut margins,
 // so a crop must not move them.
 TEST(Crop, StampsStayWhereThePageShowedThem) {
-  const Box uncropped = stamp_box_with(kWide, std::nullopt);
+  const PdfRect uncropped = stamp_box_with(kWide, std::nullopt);
   EXPECT_NEAR(uncropped.left, 300, 0.01);
   EXPECT_NEAR(uncropped.bottom, 200, 0.01);
   EXPECT_NEAR(uncropped.right, 360, 0.01);
   for (const Crop& crop : {margins(0.2f, 0.1f, 0, 0.25f), margins(0, 0, 0, 0, true)}) {
-    const Box cropped = stamp_box_with(kWide, crop);
+    const PdfRect cropped = stamp_box_with(kWide, crop);
     EXPECT_NEAR(cropped.left, uncropped.left, 0.01);
     EXPECT_NEAR(cropped.bottom, uncropped.bottom, 0.01);
     EXPECT_NEAR(cropped.right, uncropped.right, 0.01);

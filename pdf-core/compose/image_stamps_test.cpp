@@ -23,10 +23,6 @@ ExtractedSignature ink_block(std::uint8_t alpha = 255) {
   return signature;
 }
 
-struct Box {
-  float left, bottom, right, top;
-};
-
 class StampOnPage : public ::testing::Test {
  protected:
   testing::TempDir dir;
@@ -45,9 +41,9 @@ class StampOnPage : public ::testing::Test {
   }
 
   // The bounds of the page's last object (the stamp), with the object count.
-  std::pair<int, Box> last_object(const fs::path& pdf) {
+  std::pair<int, PdfRect> last_object(const fs::path& pdf) {
     int count = 0;
-    Box box{};
+    PdfRect box;
     testing::inspect_page(pdf, 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
       count = api.FPDFPage_CountObjects(page);
       ASSERT_GT(count, 0);

@@ -66,7 +66,7 @@ TEST(InkDrawings, RectangleKeepsAMarginOfTheWidthButAtLeastOnePoint) {
     // 612 x 792 page: (0.25, 0.5) -> (153, 396), (0.5, 0.75) -> (306, 594).
     auto drawn = draw_and_reopen({TestPage{}}, {stroke_ink({{{0.25f, 0.5f}, {0.5f, 0.75f}}}, c.width)});
     ASSERT_EQ(drawn.annotations.size(), 1u);
-    const auto& a = drawn.annotations[0];
+    const PdfRect& a = drawn.annotations[0].rect;
     EXPECT_FLOAT_EQ(a.left, 153 - c.margin) << c.width;
     EXPECT_FLOAT_EQ(a.bottom, 396 - c.margin) << c.width;
     EXPECT_FLOAT_EQ(a.right, 306 + c.margin) << c.width;

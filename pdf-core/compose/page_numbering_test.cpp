@@ -74,7 +74,7 @@ TEST(PageNumbering, SizeMustBeAboveZero) {
 
 // The box of the number, the page's last object, in unrotated page space.
 struct NumberBox {
-  ObjectBox box;
+  PdfRect box;
   FS_MATRIX matrix{};
 };
 NumberBox number_box(const TestPage& page, NumberPlace place) {
@@ -103,18 +103,18 @@ TEST(PageNumbering, PlacesSitMarginFromTheShownEdges) {
                        Case{NumberPlace::TopRight, false, true, true}, Case{NumberPlace::BottomLeft, true, false, false},
                        Case{NumberPlace::BottomCenter, false, false, false},
                        Case{NumberPlace::BottomRight, false, true, false}}) {
-    const ObjectBox box = number_box(page, c.place).box;
-    const float x = c.left ? box.min_x : c.right ? box.max_x : (box.min_x + box.max_x) / 2;
+    const PdfRect box = number_box(page, c.place).box;
+    const float x = c.left ? box.left : c.right ? box.right : (box.left + box.right) / 2;
     EXPECT_NEAR(x, c.left ? 20 : c.right ? 580 : 300, 0.01);
-    EXPECT_NEAR(c.top ? box.max_y : box.min_y, c.top ? 380 : 20, 0.01);
+    EXPECT_NEAR(c.top ? box.top : box.bottom, c.top ? 380 : 20, 0.01);
   }
 }
 
 TEST(PageNumbering, OnATurnedPageTheNumberReadsUprightAtTheShownBottom) {
   // Unrotated 400 x 600, shown as 600 x 400; the shown bottom edge is the unrotated right edge.
   const NumberBox number = number_box(TestPage{.media_box = "0 0 400 600", .rotate = 90}, NumberPlace::BottomCenter);
-  EXPECT_NEAR(number.box.max_x, 380, 0.01);
-  EXPECT_NEAR((number.box.min_y + number.box.max_y) / 2, 300, 0.01);
+  EXPECT_NEAR(number.box.right, 380, 0.01);
+  EXPECT_NEAR((number.box.bottom + number.box.top) / 2, 300, 0.01);
   // Turned a quarter counter-clockwise in page space, which the display turns back.
   EXPECT_NEAR(number.matrix.a, 0, 1e-4);
   EXPECT_GT(number.matrix.b, 0);

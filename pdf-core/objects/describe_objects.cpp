@@ -46,8 +46,8 @@ std::optional<PageObjectInfo> describe_page_object(const PdfiumApi& api, FPDF_PA
   PageObjectInfo info;
   info.index = index;
   info.kind = kind_of_type(api.FPDFPageObj_GetType(object));
-  info.x = box->min_x - origin.x;
-  info.y = box->min_y - origin.y;
+  info.x = box->left - origin.x;
+  info.y = box->bottom - origin.y;
   info.width = box->width();
   info.height = box->height();
   if (detail == DescriptionDetail::Brief) return info;

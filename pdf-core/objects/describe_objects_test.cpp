@@ -29,7 +29,7 @@ const PageObjectInfo* find_kind(const std::vector<PageObjectInfo>& infos, PageOb
 // What the engine says of object `i` of the page, read without our code.
 struct EngineView {
   int type;
-  ObjectBox box;
+  PdfRect box;
 };
 std::vector<EngineView> engine_view(const OwnedDocument& owned, std::uint32_t page_index) {
   PdfiumLock lock;
@@ -41,16 +41,16 @@ std::vector<EngineView> engine_view(const OwnedDocument& owned, std::uint32_t pa
   for (int i = 0; i < api.FPDFPage_CountObjects(page->get()); ++i) {
     FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), i);
     const int type = api.FPDFPageObj_GetType(object);
-    ObjectBox box{};
+    PdfRect box{};
     if (type == engine_const::kPageObjText || type == engine_const::kPageObjImage) {
       FS_QUADPOINTSF q{};
       EXPECT_TRUE(api.FPDFPageObj_GetRotatedBounds(object, &q));
       box = {std::min({q.x1, q.x2, q.x3, q.x4}), std::min({q.y1, q.y2, q.y3, q.y4}),
              std::max({q.x1, q.x2, q.x3, q.x4}), std::max({q.y1, q.y2, q.y3, q.y4})};
     } else {
-      EXPECT_TRUE(api.FPDFPageObj_GetBounds(object, &box.min_x, &box.min_y, &box.max_x, &box.max_y));
+      EXPECT_TRUE(api.FPDFPageObj_GetBounds(object, &box.left, &box.bottom, &box.right, &box.top));
     }
-    box.min_x -= origin.x, box.max_x -= origin.x, box.min_y -= origin.y, box.max_y -= origin.y;
+    box.left -= origin.x, box.right -= origin.x, box.bottom -= origin.y, box.top -= origin.y;
     views.push_back({type, box});
   }
   return views;
@@ -68,8 +68,8 @@ void expect_records_match_engine(const OwnedDocument& document, std::uint32_t pa
     SCOPED_TRACE(i);
     EXPECT_EQ(info.index, i);
     EXPECT_EQ(info.kind, kinds[views[i].type]);
-    EXPECT_FLOAT_EQ(info.x, views[i].box.min_x);
-    EXPECT_FLOAT_EQ(info.y, views[i].box.min_y);
+    EXPECT_FLOAT_EQ(info.x, views[i].box.left);
+    EXPECT_FLOAT_EQ(info.y, views[i].box.bottom);
     EXPECT_FLOAT_EQ(info.width, views[i].box.width());
     EXPECT_FLOAT_EQ(info.height, views[i].box.height());
     EXPECT_EQ(info.text.has_value(), info.kind == PageObjectKind::Text);

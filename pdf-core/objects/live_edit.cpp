@@ -60,8 +60,8 @@ struct OpApplier {
     // reader accepts.
     if (!std::isfinite(dx) || !std::isfinite(dy)) return std::unexpected(bad_offset_error());
     if (const auto box = page_object_bounds(api, object)) {
-      if (!std::isfinite(box->min_x + dx) || !std::isfinite(box->max_x + dx) ||
-          !std::isfinite(box->min_y + dy) || !std::isfinite(box->max_y + dy)) {
+      if (!std::isfinite(box->left + dx) || !std::isfinite(box->right + dx) ||
+          !std::isfinite(box->bottom + dy) || !std::isfinite(box->top + dy)) {
         return std::unexpected(bad_offset_error());
       }
     }

@@ -21,19 +21,19 @@ std::optional<ObjectCorners> page_object_corners(const PdfiumApi& api, FPDF_PAGE
   return ObjectCorners{{{left, bottom}, {right, bottom}, {right, top}, {left, top}}};
 }
 
-std::optional<ObjectBox> page_object_bounds(const PdfiumApi& api, FPDF_PAGEOBJECT object) {
+std::optional<PdfRect> page_object_bounds(const PdfiumApi& api, FPDF_PAGEOBJECT object) {
   const auto corners = page_object_corners(api, object);
   if (!corners) return std::nullopt;
   return box_around(*corners);
 }
 
-ObjectBox box_around(const ObjectCorners& corners) {
-  ObjectBox box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+PdfRect box_around(const ObjectCorners& corners) {
+  PdfRect box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
   for (const FS_POINTF& corner : corners) {
-    box.min_x = std::min(box.min_x, corner.x);
-    box.max_x = std::max(box.max_x, corner.x);
-    box.min_y = std::min(box.min_y, corner.y);
-    box.max_y = std::max(box.max_y, corner.y);
+    box.left = std::min(box.left, corner.x);
+    box.right = std::max(box.right, corner.x);
+    box.bottom = std::min(box.bottom, corner.y);
+    box.top = std::max(box.top, corner.y);
   }
   return box;
 }
@@ -53,14 +53,14 @@ FS_MATRIX concat_matrices(const FS_MATRIX& m, const FS_MATRIX& n) {
           m.e * n.a + m.f * n.c + n.e, m.e * n.b + m.f * n.d + n.f};
 }
 
-bool overlaps_strictly(const ObjectBox& box, const PdfRect& rect) {
-  return box.min_x < rect.right && box.max_x > rect.left && box.min_y < rect.top &&
-         box.max_y > rect.bottom;
+bool overlaps_strictly(const PdfRect& box, const PdfRect& rect) {
+  return box.left < rect.right && box.right > rect.left && box.bottom < rect.top &&
+         box.top > rect.bottom;
 }
 
-bool lies_within(const ObjectBox& box, const PdfRect& rect) {
-  return rect.left <= box.min_x && box.max_x <= rect.right && rect.bottom <= box.min_y &&
-         box.max_y <= rect.top;
+bool lies_within(const PdfRect& box, const PdfRect& rect) {
+  return rect.left <= box.left && box.right <= rect.right && rect.bottom <= box.bottom &&
+         box.top <= rect.top;
 }
 
 }  // namespace tavorin::pdf

@@ -6,27 +6,9 @@
 #include <optional>
 
 #include "engine/pdfium_engine.h"
+#include "geometry/pdf_rect.h"
 
 namespace tavorin::pdf {
-
-// An axis-aligned rectangle in PDF points.
-struct PdfRect {
-  float left = 0;
-  float bottom = 0;
-  float right = 0;
-  float top = 0;
-};
-
-// The box around an object's corners.
-struct ObjectBox {
-  float min_x = 0;
-  float min_y = 0;
-  float max_x = 0;
-  float max_y = 0;
-
-  float width() const { return max_x - min_x; }
-  float height() const { return max_y - min_y; }
-};
 
 using ObjectCorners = std::array<FS_POINTF, 4>;
 
@@ -39,9 +21,10 @@ using ObjectCorners = std::array<FS_POINTF, 4>;
 std::optional<ObjectCorners> page_object_corners(const PdfiumApi& api, FPDF_PAGEOBJECT object);
 
 // The box around `page_object_corners`.
-std::optional<ObjectBox> page_object_bounds(const PdfiumApi& api, FPDF_PAGEOBJECT object);
+std::optional<PdfRect> page_object_bounds(const PdfiumApi& api, FPDF_PAGEOBJECT object);
 
-ObjectBox box_around(const ObjectCorners& corners);
+// The box around `corners`.
+PdfRect box_around(const ObjectCorners& corners);
 
 // The corners carried through `matrix` (PDF row-vector convention:
 // x' = a x + c y + e, y' = b x + d y + f).
@@ -53,9 +36,9 @@ FS_MATRIX concat_matrices(const FS_MATRIX& first, const FS_MATRIX& second);
 inline constexpr FS_MATRIX kIdentityMatrix{1, 0, 0, 1, 0, 0};
 
 // Overlap with positive area: boxes that only touch an edge do not overlap.
-bool overlaps_strictly(const ObjectBox& box, const PdfRect& rect);
+bool overlaps_strictly(const PdfRect& box, const PdfRect& rect);
 
 // The box lies within the rectangle, its edges included.
-bool lies_within(const ObjectBox& box, const PdfRect& rect);
+bool lies_within(const PdfRect& box, const PdfRect& rect);
 
 }  // namespace tavorin::pdf

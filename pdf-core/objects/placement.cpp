@@ -16,7 +16,7 @@ CoreError engine_refusal(const char* step) {
   return error_from_pdfium_text(EngineFailure::unknown(step));
 }
 
-std::expected<ObjectBox, CoreError> read_box(const PdfiumApi& api, FPDF_PAGEOBJECT object) {
+std::expected<PdfRect, CoreError> read_box(const PdfiumApi& api, FPDF_PAGEOBJECT object) {
   const auto box = page_object_bounds(api, object);
   if (!box) return std::unexpected(engine_refusal("reading an object's box"));
   return *box;
@@ -60,8 +60,8 @@ std::expected<void, CoreError> place_new_object(const PdfiumApi& api, FPDF_PAGE 
   if (std::fabs(angle) > kEpsilon) {
     const auto box = read_box(api, object);
     if (!box) return std::unexpected(box.error());
-    const float cx = (box->min_x + box->max_x) * 0.5f;
-    const float cy = (box->min_y + box->max_y) * 0.5f;
+    const float cx = (box->left + box->right) * 0.5f;
+    const float cy = (box->bottom + box->top) * 0.5f;
     // A counter-clockwise turn in PDF space, which the page's clockwise
     // display rotation undoes.
     const float theta = angle * -0.017453292f;
@@ -89,7 +89,7 @@ std::expected<void, CoreError> place_new_object(const PdfiumApi& api, FPDF_PAGE 
     default: break;
   }
   return transform_each(api, regenerate, object,
-                        {translation(std::min(tx, tx + bw) - box->min_x, std::min(ty, ty + bh) - box->min_y)});
+                        {translation(std::min(tx, tx + bw) - box->left, std::min(ty, ty + bh) - box->bottom)});
 }
 
 std::expected<void, CoreError> resize_page_object(const PdfiumApi& api, FPDF_PAGE regenerate,
@@ -106,8 +106,8 @@ std::expected<void, CoreError> resize_page_object(const PdfiumApi& api, FPDF_PAG
     return std::unexpected(bad_size_error());
   }
   return transform_each(api, regenerate, object,
-                        {translation(-box->min_x, -box->min_y), FS_MATRIX{sx, 0, 0, sy, 0, 0},
-                         translation(box->min_x, box->min_y)});
+                        {translation(-box->left, -box->bottom), FS_MATRIX{sx, 0, 0, sy, 0, 0},
+                         translation(box->left, box->bottom)});
 }
 
 }  // namespace tavorin::pdf

@@ -79,8 +79,8 @@ TEST(PlaceNewObject, CountsFromTheVisibleArea) {
   api.FPDFPage_InsertObject(page->get(), rectangle);
   ASSERT_TRUE(place_new_object(api, page->get(), page_geometry(api, page->get()), rectangle, 10, 20));
   const auto box = page_object_bounds(api, rectangle);
-  EXPECT_NEAR(box->min_x, 20, 1e-3);
-  EXPECT_NEAR(box->min_y, 40, 1e-3);
+  EXPECT_NEAR(box->left, 20, 1e-3);
+  EXPECT_NEAR(box->bottom, 40, 1e-3);
 }
 
 TEST(PlaceNewObject, NonFinitePositionChangesNothing) {
@@ -96,7 +96,7 @@ TEST(PlaceNewObject, NonFinitePositionChangesNothing) {
     EXPECT_EQ(placed.error().display(), "файл повреждён или не является PDF: положение должно быть конечным числом");
     const auto box = page_object_bounds(api, rectangle);
     EXPECT_FLOAT_EQ(box->width(), 30);
-    EXPECT_FLOAT_EQ(box->min_x, 0);
+    EXPECT_FLOAT_EQ(box->left, 0);
   }
 }
 
@@ -114,8 +114,8 @@ TEST_F(ResizePageObject, KeepsTheLowerLeftCorner) {
   FPDF_PAGEOBJECT box_object = api.FPDFPage_GetObject(page->get(), 0);
   ASSERT_TRUE(resize_page_object(api, page->get(), box_object, 200, 50).has_value());
   const auto box = page_object_bounds(api, box_object);
-  EXPECT_NEAR(box->min_x, 40, 1e-3);
-  EXPECT_NEAR(box->min_y, 60, 1e-3);
+  EXPECT_NEAR(box->left, 40, 1e-3);
+  EXPECT_NEAR(box->bottom, 60, 1e-3);
   EXPECT_NEAR(box->width(), 200, 1e-3);
   EXPECT_NEAR(box->height(), 50, 1e-3);
 }

@@ -15,7 +15,8 @@
 namespace tavorin::pdf {
 
 // An area given as fractions of the page as displayed (its rotation
-// applied), from the displayed lower-left corner, y upwards.
+// applied), from the displayed lower-left corner, y upwards (fractions, not
+// points: `displayed_area_to_page` makes the PdfRect).
 struct DisplayedArea {
   float x = 0;
   float y = 0;

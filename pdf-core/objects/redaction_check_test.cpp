@@ -75,7 +75,7 @@ TEST(RedactionBlocked, TouchingAnEdgeIsNoOverlap) {
   FPDF_PAGEOBJECT form = api.FPDFPage_GetObject(page->get(), 1);
   const auto text_box = page_object_bounds(api, api.FPDFFormObj_GetObject(form, 0));
   ASSERT_TRUE(text_box.has_value());
-  const float right = text_box->max_x + 100;  // the form sits at (100, 100)
+  const float right = text_box->right + 100;  // the form sits at (100, 100)
   const PdfRect touching{right, 0, right + 50, 792};
   EXPECT_FALSE(form_has_object_in_rect(api, form, touching, kIdentityMatrix, 0));
   const PdfRect overlapping{right - 1, 0, right + 50, 792};

@@ -2,19 +2,12 @@
 
 #include <algorithm>
 
+#include "geometry/pdf_rect.h"
 #include "text/unicode.h"
 
 namespace tavorin::pdf {
 
 namespace {
-
-struct Box {
-  float left, bottom, right, top;
-};
-
-Box normalised(float left, float right, float bottom, float top) {
-  return {std::min(left, right), std::min(bottom, top), std::max(left, right), std::max(bottom, top)};
-}
 
 bool fits(float w, float h, float loose_w, float loose_h) {
   return w >= -0.01f && h >= -0.01f && w <= loose_w + 0.5f && h <= loose_h + 0.5f;
@@ -25,11 +18,11 @@ bool fits(float w, float h, float loose_w, float loose_h) {
 bool has_visible_glyph(const PdfiumApi& api, FPDF_TEXTPAGE text_page, int index) {
   double l = 0, r = 0, b = 0, t = 0;
   if (!api.FPDFText_GetCharBox(text_page, index, &l, &r, &b, &t)) return false;
-  const Box tight = normalised(static_cast<float>(l), static_cast<float>(r), static_cast<float>(b),
-                               static_cast<float>(t));
+  const PdfRect tight = rect_between(static_cast<float>(l), static_cast<float>(b), static_cast<float>(r),
+                                     static_cast<float>(t));
   FS_RECTF loose_rect{};
   if (!api.FPDFText_GetLooseCharBox(text_page, index, &loose_rect)) return false;
-  const Box loose = normalised(loose_rect.left, loose_rect.right, loose_rect.bottom, loose_rect.top);
+  const PdfRect loose = rect_between(loose_rect.left, loose_rect.bottom, loose_rect.right, loose_rect.top);
   const float loose_w = loose.right - loose.left;
   const float loose_h = loose.top - loose.bottom;
 

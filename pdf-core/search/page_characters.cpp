@@ -9,14 +9,8 @@ namespace tavorin::pdf {
 
 namespace {
 
-TextRect normalised(double left, double right, double bottom, double top) {
-  const auto l = static_cast<float>(left), r = static_cast<float>(right);
-  const auto b = static_cast<float>(bottom), t = static_cast<float>(top);
-  return {std::min(l, r), std::min(b, t), std::max(l, r), std::max(b, t)};
-}
-
 // Only a box with a positive width and height can overlap a rectangle.
-bool can_overlap(const TextRect& box) { return box.left < box.right && box.bottom < box.top; }
+bool can_overlap(const PdfRect& box) { return box.left < box.right && box.bottom < box.top; }
 
 }  // namespace
 
@@ -36,7 +30,8 @@ PageCharacters PageCharacters::read(const PdfiumApi& api, FPDF_TEXTPAGE text_pag
     c.code = api.FPDFText_GetUnicode(text_page, i);
     double left = 0, right = 0, bottom = 0, top = 0;
     if (api.FPDFText_GetCharBox(text_page, i, &left, &right, &bottom, &top)) {
-      c.box = normalised(left, right, bottom, top);
+      c.box = rect_between(static_cast<float>(left), static_cast<float>(bottom), static_cast<float>(right),
+                           static_cast<float>(top));
     }
     double x = 0, y = 0;
     if (api.FPDFText_GetCharOrigin(text_page, i, &x, &y)) c.origin_y = static_cast<float>(y);
@@ -53,7 +48,7 @@ PageCharacters PageCharacters::read(const PdfiumApi& api, FPDF_TEXTPAGE text_pag
     tall_limit = *middle * 4;
   }
   for (std::uint32_t i = 0; i < page.chars_.size(); ++i) {
-    const TextRect& box = page.chars_[i].box;
+    const PdfRect& box = page.chars_[i].box;
     if (!can_overlap(box)) continue;
     const float height = box.top - box.bottom;
     if (height > tall_limit) {
@@ -72,13 +67,13 @@ PageCharacters PageCharacters::read(const PdfiumApi& api, FPDF_TEXTPAGE text_pag
 }
 
 // The engine's rule: the intersection of the two rectangles is not empty.
-bool PageCharacters::overlaps(const TextRect& rect, std::uint32_t index) const {
-  const TextRect& box = chars_[index].box;
+bool PageCharacters::overlaps(const PdfRect& rect, std::uint32_t index) const {
+  const PdfRect& box = chars_[index].box;
   return std::max(rect.left, box.left) < std::min(rect.right, box.right) &&
          std::max(rect.bottom, box.bottom) < std::min(rect.top, box.top);
 }
 
-void PageCharacters::collect_overlapping(const TextRect& rect,
+void PageCharacters::collect_overlapping(const PdfRect& rect,
                                          std::vector<std::uint32_t>& found) const {
   found.clear();
   // A box overlaps only when its bottom is below the rectangle's top and its
@@ -99,7 +94,7 @@ std::uint32_t PageCharacters::count_non_space(std::uint32_t from, std::uint32_t 
   return from < to ? non_space_before_[to] - non_space_before_[from] : 0;
 }
 
-bool PageCharacters::text_in_rect(const TextRect& rect, std::vector<TextUnit>& out) const {
+bool PageCharacters::text_in_rect(const PdfRect& rect, std::vector<TextUnit>& out) const {
   out.clear();
   std::vector<std::uint32_t>& taken = scratch_;
   collect_overlapping(rect, taken);

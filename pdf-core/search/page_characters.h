@@ -14,16 +14,9 @@
 #include <vector>
 
 #include "engine/pdfium_engine.h"
+#include "geometry/pdf_rect.h"
 
 namespace tavorin::pdf {
-
-// A rectangle in PDF user space with left <= right and bottom <= top.
-struct TextRect {
-  float left = 0;
-  float bottom = 0;
-  float right = 0;
-  float top = 0;
-};
 
 // One character of a rectangle's text and the text-page character it comes
 // from; -1 for the line break put between lines.
@@ -42,17 +35,17 @@ class PageCharacters {
   // The text inside `rect` (appended to `out`, which is cleared first).
   // Answers false when the text holds a code the engine could not turn into
   // valid UTF-16 (an unpaired surrogate or a value past U+10FFFF).
-  bool text_in_rect(const TextRect& rect, std::vector<TextUnit>& out) const;
+  bool text_in_rect(const PdfRect& rect, std::vector<TextUnit>& out) const;
 
  private:
   struct Char {
     char32_t code = 0;
-    TextRect box;  // normalised
+    PdfRect box;  // normalised
     float origin_y = 0;
   };
 
-  bool overlaps(const TextRect& rect, std::uint32_t index) const;
-  void collect_overlapping(const TextRect& rect, std::vector<std::uint32_t>& found) const;
+  bool overlaps(const PdfRect& rect, std::uint32_t index) const;
+  void collect_overlapping(const PdfRect& rect, std::vector<std::uint32_t>& found) const;
   // Characters other than U+0020 in [from, to).
   std::uint32_t count_non_space(std::uint32_t from, std::uint32_t to) const;
 

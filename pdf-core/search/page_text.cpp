@@ -33,10 +33,8 @@ std::expected<std::vector<TextPiece>, CoreError> extract_page_text(const OwnedDo
   for (int r = 0; r < rect_count && pieces.size() < kMaxTextPieces; ++r) {
     double l = 0, t = 0, rt = 0, b = 0;
     if (!api.FPDFText_GetRect(text_page.get(), r, &l, &t, &rt, &b)) break;
-    const auto left = static_cast<float>(l), top = static_cast<float>(t);
-    const auto right = static_cast<float>(rt), bottom = static_cast<float>(b);
-    const TextRect rect{std::min(left, right), std::min(bottom, top), std::max(left, right),
-                        std::max(bottom, top)};
+    const PdfRect rect = rect_between(static_cast<float>(l), static_cast<float>(b), static_cast<float>(rt),
+                                      static_cast<float>(t));
     if (!characters.text_in_rect(rect, units) || units.empty()) continue;
 
     code_points.clear();

@@ -52,8 +52,8 @@ std::size_t expect_rect_texts_match_engine(const OwnedDocument& document, std::s
     for (int r = 0; r < rects; ++r) {
       double l = 0, t = 0, rt = 0, b = 0;
       EXPECT_TRUE(api.FPDFText_GetRect(text_page.get(), r, &l, &t, &rt, &b));
-      const TextRect rect{static_cast<float>(std::min(l, rt)), static_cast<float>(std::min(b, t)),
-                          static_cast<float>(std::max(l, rt)), static_cast<float>(std::max(b, t))};
+      const PdfRect rect = rect_between(static_cast<float>(l), static_cast<float>(b), static_cast<float>(rt),
+                                        static_cast<float>(t));
       const int length = api.FPDFText_GetBoundedText(text_page.get(), rect.left, rect.top, rect.right,
                                                      rect.bottom, nullptr, 0);
       std::u16string engine(static_cast<std::size_t>(std::max(length, 0)), u'\0');

@@ -7,6 +7,7 @@
 
 #include "document/page_access.h"
 #include "engine/handles.h"
+#include "geometry/pdf_rect.h"
 #include "search/control_chars.h"
 #include "text/code_points.h"
 #include "text/unicode.h"
@@ -40,29 +41,25 @@ std::u32string read_page_text(const PdfiumApi& api, FPDF_TEXTPAGE text_page) {
   return text;
 }
 
-struct HitRect {
-  float left, bottom, right, top;
-};
-
 // The union of the engine's rectangles over characters [start, start + length).
-std::optional<HitRect> hit_rect(const PdfiumApi& api, FPDF_TEXTPAGE text_page, std::size_t start,
+std::optional<PdfRect> hit_rect(const PdfiumApi& api, FPDF_TEXTPAGE text_page, std::size_t start,
                                 std::size_t length) {
   const int count = api.FPDFText_CountRects(text_page, static_cast<int>(start), static_cast<int>(length));
-  std::optional<HitRect> rect;
+  std::optional<PdfRect> rect;
   for (int r = 0; r < count; ++r) {
     double l = 0, t = 0, rt = 0, b = 0;
     if (!api.FPDFText_GetRect(text_page, r, &l, &t, &rt, &b)) continue;
-    const auto left = static_cast<float>(std::min(l, rt)), right = static_cast<float>(std::max(l, rt));
-    const auto bottom = static_cast<float>(std::min(b, t)), top = static_cast<float>(std::max(b, t));
+    const PdfRect piece = rect_between(static_cast<float>(l), static_cast<float>(b), static_cast<float>(rt),
+                                       static_cast<float>(t));
     if (!rect) {
-      rect = HitRect{left, bottom, right, top};
+      rect = piece;
       continue;
     }
     // fmin and fmax never let a NaN edge replace a number.
-    rect->left = std::fmin(rect->left, left);
-    rect->bottom = std::fmin(rect->bottom, bottom);
-    rect->right = std::fmax(rect->right, right);
-    rect->top = std::fmax(rect->top, top);
+    rect->left = std::fmin(rect->left, piece.left);
+    rect->bottom = std::fmin(rect->bottom, piece.bottom);
+    rect->right = std::fmax(rect->right, piece.right);
+    rect->top = std::fmax(rect->top, piece.top);
   }
   return rect;
 }

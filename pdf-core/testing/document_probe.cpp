@@ -71,10 +71,7 @@ std::vector<AnnotationProbe> page_annotations(const pdf::OwnedDocument& document
     probe.subtype = api.FPDFAnnot_GetSubtype(annotation.get());
     FS_RECTF rect{};
     api.FPDFAnnot_GetRect(annotation.get(), &rect);
-    probe.left = rect.left;
-    probe.bottom = rect.bottom;
-    probe.right = rect.right;
-    probe.top = rect.top;
+    probe.rect = {rect.left, rect.bottom, rect.right, rect.top};
     api.FPDFAnnot_GetNumberValue(annotation.get(), "CA", &probe.opacity);
     probe.contents = annotation_string(api, annotation.get(), "Contents");
     probe.default_appearance = annotation_string(api, annotation.get(), "DA");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/owned_document.h"
+#include "geometry/pdf_rect.h"
 
 namespace tavorin::testing {
 
@@ -21,7 +22,7 @@ std::string page_text(const pdf::OwnedDocument& document, std::uint32_t index);
 // One annotation of a page as read back through the engine.
 struct AnnotationProbe {
   int subtype = 0;
-  float left = 0, bottom = 0, right = 0, top = 0;
+  pdf::PdfRect rect;  // "Rect"
   float opacity = -1;  // "CA", -1 when absent
   std::string contents;
   std::string default_appearance;  // "DA"

@@ -37,4 +37,15 @@ void inspect_page(const std::filesystem::path& pdf, int page,
   inspect(document.api(), document, handle->get());
 }
 
+pdf::PdfRect last_object_bounds(const std::filesystem::path& pdf, int page) {
+  pdf::PdfRect bounds;
+  inspect_page(pdf, page, [&](const pdf::PdfiumApi& api, const pdf::LoadedDocument&, FPDF_PAGE handle) {
+    const int count = api.FPDFPage_CountObjects(handle);
+    ASSERT_GT(count, 0);
+    ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(handle, count - 1), &bounds.left, &bounds.bottom,
+                                          &bounds.right, &bounds.top));
+  });
+  return bounds;
+}
+
 }  // namespace tavorin::testing

@@ -9,6 +9,7 @@
 #include "compose/edit_plan.h"
 #include "document/core_error.h"
 #include "document/owned_document.h"
+#include "geometry/pdf_rect.h"
 
 namespace tavorin::testing {
 
@@ -24,5 +25,9 @@ pdf::EditPlan whole_document_plan(std::uint32_t pages);
 // Runs `inspect` on page `page` of the saved file with the PDFium lock held.
 void inspect_page(const std::filesystem::path& pdf, int page,
                   const std::function<void(const pdf::PdfiumApi&, const pdf::LoadedDocument&, FPDF_PAGE)>& inspect);
+
+// The engine's bounds of the last object on page `page` of the saved file, in
+// page space. The test fails when the page has no object.
+pdf::PdfRect last_object_bounds(const std::filesystem::path& pdf, int page);
 
 }  // namespace tavorin::testing

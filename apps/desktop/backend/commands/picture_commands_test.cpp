@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "document/page_access.h"
+#include "geometry/pdf_rect.h"
 #include "testing/invoke.h"
 #include "testing/user_folders.h"
 
@@ -12,23 +13,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Box {
-  float left = 0, bottom = 0, right = 0, top = 0;
-};
-
 class PictureCommands : public ::testing::Test {
  protected:
   testing::UserFolders folders;
   testing::TestBackend backend;
 
   // The bounds of object `index` on page `page` of document `id`, in page space.
-  Box object_box(std::uint32_t id, std::uint32_t page, int index) {
+  pdf::PdfRect object_box(std::uint32_t id, std::uint32_t page, int index) {
     auto registry = backend.state.registry.lock();
     const pdf::LoadedDocument& document = (*registry->get_document(id))->loaded();
     pdf::PdfiumLock lock;
     auto opened = pdf::open_page(lock, document, page);
     EXPECT_TRUE(opened);
-    Box box;
+    pdf::PdfRect box;
     FPDF_PAGEOBJECT object = document.api().FPDFPage_GetObject(opened->get(), index);
     EXPECT_TRUE(document.api().FPDFPageObj_GetBounds(object, &box.left, &box.bottom, &box.right, &box.top));
     return box;
@@ -76,7 +73,7 @@ constexpr std::string_view kTwoPixels = R"({"width":2,"height":1,"rgba":[255,0,0
 TEST_F(PictureCommands, AddImagePlacesThePictureAtTheRequestedBox) {
   ASSERT_TRUE(backend.run("open_blank").starts_with(R"(ok: {"docId":1,)"));
   EXPECT_EQ(backend.run("add_image", add_image_args(1, 0, kTwoPixels)), "ok: 0");
-  const Box box = object_box(1, 0, 0);
+  const pdf::PdfRect box = object_box(1, 0, 0);
   EXPECT_NEAR(box.left, 10, 0.01);
   EXPECT_NEAR(box.bottom, 20, 0.01);
   EXPECT_NEAR(box.right, 110, 0.01);
@@ -96,7 +93,7 @@ TEST_F(PictureCommands, AddImageStandsUprightOnATurnedPage) {
   const std::uint32_t page = std::stoul(opened.substr(index_at + 9));
   const auto count_before = backend.run("add_image", add_image_args(1, page, kTwoPixels));
   ASSERT_TRUE(count_before.starts_with("ok: ")) << count_before;
-  const Box box = object_box(1, page, std::stoi(count_before.substr(4)));
+  const pdf::PdfRect box = object_box(1, page, std::stoi(count_before.substr(4)));
   // Unrotated, the 100 × 50 picture is 50 wide and 100 high, its shown
   // lower-left corner (10, 20) lying at (20, H - 10) of the unturned page.
   EXPECT_NEAR(box.right - box.left, 50, 0.01);
