@@ -7,8 +7,10 @@
 #include "document/page_access.h"
 #include "document/page_geometry.h"
 #include "engine/handles.h"
+#include "fonts/font_file_loading.h"
 #include "objects/object_bounds.h"
 #include "objects/placement.h"
+#include "platform/platform_values.h"
 #include "text/utf16.h"
 
 namespace tavorin::pdf {
@@ -22,6 +24,36 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
     text.replace(at, from.size(), to);
   }
   return text;
+}
+
+// Helvetica holds only a single-byte encoding: a label with other characters
+// (a Russian "Стр. {n}") would come out as other letters.
+bool fits_helvetica(const std::string& format) {
+  const std::u16string wide = text::utf8_to_utf16(format);
+  return std::all_of(wide.begin(), wide.end(), [](char16_t unit) { return unit <= 0xFF; });
+}
+
+// Helvetica, or for labels it cannot show the first installed Unicode font
+// (Helvetica's metrics first), embedded; Helvetica when none is installed.
+// The font is closed with the document.
+std::expected<FPDF_FONT, CoreError> load_number_font(LoadedDocument& document, const std::string& format) {
+  const PdfiumApi& api = document.api();
+  if (!fits_helvetica(format)) {
+    for (const auto& path : platform::outline_text_font_candidates()) {
+      auto file = fonts::load_font_file(path.string());
+      if (!file) continue;
+      FPDF_FONT font = api.FPDFText_LoadFont(document.handle(), file->bytes.data(),
+                                             static_cast<std::uint32_t>(file->bytes.size()),
+                                             engine_const::kFontTrueType, 1);
+      if (!font) continue;
+      document.keep_font(font);
+      return font;
+    }
+  }
+  FPDF_FONT font = api.FPDFText_LoadStandardFont(document.handle(), "Helvetica");
+  if (!font) return std::unexpected(step_failed("loading Helvetica"));
+  document.keep_font(font);
+  return font;
 }
 
 // The displayed lower-left corner of a w x h box at `place`, `margin` points from the edges.
@@ -83,10 +115,9 @@ std::expected<void, CoreError> number_page(const PdfiumLock& lock, LoadedDocumen
 std::expected<void, CoreError> number_pages(const PdfiumLock& lock, LoadedDocument& document,
                                             const Numbering& numbering, std::uint64_t page_count) {
   if (numbering.size_pt <= 0) return std::unexpected(CoreError::malformed("кегль номера должен быть больше нуля"));
-  const PdfiumApi& api = document.api();
-  FPDF_FONT font = api.FPDFText_LoadStandardFont(document.handle(), "Helvetica");
-  if (!font) return std::unexpected(step_failed("loading Helvetica"));
-  document.keep_font(font);  // closed with the document
+  auto loaded_font = load_number_font(document, numbering.format);
+  if (!loaded_font) return std::unexpected(loaded_font.error());
+  FPDF_FONT font = *loaded_font;
 
   // Unsigned arithmetic wraps, as the numbers are u64 on the wire.
   const std::uint64_t total = (numbering.to - numbering.from) + numbering.start;

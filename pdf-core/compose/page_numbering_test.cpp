@@ -51,6 +51,7 @@ TEST(PageNumbering, TemplatesFilledOnTheRunOfPages) {
       {3, numbering_of("{n}/{всего}", 5, 0, 2), {"5/7", "6/7", "7/7"}},
       {2, numbering_of("C. {n}", 1, 1, 1), {"", "C. 1"}},
       {2, numbering_of("Draft", 1, 0, 1), {"Draft", "Draft"}},
+      {2, numbering_of("Стр. {n} из {всего}", 1, 0, 1), {"Стр. 1 из 2", "Стр. 2 из 2"}},
       {2, numbering_of("", 1, 0, 1), {"", ""}},
       {3, numbering_of("{n}", 1, 2, 1), {"", "", ""}},  // from after to numbers nothing
   };
