@@ -8,11 +8,9 @@
 //   argument (the cost of carrying the font) and add_text with a small font.
 // --quick runs each once, so the benchmark keeps working.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -38,17 +36,7 @@ constexpr const char* kSmallFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.
 
 using Backend = bench::BenchBackend;
 
-double median_ms(int runs, const std::function<void()>& work) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
+using bench::median_ms;
 using bench::tool_output;
 
 std::size_t count_lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }

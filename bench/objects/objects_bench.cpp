@@ -5,16 +5,13 @@
 // - edit_object "move" beside the floor of any edit: opening the page,
 //   rewriting its content and closing it, straight through the engine.
 // --quick runs a small page once, so the benchmark keeps working.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include <fmt/format.h>
 
+#include "../common/bench_tools.h"
 #include "document/page_access.h"
 #include "testing/invoke.h"
 #include "testing/test_support.h"
@@ -22,6 +19,7 @@
 namespace {
 
 using namespace tavorin;
+using bench::median_ms;
 
 // A page of `count` text runs in a grid, each its own text object.
 std::string many_text_objects_pdf(int count) {
@@ -34,18 +32,6 @@ std::string many_text_objects_pdf(int count) {
     content += fmt::format("BT /F1 4 Tf {:.1f} {:.1f} Td (w{}) Tj ET\n", x, y, i);
   }
   return testing::make_pdf({{.media_box = "0 0 620 800", .content = content}});
-}
-
-// The median of `runs` timings of `work`, in milliseconds.
-double median_ms(int runs, const std::function<void()>& work) {
-  std::vector<double> times;
-  for (int r = 0; r < runs; ++r) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
 }
 
 bool check(bool ok, const char* what) {
