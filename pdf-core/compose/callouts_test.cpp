@@ -13,29 +13,21 @@
 namespace tavorin::pdf {
 namespace {
 
-using testing::AnnotationProbe;
 using testing::make_pdf;
 using testing::TestPage;
 
 constexpr int kFreeTextSubtype = 3;
 constexpr int kInkSubtype = 15;
 
-struct Placed {
-  std::vector<std::uint8_t> bytes;
-  std::vector<AnnotationProbe> annotations;
-};
-
-Placed place_and_reopen(const TestPage& page, const std::vector<Callout>& callouts) {
+// Places, saves and reads the page's annotations back from the saved file.
+testing::SavedAnnotations place_and_reopen(const TestPage& page, const std::vector<Callout>& callouts) {
   auto document = testing::open_built_pdf(make_pdf({page}));
   {
     PdfiumLock lock;
     auto placed = add_callout(lock, document->loaded_mut(), callouts);
     if (!placed) throw std::runtime_error(placed.error().display());
   }
-  Placed out;
-  out.bytes = testing::saved_bytes(*document);
-  out.annotations = testing::page_annotations(*testing::open_pdf_bytes(out.bytes), 0);
-  return out;
+  return testing::save_and_read_annotations(*document, 0);
 }
 
 // A 200 x 100 page with a box from (20, 40) to (80, 60).

@@ -11,7 +11,6 @@
 namespace tavorin::pdf {
 namespace {
 
-using testing::AnnotationProbe;
 using testing::make_pdf;
 using testing::TestPage;
 
@@ -25,18 +24,12 @@ std::expected<void, CoreError> draw(OwnedDocument& document, const std::vector<I
 }
 
 // Draws, saves and reads the annotations of `page` back from the saved file.
-struct Drawn {
-  std::vector<std::uint8_t> bytes;
-  std::vector<AnnotationProbe> annotations;
-};
-Drawn draw_and_reopen(const std::vector<TestPage>& pages, const std::vector<Ink>& inks, std::uint32_t page = 0) {
+testing::SavedAnnotations draw_and_reopen(const std::vector<TestPage>& pages, const std::vector<Ink>& inks,
+                                          std::uint32_t page = 0) {
   auto document = open_pages(pages);
   auto drawn = draw(*document, inks);
   if (!drawn) throw std::runtime_error(drawn.error().display());
-  Drawn out;
-  out.bytes = testing::saved_bytes(*document);
-  out.annotations = testing::page_annotations(*testing::open_pdf_bytes(out.bytes), page);
-  return out;
+  return testing::save_and_read_annotations(*document, page);
 }
 
 Ink stroke_ink(std::vector<InkStroke> strokes, float width = 2, float opacity = 1) {

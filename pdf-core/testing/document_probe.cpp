@@ -97,4 +97,11 @@ std::vector<std::uint8_t> saved_bytes(const pdf::OwnedDocument& document) {
   return std::move(buffer.bytes());
 }
 
+SavedAnnotations save_and_read_annotations(const pdf::OwnedDocument& document, std::uint32_t index) {
+  SavedAnnotations out;
+  out.bytes = saved_bytes(document);
+  out.annotations = page_annotations(*open_pdf_bytes(out.bytes), index);
+  return out;
+}
+
 }  // namespace tavorin::testing

@@ -33,4 +33,13 @@ std::vector<AnnotationProbe> page_annotations(const pdf::OwnedDocument& document
 
 // The document saved as a whole file (what apply_plan would write).
 std::vector<std::uint8_t> saved_bytes(const pdf::OwnedDocument& document);
+
+// The document saved, and the annotations of page `index` read back from the
+// saved bytes.
+struct SavedAnnotations {
+  std::vector<std::uint8_t> bytes;
+  std::vector<AnnotationProbe> annotations;
+};
+SavedAnnotations save_and_read_annotations(const pdf::OwnedDocument& document, std::uint32_t index);
+
 }  // namespace tavorin::testing
