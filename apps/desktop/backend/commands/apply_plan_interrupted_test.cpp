@@ -13,19 +13,16 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <thread>
+
+#include "testing/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string read_file(const fs::path& path) {
-  std::ostringstream out;
-  out << std::ifstream(path, std::ios::binary).rdbuf();
-  return out.str();
-}
+using tavorin::testing::read_file;
 
 bool sh(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -55,8 +52,7 @@ int page_count(const fs::path& pdf) {
 }
 
 TEST(ApplyPlanInterrupted, TheTargetIsTheOldFileOrTheWholeNewOne) {
-  std::string pattern = (fs::temp_directory_path() / "tavorin-kill-XXXXXX").string();
-  const fs::path dir = ::mkdtemp(pattern.data());
+  const tavorin::testing::TempDir dir;
   const std::string fixture = std::string(TAVORIN_FIXTURES_DIR) + "/pdf/pdflatex-4-pages.pdf";
   std::string copies;
   for (int i = 0; i < 250; ++i) copies += " '" + fixture + "'";
@@ -105,7 +101,6 @@ TEST(ApplyPlanInterrupted, TheTargetIsTheOldFileOrTheWholeNewOne) {
   EXPECT_EQ(page_count(target), kPages);
   EXPECT_FALSE(fs::exists(dir / ".out.pdf.tavorin-tmp"));
   std::cout << "killed saves: " << old_seen << " left the old file, " << new_seen << " the new one\n";
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "system/default_handler.h"
 #include "testing/invoke.h"
+#include "testing/scoped_env.h"
+#include "testing/test_support.h"
 
 namespace tavorin::backend {
 namespace {
@@ -105,9 +107,8 @@ TEST_F(OpenExternal, AProgramThatCannotStartIsAnIoError) {
 // The real launcher, with a default program of our own for https addresses:
 // the program receives the address as its one argument.
 TEST(DefaultHandler, StartsTheUsersProgramForTheScheme) {
-  char pattern[] = "/tmp/tavorin-handler-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path root = pattern;
+  const tavorin::testing::TempDir folder;
+  const fs::path& root = folder.path();
   fs::create_directories(root / "data/applications");
   fs::create_directories(root / "config");
   fs::create_directories(root / "system");
@@ -125,10 +126,10 @@ TEST(DefaultHandler, StartsTheUsersProgramForTheScheme) {
     std::ofstream mimeapps(root / "config/mimeapps.list");
     mimeapps << "[Default Applications]\nx-scheme-handler/https=tavorin-test-opener.desktop\n";
   }
-  ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  ::setenv("XDG_DATA_DIRS", (root / "system").c_str(), 1);
-  ::setenv("XDG_CONFIG_DIRS", (root / "system").c_str(), 1);
+  const testing::ScopedEnv data_home("XDG_DATA_HOME", (root / "data").string());
+  const testing::ScopedEnv config_home("XDG_CONFIG_HOME", (root / "config").string());
+  const testing::ScopedEnv data_dirs("XDG_DATA_DIRS", (root / "system").string());
+  const testing::ScopedEnv config_dirs("XDG_CONFIG_DIRS", (root / "system").string());
 
   // Shell syntax in the address stays text.
   const std::string address = "https://example.org/a b;$(touch " + (root / "x").string() + ")'\"";
@@ -141,8 +142,6 @@ TEST(DefaultHandler, StartsTheUsersProgramForTheScheme) {
   std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(got, "https://example.org/a b;$(touch " + (root / "x").string() + ")'\"");
   EXPECT_FALSE(fs::exists(root / "x"));
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
+#include <fstream>
 
 #include "sample/blank_document.h"
 #include "testing/invoke.h"
 #include "testing/scoped_env.h"
-#include <fstream>
-#include <stdlib.h>
+#include "testing/test_support.h"
 
 namespace tavorin::backend {
 namespace {
@@ -23,19 +21,8 @@ std::string first_page(std::string_view width, std::string_view height) {
 // Keeps the sample's temporary folder inside a folder of the test's own.
 class SampleCommands : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tavorin-sample-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    temp_ = pattern;
-    tmpdir_.emplace("TMPDIR", temp_.string());
-  }
-  void TearDown() override {
-    tmpdir_.reset();
-    std::error_code ignored;
-    fs::remove_all(temp_, ignored);
-  }
-  fs::path temp_;
-  std::optional<testing::ScopedEnv> tmpdir_;
+  tavorin::testing::TempDir temp_;
+  testing::ScopedEnv tmpdir_{"TMPDIR", temp_.path().string()};
   testing::TestBackend backend;
 };
 
@@ -88,7 +75,7 @@ TEST_F(SampleCommands, OpenSampleTwiceGivesTwoDocumentsOfOneFile) {
   EXPECT_EQ(one->path(), two->path());
   const fs::path path = *one->path();
   EXPECT_EQ(path.filename(), "Tavorin-пример.pdf");
-  EXPECT_EQ(path.parent_path().parent_path(), temp_);
+  EXPECT_EQ(path.parent_path().parent_path(), temp_.path());
   EXPECT_EQ(one->loaded().byte_len(), fs::file_size(path));
 }
 

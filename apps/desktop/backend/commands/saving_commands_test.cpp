@@ -1,14 +1,10 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fmt/format.h>
-
-#include <fstream>
-#include <sstream>
 
 #include "testing/invoke.h"
+#include "testing/test_support.h"
 
 namespace tavorin::backend {
 namespace {
@@ -18,23 +14,8 @@ using testing::TestBackend;
 
 const std::string kFixtures = std::string(TAVORIN_FIXTURES_DIR) + "/pdf/";
 
-struct ScratchDir {
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "tavorin-saving-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~ScratchDir() { fs::remove_all(path); }
-  fs::path operator/(std::string_view name) const { return path / name; }
-  fs::path path;
-};
-
-void write_file(const fs::path& path, std::string_view bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::string read_file(const fs::path& path) {
-  std::ostringstream out;
-  out << std::ifstream(path, std::ios::binary).rdbuf();
-  return out.str();
-}
+using tavorin::testing::read_file;
+using tavorin::testing::write_file;
 
 std::string open_args(const std::string& name) {
   return fmt::format(R"({{"path": "{}{}", "password": null}})", kFixtures, name);
@@ -50,7 +31,7 @@ class SavingCommands : public ::testing::Test {
     ASSERT_TRUE(backend_.run("open_document", open_args("pdflatex-4-pages.pdf")).starts_with("ok: {\"docId\":1"));
   }
   TestBackend backend_;
-  ScratchDir dir_;
+  tavorin::testing::TempDir dir_;
 };
 
 TEST_F(SavingCommands, ApplyPlanAnswersPathSizeAndPageCount) {
@@ -90,9 +71,9 @@ TEST_F(SavingCommands, ApplyPlanFaults) {
   }
   EXPECT_TRUE(backend_.run("apply_plan", plan_args(R"({"pages": [[1, 0, 0]]})", dir_ / "no" / "out.pdf"))
                   .starts_with(R"(error: {"code":"io")"));
-  EXPECT_TRUE(backend_.run("apply_plan", plan_args(R"({"pages": [[1, 0, 0]]})", dir_.path))
+  EXPECT_TRUE(backend_.run("apply_plan", plan_args(R"({"pages": [[1, 0, 0]]})", dir_.path()))
                   .starts_with(R"(error: {"code":"io")"));
-  for (const auto& entry : fs::directory_iterator(dir_.path)) {
+  for (const auto& entry : fs::directory_iterator(dir_.path())) {
     EXPECT_FALSE(entry.path().string().ends_with(".tavorin-tmp")) << entry.path();
   }
 }
