@@ -30,7 +30,6 @@ class ReplacingFile {
 
   // The temporary file, open for writing.
   int fd() const { return fd_; }
-  const std::string& temporary_path() const { return temporary_; }
 
   // Forces the file to disk, closes it, renames it over the target and
   // forces the folder entry to disk. On failure the temporary file is

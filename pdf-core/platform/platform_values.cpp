@@ -44,12 +44,6 @@ std::expected<std::filesystem::path, std::string> picture_cache_dir() {
   return *base / kPictureCacheFolderName;
 }
 
-std::expected<std::filesystem::path, std::string> saved_signatures_dir() {
-  auto base = application_support_dir();
-  if (!base) return base;
-  return *base / kSavedSignaturesFolderName;
-}
-
 std::expected<std::filesystem::path, std::string> executable_dir() {
   std::error_code error;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);

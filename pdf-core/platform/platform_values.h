@@ -29,9 +29,8 @@ std::expected<std::filesystem::path, std::string> cache_dir();
 inline constexpr const char* kPictureCacheFolderName = "картинки";
 std::expected<std::filesystem::path, std::string> picture_cache_dir();
 
-// The saved-signature library inside the application-support folder.
+// The saved-signature library's folder name inside the application-support folder.
 inline constexpr const char* kSavedSignaturesFolderName = "signatures";
-std::expected<std::filesystem::path, std::string> saved_signatures_dir();
 
 // The library holds the user's handwriting: only the user may enter it.
 inline constexpr unsigned kSavedSignaturesDirMode = 0700;
