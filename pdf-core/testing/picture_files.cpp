@@ -1,8 +1,6 @@
 #include "testing/picture_files.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -46,11 +44,6 @@ void write_with_imagemagick(const pictures::DecodedPicture& picture, const std::
                               picture.height, raw.string(), options, format, format.empty() ? "" : ":",
                               output.string()));
   fs::remove(raw);
-}
-
-std::vector<std::uint8_t> read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 pictures::DecodedPicture read_with_imagemagick(const fs::path& file, const std::string& options) {

@@ -33,8 +33,6 @@ void run_imagemagick(const std::string& arguments);
 pictures::DecodedPicture read_with_imagemagick(const std::filesystem::path& file,
                                                const std::string& options = "");
 
-std::vector<std::uint8_t> read_bytes(const std::filesystem::path& file);
-
 // The largest difference of any two samples, colours of pixels transparent
 // in both pictures left out; -1 when the sizes differ.
 int largest_difference(const pictures::DecodedPicture& a, const pictures::DecodedPicture& b);

@@ -29,6 +29,7 @@ class TempDir {
 
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 std::string read_file(const std::filesystem::path& path);
+std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path);
 
 // One page of a hand-made PDF.
 struct TestPage {

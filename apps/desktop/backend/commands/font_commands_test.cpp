@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testing/invoke.h"
+#include "testing/test_support.h"
 
 namespace tavorin::backend {
 namespace {
@@ -24,10 +25,7 @@ std::string bytes_json(const std::vector<std::uint8_t>& bytes) {
   return out + "]";
 }
 
-std::vector<std::uint8_t> file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using tavorin::testing::read_bytes;
 
 void put16(std::vector<std::uint8_t>& out, unsigned v) {
   out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -81,7 +79,7 @@ TEST_F(FontCommands, FontRepertoireAnswersAnObjectOfCharactersPerFont) {
 }
 
 TEST_F(FontCommands, MissingGlyphsNamesEachUncoveredCharacterOnce) {
-  const std::string dejavu = bytes_json(file_bytes(kDejaVuSans));
+  const std::string dejavu = bytes_json(read_bytes(kDejaVuSans));
   EXPECT_EQ(backend.run("missing_glyphs", R"({"text":"Привет, мир","font":)" + dejavu + "}"), "ok: \"\"");
   const std::string c_to_z = bytes_json(tiny_font('c', 'z'));
   EXPECT_EQ(backend.run("missing_glyphs", R"({"text":"aab cd","font":)" + c_to_z + "}"), "ok: \"ab\"");
@@ -101,7 +99,7 @@ TEST_F(FontCommands, ListSystemFontsAnswersOneRegularEntryPerFamily) {
 }
 
 TEST_F(FontCommands, LoadFontAnswersTheFamilyNameAndTheBytes) {
-  const auto bytes = file_bytes(kDejaVuSans);
+  const auto bytes = read_bytes(kDejaVuSans);
   EXPECT_EQ(backend.run("load_font", fmt::format(R"({{"path":"{}"}})", kDejaVuSans)),
             "ok: {\"name\":\"DejaVu Sans\",\"bytes\":" + bytes_json(bytes) + "}");
 

@@ -138,9 +138,7 @@ TEST(DefaultHandler, StartsTheUsersProgramForTheScheme) {
   for (char c : address) json_address += c == '"' ? std::string("\\\"") : std::string(1, c);
   EXPECT_EQ(backend.run("open_external", R"({"url":" )" + json_address + R"( "})"), "ok: null");
   for (int i = 0; i < 100 && !fs::exists(received); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::ifstream in(received);
-  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(got, "https://example.org/a b;$(touch " + (root / "x").string() + ")'\"");
+  EXPECT_EQ(tavorin::testing::read_file(received), "https://example.org/a b;$(touch " + (root / "x").string() + ")'\"");
   EXPECT_FALSE(fs::exists(root / "x"));
 }
 

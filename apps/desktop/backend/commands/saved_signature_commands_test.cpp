@@ -3,10 +3,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "library/saved_signatures.h"
 #include "testing/invoke.h"
+#include "testing/test_support.h"
 #include "testing/user_folders.h"
 
 namespace tavorin::backend {
@@ -14,14 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write(const fs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using tavorin::testing::read_file;
+using tavorin::testing::write_file;
 
 class SavedSignatures : public ::testing::Test {
  protected:
@@ -39,8 +32,8 @@ class SavedSignatures : public ::testing::Test {
 
 TEST_F(SavedSignatures, SavingWritesThePictureAndTheSidecar) {
   EXPECT_EQ(save("sig-1", "Подпись", "[137,80,78,71]", 1234), "ok: null");
-  EXPECT_EQ(read(library() / "sig-1.png"), "\x89PNG");
-  const std::string sidecar = read(library() / "sig-1.json");
+  EXPECT_EQ(read_file(library() / "sig-1.png"), "\x89PNG");
+  const std::string sidecar = read_file(library() / "sig-1.json");
   EXPECT_EQ(sidecar, R"({"name":"Подпись","addedAt":1234})");
   EXPECT_EQ(sidecar.size(), 40u);
   struct stat info {};
@@ -90,24 +83,24 @@ TEST_F(SavedSignatures, EntriesThatAreNoSavedSignatureArePassedOver) {
       {"not-json", "name=x"},
   };
   for (const auto& [key, text] : sidecars) {
-    write(library() / (std::string(key) + ".json"), text);
-    write(library() / (std::string(key) + ".png"), "P");
+    write_file(library() / (std::string(key) + ".json"), text);
+    write_file(library() / (std::string(key) + ".png"), "P");
   }
-  write(library() / "lonely.json", R"({"name":"x","addedAt":5})");  // no picture
-  write(library() / "Sig.JSON", R"({"name":"x","addedAt":5})");
-  write(library() / "a.b.json", R"({"name":"x","addedAt":5})");
-  write(library() / ".json", R"({"name":"x","addedAt":5})");
-  write(library() / (std::string(65, 'k') + ".json"), R"({"name":"x","addedAt":5})");
-  write(library() / "notes.txt", "hello");
+  write_file(library() / "lonely.json", R"({"name":"x","addedAt":5})");  // no picture
+  write_file(library() / "Sig.JSON", R"({"name":"x","addedAt":5})");
+  write_file(library() / "a.b.json", R"({"name":"x","addedAt":5})");
+  write_file(library() / ".json", R"({"name":"x","addedAt":5})");
+  write_file(library() / (std::string(65, 'k') + ".json"), R"({"name":"x","addedAt":5})");
+  write_file(library() / "notes.txt", "hello");
   EXPECT_EQ(list(), R"(ok: [{"key":"kept","name":"k","bytes":[7],"addedAt":9}])");
 }
 
 TEST_F(SavedSignatures, SidecarsReadInEitherForm) {
   fs::create_directories(library());
-  write(library() / "object.json", " {\"note\":[1,{}],\"addedAt\":5,\"name\":\"x\"}\n");
-  write(library() / "object.png", "O");
-  write(library() / "array.json", R"(["Подпись", 5])");
-  write(library() / "array.png", "A");
+  write_file(library() / "object.json", " {\"note\":[1,{}],\"addedAt\":5,\"name\":\"x\"}\n");
+  write_file(library() / "object.png", "O");
+  write_file(library() / "array.json", R"(["Подпись", 5])");
+  write_file(library() / "array.png", "A");
   const std::string listed = list();
   EXPECT_NE(listed.find(R"({"key":"object","name":"x","bytes":[79],"addedAt":5})"), std::string::npos) << listed;
   EXPECT_NE(listed.find(R"({"key":"array","name":"Подпись","bytes":[65],"addedAt":5})"), std::string::npos)

@@ -2,10 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
+#include <string>
 #include <vector>
 
 #include "testing/invoke.h"
+#include "testing/test_support.h"
 
 namespace tavorin::backend {
 namespace {
@@ -13,8 +14,7 @@ namespace {
 const std::string kMalformed = "файл повреждён или не является PDF: ";
 
 std::string font_json(const std::string& name, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::vector<std::uint8_t> bytes = tavorin::testing::read_bytes(path);
   std::string out = fmt::format(R"({{"name":"{}","bytes":[)", name);
   for (std::size_t i = 0; i < bytes.size(); ++i) out += (i ? "," : "") + std::to_string(bytes[i]);
   return out + "]}";
