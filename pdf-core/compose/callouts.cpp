@@ -9,7 +9,7 @@
 #include "compose/plan_geometry.h"
 #include "document/page_access.h"
 #include "engine/handles.h"
-#include "text/code_points.h"
+#include "text/unicode.h"
 #include "text/utf16.h"
 
 namespace tavorin::pdf {
@@ -23,8 +23,6 @@ constexpr float kArrowWidth = 1.5f;
 constexpr float kMinArrowLength = 1;
 
 CoreError step_failed(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
-
-bool is_blank(std::string_view text) { return text::trim_white_space(text).empty(); }
 
 struct Point {
   float x = 0;
@@ -164,7 +162,7 @@ class CalloutFont {
 
 std::expected<void, CoreError> add_one_callout(const PdfiumLock& lock, LoadedDocument& document,
                                                const Callout& callout, CalloutFont& font) {
-  if (!callout.tip && is_blank(callout.contents)) return {};
+  if (!callout.tip && text::is_blank(callout.contents)) return {};
   const auto index = static_cast<std::uint32_t>(std::min<std::uint64_t>(callout.page, UINT32_MAX));
   PlanPageFrame frame;
   {
@@ -178,7 +176,7 @@ std::expected<void, CoreError> add_one_callout(const PdfiumLock& lock, LoadedDoc
   const Point upper{lower.x + bw, lower.y + bh};
 
   const ShownBox shown{lower.x, lower.y, upper.x - lower.x, upper.y - lower.y};
-  const std::string appearance = callout_appearance(is_blank(callout.contents) ? nullptr : font.get(),
+  const std::string appearance = callout_appearance(text::is_blank(callout.contents) ? nullptr : font.get(),
                                                     callout.contents, shown, callout.color, frame);
   if (auto box = add_box(lock, document, index, callout, box_rect(frame, lower, upper), appearance); !box) {
     return box;

@@ -16,11 +16,7 @@
 namespace tavorin::backend {
 namespace {
 
-std::string json_string(std::string_view utf8) {
-  json::JsonWriter out;
-  out.string(utf8);
-  return out.take();
-}
+using json::json_string;
 
 // The queued paths, oldest first; the queue is left empty.
 Answer take_pending_files(PendingFileQueue& queue) {

@@ -73,4 +73,11 @@ JsonWriter& JsonWriter::field(std::string_view name, T value) {
   }
 }
 
+// `utf8` as one JSON string, quotes included.
+inline std::string json_string(std::string_view utf8) {
+  JsonWriter out;
+  out.string(utf8);
+  return out.take();
+}
+
 }  // namespace tavorin::json

@@ -1,6 +1,6 @@
 #include "startup/file_url.h"
 
-
+#include "text/percent_escape.h"
 #include "text/utf8.h"
 
 namespace tavorin::backend {
@@ -9,13 +9,6 @@ namespace {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ), followed by ":".
 std::optional<std::size_t> scheme_end(std::string_view url) {
@@ -49,9 +42,8 @@ std::string_view host_of(std::string_view authority) {
 
 void append_decoded(std::string& out, std::string_view segment) {
   for (std::size_t i = 0; i < segment.size(); ++i) {
-    if (segment[i] == '%' && i + 2 < segment.size() && hex_value(segment[i + 1]) >= 0 &&
-        hex_value(segment[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(segment[i + 1]) * 16 + hex_value(segment[i + 2]));
+    if (const auto byte = text::percent_escape_at(segment, i)) {
+      out += *byte;
       i += 2;
     } else {
       out += segment[i];

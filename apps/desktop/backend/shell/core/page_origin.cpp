@@ -1,6 +1,7 @@
 #include "core/page_origin.h"
 
 #include "core/app_config.h"
+#include "text/percent_escape.h"
 #include "text/utf8.h"
 
 namespace tavorin::shell {
@@ -9,13 +10,6 @@ namespace {
 
 bool on_page_origin(std::string_view uri) {
   return uri.starts_with(kPageOrigin) && uri.size() > kPageOrigin.size() && uri[kPageOrigin.size()] == '/';
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -42,8 +36,9 @@ std::optional<std::string> command_from_ipc_path(std::string_view path) {
   std::string name;
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (path[i] == '%') {
-      if (i + 2 >= path.size() || hex_value(path[i + 1]) < 0 || hex_value(path[i + 2]) < 0) return std::nullopt;
-      name += static_cast<char>(hex_value(path[i + 1]) * 16 + hex_value(path[i + 2]));
+      const auto byte = text::percent_escape_at(path, i);
+      if (!byte) return std::nullopt;
+      name += *byte;
       i += 2;
     } else {
       name += path[i];

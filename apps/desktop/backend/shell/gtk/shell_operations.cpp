@@ -16,14 +16,9 @@ namespace tavorin::shell {
 
 namespace {
 
+using json::json_string;
 using json::JsonKind;
 using json::JsonValue;
-
-std::string json_string(std::string_view text) {
-  json::JsonWriter out;
-  out.string(text);
-  return out.take();
-}
 
 std::string string_member(const JsonValue* object, std::string_view key) {
   const JsonValue* value = object ? object->find(key) : nullptr;
