@@ -4,11 +4,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace tavorin::bench {
+
+// Runs `command` in the shell, its output dropped; answers whether it succeeded.
+inline bool run_tool(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // Runs `command` in the shell; answers its standard output (errors dropped).
 inline std::string tool_output(const std::string& command) {

@@ -68,8 +68,7 @@ double median_seconds(int runs, const std::function<void()>& work) {
   return times[times.size() / 2];
 }
 
-bool run_tool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
+using bench::run_tool;
 using bench::tool_output;
 
 void row(const std::string& what, double seconds, const std::string& note = "") {

@@ -53,7 +53,7 @@ std::string make_document(int pages, std::string_view tag) {
   return {bytes.begin(), bytes.end()};
 }
 
-bool run_tool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+using bench::run_tool;
 
 void row(std::string_view what, double ms, std::string_view note = {}) {
   std::cout << fmt::format("  {:<58} {:>9.1f} ms  {}\n", what, ms, note);
