@@ -27,7 +27,7 @@ TEST(FillerParagraph, IsTheSameEveryTimeAndEndsWithASpace) {
   EXPECT_EQ(paragraph.substr(paragraph.size() - 2), ". ");
 }
 
-TEST(WrapWords, Cases) {
+TEST(WrapWords, BreaksAtWhiteSpaceKeepingEachLineWithinTheWidth) {
   struct Case {
     std::string_view text;
     std::size_t width;
