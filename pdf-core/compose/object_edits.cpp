@@ -99,7 +99,8 @@ std::expected<void, CoreError> apply_page_group(const PdfiumLock& lock, LoadedDo
     if (!removed) return std::unexpected(error_from_pdfium_text(removed.error()));
   }
 
-  // Read per page group: a developer switch to look at the edited content as the engine keeps it.
+  // TAVORIN_NO_REGEN, a developer switch read for each page: the edited content stays as the
+  // engine keeps it, not written back into the page.
   if (std::getenv("TAVORIN_NO_REGEN") == nullptr && !api.FPDFPage_GenerateContent(page->get())) {
     return std::unexpected(step_failed("regenerating the page"));
   }
