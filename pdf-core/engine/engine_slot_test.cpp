@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "engine/pdfium_engine.h"
@@ -63,10 +66,15 @@ TEST(PdfiumLock, IsReleasedWhenAHolderFailsWithAnException) {
     throw std::runtime_error("failure while holding the lock");
   } catch (const std::runtime_error&) {
   }
-  // Another thread can take it again.
-  std::thread other([] { PdfiumLock lock; });
-  other.join();
-  SUCCEED();
+  // Another thread can take it again; a lock left held fails the test
+  // instead of hanging it.
+  auto taken = std::make_shared<std::promise<void>>();
+  std::future<void> done = taken->get_future();
+  std::thread([taken] {
+    PdfiumLock lock;
+    taken->set_value();
+  }).detach();
+  EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
 }  // namespace
