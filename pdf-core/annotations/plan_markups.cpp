@@ -103,6 +103,8 @@ std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocume
   auto page = open_page(lock, document, *page_index);
   if (!page) return std::unexpected(page.error());
   api.FPDFPage_InsertObject(page->get(), path->release());  // the page owns it now
+  // Written once for the insertion and once more before the page closes, as
+  // every page the plan changes is.
   if (!api.FPDFPage_GenerateContent(page->get()) || !api.FPDFPage_GenerateContent(page->get())) {
     return std::unexpected(engine_step("regenerating the page"));
   }

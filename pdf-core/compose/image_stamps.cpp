@@ -91,6 +91,8 @@ std::expected<void, CoreError> add_image_stamp(const PdfiumLock& lock, LoadedDoc
   auto page = open_page(lock, document, page_index);
   if (!page) return std::unexpected(page.error());  // the loose object is destroyed with its handle
   api.FPDFPage_InsertObject(page->get(), image->release());
+  // Written once for the insertion and once more before the page closes, as
+  // every page the plan changes is.
   if (!api.FPDFPage_GenerateContent(page->get()) || !api.FPDFPage_GenerateContent(page->get())) {
     return std::unexpected(error_from_pdfium(EngineFailure::unknown("writing the stamped page")));
   }
