@@ -71,19 +71,28 @@ std::expected<void, CoreError> save_with_button_repair(const PdfiumLock& lock, c
 
 }  // namespace
 
-std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
-                                               LoadedDocument& document,
-                                               const StampSignatureMap& signatures, int output_fd,
-                                               const FormFillOutcome* prefilled) {
-  const std::uint64_t page_count = plan.pages.size();
-  if (auto done = apply_page_rotations(lock, document, plan.pages); !done) return done;
+namespace {
 
-  FormFillOutcome fills = prefilled ? *prefilled : FormFillOutcome{};
-  if (!plan.fills.empty() && !prefilled) {
-    auto filled = apply_form_fills(lock, document, plan.fills);
-    if (!filled) return std::unexpected(filled.error());
-    fills = *filled;
-  }
+// Keeps the document's pages open for the duration of the steps.
+class PageSession {
+ public:
+  explicit PageSession(LoadedDocument& document) : document_(document) { document_.begin_page_session(); }
+  ~PageSession() { document_.end_page_session(); }
+  PageSession(const PageSession&) = delete;
+  PageSession& operator=(const PageSession&) = delete;
+
+ private:
+  LoadedDocument& document_;
+};
+
+// The steps that write page content, in their order. They share one page
+// session: a page written by several steps stays open between them, so the
+// engine keeps the resources of what the earlier steps wrote.
+std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, const EditPlan& plan,
+                                                        LoadedDocument& document,
+                                                        const StampSignatureMap& signatures) {
+  const std::uint64_t page_count = plan.pages.size();
+  PageSession session(document);
   if (!plan.objects.empty()) {
     if (auto done = apply_object_edits(lock, document, plan.objects); !done) return done;
   }
@@ -105,6 +114,24 @@ std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const Edi
   if (plan.crop) {
     if (auto done = crop_pages(lock, document, *plan.crop, page_count); !done) return done;
   }
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
+                                               LoadedDocument& document,
+                                               const StampSignatureMap& signatures, int output_fd,
+                                               const FormFillOutcome* prefilled) {
+  if (auto done = apply_page_rotations(lock, document, plan.pages); !done) return done;
+
+  FormFillOutcome fills = prefilled ? *prefilled : FormFillOutcome{};
+  if (!plan.fills.empty() && !prefilled) {
+    auto filled = apply_form_fills(lock, document, plan.fills);
+    if (!filled) return std::unexpected(filled.error());
+    fills = *filled;
+  }
+  if (auto done = apply_page_content_steps(lock, plan, document, signatures); !done) return done;
 
   // The repair reads the saved bytes as plain text, which an encrypted file is not.
   const bool encrypted = document.api().FPDF_GetSecurityHandlerRevision(document.handle()) != -1;

@@ -41,3 +41,26 @@ TEST(PlanDrawings, InkCalloutNumbersAndCropAreAllSaved) {
 
 }  // namespace
 }  // namespace tavorin::pdf
+
+namespace tavorin::pdf {
+namespace {
+
+// Several steps writing content onto one page (two markups, page numbers)
+// must leave every resource the written content names in place,
+// also where the page's resources are an object of their own (as pdfTeX writes them).
+TEST(PlanDrawings, ContentWrittenByEveryStepKeepsItsResources) {
+  testing::TempDir dir;
+  std::filesystem::copy_file(testing::fixture_pdf("minimal-document.pdf"), dir / "in.pdf");
+  EditPlan plan = testing::whole_document_plan(1);
+  plan.markups = {Markup{MarkupKind::Highlight, 0, 0.1f, 0.8f, 0.5f, 0.05f, {255, 230, 0}, 0.5f},
+                  Markup{MarkupKind::Underline, 0, 0.1f, 0.5f, 0.5f, 0.02f, {0, 120, 0}, 0.7f}};
+  plan.numbering = Numbering{.place = NumberPlace::BottomRight, .format = "{n}", .start = 1, .from = 0, .to = 0,
+                             .size_pt = 10, .margin_pt = 24, .color = {0, 0, 0}};
+  auto saved = testing::save_plan_of(dir / "in.pdf", plan, dir / "out.pdf");
+  ASSERT_TRUE(saved) << saved.error().display();
+  EXPECT_EQ(testing::qpdf_problems(dir / "out.pdf"), "");
+  EXPECT_EQ(testing::poppler_complaints(dir / "out.pdf"), "");
+}
+
+}  // namespace
+}  // namespace tavorin::pdf

@@ -54,11 +54,13 @@ LoadedDocument::LoadedDocument(LoadedDocument&& other) noexcept
       reader_(std::move(other.reader_)),
       label_(std::move(other.label_)),
       byte_len_(other.byte_len_),
-      save_version_(other.save_version_) {
+      save_version_(other.save_version_),
+      session_pages_(std::exchange(other.session_pages_, std::nullopt)) {
   other.fonts_.clear();
 }
 
 LoadedDocument::~LoadedDocument() {
+  end_page_session();
   if (form_) api_->FPDFDOC_ExitFormFillEnvironment(form_);
   if (document_) api_->FPDF_CloseDocument(document_);
   for (FPDF_FONT font : fonts_) api_->FPDFFont_Close(font);
@@ -66,6 +68,25 @@ LoadedDocument::~LoadedDocument() {
 }
 
 int LoadedDocument::source_fd() const { return reader_ ? reader_->fd : -1; }
+
+void LoadedDocument::begin_page_session() {
+  if (!session_pages_) session_pages_.emplace();
+}
+
+void LoadedDocument::end_page_session() {
+  if (!session_pages_) return;
+  for (const auto& [index, page] : *session_pages_) api_->FPDF_ClosePage(page);
+  session_pages_.reset();
+}
+
+FPDF_PAGE LoadedDocument::session_page(std::uint32_t index) const {
+  if (!session_pages_) return nullptr;
+  auto found = session_pages_->find(index);
+  if (found != session_pages_->end()) return found->second;
+  FPDF_PAGE page = api_->FPDF_LoadPage(document_, static_cast<int>(index));
+  if (page) session_pages_->emplace(index, page);
+  return page;
+}
 
 void set_up_form_fill(LoadedDocument& document) {
   const PdfiumApi& api = document.api();

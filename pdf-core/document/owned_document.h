@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,17 @@ class LoadedDocument {
   // Fonts loaded into this document by edits; closed with it.
   void keep_font(FPDF_FONT font) { fonts_.push_back(font); }
 
+  // A page session keeps every page opened through `open_page` open until
+  // the session ends, lending the same engine page to each caller. The
+  // engine writes a page's new content correctly only while the page stays
+  // open: written again after the page was closed and reopened, it loses
+  // the resources of the content written before. No page may be added or
+  // removed during a session. Call with the PDFium lock held.
+  void begin_page_session();
+  void end_page_session();  // closes the session's pages
+  // The session's page `index` (loaded on first use), or null outside a session.
+  FPDF_PAGE session_page(std::uint32_t index) const;
+
  private:
   friend std::expected<LoadedDocument, CoreError> load_document_from_file(
       const PdfiumLock&, int, std::string, std::uint64_t, const std::optional<std::string>&);
@@ -85,6 +97,7 @@ class LoadedDocument {
   std::string label_;
   std::uint64_t byte_len_;
   std::optional<int> save_version_;
+  mutable std::optional<std::map<std::uint32_t, FPDF_PAGE>> session_pages_;
 };
 
 // Sets up the form-fill environment and keeps it only when the document has a form.

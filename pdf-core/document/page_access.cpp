@@ -13,6 +13,7 @@ std::expected<PagePtr, CoreError> open_page(const PdfiumLock&, const LoadedDocum
   if (count <= 0 || index >= static_cast<std::uint32_t>(count)) {
     return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
   }
+  if (FPDF_PAGE lent = document.session_page(index)) return PagePtr(lent, PageCloser{&api, false});
   FPDF_PAGE page = api.FPDF_LoadPage(document.handle(), static_cast<int>(index));
   if (!page) return std::unexpected(error_from_pdfium(EngineFailure::unknown("loading a page")));
   return PagePtr(page, PageCloser{&api});

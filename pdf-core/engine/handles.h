@@ -11,7 +11,10 @@ namespace tavorin::pdf {
 
 struct PageCloser {
   const PdfiumApi* api;
-  void operator()(fpdf_page_t__* page) const { api->FPDF_ClosePage(page); }
+  bool owns = true;  // false for a page lent out by a document's page session
+  void operator()(fpdf_page_t__* page) const {
+    if (owns) api->FPDF_ClosePage(page);
+  }
 };
 using PagePtr = std::unique_ptr<fpdf_page_t__, PageCloser>;
 

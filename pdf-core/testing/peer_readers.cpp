@@ -82,6 +82,14 @@ std::optional<RgbImage> render_with_poppler(const std::filesystem::path& pdf, in
   return read_ppm(dir / "page.ppm");
 }
 
+std::string poppler_complaints(const std::filesystem::path& pdf) {
+  TempDir dir;
+  int status = 0;
+  std::string said = run(fmt::format("pdftoppm -r 10 {} {}", quoted(pdf), quoted(dir / "page")), status);
+  if (status != 0 && said.empty()) said = "pdftoppm failed";
+  return said;
+}
+
 std::optional<RgbImage> render_with_engine(const std::filesystem::path& pdf, int page, int dpi) {
   using namespace tavorin::pdf;
   auto opened = open_document_file(pdf.string(), std::nullopt);

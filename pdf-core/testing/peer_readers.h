@@ -31,6 +31,10 @@ struct RgbImage {
 std::optional<RgbImage> render_with_poppler(const std::filesystem::path& pdf, int page, int dpi = 36,
                                             bool crop_box = false);
 
+// What poppler's pdftoppm says while drawing every page ("" when it draws
+// them without complaint).
+std::string poppler_complaints(const std::filesystem::path& pdf);
+
 // Page `page` as the engine draws it (annotations and form widgets included), at `dpi`.
 std::optional<RgbImage> render_with_engine(const std::filesystem::path& pdf, int page, int dpi = 36);
 
