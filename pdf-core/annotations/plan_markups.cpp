@@ -49,10 +49,8 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
   }
   // Blanking and removing write the page anew; refuse rather than lose what
   // the engine cannot write back (inline pictures, "sh" shadings).
-  for (const std::uint32_t object : touched) {
-    if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(), page_index, object); !safe) {
-      return safe;
-    }
+  if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(), page_index, touched); !safe) {
+    return safe;
   }
   const char16_t blank[] = u" ";
   for (FPDF_PAGEOBJECT object : to_blank) {

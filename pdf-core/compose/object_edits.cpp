@@ -73,12 +73,12 @@ std::expected<void, CoreError> apply_page_group(const PdfiumLock& lock, LoadedDo
 
   // The page is written anew below; refuse rather than lose what the engine
   // cannot write back (inline pictures, "sh" shadings).
-  for (const ObjectEdit* edit : edits) {
-    if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(),
-                                                     static_cast<std::uint32_t>(page_index), edit->object);
-        !safe) {
-      return safe;
-    }
+  std::vector<std::uint32_t> edited;
+  for (const ObjectEdit* edit : edits) edited.push_back(edit->object);
+  if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(),
+                                                   static_cast<std::uint32_t>(page_index), edited);
+      !safe) {
+    return safe;
   }
 
   std::vector<std::uint32_t> deletions;

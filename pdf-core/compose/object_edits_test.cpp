@@ -152,6 +152,13 @@ TEST(PlanRegenerationGuard, EditsAndCoversOnPagesWithInlinePicturesAreRefused) {
   EXPECT_EQ(cover.error().display(), expected);
   EXPECT_FALSE(std::filesystem::exists(dir / "covered.pdf"));
 
+  // An index past the end is answered as such, not as a page that cannot be written.
+  EditPlan missing = testing::whole_document_plan(1);
+  missing.objects = {{0, 99, MoveOp{5, 5}}};
+  auto absent = testing::save_plan_of(dir / "in.pdf", missing, dir / "missing.pdf");
+  ASSERT_FALSE(absent.has_value());
+  EXPECT_EQ(absent.error().display(), "файл повреждён или не является PDF: на странице нет объекта 99 (всего 2)");
+
   // A plan that only adds to the page keeps the picture.
   EditPlan highlighted = testing::whole_document_plan(1);
   highlighted.markups = {Markup{MarkupKind::Highlight, 0, 0.0f, 0.0f, 0.2f, 0.2f, {255, 255, 0}, 0.5f}};

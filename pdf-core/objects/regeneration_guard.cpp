@@ -33,10 +33,10 @@ struct ScratchDocumentCloser {
   void operator()(fpdf_document_t__* document) const { api->FPDF_CloseDocument(document); }
 };
 
-// Copies the page into a scratch document, marks the object's content as
-// changed (an identity transform), rewrites it and reads the page back.
+// Copies the page into a scratch document, marks the objects' contents as
+// changed (an identity transform), rewrites them and reads the page back.
 bool regeneration_keeps_objects(const PdfiumApi& api, const LoadedDocument& document,
-                                std::uint32_t page_index, std::uint32_t object_index,
+                                std::uint32_t page_index, std::span<const std::uint32_t> object_indices,
                                 const std::vector<int>& types) {
   std::unique_ptr<fpdf_document_t__, ScratchDocumentCloser> scratch(api.FPDF_CreateNewDocument(),
                                                                      ScratchDocumentCloser{&api});
@@ -46,9 +46,12 @@ bool regeneration_keeps_objects(const PdfiumApi& api, const LoadedDocument& docu
   {
     PagePtr copy(api.FPDF_LoadPage(scratch.get(), 0), PageCloser{&api});
     if (!copy) return false;
-    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(copy.get(), static_cast<int>(object_index));
     const FS_MATRIX identity{1, 0, 0, 1, 0, 0};
-    if (!object || !api.FPDFPageObj_TransformF(object, &identity)) return false;
+    for (const std::uint32_t object_index : object_indices) {
+      // An index past the end is left to the edit, which answers its own error.
+      FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(copy.get(), static_cast<int>(object_index));
+      if (object && !api.FPDFPageObj_TransformF(object, &identity)) return false;
+    }
     if (!api.FPDFPage_GenerateContent(copy.get())) return false;
   }
   PagePtr reread(api.FPDF_LoadPage(scratch.get(), 0), PageCloser{&api});
@@ -65,11 +68,12 @@ CoreError unwritable_page_error() {
 
 std::expected<void, CoreError> check_regeneration_keeps_objects(const PdfiumLock&, const LoadedDocument& document,
                                                                 FPDF_PAGE page, std::uint32_t page_index,
-                                                                std::uint32_t object_index) {
+                                                                std::span<const std::uint32_t> object_indices) {
   const PdfiumApi& api = document.api();
+  if (object_indices.empty()) return {};
   const std::vector<int> types = object_types(api, page);
   if (!has_risky_objects(types)) return {};
-  if (regeneration_keeps_objects(api, document, page_index, object_index, types)) return {};
+  if (regeneration_keeps_objects(api, document, page_index, object_indices, types)) return {};
   return std::unexpected(unwritable_page_error());
 }
 
