@@ -36,9 +36,7 @@ constexpr TaggedUnion kObjectOp{"ObjectOp", "kind", kObjectOpNames};
 
 template <typename Op>
 Decoded<ObjectOp> decode_op(const VariantBody& body, std::string_view variant, std::span<const Member<Op>> members) {
-  auto decoded = decode_variant_members<Op>(body, kObjectOp, variant, members);
-  if (!decoded) return std::unexpected(decoded.error());
-  return ObjectOp(std::move(*decoded));
+  return decode_variant_as<ObjectOp>(body, kObjectOp, variant, members);
 }
 
 }  // namespace

@@ -16,9 +16,7 @@ constexpr TaggedUnion kLiveOp{"LiveOp", "kind", kLiveOpNames};
 
 template <typename Op>
 Decoded<LiveOp> decode_op(const VariantBody& body, std::string_view variant, std::span<const Member<Op>> members) {
-  auto decoded = decode_variant_members<Op>(body, kLiveOp, variant, members);
-  if (!decoded) return std::unexpected(decoded.error());
-  return Decoded<LiveOp>(std::in_place, std::in_place_type<Op>, std::move(*decoded));
+  return decode_variant_as<LiveOp>(body, kLiveOp, variant, members);
 }
 
 }  // namespace

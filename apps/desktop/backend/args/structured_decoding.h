@@ -229,6 +229,15 @@ Decoded<T> decode_variant_members(const VariantBody& body, const TaggedUnion& sh
   return out;
 }
 
+// A struct variant decoded into the union's C++ type `Variant`.
+template <typename Variant, typename T>
+Decoded<Variant> decode_variant_as(const VariantBody& body, const TaggedUnion& shape, std::string_view variant,
+                                   std::span<const Member<T>> members) {
+  auto decoded = decode_variant_members<T>(body, shape, variant, members);
+  if (!decoded) return std::unexpected(decoded.error());
+  return Variant(std::in_place_type<T>, std::move(*decoded));
+}
+
 // A unit variant: object form ignores further members; array form takes the tag alone.
 std::optional<DecodeError> check_unit_variant(const VariantBody& body);
 

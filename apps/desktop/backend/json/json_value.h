@@ -58,6 +58,9 @@ class JsonValue {
 
   // The member with `key`, or null when absent or when this is no object.
   const JsonValue* find(std::string_view key) const;
+  JsonValue* find(std::string_view key) {
+    return const_cast<JsonValue*>(static_cast<const JsonValue&>(*this).find(key));
+  }
 
  private:
   std::variant<std::monostate, bool, std::uint64_t, NegativeInt, double, std::string, JsonArray,

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
       continue;
     }
     json::JsonValue no_args{json::JsonObject{}};
-    json::JsonValue* args = const_cast<json::JsonValue*>(request->find("args"));
+    json::JsonValue* args = request->find("args");
     const auto start = std::chrono::steady_clock::now();
     backend::Answer answer =
         backend::invoke_handler(command->as_string(), backend::Payload::value(args ? *args : no_args), context);
