@@ -36,6 +36,7 @@ std::vector<std::uint32_t> rotations_of(const fs::path& path) {
   auto opened = open_document_file(path.string(), std::nullopt);
   EXPECT_TRUE(opened.has_value());
   std::vector<std::uint32_t> out;
+  if (!opened) return out;
   for (const auto& page : opened->summary.pages) out.push_back(page.rotation_deg);
   return out;
 }

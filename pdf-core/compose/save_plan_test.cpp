@@ -1,6 +1,8 @@
 #include "compose/save_plan.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,7 +58,8 @@ class SavePlan : public ::testing::Test {
   // Opens `path` as source `id` of the plan.
   OwnedDocument& open_source(std::uint32_t id, const fs::path& path) {
     auto opened = open_document_file(path.string(), std::nullopt);
-    EXPECT_TRUE(opened.has_value());
+    // Thrown, not expected: the test cannot go on without its source (gtest reports it).
+    if (!opened) throw std::runtime_error(opened.error().display());
     owned_.push_back(std::move(opened->document));
     sources_[id] = owned_.back().get();
     return *owned_.back();

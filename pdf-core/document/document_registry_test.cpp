@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "document/document_registry.h"
-#include "document/open_file.h"
+#include "testing/open_documents.h"
 #include "testing/test_support.h"
 
 namespace tavorin::pdf {
 namespace {
 
-std::unique_ptr<OwnedDocument> open_fixture() {
-  auto opened = open_document_file(testing::fixture_pdf("minimal-document.pdf").string(), std::nullopt);
-  EXPECT_TRUE(opened.has_value());
-  return std::move(opened->document);
-}
+std::unique_ptr<OwnedDocument> open_fixture() { return testing::open_fixture("minimal-document.pdf"); }
 
 TEST(DocumentRegistry, IdsGrowFromOneAndAreNeverReused) {
   DocumentRegistry registry;
