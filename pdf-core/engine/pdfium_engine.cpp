@@ -107,7 +107,6 @@ std::expected<PdfiumEngine, std::string> bind_pdfium_library(const fs::path& pat
   engine.library = library;
   auto* slots = reinterpret_cast<void**>(&engine.api);
   const auto& names = pdfium_entry_point_names();
-  static_assert(sizeof(PdfiumApi) % sizeof(void*) == 0);
   for (std::size_t i = 0; i < names.size(); ++i) {
     dlerror();
     void* symbol = dlsym(library, names[i]);

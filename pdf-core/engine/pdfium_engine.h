@@ -22,6 +22,15 @@ struct PdfiumApi {
 #undef PDFIUM_FN
 };
 
+// How many entry points the table has.
+inline constexpr std::size_t kPdfiumEntryPointCount = 0
+#define PDFIUM_FN(ret, name, params) +1
+#include "pdfium_functions.inc"
+#undef PDFIUM_FN
+    ;
+// The loader fills the table as an array of pointers, one per name.
+static_assert(sizeof(PdfiumApi) == kPdfiumEntryPointCount * sizeof(void*));
+
 // Names of every entry point in the table, in table order.
 const std::vector<const char*>& pdfium_entry_point_names();
 
