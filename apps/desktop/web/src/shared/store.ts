@@ -1,0 +1,39 @@
+// A small external store: state changes only through pure actions
+// `(state, payload) -> state`, and components subscribe to the slice they
+// read, so a change re-renders only what depends on it.
+import { useSyncExternalStore } from "react";
+
+export type Action<S, P> = (state: S, payload: P) => S;
+
+export interface Store<S> {
+  get(): S;
+  /** Applies a pure action; listeners run only when the state object changed. */
+  dispatch<P>(action: Action<S, P>, payload: P): void;
+  /** Replaces the state through a function of the current one. */
+  update(change: (state: S) => S): void;
+  subscribe(listener: () => void): () => void;
+}
+
+export function createStore<S>(initial: S): Store<S> {
+  let state = initial;
+  const listeners = new Set<() => void>();
+  const set = (next: S) => {
+    if (Object.is(next, state)) return;
+    state = next;
+    for (const listener of [...listeners]) listener();
+  };
+  return {
+    get: () => state,
+    dispatch: (action, payload) => set(action(state, payload)),
+    update: (change) => set(change(state)),
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
+
+/** Reads a slice of a store; re-renders only when the slice changes (by Object.is). */
+export function useStore<S, T>(store: Store<S>, select: (state: S) => T): T {
+  return useSyncExternalStore(store.subscribe, () => select(store.get()));
+}
