@@ -1,0 +1,112 @@
+// The one error type of every document operation, and the title and hint
+// the user sees for it. Titles and hints stay Russian in both interface
+// languages, like every message that comes from the backend.
+import { describe } from "../bridge";
+
+/** The backend's nine codes, and "file_too_large", which the native engine never produces. */
+export type KnownEngineErrorCode =
+  | "io"
+  | "password_required"
+  | "malformed"
+  | "no_transparency"
+  | "no_such_page"
+  | "engine_init"
+  | "pdfium"
+  | "cancelled"
+  | "unsupported"
+  | "file_too_large";
+
+export type EngineErrorCode = KnownEngineErrorCode | (string & {});
+
+export class PdfEngineError extends Error {
+  readonly code: EngineErrorCode;
+
+  constructor(code: EngineErrorCode, message: string, options?: { cause?: unknown }) {
+    super(message, options);
+    this.name = "PdfEngineError";
+    this.code = code;
+  }
+
+  /**
+   * Any rejection as a PdfEngineError: one already is returned as it is; an
+   * object with a code and a text message keeps both; anything else (the
+   * shell's plain-text argument errors, exceptions) becomes "pdfium" with
+   * its text as message and itself as cause.
+   */
+  static fromWire(value: unknown): PdfEngineError {
+    if (value instanceof PdfEngineError) return value;
+    if (value !== null && typeof value === "object" && "code" in value) {
+      const { code, message } = value as { code: unknown; message?: unknown };
+      if (typeof message === "string") return new PdfEngineError(String(code), message);
+    }
+    return new PdfEngineError("pdfium", describe(value), { cause: value });
+  }
+}
+
+/** What the engine can do; read by the workspace and by describeEngineError. */
+export type EngineLimits = {
+  /** Largest document the engine opens, in bytes; infinite means no limit. */
+  readonly maxFileBytes: number;
+  /** The engine writes results straight to a file. */
+  readonly streamingWrite: boolean;
+  readonly batchProcessing: boolean;
+  /** Largest rendered edge in pixels. */
+  readonly maxRenderEdge: number;
+};
+
+export const NATIVE_LIMITS: EngineLimits = Object.freeze({
+  maxFileBytes: Number.POSITIVE_INFINITY,
+  streamingWrite: true,
+  batchProcessing: true,
+  maxRenderEdge: 16384,
+});
+
+export type EngineErrorText = { title: string; hint?: string };
+
+const MIB = 1048576;
+
+/** The title and, for some codes, the hint shown for an error. */
+export function describeEngineError(error: unknown, limits?: EngineLimits): EngineErrorText {
+  const { code, message } = PdfEngineError.fromWire(error);
+  switch (code) {
+    case "password_required":
+      return { title: "Документ защищён паролем", hint: "Введите пароль, чтобы открыть его." };
+    case "malformed":
+      return {
+        title: "Файл повреждён или не является PDF",
+        hint: "Проверьте, что это PDF-файл и что он скачан или скопирован целиком.",
+      };
+    case "no_transparency":
+      return {
+        title: "В этой картинке ничего не видно",
+        hint: "Похоже, файл пустой: ни росчерка, ни следа чернил в нём нет.",
+      };
+    case "file_too_large":
+      return {
+        // An unlimited engine has no size to name.
+        title:
+          limits && Number.isFinite(limits.maxFileBytes)
+            ? "Файл больше " + Math.floor(limits.maxFileBytes / MIB) + " МБ"
+            : "Файл слишком большой",
+        hint: "Памяти не хватит, чтобы открыть его целиком. Закройте другие документы и попробуйте снова.",
+      };
+    case "cancelled":
+      return { title: "Операция отменена" };
+    case "engine_init":
+      return { title: "Не удалось запустить движок", hint: message };
+    case "no_such_page":
+      return { title: "Страница не найдена" };
+    case "io":
+      return { title: "Не удалось прочитать файл", hint: message };
+    case "unsupported":
+      return { title: "Так здесь нельзя", hint: message };
+    default:
+      return { title: "Ошибка обработки документа", hint: message };
+  }
+}
+
+/** The error as the one line callers show: the title, then ". " and the hint when there is one. */
+export function engineErrorLine(error: unknown, limits?: EngineLimits): string {
+  const { title, hint } = describeEngineError(error, limits);
+  return hint ? `${title}. ${hint}` : title;
+}

@@ -1,0 +1,112 @@
+// The page's engine: opens documents, writes edit plans, and offers the
+// commands that need no document (fonts, extracted signatures, external
+// addresses). One per page, handed to every tab.
+import { commandCaller, type CommandCaller, type Invoke } from "./commands";
+import { cancelledError, DocumentHandle, wireBytes, type FontInput, type ImageInput } from "./documentHandle";
+import type { EditPlan } from "./editPlan";
+import { NATIVE_LIMITS, PdfEngineError, type EngineLimits } from "./errors";
+import type { DocumentInfo, ExtractedSignature, FontFile, SavedDocument, SystemFont } from "./wire";
+
+/** A document to open. The native engine opens files by path only. */
+export type DocumentSource = { kind: "path"; path: string } | { kind: "bytes"; bytes: Uint8Array; name?: string };
+
+/** Where a written document goes. The native engine writes to a path only. */
+export type OutputTarget = { kind: "path"; path: string } | { kind: "bytes" };
+
+/** What applyPlan wrote; `bytes` belongs to engines that answer in memory, never to the native one. */
+export type AppliedPlan = SavedDocument & { bytes?: Uint8Array };
+
+export type OpenOptions = { password?: string | null };
+
+export class NativeEngine {
+  readonly kind = "native";
+  readonly limits: EngineLimits = NATIVE_LIMITS;
+  readonly #call: CommandCaller;
+
+  /** `invoke` is the window shell's unless a test gives its own. */
+  constructor(invoke?: Invoke) {
+    this.#call = commandCaller(invoke);
+  }
+
+  async open(source: DocumentSource, options: OpenOptions = {}): Promise<DocumentHandle> {
+    if (source.kind !== "path") {
+      throw new PdfEngineError(
+        "unsupported",
+        "Нативное ядро открывает документы по пути на диске — так файл не нужно держать в памяти целиком",
+      );
+    }
+    const answer = await this.#json("open_document", { path: source.path, password: options.password ?? null });
+    return this.#handle(answer);
+  }
+
+  async openSample(): Promise<DocumentHandle> {
+    return this.#handle(await this.#json("open_sample", {}));
+  }
+
+  /** A one-page blank document of 595 × 842 points. */
+  async openBlank(): Promise<DocumentHandle> {
+    return this.#handle(await this.#json("open_blank", {}));
+  }
+
+  /** Writes the document a plan describes to the target's path. */
+  async applyPlan(plan: EditPlan, target: OutputTarget, signal?: AbortSignal): Promise<AppliedPlan> {
+    if (signal?.aborted) throw cancelledError();
+    if (target.kind !== "path") {
+      throw new PdfEngineError(
+        "unsupported",
+        "Нативное ядро пишет результат потоком в файл — держать его в памяти незачем",
+      );
+    }
+    if (plan.pages.length === 0) {
+      throw new PdfEngineError("malformed", "В документе не осталось ни одной страницы");
+    }
+    const { path, byteLen, pageCount } = await this.#json("apply_plan", { plan, path: target.path });
+    return { path, byteLen, pageCount };
+  }
+
+  systemFonts(): Promise<SystemFont[]> {
+    return this.#json("list_system_fonts", {});
+  }
+
+  async loadFont(path: string): Promise<FontFile> {
+    const font = await this.#json("load_font", { path });
+    return { name: font.name, bytes: Uint8Array.from(font.bytes) };
+  }
+
+  /** The characters of `text` the font lacks, each once, white space skipped. */
+  missingGlyphs(font: FontInput, text: string): Promise<string> {
+    return this.#json("missing_glyphs", { font: wireBytes(font.bytes), text });
+  }
+
+  /** Extracts the ink of a photographed signature into the backend's signature set. */
+  async addSignature(image: ImageInput): Promise<ExtractedSignature> {
+    const answer = await this.#json("add_signature", {
+      width: image.width,
+      height: image.height,
+      rgba: wireBytes(image.rgba),
+    });
+    return { ...answer, rgba: Uint8Array.from(answer.rgba) };
+  }
+
+  /** Removes an extracted signature; a failure is passed on as it came. */
+  async removeSignature(id: number): Promise<void> {
+    await this.#call("remove_signature", { id });
+  }
+
+  /** Hands an http, https or mailto address to the system. */
+  async openExternal(url: string): Promise<void> {
+    await this.#json("open_external", { url });
+  }
+
+  #handle(answer: DocumentInfo): DocumentHandle {
+    return new DocumentHandle(answer.docId, answer.info, this.#call);
+  }
+
+  #json: CommandCaller = async (command, args) => {
+    try {
+      return await this.#call(command, args);
+    } catch (error) {
+      throw PdfEngineError.fromWire(error);
+    }
+  };
+}
