@@ -2,7 +2,7 @@
 import { createRoot } from "react-dom/client";
 import { installBridge, installErrorCapture } from "./bridge";
 import { App } from "./app/App";
-import "./app/app.css";
+import "./styles/app.css";
 
 installErrorCapture();
 installBridge();

@@ -1,0 +1,108 @@
+// The page view's context menu: placed inside the window, driven by the
+// arrow keys, closed by any press outside, a wheel turn, a resize or Escape.
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from "react";
+import { nextFocus, placeMenu } from "./menuPlacement";
+
+export interface ContextMenuEntry {
+  label: string;
+  /** The shortcut shown beside the label. */
+  keys?: string;
+  disabled?: boolean;
+  onPick: () => void;
+}
+
+export type ContextMenuItem = ContextMenuEntry | "sep";
+
+export interface ContextMenuProps {
+  /** Window coordinates of the press. */
+  x: number;
+  y: number;
+  items: readonly ContextMenuItem[];
+  onClose: () => void;
+}
+
+function enabledButtons(menu: HTMLElement | null): HTMLButtonElement[] {
+  return menu ? Array.from(menu.querySelectorAll<HTMLButtonElement>("button[role=menuitem]:not(:disabled)")) : [];
+}
+
+export function ContextMenu({ x, y, items, onClose }: ContextMenuProps) {
+  const menuRef = useRef<HTMLDivElement>(null);
+  const [place, setPlace] = useState({ left: x, top: y });
+  const closeRef = useRef(onClose);
+  closeRef.current = onClose;
+
+  useLayoutEffect(() => {
+    const menu = menuRef.current;
+    if (!menu) return;
+    setPlace(
+      placeMenu(
+        { x, y },
+        { width: menu.offsetWidth, height: menu.offsetHeight },
+        { width: window.innerWidth, height: window.innerHeight },
+      ),
+    );
+  }, [x, y, items]);
+
+  useEffect(() => {
+    enabledButtons(menuRef.current)[0]?.focus();
+  }, []);
+
+  useEffect(() => {
+    const close = () => closeRef.current();
+    const onPress = (event: PointerEvent) => {
+      if (!menuRef.current?.contains(event.target as Node)) close();
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") close();
+    };
+    window.addEventListener("pointerdown", onPress, true);
+    window.addEventListener("wheel", close, { capture: true, passive: true });
+    window.addEventListener("resize", close);
+    window.addEventListener("keydown", onKey, true);
+    return () => {
+      window.removeEventListener("pointerdown", onPress, true);
+      window.removeEventListener("wheel", close, true);
+      window.removeEventListener("resize", close);
+      window.removeEventListener("keydown", onKey, true);
+    };
+  }, []);
+
+  const onKeyDown = (event: ReactKeyboardEvent) => {
+    const buttons = enabledButtons(menuRef.current);
+    const target = nextFocus(event.key, buttons.indexOf(document.activeElement as HTMLButtonElement), buttons.length);
+    if (target === null) return;
+    event.preventDefault();
+    buttons[target].focus();
+  };
+
+  return (
+    <div
+      ref={menuRef}
+      className="context-menu"
+      role="menu"
+      style={{ left: place.left, top: place.top }}
+      onKeyDown={onKeyDown}
+      onContextMenu={(event) => event.preventDefault()}
+    >
+      {items.map((item, index) =>
+        item === "sep" ? (
+          <div key={`sep-${index}`} className="context-sep" role="separator" />
+        ) : (
+          <button
+            key={`${index}-${item.label}`}
+            type="button"
+            role="menuitem"
+            disabled={item.disabled}
+            onClick={() => {
+              onClose();
+              item.onPick();
+            }}
+          >
+            <span className="context-label">{item.label}</span>
+            {item.keys && <span className="context-keys">{item.keys}</span>}
+          </button>
+        ),
+      )}
+    </div>
+  );
+}
