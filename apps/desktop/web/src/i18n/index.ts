@@ -1,2 +1,13 @@
-export { translator, fill, detectLang, parseLang, LANGS, type Lang, type Translate } from "./translator";
+export {
+  translator,
+  fill,
+  detectLang,
+  parseLang,
+  LANGS,
+  type Lang,
+  type LanguageInfo,
+  type Translate,
+} from "./translator";
 export { LangContext, useT } from "./LangContext";
+export { plural } from "./plural";
+export { UNTRANSLATED } from "./untranslated";

@@ -35,10 +35,14 @@ export function fill(text: string, values: Readonly<Record<string, unknown>>): s
   );
 }
 
+/** What detectLang reads of the environment (the page's `navigator`). */
+export type LanguageInfo = { readonly languages?: readonly string[]; readonly language?: string };
+
 /** The interface language the environment prefers: Russian for "ru…", else English. */
-export function detectLang(nav: Pick<Navigator, "languages" | "language"> | undefined = globalThis.navigator): Lang {
+export function detectLang(nav: LanguageInfo | null | undefined = globalThis.navigator): Lang {
   if (!nav) return "ru";
-  const first = nav.languages?.[0] ?? nav.language;
+  // An empty first preference says nothing; the single reported language may.
+  const first = nav.languages?.[0] || nav.language;
   if (!first) return "ru";
   return first.toLowerCase().startsWith("ru") ? "ru" : "en";
 }
