@@ -1,0 +1,72 @@
+// What a tab needs from outside: the parts of the engine adapter it calls
+// (so tests can hand in a fake), and the services its parent gives it.
+import type { DocumentHandle } from "../engine/documentHandle";
+import type { NativeEngine } from "../engine/nativeEngine";
+import type { Rgb } from "../engine/editPlan";
+import type { Input } from "./state";
+import type { PageObjectInfo } from "../engine/wire";
+
+/** An open document of the tab. */
+export type WorkspaceHandle = DocumentHandle;
+
+/** The engine calls a tab makes. */
+export type WorkspaceEngine = Pick<
+  NativeEngine,
+  "limits" | "open" | "openSample" | "openBlank" | "applyPlan" | "systemFonts" | "addSignature" | "removeSignature"
+>;
+
+/** Pictures of pages for the thumbnail column and the page grid (one per tab). */
+export type ThumbnailPort = {
+  /** A document entered the tab. */
+  announce(handle: WorkspaceHandle): void;
+  /** A document left the tab. */
+  forget(sourceId: number): void;
+  /** Drops every cached picture. */
+  clear(): void;
+};
+
+/** The window's print facility: prints a PDF file the tab wrote. */
+export type PrintPort = {
+  /** A private path to write the document to be printed. */
+  preparePath(): Promise<string>;
+  /** Shows the print dialog for the file; true when a job was started. The file is removed in every case. */
+  printFile(path: string, title: string): Promise<boolean>;
+};
+
+/** Group of page objects that edit mode handles as one (a text line, a contour, or one object). */
+export type ObjectGroup = {
+  /** Object indices; the first names the group. */
+  members: readonly number[];
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  fill?: { color: Rgb; alpha: number };
+  stroke?: { color: Rgb; alpha: number };
+  strokeWidth?: number;
+};
+
+export type WorkspaceDeps = {
+  engine?: WorkspaceEngine | null;
+  engineError?: string;
+  pickFiles?: () => Promise<Input[]>;
+  pickSavePath?: (proposedName: string) => Promise<string | null>;
+  pickSaveDir?: () => Promise<string | null>;
+  /** Turns picked paths into PDF paths (pictures become one-page PDFs). */
+  превратить?: (paths: string[]) => Promise<string[]>;
+  /** Whether a file exists already (several-file saves ask before replacing). */
+  fileExists?: (path: string) => Promise<boolean>;
+  /** Asks the person a yes-or-no question (replacing existing files). */
+  confirm?: (question: string) => Promise<boolean>;
+  thumbnails?: ThumbnailPort;
+  printer?: PrintPort;
+  /** Typed text drawn into a picture (the watermark's). */
+  renderTextImage?: (text: string, sizePt: number, color: Rgb) => { width: number; height: number; rgba: Uint8Array };
+  /** The object groups of a page (text lines, contours); by default every object is a group of its own. */
+  groupObjects?: (objects: readonly PageObjectInfo[], page: { width: number; height: number }) => ObjectGroup[];
+  /** Recent documents and the page last read in each. */
+  addRecent?: (entry: { label: string; byteLen: number; path?: string }) => void;
+  placeFor?: (key: string) => number | null;
+  savePlace?: (key: string, page: number) => void;
+  now?: () => number;
+};

@@ -1,0 +1,288 @@
+// The state of one document tab and its pure actions `(state, payload) ->
+// state`. Asynchronous work (engine calls, dialogs) lives in the workspace
+// controller, which dispatches these actions with its results.
+import type { Crop, FieldFill, Numbering, Rgb } from "../engine/editPlan";
+import type {
+  DocumentFont,
+  DocumentSignature,
+  DocumentSummary,
+  FontRepertoire,
+  FormFieldInfo,
+  OutlineEntry,
+  PageObjectInfo,
+  SearchHit,
+  SystemFont,
+} from "../engine/wire";
+import type { History } from "./history";
+import { EMPTY_HISTORY, pushEntry, snapshotEntry } from "./history";
+import type {
+  Drawing,
+  PageAnnotation,
+  PageCallout,
+  PageKey,
+  PlanLists,
+  SourcePageId,
+} from "./model";
+import { EMPTY_LISTS } from "./model";
+import type { Watermark } from "./pageSettings";
+import type { WorkspaceHandle } from "./ports";
+
+export type Mode = "reader" | "annotate" | "edit" | "composer";
+export type OpenMode = "replace" | "append";
+/** What a tab opens: in this program always a file path. */
+export type Input = { kind: "path"; path: string };
+export type PasswordPrompt = { input: Input; mode: OpenMode; wrong: boolean };
+
+/** A picture of the backend's signature set as the tab knows it. */
+export type SignatureEntry = {
+  id: number;
+  width: number;
+  height: number;
+  rgba: Uint8Array;
+  inkCoverage: number;
+  storeKey?: string;
+  /** Typed text and watermark pictures: never listed in the signature panel. */
+  hidden: boolean;
+};
+
+export type TextDraft = { page: number; x: number; y: number; stamp?: number; value?: string; sizePt?: number };
+export type Zoom = "fit-page" | "fit-width" | number;
+export type PageLayout = "continuous" | "single" | "two";
+
+export type WorkspaceState = {
+  // documents
+  /** Source id -> summary, in the order the documents entered the tab; the first one names the tab. */
+  documents: ReadonlyMap<number, DocumentSummary>;
+  handles: ReadonlyMap<number, WorkspaceHandle>;
+  // the plan
+  lists: PlanLists;
+  /** The next page key to hand out. */
+  nextKey: PageKey;
+  annotations: readonly PageAnnotation[];
+  drawings: readonly Drawing[];
+  callouts: readonly PageCallout[];
+  fills: readonly FieldFill[];
+  numbering: Numbering | null;
+  crop: Crop | null;
+  watermark: Watermark | null;
+  // live edits, per source page
+  hiddenObjects: ReadonlyMap<SourcePageId, ReadonlySet<number>>;
+  objects: ReadonlyMap<SourcePageId, readonly PageObjectInfo[]>;
+  revisions: ReadonlyMap<SourcePageId, number>;
+  /** Documents changed by live edits: saved from the open document, never as a copy of their file. */
+  editedSources: ReadonlySet<number>;
+  /** Text and pictures placed live since the last replacing open (no undo exists for them). */
+  placedLive: number;
+  // modes, tools, selections
+  mode: Mode;
+  current: number;
+  selection: ReadonlySet<number>;
+  selectedStamp: number | null;
+  selectedMarkup: number | null;
+  selectedAnnotation: number | null;
+  selectedDrawing: number | null;
+  selectedCallout: number | null;
+  selectedObject: { page: number; index: number } | null;
+  tool: string | null;
+  toolColor: Rgb;
+  brush: string;
+  penWidth: number;
+  textDraft: TextDraft | null;
+  signatures: readonly SignatureEntry[];
+  pendingSignature: number | null;
+  // side data of the first document and the system
+  fields: readonly FormFieldInfo[];
+  docSignatures: readonly DocumentSignature[];
+  outline: readonly OutlineEntry[];
+  documentFonts: readonly DocumentFont[];
+  systemFonts: readonly SystemFont[];
+  repertoire: FontRepertoire;
+  // view
+  zoom: Zoom;
+  pageLayout: PageLayout;
+  startPage: number | null;
+  scrollMemo: number;
+  // work and messages
+  dirty: boolean;
+  busy: boolean;
+  busyLabel: string | null;
+  status: string;
+  error: string;
+  passwordPrompt: PasswordPrompt | null;
+  openingSnapshot: PlanLists | null;
+  history: History;
+  // search
+  hits: readonly SearchHit[];
+  activeHit: number;
+  searchOpen: boolean;
+  query: string;
+  matchCase: boolean;
+  wholeWord: boolean;
+};
+
+export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
+  return {
+    documents: new Map(),
+    handles: new Map(),
+    lists: EMPTY_LISTS,
+    nextKey: 1,
+    annotations: [],
+    drawings: [],
+    callouts: [],
+    fills: [],
+    numbering: null,
+    crop: null,
+    watermark: null,
+    hiddenObjects: new Map(),
+    objects: new Map(),
+    revisions: new Map(),
+    editedSources: new Set(),
+    placedLive: 0,
+    mode,
+    current: 0,
+    selection: new Set(),
+    selectedStamp: null,
+    selectedMarkup: null,
+    selectedAnnotation: null,
+    selectedDrawing: null,
+    selectedCallout: null,
+    selectedObject: null,
+    tool: null,
+    toolColor: [255, 222, 87],
+    brush: "pen",
+    penWidth: 2,
+    textDraft: null,
+    signatures: [],
+    pendingSignature: null,
+    fields: [],
+    docSignatures: [],
+    outline: [],
+    documentFonts: [],
+    systemFonts: [],
+    repertoire: {},
+    zoom: "fit-width",
+    pageLayout: "continuous",
+    startPage: null,
+    scrollMemo: 0,
+    dirty: false,
+    busy: false,
+    busyLabel: null,
+    status: "",
+    error: "",
+    passwordPrompt: null,
+    openingSnapshot: null,
+    history: EMPTY_HISTORY,
+    hits: [],
+    activeHit: 0,
+    searchOpen: false,
+    query: "",
+    matchCase: false,
+    wholeWord: false,
+  };
+}
+
+/** Sets any members; the action other parts of the page use for their own slices. */
+export const patch = (state: WorkspaceState, changes: Partial<WorkspaceState>): WorkspaceState => ({ ...state, ...changes });
+
+export const markDirty = (state: WorkspaceState): WorkspaceState => (state.dirty ? state : { ...state, dirty: true });
+
+export const setStatus = (state: WorkspaceState, status: string): WorkspaceState => ({ ...state, status });
+
+export const setError = (state: WorkspaceState, error: string): WorkspaceState => ({ ...state, error });
+
+export const startBusy = (state: WorkspaceState, label: string | null): WorkspaceState => ({
+  ...state,
+  busy: true,
+  busyLabel: label,
+});
+
+export const endBusy = (state: WorkspaceState): WorkspaceState => ({ ...state, busy: false, busyLabel: null });
+
+export function clampCurrent(current: number, pageCount: number): number {
+  return Math.max(0, Math.min(current, pageCount - 1));
+}
+
+/** Records the four lists before a change, then sets them; a label becomes the status. */
+export function commitLists(state: WorkspaceState, payload: { next: PlanLists; label?: string }): WorkspaceState {
+  const { next, label } = payload;
+  return {
+    ...state,
+    history: pushEntry(state.history, snapshotEntry(state.lists, label)),
+    lists: next,
+    dirty: true,
+    current: clampCurrent(state.current, next.pages.length),
+    status: label !== undefined ? label : state.status,
+  };
+}
+
+/** Puts four lists back; page, stamp and markup selections are cleared. */
+export function restoreLists(state: WorkspaceState, snapshot: PlanLists): WorkspaceState {
+  return {
+    ...state,
+    lists: snapshot,
+    dirty: true,
+    current: clampCurrent(state.current, snapshot.pages.length),
+    selection: new Set(),
+    selectedStamp: null,
+    selectedMarkup: null,
+  };
+}
+
+/** Switches the working mode, closing the tools and selections of the one left. */
+export function setModeAction(state: WorkspaceState, mode: Mode): WorkspaceState {
+  return {
+    ...state,
+    mode,
+    tool: null,
+    textDraft: null,
+    pendingSignature: null,
+    selectedStamp: null,
+    selectedMarkup: null,
+    selectedAnnotation: null,
+    selectedCallout: null,
+    selectedDrawing: null,
+    selectedObject: null,
+    selection: mode === "composer" ? state.selection : new Set(),
+  };
+}
+
+/** The page-bound records of a tab that a replacing open, the sample or a blank document start afresh. */
+export function resetForReplace(state: WorkspaceState): WorkspaceState {
+  return {
+    ...state,
+    annotations: [],
+    drawings: [],
+    callouts: [],
+    fills: [],
+    hiddenObjects: new Map(),
+    objects: new Map(),
+    revisions: new Map(),
+    placedLive: 0,
+    selectedStamp: null,
+    selectedMarkup: null,
+    selectedAnnotation: null,
+    selectedDrawing: null,
+    selectedCallout: null,
+    selectedObject: null,
+    textDraft: null,
+  };
+}
+
+/** Sets one member of a per-source-page map (a new map). */
+export function withEntry<V>(map: ReadonlyMap<SourcePageId, V>, key: SourcePageId, value: V | undefined): Map<SourcePageId, V> {
+  const next = new Map(map);
+  if (value === undefined) next.delete(key);
+  else next.set(key, value);
+  return next;
+}
+
+/** Raises the edit counter of a source page. */
+export function bumpRevision(state: WorkspaceState, key: SourcePageId): WorkspaceState {
+  return { ...state, revisions: withEntry(state.revisions, key, (state.revisions.get(key) ?? 0) + 1) };
+}
+
+/** The edit counter of the page at a plan position (0 when never edited). */
+export function revisionAt(state: WorkspaceState, position: number): number {
+  const page = state.lists.pages[position];
+  return page ? state.revisions.get(`${page.source}:${page.pageIndex}`) ?? 0 : 0;
+}
