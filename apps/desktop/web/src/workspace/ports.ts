@@ -3,6 +3,7 @@
 import type { DocumentHandle } from "../engine/documentHandle";
 import type { NativeEngine } from "../engine/nativeEngine";
 import type { Rgb } from "../engine/editPlan";
+import type { Translate } from "../i18n";
 import type { Input } from "./state";
 import type { PageObjectInfo } from "../engine/wire";
 
@@ -29,8 +30,14 @@ export type ThumbnailPort = {
 export type PrintPort = {
   /** A private path to write the document to be printed. */
   preparePath(): Promise<string>;
-  /** Shows the print dialog for the file; true when a job was started. The file is removed in every case. */
+  /**
+   * Shows the print dialog for the file: true when a job was started, false
+   * when the person cancelled; rejects when no dialog could be shown. The
+   * file is removed in every case once the job is over.
+   */
   printFile(path: string, title: string): Promise<boolean>;
+  /** Removes a prepared file that will not be printed. */
+  discard(path: string): Promise<void>;
 };
 
 /** Group of page objects that edit mode handles as one (a text line, a contour, or one object). */
@@ -69,4 +76,6 @@ export type WorkspaceDeps = {
   placeFor?: (key: string) => number | null;
   savePlace?: (key: string, page: number) => void;
   now?: () => number;
+  /** The translator of the tab's language (Russian when absent). */
+  t?: Translate;
 };

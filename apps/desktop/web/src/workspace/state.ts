@@ -280,9 +280,3 @@ export function withEntry<V>(map: ReadonlyMap<SourcePageId, V>, key: SourcePageI
 export function bumpRevision(state: WorkspaceState, key: SourcePageId): WorkspaceState {
   return { ...state, revisions: withEntry(state.revisions, key, (state.revisions.get(key) ?? 0) + 1) };
 }
-
-/** The edit counter of the page at a plan position (0 when never edited). */
-export function revisionAt(state: WorkspaceState, position: number): number {
-  const page = state.lists.pages[position];
-  return page ? state.revisions.get(`${page.source}:${page.pageIndex}`) ?? 0 : 0;
-}

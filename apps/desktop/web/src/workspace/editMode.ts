@@ -1,0 +1,246 @@
+// Edit mode: the page-object lists, the object groups built from them, the
+// live edits of a group, and the placing of text and pictures.
+import type { Rgb } from "../engine/editPlan";
+import type { FontInput, ImageInput } from "../engine/documentHandle";
+import type { PageObjectInfo } from "../engine/wire";
+import type { Ctx } from "./context";
+import type { HistoryOps } from "./historyOps";
+import {
+  fillChanges,
+  hiddenChanges,
+  moveChanges,
+  retypeChanges,
+  singleObjectGroups,
+  strokeChanges,
+  textChanges,
+  transformChanges,
+  type Change,
+} from "./liveEdits";
+import { sourceAt, sourcePageId, type SourcePage } from "./model";
+import type { ObjectGroup } from "./ports";
+import { withEntry } from "./state";
+
+export type EditModeOps = ReturnType<typeof editModeOps>;
+
+const A4 = { width: 595, height: 842 };
+
+export function editModeOps(ctx: Ctx, history: HistoryOps) {
+  const { get, set } = ctx;
+  const groupCache = new WeakMap<readonly PageObjectInfo[], ObjectGroup[]>();
+
+  /** The document page at a plan position, its handle, size and stored object list. */
+  function pageAt(position: number) {
+    const state = get();
+    const page = sourceAt(state.lists.pages, position);
+    if (!page) return null;
+    const handle = state.handles.get(page.source);
+    const summary = state.documents.get(page.source)?.pages[page.pageIndex];
+    const size = summary ? { width: summary.widthPt, height: summary.heightPt } : A4;
+    return { page, handle, size, key: sourcePageId(page), objects: state.objects.get(sourcePageId(page)) };
+  }
+
+  function groupsAt(position: number): ObjectGroup[] {
+    const at = pageAt(position);
+    if (!at?.objects) return [];
+    let groups = groupCache.get(at.objects);
+    if (!groups) {
+      const group = ctx.deps().groupObjects;
+      groups = group ? group(at.objects, at.size) : singleObjectGroups(at.objects);
+      groupCache.set(at.objects, groups);
+    }
+    return groups;
+  }
+
+  /** The group named by its first member; operations on other members do nothing. */
+  function groupAt(position: number, index: number): ObjectGroup | undefined {
+    return groupsAt(position).find((group) => group.members[0] === index);
+  }
+
+  const record = (position: number, changes: Change[], label?: string) => history.recordChanges(position, changes, label);
+
+  async function needObjects(position: number): Promise<void> {
+    const at = pageAt(position);
+    if (!at?.handle || at.objects) return;
+    set((state) => ({ ...state, busyLabel: "Разбираю элементы страницы" }));
+    try {
+      const objects = await at.handle.listObjects(at.page.pageIndex, { brief: true });
+      set((state) => ({ ...state, objects: withEntry(state.objects, at.key, objects) }));
+    } catch (thrown) {
+      set((state) => ({ ...state, error: ctx.errorMessage(thrown) }));
+    } finally {
+      set((state) => ({ ...state, busyLabel: null }));
+    }
+  }
+
+  /** Full records already asked for while selected (a record without fill or text is not asked twice). */
+  const fetchedFull = new Set<string>();
+
+  async function selectObject(position: number, index: number | null): Promise<void> {
+    set((state) => ({ ...state, selectedObject: index === null ? null : { page: position, index } }));
+    const at = pageAt(position);
+    if (index === null || !at?.handle || !at.objects) return;
+    const entry = at.objects.find((object) => object.index === index);
+    const id = `${at.key}#${index}`;
+    if (!entry || entry.fill || entry.text !== undefined || fetchedFull.has(id)) return;
+    fetchedFull.add(id);
+    const full = await at.handle.objectInfo(at.page.pageIndex, index).catch(() => null);
+    const selected = get().selectedObject;
+    if (!full || selected?.page !== position || selected.index !== index) return;
+    set((state) => {
+      const list = state.objects.get(at.key);
+      if (!list) return state;
+      return { ...state, objects: withEntry(state.objects, at.key, list.map((o) => (o.index === index ? full : o))) };
+    });
+  }
+
+  function boxesAt(position: number): Map<number, PageObjectInfo> {
+    return new Map((pageAt(position)?.objects ?? []).map((object) => [object.index, object]));
+  }
+
+  function moveObject(position: number, index: number, dx: number, dy: number) {
+    const group = groupAt(position, index);
+    return group ? record(position, moveChanges(group, dx, dy)) : Promise.resolve(false);
+  }
+
+  function transformObject(position: number, index: number, x: number, y: number, width: number, height: number) {
+    const group = groupAt(position, index);
+    return group ? record(position, transformChanges(group, boxesAt(position), { x, y, width, height })) : Promise.resolve(false);
+  }
+
+  /** Runs `use` on the selected object's group. */
+  function onSelected(use: (position: number, group: ObjectGroup) => Promise<boolean>): Promise<boolean> {
+    const selected = get().selectedObject;
+    const group = selected && groupAt(selected.page, selected.index);
+    return group ? use(selected.page, group) : Promise.resolve(false);
+  }
+
+  const moveTo = (x: number, y: number) => onSelected((p, g) => record(p, moveChanges(g, x - g.x, y - g.y)));
+  const resize = (width: number, height: number) =>
+    onSelected((p, g) => record(p, transformChanges(g, boxesAt(p), { x: g.x, y: g.y, width, height })));
+  const setFill = (color: Rgb, alpha: number) => onSelected((p, g) => record(p, fillChanges(g, color, alpha)));
+  const setStroke = (color: Rgb, alpha: number, width: number) =>
+    onSelected((p, g) => record(p, strokeChanges(g, color, alpha, width)));
+
+  const hide = () =>
+    onSelected(async (p, g) => {
+      const ok = await record(p, hiddenChanges(g.members, true), "Элемент убран");
+      if (ok) set((state) => ({ ...state, status: "Элемент убран; из файла он будет вырезан при сохранении" }));
+      return ok;
+    });
+  const restore = () => onSelected((p, g) => record(p, hiddenChanges(g.members, false), "Элемент возвращён"));
+
+  const setText = (text: string) =>
+    onSelected(async (p, g) => {
+      const previous = boxesAt(p).get(g.members[0])?.text ?? "";
+      const ok = await record(p, textChanges(g, text, previous));
+      if (ok) set((state) => ({ ...state, status: "Текст заменён" }));
+      return ok;
+    });
+
+  const retype = (text: string, font: FontInput) =>
+    onSelected(async (p, g) => {
+      const at = pageAt(p);
+      if (!at?.handle) return false;
+      const handle = at.handle;
+      set((state) => ({ ...state, busyLabel: "Набираю строку заново" }));
+      try {
+        const created = await ctx.serial(() => handle.retypeText(at.page.pageIndex, g.members[0], text, font));
+        markEdited(at.page);
+        const ok = await record(p, retypeChanges(g.members, created), "Строка набрана заново");
+        if (ok) {
+          set((state) => ({
+            ...state,
+            selectedObject: { page: p, index: created },
+            status: "Строка набрана заново выбранным шрифтом; он внедрён в документ",
+          }));
+        }
+        return ok;
+      } catch (thrown) {
+        set((state) => ({ ...state, error: ctx.errorLine(thrown) }));
+        return false;
+      } finally {
+        set((state) => ({ ...state, busyLabel: null }));
+      }
+    });
+
+  function markEdited(page: SourcePage) {
+    set((state) =>
+      state.editedSources.has(page.source) ? state : { ...state, editedSources: new Set([...state.editedSources, page.source]) },
+    );
+  }
+
+  /** After text or a picture was placed: dirty, a fresh object list, a new picture of the page. */
+  async function afterPlacing(position: number): Promise<readonly PageObjectInfo[]> {
+    const at = pageAt(position)!;
+    markEdited(at.page);
+    const objects = await at.handle!.listObjects(at.page.pageIndex).catch(() => at.objects ?? []);
+    set((state) => ({
+      ...state,
+      dirty: true,
+      placedLive: state.placedLive + 1,
+      objects: withEntry(state.objects, at.key, objects),
+      revisions: withEntry(state.revisions, at.key, (state.revisions.get(at.key) ?? 0) + 1),
+    }));
+    return objects;
+  }
+
+  /** The picture placer's result, centred on the current page. No undo exists for it. */
+  async function placeImage(image: ImageInput, width: number, height: number): Promise<boolean> {
+    const position = get().current;
+    const at = pageAt(position);
+    if (!at?.handle) return false;
+    const handle = at.handle;
+    try {
+      await ctx.serial(() =>
+        handle.addImage(at.page.pageIndex, image, (at.size.width - width) / 2, (at.size.height - height) / 2, width, height),
+      );
+      await afterPlacing(position);
+      set((state) => ({ ...state, status: "Картинка вставлена; перетаскивание двигает, привязки работают" }));
+      return true;
+    } catch (thrown) {
+      set((state) => ({ ...state, error: ctx.errorLine(thrown) }));
+      return false;
+    }
+  }
+
+  /** Real text on the current page; the new object becomes the selected one. No undo exists for it. */
+  async function placeText(text: string, font: FontInput, sizePt: number, color: Rgb): Promise<boolean> {
+    const position = get().current;
+    const at = pageAt(position);
+    if (!at?.handle) return false;
+    const handle = at.handle;
+    try {
+      await ctx.serial(() => handle.addText(at.page.pageIndex, text, font, sizePt, at.size.width / 4, at.size.height / 2, color));
+      const objects = await afterPlacing(position);
+      const last = objects[objects.length - 1];
+      set((state) => ({
+        ...state,
+        selectedObject: last ? { page: position, index: last.index } : state.selectedObject,
+        status: ctx.t("Надпись поставлена; её можно двигать и править как обычный текст"),
+      }));
+      return true;
+    } catch (thrown) {
+      set((state) => ({ ...state, error: ctx.errorLine(thrown) }));
+      return false;
+    }
+  }
+
+  return {
+    groupsAt,
+    groupAt,
+    needObjects,
+    selectObject,
+    moveObject,
+    transformObject,
+    moveSelectedTo: moveTo,
+    resizeSelected: resize,
+    setSelectedFill: setFill,
+    setSelectedStroke: setStroke,
+    hideSelected: hide,
+    restoreSelected: restore,
+    setSelectedText: setText,
+    retypeSelected: retype,
+    placeImage,
+    placeText,
+  };
+}

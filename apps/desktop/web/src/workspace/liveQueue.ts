@@ -1,0 +1,66 @@
+// Sending object operations to a document page and bringing the tab's
+// record of that page up to date. Callers run these inside the tab's serial
+// queue, so operations of different edits never interleave.
+import type { PageObjectInfo } from "../engine/wire";
+import type { Ctx } from "./context";
+import type { ObjectOpEntry } from "./history";
+import { hiddenAfter, objectsAfterMoves } from "./liveEdits";
+import { sourcePageId, type SourcePage } from "./model";
+import { withEntry } from "./state";
+
+export type SendOutcome = { sent: number; error?: unknown };
+
+/**
+ * Sends `ops` to the page one after the other, each awaited; stops at the
+ * first failure. Afterwards the page's hidden set follows the ops that were
+ * sent, its object list is updated (moves in place, anything else fetched
+ * again) and its edit counter raised. Nothing happens without a handle.
+ */
+export async function sendOps(ctx: Ctx, page: SourcePage, ops: readonly ObjectOpEntry[]): Promise<SendOutcome | null> {
+  const handle = ctx.get().handles.get(page.source);
+  if (!handle) return null;
+  const key = sourcePageId(page);
+  ctx.set((state) => ({
+    ...state,
+    busyLabel: "Применяю правку",
+    editedSources: state.editedSources.has(page.source) ? state.editedSources : new Set([...state.editedSources, page.source]),
+  }));
+  let sent = 0;
+  let error: unknown;
+  try {
+    for (const { index, op } of ops) {
+      await handle.editObject(page.pageIndex, index, op);
+      sent++;
+    }
+  } catch (thrown) {
+    error = thrown;
+  }
+  const done = ops.slice(0, sent);
+  const onlyMoves = done.every((entry) => entry.op.kind === "move");
+  let objects: readonly PageObjectInfo[] | undefined = ctx.get().objects.get(key);
+  if (done.length > 0 && objects && onlyMoves) objects = objectsAfterMoves(objects, done);
+  else if (done.length > 0) objects = await handle.listObjects(page.pageIndex).catch(() => undefined);
+  ctx.set((state) => {
+    const hidden = hiddenAfter(state.hiddenObjects.get(key) ?? new Set(), done);
+    return {
+      ...state,
+      dirty: true,
+      hiddenObjects: withEntry(state.hiddenObjects, key, hidden.size > 0 ? hidden : undefined),
+      objects: withEntry(state.objects, key, objects),
+      revisions: withEntry(state.revisions, key, (state.revisions.get(key) ?? 0) + 1),
+      busyLabel: null,
+    };
+  });
+  return { sent, error };
+}
+
+/** Sends operations and shows a failure in the status bar; true when every one went through. */
+export async function applyOps(ctx: Ctx, page: SourcePage, ops: readonly ObjectOpEntry[]): Promise<boolean> {
+  const outcome = await sendOps(ctx, page, ops);
+  if (!outcome) return false;
+  if (outcome.error !== undefined) {
+    ctx.set((state) => ({ ...state, error: ctx.errorLine(outcome.error) }));
+    return false;
+  }
+  return true;
+}

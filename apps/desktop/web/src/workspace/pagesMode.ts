@@ -1,0 +1,169 @@
+// Pages mode: page operations on the selection or the current page, cut
+// marks, page numbers, crop, the watermark, and form answers.
+import type { Crop, Numbering } from "../engine/editPlan";
+import { describeEngineError } from "../engine/errors";
+import type { Ctx } from "./context";
+import type { HistoryOps } from "./historyOps";
+import type { PlacedStamp } from "./model";
+import { deletePages, duplicatePages, keepPages, movePages, rotatePages } from "./pageOps";
+import { watermarkBox, type WatermarkSettings } from "./pageSettings";
+import { toggleCut as toggleCutIn, transformLists, type PageTransform } from "./planLists";
+
+export type PagesModeOps = ReturnType<typeof pagesModeOps>;
+
+const quarterTurned = (rotationDeg: number) => rotationDeg === 90 || rotationDeg === 270;
+
+export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
+  const { get, set } = ctx;
+
+  /** Commits `transform` of the planned pages; stamps, covers and cut marks follow their pages. */
+  function applyPageOperation(transform: PageTransform, label?: string): void {
+    const next = ctx.withKeys((keys) => transformLists(get().lists, transform, keys));
+    history.commitSnapshot(next, label);
+    set((state) => ({ ...state, selectedStamp: null, selectedMarkup: null }));
+  }
+
+  const selected = () => [...get().selection];
+  const pageCount = () => get().lists.pages.length;
+
+  function rotateSelection(degrees: number): void {
+    const indices = selected();
+    if (indices.length > 0) applyPageOperation((p) => rotatePages(p, indices, degrees));
+  }
+
+  /** "Удалить": only when some but not every page is selected. */
+  function deleteSelection(): void {
+    const indices = selected().filter((i) => i >= 0 && i < pageCount());
+    if (indices.length === 0 || indices.length >= pageCount()) return;
+    applyPageOperation((p) => deletePages(p, indices), "Удалено страниц: " + indices.length);
+    set((state) => ({ ...state, selection: new Set() }));
+  }
+
+  function keepSelection(): void {
+    const indices = selected();
+    if (indices.length === 0) return;
+    applyPageOperation((p) => keepPages(p, indices), "Оставлено страниц: " + indices.length);
+    set((state) => ({ ...state, selection: new Set() }));
+  }
+
+  function duplicateSelection(): void {
+    const indices = selected();
+    if (indices.length === 0) return;
+    applyPageOperation((p) => duplicatePages(p, indices), "Продублировано страниц: " + indices.length);
+  }
+
+  /** The page grid's drop: the selection goes in front of the page that stood at `target`. */
+  function reorder(target: number): void {
+    const indices = selected();
+    if (indices.length === 0) return;
+    applyPageOperation((p) => movePages(p, indices, target));
+    set((state) => ({ ...state, selection: new Set() }));
+  }
+
+  function toggleCut(position: number): void {
+    const next = toggleCutIn(get().lists, position);
+    if (next !== get().lists) history.commitSnapshot(next);
+  }
+
+  const selectPages = (selection: Iterable<number>) => set((state) => ({ ...state, selection: new Set(selection) }));
+
+  const openPage = (position: number) => set((state) => ({ ...state, current: position, mode: "reader" }));
+
+  /** Outside Pages mode: turn the current page. */
+  function rotateCurrent(degrees: number): void {
+    const current = get().current;
+    if (current < pageCount()) applyPageOperation((p) => rotatePages(p, [current], degrees));
+  }
+
+  /** Outside Pages mode: delete the current page, never the last one left. */
+  function deleteCurrent(): void {
+    const current = get().current;
+    if (pageCount() <= 1 || current >= pageCount()) return;
+    applyPageOperation((p) => deletePages(p, [current]), "Страница удалена");
+  }
+
+  function setNumbering(numbering: Numbering | null): void {
+    const status = numbering ? ctx.t("Листы пронумерованы") : ctx.t("Нумерация убрана");
+    set((state) => ({ ...state, numbering, dirty: true, status }));
+  }
+
+  function setCrop(crop: Crop | null): void {
+    const status = crop ? ctx.t("Поля обрезаны") : ctx.t("Обрезка убрана");
+    set((state) => ({ ...state, crop, dirty: true, status }));
+  }
+
+  /** Stamps of every page but those showing `signature`. */
+  const withoutPicture = (stamps: readonly PlacedStamp[], signature: number | undefined) =>
+    signature === undefined ? stamps.slice() : stamps.filter((stamp) => stamp.signature !== signature);
+
+  async function applyWatermark(settings: WatermarkSettings): Promise<void> {
+    const engine = ctx.deps().engine;
+    const draw = ctx.deps().renderTextImage;
+    if (!engine || pageCount() === 0) return;
+    set((state) => ({ ...state, busy: true }));
+    try {
+      if (!draw) throw new Error("не удалось получить контекст для текста");
+      const picture = await engine.addSignature(draw(settings.text, 96, settings.color));
+      set((state) => ({ ...state, signatures: [...state.signatures, { ...picture, hidden: true }] }));
+      const state = get();
+      const stamps = withoutPicture(state.lists.stamps, state.watermark?.signature);
+      for (const page of state.lists.pages) {
+        const size = state.documents.get(page.source)?.pages[page.pageIndex];
+        if (!size) continue;
+        const turned = quarterTurned(page.rotationDeg);
+        const shown = { width: turned ? size.heightPt : size.widthPt, height: turned ? size.widthPt : size.heightPt };
+        const box = watermarkBox(settings, picture, shown);
+        stamps.push({
+          signature: picture.id,
+          pageKey: page.key,
+          x: box.x,
+          y: box.y,
+          width: box.width,
+          rotationDeg: settings.angle,
+          opacity: settings.opacity,
+        });
+      }
+      history.commitSnapshot({ ...state.lists, stamps }, ctx.t("Водяной знак поставлен"));
+      set((s) => ({ ...s, watermark: { ...settings, signature: picture.id } }));
+    } catch (thrown) {
+      set((state) => ({ ...state, error: describeEngineError(thrown).title }));
+    } finally {
+      set((state) => ({ ...state, busy: false }));
+    }
+  }
+
+  function removeWatermark(): void {
+    const { watermark, lists } = get();
+    if (!watermark) return;
+    history.commitSnapshot({ ...lists, stamps: withoutPicture(lists.stamps, watermark.signature) }, ctx.t("Водяной знак убран"));
+    set((state) => ({ ...state, watermark: null }));
+  }
+
+  /** The form panel's answer: replaces any earlier answer of that field. */
+  function answerField(name: string, value: string): void {
+    set((state) => ({
+      ...state,
+      fills: [...state.fills.filter((fill) => fill.name !== name), { name, value }],
+      dirty: true,
+    }));
+  }
+
+  return {
+    applyPageOperation,
+    rotateSelection,
+    deleteSelection,
+    keepSelection,
+    duplicateSelection,
+    reorder,
+    toggleCut,
+    selectPages,
+    openPage,
+    rotateCurrent,
+    deleteCurrent,
+    setNumbering,
+    setCrop,
+    applyWatermark,
+    removeWatermark,
+    answerField,
+  };
+}

@@ -1,0 +1,133 @@
+// Saving a tab (one plan per output file, through the save or folder
+// dialog) and printing it (the whole plan written to a private file that the
+// window's print facility prints and removes).
+import { fill } from "../i18n";
+import type { Ctx } from "./context";
+import { buildOutputPlans, saveBaseName, type PlanInput } from "./planBuilder";
+import type { WorkspaceState } from "./state";
+
+const MIB = 1048576;
+
+export type SavingOps = ReturnType<typeof savingOps>;
+
+/** What the plan builder needs of a tab's state. */
+export function planInput(state: WorkspaceState): PlanInput {
+  const first = state.documents.keys().next();
+  return {
+    lists: state.lists,
+    annotations: state.annotations,
+    drawings: state.drawings,
+    callouts: state.callouts,
+    hiddenObjects: state.hiddenObjects,
+    fills: state.fills,
+    numbering: state.numbering,
+    crop: state.crop,
+    fields: state.fields,
+    firstSource: first.done ? null : first.value,
+  };
+}
+
+/** The first document's label, or null without documents. */
+export function firstLabel(state: WorkspaceState): string | null {
+  const first = state.documents.values().next();
+  return first.done ? null : first.value.label;
+}
+
+export function savingOps(ctx: Ctx) {
+  const { get, set } = ctx;
+
+  /** Names among `paths` that exist already and were not confirmed for replacing; null when the person declined. */
+  async function confirmReplacing(paths: string[]): Promise<boolean> {
+    const { fileExists, confirm } = ctx.deps();
+    if (!fileExists) return true;
+    const existing: string[] = [];
+    for (const path of paths) if (await fileExists(path)) existing.push(path.slice(path.lastIndexOf("/") + 1));
+    if (existing.length === 0) return true;
+    const question = fill(ctx.t("В папке уже есть файлы с такими именами: {names}. Заменить их?"), { names: existing.join(", ") });
+    return confirm ? confirm(question) : false;
+  }
+
+  /** Resolves to true when every file was written, false when a dialog was cancelled or writing failed. */
+  async function save(): Promise<boolean> {
+    const { engine, pickSavePath, pickSaveDir } = ctx.deps();
+    const state = get();
+    if (!engine || state.lists.pages.length === 0) return false;
+    set((s) => ({ ...s, error: "", busy: true, busyLabel: "Сохраняю" }));
+    const started = ctx.now();
+    try {
+      const files = buildOutputPlans(planInput(state), true);
+      const base = saveBaseName(firstLabel(state));
+      if (files.length > 1) {
+        const folder = pickSaveDir ? await pickSaveDir() : null;
+        if (!folder) return false;
+        const targets = files.map((_, k) => `${folder.replace(/\/+$/, "")}/${base}-${k + 1}.pdf`);
+        if (!(await confirmReplacing(targets))) return false;
+        let bytes = 0;
+        for (let k = 0; k < files.length; k++) {
+          const written = await engine.applyPlan(files[k].plan, { kind: "path", path: targets[k] });
+          bytes += written.byteLen;
+        }
+        const status = fill(ctx.t("Сохранено {files} файла: {pages} стр., {size} МБ, за {ms} мс"), {
+          files: files.length,
+          pages: state.lists.pages.length,
+          size: (bytes / MIB).toFixed(1),
+          ms: Math.round(ctx.now() - started),
+        });
+        set((s) => ({ ...s, dirty: false, status }));
+        return true;
+      }
+      // The save dialog itself asks before replacing an existing file.
+      const path = pickSavePath ? await pickSavePath(base + "-edited.pdf") : null;
+      if (!path) return false;
+      const written = await engine.applyPlan(files[0].plan, { kind: "path", path });
+      const status = fill(ctx.t("Сохранено: {pages} стр., {size} МБ, за {ms} мс"), {
+        pages: written.pageCount,
+        size: (written.byteLen / MIB).toFixed(1),
+        ms: Math.round(ctx.now() - started),
+      });
+      set((s) => ({ ...s, dirty: false, status }));
+      return true;
+    } catch (thrown) {
+      set((s) => ({ ...s, error: ctx.errorLine(thrown) }));
+      return false;
+    } finally {
+      set((s) => ({ ...s, busy: false, busyLabel: null }));
+    }
+  }
+
+  async function print(): Promise<void> {
+    const { engine, printer } = ctx.deps();
+    const state = get();
+    if (!engine || state.lists.pages.length === 0) return;
+    set((s) => ({ ...s, error: "", busy: true, busyLabel: "Готовлю к печати" }));
+    let path: string | null = null;
+    try {
+      if (!printer) {
+        set((s) => ({ ...s, status: ctx.t("Окно печати не открылось. Сохраните документ и распечатайте его из просмотрщика.") }));
+        return;
+      }
+      const [whole] = buildOutputPlans(planInput(state), false);
+      path = await printer.preparePath();
+      await engine.applyPlan(whole.plan, { kind: "path", path });
+      // The print dialog is the window's own: no busy veil behind it.
+      set((s) => ({ ...s, busy: false, busyLabel: null }));
+      const printing = path;
+      path = null;
+      let sent: boolean;
+      try {
+        sent = await printer.printFile(printing, firstLabel(state) ?? "TavorinPDF");
+      } catch {
+        sent = false;
+        set((s) => ({ ...s, status: ctx.t("Окно печати не открылось. Сохраните документ и распечатайте его из просмотрщика.") }));
+      }
+      if (sent) set((s) => ({ ...s, status: ctx.t("Документ отправлен в печать") }));
+    } catch (thrown) {
+      set((s) => ({ ...s, error: ctx.errorLine(thrown) }));
+    } finally {
+      if (path !== null) printer?.discard(path).catch(() => undefined);
+      set((s) => ({ ...s, busy: false, busyLabel: null }));
+    }
+  }
+
+  return { save, print };
+}

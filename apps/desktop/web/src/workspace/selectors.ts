@@ -1,0 +1,125 @@
+// Readings of a tab's state for the frame, the page view and the panels.
+// Each takes the state (and what else it needs) and changes nothing.
+import type { Translate } from "../i18n";
+import { fill } from "../i18n";
+import {
+  cutPositions,
+  markupsWithPositions,
+  onPosition,
+  positionsByKey,
+  sourcePageId,
+  stampsWithPositions,
+  type Drawing,
+  type PageAnnotation,
+  type PageCallout,
+} from "./model";
+import { isUnchangedSingleSource } from "./planBuilder";
+import type { WorkspaceState } from "./state";
+
+/** The window title: "• " when dirty, the first document and how many more, " — TavorinPDF". */
+export function windowTitle(state: WorkspaceState): string {
+  const first = state.documents.values().next();
+  if (first.done) return "TavorinPDF";
+  const more = state.documents.size > 1 ? " и ещё " + (state.documents.size - 1) : "";
+  return (state.dirty ? "• " : "") + first.value.label + more + " — TavorinPDF";
+}
+
+/** The notice about form fields lost at saving, or null when the form is kept. */
+export function formWarning(state: WorkspaceState, t: Translate): string | null {
+  if (state.fields.length === 0) return null;
+  const pages = state.lists.pages;
+  if (isUnchangedSingleSource(pages, state.editedSources)) return null;
+  if (isUnchangedSingleSource(pages)) {
+    // The order is the document's own, but live edits make the backend rebuild it from its pages.
+    return t(
+      "Содержимое страниц правилось — поля формы при сохранении пропадут. Правленые страницы переносятся в новый файл, а список полей туда не попадает. Ответы останутся надписями, но заполняемой анкетой файл быть перестанет.",
+    );
+  }
+  return t(
+    "Страницы переставлены — поля формы при сохранении пропадут. Список полей в PDF привязан к документу целиком, а при пересборке страниц он не переносится. Ответы останутся надписями, но заполняемой анкетой файл быть перестанет. Верните исходный порядок, если форма нужна.",
+  );
+}
+
+/** The notice about the first document's digital signatures (shown outside reading mode until dismissed). */
+export function signatureNotice(state: WorkspaceState, t: Translate): string | null {
+  const n = state.docSignatures.length;
+  if (n === 0) return null;
+  const head = n === 1 ? t("Документ подписан электронной подписью.") : fill(t("Документ подписан электронной подписью ({n})."), { n });
+  return (
+    head +
+    " " +
+    t(
+      "Любая правка её сломает: подпись заверяет байты файла, и правка их меняет. Так устроен формат — это не особенность программы. Смотреть и печатать можно без опаски.",
+    )
+  );
+}
+
+export const pageCount = (state: WorkspaceState) => state.lists.pages.length;
+export const canUndo = (state: WorkspaceState) => state.history.history.length > 0;
+export const canRedo = (state: WorkspaceState) => state.history.redoList.length > 0;
+/** The label of the entry undo would take back, or null. */
+export const undoLabel = (state: WorkspaceState) => state.history.history[state.history.history.length - 1]?.label ?? null;
+/** Number of output files (cut marks + 1). */
+export const fileCount = (state: WorkspaceState) => cutMarks(state).length + 1;
+
+// Selectors that build arrays answer the same array while their inputs stay
+// the same, so components reading them through useStore re-render only on change.
+function byLists<R>(read: (lists: WorkspaceState["lists"]) => R): (state: WorkspaceState) => R {
+  const cache = new WeakMap<WorkspaceState["lists"], R>();
+  return (state) => {
+    if (!cache.has(state.lists)) cache.set(state.lists, read(state.lists));
+    return cache.get(state.lists)!;
+  };
+}
+export const cutMarks = byLists(cutPositions);
+/** Stamps and covers with their plan position as `page`, in list order (indices are those of the lists). */
+export const stampsOnPlan = byLists(stampsWithPositions);
+export const markupsOnPlan = byLists(markupsWithPositions);
+
+/** The width and height in points of the page at a plan position as the document gives them; 595 x 842 when unknown. */
+export function pageSize(state: WorkspaceState, position: number): { width: number; height: number } {
+  const page = state.lists.pages[position];
+  const summary = page && state.documents.get(page.source)?.pages[page.pageIndex];
+  return summary ? { width: summary.widthPt, height: summary.heightPt } : { width: 595, height: 842 };
+}
+
+/** The page key at a plan position (stamps and covers name their page by it). */
+export const pageKeyAt = (state: WorkspaceState, position: number) => state.lists.pages[position]?.key;
+
+/** The plan position of a page key, or -1. */
+export const positionOfKey = (state: WorkspaceState, key: number) => positionsByKey(state.lists.pages).get(key) ?? -1;
+
+type WithIndex<T> = T & { index: number };
+const onPageCache = new WeakMap<object, WeakMap<object, Map<number, unknown>>>();
+function onPage<T extends { source: number; pageIndex: number }>(state: WorkspaceState, items: readonly T[], position: number) {
+  let byPages = onPageCache.get(items);
+  if (!byPages) onPageCache.set(items, (byPages = new WeakMap()));
+  let byPosition = byPages.get(state.lists.pages);
+  if (!byPosition) byPages.set(state.lists.pages, (byPosition = new Map()));
+  const cached = byPosition.get(position) as WithIndex<T>[] | undefined;
+  if (cached) return cached;
+  const out: WithIndex<T>[] = [];
+  items.forEach((item, index) => {
+    if (onPosition(state.lists.pages, position, item)) out.push({ ...item, index });
+  });
+  byPosition.set(position, out);
+  return out;
+}
+
+/** Annotations, drawings and callouts shown on a plan position (every copy of their page shows them), with their list index. */
+export const annotationsOn = (state: WorkspaceState, position: number): WithIndex<PageAnnotation>[] => onPage(state, state.annotations, position);
+export const drawingsOn = (state: WorkspaceState, position: number): WithIndex<Drawing>[] => onPage(state, state.drawings, position);
+export const calloutsOn = (state: WorkspaceState, position: number): WithIndex<PageCallout>[] => onPage(state, state.callouts, position);
+
+const keyAt = (state: WorkspaceState, position: number) => {
+  const page = state.lists.pages[position];
+  return page ? sourcePageId(page) : "";
+};
+const EMPTY_SET: ReadonlySet<number> = new Set();
+
+/** The stored object list of the page at a plan position (undefined until asked for). */
+export const objectsAt = (state: WorkspaceState, position: number) => state.objects.get(keyAt(state, position));
+/** Object indices hidden by live edits on the page at a plan position. */
+export const hiddenAt = (state: WorkspaceState, position: number) => state.hiddenObjects.get(keyAt(state, position)) ?? EMPTY_SET;
+/** The edit counter of the page at a plan position: part of every cache key of its pictures and text. */
+export const revisionAt = (state: WorkspaceState, position: number) => state.revisions.get(keyAt(state, position)) ?? 0;

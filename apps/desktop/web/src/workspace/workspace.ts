@@ -1,0 +1,51 @@
+// One tab's controller: its store and every operation on it. The pure
+// actions live in state.ts and the model modules; the operations here add
+// the engine calls, dialogs and messages around them.
+import { createCtx } from "./context";
+import { editModeOps } from "./editMode";
+import { historyOps } from "./historyOps";
+import { openingOps } from "./opening";
+import { pagesModeOps } from "./pagesMode";
+import type { WorkspaceDeps } from "./ports";
+import { savingOps } from "./saving";
+import { watchSideData } from "./sideData";
+import { setModeAction, type Mode } from "./state";
+
+export type Workspace = ReturnType<typeof createWorkspace>;
+
+/**
+ * Creates a tab. `deps` is read at each use, so the parent may hand in a
+ * new engine, pickers or translator at any time (call `engineChanged` when
+ * the engine changes). Call `dispose` when the tab goes away.
+ */
+export function createWorkspace(deps: () => WorkspaceDeps, startMode: Mode = "reader") {
+  const ctx = createCtx(deps, startMode);
+  const history = historyOps(ctx);
+  const opening = openingOps(ctx);
+  const pages = pagesModeOps(ctx, history);
+  const edit = editModeOps(ctx, history);
+  const saving = savingOps(ctx);
+  const side = watchSideData(ctx);
+  side.engineChanged(deps().engine);
+
+  return {
+    store: ctx.store,
+    ...opening,
+    ...history,
+    ...pages,
+    ...edit,
+    ...saving,
+    setMode: (mode: Mode) => ctx.set((state) => setModeAction(state, mode)),
+    /** The page view reports the page it shows; a pending start page is then done with. */
+    reportCurrentPage: (position: number) =>
+      ctx.set((state) =>
+        state.current === position && state.startPage === null ? state : { ...state, current: position, startPage: null },
+      ),
+    engineChanged: side.engineChanged,
+    /** The tab goes away: its documents are closed and nothing more is fetched. */
+    dispose() {
+      side.stop();
+      opening.closeAll();
+    },
+  };
+}
