@@ -28,13 +28,17 @@ export function documentInfo(docId: number, pages: number | PageSize[] = 1, labe
 export function renderAnswer(
   width: number,
   height: number,
-  pixel: (x: number, y: number) => [number, number, number, number] = () => [255, 255, 255, 255],
+  pixel?: (x: number, y: number) => [number, number, number, number],
 ): ArrayBuffer {
   const buffer = new ArrayBuffer(8 + width * height * 4);
   const header = new DataView(buffer);
   header.setUint32(0, width, true);
   header.setUint32(4, height, true);
   const pixels = new Uint8Array(buffer, 8);
+  if (!pixel) {
+    pixels.fill(255);
+    return buffer;
+  }
   for (let y = 0; y < height; y += 1) {
     for (let x = 0; x < width; x += 1) pixels.set(pixel(x, y), (y * width + x) * 4);
   }

@@ -1,0 +1,64 @@
+import { describe, expect, it } from "vitest";
+import { describeEngineError, engineErrorLine, NATIVE_LIMITS, PdfEngineError } from "./errors";
+
+describe("PdfEngineError.fromWire", () => {
+  const existing = new PdfEngineError("io", "нет файла");
+  const thrown = new TypeError("Load failed");
+
+  it.each([
+    ["the backend's error object", { code: "no_such_page", message: "страница 7 не существует (в документе 3)" }, "no_such_page", "страница 7 не существует (в документе 3)", undefined],
+    ["an error object whose code is not text", { code: 4, message: "м" }, "4", "м", undefined],
+    ["the shell's argument refusal", "invalid args `docId` for command `render_page`: missing", "pdfium", "invalid args `docId` for command `render_page`: missing", "invalid args `docId` for command `render_page`: missing"],
+    ["an exception", thrown, "pdfium", "Load failed", thrown],
+    ["an object without a text message", { code: "io", message: 5 }, "pdfium", '{"code":"io","message":5}', { code: "io", message: 5 }],
+    ["an object without a code", { message: "м" }, "pdfium", "м", { message: "м" }],
+    ["null", null, "pdfium", "null", null],
+  ])("turns %s into an engine error", (_, value, code, message, cause) => {
+    const error = PdfEngineError.fromWire(value);
+    expect(error).toBeInstanceOf(PdfEngineError);
+    expect(error).toBeInstanceOf(Error);
+    expect(error.name).toBe("PdfEngineError");
+    expect([error.code, error.message, error.cause]).toEqual([code, message, cause]);
+  });
+
+  it("returns an engine error as it is", () => {
+    expect(PdfEngineError.fromWire(existing)).toBe(existing);
+  });
+});
+
+describe("describeEngineError", () => {
+  it.each([
+    ["password_required", "Документ защищён паролем. Введите пароль, чтобы открыть его."],
+    ["malformed", "Файл повреждён или не является PDF. Проверьте, что это PDF-файл и что он скачан или скопирован целиком."],
+    ["no_transparency", "В этой картинке ничего не видно. Похоже, файл пустой: ни росчерка, ни следа чернил в нём нет."],
+    ["cancelled", "Операция отменена"],
+    ["engine_init", "Не удалось запустить движок. сообщение"],
+    ["no_such_page", "Страница не найдена"],
+    ["io", "Не удалось прочитать файл. сообщение"],
+    ["unsupported", "Так здесь нельзя. сообщение"],
+    ["pdfium", "Ошибка обработки документа. сообщение"],
+    ["something_new", "Ошибка обработки документа. сообщение"],
+  ])("%s reads as one line", (code, line) => {
+    expect(engineErrorLine(new PdfEngineError(code, "сообщение"))).toBe(line);
+  });
+
+  it("shows a plain-text refusal under the processing title", () => {
+    expect(engineErrorLine("invalid args `plan` for command `apply_plan`: missing field `pages`")).toBe(
+      "Ошибка обработки документа. invalid args `plan` for command `apply_plan`: missing field `pages`",
+    );
+  });
+
+  it("names the size limit of a limited engine only, and speaks of nothing this system lacks", () => {
+    const tooLarge = new PdfEngineError("file_too_large", "");
+    const limited = { ...NATIVE_LIMITS, maxFileBytes: 300 * 1048576 + 5 };
+    expect(describeEngineError(tooLarge, limited).title).toBe("Файл больше 300 МБ");
+    expect(describeEngineError(tooLarge).title).toBe("Файл слишком большой");
+    expect(describeEngineError(tooLarge, NATIVE_LIMITS).title).toBe("Файл слишком большой");
+    const hints = ["malformed", "file_too_large"].map((code) => describeEngineError(new PdfEngineError(code, "")).hint);
+    for (const hint of hints) expect(hint).not.toMatch(/восстановлени|Mac|Windows|Браузер/);
+  });
+
+  it("shows the title alone when the message is empty", () => {
+    expect(engineErrorLine(new PdfEngineError("io", ""))).toBe("Не удалось прочитать файл");
+  });
+});
