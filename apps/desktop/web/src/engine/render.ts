@@ -15,7 +15,7 @@ export type RegionRequest = Extract<SizeRequest, { kind: "region" }>;
 export type WholePageRequest = Exclude<SizeRequest, RegionRequest>;
 
 /** RGBA pixels, rows top to bottom, 4 bytes a pixel, no padding; `rgba` is a view over the answer. */
-export type RenderedPage = { width: number; height: number; rgba: Uint8Array };
+export type RenderedPage = { width: number; height: number; rgba: Uint8Array<ArrayBuffer> };
 
 const HEADER_BYTES = 8;
 
