@@ -1,0 +1,136 @@
+import { describe, expect, it } from "vitest";
+import type { PageObjectInfo } from "../engine/wire";
+import { movePages } from "./pageOps";
+import { hiddenAt } from "./selectors";
+import { input, testTab } from "./testTab";
+
+const text = (index: number, x: number, t = "строка"): PageObjectInfo => ({ index, kind: "text", x, y: 100, width: 20, height: 10, text: t });
+
+/** A tab on a 4-page document whose page 2 holds objects 0..2 (a line of three text objects, grouped). */
+async function editingTab() {
+  const t = testTab({
+    groupObjects: (objects) => [
+      { members: objects.map((o) => o.index), x: 10, y: 100, width: 80, height: 10 },
+    ],
+  });
+  t.fake.invoke.answer("list_objects", [text(0, 10, "Ит"), text(1, 40, "о"), text(2, 70, "г")]);
+  await t.tab.openInput(input("/a-4.pdf"), "replace");
+  await t.tab.needObjects(2);
+  await t.tab.selectObject(2, 0);
+  return t;
+}
+
+describe("live edits", () => {
+  it("undo after a page move acts on the page the edit was made on", async () => {
+    const t = await editingTab();
+    await t.tab.moveObject(2, 0, 5, -2);
+    t.tab.applyPageOperation((p) => movePages(p, [2], 0));
+    expect(t.state().lists.pages[0].pageIndex).toBe(2);
+    await t.tab.undo(); // the move of pages
+    t.tab.applyPageOperation((p) => movePages(p, [3], 0)); // page 2 is now at position 3
+    await t.tab.undo(); // the page order again
+    await t.tab.undo(); // the live move
+    const last = t.edits().slice(-3);
+    expect(last).toEqual([
+      [1, 2, 2, { kind: "move", dx: -5, dy: 2 }],
+      [1, 2, 1, { kind: "move", dx: -5, dy: 2 }],
+      [1, 2, 0, { kind: "move", dx: -5, dy: 2 }],
+    ]);
+    expect(t.state().status).toBe("Отменено: правка содержимого");
+  });
+
+  it("hiding a group of three hides each object, lists all three and undo shows them again", async () => {
+    const t = await editingTab();
+    await t.tab.hideSelected();
+    expect(t.edits().map((e) => e[3])).toEqual(Array(3).fill({ kind: "setHidden", hidden: true }));
+    expect([...hiddenAt(t.state(), 2)].sort()).toEqual([0, 1, 2]);
+    expect(t.state().status).toBe("Элемент убран; из файла он будет вырезан при сохранении");
+    await t.tab.undo();
+    expect(hiddenAt(t.state(), 2).size).toBe(0);
+    expect(t.state().editedSources.has(1)).toBe(true);
+  });
+
+  it("new text of a line goes into its first object; undo restores that text and shows the others", async () => {
+    const t = await editingTab();
+    await t.tab.setSelectedText("Итого");
+    expect(t.edits().map((e) => [e[2], e[3]])).toEqual([
+      [0, { kind: "setText", text: "Итого" }],
+      [1, { kind: "setHidden", hidden: true }],
+      [2, { kind: "setHidden", hidden: true }],
+    ]);
+    await t.tab.undo();
+    expect(t.edits().slice(3).map((e) => [e[2], e[3]])).toEqual([
+      [2, { kind: "setHidden", hidden: false }],
+      [1, { kind: "setHidden", hidden: false }],
+      [0, { kind: "setText", text: "Ит" }],
+    ]);
+  });
+
+  it("an edit that fails is taken back and not recorded", async () => {
+    const t = await editingTab();
+    let calls = 0;
+    t.fake.invoke.answer("edit_object", () => {
+      if (++calls === 2) throw { code: "malformed", message: "файл повреждён или не является PDF: на странице нет объекта 1" };
+      return null;
+    });
+    expect(await t.tab.moveObject(2, 0, 3, 4)).toBe(false);
+    expect(t.edits().map((e) => [e[2], e[3]])).toEqual([
+      [0, { kind: "move", dx: 3, dy: 4 }],
+      [1, { kind: "move", dx: 3, dy: 4 }],
+      [0, { kind: "move", dx: -3, dy: -4 }],
+    ]);
+    expect(t.state().history.history.filter((e) => e.kind === "правка")).toEqual([]);
+    expect(t.state().error).toMatch(/^Файл повреждён или не является PDF\. /);
+  });
+
+  it("revert takes back live edits and the page list, and clears the unsaved flag", async () => {
+    const t = await editingTab();
+    await t.tab.moveObject(2, 0, 5, 0);
+    t.tab.selectPages([1]);
+    t.tab.deleteSelection();
+    await t.tab.revertToOpened();
+    expect(t.edits().slice(-1)[0]).toEqual([1, 2, 0, { kind: "move", dx: -5, dy: -0 }]);
+    expect(t.state().lists.pages).toHaveLength(4);
+    expect(t.state()).toMatchObject({ dirty: false, status: "Вернулось как при открытии" });
+  });
+
+  it("revert says what it could not take back: placed text and edits older than the history", async () => {
+    const t = await editingTab();
+    t.fake.invoke.answer("add_text", 3);
+    await t.tab.placeText("Новая", { name: "f", bytes: [1] }, 12, [0, 0, 0]);
+    for (let i = 0; i < 101; i++) await t.tab.moveObject(2, 0, 1, 0);
+    await t.tab.revertToOpened();
+    expect(t.state().dirty).toBe(true);
+    expect(t.state().status).toBe(
+      "Вернулось как при открытии, но не всё: правки содержимого старше истории отмен (1) остались в документе; вставленные надписи и картинки остались в документе",
+    );
+  });
+
+  it("a group made larger gives each member its own box", async () => {
+    const t = await editingTab();
+    await t.tab.resizeSelected(160, 20);
+    const resizes = t.edits().filter((e) => (e[3] as { kind: string }).kind === "resize");
+    expect(resizes.map((e) => [e[2], e[3]])).toEqual([
+      [0, { kind: "resize", width: 40, height: 20 }],
+      [1, { kind: "resize", width: 40, height: 20 }],
+      [2, { kind: "resize", width: 40, height: 20 }],
+    ]);
+    const moves = t.edits().filter((e) => (e[3] as { kind: string }).kind === "move");
+    expect(moves.map((e) => [e[2], (e[3] as { dx: number }).dx])).toEqual([
+      [1, 30],
+      [2, 60],
+    ]);
+  });
+
+  it("live operations of two edits never interleave", async () => {
+    const t = await editingTab();
+    const order: number[] = [];
+    t.fake.invoke.answer("edit_object", async ({ object }) => {
+      order.push(object);
+      await new Promise((done) => setTimeout(done, object === 0 ? 5 : 0));
+      return null;
+    });
+    await Promise.all([t.tab.moveObject(2, 0, 1, 0), t.tab.hideSelected()]);
+    expect(order).toEqual([0, 1, 2, 0, 1, 2]);
+  });
+});

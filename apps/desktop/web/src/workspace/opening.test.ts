@@ -1,0 +1,104 @@
+import { describe, expect, it, vi } from "vitest";
+import { windowTitle } from "./selectors";
+import { input, testTab } from "./testTab";
+
+const order = (t: ReturnType<typeof testTab>) => t.state().lists.pages.map((p) => `${p.source}:${p.pageIndex}`);
+
+describe("opening documents", () => {
+  it("replaces the tab's content and reports the document", async () => {
+    const t = testTab();
+    await t.tab.openInput(input("/a-3.pdf"), "replace");
+    expect(order(t)).toEqual(["1:0", "1:1", "1:2"]);
+    expect(t.state()).toMatchObject({ dirty: false, busy: false, busyLabel: null, current: 0, error: "" });
+    expect(t.state().status).toBe("a-3.pdf: 3 стр., 0.0 МБ, разбор за 10 мс");
+    expect(t.state().openingSnapshot).toBe(t.state().lists);
+  });
+
+  it("appending 3 pages to 5 gives 8, one history entry, marks unchanged; undo takes them back", async () => {
+    const t = testTab();
+    await t.tab.openInput(input("/a-5.pdf"), "replace");
+    t.tab.toggleCut(2);
+    await t.tab.openInput(input("/b-3.pdf"), "append");
+    expect(order(t)).toEqual(["1:0", "1:1", "1:2", "1:3", "1:4", "2:0", "2:1", "2:2"]);
+    expect(t.state().history.history.map((e) => e.label)).toEqual(["Изменение", "Изменение"]);
+    expect(t.state().lists.cuts.size).toBe(1);
+    t.tab.store.update((s) => ({ ...s, current: 7 }));
+    await t.tab.undo();
+    expect(order(t)).toHaveLength(5);
+    expect(t.state().current).toBe(4);
+    expect(t.state().status).toBe("Отменено: изменение");
+  });
+
+  it("a replacing open closes the documents it pushes out and starts afresh", async () => {
+    const t = testTab();
+    await t.tab.openInput(input("/a-2.pdf"), "replace");
+    await t.tab.openInput(input("/b-2.pdf"), "append");
+    t.tab.store.update((s) => ({ ...s, annotations: [{ source: 1, pageIndex: 0, kind: "note", x: 0, y: 0, width: 0, height: 0, color: [0, 0, 0], opacity: 1, contents: "" }] }));
+    await t.tab.openInput(input("/c-4.pdf"), "replace");
+    expect(t.fake.invoke.callsOf("close_document").map((c) => c.args.docId).sort()).toEqual([1, 2]);
+    expect(t.state()).toMatchObject({ dirty: false, annotations: [] });
+    expect(t.state().history.history).toEqual([]);
+    expect([...t.state().documents.keys()]).toEqual([3]);
+  });
+
+  it("the sample and a blank document close the handles they drop; so does closing the tab", async () => {
+    const t = testTab();
+    await t.tab.openInput(input("/a-2.pdf"), "replace");
+    await t.tab.openSampleDocument();
+    expect(t.state().status).toBe("Пример: 100 стр., разбор за 10 мс");
+    await t.tab.openBlankDocument();
+    expect(t.state().status).toBe("Новый документ: одна пустая страница");
+    expect(t.fake.invoke.callsOf("close_document").map((c) => c.args.docId)).toEqual([1, 2]);
+    t.tab.dispose();
+    expect(t.fake.invoke.callsOf("close_document").map((c) => c.args.docId)).toEqual([1, 2, 3]);
+  });
+
+  it("asks for a password, says when it was wrong, ignores an empty one, and can be cancelled", async () => {
+    const t = testTab();
+    t.requirePassword("/secret-2.pdf", "тайна");
+    await t.tab.openInput(input("/secret-2.pdf"), "replace");
+    expect(t.state().passwordPrompt).toEqual({ input: input("/secret-2.pdf"), mode: "replace", wrong: false });
+    expect(t.state()).toMatchObject({ busy: false, error: "", lists: { pages: [] } });
+    await t.tab.submitPassword("");
+    expect(t.fake.invoke.callsOf("open_document")).toHaveLength(1);
+    await t.tab.submitPassword("нет");
+    expect(t.state().passwordPrompt?.wrong).toBe(true);
+    await t.tab.submitPassword("тайна");
+    expect(t.state().passwordPrompt).toBeNull();
+    expect(order(t)).toHaveLength(2);
+    t.requirePassword("/other-1.pdf", "x");
+    await t.tab.openInput(input("/other-1.pdf"), "append");
+    t.tab.cancelPassword();
+    expect(t.state().passwordPrompt).toBeNull();
+  });
+
+  it("shows other failures as title and hint", async () => {
+    const t = testTab();
+    const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    t.fake.invoke.answer("open_document", () => {
+      throw { code: "io", message: "не удалось открыть файл: нет такого файла" };
+    });
+    await t.tab.openInput(input("/gone.pdf"), "replace");
+    expect(t.state().error).toBe("Не удалось прочитать файл. не удалось открыть файл: нет такого файла");
+    expect(logged.mock.calls[0][0]).toBe("[Tavorin] открытие документа:");
+    logged.mockRestore();
+  });
+
+  it("titles the window with the first document, how many more, and a dot when unsaved", async () => {
+    const t = testTab();
+    expect(windowTitle(t.state())).toBe("TavorinPDF");
+    await t.tab.openInput(input("/a-1.pdf"), "replace");
+    await t.tab.openInput(input("/b-1.pdf"), "append");
+    await t.tab.openInput(input("/c-1.pdf"), "append");
+    expect(windowTitle(t.state())).toBe("• a-1.pdf и ещё 2 — TavorinPDF");
+  });
+
+  it("picked pictures go through the conversion, the first file with the mode, the rest appended", async () => {
+    const t = testTab({
+      pickFiles: async () => [input("/p.png"), input("/q-2.pdf")],
+      превратить: async (paths) => paths.map((p) => p.replace(".png", "-1.pdf")),
+    });
+    await t.tab.pickAndOpen("replace");
+    expect(order(t)).toEqual(["1:0", "2:0", "2:1"]);
+  });
+});

@@ -1,0 +1,121 @@
+import { describe, expect, it } from "vitest";
+import { defaultNumbering } from "./pageSettings";
+import { input, testTab } from "./testTab";
+
+const note = { kind: "note" as const, x: 0.5, y: 0.5, width: 0, height: 0, color: [0, 0, 0] as [number, number, number], opacity: 1, contents: "тут" };
+
+describe("saving", () => {
+  it("delete page 2: the annotation that was on page 3 is saved on the new page 2", async () => {
+    const t = testTab();
+    await t.tab.openInput(input("/Отчёт-5.PDF"), "replace");
+    t.tab.store.update((s) => ({ ...s, annotations: [{ ...note, source: 1, pageIndex: 3 }] }));
+    t.tab.selectPages([2]);
+    t.tab.deleteSelection();
+    expect(t.state().status).toBe("Удалено страниц: 1");
+    expect(await t.tab.save()).toBe(true);
+    const [{ plan, path }] = t.plans();
+    expect(path).toBe("/out/Отчёт-5-edited.pdf");
+    expect(plan.pages.map((p) => p.pageIndex)).toEqual([0, 1, 3, 4]);
+    expect(plan.annotations).toEqual([{ ...note, page: 2 }]);
+    expect(t.state()).toMatchObject({ dirty: false, busy: false, status: "Сохранено: 4 стр., 2.0 МБ, за 10 мс" });
+  });
+
+  it("several files go into the chosen folder; names that exist are replaced only when confirmed", async () => {
+    const asked: string[] = [];
+    let answer = false;
+    const t = testTab({
+      fileExists: async (path) => path.endsWith("-2.pdf"),
+      confirm: async (question) => {
+        asked.push(question);
+        return answer;
+      },
+    });
+    await t.tab.openInput(input("/a-7.pdf"), "replace");
+    t.tab.toggleCut(2);
+    t.tab.toggleCut(5);
+    t.tab.setNumbering({ ...defaultNumbering(7), sizePt: 12 });
+    expect(await t.tab.save()).toBe(false);
+    expect(asked).toEqual(["В папке уже есть файлы с такими именами: a-7-2.pdf. Заменить их?"]);
+    expect(t.plans()).toEqual([]);
+    expect(t.state().dirty).toBe(true);
+    answer = true;
+    expect(await t.tab.save()).toBe(true);
+    expect(t.plans().map((p) => [p.path, p.plan.pages.length, p.plan.numbering?.from, p.plan.numbering?.to])).toEqual([
+      ["/out/a-7-1.pdf", 2, 0, 1],
+      ["/out/a-7-2.pdf", 3, 0, 2],
+      ["/out/a-7-3.pdf", 2, 0, 1],
+    ]);
+    expect(t.state().status).toBe("Сохранено 3 файла: 7 стр., 6.0 МБ, за 10 мс");
+  });
+
+  it("a cancelled folder dialog writes nothing, says nothing and keeps the tab unsaved", async () => {
+    const t = testTab({ pickSaveDir: async () => null });
+    await t.tab.openInput(input("/a-4.pdf"), "replace");
+    t.tab.toggleCut(2);
+    const status = t.state().status;
+    expect(await t.tab.save()).toBe(false);
+    expect(t.plans()).toEqual([]);
+    expect(t.state()).toMatchObject({ dirty: true, status, error: "", busy: false });
+  });
+
+  it("a failed write shows the error and keeps the tab unsaved", async () => {
+    const t = testTab();
+    t.fake.invoke.answer("apply_plan", () => {
+      throw { code: "io", message: "не удалось открыть файл: нет места" };
+    });
+    await t.tab.openInput(input("/a-2.pdf"), "replace");
+    t.tab.rotateCurrent(90);
+    expect(await t.tab.save()).toBe(false);
+    expect(t.state()).toMatchObject({ dirty: true, error: "Не удалось прочитать файл. не удалось открыть файл: нет места" });
+  });
+});
+
+describe("printing", () => {
+  it("writes the whole plan, cut marks ignored, to the prepared file and prints it", async () => {
+    const t = testTab();
+    await t.tab.openInput(input("/a-4.pdf"), "replace");
+    t.tab.toggleCut(2);
+    await t.tab.print();
+    expect(t.plans()).toHaveLength(1);
+    expect(t.plans()[0]).toMatchObject({ path: "/tmp/tavorin-print/print.pdf", plan: { pages: { length: 4 } } });
+    expect(t.printed).toEqual(["/tmp/tavorin-print/print.pdf"]);
+    expect(t.state()).toMatchObject({ status: "Документ отправлен в печать", busy: false });
+  });
+
+  it("says the print window did not open when there is none", async () => {
+    const t = testTab({
+      printer: {
+        preparePath: async () => "/tmp/p.pdf",
+        printFile: () => Promise.reject(new Error("нет")),
+        discard: async () => undefined,
+      },
+    });
+    await t.tab.openInput(input("/a-1.pdf"), "replace");
+    await t.tab.print();
+    expect(t.state().status).toBe("Окно печати не открылось. Сохраните документ и распечатайте его из просмотрщика.");
+  });
+});
+
+describe("watermark", () => {
+  it("stamps every page centred; a second one replaces the first; removing it is one snapshot", async () => {
+    let nextSignature = 10;
+    const t = testTab({ renderTextImage: () => ({ width: 400, height: 200, rgba: new Uint8Array(400 * 200 * 4) }) });
+    t.fake.invoke.answer("add_signature", ({ width, height }) => ({ id: nextSignature++, width, height, inkCoverage: 0.1, rgba: [] }));
+    await t.tab.openInput(input("/a-3.pdf"), "replace");
+    t.tab.rotateCurrent(90);
+    const settings = { text: "Копия", width: 0.7, angle: 30, opacity: 0.18, color: [40, 40, 40] as [number, number, number] };
+    await t.tab.applyWatermark(settings);
+    await t.tab.applyWatermark({ ...settings, text: "Образец" });
+    const stamps = t.state().lists.stamps;
+    expect(stamps.map((s) => s.signature)).toEqual([11, 11, 11]);
+    expect(stamps[1].y).toBeCloseTo((1 - (0.7 * 0.5 * 595) / 842) / 2);
+    expect(stamps[0].y).toBeCloseTo((1 - (0.7 * 0.5 * 842) / 595) / 2); // the turned page
+    expect(t.state().watermark).toMatchObject({ text: "Образец", signature: 11 });
+    expect(t.state().signatures.every((s) => s.hidden)).toBe(true);
+    t.tab.removeWatermark();
+    expect(t.state().lists.stamps).toEqual([]);
+    expect(t.state().status).toBe("Водяной знак убран");
+    await t.tab.undo();
+    expect(t.state().lists.stamps).toHaveLength(3);
+  });
+});
