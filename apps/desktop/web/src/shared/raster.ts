@@ -1,0 +1,129 @@
+// Page pictures on canvases. A render answer is drawn straight from the
+// answer's buffer (no copy); pictures that are kept (caches) are copies the
+// browser holds as bitmaps, released with `close`.
+import type { RenderedPage } from "../engine/render";
+
+/** A kept picture; `close` releases its pixels, after which it is never drawn. */
+export interface Picture {
+  readonly width: number;
+  readonly height: number;
+  readonly closed: boolean;
+  close(): void;
+  /** Draws the picture into the canvas at (x, y) of the canvas pixels, `width` x `height`. */
+  drawInto(context: CanvasRenderingContext2D, x: number, y: number, width: number, height: number): void;
+}
+
+/** Turns render answers into kept pictures; tests hand in their own. */
+export type PictureMaker = (page: RenderedPage) => Promise<Picture>;
+
+const MAX_RATIO = 4;
+
+/** Device pixels per CSS pixel of the screen (1 when unknown), at most 4. */
+export function pixelRatio(): number {
+  const ratio = typeof window === "undefined" ? 1 : window.devicePixelRatio;
+  return Number.isFinite(ratio) && ratio > 0 ? Math.min(ratio, MAX_RATIO) : 1;
+}
+
+/** The pixels of an answer as ImageData over the same buffer, or null without ImageData. */
+export function imageDataOf(page: RenderedPage): ImageData | null {
+  if (typeof ImageData === "undefined" || page.width === 0 || page.height === 0) return null;
+  const pixels = new Uint8ClampedArray(page.rgba.buffer, page.rgba.byteOffset, page.width * page.height * 4);
+  return new ImageData(pixels, page.width, page.height);
+}
+
+function context2d(canvas: HTMLCanvasElement): CanvasRenderingContext2D | null {
+  try {
+    return canvas.getContext("2d");
+  } catch {
+    return null;
+  }
+}
+
+/** Draws an answer into the canvas, whose pixel size becomes the answer's; false when nothing could be drawn. */
+export function drawRendered(canvas: HTMLCanvasElement, page: RenderedPage): boolean {
+  const data = imageDataOf(page);
+  if (!data) return false;
+  if (canvas.width !== page.width) canvas.width = page.width;
+  if (canvas.height !== page.height) canvas.height = page.height;
+  const context = context2d(canvas);
+  if (!context) return false;
+  context.putImageData(data, 0, 0);
+  return true;
+}
+
+/** Draws a kept picture into the canvas at the picture's own size; false when nothing could be drawn. */
+export function drawPicture(canvas: HTMLCanvasElement, picture: Picture): boolean {
+  if (picture.closed) return false;
+  if (canvas.width !== picture.width) canvas.width = picture.width;
+  if (canvas.height !== picture.height) canvas.height = picture.height;
+  const context = context2d(canvas);
+  if (!context) return false;
+  context.clearRect(0, 0, picture.width, picture.height);
+  picture.drawInto(context, 0, 0, picture.width, picture.height);
+  return true;
+}
+
+class BitmapPicture implements Picture {
+  #bitmap: ImageBitmap | null;
+  readonly width: number;
+  readonly height: number;
+
+  constructor(bitmap: ImageBitmap) {
+    this.#bitmap = bitmap;
+    this.width = bitmap.width;
+    this.height = bitmap.height;
+  }
+
+  get closed() {
+    return this.#bitmap === null;
+  }
+
+  close() {
+    this.#bitmap?.close();
+    this.#bitmap = null;
+  }
+
+  drawInto(context: CanvasRenderingContext2D, x: number, y: number, width: number, height: number) {
+    if (this.#bitmap) context.drawImage(this.#bitmap, x, y, width, height);
+  }
+}
+
+/** A copy of the pixels, for engines without ImageBitmap (and tests). */
+export class PixelPicture implements Picture {
+  #pixels: Uint8ClampedArray<ArrayBuffer> | null;
+  readonly width: number;
+  readonly height: number;
+
+  constructor(page: RenderedPage) {
+    this.width = page.width;
+    this.height = page.height;
+    this.#pixels = new Uint8ClampedArray(page.rgba.subarray(0, page.width * page.height * 4));
+  }
+
+  get closed() {
+    return this.#pixels === null;
+  }
+
+  close() {
+    this.#pixels = null;
+  }
+
+  drawInto(context: CanvasRenderingContext2D, x: number, y: number) {
+    if (this.#pixels && typeof ImageData !== "undefined") {
+      context.putImageData(new ImageData(this.#pixels, this.width, this.height), x, y);
+    }
+  }
+}
+
+/** A kept copy of an answer: a browser bitmap where the engine has one, else a pixel copy. */
+export const makePicture: PictureMaker = async (page) => {
+  const data = imageDataOf(page);
+  if (data && typeof createImageBitmap === "function") {
+    try {
+      return new BitmapPicture(await createImageBitmap(data));
+    } catch {
+      // fall through to a copy of the pixels
+    }
+  }
+  return new PixelPicture(page);
+};

@@ -1,0 +1,266 @@
+// The pictures of one mounted page: the base picture (whole, or modest for a
+// page shown large) and, for large pages, a sharp tile of the visible part
+// planned when scrolling pauses. Every request goes through the page-wide
+// render queue and is tied to the page's key and mount: a stale answer is
+// dropped. A failed tile answers its plan, so it is asked for again only
+// once the plan changes.
+import type { DocumentHandle } from "../../engine/documentHandle";
+import { PdfEngineError } from "../../engine/errors";
+import type { RenderedPage } from "../../engine/render";
+import { makePicture as defaultMakePicture, type Picture, type PictureMaker } from "../../shared/raster";
+import { picturePlan, planRegion, SETTLE_MS, type PicturePlan, type Region, type Visible } from "./planning";
+import { renderQueue as defaultQueue, type RenderQueue } from "./renderQueue";
+import { pageBitmapStore, regionStore, type PageBitmapStore, type RegionStore } from "./stores";
+
+const isEngineCancel = (error: unknown) => error instanceof PdfEngineError && error.code === "cancelled";
+
+export type PictureSource = Pick<DocumentHandle, "renderPage">;
+
+export type PagePictureInput = {
+  handle: PictureSource | null;
+  pageIndex: number;
+  /** The planned turn: 0, 90, 180 or 270. */
+  rotationDeg: number;
+  /** The page box, CSS pixels. */
+  width: number;
+  height: number;
+  pageKey: string;
+  /** Device pixels per CSS pixel. */
+  ratio: number;
+};
+
+/** What the controller needs of the page on screen. */
+export type PagePictureView = {
+  /** Draws into the base canvas; false when nothing could be drawn. */
+  drawBase(picture: RenderedPage | Picture): boolean;
+  /** Draws into the tile canvas and places it over `region`. */
+  drawTile(picture: RenderedPage | Picture, region: Region): void;
+  hideTile(): void;
+  /** The visible part of the unturned page box, CSS pixels; null when none. */
+  measureVisible(): Visible | null;
+  /** Queue rank of a request for this page now. */
+  rank(kind: "base" | "tile"): number;
+  /** The base picture is drawn, or failed with `error`. */
+  changed(state: PictureState): void;
+};
+
+export type PictureState = { drawn: boolean; error: string | null };
+
+export type PagePictureDeps = {
+  queue?: RenderQueue;
+  regions?: RegionStore;
+  bitmaps?: PageBitmapStore;
+  makePicture?: PictureMaker;
+};
+
+export class PagePicture {
+  readonly #view: PagePictureView;
+  readonly #queue: RenderQueue;
+  readonly #regions: RegionStore;
+  readonly #bitmaps: PageBitmapStore;
+  readonly #makePicture: PictureMaker;
+  #input: PagePictureInput | null = null;
+  #plan: PicturePlan | null = null;
+  #state: PictureState = { drawn: false, error: null };
+  #disposed = false;
+  // base picture
+  #baseWidth = 0;
+  #baseGen = 0;
+  #baseAbort: AbortController | null = null;
+  // tiles
+  #region: Region | null = null;
+  #answered: Region | null = null;
+  #tileGen = 0;
+  #tileAbort: AbortController | null = null;
+  #tileInFlight = false;
+  #settled = true;
+  #timer: ReturnType<typeof setTimeout> | null = null;
+
+  constructor(view: PagePictureView, deps: PagePictureDeps = {}) {
+    this.#view = view;
+    this.#queue = deps.queue ?? defaultQueue;
+    this.#regions = deps.regions ?? regionStore;
+    this.#bitmaps = deps.bitmaps ?? pageBitmapStore;
+    this.#makePicture = deps.makePicture ?? defaultMakePicture;
+  }
+
+  get state(): PictureState {
+    return this.#state;
+  }
+
+  /** The region planned now (tests). */
+  get plannedRegion(): Region | null {
+    return this.#region;
+  }
+
+  update(input: PagePictureInput): void {
+    if (this.#disposed) return;
+    const before = this.#input;
+    const plan = picturePlan(input.rotationDeg, input.width, input.height, input.ratio);
+    const beforePlan = this.#plan;
+    this.#input = input;
+    this.#plan = plan;
+    const newKey =
+      !before ||
+      before.pageKey !== input.pageKey ||
+      before.handle !== input.handle ||
+      before.pageIndex !== input.pageIndex ||
+      before.rotationDeg !== input.rotationDeg;
+    if (newKey) this.#forgetTiles();
+    if (newKey || plan.baseWidth !== this.#baseWidth) this.#requestBase(plan.baseWidth);
+    if (!plan.tiled) {
+      this.#stopTiles();
+      return;
+    }
+    const sheetChanged = !beforePlan || beforePlan.sheetWidth !== plan.sheetWidth;
+    const sizeChanged = !before || before.width !== input.width || before.height !== input.height;
+    if (newKey || sheetChanged || sizeChanged) this.#trigger(sheetChanged);
+  }
+
+  /** The view's scroll offsets changed. */
+  scrolled(): void {
+    if (!this.#disposed && this.#plan?.tiled) this.#trigger(true);
+  }
+
+  dispose(): void {
+    this.#disposed = true;
+    this.#baseAbort?.abort();
+    this.#tileAbort?.abort();
+    if (this.#timer !== null) clearTimeout(this.#timer);
+    this.#timer = null;
+  }
+
+  #setState(state: PictureState): void {
+    this.#state = state;
+    this.#view.changed(state);
+  }
+
+  #requestBase(width: number): void {
+    this.#baseAbort?.abort();
+    this.#baseAbort = null;
+    const gen = (this.#baseGen += 1);
+    this.#baseWidth = width;
+    const input = this.#input!;
+    if (!input.handle) return;
+    const stored = this.#bitmaps.takePageBitmap(input.pageKey, width);
+    if (stored && this.#view.drawBase(stored)) {
+      this.#setState({ drawn: true, error: null });
+      return;
+    }
+    const abort = new AbortController();
+    this.#baseAbort = abort;
+    const { handle, pageIndex, pageKey } = input;
+    this.#queue
+      .schedule({
+        rank: () => this.#view.rank("base"),
+        signal: abort.signal,
+        run: (signal) => handle.renderPage(pageIndex, { kind: "width", width }, signal),
+      })
+      .then(
+        (page) => {
+          if (gen !== this.#baseGen || this.#disposed) return;
+          this.#view.drawBase(page);
+          this.#setState({ drawn: true, error: null });
+          this.#makePicture(page).then((picture) => {
+            if (this.#disposed || this.#input?.pageKey !== pageKey) picture.close();
+            else this.#bitmaps.putPageBitmap(pageKey, width, picture);
+          });
+        },
+        (error: unknown) => {
+          if (gen !== this.#baseGen || this.#disposed || isEngineCancel(error)) return;
+          this.#setState({ drawn: false, error: String(error) });
+        },
+      );
+  }
+
+  #forgetTiles(): void {
+    this.#tileGen += 1;
+    this.#tileAbort?.abort();
+    this.#tileAbort = null;
+    this.#tileInFlight = false;
+    this.#region = null;
+    this.#answered = null;
+    this.#view.hideTile();
+  }
+
+  #stopTiles(): void {
+    if (this.#timer !== null) clearTimeout(this.#timer);
+    this.#timer = null;
+    this.#settled = true;
+    if (this.#region || this.#answered || this.#tileInFlight) this.#forgetTiles();
+  }
+
+  // Plans at once when the page is settled; a scroll or a new sheet width
+  // unsettles it until SETTLE_MS pass quietly, and settling plans again.
+  #trigger(unsettles: boolean): void {
+    if (this.#settled) this.#planNow();
+    if (!unsettles) return;
+    this.#settled = false;
+    if (this.#timer !== null) clearTimeout(this.#timer);
+    this.#timer = setTimeout(() => {
+      this.#timer = null;
+      this.#settled = true;
+      this.#planNow();
+    }, SETTLE_MS);
+  }
+
+  #planNow(): void {
+    const input = this.#input;
+    const plan = this.#plan;
+    if (this.#disposed || !input || !plan?.tiled) return;
+    const sideways = input.rotationDeg === 90 || input.rotationDeg === 270;
+    const boxWidth = sideways ? input.height : input.width;
+    const boxHeight = sideways ? input.width : input.height;
+    this.#region = planRegion(this.#region, this.#view.measureVisible(), boxWidth, boxHeight, plan.sheetWidth);
+    this.#serve();
+  }
+
+  #serve(): void {
+    const region = this.#region;
+    const input = this.#input;
+    if (!region || !input?.handle || region === this.#answered || this.#tileInFlight || this.#disposed) return;
+    const { handle, pageIndex, pageKey } = input;
+    const found = this.#regions.takeRegion(pageKey, region);
+    if (found) {
+      this.#view.drawTile(found.bitmap, found);
+      this.#answered = region;
+      return;
+    }
+    const gen = this.#tileGen;
+    const abort = new AbortController();
+    this.#tileAbort = abort;
+    this.#tileInFlight = true;
+    this.#queue
+      .schedule({
+        rank: () => this.#view.rank("tile"),
+        signal: abort.signal,
+        run: (signal) =>
+          handle.renderPage(
+            pageIndex,
+            { kind: "region", fullWidth: region.sheetWidth, x: region.x, y: region.y, width: region.width, height: region.height },
+            signal,
+          ),
+      })
+      .then(
+        (page) => {
+          if (gen !== this.#tileGen || this.#disposed) return;
+          const drawn = { ...region, width: page.width, height: page.height };
+          this.#view.drawTile(page, drawn);
+          this.#makePicture(page).then((picture) => {
+            if (gen !== this.#tileGen || this.#disposed) picture.close();
+            else this.#regions.putRegion(pageKey, { ...drawn, bitmap: picture });
+          });
+        },
+        () => undefined,
+      )
+      .finally(() => {
+        if (gen !== this.#tileGen) return;
+        // Answered or failed, the plan is served; a changed plan is served next.
+        this.#answered = region;
+        this.#tileInFlight = false;
+        this.#tileAbort = null;
+        this.#serve();
+      });
+  }
+}
+
