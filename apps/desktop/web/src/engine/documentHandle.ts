@@ -65,7 +65,8 @@ export class DocumentHandle {
   }
 
   search(query: string, options: SearchOptions, limit: number): Promise<SearchHit[]> {
-    return this.#send("search_text", { query, options: { matchCase: options.matchCase, wholeWord: options.wholeWord }, limit });
+    const { matchCase, wholeWord } = options;
+    return this.#send("search_text", { query, options: { matchCase, wholeWord }, limit });
   }
 
   pageText(page: number): Promise<TextPiece[]> {
