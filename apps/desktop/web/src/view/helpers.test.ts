@@ -1,0 +1,181 @@
+import { describe, expect, it } from "vitest";
+import { documentSummary } from "../testing";
+import { markRect, snapshotRect } from "./dragRects";
+import { accumulateWheel, pinchStep } from "./gestures";
+import { computeLayout, currentFromScroll, mountedRange, type ViewPage } from "./layout";
+import { linkTitle, safeLinkUrl } from "./links";
+import { joinRuns, runSeparator, runStretch } from "./textRuns";
+
+const pages = (n: number, rotationDeg = 0): ViewPage[] =>
+  Array.from({ length: n }, (_, pageIndex) => ({ source: 1, pageIndex, rotationDeg }));
+const docs = (n: number) => new Map([[1, documentSummary(n)]]);
+const layoutOf = (n: number, options: Partial<Parameters<typeof computeLayout>[0]> = {}) =>
+  computeLayout({ plan: pages(n), documents: docs(n), zoom: "fit-page", layout: "continuous", viewWidth: 1000, viewHeight: 800, current: 0, ...options });
+
+describe("fit numbers", () => {
+  it.each([
+    { zoom: "fit-page" as const, scale: 752 / 842, width: 531.5, height: 752 },
+    { zoom: "fit-width" as const, scale: 1.6, width: 952, height: 1347.2 },
+    { zoom: 2, scale: 2, width: 1190, height: 1684 },
+  ])("an A4 page in a 1000 x 800 view at $zoom", ({ zoom, scale, width, height }) => {
+    const [item] = layoutOf(1, { zoom }).items;
+    expect(item.scale).toBeCloseTo(scale, 6);
+    expect(item.width).toBeCloseTo(width, 0);
+    expect(item.height).toBeCloseTo(height, 0);
+  });
+
+  it("swaps the size of a page turned by the plan, and stands in A4 for an unknown page", () => {
+    const layout = computeLayout({
+      plan: [{ source: 1, pageIndex: 0, rotationDeg: 90 }, { source: 9, pageIndex: 0, rotationDeg: 0 }],
+      documents: new Map([[1, documentSummary([[600, 800]])]]),
+      zoom: 1,
+      layout: "continuous",
+      viewWidth: 1000,
+      viewHeight: 800,
+      current: 0,
+    });
+    expect(layout.items.map((i) => [i.shownWidthPt, i.shownHeightPt])).toEqual([[800, 600], [595, 842]]);
+    expect(layout.items.map((i) => i.top)).toEqual([24, 24 + 600 + 24]);
+    expect(layout.height).toBe(24 + 600 + 24 + 842 + 24);
+  });
+});
+
+describe("two-page rows", () => {
+  const rows = (n: number) => {
+    const { items } = layoutOf(n, { layout: "two" });
+    const byTop = new Map<number, string[]>();
+    items.forEach((item, i) => byTop.set(item.top, [...(byTop.get(item.top) ?? []), `${i + 1}${item.side < 0 ? "L" : "R"}`]));
+    return [...byTop.values()];
+  };
+  it.each([
+    [5, [["1R"], ["2L", "3R"], ["4L", "5R"]]],
+    [2, [["1R"], ["2L"]]],
+    [1, [["1R"]]],
+  ])("%i pages", (n, expected) => expect(rows(n)).toEqual(expected));
+
+  it("fits two columns with 12 px between them", () => {
+    expect(layoutOf(1, { layout: "two", zoom: "fit-width" }).items[0].scale).toBeCloseTo((952 / 2 - 12) / 595, 6);
+  });
+});
+
+describe("mounted band and current page", () => {
+  // 20 pages at scale 1: 842 high, 866 apart, the first at 24; page 1's bottom + 12 is at 878.
+  const { items } = layoutOf(20, { zoom: 1 });
+
+  it.each([
+    { scrollTop: 0, height: 800, range: [0, 1] },
+    { scrollTop: 866 * 10, height: 800, range: [9, 11] },
+    { scrollTop: 100_000, height: 800, range: [0, 0] },
+  ])("scrolled to $scrollTop mounts $range", ({ scrollTop, height, range }) => {
+    expect(mountedRange(items, scrollTop, height, "continuous", 0)).toEqual(range);
+  });
+
+  it("mounts only the current page in the single layout", () => {
+    expect(mountedRange(items, 0, 800, "single", 7)).toEqual([7, 7]);
+  });
+
+  it.each([
+    { scrollTop: 0, current: 0 },
+    { scrollTop: 677, current: 0 },
+    { scrollTop: 678, current: 1 },
+    { scrollTop: 1e9, current: 19 },
+  ])("a probe line 200 px down at $scrollTop makes page $current current", ({ scrollTop, current }) => {
+    expect(currentFromScroll(items, scrollTop, 800)).toBe(current);
+  });
+
+  it("puts a single page's top below the gap and sizes the canvas to it", () => {
+    const single = layoutOf(3, { layout: "single", current: 2, zoom: 1 });
+    expect(single.items[2].top).toBe(24);
+    expect(single.height).toBe(842 + 48);
+  });
+});
+
+describe("the wheel and pinch", () => {
+  it.each([
+    { deltas: [30, 15], steps: [0, -1] },
+    { deltas: [-39], steps: [0] },
+    { deltas: [-25, -25, -25], steps: [0, 1, 0] },
+    { deltas: [120], steps: [-1] },
+  ])("deltas $deltas make steps $steps", ({ deltas, steps }) => {
+    let sum = 0;
+    const made = deltas.map((d) => {
+      const next = accumulateWheel(sum, d);
+      sum = next.sum;
+      return next.step;
+    });
+    expect(made).toEqual(steps);
+  });
+
+  it.each([
+    [130, 100, 1],
+    [110, 100, 0],
+    [80, 100, -1],
+    [90, 0, 0],
+  ])("two fingers %i apart after %i give %i", (distance, reference, step) => expect(pinchStep(distance, reference)).toBe(step));
+});
+
+describe("links", () => {
+  it.each([
+    ["https://example.org/a", "https://example.org/a"],
+    ["  HTTP://Example.org  ", "HTTP://Example.org"],
+    ["mailto:someone@example.org", "mailto:someone@example.org"],
+    ["javascript:alert(1)", null],
+    ["file:///etc/passwd", null],
+    ["example.org/relative", null],
+    ["   ", null],
+  ])("%j opens as %j", (address, accepted) => expect(safeLinkUrl(address)).toBe(accepted));
+
+  it("names a page target by its number counted from 1", () => {
+    expect(linkTitle({ kind: "page", page: 4 }, (s) => s)).toBe("Страница 5");
+    expect(linkTitle({ kind: "uri", uri: "https://example.org" }, (s) => s)).toBe("https://example.org");
+  });
+});
+
+describe("text runs", () => {
+  const run = (x: number, y: number, width: number, height: number, text = "w") => ({ x, y, width, height, text });
+
+  it.each([
+    { name: "a word after a gap", next: run(113, 700, 20, 10), sep: " " },
+    { name: "a touching piece", next: run(111, 701, 20, 10), sep: "" },
+    { name: "the next line", next: run(10, 686, 100, 10), sep: "\n" },
+    { name: "a smaller piece on the same line", next: run(120, 702, 10, 4), sep: " " },
+  ])("$name", ({ next, sep }) => expect(runSeparator(run(10, 700, 100, 10), next)).toBe(sep));
+
+  it("joins runs into lines and words when copied", () => {
+    expect(joinRuns([run(10, 700, 30, 10, "Hello"), run(45, 700, 30, 10, "world"), run(10, 680, 30, 10, "Next")])).toBe(
+      "Hello world\nNext",
+    );
+  });
+
+  it.each([
+    { measured: 5, stretch: 2 },
+    { measured: 0, stretch: 1 },
+    { measured: NaN, stretch: 1 },
+    { measured: 1e-6, stretch: 20 },
+    { measured: 1e6, stretch: 0.05 },
+  ])("a 100 x 10 run measuring $measured px per px of font size is stretched by $stretch", ({ measured, stretch }) => {
+    expect(runStretch(run(0, 0, 100, 10), measured)).toBe(stretch);
+  });
+});
+
+describe("drag rectangles", () => {
+  const paper = { width: 400, height: 800 };
+  const shownHeightPt = 800;
+
+  it("reports a snapshot from 8 px either way, from the top-left corner", () => {
+    expect(snapshotRect({ left: 0, top: 0, width: 7, height: 100 }, paper)).toBeNull();
+    expect(snapshotRect({ left: 40, top: 80, width: 8, height: 8 }, paper)).toEqual({ x: 0.1, y: 0.1, width: 0.02, height: 0.01 });
+  });
+
+  it.each([
+    { kind: "highlight" as const, box: { left: 40, top: 80, width: 200, height: 40 }, rect: { x: 0.1, y: 0.85, width: 0.5, height: 0.05 } },
+    { kind: "cover" as const, box: { left: 40, top: 80, width: 3, height: 10 }, rect: { x: 0.1, y: 0.8875, width: 0.0075, height: 0.0125 } },
+    { kind: "underline" as const, box: { left: 40, top: 80, width: 200, height: 40 }, rect: { x: 0.1, y: 0.85, width: 0.5, height: 2.2 / 800 } },
+    { kind: "strike" as const, box: { left: 40, top: 80, width: 200, height: 40 }, rect: { x: 0.1, y: 0.875 - 1.1 / 800, width: 0.5, height: 2.2 / 800 } },
+    { kind: "squiggly" as const, box: { left: 0, top: 0, width: 3, height: 3 }, rect: null },
+  ])("a $kind drag", ({ kind, box, rect }) => {
+    const got = markRect(kind, box, paper, shownHeightPt);
+    if (rect === null) return expect(got).toBeNull();
+    for (const key of ["x", "y", "width", "height"] as const) expect(got![key]).toBeCloseTo(rect[key], 10);
+  });
+});

@@ -1,0 +1,56 @@
+// The transparent text over a page picture: where each run lies, how far
+// its span is stretched to cover the run's width, and what separates two
+// runs when the text is copied.
+import type { TextPiece } from "../engine/wire";
+import { normalizeDeg, type Size } from "../shared/geometry";
+
+type Box = Pick<TextPiece, "x" | "y" | "width" | "height">;
+
+/** A line break between runs whose centres lie apart vertically, a space across a gap, else nothing. */
+export function runSeparator(run: Box, next: Box): "" | " " | "\n" {
+  const centre = run.y + run.height / 2;
+  const nextCentre = next.y + next.height / 2;
+  if (Math.abs(centre - nextCentre) > Math.min(run.height, next.height) / 2) return "\n";
+  if (next.x - (run.x + run.width) > 0.25 * run.height) return " ";
+  return "";
+}
+
+/** Horizontal stretch of a run's span: its width / height over the text's measured width per pixel of font size. */
+export function runStretch(run: Box, measuredPerPx: number): number {
+  const wanted = run.width / run.height;
+  if (!Number.isFinite(wanted) || !Number.isFinite(measuredPerPx) || !(measuredPerPx > 0)) return 1;
+  return Math.min(20, Math.max(0.05, wanted / measuredPerPx));
+}
+
+/** Measures texts in "sans-serif" at 100 px; every measure is 0 without a 2D canvas. */
+export function textMeasurer(): (text: string) => number {
+  let context: CanvasRenderingContext2D | null = null;
+  try {
+    context = typeof document === "undefined" ? null : document.createElement("canvas").getContext("2d");
+  } catch {
+    context = null;
+  }
+  if (!context) return () => 0;
+  context.font = "100px sans-serif";
+  return (text) => context.measureText(text).width / 100;
+}
+
+/** The page's whole turn (own rotation plus planned) and its unrotated size in points. */
+export function textFrame(shown: { shownWidthPt: number; shownHeightPt: number }, ownRotationDeg: number, plannedDeg: number) {
+  const theta = normalizeDeg(ownRotationDeg + plannedDeg);
+  const sideways = theta === 90 || theta === 270;
+  const unrotated: Size = sideways
+    ? { width: shown.shownHeightPt, height: shown.shownWidthPt }
+    : { width: shown.shownWidthPt, height: shown.shownHeightPt };
+  return { theta, unrotated };
+}
+
+/** The text of runs joined by their separators, as the layer reads when copied whole. */
+export function joinRuns(runs: readonly TextPiece[]): string {
+  let text = "";
+  runs.forEach((run, i) => {
+    if (i > 0) text += runSeparator(runs[i - 1], run);
+    text += run.text;
+  });
+  return text;
+}
