@@ -123,7 +123,7 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
           opacity: settings.opacity,
         });
       }
-      history.commitSnapshot({ ...state.lists, stamps }, ctx.t("Водяной знак поставлен"));
+      history.commitSnapshot({ ...state.lists, stamps }, "Водяной знак поставлен");
       set((s) => ({ ...s, watermark: { ...settings, signature: picture.id } }));
     } catch (thrown) {
       set((state) => ({ ...state, error: describeEngineError(thrown).title }));
@@ -135,7 +135,7 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
   function removeWatermark(): void {
     const { watermark, lists } = get();
     if (!watermark) return;
-    history.commitSnapshot({ ...lists, stamps: withoutPicture(lists.stamps, watermark.signature) }, ctx.t("Водяной знак убран"));
+    history.commitSnapshot({ ...lists, stamps: withoutPicture(lists.stamps, watermark.signature) }, "Водяной знак убран");
     set((state) => ({ ...state, watermark: null }));
   }
 

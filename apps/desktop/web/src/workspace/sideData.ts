@@ -17,7 +17,14 @@ export function memoryKey(state: WorkspaceState): string | null {
   return `${info.label}:${info.byteLen}`;
 }
 
-export function watchSideData(ctx: Ctx): { stop(): void; engineChanged(engine: WorkspaceEngine | null | undefined): void } {
+export type SideData = {
+  /** Starts watching (again); does nothing while watching. */
+  start(): void;
+  stop(): void;
+  engineChanged(engine: WorkspaceEngine | null | undefined): void;
+};
+
+export function watchSideData(ctx: Ctx): SideData {
   const { get, set } = ctx;
   let documents: WorkspaceState["documents"] | null = null;
   let mode: WorkspaceState["mode"] | null = null;
@@ -83,10 +90,17 @@ export function watchSideData(ctx: Ctx): { stop(): void; engineChanged(engine: W
     }
   }
 
-  const unsubscribe = ctx.store.subscribe(check);
-  check();
+  let unsubscribe: (() => void) | null = null;
   return {
-    stop: unsubscribe,
+    start() {
+      if (unsubscribe) return;
+      unsubscribe = ctx.store.subscribe(check);
+      check();
+    },
+    stop() {
+      unsubscribe?.();
+      unsubscribe = null;
+    },
     engineChanged(engine) {
       if (!engine || engine === fontsEngine) return;
       fontsEngine = engine;

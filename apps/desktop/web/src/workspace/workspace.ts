@@ -26,6 +26,7 @@ export function createWorkspace(deps: () => WorkspaceDeps, startMode: Mode = "re
   const edit = editModeOps(ctx, history);
   const saving = savingOps(ctx);
   const side = watchSideData(ctx);
+  side.start();
   side.engineChanged(deps().engine);
 
   return {
@@ -42,6 +43,8 @@ export function createWorkspace(deps: () => WorkspaceDeps, startMode: Mode = "re
         state.current === position && state.startPage === null ? state : { ...state, current: position, startPage: null },
       ),
     engineChanged: side.engineChanged,
+    /** Watches the documents for side data again after a `dispose` (a remounted tab). */
+    start: side.start,
     /** The tab goes away: its documents are closed and nothing more is fetched. */
     dispose() {
       side.stop();

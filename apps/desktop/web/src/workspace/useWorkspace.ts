@@ -1,0 +1,107 @@
+// A tab in React. The frame's Workspace component calls useWorkspaceModel
+// once with the tab's properties and shares the result through
+// WorkspaceContext; children read it with useWorkspace() and subscribe to
+// the slices they show with useTab(select):
+//
+//   const ws = useWorkspaceModel(props);              // in the tab's root
+//   <WorkspaceContext.Provider value={ws}>…</WorkspaceContext.Provider>
+//
+//   const ws = useWorkspace();                        // in any child
+//   const pages = useTab((s) => s.lists.pages);       // re-renders on change only
+//   const dirty = useTab((s) => s.dirty);
+//   ws.rotateSelection(90); ws.undo(); ws.save();     // operations (see workspace.ts)
+//
+// State shape: state.ts. Readings that combine members (window title,
+// notices, stamps with their plan position, marks of one page, the edit
+// counter of a page): selectors.ts. Stamps and covers name their planned page
+// by `pageKey` (selectors pageKeyAt / positionOfKey / stampsOnPlan convert);
+// annotations, drawings, callouts and live-edit state name the document page
+// ({source, pageIndex}) and show on every planned copy of it.
+import { createContext, useContext, useEffect, useRef, useState } from "react";
+import { useT } from "../i18n";
+import { useStore } from "../shared/store";
+import type { WorkspaceDeps } from "./ports";
+import { windowTitle } from "./selectors";
+import type { Mode, WorkspaceState } from "./state";
+import { createWorkspace, type Workspace } from "./workspace";
+
+export type WorkspaceProps = Omit<WorkspaceDeps, "t"> & {
+  /** Paths this tab was created for (null for an empty tab). */
+  droppedPaths?: string[] | null;
+  onDroppedHandled?: () => void;
+  /** Receives the window title while the tab is active. */
+  onTitleChange?: (title: string) => void;
+  /** Whether this tab is the visible one (default true). */
+  active?: boolean;
+  onDirtyChange?: (dirty: boolean) => void;
+  onSaveChange?: (save: () => Promise<boolean>) => void;
+  /** Create a blank document once, as soon as an engine is present. */
+  startBlank?: boolean;
+  startMode?: Mode;
+};
+
+export const WorkspaceContext = createContext<Workspace | null>(null);
+
+/** The tab around the calling component. */
+export function useWorkspace(): Workspace {
+  const workspace = useContext(WorkspaceContext);
+  if (!workspace) throw new Error("useWorkspace outside a WorkspaceContext");
+  return workspace;
+}
+
+/** A slice of the surrounding tab's state; re-renders when the slice changes (Object.is). */
+export function useTab<T>(select: (state: WorkspaceState) => T): T {
+  return useStore(useWorkspace().store, select);
+}
+
+export function useWorkspaceModel(props: WorkspaceProps): Workspace {
+  const t = useT();
+  const deps = useRef<WorkspaceDeps>({ ...props, t });
+  deps.current = { ...props, t };
+  const [workspace] = useState(() => createWorkspace(() => deps.current, props.startMode ?? "reader"));
+  const { engine, droppedPaths, startBlank, active = true, onTitleChange, onDirtyChange, onSaveChange, onDroppedHandled } = props;
+
+  useEffect(() => {
+    workspace.start();
+    return () => workspace.dispose();
+  }, [workspace]);
+  useEffect(() => workspace.engineChanged(engine), [workspace, engine]);
+
+  // Files this tab was created for: the first replaces, the rest are appended.
+  const handled = useRef(onDroppedHandled);
+  handled.current = onDroppedHandled;
+  useEffect(() => {
+    if (!engine || !droppedPaths || droppedPaths.length === 0) return;
+    void workspace.openAll(droppedPaths.map((path) => ({ kind: "path", path })), "replace").then(() => handled.current?.());
+  }, [workspace, engine, droppedPaths]);
+
+  const blankMade = useRef(false);
+  useEffect(() => {
+    if (!startBlank || !engine || blankMade.current) return;
+    blankMade.current = true;
+    void workspace.openBlankDocument();
+  }, [workspace, engine, startBlank]);
+
+  const title = useStore(workspace.store, windowTitle);
+  useEffect(() => {
+    if (active) onTitleChange?.(title);
+  }, [title, active, onTitleChange]);
+
+  const dirty = useStore(workspace.store, (s) => s.dirty);
+  useEffect(() => onDirtyChange?.(dirty), [dirty, onDirtyChange]);
+  useEffect(() => onSaveChange?.(workspace.save), [workspace, onSaveChange]);
+
+  // Unsaved work: leaving the page asks first.
+  useEffect(() => {
+    if (!dirty) return;
+    const ask = (event: BeforeUnloadEvent) => {
+      event.preventDefault();
+      event.returnValue = "";
+      return "";
+    };
+    window.addEventListener("beforeunload", ask);
+    return () => window.removeEventListener("beforeunload", ask);
+  }, [dirty]);
+
+  return workspace;
+}
