@@ -1,0 +1,122 @@
+import { describe, expect, it } from "vitest";
+import { decideKey, keyPlace, type KeyInput, type KeyPlace, type KeyView } from "./keymap";
+
+const view = (changes: Partial<KeyView> = {}): KeyView => ({
+  mode: "reader",
+  empty: false,
+  searchOpen: false,
+  textSelected: false,
+  hasCopiedMark: false,
+  selectedCallout: false,
+  selectedDrawing: false,
+  selectedAnnotation: false,
+  selectedObject: false,
+  selectedStamp: false,
+  selectedMarkup: false,
+  selectedPages: 0,
+  contextMenuOpen: false,
+  snapshotOn: false,
+  propertiesOpen: false,
+  keysOpen: false,
+  textDraftOpen: false,
+  signaturePopoverOpen: false,
+  toolOn: false,
+  ...changes,
+});
+
+const key = (key: string, code = "", mods: Partial<KeyInput> = {}): KeyInput => ({
+  key,
+  code,
+  ctrlKey: false,
+  metaKey: false,
+  shiftKey: false,
+  altKey: false,
+  ...mods,
+});
+const ctrl = (k: string, code: string, more: Partial<KeyInput> = {}) => key(k, code, { ctrlKey: true, ...more });
+
+const page: KeyPlace = { inField: false, documentShortcuts: false };
+const field: KeyPlace = { inField: true, documentShortcuts: false };
+const dialogField: KeyPlace = { inField: true, documentShortcuts: true };
+
+describe("the key map", () => {
+  it.each<[string, KeyInput, KeyPlace, Partial<KeyView>, unknown]>([
+    ["F1 toggles the keys dialog", key("F1", "F1"), page, {}, { type: "toggleKeys" }],
+    ["F1 works in a field", key("F1", "F1"), field, {}, { type: "toggleKeys" }],
+    ["F3 opens search", key("F3", "F3"), page, {}, { type: "openSearch" }],
+    ["F3 in the search field steps to the next hit", key("F3", "F3"), field, { searchOpen: true }, { type: "searchStep", direction: 1 }],
+    ["Shift+Ctrl+G steps back", ctrl("G", "KeyG", { shiftKey: true }), page, { searchOpen: true }, { type: "searchStep", direction: -1 }],
+    ["Ctrl+Z undoes", ctrl("z", "KeyZ"), page, {}, { type: "undo" }],
+    ["Ctrl+Z on a Russian layout (я on KeyZ) undoes", ctrl("я", "KeyZ"), page, {}, { type: "undo" }],
+    ["Cmd+Z undoes", key("z", "KeyZ", { metaKey: true }), page, {}, { type: "undo" }],
+    ["Ctrl+Shift+Z redoes", ctrl("Z", "KeyZ", { shiftKey: true }), page, {}, { type: "redo" }],
+    ["Ctrl+Z in a text field is the field's", ctrl("z", "KeyZ"), field, {}, null],
+    ["Ctrl+Z in the crop dialog's field undoes", ctrl("z", "KeyZ"), dialogField, {}, { type: "undo" }],
+    ["Ctrl+S in the crop dialog's field does nothing", ctrl("s", "KeyS"), dialogField, {}, null],
+    ["Ctrl+S on a Russian layout (ы) saves", ctrl("ы", "KeyS"), page, {}, { type: "save" }],
+    ["Ctrl+P prints", ctrl("з", "KeyP"), page, {}, { type: "print" }],
+    ["Ctrl+F opens search", ctrl("f", "KeyF"), page, {}, { type: "openSearch" }],
+    ["Ctrl+A in reading selects the page's text", ctrl("ф", "KeyA"), page, {}, { type: "selectPageText" }],
+    ["Ctrl+A in Pages mode selects every page", ctrl("a", "KeyA"), page, { mode: "composer" }, { type: "selectAllPages" }],
+    ["Ctrl+C with selected text copies as usual", ctrl("c", "KeyC"), page, { textSelected: true, selectedStamp: true }, null],
+    ["Ctrl+C with nothing selected copies as usual", ctrl("c", "KeyC"), page, {}, null],
+    ["Ctrl+C with a selected stamp copies the mark", ctrl("с", "KeyC"), page, { selectedStamp: true }, { type: "copyMark" }],
+    ["Ctrl+V with a copied mark pastes it", ctrl("м", "KeyV"), page, { hasCopiedMark: true }, { type: "pasteMark" }],
+    ["Ctrl+V without one pastes as usual", ctrl("v", "KeyV"), page, {}, null],
+    ["Delete removes the annotation before the stamp", key("Delete", "Delete"), page, { mode: "annotate", selectedAnnotation: true, selectedStamp: true }, { type: "remove", what: "annotation" }],
+    ["Backspace removes the callout first", key("Backspace", "Backspace"), page, { mode: "annotate", selectedCallout: true, selectedDrawing: true }, { type: "remove", what: "callout" }],
+    ["Delete removes the page object in edit mode", key("Delete", "Delete"), page, { mode: "edit", selectedObject: true, selectedMarkup: true }, { type: "remove", what: "object" }],
+    ["Delete never removes the current page in reading", key("Delete", "Delete"), page, {}, null],
+    ["Delete never removes the current page while marking", key("Delete", "Delete"), page, { mode: "annotate" }, null],
+    ["Delete removes selected pages in Pages mode", key("Delete", "Delete"), page, { mode: "composer", selectedPages: 2 }, { type: "remove", what: "pages" }],
+    ["Delete without a page selection does nothing", key("Delete", "Delete"), page, { mode: "composer" }, null],
+    ["Delete in a field is the field's", key("Delete", "Delete"), field, { mode: "composer", selectedPages: 2 }, null],
+    ["Escape closes the context menu first", key("Escape", "Escape"), page, { contextMenuOpen: true, snapshotOn: true }, { type: "escape", what: "menu" }],
+    ["Escape cancels the snapshot", key("Escape", "Escape"), page, { snapshotOn: true, keysOpen: true }, { type: "escape", what: "snapshot" }],
+    ["Escape closes the keys dialog before the tool", key("Escape", "Escape"), page, { keysOpen: true, toolOn: true }, { type: "escape", what: "keys" }],
+    ["Escape with nothing open goes back to reading", key("Escape", "Escape"), page, { mode: "annotate" }, { type: "escape", what: "reader" }],
+    ["→ goes to the next page", key("ArrowRight", "ArrowRight"), page, {}, { type: "page", to: "next" }],
+    ["PageUp goes back", key("PageUp", "PageUp"), page, {}, { type: "page", to: "previous" }],
+    ["End goes to the last page", key("End", "End"), page, {}, { type: "page", to: "last" }],
+    ["→ in Pages mode is the grid's", key("ArrowRight", "ArrowRight"), page, { mode: "composer" }, null],
+    ["→ on the empty screen does nothing", key("ArrowRight", "ArrowRight"), page, { empty: true }, null],
+    ["= zooms in", key("=", "Equal"), page, {}, { type: "zoom", direction: 1 }],
+    ["+ zooms in", key("+", "Equal", { shiftKey: true }), page, {}, { type: "zoom", direction: 1 }],
+    ["- zooms out", key("-", "Minus"), page, {}, { type: "zoom", direction: -1 }],
+    ["0 fits the page", key("0", "Digit0"), page, {}, { type: "fitPage" }],
+    ["[ turns the current page left", key("[", "BracketLeft"), page, {}, { type: "rotateCurrent", degrees: -90 }],
+    ["] by its code on a Russian layout (ъ)", key("ъ", "BracketRight"), page, {}, { type: "rotateCurrent", degrees: 90 }],
+    ["[ in Pages mode turns the selection", key("[", "BracketLeft"), page, { mode: "composer" }, { type: "rotateSelection", degrees: -90 }],
+    ["a plain letter does nothing", key("z", "KeyZ"), page, {}, null],
+  ])("%s", (_name, event, place, changes, expected) => {
+    expect(decideKey(event, place, view(changes))?.action ?? null).toEqual(expected);
+  });
+
+  it.each<[string, KeyInput, Partial<KeyView>, boolean]>([
+    ["Ctrl+S", ctrl("s", "KeyS"), {}, true],
+    ["Escape", key("Escape", "Escape"), {}, false],
+    ["[", key("[", "BracketLeft"), {}, false],
+    ["] in Pages mode", key("]", "BracketRight"), { mode: "composer" }, false],
+    ["Delete", key("Delete", "Delete"), { mode: "composer", selectedPages: 1 }, true],
+    ["→", key("ArrowRight", "ArrowRight"), {}, true],
+  ])("%s cancels the default action: %s", (_name, event, changes, prevent) => {
+    expect(decideKey(event, page, view(changes))?.prevent).toBe(prevent);
+  });
+});
+
+describe("where a key was pressed", () => {
+  it("tells fields and the page-setting dialogs apart", () => {
+    document.body.innerHTML = `
+      <div data-shortcuts="document"><input id="crop"></div>
+      <input id="search"><textarea id="area"></textarea><select id="list"></select>
+      <div contenteditable="true"><span id="inside">x</span></div><button id="button"></button>`;
+    const at = (id: string) => keyPlace(document.getElementById(id));
+    expect(at("crop")).toEqual({ inField: true, documentShortcuts: true });
+    expect(at("search")).toEqual({ inField: true, documentShortcuts: false });
+    expect(at("area").inField).toBe(true);
+    expect(at("list").inField).toBe(true);
+    expect(at("inside").inField).toBe(true);
+    expect(at("button")).toEqual({ inField: false, documentShortcuts: false });
+    expect(keyPlace(window)).toEqual({ inField: false, documentShortcuts: false });
+  });
+});
