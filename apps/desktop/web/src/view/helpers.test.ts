@@ -126,8 +126,8 @@ describe("links", () => {
   ])("%j opens as %j", (address, accepted) => expect(safeLinkUrl(address)).toBe(accepted));
 
   it("names a page target by its number counted from 1", () => {
-    expect(linkTitle({ kind: "page", page: 4 }, (s) => s)).toBe("Страница 5");
-    expect(linkTitle({ kind: "uri", uri: "https://example.org" }, (s) => s)).toBe("https://example.org");
+    expect(linkTitle({ kind: "page", page: 4 })).toBe("Страница 5");
+    expect(linkTitle({ kind: "uri", uri: "https://example.org" })).toBe("https://example.org");
   });
 });
 

@@ -1,0 +1,164 @@
+// The side column's page thumbnails and its contact sheet: only the rows
+// near the view exist; pictures are asked for nearest the current page first.
+import { useEffect, useRef, type ReactNode, type RefObject } from "react";
+import { useT } from "../i18n";
+import { pixelRatio } from "../shared/raster";
+import type { ViewPage } from "../view/layout";
+import {
+  contactMetrics,
+  firstPageTallness,
+  forScreen,
+  planPageAspect,
+  rowsNearView,
+  scrollToRow,
+  thumbMetrics,
+  type PlanDocuments,
+} from "./sheetMetrics";
+import { ThumbPicture, useViewport } from "./ThumbPicture";
+import { thumbKey, type ThumbnailRenderer } from "./thumbnails";
+
+export type PageListProps = {
+  plan: readonly ViewPage[];
+  documents: PlanDocuments;
+  renderer: ThumbnailRenderer;
+  /** Plan position of the current page. */
+  current: number;
+  onSelect: (index: number) => void;
+  /** The column's width, CSS pixels. */
+  width: number;
+  /** Edit counters by source page ("source:pageIndex"). */
+  revisions?: ReadonlyMap<string, number>;
+};
+
+const keyOf = (page: ViewPage, width: number, revisions?: ReadonlyMap<string, number>) =>
+  thumbKey(page.source, page.pageIndex, width, revisions?.get(`${page.source}:${page.pageIndex}`) ?? 0);
+
+// Asks for the pictures of `positions`, nearest the current page first, and
+// keeps the current page's row in view.
+function useListPictures(
+  props: PageListProps,
+  list: RefObject<HTMLDivElement | null>,
+  positions: readonly number[],
+  renderWidth: number,
+  rowOf: (index: number) => { top: number; height: number },
+) {
+  const { plan, renderer, current, revisions } = props;
+  const wanted = positions.join(",");
+  useEffect(() => {
+    renderer.request(
+      positions
+        .filter((i) => plan[i])
+        .map((i) => ({
+          key: keyOf(plan[i], renderWidth, revisions),
+          source: plan[i].source,
+          pageIndex: plan[i].pageIndex,
+          width: renderWidth,
+          priority: Math.abs(i - current),
+        })),
+    );
+    // The positions are compared by value.
+  }, [renderer, plan, wanted, current, renderWidth, revisions]);
+
+  useEffect(() => {
+    const element = list.current;
+    if (!element || !plan[current]) return;
+    const row = rowOf(current);
+    const target = scrollToRow(row.top, row.height, element.scrollTop, element.clientHeight);
+    if (target !== null) element.scrollTop = target;
+    // Only a new current page moves the list.
+  }, [current]);
+}
+
+export function PageSidebar(props: PageListProps) {
+  const t = useT();
+  const { plan, documents, renderer, current, onSelect, width, revisions } = props;
+  const list = useRef<HTMLDivElement>(null);
+  const viewport = useViewport(list);
+  const { itemWidth, renderWidth, rowHeight } = thumbMetrics(width, firstPageTallness(plan, documents));
+  const { first, count } = rowsNearView(viewport.top, viewport.height, rowHeight, 3, 6);
+  const positions: number[] = [];
+  for (let i = first; i < Math.min(plan.length, first + count); i += 1) positions.push(i);
+  const pictureWidth = forScreen(renderWidth, pixelRatio());
+  useListPictures(props, list, positions, pictureWidth, (i) => ({ top: i * rowHeight, height: rowHeight }));
+
+  return (
+    <div ref={list} className="thumb-list" aria-label={t("Страницы документа")}>
+      <div style={{ position: "relative", height: `${plan.length * rowHeight}px` }}>
+        {positions.map((i) => {
+          const page = plan[i];
+          const aspect = planPageAspect(page, documents);
+          return (
+            <button
+              key={i}
+              type="button"
+              className={i === current ? "thumb current" : "thumb"}
+              aria-current={i === current ? "page" : undefined}
+              style={{ top: `${i * rowHeight}px`, height: `${rowHeight}px` }}
+              onClick={() => onSelect(i)}
+            >
+              <ThumbPicture
+                renderer={renderer}
+                pictureKey={keyOf(page, pictureWidth, revisions)}
+                width={itemWidth}
+                height={Math.round(itemWidth / aspect)}
+                rotationDeg={page.rotationDeg}
+              />
+              <span className="thumb-number">{i + 1}</span>
+            </button>
+          );
+        })}
+      </div>
+    </div>
+  );
+}
+
+export function ContactSheet(props: PageListProps) {
+  const t = useT();
+  const { plan, documents, renderer, current, onSelect, width, revisions } = props;
+  const list = useRef<HTMLDivElement>(null);
+  const viewport = useViewport(list);
+  const m = contactMetrics(width, firstPageTallness(plan, documents));
+  const { first, count } = rowsNearView(viewport.top, viewport.height, m.rowPitch, 2, 4);
+  const positions: number[] = [];
+  for (let i = first * m.columns; i < Math.min(plan.length, (first + count) * m.columns); i += 1) positions.push(i);
+  const pictureWidth = forScreen(m.renderWidth, pixelRatio());
+  useListPictures(props, list, positions, pictureWidth, (i) => ({ top: Math.floor(i / m.columns) * m.rowPitch, height: m.rowPitch }));
+  const rows = Math.ceil(plan.length / m.columns);
+
+  const cells: ReactNode[] = positions.map((i) => {
+    const page = plan[i];
+    const aspect = planPageAspect(page, documents);
+    const boxHeight = m.cellHeight - 14;
+    const paperWidth = Math.min(m.cellWidth, Math.round(boxHeight * aspect));
+    return (
+      <button
+        key={i}
+        type="button"
+        className={i === current ? "contact-cell current" : "contact-cell"}
+        title={String(i + 1)}
+        style={{
+          left: `${(i % m.columns) * (m.cellWidth + 6)}px`,
+          top: `${Math.floor(i / m.columns) * m.rowPitch}px`,
+          width: `${m.cellWidth}px`,
+          height: `${m.cellHeight}px`,
+        }}
+        onClick={() => onSelect(i)}
+      >
+        <ThumbPicture
+          renderer={renderer}
+          pictureKey={keyOf(page, pictureWidth, revisions)}
+          width={paperWidth}
+          height={Math.min(boxHeight, Math.round(paperWidth / aspect))}
+          rotationDeg={page.rotationDeg}
+        />
+        <span className="thumb-number">{i + 1}</span>
+      </button>
+    );
+  });
+
+  return (
+    <div ref={list} className="contact-sheet" aria-label={t("Контрольный лист")}>
+      <div style={{ position: "relative", height: `${rows * m.rowPitch}px` }}>{cells}</div>
+    </div>
+  );
+}

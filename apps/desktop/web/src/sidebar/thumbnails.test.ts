@@ -1,0 +1,143 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { RenderedPage, SizeRequest } from "../engine/render";
+import type { Picture } from "../shared/raster";
+import { deferred, flushPromises, type Deferred } from "../testing";
+import { RenderQueue } from "../view/pictures/renderQueue";
+import { thumbKey, ThumbnailRenderer, type ThumbnailRequest } from "./thumbnails";
+
+type Call = { index: number; size: SizeRequest; answer: Deferred<RenderedPage> };
+
+function setup(capacity = 240, now = () => 0) {
+  const calls: Call[] = [];
+  const handle = {
+    sourceId: 3,
+    renderPage(index: number, size: SizeRequest) {
+      const answer = deferred<RenderedPage>();
+      calls.push({ index, size, answer });
+      return answer.promise;
+    },
+  };
+  const closed: string[] = [];
+  const makePicture = (page: RenderedPage): Promise<Picture> =>
+    Promise.resolve({
+      width: page.width,
+      height: page.height,
+      closed: false,
+      close() {
+        closed.push(`${page.width}`);
+      },
+      drawInto() {},
+    });
+  const renderer = new ThumbnailRenderer({ capacity, queue: new RenderQueue(2), makePicture, now });
+  renderer.addDocument(handle);
+  const seen: string[] = [];
+  renderer.subscribe((key) => seen.push(key));
+  // Each page answers a picture as wide as its index, so closings name the page.
+  const answerAll = async () => {
+    for (let i = 0; i < 50 && calls.some((c) => !c.answer.settled); i += 1) {
+      for (const call of calls.filter((c) => !c.answer.settled)) call.answer.resolve({ width: call.index, height: 1, rgba: new Uint8Array(4 * call.index) });
+      await flushPromises();
+    }
+  };
+  return { calls, renderer, seen, closed, answerAll };
+}
+
+const req = (pageIndex: number, priority = 0, width = 120): ThumbnailRequest => ({
+  key: thumbKey(3, pageIndex, width),
+  source: 3,
+  pageIndex,
+  width,
+  priority,
+});
+
+afterEach(() => vi.useRealTimers());
+
+describe("thumbKey", () => {
+  it("joins source, page and width, and the edit counter once the page was edited", () => {
+    expect(thumbKey(3, 0, 180)).toBe("3:0:180");
+    expect(thumbKey(3, 0, 180, 2)).toBe("3:0:180:r2");
+  });
+});
+
+describe("ThumbnailRenderer", () => {
+  it("renders nearest first, once per key, and nothing for a cached key", async () => {
+    const { calls, renderer, seen, answerAll } = setup();
+    renderer.request([req(5, 2), req(1, 0), req(1, 0), req(9, 1)]);
+    await answerAll();
+    expect(calls.map((c) => c.index)).toEqual([1, 9, 5]);
+    expect(calls[0].size).toEqual({ kind: "width", width: 120 });
+    expect(seen).toEqual(["3:1:120", "3:9:120", "3:5:120"]);
+    renderer.request([req(1, 0)]);
+    await answerAll();
+    expect(calls).toHaveLength(3);
+    expect(renderer.get("3:1:120")).not.toBeNull();
+  });
+
+  it("drops the old pending requests for a new list but finishes the render in flight", async () => {
+    const { calls, renderer, seen, answerAll } = setup();
+    renderer.request([req(1), req(2), req(3)]);
+    await flushPromises();
+    expect(calls.map((c) => c.index)).toEqual([1]);
+    renderer.request([req(7)]);
+    await answerAll();
+    expect(calls.map((c) => c.index)).toEqual([1, 7]);
+    expect(seen).toEqual(["3:1:120", "3:7:120"]);
+  });
+
+  it("evicts the least recently read picture, not the oldest stored, and never one shown now", async () => {
+    const { renderer, closed, answerAll } = setup(3);
+    renderer.request([req(1), req(2), req(3)]);
+    await answerAll();
+    renderer.get("3:1:120"); // read: now the most recent
+    renderer.request([req(4)]);
+    await answerAll();
+    expect(closed).toEqual(["2"]);
+    expect(renderer.get("3:1:120")).not.toBeNull();
+
+    // Five pictures on screen in a cache of three: none of them goes.
+    renderer.request([req(10), req(11), req(12), req(13), req(14)]);
+    await answerAll();
+    expect(closed).toEqual(["2", "3", "4", "1"]);
+    expect(renderer.size).toBe(5);
+  });
+
+  it("drops a failed render and goes on; drops requests of unknown documents", async () => {
+    const { calls, renderer, seen } = setup();
+    renderer.request([req(1), { ...req(2), source: 99, key: "99:2:120" }, req(3)]);
+    await flushPromises();
+    calls[0].answer.reject(new Error("broken"));
+    await flushPromises();
+    calls[1].answer.resolve({ width: 3, height: 1, rgba: new Uint8Array(12) });
+    await flushPromises();
+    expect(calls.map((c) => c.index)).toEqual([1, 3]);
+    expect(seen).toEqual(["3:3:120"]);
+  });
+
+  it("yields to the event loop after 8 ms of work", async () => {
+    vi.useFakeTimers();
+    let clock = 0;
+    const { calls, renderer } = setup(240, () => clock);
+    renderer.request([req(1), req(2)]);
+    await flushPromises();
+    clock = 9;
+    calls[0].answer.resolve({ width: 1, height: 1, rgba: new Uint8Array(4) });
+    await flushPromises();
+    expect(calls).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(calls).toHaveLength(2);
+  });
+
+  it("clear empties the pending set and releases every picture; a render finishing later is not kept", async () => {
+    const { calls, renderer, closed, answerAll } = setup();
+    renderer.request([req(1), req(2)]);
+    await answerAll();
+    renderer.request([req(3), req(4)]);
+    await flushPromises();
+    renderer.clear();
+    calls[2].answer.resolve({ width: 3, height: 1, rgba: new Uint8Array(12) });
+    await flushPromises();
+    expect(closed.sort()).toEqual(["1", "2", "3"]);
+    expect(renderer.size).toBe(0);
+    expect(calls).toHaveLength(3);
+  });
+});

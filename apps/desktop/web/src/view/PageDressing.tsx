@@ -1,0 +1,108 @@
+// What the plan lays over a shown page: its number, the crop preview and
+// the search marks.
+import { memo, type ReactElement } from "react";
+import type { Crop, Numbering } from "../engine/editPlan";
+import type { SearchHit } from "../engine/wire";
+import { rotateRect, type BoxRect, type Size } from "../shared/geometry";
+import { formatPageNumber, numberPosition } from "../workspace/pageSettings";
+
+const px = (value: number) => `${value}px`;
+
+export const PageNumber = memo(function PageNumber({
+  numbering,
+  position,
+  paper,
+  shownWidthPt,
+  shownHeightPt,
+}: {
+  numbering: Numbering;
+  position: number;
+  paper: Size;
+  shownWidthPt: number;
+  shownHeightPt: number;
+}) {
+  const label = formatPageNumber(numbering, position);
+  if (label === null) return null;
+  const place = numberPosition(numbering, shownWidthPt, shownHeightPt);
+  const fontSize = (numbering.sizePt / shownHeightPt) * paper.height;
+  const shift = place.align === "center" ? "translateX(-50%)" : place.align === "right" ? "translateX(-100%)" : undefined;
+  return (
+    <div
+      className="page-number"
+      style={{
+        left: px(place.x * paper.width),
+        // y is the number's baseline side from the bottom; the box's top lies one font size above it.
+        top: px((1 - place.y) * paper.height - fontSize),
+        fontSize: px(fontSize),
+        transform: shift,
+        color: `rgb(${numbering.color.join(",")})`,
+      }}
+    >
+      {label}
+    </div>
+  );
+});
+
+export const CropPreview = memo(function CropPreview({ crop, paper }: { crop: Crop; paper: Size }) {
+  const { width: W, height: H } = paper;
+  const top = crop.top * H;
+  const bottom = crop.bottom * H;
+  const left = crop.left * W;
+  const right = crop.right * W;
+  const middle = Math.max(0, H - top - bottom);
+  return (
+    <div className="crop-preview">
+      <div style={{ left: 0, top: 0, width: px(W), height: px(top) }} />
+      <div style={{ left: 0, top: px(H - bottom), width: px(W), height: px(bottom) }} />
+      <div style={{ left: 0, top: px(top), width: px(left), height: px(middle) }} />
+      <div style={{ left: px(W - right), top: px(top), width: px(right), height: px(middle) }} />
+      <div className="crop-frame" style={{ left: px(left), top: px(top), width: px(Math.max(0, W - left - right)), height: px(middle) }} />
+    </div>
+  );
+});
+
+/** Whether a crop or numbering range covers a plan position. */
+export function covers(range: { from: number; to: number } | null | undefined, position: number): boolean {
+  return !!range && range.from <= position && position <= range.to;
+}
+
+/**
+ * A hit (unrotated points) as a box of the shown page: turned by the page's
+ * whole rotation, exactly as the text layer turns its runs.
+ */
+export function hitBox(hit: Pick<SearchHit, "x" | "y" | "width" | "height">, theta: number, unrotated: Size, shownHeightPt: number, scale: number): BoxRect {
+  const r = rotateRect(hit, theta, unrotated.width, unrotated.height);
+  return { left: r.x * scale, top: (shownHeightPt - r.y - r.height) * scale, width: r.width * scale, height: r.height * scale };
+}
+
+export const SearchMarks = memo(function SearchMarks({
+  hits,
+  activeHit,
+  position,
+  theta,
+  unrotated,
+  shownHeightPt,
+  scale,
+}: {
+  hits: readonly SearchHit[];
+  activeHit: number | null | undefined;
+  position: number;
+  theta: number;
+  unrotated: Size;
+  shownHeightPt: number;
+  scale: number;
+}) {
+  const marks: ReactElement[] = [];
+  hits.forEach((hit, i) => {
+    if (hit.page !== position) return;
+    const box = hitBox(hit, theta, unrotated, shownHeightPt, scale);
+    marks.push(
+      <div
+        key={i}
+        className={i === activeHit ? "search-mark active" : "search-mark"}
+        style={{ left: px(box.left), top: px(box.top), width: px(box.width), height: px(box.height) }}
+      />,
+    );
+  });
+  return <>{marks}</>;
+});

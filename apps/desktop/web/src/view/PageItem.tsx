@@ -1,0 +1,224 @@
+// One mounted page of the page view: its pictures, its text layer, what the
+// plan lays over it, the layers of marks and objects, and clicks and drags
+// on it reported to the owner.
+import { memo, useEffect, useRef, useState, type MouseEvent, type PointerEvent } from "react";
+import type { DocumentHandle } from "../engine/documentHandle";
+import { pageTextAndLinks, type TextAndLinks } from "../engine/textAndLinks";
+import type { SearchHit } from "../engine/wire";
+import type { BoxRect, Size } from "../shared/geometry";
+import { DRAG_TOOLS, markRect, snapshotRect, TYPING_TOOLS } from "./dragRects";
+import type { LayoutItem, ViewPage } from "./layout";
+import { CropPreview, covers, PageNumber, SearchMarks } from "./PageDressing";
+import type { PageItemShared } from "./pageItemProps";
+import { bitmapKey } from "./pictures/stores";
+import { usePagePicture } from "./pictures/usePagePicture";
+import { TextLayer } from "./TextLayer";
+import { textFrame } from "./textRuns";
+import { TextPopup } from "./TextPopup";
+import { usePageDrag, type DragKind } from "./usePageDrag";
+
+export type PageHandle = Pick<DocumentHandle, "renderPage" | "pageText" | "pageLinks">;
+
+export type PageItemProps = PageItemShared & {
+  index: number;
+  page: ViewPage;
+  item: LayoutItem;
+  scrollTop: number;
+  scrollLeft: number;
+  handle: PageHandle | null;
+  hits?: readonly SearchHit[];
+  activeHit?: number | null;
+};
+
+const NO_TEXT: TextAndLinks = { runs: [], links: [] };
+const px = (value: number) => `${value}px`;
+
+export const PageItem = memo(function PageItem(props: PageItemProps) {
+  const { index, page, item, handle, editable, readable, objectMode, snapshotMode, tool, pendingSignature } = props;
+  const paperRef = useRef<HTMLDivElement>(null);
+  const baseRef = useRef<HTMLCanvasElement>(null);
+  const tileRef = useRef<HTMLCanvasElement>(null);
+  const revision = props.revisions?.get(`${page.source}:${page.pageIndex}`) ?? 0;
+  const pageKey = bitmapKey(page.source, page.pageIndex, revision);
+  const paper: Size = { width: item.width, height: item.height };
+  const picture = usePagePicture(
+    { paper: paperRef, base: baseRef, tile: tileRef },
+    {
+      handle,
+      pageIndex: page.pageIndex,
+      rotationDeg: page.rotationDeg,
+      width: item.width,
+      height: item.height,
+      pageKey,
+      scrollTop: props.scrollTop,
+      scrollLeft: props.scrollLeft,
+    },
+  );
+  const text = usePageText(handle, page, revision, !!readable);
+  const { theta, unrotated } = textFrame(item, item.ownRotationDeg, page.rotationDeg);
+
+  const needObjects = useRef(props.onNeedObjects);
+  needObjects.current = props.onNeedObjects;
+  useEffect(() => {
+    if (objectMode) needObjects.current?.(index);
+  }, [objectMode, index]);
+
+  const dragged = useRef(false);
+  const drag = usePageDrag((kind: DragKind, box: BoxRect, size: Size) => {
+    dragged.current = true;
+    if (kind === "snapshot") {
+      const rect = snapshotRect(box, size);
+      if (rect) props.onSnapshot?.(index, rect);
+      return;
+    }
+    const markKind = tool ? DRAG_TOOLS[tool] : undefined;
+    const rect = markKind ? markRect(markKind, box, size, item.shownHeightPt) : null;
+    if (markKind && rect) props.onDrawMarkup?.(markKind, index, rect);
+  });
+
+  const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
+    dragged.current = false;
+    if (event.button !== 0) return;
+    if (snapshotMode) drag.start("snapshot", event);
+    else if (editable && tool && DRAG_TOOLS[tool]) drag.start("mark", event);
+  };
+
+  const onClick = (event: MouseEvent<HTMLDivElement>) => {
+    if (!editable || dragged.current) return;
+    const box = event.currentTarget.getBoundingClientRect();
+    const element = event.currentTarget;
+    const x = (event.clientX - box.left - element.clientLeft) / element.clientWidth;
+    const y = 1 - (event.clientY - box.top - element.clientTop) / element.clientHeight;
+    if (pendingSignature !== null && pendingSignature !== undefined) props.onPlaceStamp?.(index, x, y);
+    else if (tool && TYPING_TOOLS.has(tool)) props.onPlaceText?.(index, x, y);
+    else if (tool && DRAG_TOOLS[tool]) return;
+    else {
+      props.onSelectStamp?.(null);
+      props.onSelectMarkup?.(null);
+      props.onSelectCallout?.(null);
+      if (objectMode) props.onSelectObject?.(index, null);
+    }
+  };
+
+  const dragTool = !!tool && (!!DRAG_TOOLS[tool] || tool === "draw");
+  const classes = ["page-paper"];
+  if (!picture.drawn) classes.push("busy");
+  if (!editable) classes.push("readonly");
+  if (editable && pendingSignature != null) classes.push("placing");
+  if ((editable && dragTool) || snapshotMode) classes.push("drawing");
+  if (editable && tool) classes.push("tool-active");
+  if (editable && tool && TYPING_TOOLS.has(tool)) classes.push("typing");
+
+  const sideways = page.rotationDeg === 90 || page.rotationDeg === 270;
+  const turned = sideways ? { width: item.height, height: item.width } : paper;
+  const draft = drag.draft;
+  const textDraft = props.textDraft && props.textDraft.page === index ? props.textDraft : null;
+  const color = props.toolColor ?? [214, 40, 32];
+
+  return (
+    <div className="page-cell" data-page={index + 1} style={{ top: px(item.top), height: px(item.height) }}>
+      {picture.error !== null && <p className="page-view-error">{"Не удалось показать страницу: " + picture.error}</p>}
+      <div
+        ref={paperRef}
+        className={classes.join(" ")}
+        hidden={picture.error !== null}
+        style={{ width: px(item.width), height: px(item.height), left: item.side ? px(item.side * (item.width / 2 + 12)) : undefined }}
+        onPointerDown={onPointerDown}
+        onClick={onClick}
+      >
+        <div
+          className="page-turn"
+          style={{
+            width: px(turned.width),
+            height: px(turned.height),
+            left: px((item.width - turned.width) / 2),
+            top: px((item.height - turned.height) / 2),
+            transform: page.rotationDeg ? `rotate(${page.rotationDeg}deg)` : undefined,
+          }}
+        >
+          <canvas ref={baseRef} className="page-base" />
+          <canvas ref={tileRef} className="page-tile" style={{ visibility: "hidden" }} />
+        </div>
+        {readable && (text.runs.length > 0 || text.links.length > 0) && (
+          <TextLayer
+            runs={text.runs}
+            links={text.links}
+            unrotated={unrotated}
+            theta={theta}
+            paper={paper}
+            documentId={page.source}
+            onFollowLink={props.onFollowLink}
+          />
+        )}
+        {props.numbering && covers(props.numbering, index) && (
+          <PageNumber numbering={props.numbering} position={index} paper={paper} shownWidthPt={item.shownWidthPt} shownHeightPt={item.shownHeightPt} />
+        )}
+        {props.crop && covers(props.crop, index) && <CropPreview crop={props.crop} paper={paper} />}
+        {props.hits && props.hits.length > 0 && (
+          <SearchMarks
+            hits={props.hits}
+            activeHit={props.activeHit}
+            position={index}
+            theta={theta}
+            unrotated={unrotated}
+            shownHeightPt={item.shownHeightPt}
+            scale={item.scale}
+          />
+        )}
+        {props.renderLayers?.({
+          index,
+          page,
+          paper,
+          scale: item.scale,
+          theta,
+          unrotated,
+          shownWidthPt: item.shownWidthPt,
+          shownHeightPt: item.shownHeightPt,
+          props,
+        })}
+        {draft && (
+          <div
+            className="markup-draft"
+            style={{
+              left: px(draft.box.left),
+              top: px(draft.box.top),
+              width: px(draft.box.width),
+              height: px(draft.box.height),
+              background:
+                draft.kind === "snapshot" ? "transparent" : tool === "cover" ? "rgba(255, 255, 255, 0.85)" : `rgba(${color.join(", ")}, 0.35)`,
+            }}
+          />
+        )}
+        {textDraft && (
+          <TextPopup
+            left={textDraft.x * item.width}
+            top={(1 - textDraft.y) * item.height}
+            color={color}
+            askSize={tool === "text"}
+            initialText={textDraft.value}
+            initialSize={textDraft.sizePt}
+            onSubmit={(value, size) => props.onTextSubmit?.(value, size)}
+            onCancel={() => props.onTextCancel?.()}
+          />
+        )}
+      </div>
+    </div>
+  );
+});
+
+/** The page's text and links while it is readable; answers for an old key or a page gone are dropped. */
+function usePageText(handle: PageHandle | null, page: ViewPage, revision: number, readable: boolean): TextAndLinks {
+  const [text, setText] = useState<TextAndLinks>(NO_TEXT);
+  useEffect(() => {
+    setText(NO_TEXT);
+    if (!readable || !handle) return;
+    let live = true;
+    pageTextAndLinks(handle, page.source, page.pageIndex, revision).then((answer) => {
+      if (live) setText(answer);
+    });
+    return () => {
+      live = false;
+    };
+  }, [handle, page.source, page.pageIndex, revision, readable]);
+  return text;
+}

@@ -1,0 +1,131 @@
+// The reading surface of a tab: the planned pages laid out for a page layout
+// and a zoom, with only the pages near the visible part mounted. It tracks
+// the current page, goes to pages the owner names, follows the active search
+// hit, restores the scroll position, and turns a Ctrl- or Cmd-wheel and a
+// two-finger pinch into zoom steps.
+import { useLayoutEffect, useMemo, useRef, useState } from "react";
+import type { DocumentSummary, SearchHit } from "../engine/wire";
+import { computeLayout, mountedRange, type PageLayout, type ViewPage, type Zoom } from "./layout";
+import { PageItem, type PageHandle } from "./PageItem";
+import type { PageItemShared } from "./pageItemProps";
+import { usePositioning, type ScrollMemo } from "./usePositioning";
+import { useZoomGestures, type ZoomAnchor } from "./useZoomGestures";
+
+export type PageScrollProps = PageItemShared & {
+  plan: readonly ViewPage[];
+  documents: ReadonlyMap<number, DocumentSummary>;
+  handles: ReadonlyMap<number, PageHandle>;
+  zoom: Zoom;
+  pageLayout: PageLayout;
+  /** Plan position of the current page. */
+  current: number;
+  /** Plan position to show first, or null. */
+  startPage?: number | null;
+  /** The owner's holder of the last scroll offset (null: none yet). */
+  scrollMemo: ScrollMemo;
+  hits?: readonly SearchHit[];
+  activeHit?: number | null;
+  onCurrentChange?: (position: number) => void;
+  onScaleChange?: (scale: number) => void;
+  onZoomStep?: (step: 1 | -1) => void;
+};
+
+export function PageScroll(props: PageScrollProps) {
+  const {
+    plan,
+    documents,
+    handles,
+    zoom,
+    pageLayout,
+    current,
+    startPage,
+    scrollMemo,
+    hits,
+    activeHit,
+    onCurrentChange,
+    onScaleChange,
+    onZoomStep,
+    ...shared
+  } = props;
+  const scroller = useRef<HTMLDivElement>(null);
+  const [view, setView] = useState({ width: 0, height: 0 });
+  const [scroll, setScroll] = useState({ top: 0, left: 0 });
+
+  // The view's inner size, observed continuously.
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    if (!element) return;
+    const measure = () => {
+      const width = element.clientWidth;
+      const height = element.clientHeight;
+      setView((was) => (was.width === width && was.height === height ? was : { width, height }));
+    };
+    measure();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+
+  const layout = useMemo(
+    () => computeLayout({ plan, documents, zoom, layout: pageLayout, viewWidth: view.width, viewHeight: view.height, current }),
+    // The current page moves the layout only when one page is shown at a time.
+    [plan, documents, zoom, pageLayout, view.width, view.height, pageLayout === "single" ? current : -1],
+  );
+
+  const anchor = useRef<ZoomAnchor | null>(null);
+  const onScroll = usePositioning({
+    scroller,
+    anchor,
+    plan,
+    layout,
+    view,
+    zoom,
+    pageLayout,
+    current,
+    startPage: startPage ?? null,
+    scrollMemo,
+    hits,
+    activeHit,
+    onCurrentChange,
+    onScaleChange,
+  });
+  useZoomGestures(scroller, zoom, onZoomStep, anchor);
+
+  const [first, last] = mountedRange(layout.items, scroll.top, view.height, pageLayout, current);
+  const pages = [];
+  for (let i = first; i <= last; i += 1) {
+    const page = plan[i];
+    if (!page) continue;
+    pages.push(
+      <PageItem
+        key={`${page.source}:${page.pageIndex}:${i}`}
+        {...shared}
+        index={i}
+        page={page}
+        item={layout.items[i]}
+        scrollTop={scroll.top}
+        scrollLeft={scroll.left}
+        handle={handles.get(page.source) ?? null}
+        hits={hits}
+        activeHit={activeHit}
+      />,
+    );
+  }
+
+  return (
+    <div
+      ref={scroller}
+      className="page-scroll"
+      onScroll={(event) => {
+        const { scrollTop, scrollLeft } = event.currentTarget;
+        setScroll((was) => (was.top === scrollTop && was.left === scrollLeft ? was : { top: scrollTop, left: scrollLeft }));
+        onScroll(scrollTop);
+      }}
+    >
+      <div className="page-scroll-canvas" style={{ height: `${layout.height}px`, width: `max(100%, ${layout.width}px)` }}>
+        {pages}
+      </div>
+    </div>
+  );
+}

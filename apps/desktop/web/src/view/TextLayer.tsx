@@ -1,0 +1,96 @@
+// Selectable, copyable text and clickable links over a page picture. The
+// layer has the unrotated page's shape and is turned with the page, so runs
+// and links are placed in the page's own points.
+import { Fragment, memo, useMemo, type ClipboardEvent } from "react";
+import type { LinkTarget, PageLink, TextPiece } from "../engine/wire";
+import { pdfRectToBox, type Size } from "../shared/geometry";
+import { linkTitle, safeLinkUrl } from "./links";
+import { runSeparator, runStretch, textMeasurer } from "./textRuns";
+import { selectedRunText } from "./textSelection";
+
+export type TextLayerProps = {
+  runs: readonly TextPiece[];
+  links: readonly PageLink[];
+  /** The page's unrotated size, points. */
+  unrotated: Size;
+  /** The page's whole turn, degrees. */
+  theta: number;
+  /** The shown page box, CSS pixels. */
+  paper: Size;
+  documentId: number;
+  onFollowLink?: (documentId: number, target: LinkTarget) => void;
+};
+
+const px = (value: number) => `${value}px`;
+
+export const TextLayer = memo(function TextLayer({ runs, links, unrotated, theta, paper, documentId, onFollowLink }: TextLayerProps) {
+  const sideways = theta === 90 || theta === 270;
+  const box: Size = sideways ? { width: paper.height, height: paper.width } : paper;
+  // Measured once per set of runs.
+  const stretches = useMemo(() => {
+    const measure = textMeasurer();
+    return runs.map((run) => runStretch(run, measure(run.text)));
+  }, [runs]);
+  const placed = theta === 0 ? {} : {
+    left: px((paper.width - box.width) / 2),
+    top: px((paper.height - box.height) / 2),
+    transform: `rotate(${theta}deg)`,
+    transformOrigin: "50% 50%",
+  };
+
+  const onCopy = (event: ClipboardEvent<HTMLDivElement>) => {
+    const text = selectedRunText(event.currentTarget, runs);
+    if (text === null) return;
+    event.preventDefault();
+    event.clipboardData.setData("text/plain", text);
+  };
+
+  return (
+    <div className="text-layer" style={{ width: px(box.width), height: px(box.height), ...placed }} onCopy={onCopy}>
+      {runs.map((run, i) => {
+        const at = pdfRectToBox(run, unrotated, box);
+        const separator = i > 0 ? runSeparator(runs[i - 1], run) : "";
+        return (
+          <Fragment key={i}>
+            {separator === "\n" ? <br /> : separator}
+            <span
+              data-run={i}
+              style={{
+                left: px(at.left),
+                top: px(at.top),
+                fontSize: px(at.height),
+                transform: stretches[i] === 1 ? undefined : `scaleX(${stretches[i]})`,
+              }}
+            >
+              {run.text}
+            </span>
+          </Fragment>
+        );
+      })}
+      {links.map((link, i) => {
+        const at = pdfRectToBox(link, unrotated, box);
+        const style = { left: px(at.left), top: px(at.top), width: px(at.width), height: px(at.height) };
+        const target = link.target;
+        const address = target.kind === "uri" ? safeLinkUrl(target.uri) : "#";
+        if (address === null) {
+          const uri = target.kind === "uri" ? target.uri : "";
+          return <span key={`link${i}`} className="pdf-link dead" style={style} title={"Такие ссылки не открываются: " + uri} />;
+        }
+        return (
+          <a
+            key={`link${i}`}
+            className="pdf-link"
+            href={address}
+            style={style}
+            title={linkTitle(target)}
+            onClick={(event) => {
+              event.preventDefault();
+              event.stopPropagation();
+              onFollowLink?.(documentId, target);
+            }}
+          />
+        );
+      })}
+    </div>
+  );
+});

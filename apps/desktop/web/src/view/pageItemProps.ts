@@ -1,0 +1,102 @@
+// What a page of the page view takes from its owner. PageScroll hands every
+// one of these to each mounted page unchanged.
+import type { ReactNode } from "react";
+import type { Crop, Numbering, Rgb } from "../engine/editPlan";
+import type { LinkTarget } from "../engine/wire";
+import type { Rect, Size } from "../shared/geometry";
+import type { MarkKind } from "./dragRects";
+import type { ViewPage } from "./layout";
+
+/** The open text popup: a page (plan position) and the point, fractions from the lower-left corner. */
+export type TextDraftView = { page: number; x: number; y: number; value?: string; sizePt?: number };
+
+// Marks, objects and their callbacks are drawn by the mark and object
+// layers; the page view only hands them on (to `renderLayers`).
+type AnyList = readonly unknown[] | ReadonlyMap<unknown, unknown>;
+type AnyCallback = (...args: never[]) => unknown;
+
+export type PageMarkProps = {
+  annotations?: AnyList;
+  selectedAnnotation?: number | null;
+  onSelectAnnotation?: AnyCallback;
+  onMoveAnnotation?: AnyCallback;
+  markups?: AnyList;
+  selectedMarkup?: number | null;
+  onMoveMarkup?: AnyCallback;
+  callouts?: AnyList;
+  selectedCallout?: number | null;
+  onChangeCallout?: AnyCallback;
+  onRemoveCallout?: AnyCallback;
+  drawings?: AnyList;
+  selectedDrawing?: number | null;
+  onSelectDrawing?: AnyCallback;
+  onMoveDrawing?: AnyCallback;
+  stamps?: AnyList;
+  signatures?: AnyList;
+  selectedStamp?: number | null;
+  onMoveStamp?: AnyCallback;
+  onResizeStamp?: AnyCallback;
+  onEditStampText?: AnyCallback;
+  penWidth?: number;
+  penOpacity?: number;
+  penSmoothing?: number;
+  objects?: ReadonlyMap<unknown, unknown>;
+  selectedObject?: { page: number; index: number } | null;
+  hiddenObjects?: ReadonlyMap<unknown, ReadonlySet<number>>;
+  onMoveObject?: AnyCallback;
+  onTransformObject?: AnyCallback;
+  onDraw?: AnyCallback;
+};
+
+export type PageItemShared = PageMarkProps & {
+  // modes
+  editable?: boolean;
+  readable?: boolean;
+  objectMode?: boolean;
+  snapshotMode?: boolean;
+  // dressing
+  numbering?: Numbering | null;
+  crop?: Crop | null;
+  /** Edit counters by source page ("source:pageIndex"); a raised counter fetches the page anew. */
+  revisions?: ReadonlyMap<string, number>;
+  // tools
+  tool?: string | null;
+  toolColor?: Rgb;
+  pendingSignature?: number | null;
+  textDraft?: TextDraftView | null;
+  // reports (positions are fractions of the shown page from its lower-left corner)
+  onPlaceStamp?: (page: number, x: number, y: number) => void;
+  onPlaceText?: (page: number, x: number, y: number) => void;
+  onDrawMarkup?: (kind: MarkKind, page: number, rect: Rect) => void;
+  /** The rectangle in fractions from the top-left corner. */
+  onSnapshot?: (page: number, rect: Rect) => void;
+  onTextSubmit?: (text: string, size: number) => void;
+  onTextCancel?: () => void;
+  onFollowLink?: (documentId: number, target: LinkTarget) => void;
+  onSelectStamp?: (index: number | null) => void;
+  onSelectMarkup?: (index: number | null) => void;
+  onSelectCallout?: (index: number | null) => void;
+  onSelectObject?: (page: number, index: number | null) => void;
+  onNeedObjects?: (page: number) => void;
+  /** The mark, ink and object layers of a page, drawn over its text, number, crop and search marks. */
+  renderLayers?: (context: PageLayerContext) => ReactNode;
+};
+
+/** What the layers of one page are given. */
+export type PageLayerContext = {
+  /** Plan position. */
+  index: number;
+  page: ViewPage;
+  /** The page box, CSS pixels. */
+  paper: Size;
+  /** CSS pixels per point. */
+  scale: number;
+  /** The page's whole turn (own rotation plus planned), degrees 0..359. */
+  theta: number;
+  /** The page's unrotated size, points. */
+  unrotated: Size;
+  shownWidthPt: number;
+  shownHeightPt: number;
+  /** Every property the page was given. */
+  props: PageItemShared;
+};

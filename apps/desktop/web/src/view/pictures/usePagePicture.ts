@@ -1,0 +1,123 @@
+// Binds one page's pictures to its two canvases: the base canvas fills the
+// unturned page box, the tile canvas lies over the part its region covers.
+// The box is turned by the planned rotation about the page's centre.
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
+import type { RenderedPage } from "../../engine/render";
+import { unturnBoxRect } from "../../shared/geometry";
+import { drawPicture, drawRendered, pixelRatio, type Picture } from "../../shared/raster";
+import { PagePicture, type PictureSource, type PictureState } from "./pagePicture";
+import type { Region, Visible } from "./planning";
+import { RANK_TILE, RANK_VISIBLE } from "./renderQueue";
+
+const isRendered = (picture: RenderedPage | Picture): picture is RenderedPage => "rgba" in picture;
+
+function draw(canvas: HTMLCanvasElement, picture: RenderedPage | Picture): boolean {
+  return isRendered(picture) ? drawRendered(canvas, picture) : drawPicture(canvas, picture);
+}
+
+export type PagePictureRefs = {
+  paper: RefObject<HTMLElement | null>;
+  base: RefObject<HTMLCanvasElement | null>;
+  tile: RefObject<HTMLCanvasElement | null>;
+};
+
+export type UsePagePictureOptions = {
+  handle: PictureSource | null;
+  pageIndex: number;
+  rotationDeg: number;
+  width: number;
+  height: number;
+  pageKey: string;
+  scrollTop: number;
+  scrollLeft: number;
+};
+
+/** How far a page box lies from its scrolling view (0 when it meets it); hidden views rank last. */
+export function rankFor(paper: HTMLElement | null, kind: "base" | "tile"): number {
+  const view = paper?.closest(".page-scroll");
+  if (!paper || !view) return 1e9;
+  const p = paper.getBoundingClientRect();
+  const v = view.getBoundingClientRect();
+  if (v.width === 0 && v.height === 0) return 1e9;
+  const gap = Math.max(0, p.top - v.bottom, v.top - p.bottom, p.left - v.right, v.left - p.right);
+  if (gap === 0) return kind === "base" ? RANK_VISIBLE : RANK_TILE;
+  return 2 + gap;
+}
+
+/** The visible part of the page box, mapped into the unturned box. */
+function visiblePart(paper: HTMLElement | null, width: number, height: number, rotationDeg: number): Visible | null {
+  const view = paper?.closest(".page-scroll");
+  if (!paper || !view) return null;
+  const p = paper.getBoundingClientRect();
+  const v = view.getBoundingClientRect();
+  // clientLeft/Top skip the paper's border: the box is its content.
+  const left = p.left + paper.clientLeft;
+  const top = p.top + paper.clientTop;
+  const shown = {
+    left: Math.max(0, v.left - left),
+    top: Math.max(0, v.top - top),
+    right: Math.min(width, v.right - left),
+    bottom: Math.min(height, v.bottom - top),
+  };
+  if (shown.right <= shown.left || shown.bottom <= shown.top) return null;
+  const box = unturnBoxRect(
+    { left: shown.left, top: shown.top, width: shown.right - shown.left, height: shown.bottom - shown.top },
+    rotationDeg,
+    { width, height },
+  );
+  return { left: box.left, top: box.top, right: box.left + box.width, bottom: box.top + box.height };
+}
+
+export function usePagePicture(refs: PagePictureRefs, options: UsePagePictureOptions): PictureState {
+  const [state, setState] = useState<PictureState>({ drawn: false, error: null });
+  const latest = useRef(options);
+  latest.current = options;
+  const controller = useRef<PagePicture | null>(null);
+  const tileRegion = useRef<Region | null>(null);
+  if (!controller.current) {
+    controller.current = new PagePicture({
+      drawBase: (picture) => !!refs.base.current && draw(refs.base.current, picture),
+      drawTile: (picture, region) => {
+        const canvas = refs.tile.current;
+        if (!canvas || !draw(canvas, picture)) return;
+        tileRegion.current = region;
+        placeTile(canvas, region, latest.current);
+        canvas.style.visibility = "visible";
+      },
+      hideTile: () => {
+        tileRegion.current = null;
+        if (refs.tile.current) refs.tile.current.style.visibility = "hidden";
+      },
+      measureVisible: () => {
+        const { width, height, rotationDeg } = latest.current;
+        return visiblePart(refs.paper.current, width, height, rotationDeg);
+      },
+      rank: (kind) => rankFor(refs.paper.current, kind),
+      changed: (next) => setState(next),
+    });
+  }
+
+  const { handle, pageIndex, rotationDeg, width, height, pageKey, scrollTop, scrollLeft } = options;
+  useLayoutEffect(() => {
+    // A tile drawn at another size stays in place, scaled, until a sharp one replaces it.
+    if (tileRegion.current && refs.tile.current) placeTile(refs.tile.current, tileRegion.current, latest.current);
+    controller.current!.update({ handle, pageIndex, rotationDeg, width, height, pageKey, ratio: pixelRatio() });
+  }, [handle, pageIndex, rotationDeg, width, height, pageKey, refs.tile]);
+  useEffect(() => {
+    controller.current!.scrolled();
+  }, [scrollTop, scrollLeft]);
+  useEffect(() => () => controller.current!.dispose(), []);
+  return state;
+}
+
+// The tile is placed by its own region over the unturned box, in CSS pixels.
+function placeTile(canvas: HTMLCanvasElement, region: Region, options: UsePagePictureOptions): void {
+  const sideways = options.rotationDeg === 90 || options.rotationDeg === 270;
+  const boxWidth = sideways ? options.height : options.width;
+  const k = boxWidth / region.sheetWidth;
+  const style = canvas.style;
+  style.left = `${region.x * k}px`;
+  style.top = `${region.y * k}px`;
+  style.width = `${region.width * k}px`;
+  style.height = `${region.height * k}px`;
+}
