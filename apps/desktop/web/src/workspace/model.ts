@@ -83,33 +83,37 @@ export type PageCallout = SourcePage & {
 
 export const EMPTY_LISTS: PlanLists = { pages: [], stamps: [], markups: [], cuts: new Set() };
 
-/** Plan positions of every source page shown in `pages`, in plan order; cached per list. */
-const positionsCache = new WeakMap<readonly PlanPage[], Map<SourcePageId, number[]>>();
-export function positionsBySource(pages: readonly PlanPage[]): Map<SourcePageId, number[]> {
-  let map = positionsCache.get(pages);
-  if (!map) {
-    map = new Map();
-    pages.forEach((page, i) => {
-      const id = sourcePageId(page);
-      const list = map!.get(id);
-      if (list) list.push(i);
-      else map!.set(id, [i]);
-    });
-    positionsCache.set(pages, map);
-  }
-  return map;
+/**
+ * A few recent page lists and what was worked out from them. Only the
+ * newest lists are kept: the history holds a hundred older lists, and an
+ * index for each would cost more than the snapshots themselves.
+ */
+function recentCache<V>(size: number, make: (pages: readonly PlanPage[]) => V): (pages: readonly PlanPage[]) => V {
+  const entries: Array<[readonly PlanPage[], V]> = [];
+  return (pages) => {
+    const hit = entries.find(([key]) => key === pages);
+    if (hit) return hit[1];
+    const value = make(pages);
+    entries.unshift([pages, value]);
+    if (entries.length > size) entries.pop();
+    return value;
+  };
 }
 
-/** Plan position of every page key; cached per list. */
-const keyCache = new WeakMap<readonly PlanPage[], Map<PageKey, number>>();
-export function positionsByKey(pages: readonly PlanPage[]): Map<PageKey, number> {
-  let map = keyCache.get(pages);
-  if (!map) {
-    map = new Map(pages.map((page, i) => [page.key, i]));
-    keyCache.set(pages, map);
-  }
+/** Plan positions of every source page shown in `pages`, in plan order. */
+export const positionsBySource = recentCache(4, (pages) => {
+  const map = new Map<SourcePageId, number[]>();
+  pages.forEach((page, i) => {
+    const id = sourcePageId(page);
+    const list = map.get(id);
+    if (list) list.push(i);
+    else map.set(id, [i]);
+  });
   return map;
-}
+});
+
+/** Plan position of every page key. */
+export const positionsByKey = recentCache(4, (pages) => new Map<PageKey, number>(pages.map((page, i) => [page.key, i])));
 
 /** The first plan position showing a source page, or -1. */
 export function firstPositionOf(pages: readonly PlanPage[], page: SourcePage): number {
