@@ -20,7 +20,9 @@
 import { createContext, useContext, useEffect, useRef, useState } from "react";
 import { useT } from "../i18n";
 import { useStore } from "../shared/store";
+import { addRecent, placeFor, savePlace } from "../settings/recent";
 import type { WorkspaceDeps } from "./ports";
+import { shellFileExists, shellPrinter } from "./shellServices";
 import { windowTitle } from "./selectors";
 import type { Mode, WorkspaceState } from "./state";
 import { createWorkspace, type Workspace } from "./workspace";
@@ -54,10 +56,24 @@ export function useTab<T>(select: (state: WorkspaceState) => T): T {
   return useStore(useWorkspace().store, select);
 }
 
+/**
+ * The services a tab uses when its parent gives none: the window's print
+ * facility and file-presence question, the person's confirmation, and the
+ * recent-documents store.
+ */
+const DEFAULT_SERVICES: Partial<WorkspaceDeps> = {
+  printer: shellPrinter,
+  fileExists: shellFileExists,
+  confirm: (question) => Promise.resolve(window.confirm(question)),
+  addRecent: (entry) => addRecent(entry),
+  placeFor,
+  savePlace,
+};
+
 export function useWorkspaceModel(props: WorkspaceProps): Workspace {
   const t = useT();
-  const deps = useRef<WorkspaceDeps>({ ...props, t });
-  deps.current = { ...props, t };
+  const deps = useRef<WorkspaceDeps>({ ...DEFAULT_SERVICES, ...props, t });
+  deps.current = { ...DEFAULT_SERVICES, ...props, t };
   const [workspace] = useState(() => createWorkspace(() => deps.current, props.startMode ?? "reader"));
   const { engine, droppedPaths, startBlank, active = true, onTitleChange, onDirtyChange, onSaveChange, onDroppedHandled } = props;
 
