@@ -4,3 +4,4 @@ export { Sidebar, SIDEBAR_MODES, PAGE_LAYOUTS, type SidebarMode, type SidebarPro
 export { PageSidebar, ContactSheet, type PageListProps } from "./PageSidebar";
 export { OutlinePanel, MarksPanel, activeOutlineEntry, type MarkItem, type MarksPanelProps, type OutlinePanelProps } from "./OutlinePanel";
 export { ThumbPicture } from "./ThumbPicture";
+export { PageGrid, type PageGridProps } from "./grid/PageGrid";

@@ -1,0 +1,96 @@
+// Dragging selected pages of the grid to a new place: the drag starts after
+// 5 px, scrolls the grid while the pointer stays near its top or bottom
+// edge, marks the drop position, and ends with onReorder on release. A
+// cancelled pointer (the system took it) ends the drag without a drop.
+import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
+import { autoScrollStep, AUTO_SCROLL_MS, DRAG_START_PX, dropPosition } from "./gridGeometry";
+
+export type GridDragOptions = {
+  view: RefObject<HTMLDivElement | null>;
+  columns: number;
+  count: number;
+  /** The pressed cell is not selected: make it the only selection and the anchor. */
+  onDragStart: (pressed: number) => void;
+  onDrop: (position: number) => void;
+};
+
+export function useGridDrag(options: GridDragOptions) {
+  const latest = useRef(options);
+  latest.current = options;
+  const [dragging, setDragging] = useState(false);
+  const [drop, setDrop] = useState<number | null>(null);
+  /** Swallows the click that ends a drag. */
+  const swallowClick = useRef(false);
+  const cleanup = useRef<(() => void) | null>(null);
+  useEffect(() => () => cleanup.current?.(), []);
+
+  const press = (position: number, event: ReactPointerEvent<HTMLElement>) => {
+    if (event.button !== 0) return;
+    if ((event.target as Element).closest("button")) return;
+    cleanup.current?.();
+    swallowClick.current = false;
+    const start = { x: event.clientX, y: event.clientY };
+    let pointer = { ...start };
+    let started = false;
+    let timer: ReturnType<typeof setInterval> | null = null;
+
+    const positionUnder = () => {
+      // Measured against the cells' canvas, which moves with the scrolling.
+      const canvas = latest.current.view.current?.firstElementChild;
+      if (!canvas) return 0;
+      const box = canvas.getBoundingClientRect();
+      return dropPosition(pointer.x - box.left, pointer.y - box.top, latest.current.columns, latest.current.count);
+    };
+    const tick = () => {
+      const view = latest.current.view.current;
+      if (!view) return;
+      const box = view.getBoundingClientRect();
+      const step = autoScrollStep(pointer.y - box.top, box.height);
+      if (step !== 0) {
+        view.scrollTop += step;
+        setDrop(positionUnder());
+      }
+    };
+    const move = (e: PointerEvent) => {
+      pointer = { x: e.clientX, y: e.clientY };
+      if (!started) {
+        if (Math.hypot(pointer.x - start.x, pointer.y - start.y) < DRAG_START_PX) return;
+        started = true;
+        setDragging(true);
+        latest.current.onDragStart(position);
+        timer = setInterval(tick, AUTO_SCROLL_MS);
+      }
+      setDrop(positionUnder());
+    };
+    const finish = (dropIt: boolean) => {
+      window.removeEventListener("pointermove", move);
+      window.removeEventListener("pointerup", up);
+      window.removeEventListener("pointercancel", cancel);
+      if (timer !== null) clearInterval(timer);
+      cleanup.current = null;
+      if (!started) return;
+      swallowClick.current = dropIt;
+      setDragging(false);
+      setDrop(null);
+      if (dropIt) latest.current.onDrop(positionUnder());
+    };
+    const up = (e: PointerEvent) => {
+      pointer = { x: e.clientX, y: e.clientY };
+      finish(true);
+    };
+    const cancel = () => finish(false);
+    window.addEventListener("pointermove", move);
+    window.addEventListener("pointerup", up);
+    window.addEventListener("pointercancel", cancel);
+    cleanup.current = () => finish(false);
+  };
+
+  /** True once for the click that ended a drag. */
+  const takeSwallowedClick = () => {
+    const swallow = swallowClick.current;
+    swallowClick.current = false;
+    return swallow;
+  };
+
+  return { dragging, drop, press, takeSwallowedClick };
+}
