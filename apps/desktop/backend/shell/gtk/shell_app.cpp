@@ -9,6 +9,7 @@
 
 #include "core/app_config.h"
 #include "core/page_script.h"
+#include "gtk/desktop_appearance.h"
 #include "gtk/page_window.h"
 #include "gtk/process_restart.h"
 #include "gtk/web_context.h"
@@ -67,6 +68,7 @@ int ShellApp::run(LaunchOptions options, char** argv) {
 void ShellApp::on_startup(GApplication*, ShellApp* self) {
   // The icon the desktop file installs under the application's identifier.
   gtk_window_set_default_icon_name(std::string(kApplicationId).c_str());
+  follow_desktop_appearance();
   self->web_context_ = create_web_context(*self);
 }
 
