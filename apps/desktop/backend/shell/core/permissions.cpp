@@ -10,7 +10,8 @@ namespace {
 
 // The page may read anything about its window and use the shell's ordinary
 // services, set its window's title and close it, show the native dialogs,
-// run the update cycle and restart the application. It may not move,
+// run the update cycle, restart the application, print through the print
+// dialog and ask whether a file it is about to write exists. It may not move,
 // resize, hide, restyle or otherwise change its window, create windows or
 // web views, end the process, or touch the window-state file. Hence three
 // operations of the default query sets are left out: toggling maximisation
@@ -64,6 +65,10 @@ constexpr std::string_view kGranted[] = {
     "plugin:updater|install",
     // process
     "plugin:process|restart",
+    // printing through the window's print dialog, and the files it prints from
+    "plugin:print|prepare", "plugin:print|print", "plugin:print|discard",
+    // whether a file to be saved exists already
+    "plugin:fs|exists",
 };
 
 }  // namespace

@@ -12,7 +12,8 @@ TEST(Permissions, GrantsWhatThePageNeedsToTheMainWindow) {
        {"plugin:window|set_title", "plugin:window|destroy", "plugin:event|listen", "plugin:event|unlisten",
         "plugin:app|version", "plugin:dialog|open", "plugin:dialog|save", "plugin:dialog|message",
         "plugin:updater|check", "plugin:updater|download", "plugin:updater|install",
-        "plugin:updater|download_and_install", "plugin:process|restart", "plugin:window|is_maximized"}) {
+        "plugin:updater|download_and_install", "plugin:process|restart", "plugin:window|is_maximized",
+        "plugin:print|prepare", "plugin:print|print", "plugin:print|discard", "plugin:fs|exists"}) {
     EXPECT_TRUE(operation_granted(operation, "main")) << operation;
     EXPECT_FALSE(operation_granted(operation, "other")) << operation;
   }
@@ -36,7 +37,7 @@ TEST(Permissions, TheTableHasNoRepeats) {
   const auto granted = granted_operations();
   const std::set<std::string_view> unique(granted.begin(), granted.end());
   EXPECT_EQ(unique.size(), granted.size());
-  EXPECT_EQ(granted.size(), 99u);
+  EXPECT_EQ(granted.size(), 103u);
 }
 
 }  // namespace

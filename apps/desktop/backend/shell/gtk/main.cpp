@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   for (const std::string& argument : arguments) {
     if (argument == "--automation") options.automation = true;
   }
+  if (options.automation) options.automation_switches = tavorin::shell::read_automation_switches(arguments);
   options.startup_files = tavorin::backend::startup_file_args(arguments);
 
   default_engine_location();

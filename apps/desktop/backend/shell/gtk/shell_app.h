@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/automation_switches.h"
 #include "protocol/invocation.h"
 #include "state/app_handle.h"
 
@@ -20,6 +21,7 @@ class PageWindow;
 struct LaunchOptions {
   std::vector<std::string> startup_files;  // the files among the arguments (startup_file_args)
   bool automation = false;                 // driven by WebKitWebDriver (--automation)
+  AutomationSwitches automation_switches;  // test-only answers; filled only under automation
 };
 
 class ShellApp final : public backend::AppHandle {
@@ -38,6 +40,7 @@ class ShellApp final : public backend::AppHandle {
   PageWindow* find_window(WebKitWebView* view);
   WebKitWebContext* web_context() const { return web_context_; }
   bool automation() const { return options_.automation; }
+  const AutomationSwitches& automation_switches() const { return options_.automation_switches; }
 
   // A window for the automation session (WebKitWebDriver asked for one).
   WebKitWebView* create_automation_window();

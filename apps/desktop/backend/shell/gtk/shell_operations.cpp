@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "core/app_config.h"
+#include "core/path_presence.h"
 #include "core/permissions.h"
 #include "gtk/native_dialogs.h"
 #include "gtk/page_window.h"
+#include "gtk/print_operations.h"
 #include "gtk/shell_app.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
@@ -140,8 +142,20 @@ void run_shell_operation(ShellApp& shell, PageWindow& window, std::string_view o
     window.close_now();
     return;
   }
+  // Under automation a test may answer the save and folder dialogs itself.
+  const AutomationSwitches& test_answers = shell.automation_switches();
+  if (operation == "plugin:dialog|save" && test_answers.save_to) {
+    return reply.send(json_answer(json_string(*test_answers.save_to)));
+  }
+  if (operation == "plugin:dialog|open" && test_answers.folder && bool_member(args->find("options"), "directory")) {
+    return reply.send(json_answer(json_string(*test_answers.folder)));
+  }
   if (operation == "plugin:dialog|open") return open_dialog(window, args->find("options"), std::move(reply));
   if (operation == "plugin:dialog|save") return save_dialog(window, args->find("options"), std::move(reply));
+  if (is_print_operation(operation)) return run_print_operation(shell, window, operation, *args, std::move(reply));
+  if (operation == "plugin:fs|exists") {
+    return reply.send(json_answer(path_present(string_member(args, "path")) ? "true" : "false"));
+  }
   if (operation == "plugin:dialog|message") return message_dialog(window, args, std::move(reply));
   if (operation == "plugin:process|restart") {
     reply.send(json_answer("null"));

@@ -1,0 +1,32 @@
+#include "core/automation_switches.h"
+
+namespace tavorin::shell {
+
+namespace {
+
+constexpr std::string_view kPrefix = "--automation-";
+
+// The value of "--name=VALUE" when `argument` is that switch.
+std::optional<std::string> value_of(std::string_view argument, std::string_view name) {
+  if (!argument.starts_with(name) || argument.size() <= name.size() + 1 || argument[name.size()] != '=') {
+    return std::nullopt;
+  }
+  return std::string(argument.substr(name.size() + 1));
+}
+
+}  // namespace
+
+bool is_automation_switch(std::string_view argument) { return argument.starts_with(kPrefix); }
+
+AutomationSwitches read_automation_switches(const std::vector<std::string>& arguments) {
+  AutomationSwitches switches;
+  for (const std::string& argument : arguments) {
+    if (auto path = value_of(argument, "--automation-save-to")) switches.save_to = std::move(path);
+    if (auto path = value_of(argument, "--automation-folder")) switches.folder = std::move(path);
+    if (auto path = value_of(argument, "--automation-print-to")) switches.print_to = std::move(path);
+    if (argument == "--automation-print-drawn") switches.print_drawn = true;
+  }
+  return switches;
+}
+
+}  // namespace tavorin::shell

@@ -1,0 +1,31 @@
+#include "core/automation_switches.h"
+
+#include <gtest/gtest.h>
+
+namespace tavorin::shell {
+namespace {
+
+TEST(AutomationSwitches, ReadsPathsAndFlags) {
+  const auto switches = read_automation_switches({"--automation", "--automation-save-to=/tmp/a b.pdf", "file.pdf",
+                                                  "--automation-folder=/tmp/out", "--automation-print-to=/tmp/p.pdf",
+                                                  "--automation-print-drawn", "--automation-save-to=/tmp/last.pdf"});
+  EXPECT_EQ(switches.save_to, "/tmp/last.pdf");
+  EXPECT_EQ(switches.folder, "/tmp/out");
+  EXPECT_EQ(switches.print_to, "/tmp/p.pdf");
+  EXPECT_TRUE(switches.print_drawn);
+}
+
+TEST(AutomationSwitches, IgnoresLookAlikesAndEmptyValues) {
+  const auto switches = read_automation_switches({"--automation-save-to", "--automation-save-toX=/a",
+                                                  "--automation-folder=", "-automation-print-to=/p"});
+  EXPECT_FALSE(switches.save_to);
+  EXPECT_FALSE(switches.folder);
+  EXPECT_FALSE(switches.print_to);
+  EXPECT_FALSE(switches.print_drawn);
+  EXPECT_TRUE(is_automation_switch("--automation-folder=/x"));
+  EXPECT_FALSE(is_automation_switch("--automation"));
+  EXPECT_FALSE(is_automation_switch("/tmp/--automation-x.pdf"));
+}
+
+}  // namespace
+}  // namespace tavorin::shell

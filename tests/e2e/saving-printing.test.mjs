@@ -1,0 +1,167 @@
+// End-to-end tests of the roads a tab saves and prints by, in the real
+// application: the test-only switches that answer the save and folder
+// dialogs, the print facility (a private file, GTK printing to the
+// print-to-file printer, the file removed afterwards), and a saved plan of two
+// documents reordered, thinned and turned, checked by qpdf and poppler.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { Desktop, FIXTURES, sleep } from "./harness.mjs";
+
+const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
+const ONE = join(FIXTURES, "minimal-document.pdf");
+// The first words of each fixture page, as pdftotext reads them.
+const FOUR_PAGES = ["Hello, here is", "information. Really?", "you information about", "in of the original"];
+const ONE_PAGE = "Lorem ipsum";
+
+let desktop;
+let driver;
+before(async () => {
+  desktop = await Desktop.start();
+  driver = await desktop.driver();
+});
+after(async () => {
+  await desktop?.stop();
+});
+
+async function withSession(args, test) {
+  const session = await driver.session(args);
+  try {
+    return await test(session);
+  } finally {
+    await session.close();
+  }
+}
+
+const invoke = (session, command, args = {}) =>
+  session.run("return await window.__TAVORIN__.invoke(arguments[0], arguments[1]);", command, args);
+
+const pageText = (file, page) => execFileSync("pdftotext", ["-f", `${page}`, "-l", `${page}`, file, "-"]).toString().trim();
+const pageCount = (file) => Number(/Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [file]).toString())[1]);
+const pageSizes = (file) =>
+  execFileSync("pdfinfo", ["-f", "1", "-l", "99", file])
+    .toString()
+    .split("\n")
+    .filter((line) => /^Page\s+\d+ size/.test(line))
+    .map((line) => (/([\d.]+) x ([\d.]+)/.exec(line) ?? []).slice(1).map(Number));
+const qpdfCheck = (file) => execFileSync("qpdf", ["--check", file]).toString();
+
+async function waitForFile(path, timeoutMs = 15_000) {
+  const end = Date.now() + timeoutMs;
+  while (!existsSync(path)) {
+    if (Date.now() > end) throw new Error(`${path} was not written`);
+    await sleep(100);
+  }
+  await sleep(300); // the printer backend may still be writing
+}
+
+const printFolders = () => readdirSync(desktop.home).filter((name) => name.startsWith("tavorin-print-"));
+
+describe("saving", () => {
+  it("under automation the save and folder dialogs answer the given paths", async () => {
+    const target = join(desktop.home, "ответ.pdf");
+    await withSession([`--automation-save-to=${target}`, `--automation-folder=${desktop.home}`], async (session) => {
+      assert.equal(await invoke(session, "plugin:dialog|save", { options: { defaultPath: "x-edited.pdf" } }), target);
+      assert.equal(await invoke(session, "plugin:dialog|open", { options: { directory: true } }), desktop.home);
+      assert.equal(await invoke(session, "plugin:fs|exists", { path: target }), false);
+      assert.equal(await invoke(session, "plugin:fs|exists", { path: FOUR }), true);
+    });
+  });
+
+  it("two documents in one plan, reordered, thinned and turned, are saved page by page", async () => {
+    const target = join(desktop.home, "two-documents.pdf");
+    await withSession([`--automation-save-to=${target}`], async (session) => {
+      const four = await invoke(session, "open_document", { path: FOUR, password: null });
+      const one = await invoke(session, "open_document", { path: ONE, password: null });
+      // What the tab sends after: append the second document, move its page to
+      // the front, delete page 2 of the first, turn the last page a quarter.
+      const plan = {
+        pages: [
+          { source: one.docId, pageIndex: 0, rotationDeg: 0 },
+          { source: four.docId, pageIndex: 0, rotationDeg: 0 },
+          { source: four.docId, pageIndex: 2, rotationDeg: 0 },
+          { source: four.docId, pageIndex: 3, rotationDeg: 90 },
+        ],
+        stamps: [], markups: [], objects: [], annotations: [], fills: [], inks: [], callouts: [],
+        numbering: null, crop: null,
+      };
+      const path = await invoke(session, "plugin:dialog|save", { options: { defaultPath: "x-edited.pdf" } });
+      const saved = await invoke(session, "apply_plan", { plan, path });
+      assert.equal(saved.pageCount, 4);
+    });
+    assert.match(qpdfCheck(target), /No syntax or stream encoding errors found/);
+    assert.equal(pageCount(target), 4);
+    assert.ok(pageText(target, 1).startsWith(ONE_PAGE));
+    assert.ok(pageText(target, 2).startsWith(FOUR_PAGES[0]));
+    assert.ok(pageText(target, 3).startsWith(FOUR_PAGES[2]));
+    assert.ok(pageText(target, 4).includes("original"));
+    assert.match(execFileSync("pdfinfo", ["-f", "4", "-l", "4", target]).toString(), /Page\s+4 rot:\s+90/);
+  });
+
+  // The same road driven through the window itself (open two files into one
+  // tab, reorder in the page grid, delete, turn, Save) needs the tab's frame
+  // and page grid. The frame calls, in this order: useWorkspaceModel(props)
+  // with droppedPaths [FOUR, ONE] (or pickAndOpen("append")), setMode("composer"),
+  // selectPages([4]) and reorder(0), selectPages([2]) and deleteSelection(),
+  // selectPages([3]) and rotateSelection(90), then save(); with
+  // --automation-save-to the save dialog answers at once.
+  it.todo("the save road through the tab's frame and page grid");
+});
+
+describe("printing", () => {
+  it("prints a prepared file to the print-to-file printer as it is, then removes it", async () => {
+    const printed = join(desktop.home, "printed.pdf");
+    await withSession([`--automation-print-to=${printed}`], async (session) => {
+      const doc = await invoke(session, "open_document", { path: FOUR, password: null });
+      const path = await invoke(session, "plugin:print|prepare");
+      assert.ok(path.startsWith(join(desktop.home, "tavorin-print-")), path);
+      const plan = { pages: [3, 1].map((pageIndex) => ({ source: doc.docId, pageIndex, rotationDeg: 0 })) };
+      await invoke(session, "apply_plan", { plan, path });
+      assert.equal(await invoke(session, "plugin:print|print", { path, title: "pdflatex-4-pages.pdf" }), true);
+      await waitForFile(printed);
+      for (let i = 0; i < 50 && printFolders().length > 0; i++) await sleep(100);
+      assert.deepEqual(printFolders(), []);
+    });
+    assert.equal(pageCount(printed), 2);
+    assert.ok(pageText(printed, 1).startsWith(FOUR_PAGES[3]));
+    assert.ok(pageText(printed, 2).startsWith(FOUR_PAGES[1]));
+  });
+
+  it("draws the pages with the engine when asked to, at the printer's resolution", async () => {
+    const printed = join(desktop.home, "drawn.pdf");
+    await withSession([`--automation-print-to=${printed}`, "--automation-print-drawn"], async (session) => {
+      const doc = await invoke(session, "open_document", { path: FOUR, password: null });
+      const path = await invoke(session, "plugin:print|prepare");
+      await invoke(session, "apply_plan", { plan: { pages: [{ source: doc.docId, pageIndex: 0, rotationDeg: 90 }] }, path });
+      assert.equal(await invoke(session, "plugin:print|print", { path, title: "drawn" }), true);
+      await waitForFile(printed);
+      for (let i = 0; i < 50 && printFolders().length > 0; i++) await sleep(100);
+      assert.deepEqual(printFolders(), []);
+    });
+    assert.equal(pageCount(printed), 1);
+    // Drawn pages carry a picture, not text; the turned page prints landscape.
+    assert.equal(pageText(printed, 1), "");
+    const [[width, height]] = pageSizes(printed);
+    assert.ok(width > height, `landscape: ${width} x ${height}`);
+    // A grey picture of the page (PGM: three header lines, then one byte a pixel) holds dark pixels.
+    const picture = execFileSync("pdftoppm", ["-r", "30", "-gray", printed]);
+    let start = 0;
+    for (let lines = 0; lines < 3; start++) if (picture[start] === 0x0a) lines++;
+    assert.ok(picture.subarray(start).some((pixel) => pixel < 128), "the drawn page is not blank");
+  });
+
+  it("prints and removes only files it handed out", async () => {
+    await withSession([], async (session) => {
+      const refused = await invoke(session, "plugin:print|print", { path: FOUR, title: "x" });
+      assert.match(refused.thrown, /путь не выдан для печати/);
+      const discarded = await invoke(session, "plugin:print|discard", { path: FOUR });
+      assert.match(discarded.thrown, /путь не выдан для печати/);
+      assert.ok(existsSync(FOUR));
+      const path = await invoke(session, "plugin:print|prepare");
+      assert.equal(await invoke(session, "plugin:print|discard", { path }), null);
+      assert.deepEqual(printFolders(), []);
+    });
+  });
+});
