@@ -123,6 +123,37 @@ describe("theme, size and language", () => {
     });
   });
 
+  it("a page wider than the view starts at its left edge; a narrower one is centred", async () => {
+    await withSession(driver, "page-centring", async (session) => {
+      const place = await session.execute(`
+        const scroll = Object.assign(document.createElement("div"), { className: "page-scroll" });
+        scroll.style.cssText = "position: fixed; left: 0; top: 0; width: 300px; height: 200px";
+        const canvas = Object.assign(document.createElement("div"), { className: "page-scroll-canvas" });
+        canvas.style.height = "900px";
+        const page = (width, top) => {
+          const cell = Object.assign(document.createElement("div"), { className: "page-cell" });
+          cell.style.cssText = "top: " + top + "px; height: 400px";
+          const paper = Object.assign(document.createElement("div"), { className: "page-paper" });
+          paper.style.cssText = "width: " + width + "px; height: 400px";
+          cell.append(paper);
+          canvas.append(cell);
+          return paper;
+        };
+        const wide = page(600, 0), narrow = page(100, 450);
+        scroll.append(canvas);
+        document.body.append(scroll);
+        const left = (paper) => paper.getBoundingClientRect().left - scroll.getBoundingClientRect().left;
+        const result = {
+          wide: left(wide),
+          narrowCentred: Math.abs(left(narrow) - (scroll.clientWidth - narrow.offsetWidth) / 2) < 1,
+          scrollable: scroll.scrollWidth >= 600,
+        };
+        scroll.remove();
+        return result;`);
+      assert.deepEqual(place, { wide: 0, narrowCentred: true, scrollable: true });
+    });
+  });
+
   it("the settings dialog changes theme, size and language at once, and they survive a restart", async () => {
     await withSession(driver, "settings-dialog", async (session) => {
       await click(session, SETTINGS_BUTTON);
