@@ -55,6 +55,12 @@ describe("a tab in React", () => {
     expect(onTitleChange).toHaveBeenLastCalledWith("• one.pdf и ещё 1 — TavorinPDF");
     expect(onDirtyChange).toHaveBeenLastCalledWith(true);
     expect(typeof onSaveChange.mock.calls[0][0]).toBe("function");
+    // The parent handing in an equal list anew opens nothing again.
+    view.rerender(
+      <Tab engine={fake.engine} droppedPaths={["/one.pdf", "/two.pdf"]} addRecent={() => undefined} placeFor={() => null} savePlace={() => undefined} />,
+    );
+    await act(() => flushPromises(60));
+    expect(fake.invoke.callsOf("open_document")).toHaveLength(2);
     view.unmount();
     expect(fake.invoke.callsOf("close_document").map((c) => c.args.docId).sort()).toEqual([1, 2]);
   });

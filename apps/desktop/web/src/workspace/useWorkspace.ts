@@ -84,12 +84,16 @@ export function useWorkspaceModel(props: WorkspaceProps): Workspace {
   useEffect(() => workspace.engineChanged(engine), [workspace, engine]);
 
   // Files this tab was created for: the first replaces, the rest are appended.
+  // They are opened again only when the list itself changes, not when the
+  // parent hands in an equal list anew.
   const handled = useRef(onDroppedHandled);
   handled.current = onDroppedHandled;
+  const dropped = droppedPaths && droppedPaths.length > 0 ? droppedPaths.join("\u0000") : null;
   useEffect(() => {
-    if (!engine || !droppedPaths || droppedPaths.length === 0) return;
-    void workspace.openAll(droppedPaths.map((path) => ({ kind: "path", path })), "replace").then(() => handled.current?.());
-  }, [workspace, engine, droppedPaths]);
+    if (!engine || dropped === null) return;
+    const inputs = dropped.split("\u0000").map((path) => ({ kind: "path" as const, path }));
+    void workspace.openAll(inputs, "replace").then(() => handled.current?.());
+  }, [workspace, engine, dropped]);
 
   const blankMade = useRef(false);
   useEffect(() => {
