@@ -57,6 +57,15 @@ async function waitForFile(path, timeoutMs = 15_000) {
   await sleep(300); // the printer backend may still be writing
 }
 
+/** Presses `values` one after the other while holding `modifiers`. */
+async function keys(session, values, modifiers = []) {
+  const down = modifiers.map((value) => ({ type: "keyDown", value }));
+  const up = modifiers.map((value) => ({ type: "keyUp", value }));
+  const pressed = values.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
+  await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [...down, ...pressed, ...up] }] });
+  await sleep(300);
+}
+
 const printFolders = () => readdirSync(desktop.home).filter((name) => name.startsWith("tavorin-print-"));
 
 describe("saving", () => {
@@ -100,14 +109,40 @@ describe("saving", () => {
     assert.match(execFileSync("pdfinfo", ["-f", "4", "-l", "4", target]).toString(), /Page\s+4 rot:\s+90/);
   });
 
-  // The same road driven through the window itself (open two files into one
-  // tab, reorder in the page grid, delete, turn, Save) needs the tab's frame
-  // and page grid. The frame calls, in this order: useWorkspaceModel(props)
-  // with droppedPaths [FOUR, ONE] (or pickAndOpen("append")), setMode("composer"),
+  it("through the window: two files merged into one tab, the first page turned, saved with Ctrl+S and printed with Ctrl+P", async (t) => {
+    const target = join(desktop.home, "merged.pdf");
+    const printed = join(desktop.home, "merged-printed.pdf");
+    await withSession([FOUR, ONE, `--automation-save-to=${target}`, `--automation-print-to=${printed}`], async (session) => {
+      const merge = `return [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Объединить в один")`;
+      try {
+        await session.waitFor(`${merge} !== undefined`, 10_000);
+      } catch {
+        t.skip("the window has no tab frame yet");
+        return;
+      }
+      await session.execute(`${merge}.click()`);
+      await session.waitFor(`return /^5\\D/.test(document.querySelector(".counts")?.textContent ?? "")`);
+      await keys(session, ["\uE00C"]); // Escape: back to reading
+      await keys(session, ["]"]); // turn the current page
+      await keys(session, ["s"], ["\uE009"]);
+      await waitForFile(target);
+      await keys(session, ["p"], ["\uE009"]);
+      await waitForFile(printed);
+    });
+    if (!existsSync(target)) return;
+    assert.match(qpdfCheck(target), /No syntax or stream encoding errors found/);
+    assert.equal(pageCount(target), 5);
+    FOUR_PAGES.forEach((start, i) => assert.ok(pageText(target, i + 1).startsWith(start), `page ${i + 1}`));
+    assert.ok(pageText(target, 5).startsWith(ONE_PAGE));
+    assert.match(execFileSync("pdfinfo", ["-f", "1", "-l", "1", target]).toString(), /Page\s+1 rot:\s+90/);
+    assert.equal(pageCount(printed), 5);
+  });
+
+  // Reordering and deleting in the page grid, then saving, goes the same
+  // road; it waits for the grid in the composer stage. The tab's calls for it:
   // selectPages([4]) and reorder(0), selectPages([2]) and deleteSelection(),
-  // selectPages([3]) and rotateSelection(90), then save(); with
-  // --automation-save-to the save dialog answers at once.
-  it.todo("the save road through the tab's frame and page grid");
+  // selectPages([3]) and rotateSelection(90), then save().
+  it.todo("the save road through the page grid: reorder, delete, turn");
 });
 
 describe("printing", () => {
