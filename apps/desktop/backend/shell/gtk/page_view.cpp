@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/page_origin.h"
+#include "core/pinch_zoom.h"
 
 namespace tavorin::shell {
 
@@ -83,6 +84,34 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
   return only_separators ? TRUE : FALSE;
 }
 
+// A touchpad pinch would make the web view magnify the whole page. It is
+// taken before the view sees it and handed to the page as Ctrl+wheel
+// notches, which the page turns into zoom steps of its documents.
+gboolean on_view_event(GtkWidget* widget, GdkEvent* event, gpointer data) {
+  if (event->type != GDK_TOUCHPAD_PINCH) return FALSE;
+  auto* steps = static_cast<PinchSteps*>(data);
+  const GdkEventTouchpadPinch& pinch = event->touchpad_pinch;
+  if (pinch.phase == GDK_TOUCHPAD_GESTURE_PHASE_BEGIN) steps->begin();
+  const int step = pinch.phase == GDK_TOUCHPAD_GESTURE_PHASE_UPDATE ? steps->update(pinch.scale) : 0;
+  if (step == 0) return TRUE;
+  GdkEvent* wheel = gdk_event_new(GDK_SCROLL);
+  wheel->scroll.window = GDK_WINDOW(g_object_ref(pinch.window));
+  wheel->scroll.send_event = TRUE;
+  wheel->scroll.time = pinch.time;
+  wheel->scroll.x = pinch.x;
+  wheel->scroll.y = pinch.y;
+  wheel->scroll.x_root = pinch.x_root;
+  wheel->scroll.y_root = pinch.y_root;
+  wheel->scroll.state = static_cast<GdkModifierType>(pinch.state | GDK_CONTROL_MASK);
+  wheel->scroll.direction = GDK_SCROLL_SMOOTH;
+  wheel->scroll.delta_y = step > 0 ? -1.0 : 1.0;  // one notch: away from the user zooms in
+  gdk_event_set_device(wheel, gdk_event_get_device(event));
+  gdk_event_set_source_device(wheel, gdk_event_get_source_device(event));
+  gtk_widget_event(widget, wheel);
+  gdk_event_free(wheel);
+  return TRUE;
+}
+
 }  // namespace
 
 void open_external_address(GtkWidget* parent, const char* uri) {
@@ -112,6 +141,8 @@ WebKitWebView* create_page_view(WebKitWebContext* context, bool controlled_by_au
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  g_signal_connect_data(view, "event", G_CALLBACK(on_view_event), new PinchSteps(),
+                        +[](gpointer data, GClosure*) { delete static_cast<PinchSteps*>(data); }, GConnectFlags{});
   return view;
 }
 
