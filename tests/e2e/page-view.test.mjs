@@ -1,0 +1,172 @@
+// The page view in the real window: documents drawn by the backend, the
+// text layer over them, only the pages near the view mounted, Ctrl+wheel
+// zooming the pages and not the web view, and search marks over the same
+// words as the text on a page with its own rotation. It uses the page's test
+// stage ("#view-harness", shown only to a window driven by WebDriver).
+// Screenshots go to build/e2e-screens/.
+import assert from "node:assert/strict";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { spawnSync } from "node:child_process";
+import { Desktop, FIXTURES, ROOT, sleep } from "./harness.mjs";
+
+const SCREENS = join(ROOT, "build/e2e-screens");
+
+let desktop;
+let driver;
+let session;
+before(async () => {
+  desktop = await Desktop.start();
+  driver = await desktop.driver();
+  session = await driver.session([]);
+  await session.execute(`location.hash = "#view-harness"; location.reload(); return 1;`);
+  await session.waitFor("return !!window.__TAVORIN_VIEW_HARNESS__");
+});
+after(async () => {
+  await session?.close();
+  await desktop?.stop();
+});
+
+async function screenshot(name) {
+  const png = await session.command("GET", "/screenshot");
+  mkdirSync(SCREENS, { recursive: true });
+  writeFileSync(join(SCREENS, `${name}.png`), Buffer.from(png, "base64"));
+}
+
+// Turns the wheel `clicks` notches (positive: up) with Control held at a point of the window.
+function ctrlWheel(x, y, clicks) {
+  const tool = join(ROOT, "build/bin/e2e-ctrl-wheel");
+  const result = spawnSync(tool, ["TavorinPDF", String(x), String(y), String(clicks)], { env: desktop.env });
+  if (result.status !== 0 || result.error) throw new Error(`e2e-ctrl-wheel failed (${result.status})`);
+}
+
+// Calls the stage's function `call`; the last of `arguments` is WebDriver's callback, not an argument.
+const harness = (call, ...args) =>
+  session.run(`return await window.__TAVORIN_VIEW_HARNESS__.${call}(...[...arguments].slice(0, -1));`, ...args);
+
+// Counts the base canvas's pixels that are not near-white: a drawn page has ink.
+const INKED_PIXELS = `
+  const canvas = document.querySelector('.page-cell[data-page="' + arguments[0] + '"] .page-base');
+  if (!canvas || canvas.width < 2) return 0;
+  const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+  let ink = 0;
+  for (let i = 0; i < data.length; i += 4) if (data[i] < 160 && data[i + 3] > 0) ink += 1;
+  return ink;`;
+
+async function waitDrawn(page = 1) {
+  await session.waitFor(`return document.querySelector('.page-cell[data-page="${page}"] .page-paper:not(.busy)') !== null`, 20_000);
+}
+
+describe("the page view in the window", () => {
+  it("draws a document's first page and lays its text over it", async () => {
+    await harness("open", join(FIXTURES, "minimal-document.pdf"));
+    await waitDrawn(1);
+    assert.ok((await session.execute(INKED_PIXELS, 1)) > 500, "page 1 has ink");
+    await session.waitFor(`return !!document.querySelector('.page-cell[data-page="1"] .text-layer span')`);
+    const text = await session.execute(`return document.querySelector('.page-cell[data-page="1"] .text-layer').textContent`);
+    assert.match(text, /Lorem ipsum dolor sit amet, consetetur sadipscing elitr/);
+    // Selecting the layer's text reads with its lines.
+    const copied = await session.execute(`
+      const layer = document.querySelector('.page-cell[data-page="1"] .text-layer');
+      const range = document.createRange();
+      range.selectNodeContents(layer);
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      const native = getSelection().toString();
+      let copied = null;
+      layer.addEventListener("copy", (e) => { copied = e.defaultPrevented; }, { once: true });
+      document.execCommand("copy");
+      getSelection().removeAllRanges();
+      return { native, prevented: copied };`);
+    assert.match(copied.native, /nonumy eirmod\s*\ntempor invidunt/);
+    await screenshot("page-view-first-page");
+    assert.deepEqual(await session.execute("return window.__errors"), []);
+  });
+
+  it("mounts only the pages near the view of a 100-page document", async () => {
+    await harness("openSample");
+    await waitDrawn(1);
+    const mounted = () => session.execute(`return [...document.querySelectorAll(".page-cell")].map((c) => Number(c.dataset.page))`);
+    const atTop = await mounted();
+    assert.equal(atTop[0], 1);
+    assert.ok(atTop.length <= 4, `mounted at the top: ${atTop}`);
+    // A scroll made by a script is reported at the next frame; wait for two.
+    await session.run(`const s = document.querySelector(".page-scroll"); s.scrollTop = s.scrollHeight / 2;
+      for (let i = 0; i < 2; i++) await new Promise((done) => requestAnimationFrame(done));`);
+    await sleep(200);
+    const middle = await mounted();
+    assert.ok(!middle.includes(1) && middle.length <= 5, `mounted in the middle: ${middle}`);
+    assert.ok(middle.includes(50) || middle.includes(51), `mounted in the middle: ${middle}`);
+    const current = (await harness("state")).current;
+    assert.ok(current >= 48 && current <= 51, `current page ${current}`);
+    const page = middle.find((p) => p >= 50);
+    await waitDrawn(page);
+    await screenshot("page-view-middle-of-sample");
+  });
+
+  it("zooms the pages, not the web view, on Ctrl+wheel", async () => {
+    await harness("open", join(FIXTURES, "pdflatex-4-pages.pdf"));
+    await harness("set", { zoom: 1 });
+    await waitDrawn(1);
+    const before = await session.execute(`return {
+      width: document.querySelector(".page-paper").getBoundingClientRect().width,
+      ratio: window.devicePixelRatio, scale: window.visualViewport.scale, inner: window.innerWidth }`);
+    // A real wheel with Control held, through X and GTK (WebDriver's wheel carries no modifiers).
+    const point = await session.execute(`const r = document.querySelector(".page-paper").getBoundingClientRect();
+      return { x: Math.round(r.left + 200), y: Math.round(r.top + 200) }`);
+    ctrlWheel(point.x, point.y, 3);
+    await sleep(500);
+    const afterWheel = await session.execute(`return {
+      width: document.querySelector(".page-paper").getBoundingClientRect().width,
+      ratio: window.devicePixelRatio, scale: window.visualViewport.scale, inner: window.innerWidth }`);
+    assert.ok(afterWheel.width > before.width * 1.05, `the page grew: ${before.width} -> ${afterWheel.width}`);
+    assert.equal(afterWheel.ratio, before.ratio);
+    assert.equal(afterWheel.scale, before.scale);
+    assert.equal(afterWheel.inner, before.inner);
+    // Ctrl with "+" and "-" reach the page too; the view keeps its size.
+    await session.command("POST", "/actions", {
+      actions: [{ type: "key", id: "keys", actions: [{ type: "keyDown", value: "\uE009" }, { type: "keyDown", value: "=" }, { type: "keyUp", value: "=" }, { type: "keyUp", value: "\uE009" }] }],
+    });
+    await sleep(300);
+    assert.equal(await session.execute("return window.devicePixelRatio"), before.ratio);
+    await screenshot("page-view-zoomed");
+  });
+
+  it("lays search marks over the same words as the text on a page with its own rotation of 90°", async () => {
+    // The 4-page fixture with /Rotate 90 on its first page.
+    const turned = join(desktop.home, "turned.pdf");
+    const qpdf = spawnSync("qpdf", ["--rotate=+90:1", join(FIXTURES, "pdflatex-4-pages.pdf"), turned]);
+    assert.equal(qpdf.status, 0, String(qpdf.stderr));
+    const info = await harness("open", turned);
+    assert.equal(info.pages[0].rotationDeg, 90);
+    await harness("set", { zoom: "fit-page" });
+    await waitDrawn(1);
+    await session.waitFor(`return !!document.querySelector('.page-cell[data-page="1"] .text-layer span')`);
+    const hits = await harness("search", "Huardest");
+    assert.ok(hits.length >= 1 && hits[0].page === 0, JSON.stringify(hits));
+    await session.waitFor(`return !!document.querySelector('.page-cell[data-page="1"] .search-mark.active')`);
+    await sleep(300);
+    await screenshot("page-view-rotated-search");
+    const boxes = await session.execute(`
+      const cell = document.querySelector('.page-cell[data-page="1"]');
+      const mark = cell.querySelector(".search-mark.active").getBoundingClientRect();
+      const span = [...cell.querySelectorAll(".text-layer span")].find((s) => s.textContent.includes("Huardest"));
+      const range = document.createRange();
+      const node = span.firstChild;
+      const at = node.textContent.indexOf("Huardest");
+      range.setStart(node, at);
+      range.setEnd(node, at + "Huardest".length);
+      const word = range.getBoundingClientRect();
+      const box = (r) => ({ x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height });
+      return { mark: box(mark), word: box(word) };`);
+    const { mark, word } = boxes;
+    // The page is turned a quarter: lines run down the screen, so a word's box is taller than wide.
+    assert.ok(mark.h > mark.w && word.h > word.w, JSON.stringify(boxes));
+    // Across the line they sit on the same line; along it the layer's run is set in another font, so
+    // a word inside a run may drift a little, but the two boxes cover mostly the same stretch.
+    assert.ok(Math.abs(mark.x - word.x) <= 0.5 * mark.w, JSON.stringify(boxes));
+    const overlap = Math.min(mark.y + mark.h / 2, word.y + word.h / 2) - Math.max(mark.y - mark.h / 2, word.y - word.h / 2);
+    assert.ok(overlap >= 0.6 * mark.h, JSON.stringify(boxes));
+  });
+});
