@@ -57,12 +57,16 @@ export function watchSideData(ctx: Ctx): SideData {
     const key = memoryKey(state);
     if (key !== remembered) {
       remembered = key;
-      set((s) => ({ ...s, scrollMemo: 0 }));
-      const stored = key === null ? null : ctx.deps().placeFor?.(key) ?? null;
-      const count = state.lists.pages.length;
-      if (stored !== null && stored > 0 && stored < count) {
-        set((s) => ({ ...s, startPage: stored, status: fill(ctx.t("Вернулись на страницу {page}"), { page: stored + 1 }) }));
-      }
+      // After the operation that changed the documents has said its own status.
+      queueMicrotask(() => {
+        if (mine !== generation) return;
+        set((s) => ({ ...s, scrollMemo: 0 }));
+        const stored = key === null ? null : ctx.deps().placeFor?.(key) ?? null;
+        const count = get().lists.pages.length;
+        if (stored !== null && stored > 0 && stored < count) {
+          set((s) => ({ ...s, startPage: stored, status: fill(ctx.t("Вернулись на страницу {page}"), { page: stored + 1 }) }));
+        }
+      });
     }
   }
 

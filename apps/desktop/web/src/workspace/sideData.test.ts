@@ -1,0 +1,59 @@
+import { describe, expect, it } from "vitest";
+import { translator } from "../i18n";
+import { deferred } from "../testing";
+import { movePages, pagesOfDocument } from "./pageOps";
+import { formWarning } from "./selectors";
+import { input, testTab } from "./testTab";
+
+const t = translator("ru");
+const field = { name: "имя", required: false, kind: "text" as const, page: 0, x: 0, y: 0, width: 1, height: 1, value: "", options: [], readOnly: false, multiline: false };
+
+describe("side data and the page last read", () => {
+  it("goes back to the stored page of a lone document; 0 or past the end is ignored", async () => {
+    const saved: Array<[string, number]> = [];
+    const places: Record<string, number> = { "a-5.pdf:1024": 3, "b-5.pdf:1024": 5, "c-5.pdf:1024": 0 };
+    const t1 = testTab({ placeFor: (key) => places[key] ?? null, savePlace: (key, page) => saved.push([key, page]) });
+    await t1.tab.openInput(input("/a-5.pdf"), "replace");
+    expect(t1.state()).toMatchObject({ startPage: 3, status: "Вернулись на страницу 4" });
+    t1.tab.reportCurrentPage(2);
+    expect(t1.state().startPage).toBeNull();
+    expect(saved).toEqual([["a-5.pdf:1024", 2]]);
+    for (const name of ["/b-5.pdf", "/c-5.pdf"]) {
+      const t2 = testTab({ placeFor: (key) => places[key] ?? null });
+      await t2.tab.openInput(input(name), "replace");
+      expect(t2.state().startPage).toBeNull();
+    }
+  });
+
+  it("drops form fields answered for documents the tab no longer holds", async () => {
+    const t2 = testTab();
+    const late = deferred<typeof field[]>();
+    t2.fake.invoke.answer("form_fields", () => late.promise);
+    await t2.tab.openInput(input("/a-2.pdf"), "replace");
+    t2.fake.invoke.answer("form_fields", []);
+    await t2.tab.openInput(input("/b-2.pdf"), "replace");
+    late.resolve([field]);
+    await t2.settle();
+    expect(t2.state().fields).toEqual([]);
+  });
+});
+
+describe("the form notice", () => {
+  it("warns when the plan is rebuilt: pages moved or another document's pages, or live edits in the document", async () => {
+    const t2 = testTab();
+    await t2.tab.openInput(input("/a-3.pdf"), "replace");
+    t2.tab.store.update((s) => ({ ...s, fields: [field] }));
+    expect(formWarning(t2.state(), t)).toBeNull();
+    t2.tab.selectPages([1]);
+    t2.tab.deleteSelection();
+    t2.tab.rotateCurrent(90);
+    expect(formWarning(t2.state(), t)).toBeNull();
+    t2.tab.applyPageOperation((p) => movePages(p, [1], 0));
+    expect(formWarning(t2.state(), t)).toMatch(/^Страницы переставлены/);
+    await t2.tab.undo();
+    expect(formWarning(t2.state(), t)).toBeNull();
+    t2.tab.store.update((s) => ({ ...s, editedSources: new Set([1]) }));
+    expect(formWarning(t2.state(), t)).toMatch(/^Содержимое страниц правилось/);
+    expect(pagesOfDocument(1, 1)).toHaveLength(1);
+  });
+});
