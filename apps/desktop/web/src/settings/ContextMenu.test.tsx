@@ -1,5 +1,4 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ContextMenu, type ContextMenuItem } from "./ContextMenu";
 import { nextFocus, placeMenu } from "./menuPlacement";
@@ -50,32 +49,36 @@ describe("ContextMenu", () => {
     { label: "Снимок области", disabled: true, onPick: pick },
   ];
 
-  it("focuses the first enabled item and moves over enabled items only, wrapping", async () => {
+  const press = (key: string) => fireEvent.keyDown(document.activeElement!, { key });
+  const item = (label: string) =>
+    [...document.querySelectorAll<HTMLButtonElement>("[role=menuitem]")].find((b) => b.textContent?.startsWith(label))!;
+
+  it("focuses the first enabled item and moves over enabled items only, wrapping", () => {
     render(<ContextMenu x={10} y={10} items={items()} onClose={() => undefined} />);
     const menu = screen.getByRole("menu");
     expect(menu.className).toBe("context-menu");
     expect(menu.querySelectorAll(".context-sep")).toHaveLength(1);
     expect(document.activeElement?.textContent).toBe("Найти это в документе");
-    await userEvent.keyboard("{ArrowUp}");
+    press("ArrowUp");
     expect(document.activeElement?.textContent).toBe("Свойства документа");
-    await userEvent.keyboard("{ArrowDown}");
+    press("ArrowDown");
     expect(document.activeElement?.textContent).toBe("Найти это в документе");
-    await userEvent.keyboard("{End}");
+    press("End");
     expect(document.activeElement?.textContent).toBe("Свойства документа");
-    await userEvent.keyboard("{Home}");
+    press("Home");
     expect(document.activeElement?.textContent).toBe("Найти это в документе");
   });
 
   it("shows the shortcut beside the label", () => {
     render(<ContextMenu x={10} y={10} items={items()} onClose={() => undefined} />);
-    expect(screen.getByRole("menuitem", { name: /Печать/ }).textContent).toBe("ПечатьCtrl+P");
+    expect(item("Печать").textContent).toBe("ПечатьCtrl+P");
   });
 
-  it("closes first, then runs the chosen item", async () => {
+  it("closes first, then runs the chosen item", () => {
     const order: string[] = [];
     const pick = vi.fn(() => order.push("pick"));
     render(<ContextMenu x={10} y={10} items={items(pick)} onClose={() => order.push("close")} />);
-    await userEvent.click(screen.getByRole("menuitem", { name: /Печать/ }));
+    fireEvent.click(item("Печать"));
     expect(order).toEqual(["close", "pick"]);
   });
 

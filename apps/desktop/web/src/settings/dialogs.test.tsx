@@ -1,5 +1,4 @@
-import { cleanup, render, screen, within } from "@testing-library/react";
-import userEvent from "@testing-library/user-event";
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { LangContext } from "../i18n";
 import { Icon } from "./Icon";
@@ -8,6 +7,17 @@ import { SettingsDialog, type SettingsDialogProps } from "./SettingsDialog";
 import { ShortcutsDialog } from "./ShortcutsDialog";
 
 afterEach(cleanup);
+
+// Direct look-ups: role queries over a whole dialog are slow in jsdom.
+const radio = (group: string, value: string) =>
+  document.querySelector<HTMLInputElement>(`input[name="${group}"][value="${value}"]`)!;
+const checkbox = (label: string) => screen.getByLabelText<HTMLInputElement>(label);
+/** The dialog and its accessible name (the heading it is labelled by). */
+const dialogNamed = () => {
+  const dialog = document.querySelector<HTMLElement>("[role=dialog]")!;
+  return { dialog, name: document.getElementById(dialog.getAttribute("aria-labelledby")!)?.textContent };
+};
+const button = (text: string) => [...document.querySelectorAll("button")].find((b) => b.textContent === text)!;
 
 const settingsProps = (more: Partial<SettingsDialogProps> = {}): SettingsDialogProps => ({
   theme: "grey",
@@ -23,44 +33,49 @@ const settingsProps = (more: Partial<SettingsDialogProps> = {}): SettingsDialogP
 });
 
 describe("SettingsDialog", () => {
-  it("shows the current choices and reports new ones", async () => {
+  it("shows the current choices and reports new ones", () => {
     const props = settingsProps();
     render(<SettingsDialog {...props} />);
-    const dialog = screen.getByRole("dialog", { name: "Настройки" });
-    expect(within(dialog).getAllByRole("group").map((group) => group.querySelector("legend")?.textContent)).toEqual([
+    const { dialog, name } = dialogNamed();
+    expect([name, dialog.getAttribute("aria-modal")]).toEqual(["Настройки", "true"]);
+    expect([...dialog.querySelectorAll("fieldset.settings-group > legend")].map((legend) => legend.textContent)).toEqual([
       "Оформление",
       "Размер интерфейса",
       "Недавние документы",
       "Язык интерфейса",
     ]);
-    expect((screen.getByRole("radio", { name: "Серая" }) as HTMLInputElement).checked).toBe(true);
-    expect((screen.getByRole("radio", { name: "Маленький" }) as HTMLInputElement).checked).toBe(true);
-    expect((screen.getByRole("radio", { name: "Русский" }) as HTMLInputElement).checked).toBe(true);
+    expect([radio("theme", "grey").checked, radio("density", "small").checked, radio("lang", "ru").checked]).toEqual([
+      true,
+      true,
+      true,
+    ]);
+    expect(radio("lang", "ru").parentElement?.textContent).toBe("Русский");
 
-    await userEvent.click(screen.getByRole("radio", { name: "Как в системе" }));
-    await userEvent.click(screen.getByRole("radio", { name: "Средний" }));
-    await userEvent.click(screen.getByRole("radio", { name: "English" }));
-    await userEvent.click(screen.getByRole("checkbox", { name: "Помнить открытые документы" }));
-    await userEvent.click(screen.getByRole("button", { name: "Закрыть" }));
+    fireEvent.click(radio("theme", "system"));
+    fireEvent.click(radio("density", "medium"));
+    fireEvent.click(radio("lang", "en"));
+    fireEvent.click(checkbox("Помнить открытые документы"));
+    fireEvent.click(dialog.querySelector(".settings-close")!);
     expect(props.onTheme).toHaveBeenCalledWith("system");
     expect(props.onDensity).toHaveBeenCalledWith("medium");
     expect(props.onLang).toHaveBeenCalledWith("en");
     expect(props.onRememberRecent).toHaveBeenCalledWith(false);
     expect(props.onClose).toHaveBeenCalledOnce();
+    expect(dialog.querySelector(".settings-close")?.getAttribute("aria-label")).toBe("Закрыть");
   });
 
   it("lists the themes in order under their names, and the download page without its scheme", () => {
     render(<SettingsDialog {...settingsProps({ version: "0.1.50" })} />);
-    const themes = screen.getAllByRole("radio").filter((radio) => radio.getAttribute("name") === "theme");
-    expect(themes.map((radio) => radio.parentElement?.textContent)).toEqual(["Тёмная", "Серая", "Светлая", "Как в системе"]);
+    const themes = [...document.querySelectorAll("input[name=theme]")];
+    expect(themes.map((input) => input.parentElement?.textContent)).toEqual(["Тёмная", "Серая", "Светлая", "Как в системе"]);
     const about = document.querySelector(".settings-about")!;
     expect(about.querySelector("strong")?.textContent).toBe("TavorinPDF 0.1.50");
-    const link = within(about as HTMLElement).getByRole("link");
+    const link = about.querySelector("a")!;
     expect(link.getAttribute("href")).toMatch(/^https:\/\//);
     expect(link.textContent).toBe(link.getAttribute("href")!.replace("https://", ""));
   });
 
-  it("shows updates only when asked; installing at once is off while automatic updating is off", async () => {
+  it("shows updates only when asked; installing at once is off while automatic updating is off", () => {
     const { rerender } = render(<SettingsDialog {...settingsProps()} />);
     expect(screen.queryByText("Обновления")).toBeNull();
 
@@ -71,16 +86,16 @@ describe("SettingsDialog", () => {
         {...settingsProps({ onAutoUpdate, onCheckUpdates, onAutoInstall: vi.fn(), autoUpdate: false, updateStatus: "Проверяю…" })}
       />,
     );
-    expect((screen.getByRole("checkbox", { name: "Ставить сразу, не спрашивая" }) as HTMLInputElement).disabled).toBe(true);
-    await userEvent.click(screen.getByRole("checkbox", { name: "Обновляться автоматически" }));
+    expect(checkbox("Ставить сразу, не спрашивая").disabled).toBe(true);
+    fireEvent.click(checkbox("Обновляться автоматически"));
     expect(onAutoUpdate).toHaveBeenCalledWith(true);
-    await userEvent.click(screen.getByRole("button", { name: "Проверить сейчас" }));
+    fireEvent.click(button("Проверить сейчас"));
     expect(onCheckUpdates).toHaveBeenCalledOnce();
     expect(document.querySelector(".settings-check-status")?.textContent).toBe("Проверяю…");
 
     rerender(<SettingsDialog {...settingsProps({ onAutoUpdate, onCheckUpdates })} />);
-    expect((screen.getByRole("checkbox", { name: "Обновляться автоматически" }) as HTMLInputElement).checked).toBe(true);
-    expect(screen.queryByRole("checkbox", { name: "Ставить сразу, не спрашивая" })).toBeNull();
+    expect(checkbox("Обновляться автоматически").checked).toBe(true);
+    expect(screen.queryByLabelText("Ставить сразу, не спрашивая")).toBeNull();
   });
 
   it("translates its texts but not the language names", () => {
@@ -89,8 +104,11 @@ describe("SettingsDialog", () => {
         <SettingsDialog {...settingsProps({ lang: "en" })} />
       </LangContext.Provider>,
     );
-    expect((screen.getByRole("radio", { name: "Русский" }) as HTMLInputElement).checked).toBe(false);
-    expect((screen.getByRole("radio", { name: "English" }) as HTMLInputElement).checked).toBe(true);
+    expect([radio("lang", "ru").checked, radio("lang", "en").checked]).toEqual([false, true]);
+    expect([radio("lang", "ru").parentElement?.textContent, radio("lang", "en").parentElement?.textContent]).toEqual([
+      "Русский",
+      "English",
+    ]);
     expect(screen.queryByText("Оформление")).toBeNull();
   });
 });
@@ -98,7 +116,8 @@ describe("SettingsDialog", () => {
 describe("ShortcutsDialog", () => {
   it("shows the Linux modifier and the key texts as written", () => {
     render(<ShortcutsDialog onClose={() => undefined} />);
-    expect(screen.getByRole("dialog", { name: "Клавиши" }).className).toBe("settings shortcuts");
+    const { dialog, name } = dialogNamed();
+    expect([name, dialog.className]).toEqual(["Клавиши", "settings shortcuts"]);
     const groups = document.querySelectorAll(".shortcuts-group");
     expect([...groups].map((group) => group.querySelector("h3")?.textContent)).toEqual([
       "Чтение",

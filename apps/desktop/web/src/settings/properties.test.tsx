@@ -1,5 +1,4 @@
-import { cleanup, render, screen } from "@testing-library/react";
-import userEvent from "@testing-library/user-event";
+import { cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { translator } from "../i18n";
 import { PropertiesDialog } from "./PropertiesDialog";
@@ -88,13 +87,14 @@ describe("property values", () => {
 });
 
 describe("PropertiesDialog", () => {
-  it("is a named dialog with its list, and closes from its button", async () => {
+  it("is a named dialog with its list, and closes from its button", () => {
     const onClose = vi.fn();
     render(<PropertiesDialog {...facts({ meta: { ...emptyMeta, title: "План" } })} onClose={onClose} />);
-    const dialog = screen.getByRole("dialog", { name: "Свойства документа" });
+    const dialog = document.querySelector<HTMLElement>("[role=dialog]")!;
+    expect(document.getElementById(dialog.getAttribute("aria-labelledby")!)?.textContent).toBe("Свойства документа");
     expect(dialog.className).toBe("settings properties");
     expect(dialog.querySelector(".properties-list")?.textContent).toContain("ЗаголовокПлан");
-    await userEvent.click(screen.getByRole("button", { name: "Закрыть" }));
+    fireEvent.click(dialog.querySelector("button[aria-label='Закрыть']")!);
     expect(onClose).toHaveBeenCalledOnce();
   });
 });
