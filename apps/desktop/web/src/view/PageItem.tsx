@@ -1,7 +1,7 @@
 // One mounted page of the page view: its pictures, its text layer, what the
 // plan lays over it, the layers of marks and objects, and clicks and drags
 // on it reported to the owner.
-import { memo, useEffect, useRef, useState, type MouseEvent, type PointerEvent } from "react";
+import { memo, useEffect, useMemo, useRef, useState, type MouseEvent, type PointerEvent } from "react";
 import type { DocumentHandle } from "../engine/documentHandle";
 import { pageTextAndLinks, type TextAndLinks } from "../engine/textAndLinks";
 import type { SearchHit } from "../engine/wire";
@@ -40,7 +40,8 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
   const tileRef = useRef<HTMLCanvasElement>(null);
   const revision = props.revisions?.get(`${page.source}:${page.pageIndex}`) ?? 0;
   const pageKey = bitmapKey(page.source, page.pageIndex, revision);
-  const paper: Size = { width: item.width, height: item.height };
+  // Kept stable across scrolling, so the text layer and the marks are not drawn again.
+  const paper: Size = useMemo(() => ({ width: item.width, height: item.height }), [item.width, item.height]);
   const picture = usePagePicture(
     { paper: paperRef, base: baseRef, tile: tileRef },
     {
@@ -55,7 +56,10 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
     },
   );
   const text = usePageText(handle, page, revision, !!readable);
-  const { theta, unrotated } = textFrame(item, item.ownRotationDeg, page.rotationDeg);
+  const { theta, unrotated } = useMemo(
+    () => textFrame(item, item.ownRotationDeg, page.rotationDeg),
+    [item.shownWidthPt, item.shownHeightPt, item.ownRotationDeg, page.rotationDeg],
+  );
 
   const needObjects = useRef(props.onNeedObjects);
   needObjects.current = props.onNeedObjects;

@@ -47,6 +47,8 @@ export function usePositioning(options: Options): (scrollTop: number) => void {
     passes: 0,
     armKey: "",
     reported: -1,
+    /** The owner's current page as last seen: only a change of it names a page to go to. */
+    seen: -1,
     goTo: null as number | null,
     /** The offset the view last scrolled itself to: its scroll event reads no current page. */
     selfScroll: null as number | null,
@@ -90,6 +92,7 @@ export function usePositioning(options: Options): (scrollTop: number) => void {
       if (target === null || reached(element, target) || s.passes > MAX_PASSES) {
         s.first = false;
         s.armed = false;
+        s.seen = latest.current.current;
         if (target !== null && (memo === null || memo === undefined) && start !== null) report(start);
         else if (pageLayout !== "single") report(currentFromScroll(items, element.scrollTop, view.height));
         else report(latest.current.current);
@@ -98,9 +101,13 @@ export function usePositioning(options: Options): (scrollTop: number) => void {
     }
 
     // The owner named another page: go there (again at each layout pass until reached).
-    if (latest.current.current !== s.reported && s.goTo !== latest.current.current) {
-      s.reported = latest.current.current;
-      s.goTo = latest.current.current;
+    const named = latest.current.current;
+    if (named !== s.seen) {
+      s.seen = named;
+      if (named !== s.reported) {
+        s.reported = named;
+        s.goTo = named;
+      }
     }
     if (s.goTo !== null) {
       const target = offsetForPage(items[s.goTo]);

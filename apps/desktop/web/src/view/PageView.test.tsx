@@ -1,0 +1,165 @@
+import { act, cleanup, fireEvent, render } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createFakeEngine, flushPromises, renderAnswer, resetEngineCaches } from "../testing";
+import { PageScroll, type PageScrollProps } from "./PageScroll";
+import { TextLayer } from "./TextLayer";
+import type { ScrollMemo } from "./usePositioning";
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  resetEngineCaches();
+});
+
+describe("the text layer", () => {
+  const runs = [
+    { x: 10, y: 700, width: 30, height: 10, text: "Hello" },
+    { x: 45, y: 700, width: 30, height: 10, text: "world" },
+    { x: 10, y: 680, width: 30, height: 10, text: "Next" },
+  ];
+
+  it("keeps words and lines between its runs", () => {
+    const { container } = render(
+      <TextLayer runs={runs} links={[]} unrotated={{ width: 600, height: 800 }} theta={0} paper={{ width: 300, height: 400 }} documentId={1} />,
+    );
+    const layer = container.querySelector(".text-layer")!;
+    expect(layer.innerHTML.replace(/ style="[^"]*"/g, "")).toBe(
+      '<span data-run="0">Hello</span> <span data-run="1">world</span><br><span data-run="2">Next</span>',
+    );
+    expect(layer.querySelector("span")!.getAttribute("style")).toContain("font-size: 5px");
+  });
+
+  it("turns with the page about its centre", () => {
+    const { container } = render(
+      <TextLayer runs={runs} links={[]} unrotated={{ width: 600, height: 800 }} theta={90} paper={{ width: 400, height: 300 }} documentId={1} />,
+    );
+    const style = container.querySelector<HTMLElement>(".text-layer")!.style;
+    expect([style.width, style.height, style.left, style.top, style.transform]).toEqual(["300px", "400px", "50px", "-50px", "rotate(90deg)"]);
+  });
+
+  it("opens only safe addresses and pages, and reports a followed link instead of navigating", () => {
+    const onFollowLink = vi.fn();
+    const box = { x: 0, y: 0, width: 10, height: 10 };
+    const { container } = render(
+      <TextLayer
+        runs={[]}
+        links={[
+          { ...box, target: { kind: "uri", uri: "javascript:alert(1)" } },
+          { ...box, target: { kind: "uri", uri: "  HTTPS://Example.org/a  " } },
+          { ...box, target: { kind: "page", page: 4 } },
+        ]}
+        unrotated={{ width: 600, height: 800 }}
+        theta={0}
+        paper={{ width: 300, height: 400 }}
+        documentId={7}
+        onFollowLink={onFollowLink}
+      />,
+    );
+    const [dead, web, page] = [...container.querySelectorAll<HTMLElement>(".pdf-link")];
+    expect(dead.className).toBe("pdf-link dead");
+    expect(dead.title).toBe("Такие ссылки не открываются: javascript:alert(1)");
+    fireEvent.click(dead);
+    expect(onFollowLink).not.toHaveBeenCalled();
+    expect([web.getAttribute("href"), web.title]).toEqual(["HTTPS://Example.org/a", "  HTTPS://Example.org/a  "]);
+    expect([page.getAttribute("href"), page.title]).toEqual(["#", "Страница 5"]);
+    const click = new MouseEvent("click", { bubbles: true, cancelable: true });
+    page.dispatchEvent(click);
+    expect(click.defaultPrevented).toBe(true);
+    expect(onFollowLink).toHaveBeenCalledWith(7, { kind: "page", page: 4 });
+  });
+});
+
+describe("PageScroll", () => {
+  // A view 1000 x 800 px; 20 A4 pages at 1 px per point stand 866 px apart from y = 24.
+  beforeEach(() => {
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(1000);
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(800);
+  });
+
+  function setup(overrides: Partial<PageScrollProps> = {}) {
+    const fake = createFakeEngine();
+    fake.invoke.answer("page_text", []).answer("page_links", []);
+    const handle = fake.openHandle(1, 20);
+    const memo: ScrollMemo = { current: null };
+    const props: PageScrollProps = {
+      plan: Array.from({ length: 20 }, (_, pageIndex) => ({ source: 1, pageIndex, rotationDeg: 0 })),
+      documents: new Map([[1, handle.info]]),
+      handles: new Map([[1, handle]]),
+      zoom: 1,
+      pageLayout: "continuous",
+      current: 0,
+      scrollMemo: memo,
+      readable: true,
+      onCurrentChange: vi.fn(),
+      onZoomStep: vi.fn(),
+      ...overrides,
+    };
+    const view = render(<PageScroll {...props} />);
+    const scroller = view.container.querySelector<HTMLElement>(".page-scroll")!;
+    const mounted = () => [...view.container.querySelectorAll<HTMLElement>(".page-cell")].map((cell) => Number(cell.dataset.page));
+    const scrollTo = (top: number) => {
+      scroller.scrollTop = top;
+      fireEvent.scroll(scroller);
+    };
+    return { fake, props, memo, view, scroller, mounted, scrollTo };
+  }
+
+  it("mounts only the pages near the view and renders the visible ones first", async () => {
+    const { fake, mounted, scrollTo } = setup();
+    expect(mounted()).toEqual([1, 2]);
+    await flushPromises();
+    expect(fake.invoke.callsOf("render_page").map((c) => c.args)).toEqual([
+      { docId: 1, index: 0, width: 595 },
+      { docId: 1, index: 1, width: 595 },
+    ]);
+    scrollTo(866 * 10);
+    expect(mounted()).toEqual([10, 11, 12]);
+    // The pages that left were answered late: nothing is kept of them, nothing breaks.
+    fake.invoke.callsOf("render_page")[0].resolve(renderAnswer(595, 842));
+    await flushPromises();
+  });
+
+  it("reports the current page from scrolling and keeps the last offset, the top included", () => {
+    const { props, memo, scrollTo } = setup();
+    scrollTo(678);
+    expect(props.onCurrentChange).toHaveBeenLastCalledWith(1);
+    expect(memo.current).toBe(678);
+    scrollTo(0);
+    expect(props.onCurrentChange).toHaveBeenLastCalledWith(0);
+    expect(memo.current).toBe(0);
+  });
+
+  it("comes back to the remembered offset when mounted again, and goes to a start page otherwise", () => {
+    const first = setup();
+    first.scrollTo(3000);
+    first.view.unmount();
+    const again = setup({ scrollMemo: first.memo });
+    expect(again.scroller.scrollTop).toBe(3000);
+    again.view.unmount();
+    const started = setup({ startPage: 5 });
+    expect(started.scroller.scrollTop).toBe(24 + 866 * 5 - 24);
+    expect(started.props.onCurrentChange).toHaveBeenCalledWith(5);
+  });
+
+  it("turns a Ctrl-wheel into zoom steps and leaves a plain wheel alone", () => {
+    const { props, scroller } = setup();
+    const wheel = (deltaY: number, ctrlKey: boolean) => {
+      const event = new WheelEvent("wheel", { deltaY, ctrlKey, bubbles: true, cancelable: true });
+      scroller.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    expect(wheel(30, true)).toBe(true);
+    expect(props.onZoomStep).not.toHaveBeenCalled();
+    wheel(15, true);
+    expect(props.onZoomStep).toHaveBeenCalledWith(-1);
+    expect(wheel(-39, true)).toBe(true);
+    expect(props.onZoomStep).toHaveBeenCalledTimes(1);
+    expect(wheel(100, false)).toBe(false);
+  });
+
+  it("goes to a page the owner names", () => {
+    const { props, view, scroller } = setup();
+    act(() => view.rerender(<PageScroll {...props} current={7} />));
+    expect(scroller.scrollTop).toBe(866 * 7);
+  });
+});
