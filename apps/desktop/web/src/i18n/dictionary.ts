@@ -456,4 +456,9 @@ export const EN: Readonly<Record<string, string>> = {
   "{n} файл": "{n} files",
   "{n} файлов": "{n} files",
   "файла": "files",
+
+  // The window's frame and tabs.
+  "Документы и картинки": "Documents and pictures",
+  " и ещё {n}": " and {n} more",
+  "Линия от руки; кисть и толщина — в третьей полосе": "Freehand line; brush and width are in the third bar",
 };

@@ -1,0 +1,49 @@
+// "Что сделать с файлами": several files arrived at once; open them as one
+// document or each in its own tab. Its texts stay Russian in both languages.
+import { useId, useState } from "react";
+import { fileBaseName, type MergeAnswer } from "./intake";
+
+export type MergeQuestionProps = {
+  paths: readonly string[];
+  /** The answer and whether it is to be remembered; null when dismissed. */
+  onAnswer: (answer: MergeAnswer | null, remember: boolean) => void;
+};
+
+const SHOWN = 5;
+
+export function MergeQuestion({ paths, onAnswer }: MergeQuestionProps) {
+  const headingId = useId();
+  const [remember, setRemember] = useState(false);
+  const rest = paths.length - SHOWN;
+  return (
+    <div
+      className="drop-choice-overlay"
+      role="dialog"
+      aria-modal="true"
+      aria-label="Что сделать с файлами"
+      onPointerDown={(event) => event.target === event.currentTarget && onAnswer(null, false)}
+    >
+      <div className="drop-choice">
+        <h2 id={headingId}>{"Принесли файлов: " + paths.length}</h2>
+        <ul className="drop-choice-files">
+          {paths.slice(0, SHOWN).map((path, i) => (
+            <li key={`${i}-${path}`}>{fileBaseName(path)}</li>
+          ))}
+          {rest > 0 && <li>{"и ещё " + rest}</li>}
+        </ul>
+        <div className="drop-choice-actions">
+          <button type="button" className="primary" autoFocus onClick={() => onAnswer("together", remember)}>
+            Объединить в один
+          </button>
+          <button type="button" onClick={() => onAnswer("apart", remember)}>
+            Открыть по отдельности
+          </button>
+        </div>
+        <label className="drop-choice-remember">
+          <input type="checkbox" checked={remember} onChange={(event) => setRemember(event.target.checked)} />
+          Больше не спрашивать
+        </label>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,37 @@
+// The native file pickers handed to every tab: open documents and pictures,
+// choose where to save, choose a folder.
+import { dialog } from "../bridge";
+import type { Translate } from "../i18n";
+import type { Input } from "../workspace/state";
+import { ACCEPTED_EXTENSIONS } from "./intake";
+
+const asList = (answer: string | string[] | null): string[] => (answer === null ? [] : Array.isArray(answer) ? answer : [answer]);
+
+export type Pickers = {
+  pickFiles(): Promise<Input[]>;
+  pickSavePath(suggestedName: string): Promise<string | null>;
+  pickSaveDir(): Promise<string | null>;
+};
+
+/** Pickers whose filter names are in the interface language. */
+export function createPickers(t: Translate): Pickers {
+  return {
+    async pickFiles() {
+      const answer = await dialog.open({
+        multiple: true,
+        filters: [
+          { name: t("Документы и картинки"), extensions: [...ACCEPTED_EXTENSIONS] },
+          { name: "PDF", extensions: ["pdf"] },
+        ],
+      });
+      return asList(answer).map((path) => ({ kind: "path", path }));
+    },
+    async pickSavePath(suggestedName) {
+      return dialog.save({ defaultPath: suggestedName, filters: [{ name: "PDF", extensions: ["pdf"] }] });
+    },
+    async pickSaveDir() {
+      const answer = asList(await dialog.open({ directory: true }));
+      return answer.length === 1 ? answer[0] : null;
+    },
+  };
+}

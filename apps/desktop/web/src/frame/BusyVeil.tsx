@@ -1,0 +1,28 @@
+// The veil over a tab whose work has run for two seconds without a break.
+import { useEffect, useState } from "react";
+import { useT } from "../i18n";
+
+export const VEIL_DELAY_MS = 2000;
+
+export function BusyVeil({ label }: { label: string | null }) {
+  const t = useT();
+  const [shown, setShown] = useState(false);
+  useEffect(() => {
+    setShown(false);
+    if (!label) return;
+    const timer = setTimeout(() => setShown(true), VEIL_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [label]);
+  if (!label || !shown) return null;
+  return (
+    <div className="progress-veil" role="status" aria-live="polite">
+      <div className="progress-box">
+        <span className="progress-spinner" aria-hidden="true" />
+        <div className="progress-text">
+          <strong>{label}</strong>
+          <span>{t("Работа идёт. На тяжёлых файлах это занимает время.")}</span>
+        </div>
+      </div>
+    </div>
+  );
+}

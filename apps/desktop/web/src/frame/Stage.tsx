@@ -1,0 +1,56 @@
+// The stage under the toolbar: the side column and the page view in the
+// reading modes, the page grid in Pages mode. A right-button press on the
+// reading stage records the selected text before the context menu opens.
+import type { ReactNode } from "react";
+import { useTab } from "../workspace/useWorkspace";
+import { setFrame, useFrame, useFrameStore } from "./frameState";
+import { selectedText } from "./pageText";
+import { SideColumn } from "./SideColumn";
+
+export type StageSlots = {
+  /** The side column's content. */
+  sidebar?: ReactNode;
+  /** The page view. */
+  pageView?: ReactNode;
+  /** The page grid of Pages mode. */
+  pageGrid?: ReactNode;
+  /** Panels floating over the page view. */
+  floating?: ReactNode;
+  /** The selection strips of the page's text selection, recorded with the context menu. */
+  selectionStrips?: () => unknown;
+};
+
+export function Stage({ sidebar, pageView, pageGrid, floating, selectionStrips }: StageSlots) {
+  const mode = useTab((s) => s.mode);
+  const frame = useFrameStore();
+  const shown = useFrame((s) => s.sidebarShown && !s.sidebarAutoHidden);
+  if (mode === "composer") return <main className="stage composer">{pageGrid ?? <StagePlaceholder />}</main>;
+  return (
+    <main
+      className="stage reader"
+      onContextMenu={(event) => {
+        event.preventDefault();
+        setFrame(frame, { menu: { x: event.clientX, y: event.clientY, text: selectedText(), strips: selectionStrips?.() ?? null } });
+      }}
+    >
+      <SideColumn shown={shown}>{sidebar}</SideColumn>
+      <div className="stage-view">{pageView ?? <StagePlaceholder />}</div>
+      {floating}
+    </main>
+  );
+}
+
+/** Stands for the page view or grid while it cannot be shown. */
+function StagePlaceholder() {
+  const current = useTab((s) => s.current);
+  const count = useTab((s) => s.lists.pages.length);
+  const label = useTab((s) => s.documents.values().next().value?.label ?? "");
+  return (
+    <div className="stage-placeholder">
+      <strong>{label}</strong>
+      <span>
+        {current + 1} / {count}
+      </span>
+    </div>
+  );
+}

@@ -1,0 +1,115 @@
+// The status bar: the engine's state and the tab's messages, page
+// navigation with the page-number field and zoom, and the counts.
+import { useEffect, useRef, useState } from "react";
+import { useT } from "../i18n";
+import { Icon } from "../settings";
+import { useTab, useWorkspace } from "../workspace/useWorkspace";
+import type { Zoom } from "../workspace/state";
+import { countsText } from "./counts";
+import { useFrame } from "./frameState";
+import { nextFitMode, percentLabel } from "./zoom";
+
+export type StatusBarProps = {
+  empty: boolean;
+  engineReady: boolean;
+  engineError?: string;
+  onGoTo: (position: number) => void;
+  onZoomStep: (direction: 1 | -1) => void;
+  onZoom: (zoom: Zoom) => void;
+};
+
+export function StatusBar({ empty, engineReady, engineError, onGoTo, onZoomStep, onZoom }: StatusBarProps) {
+  const t = useT();
+  const error = useTab((s) => s.error);
+  const status = useTab((s) => s.status);
+  const mode = useTab((s) => s.mode);
+  const counts = useTab((s) => countsText(s, t));
+  return (
+    <footer className="statusbar">
+      {!engineReady && !engineError && <span>{t("Загрузка движка…")}</span>}
+      {engineError && <span className="err">{engineError}</span>}
+      {error && (
+        <span className="err" title={error}>
+          {error}
+        </span>
+      )}
+      {!error && status && (
+        <span className="status-note" title={status}>
+          {status}
+        </span>
+      )}
+      {!empty && mode !== "composer" && <PageNav onGoTo={onGoTo} onZoomStep={onZoomStep} onZoom={onZoom} />}
+      {!empty && <span className="counts">{counts}</span>}
+    </footer>
+  );
+}
+
+function PageNav({ onGoTo, onZoomStep, onZoom }: Pick<StatusBarProps, "onGoTo" | "onZoomStep" | "onZoom">) {
+  const t = useT();
+  const ws = useWorkspace();
+  const current = useTab((s) => s.current);
+  const count = useTab((s) => s.lists.pages.length);
+  const zoom = useTab((s) => s.zoom);
+  const scale = useFrame((s) => s.scale);
+  const [text, setText] = useState(String(current + 1));
+  const [editing, setEditing] = useState(false);
+  const typed = useRef(text);
+  typed.current = text;
+  const cancelled = useRef(false);
+  useEffect(() => {
+    if (!editing) setText(String(current + 1));
+  }, [current, editing]);
+
+  // Leaving the field goes to the typed page (1 to the page count), then shows the current page again.
+  const leave = () => {
+    const page = Number(typed.current);
+    if (!cancelled.current && typed.current !== "" && page >= 1 && page <= count) onGoTo(page - 1);
+    cancelled.current = false;
+    setEditing(false);
+    setText(String(ws.store.get().current + 1));
+  };
+  const zoomLabel = zoom === "fit-page" ? t("Страница") : zoom === "fit-width" ? t("По ширине") : percentLabel(scale);
+  return (
+    <div className="status-nav">
+      <button type="button" title={`${t("Предыдущая страница")} (←)`} aria-label={t("Предыдущая страница")} disabled={current <= 0} onClick={() => onGoTo(current - 1)}>
+        <Icon name="prev" size={14} />
+      </button>
+      <span className="status-counter">
+        <input
+          className="page-input"
+          inputMode="numeric"
+          title={t("Номер страницы")}
+          aria-label={t("Номер страницы")}
+          value={text}
+          onFocus={(event) => {
+            setEditing(true);
+            event.target.select();
+          }}
+          onChange={(event) => setText(event.target.value.replace(/\D+/g, ""))}
+          onKeyDown={(event) => {
+            if (event.key === "Enter") event.currentTarget.blur();
+            if (event.key === "Escape") {
+              cancelled.current = true;
+              event.currentTarget.blur();
+            }
+          }}
+          onBlur={leave}
+        />
+        <span className="page-total">/ {count}</span>
+      </span>
+      <button type="button" title={`${t("Следующая страница")} (→)`} aria-label={t("Следующая страница")} disabled={current >= count - 1} onClick={() => onGoTo(current + 1)}>
+        <Icon name="next" size={14} />
+      </button>
+      <span className="status-sep" />
+      <button type="button" title={`${t("Мельче")} (−)`} aria-label={t("Мельче")} onClick={() => onZoomStep(-1)}>
+        <Icon name="zoom-out" size={14} />
+      </button>
+      <button type="button" className="status-zoom" title={t("Вписать в окно")} onClick={() => onZoom(nextFitMode(zoom))}>
+        {zoomLabel}
+      </button>
+      <button type="button" title={`${t("Крупнее")} (+)`} aria-label={t("Крупнее")} onClick={() => onZoomStep(1)}>
+        <Icon name="zoom-in" size={14} />
+      </button>
+    </div>
+  );
+}

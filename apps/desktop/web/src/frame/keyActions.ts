@@ -1,0 +1,143 @@
+// What the tab does for each answer of the key map, and the readings the
+// key map needs. Shared with the header, the context menu and the status bar.
+import type { Translate } from "../i18n";
+import type { WorkspaceState, Zoom } from "../workspace/state";
+import type { Workspace } from "../workspace/workspace";
+import { setFrame, type FrameStore } from "./frameState";
+import type { KeyAction, KeyView } from "./keymap";
+import { copyMark, pasteMark, removeMark } from "./markKeys";
+import { selectedText, selectPageText } from "./pageText";
+import { zoomStep } from "./zoom";
+
+export type FrameTools = { ws: Workspace; frame: FrameStore; t: Translate };
+
+export function keyView(state: WorkspaceState, frame: FrameStore): KeyView {
+  const f = frame.get();
+  return {
+    mode: state.mode,
+    empty: state.lists.pages.length === 0 && !state.passwordPrompt,
+    searchOpen: state.searchOpen,
+    textSelected: selectedText().trim() !== "",
+    hasCopiedMark: f.copied !== null,
+    selectedCallout: state.selectedCallout !== null,
+    selectedDrawing: state.selectedDrawing !== null,
+    selectedAnnotation: state.selectedAnnotation !== null,
+    selectedObject: state.selectedObject !== null,
+    selectedStamp: state.selectedStamp !== null,
+    selectedMarkup: state.selectedMarkup !== null,
+    selectedPages: state.selection.size,
+    contextMenuOpen: f.menu !== null,
+    snapshotOn: f.snapshot,
+    propertiesOpen: f.properties !== null,
+    keysOpen: f.keysOpen,
+    textDraftOpen: state.textDraft !== null,
+    signaturePopoverOpen: f.signaturePopover,
+    toolOn: state.tool !== null,
+  };
+}
+
+export function goTo({ ws }: FrameTools, position: number): void {
+  ws.store.update((s) => {
+    const next = Math.max(0, Math.min(position, s.lists.pages.length - 1));
+    return next === s.current || s.lists.pages.length === 0 ? s : { ...s, current: next };
+  });
+}
+
+export function setZoom({ ws }: FrameTools, zoom: Zoom): void {
+  ws.store.update((s) => (s.zoom === zoom ? s : { ...s, zoom }));
+}
+
+export function stepZoom(tools: FrameTools, direction: 1 | -1): void {
+  setZoom(tools, zoomStep(tools.ws.store.get().zoom, tools.frame.get().scale, direction));
+}
+
+export function openSearch({ ws, frame }: FrameTools): void {
+  ws.store.update((s) => (s.searchOpen ? s : { ...s, searchOpen: true }));
+  setFrame(frame, { notesOpen: false });
+}
+
+/** Selects the current page's text, or says the page has none. */
+export function selectCurrentPageText({ ws, t }: FrameTools): void {
+  if (!selectPageText(ws.store.get().current)) {
+    ws.store.update((s) => ({ ...s, status: t("На этой странице нет текста — только изображение") }));
+  }
+}
+
+export function performKey(tools: FrameTools, action: KeyAction): void {
+  const { ws, frame } = tools;
+  const state = ws.store.get();
+  switch (action.type) {
+    case "toggleKeys":
+      return setFrame(frame, { keysOpen: !frame.get().keysOpen });
+    case "openSearch":
+      return openSearch(tools);
+    case "searchStep": {
+      const count = state.hits.length;
+      if (count > 0) ws.store.update((s) => ({ ...s, activeHit: (s.activeHit + action.direction + count) % count }));
+      return;
+    }
+    case "copyMark":
+      return copyMark(tools);
+    case "pasteMark":
+      return pasteMark(tools);
+    case "undo":
+      return void ws.undo();
+    case "redo":
+      return void ws.redo();
+    case "save":
+      return void ws.save();
+    case "print":
+      return void ws.print();
+    case "selectPageText":
+      return selectCurrentPageText(tools);
+    case "selectAllPages":
+      return ws.selectPages(state.lists.pages.map((_, i) => i));
+    case "remove":
+      return removeMark(tools, action.what);
+    case "escape":
+      return escape(tools, action.what);
+    case "page": {
+      const last = state.lists.pages.length - 1;
+      const to = { next: state.current + 1, previous: state.current - 1, first: 0, last }[action.to];
+      return goTo(tools, to);
+    }
+    case "zoom":
+      return stepZoom(tools, action.direction);
+    case "fitPage":
+      return setZoom(tools, "fit-page");
+    case "rotateCurrent":
+      return ws.rotateCurrent(action.degrees);
+    case "rotateSelection":
+      return ws.rotateSelection(action.degrees);
+  }
+}
+
+function escape({ ws, frame, t }: FrameTools, what: Extract<KeyAction, { type: "escape" }>["what"]): void {
+  switch (what) {
+    case "menu":
+      return; // the menu closes itself
+    case "snapshot":
+      setFrame(frame, { snapshot: false });
+      return ws.store.update((s) => ({ ...s, status: t("Снимок отменён") }));
+    case "properties":
+      return setFrame(frame, { properties: null });
+    case "keys":
+      return setFrame(frame, { keysOpen: false });
+    case "textDraft":
+      return ws.store.update((s) => ({ ...s, textDraft: null }));
+    case "signaturePopover":
+      return setFrame(frame, { signaturePopover: false });
+    case "tool":
+      return ws.store.update((s) => ({ ...s, tool: null }));
+    case "reader":
+      ws.setMode("reader");
+      return ws.store.update((s) => ({
+        ...s,
+        selection: new Set(),
+        selectedStamp: null,
+        selectedMarkup: null,
+        selectedCallout: null,
+        pendingSignature: null,
+      }));
+  }
+}

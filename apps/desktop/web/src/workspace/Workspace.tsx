@@ -1,0 +1,135 @@
+// One tab: its model (useWorkspaceModel) inside its frame: notices, header,
+// the tab strip, toolbar, password question, stage, status bar, dialogs,
+// context menu and busy veil, and the keys while the tab is active.
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+import type { NativeEngine, SignatureStore } from "../engine";
+import { NATIVE_LIMITS } from "../engine";
+import { fill, useT, type Translate } from "../i18n";
+import { useStore } from "../shared/store";
+import { addRecent, ContextMenu, loadSetting, placeFor, savePlace } from "../settings";
+import { BusyVeil } from "../frame/BusyVeil";
+import { contextMenuItems } from "../frame/contextMenuItems";
+import { EmptyScreen } from "../frame/EmptyScreen";
+import { FrameDialogs, type UpdateProps } from "../frame/FrameDialogs";
+import { createFrameStore, FrameContext, setFrame, storeSideSettings, useFrame, type FrameStore } from "../frame/frameState";
+import { Header } from "../frame/Header";
+import { goTo, setZoom, stepZoom, type FrameTools } from "../frame/keyActions";
+import { Notices } from "../frame/Notices";
+import { Stage } from "../frame/Stage";
+import { StatusBar } from "../frame/StatusBar";
+import { Toolbar } from "../frame/Toolbar";
+import { useKeyMap } from "../frame/useKeyMap";
+import { PasswordPrompt } from "./dialogs/PasswordPrompt";
+import type { WorkspaceState } from "./state";
+import { useTab, useWorkspaceModel, WorkspaceContext, type WorkspaceProps } from "./useWorkspace";
+
+export type WorkspaceFrameProps = Omit<WorkspaceProps, "engine" | "onTitleChange"> &
+  UpdateProps & {
+    engine?: NativeEngine | null;
+    signatureStore?: SignatureStore;
+    tabsSlot?: ReactNode;
+    onTitleChange?: (title: string) => void;
+    onOpenInNewTab?: (paths: string[]) => void;
+    onNewBlankTab?: () => void;
+    subtitle?: (t: Translate) => string;
+  };
+
+/** The window title in the interface language: "• " while unsaved, the first document, how many more. */
+export function tabTitle(state: WorkspaceState, t: Translate): string {
+  const first = state.documents.values().next();
+  if (first.done) return "TavorinPDF";
+  const more = state.documents.size > 1 ? fill(t(" и ещё {n}"), { n: state.documents.size - 1 }) : "";
+  return (state.dirty ? "• " : "") + first.value.label + more + " — TavorinPDF";
+}
+
+export function Workspace(props: WorkspaceFrameProps) {
+  const t = useT();
+  const { engine, active = true, onTitleChange, tabsSlot, version = "", subtitle, onOpenInNewTab, onNewBlankTab } = props;
+  const ws = useWorkspaceModel({ ...props, onTitleChange: undefined, addRecent, placeFor, savePlace });
+  const frame = useMemo<FrameStore>(createFrameStore, []);
+  const tools: FrameTools = useMemo(() => ({ ws, frame, t }), [ws, frame, t]);
+
+  useEffect(() => {
+    const pageLayout = loadSetting("pageLayout");
+    ws.store.update((s) => (s.pageLayout === pageLayout ? s : { ...s, pageLayout }));
+  }, [ws]);
+
+  const title = useStore(ws.store, (s) => tabTitle(s, t));
+  useEffect(() => {
+    if (active) onTitleChange?.(title);
+  }, [title, active, onTitleChange]);
+
+  useKeyMap(active, tools);
+  return (
+    <WorkspaceContext.Provider value={ws}>
+      <FrameContext.Provider value={frame}>
+        <TabColumn {...props} engineReady={!!engine} tools={tools} tabsSlot={tabsSlot} version={version} subtitle={subtitle} onOpenInNewTab={onOpenInNewTab} onNewBlankTab={onNewBlankTab} />
+      </FrameContext.Provider>
+    </WorkspaceContext.Provider>
+  );
+}
+
+function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: FrameTools }) {
+  const { tools, engineReady } = props;
+  const { ws, frame } = tools;
+  const empty = useTab((s) => s.lists.pages.length === 0 && !s.passwordPrompt);
+  const prompt = useTab((s) => s.passwordPrompt);
+  const busy = useTab((s) => s.busy);
+  const busyLabel = useTab((s) => s.busyLabel);
+  const mode = useTab((s) => s.mode);
+  const pageCount = useTab((s) => s.lists.pages.length);
+  const pageLayout = useTab((s) => s.pageLayout);
+  const menu = useFrame((s) => s.menu);
+  const [recentVersion, setRecentVersion] = useState(0);
+  const batchAvailable = !!props.pickFiles && !!props.pickSavePath && !!props.pickSaveDir;
+
+  // Switching modes closes the signature popover and the form panel.
+  useEffect(() => setFrame(frame, { signaturePopover: false, formPanel: false }), [frame, mode]);
+  // A plan of one page hides the side column; more pages show it again.
+  useEffect(() => setFrame(frame, { sidebarAutoHidden: pageCount === 1 }), [frame, pageCount]);
+  // The side column's mode, shown flag and the page layout are stored together on every change.
+  const sidebarMode = useFrame((s) => s.sidebarMode);
+  const sidebarShown = useFrame((s) => s.sidebarShown);
+  const [sideSettingsSeen, setSideSettingsSeen] = useState(false);
+  useEffect(() => {
+    if (sideSettingsSeen) storeSideSettings(frame.get(), pageLayout);
+    else setSideSettingsSeen(true);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [sidebarMode, sidebarShown, pageLayout]);
+
+  const onGoTo = useCallback((position: number) => goTo(tools, position), [tools]);
+  return (
+    <div className="app">
+      <BusyVeil label={busy ? busyLabel : null} />
+      <Notices />
+      <Header
+        empty={empty}
+        version={props.version ?? ""}
+        subtitle={props.subtitle}
+        onOpenInNewTab={props.onOpenInNewTab}
+        onNewBlankTab={props.onNewBlankTab}
+        pickFiles={props.pickFiles}
+        maxFileBytes={(props.engine?.limits ?? NATIVE_LIMITS).maxFileBytes}
+      />
+      {props.tabsSlot}
+      {!empty && <Toolbar batchAvailable={batchAvailable} />}
+      {prompt && <PasswordPrompt prompt={prompt} busy={busy} onSubmit={(password) => void ws.submitPassword(password)} onCancel={ws.cancelPassword} />}
+      {empty ? (
+        <main className="stage start">
+          <EmptyScreen engineReady={engineReady} batchAvailable={batchAvailable} onBatch={() => setFrame(frame, { batchOpen: true })} recentVersion={recentVersion} />
+        </main>
+      ) : (
+        <Stage floating={menu && <ContextMenu x={menu.x} y={menu.y} items={contextMenuItems(tools, menu, {})} onClose={() => setFrame(frame, { menu: null })} />} />
+      )}
+      <StatusBar
+        empty={empty}
+        engineReady={engineReady}
+        engineError={props.engineError}
+        onGoTo={onGoTo}
+        onZoomStep={(direction) => stepZoom(tools, direction)}
+        onZoom={(zoom) => setZoom(tools, zoom)}
+      />
+      <FrameDialogs update={props} onRecentChanged={() => setRecentVersion((n) => n + 1)} />
+    </div>
+  );
+}
