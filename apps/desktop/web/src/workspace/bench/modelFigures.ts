@@ -1,5 +1,5 @@
 // Figures of a large tab's page operations, printed (not a test):
-//   node --expose-gc node_modules/.bin/vite-node src/workspace/bench/modelFigures.ts
+//   bench/tab-model/run [--quick]
 // A 1,000-page tab with a watermark stamp on every page: the script time of
 // moving one page, deleting 500 selected pages, undo and redo (each must fit
 // one 16 ms frame), and the memory the history's 100 snapshots take beside
@@ -10,7 +10,8 @@ import type { PlanLists } from "../model";
 import { createWorkspace } from "../workspace";
 
 const PAGES = 1000;
-const ROUNDS = 30;
+const env = (globalThis as unknown as { process: { env: Record<string, string | undefined> } }).process.env;
+const ROUNDS = Math.max(1, Number(env.TAB_MODEL_ROUNDS ?? 30) || 30);
 
 const gc = (globalThis as { gc?: () => void }).gc;
 const heap = () => {
