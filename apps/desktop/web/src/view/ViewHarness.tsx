@@ -8,7 +8,7 @@ import { NativeEngine } from "../engine/nativeEngine";
 import type { DocumentHandle } from "../engine/documentHandle";
 import type { DocumentSummary, SearchHit } from "../engine/wire";
 import { LangContext } from "../i18n";
-import { Sidebar, PageSidebar, ContactSheet, ThumbnailRenderer, type SidebarMode } from "../sidebar";
+import { Sidebar, PageSidebar, ContactSheet, PageGrid, ThumbnailRenderer, type SidebarMode } from "../sidebar";
 import type { PageLayout, ViewPage, Zoom } from "./layout";
 import { PageScroll } from "./PageScroll";
 import type { ScrollMemo } from "./usePositioning";
@@ -29,6 +29,9 @@ type HarnessState = {
   activeHit: number | null;
   sidebarMode: SidebarMode;
   sidebarWidth: number;
+  /** The pages mode's grid in place of the page view. */
+  grid: boolean;
+  selection: ReadonlySet<number>;
 };
 
 const STEPS = [0.25, 0.33, 0.5, 0.67, 0.75, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4, 5, 6, 8];
@@ -56,6 +59,8 @@ export function ViewHarness() {
     activeHit: null,
     sidebarMode: "thumbs",
     sidebarWidth: 160,
+    grid: false,
+    selection: new Set(),
   });
   const latest = useRef(state);
   latest.current = state;
@@ -117,21 +122,37 @@ export function ViewHarness() {
           </Sidebar>
         </aside>
         {error && <p className="page-view-error">{error}</p>}
-        <PageScroll
-          plan={plan}
-          documents={documents}
-          handles={handles}
-          zoom={state.zoom}
-          pageLayout={state.pageLayout}
-          current={current}
-          scrollMemo={memo}
-          hits={state.hits}
-          activeHit={state.activeHit}
-          readable
-          onCurrentChange={(position) => set({ current: position })}
-          onScaleChange={(value) => (scale.current = value)}
-          onZoomStep={zoomStep}
-        />
+        {state.grid ? (
+          <PageGrid
+            plan={plan}
+            documents={documents}
+            renderer={renderer}
+            selection={state.selection}
+            onSelectionChange={(selection) => set({ selection })}
+            onReorder={() => undefined}
+            pendingSignature={null}
+            onPlaceStamp={() => undefined}
+            cuts={new Set([2])}
+            onToggleCut={() => undefined}
+            onOpenPage={(index) => set({ grid: false, current: index })}
+          />
+        ) : (
+          <PageScroll
+            plan={plan}
+            documents={documents}
+            handles={handles}
+            zoom={state.zoom}
+            pageLayout={state.pageLayout}
+            current={current}
+            scrollMemo={memo}
+            hits={state.hits}
+            activeHit={state.activeHit}
+            readable
+            onCurrentChange={(position) => set({ current: position })}
+            onScaleChange={(value) => (scale.current = value)}
+            onZoomStep={zoomStep}
+          />
+        )}
       </div>
     </LangContext.Provider>
   );
