@@ -8,6 +8,7 @@ import type { PlacedStamp } from "./model";
 import { deletePages, duplicatePages, keepPages, movePages, rotatePages } from "./pageOps";
 import { watermarkBox, type WatermarkSettings } from "./pageSettings";
 import { toggleCut as toggleCutIn, transformLists, type PageTransform } from "./planLists";
+import { setModeAction } from "./state";
 
 export type PagesModeOps = ReturnType<typeof pagesModeOps>;
 
@@ -67,7 +68,8 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
 
   const selectPages = (selection: Iterable<number>) => set((state) => ({ ...state, selection: new Set(selection) }));
 
-  const openPage = (position: number) => set((state) => ({ ...state, current: position, mode: "reader" }));
+  /** The page grid opens a page: it becomes current, in reading mode. */
+  const openPage = (position: number) => set((state) => ({ ...setModeAction(state, "reader"), current: position }));
 
   /** Outside Pages mode: turn the current page. */
   function rotateCurrent(degrees: number): void {

@@ -19,14 +19,15 @@ export function keyPages(pages: readonly PlannedPage[], keys: KeySource): PlanPa
 /**
  * The lists after `transform`: a page that appears more than once keeps its
  * key at its first place and gets fresh keys elsewhere (its marks stay on the
- * first copy); records of dropped pages are dropped; cuts keep only pages
- * still planned and not first.
+ * first copy), and so does a page the transform brought in without a key;
+ * records of dropped pages are dropped; cuts keep only pages still planned
+ * and not first.
  */
 export function transformLists(lists: PlanLists, transform: PageTransform, keys: KeySource): PlanLists {
   const result = transform(lists.pages.slice());
   const seen = new Set<PageKey>();
   const pages = result.map((page) => {
-    if (!seen.has(page.key)) {
+    if (page.key !== undefined && !seen.has(page.key)) {
       seen.add(page.key);
       return page;
     }
