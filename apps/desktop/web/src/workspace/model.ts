@@ -161,3 +161,21 @@ function withPositions<I extends { pageKey: PageKey }>(pages: readonly PlanPage[
   }
   return out;
 }
+
+/**
+ * A record given with a plan position `page` (as the page view reports it),
+ * tied to the document page shown there: for annotations, drawings and
+ * callouts. Null when the position is outside the plan.
+ */
+export function tiedToSource<R extends { page: number }>(pages: readonly PlanPage[], record: R): (Omit<R, "page"> & SourcePage) | null {
+  const { page, ...rest } = record;
+  const at = sourceAt(pages, page);
+  return at ? { ...rest, ...at } : null;
+}
+
+/** A record given with a plan position `page`, tied to that planned page's key: for stamps and covers. */
+export function tiedToKey<R extends { page: number }>(pages: readonly PlanPage[], record: R): (Omit<R, "page"> & { pageKey: PageKey }) | null {
+  const { page, ...rest } = record;
+  const planned = pages[page];
+  return planned ? { ...rest, pageKey: planned.key } : null;
+}

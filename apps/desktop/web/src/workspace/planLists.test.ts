@@ -59,3 +59,14 @@ describe("page operations on the tab's lists", () => {
     expect(toggleCut(lists, 9)).toBe(lists);
   });
 });
+
+describe("records given by plan position", () => {
+  it("tie to the document page or the planned page shown there", async () => {
+    const { tiedToKey, tiedToSource } = await import("./model");
+    const { lists } = tab(3);
+    const moved = transformLists(lists, (p) => movePages(p, [2], 0), { next: 10 });
+    expect(tiedToSource(moved.pages, { page: 0, contents: "x" })).toEqual({ contents: "x", source: 1, pageIndex: 2 });
+    expect(tiedToKey(moved.pages, { page: 0, x: 1 })).toEqual({ x: 1, pageKey: lists.pages[2].key });
+    expect(tiedToSource(moved.pages, { page: 3 })).toBeNull();
+  });
+});

@@ -16,7 +16,9 @@
 // counter of a page): selectors.ts. Stamps and covers name their planned page
 // by `pageKey` (selectors pageKeyAt / positionOfKey / stampsOnPlan convert);
 // annotations, drawings, callouts and live-edit state name the document page
-// ({source, pageIndex}) and show on every planned copy of it.
+// ({source, pageIndex}) and show on every planned copy of it. A record the
+// page view reports with a plan position `page` is tied with model.ts's
+// tiedToKey (stamps, covers) or tiedToSource (annotations, drawings, callouts).
 import { createContext, useContext, useEffect, useRef, useState } from "react";
 import { useT } from "../i18n";
 import { useStore } from "../shared/store";
