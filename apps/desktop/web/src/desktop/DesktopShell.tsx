@@ -6,6 +6,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { describe, getCurrentWebview, getCurrentWindow, getVersion, listen, OPEN_FILES_EVENT } from "../bridge";
 import { invokeCommand, NativeEngine, PdfEngineError, SignatureStore } from "../engine";
 import { LangContext, translator, type Translate } from "../i18n";
+import { ThumbnailRenderer, thumbKey } from "../sidebar";
 import { loadSetting, storeSetting } from "../settings";
 import { AppSettingsContext, useAppSettingsState } from "./appSettings";
 import { FailedPictures } from "./FailedPictures";
@@ -94,7 +95,7 @@ export function DesktopShell() {
       () => undefined,
     );
     invokeCommand("selftest_enabled", {}).then(
-      (on) => live && on === true && void runSelfTest(engine),
+      (on) => live && on === true && void runSelfTest({ engine, thumbnails: { make: () => new ThumbnailRenderer(), key: thumbKey } }),
       () => undefined,
     );
     return () => {

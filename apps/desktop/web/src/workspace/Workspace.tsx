@@ -19,7 +19,12 @@ import { Stage } from "../frame/Stage";
 import { StatusBar } from "../frame/StatusBar";
 import { Toolbar } from "../frame/Toolbar";
 import { useKeyMap } from "../frame/useKeyMap";
+import { GridView } from "../frame/GridView";
+import { ReadingView } from "../frame/ReadingView";
+import { SideContent } from "../frame/SideContent";
+import { ThumbnailRenderer } from "../sidebar";
 import { PasswordPrompt } from "./dialogs/PasswordPrompt";
+import type { ThumbnailPort } from "./ports";
 import type { WorkspaceState } from "./state";
 import { useTab, useWorkspaceModel, WorkspaceContext, type WorkspaceProps } from "./useWorkspace";
 
@@ -45,7 +50,17 @@ export function tabTitle(state: WorkspaceState, t: Translate): string {
 export function Workspace(props: WorkspaceFrameProps) {
   const t = useT();
   const { engine, active = true, onTitleChange, tabsSlot, version = "", subtitle, onOpenInNewTab, onNewBlankTab } = props;
-  const ws = useWorkspaceModel({ ...props, onTitleChange: undefined, addRecent, placeFor, savePlace });
+  const renderer = useMemo(() => new ThumbnailRenderer(), []);
+  const thumbnails = useMemo<ThumbnailPort>(
+    () => ({
+      announce: (handle) => renderer.addDocument(handle),
+      forget: (sourceId) => renderer.removeDocument(sourceId),
+      clear: () => renderer.clear(),
+    }),
+    [renderer],
+  );
+  useEffect(() => () => renderer.clear(), [renderer]);
+  const ws = useWorkspaceModel({ ...props, onTitleChange: undefined, addRecent, placeFor, savePlace, thumbnails });
   const frame = useMemo<FrameStore>(createFrameStore, []);
   const tools: FrameTools = useMemo(() => ({ ws, frame, t }), [ws, frame, t]);
 
@@ -63,14 +78,14 @@ export function Workspace(props: WorkspaceFrameProps) {
   return (
     <WorkspaceContext.Provider value={ws}>
       <FrameContext.Provider value={frame}>
-        <TabColumn {...props} engineReady={!!engine} tools={tools} tabsSlot={tabsSlot} version={version} subtitle={subtitle} onOpenInNewTab={onOpenInNewTab} onNewBlankTab={onNewBlankTab} />
+        <TabColumn {...props} engineReady={!!engine} tools={tools} renderer={renderer} tabsSlot={tabsSlot} version={version} subtitle={subtitle} onOpenInNewTab={onOpenInNewTab} onNewBlankTab={onNewBlankTab} />
       </FrameContext.Provider>
     </WorkspaceContext.Provider>
   );
 }
 
-function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: FrameTools }) {
-  const { tools, engineReady } = props;
+function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: FrameTools; renderer: ThumbnailRenderer }) {
+  const { tools, engineReady, renderer } = props;
   const { ws, frame } = tools;
   const empty = useTab((s) => s.lists.pages.length === 0 && !s.passwordPrompt);
   const prompt = useTab((s) => s.passwordPrompt);
@@ -119,7 +134,12 @@ function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: F
           <EmptyScreen engineReady={engineReady} batchAvailable={batchAvailable} onBatch={() => setFrame(frame, { batchOpen: true })} recentVersion={recentVersion} />
         </main>
       ) : (
-        <Stage floating={menu && <ContextMenu x={menu.x} y={menu.y} items={contextMenuItems(tools, menu, {})} onClose={() => setFrame(frame, { menu: null })} />} />
+        <Stage
+          sidebar={<SideContent tools={tools} renderer={renderer} />}
+          pageView={<ReadingView tools={tools} engine={props.engine} />}
+          pageGrid={<GridView renderer={renderer} />}
+          floating={menu && <ContextMenu x={menu.x} y={menu.y} items={contextMenuItems(tools, menu, {})} onClose={() => setFrame(frame, { menu: null })} />}
+        />
       )}
       <StatusBar
         empty={empty}

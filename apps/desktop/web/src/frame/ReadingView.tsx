@@ -1,0 +1,79 @@
+// The page view of a tab in the reading modes, fed from the tab's state.
+import { useEffect, useRef } from "react";
+import type { NativeEngine } from "../engine";
+import { PageScroll, type ScrollMemo } from "../view";
+import { useTab } from "../workspace/useWorkspace";
+import { setFrame, useFrame } from "./frameState";
+import { stepZoom, type FrameTools } from "./keyActions";
+import { followLink } from "./links";
+import { takeSnapshot } from "./snapshot";
+
+export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: NativeEngine | null }) {
+  const { ws, frame, t } = tools;
+  const plan = useTab((s) => s.lists.pages);
+  const documents = useTab((s) => s.documents);
+  const handles = useTab((s) => s.handles);
+  const zoom = useTab((s) => s.zoom);
+  const pageLayout = useTab((s) => s.pageLayout);
+  const current = useTab((s) => s.current);
+  const startPage = useTab((s) => s.startPage);
+  const hits = useTab((s) => s.hits);
+  const activeHit = useTab((s) => s.activeHit);
+  const mode = useTab((s) => s.mode);
+  const tool = useTab((s) => s.tool);
+  const toolColor = useTab((s) => s.toolColor);
+  const numbering = useTab((s) => s.numbering);
+  const crop = useTab((s) => s.crop);
+  const revisions = useTab((s) => s.revisions);
+  const pendingSignature = useTab((s) => s.pendingSignature);
+  const textDraft = useTab((s) => s.textDraft);
+  const snapshot = useFrame((s) => s.snapshot);
+
+  // The last scroll offset is remembered per set of documents.
+  const memo = useRef<ScrollMemo>({ current: null }).current;
+  useEffect(() => {
+    memo.current = null;
+  }, [documents, memo]);
+
+  return (
+    <PageScroll
+      plan={plan}
+      documents={documents}
+      handles={handles}
+      zoom={zoom}
+      pageLayout={pageLayout}
+      current={current}
+      startPage={startPage}
+      scrollMemo={memo}
+      hits={hits}
+      activeHit={searchActive(hits.length, activeHit)}
+      onCurrentChange={ws.reportCurrentPage}
+      onScaleChange={(scale) => setFrame(frame, { scale })}
+      onZoomStep={(step) => stepZoom(tools, step)}
+      editable={mode === "annotate" || mode === "edit"}
+      readable={mode === "reader" || (mode === "annotate" && tool === null)}
+      objectMode={mode === "edit"}
+      snapshotMode={snapshot}
+      numbering={numbering}
+      crop={crop}
+      revisions={revisions}
+      tool={tool}
+      toolColor={toolColor}
+      pendingSignature={pendingSignature}
+      textDraft={textDraft}
+      onTextCancel={() => ws.store.update((s) => ({ ...s, textDraft: null }))}
+      onSnapshot={(page, rect) => {
+        setFrame(frame, { snapshot: false });
+        ws.store.update((s) => ({ ...s, busy: true }));
+        void takeSnapshot(ws.store.get(), page, rect, t).then((outcome) =>
+          ws.store.update((s) => ({ ...s, busy: false, ...(outcome.status ? { status: outcome.status } : {}), ...(outcome.error ? { error: outcome.error } : {}) })),
+        );
+      }}
+      onFollowLink={(documentId, target) => void followLink(tools, engine ? (url) => engine.openExternal(url) : undefined, documentId, target)}
+      onPlaceText={(page, x, y) => ws.store.update((s) => ({ ...s, textDraft: { page, x, y } }))}
+    />
+  );
+}
+
+const searchActive = (count: number, active: number) => (count > 0 ? active : null);
+
