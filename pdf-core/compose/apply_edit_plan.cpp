@@ -5,6 +5,7 @@
 #include "annotations/plan_annotations.h"
 #include "annotations/plan_markups.h"
 #include "compose/callouts.h"
+#include "compose/dangling_bookmarks.h"
 #include "compose/crop.h"
 #include "compose/image_stamps.h"
 #include "compose/ink_drawings.h"
@@ -52,17 +53,28 @@ std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocume
 
 namespace {
 
-// Saves through memory so that the button states the engine wrote as strings
-// can be rewritten as names before the file gets any byte.
-std::expected<void, CoreError> save_with_button_repair(const PdfiumLock& lock, const LoadedDocument& document,
-                                                       int output_fd) {
+// Writes the document, through memory when the saved bytes need mending
+// before the file gets any of them: button states the engine wrote as
+// strings rewritten as names, bookmarks of pages the document no longer has
+// taken out.
+std::expected<void, CoreError> save_mended(const PdfiumLock& lock, const LoadedDocument& document,
+                                           bool repair_buttons, int output_fd) {
+  const BookmarkWalk bookmarks = walk_bookmarks(lock, document);
+  if (!repair_buttons && !bookmarks.has_dangling()) {
+    FileWriter file(output_fd);
+    return save_document_to_writer(lock, document, file);
+  }
   BufferWriter buffer;
   if (auto saved = save_document_to_writer(lock, document, buffer); !saved) return saved;
-  read_field_appearance_states(buffer.bytes());
-  if (range_has_state_key(buffer.bytes())) {
-    return std::unexpected(CoreError::malformed(
-        "не удалось записать значение галочки так, чтобы его показывали другие программы: в поле не хватило места"));
+  if (repair_buttons) {
+    read_field_appearance_states(buffer.bytes());
+    if (range_has_state_key(buffer.bytes())) {
+      return std::unexpected(CoreError::malformed(
+          "не удалось записать значение галочки так, чтобы его показывали другие программы: в поле не хватило "
+          "места"));
+    }
   }
+  if (bookmarks.has_dangling()) drop_dangling_bookmarks(buffer.bytes(), bookmarks);
   if (auto written = write_all_fd(output_fd, buffer.bytes()); !written) {
     return std::unexpected(CoreError::io(written.error()));
   }
@@ -135,9 +147,7 @@ std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const Edi
 
   // The repair reads the saved bytes as plain text, which an encrypted file is not.
   const bool encrypted = document.api().FPDF_GetSecurityHandlerRevision(document.handle()) != -1;
-  if (fills.needs_state_repair && !encrypted) return save_with_button_repair(lock, document, output_fd);
-  FileWriter file(output_fd);
-  return save_document_to_writer(lock, document, file);
+  return save_mended(lock, document, fills.needs_state_repair && !encrypted, output_fd);
 }
 
 }  // namespace tavorin::pdf

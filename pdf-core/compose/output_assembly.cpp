@@ -5,22 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <numeric>
+#include <set>
 #include <cerrno>
 #include <fmt/format.h>
 
-#include "document/document_registry.h"
+#include "compose/save_document.h"
+#include "document/page_access.h"
 
 namespace tavorin::pdf {
-
-std::optional<SingleSource> pages_from_one_source(std::span<const PlannedPage> pages) {
-  if (pages.empty()) return std::nullopt;
-  SingleSource result{pages.front().source, {pages.front().page_index}};
-  for (const PlannedPage& page : pages.subspan(1)) {
-    if (page.source != result.source || page.page_index <= result.page_indices.back()) return std::nullopt;
-    result.page_indices.push_back(page.page_index);
-  }
-  return result;
-}
 
 std::vector<ImportBatch> group_import_batches(std::span<const PlannedPage> pages) {
   std::vector<ImportBatch> batches;
@@ -47,6 +40,29 @@ std::vector<ImportBatch> group_import_batches(std::span<const PlannedPage> pages
     for (std::size_t index : batches_of[source]) ordered.push_back(std::move(batches[index]));
   }
   return ordered;
+}
+
+OutputLayout plan_output_layout(std::span<const PlannedPage> pages) {
+  OutputLayout layout;
+  if (pages.empty()) return layout;
+  const std::uint32_t base = pages.front().source;
+  std::set<std::uint32_t> used;  // pages of the base taken as they are
+  std::vector<PlannedPage> imported;
+  std::vector<std::size_t> imported_at;  // plan position of each imported page
+  for (std::size_t position = 0; position < pages.size(); ++position) {
+    const PlannedPage& page = pages[position];
+    if (page.source == base && used.insert(page.page_index).second) {
+      layout.from_base.push_back(position);
+    } else {
+      imported.push_back(page);
+      imported_at.push_back(position);
+    }
+  }
+  layout.imports = group_import_batches(imported);
+  for (ImportBatch& batch : layout.imports) {
+    for (std::size_t& position : batch.plan_positions) position = imported_at[position];
+  }
+  return layout;
 }
 
 std::expected<void, CoreError> import_pages(const PdfiumLock&, LoadedDocument& output, const LoadedDocument& source,
@@ -123,50 +139,63 @@ std::expected<void, CoreError> check_planned_pages(const PdfiumLock&, std::span<
   return {};
 }
 
-bool takes_single_source_route(std::span<const PlannedPage> pages, const SourceMap& sources) {
-  const auto single = pages_from_one_source(pages);
-  return single && !sources.at(single->source)->edited();
+std::expected<LoadedDocument, CoreError> working_copy(const PdfiumLock& lock, const OwnedDocument& source,
+                                                      std::vector<std::unique_ptr<ByteSource>>& bytes) {
+  if (!source.edited()) return reload_document(lock, source);
+  BufferWriter buffer;
+  if (auto saved = save_document_to_writer(lock, source.loaded(), buffer); !saved) {
+    return std::unexpected(saved.error());
+  }
+  bytes.push_back(std::make_unique<ByteSource>(ByteSource{std::move(buffer.bytes()), source.loaded().label()}));
+  return load_document_from_bytes(lock, *bytes.back(), source.password());
 }
+
+namespace {
+
+// Puts the pages at `order` (distinct indices) at the front, in that order.
+std::expected<void, CoreError> move_to_front(const PdfiumLock&, LoadedDocument& document,
+                                             const std::vector<int>& order) {
+  bool in_place = true;
+  for (std::size_t i = 0; i < order.size(); ++i) in_place = in_place && order[i] == static_cast<int>(i);
+  if (in_place) return {};
+  const PdfiumApi& api = document.api();
+  if (!api.FPDF_MovePages(document.handle(), order.data(), static_cast<unsigned long>(order.size()), 0)) {
+    return std::unexpected(CoreError::pdfium("putting the pages in order"));
+  }
+  return {};
+}
+
+}  // namespace
 
 std::expected<LoadedDocument, CoreError> assemble_output_document(const PdfiumLock& lock,
                                                                   std::span<const PlannedPage> pages,
-                                                                  const SourceMap& sources,
+                                                                  const SourceMap& sources, LoadedDocument base,
                                                                   const ImportReplacements& replacements) {
-  if (takes_single_source_route(pages, sources)) {
-    const auto single = pages_from_one_source(pages);
-    auto output = reload_document(lock, *sources.at(single->source));
-    if (!output) return std::unexpected(output.error());
-    if (auto kept = keep_only_pages(lock, *output, single->page_indices); !kept) {
-      return std::unexpected(kept.error());
-    }
-    return output;
-  }
+  const OutputLayout layout = plan_output_layout(pages);
+  std::vector<int> order(pages.size(), 0);  // plan position -> its page in `base`
+  for (std::size_t position : layout.from_base) order[position] = static_cast<int>(pages[position].page_index);
+
+  // Imports go behind the base's own pages, whose indices stay as they are.
   // Each source's pages come over in as few imports as possible, so the
   // objects they share (fonts, pictures) are copied once, not once a page.
-  auto staged = create_empty_document(lock);
-  if (!staged) return std::unexpected(staged.error());
-  std::vector<std::uint32_t> staged_page(pages.size(), 0);  // plan position -> its page in `staged`
-  int insert_at = 0;
-  for (const ImportBatch& batch : group_import_batches(pages)) {
+  int insert_at = static_cast<int>(page_count(lock, base));
+  const std::uint32_t base_source = pages.front().source;
+  for (const ImportBatch& batch : layout.imports) {
     const auto replaced = replacements.find(batch.source);
-    const LoadedDocument& source =
-        replaced != replacements.end() ? *replaced->second : sources.at(batch.source)->loaded();
-    if (auto imported = import_pages(lock, *staged, source, batch.page_indices, insert_at); !imported) {
+    const LoadedDocument& source = batch.source == base_source ? base
+                                   : replaced != replacements.end() ? *replaced->second
+                                                                    : sources.at(batch.source)->loaded();
+    if (auto imported = import_pages(lock, base, source, batch.page_indices, insert_at); !imported) {
       return std::unexpected(imported.error());
     }
-    for (std::size_t position : batch.plan_positions) staged_page[position] = static_cast<std::uint32_t>(insert_at++);
+    for (std::size_t position : batch.plan_positions) order[position] = insert_at++;
   }
-  bool in_order = true;
-  for (std::size_t i = 0; i < staged_page.size(); ++i) in_order = in_order && staged_page[i] == i;
-  if (in_order) return staged;
-  // One more import, from the staged document in plan order, shares objects
-  // the same way and costs far less than moving pages about one by one.
-  auto output = create_empty_document(lock);
-  if (!output) return std::unexpected(output.error());
-  if (auto imported = import_pages(lock, *output, *staged, staged_page, 0); !imported) {
-    return std::unexpected(imported.error());
-  }
-  return output;
+
+  if (auto moved = move_to_front(lock, base, order); !moved) return std::unexpected(moved.error());
+  std::vector<std::uint32_t> planned(pages.size());
+  std::iota(planned.begin(), planned.end(), 0u);
+  if (auto kept = keep_only_pages(lock, base, planned); !kept) return std::unexpected(kept.error());
+  return base;
 }
 
 }  // namespace tavorin::pdf

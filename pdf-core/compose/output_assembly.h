@@ -1,13 +1,13 @@
 // Building the output document of an edit plan so that its page i is the
-// plan's page i, before any edit is applied: either a fresh load of one
-// untouched source minus the pages not wanted, or a new document into which
-// runs of consecutive source pages are imported.
+// plan's page i, before any edit is applied: a copy of the first planned
+// page's source, with the other planned pages imported into it, every page
+// moved to its place in the plan and the pages not planned dropped.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <map>
-#include <optional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -20,15 +20,6 @@ namespace tavorin::pdf {
 // The open documents a plan's pages come from, by document id (borrowed;
 // the caller keeps them alive, normally by holding the registry lock).
 using SourceMap = std::map<std::uint32_t, OwnedDocument*>;
-
-struct SingleSource {
-  std::uint32_t source = 0;
-  std::vector<std::uint32_t> page_indices;  // strictly increasing
-};
-
-// The source and its page indices when every planned page comes from one
-// source in strictly increasing page order; nothing otherwise (or when empty).
-std::optional<SingleSource> pages_from_one_source(std::span<const PlannedPage> pages);
 
 // One engine import: pages of one source, none of them twice, so that the
 // objects they share (fonts, pictures) are copied once per import.
@@ -43,6 +34,17 @@ struct ImportBatch {
 // appearance), the first use of each page in one batch, a second use in a
 // second batch, and so on (a repeated page must be a copy of its own).
 std::vector<ImportBatch> group_import_batches(std::span<const PlannedPage> pages);
+
+// How an output document is put together in a copy of the first planned
+// page's source (the base): the first use of each of that source's pages is
+// the base's own page; every other planned page is imported, grouped as by
+// group_import_batches (plan positions are positions in the whole plan).
+struct OutputLayout {
+  std::vector<std::size_t> from_base;  // plan positions the base's own pages fill
+  std::vector<ImportBatch> imports;
+  bool operator==(const OutputLayout&) const = default;
+};
+OutputLayout plan_output_layout(std::span<const PlannedPage> pages);
 
 // Imports `page_indices` of `source` into `output` at `insert_at`, in that
 // order. Never called with an empty list (the engine would take every page).
@@ -69,19 +71,26 @@ std::expected<LoadedDocument, CoreError> reload_document(const PdfiumLock& lock,
 std::expected<void, CoreError> check_planned_pages(const PdfiumLock& lock, std::span<const PlannedPage> pages,
                                                    const SourceMap& sources);
 
-// Whether `pages` are built as a fresh load of one unedited source minus
-// the pages not wanted (true), or imported into a new document (false).
-bool takes_single_source_route(std::span<const PlannedPage> pages, const SourceMap& sources);
+// A document of its own with the content `source` holds now: a fresh load
+// of what it was opened from, or once edited, a load of its saved bytes
+// (kept in `bytes`, which must outlive the copy). Call with the PDFium lock held.
+std::expected<LoadedDocument, CoreError> working_copy(const PdfiumLock& lock, const OwnedDocument& source,
+                                                      std::vector<std::unique_ptr<ByteSource>>& bytes);
 
 // Documents imported from in place of open sources (their filled copies), by id.
 using ImportReplacements = std::map<std::uint32_t, const LoadedDocument*>;
 
-// The output document of `pages` (not empty; sources checked): the
-// single-source route for one unedited source in increasing order, the
-// import route otherwise. Call with the PDFium lock held.
+// The output document of `pages` (not empty; sources checked), built in
+// `base`, a working copy of the first planned page's source, so that what
+// that document holds beyond its pages (outline, named destinations, form,
+// page labels, security) stays: the first use of each of its pages is its
+// own page, every other planned page is imported (a repeat from `base`
+// itself, another source from its replacement or its open document), the
+// pages are put in plan order and the pages not planned are dropped.
+// Call with the PDFium lock held.
 std::expected<LoadedDocument, CoreError> assemble_output_document(const PdfiumLock& lock,
                                                                   std::span<const PlannedPage> pages,
-                                                                  const SourceMap& sources,
+                                                                  const SourceMap& sources, LoadedDocument base,
                                                                   const ImportReplacements& replacements = {});
 
 }  // namespace tavorin::pdf

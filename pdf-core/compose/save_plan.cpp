@@ -35,48 +35,56 @@ std::expected<void, CoreError> check_page_references(const EditPlan& plan) {
   return check_pages_of(plan.annotations, count);
 }
 
-// Copies of the sources with the plan's fills applied, for the import route:
-// a document created empty has no form of its own, so the fills go into
-// copies of the sources and the filled pages are imported from there.
-struct FilledSources {
+// The documents the output is built from: a working copy of the first
+// source (the base) and, when the plan fills form fields, filled copies of
+// the other sources with a form, whose pages are imported in place of the
+// open ones. The fills go into copies before any page moves, so a field
+// keeps the form it belongs to.
+struct OutputSources {
   std::vector<std::unique_ptr<ByteSource>> bytes;  // parsed in place by the copies: outlives them
   std::vector<std::unique_ptr<LoadedDocument>> copies;
+  std::optional<LoadedDocument> base;
   ImportReplacements replacements;
-  FormFillOutcome outcome;
+  std::optional<FormFillOutcome> fills;
 };
 
-// A document of its own with the content of `source` as it is open now.
-std::expected<LoadedDocument, CoreError> working_copy(const PdfiumLock& lock, const OwnedDocument& source,
-                                                      FilledSources& keep) {
-  if (!source.edited()) return reload_document(lock, source);
-  BufferWriter buffer;
-  if (auto saved = save_document_to_writer(lock, source.loaded(), buffer); !saved) {
-    return std::unexpected(saved.error());
+// The distinct pages of `id` the plan uses, ascending.
+std::vector<std::uint32_t> pages_used_of(const EditPlan& plan, std::uint32_t id) {
+  std::vector<std::uint32_t> used;
+  for (const PlannedPage& page : plan.pages) {
+    if (page.source == id) used.push_back(page.page_index);
   }
-  keep.bytes.push_back(std::make_unique<ByteSource>(ByteSource{std::move(buffer.bytes()), source.loaded().label()}));
-  return load_document_from_bytes(lock, *keep.bytes.back(), source.password());
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  return used;
 }
 
-std::expected<void, CoreError> fill_source_copies(const PdfiumLock& lock, const EditPlan& plan,
-                                                  const SourceMap& sources, FilledSources& filled) {
+std::expected<void, CoreError> prepare_sources(const PdfiumLock& lock, const EditPlan& plan,
+                                               const SourceMap& sources, OutputSources& prepared) {
+  const std::uint32_t first = plan.pages.front().source;
+  auto base = working_copy(lock, *sources.at(first), prepared.bytes);
+  if (!base) return std::unexpected(base.error());
+  prepared.base.emplace(std::move(*base));
+  if (plan.fills.empty()) return {};
+
   FormFiller filler(plan.fills);
   for (const auto& [id, source] : sources) {
-    if (!source->loaded().form()) continue;  // no field to fill there
-    std::vector<std::uint32_t> used;
-    for (const PlannedPage& page : plan.pages) {
-      if (page.source == id) used.push_back(page.page_index);
+    LoadedDocument* target = &*prepared.base;
+    if (id != first) {
+      if (!source->loaded().form()) continue;  // no field to fill there
+      auto copy = working_copy(lock, *source, prepared.bytes);
+      if (!copy) return std::unexpected(copy.error());
+      prepared.copies.push_back(std::make_unique<LoadedDocument>(std::move(*copy)));
+      target = prepared.copies.back().get();
+      prepared.replacements[id] = target;
+    } else if (!target->form()) {
+      continue;
     }
-    std::sort(used.begin(), used.end());
-    used.erase(std::unique(used.begin(), used.end()), used.end());
-    auto copy = working_copy(lock, *source, filled);
-    if (!copy) return std::unexpected(copy.error());
-    filled.copies.push_back(std::make_unique<LoadedDocument>(std::move(*copy)));
-    if (auto done = filler.fill_pages(lock, *filled.copies.back(), used); !done) return done;
-    filled.replacements[id] = filled.copies.back().get();
+    if (auto done = filler.fill_pages(lock, *target, pages_used_of(plan, id)); !done) return done;
   }
   auto outcome = filler.finish();
   if (!outcome) return std::unexpected(outcome.error());
-  filled.outcome = *outcome;
+  prepared.fills = *outcome;
   return {};
 }
 
@@ -87,14 +95,12 @@ std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap&
   PdfiumLock lock;
   if (auto engine = get_pdfium(); !engine) return std::unexpected(engine.error());
   if (auto checked = check_planned_pages(lock, plan.pages, sources); !checked) return checked;
-  FilledSources filled;
-  const bool prefill = !plan.fills.empty() && !takes_single_source_route(plan.pages, sources);
-  if (prefill) {
-    if (auto done = fill_source_copies(lock, plan, sources, filled); !done) return done;
-  }
-  auto output = assemble_output_document(lock, plan.pages, sources, filled.replacements);
+  OutputSources prepared;
+  if (auto done = prepare_sources(lock, plan, sources, prepared); !done) return done;
+  auto output = assemble_output_document(lock, plan.pages, sources, std::move(*prepared.base), prepared.replacements);
+  prepared.base.reset();
   if (!output) return std::unexpected(output.error());
-  return apply_edit_plan(lock, plan, *output, signatures, fd, prefill ? &filled.outcome : nullptr);
+  return apply_edit_plan(lock, plan, *output, signatures, fd, prepared.fills ? &*prepared.fills : nullptr);
 }
 
 }  // namespace

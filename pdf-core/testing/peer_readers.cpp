@@ -15,14 +15,16 @@ namespace tavorin::testing {
 
 namespace {
 
-std::string quoted(const std::filesystem::path& path) {
+std::string shell_quoted(std::string_view text) {
   std::string out = "'";
-  for (char c : path.string()) {
+  for (char c : text) {
     if (c == '\'') out += "'\\''";
     else out += c;
   }
   return out + "'";
 }
+
+std::string quoted(const std::filesystem::path& path) { return shell_quoted(path.string()); }
 
 std::string run(const std::string& command, int& status) {
   std::string output;
@@ -60,10 +62,63 @@ std::array<std::uint8_t, 3> RgbImage::at_fraction(double fx, double fy) const {
   return {rgb[at], rgb[at + 1], rgb[at + 2]};
 }
 
-std::string qpdf_problems(const std::filesystem::path& pdf) {
+std::string qpdf_problems(const std::filesystem::path& pdf, const std::optional<std::string>& password) {
   int status = 0;
-  std::string output = run("qpdf --check " + quoted(pdf), status);
+  const std::string given = password ? "--password=" + shell_quoted(*password) + " " : "";
+  std::string output = run("qpdf --check " + given + quoted(pdf), status);
   return status == 0 ? std::string() : output;
+}
+
+namespace {
+
+// For each occurrence of `key` in `json`, the first quoted "N G R"
+// reference after it and before `until` (or the next occurrence), or "".
+std::vector<std::string> references_after(const std::string& json, std::string_view key, std::string_view until) {
+  std::vector<std::string> found;
+  for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
+    const std::size_t stop = std::min(json.find(until, at + key.size()), json.find(key, at + key.size()));
+    std::string reference;  // none for a null destination
+    for (std::size_t open = json.find('"', at + key.size()); open < stop;) {
+      const std::size_t close = json.find('"', open + 1);
+      if (close == std::string::npos) break;
+      const std::string value = json.substr(open + 1, close - open - 1);
+      if (value.ends_with(" R")) {
+        reference = value;
+        break;
+      }
+      open = json.find('"', close + 1);
+    }
+    found.push_back(reference);
+  }
+  return found;
+}
+
+}  // namespace
+
+int qpdf_dangling_bookmarks(const std::filesystem::path& pdf, const std::optional<std::string>& password) {
+  int status = 0;
+  const std::string given = password ? "--password=" + shell_quoted(*password) + " " : "";
+  const std::string pages = run("qpdf --json --json-key=pages " + given + quoted(pdf), status);
+  if (status != 0) return -1;
+  const std::string outlines = run("qpdf --json --json-key=outlines " + given + quoted(pdf), status);
+  if (status != 0) return -1;
+  const std::vector<std::string> page_objects = references_after(pages, "\"object\":", "\n");
+  int dangling = 0;
+  // qpdf shows each bookmark's destination resolved ("dest"), an array or a
+  // dictionary whose /D holds one; its first reference is the page.
+  for (const std::string& page : references_after(outlines, "\"dest\":", "\"destpageposfrom1\"")) {
+    if (!page.empty() && std::find(page_objects.begin(), page_objects.end(), page) == page_objects.end()) {
+      ++dangling;
+    }
+  }
+  return dangling;
+}
+
+std::string pdfinfo(const std::filesystem::path& pdf, std::string_view options,
+                    const std::optional<std::string>& password) {
+  int status = 0;
+  const std::string given = password ? "-upw " + shell_quoted(*password) + " " : "";
+  return run(fmt::format("pdfinfo {} {}{}", options, given, quoted(pdf)), status);
 }
 
 std::string qpdf_readable(const std::filesystem::path& pdf) {

@@ -7,12 +7,22 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavorin::testing {
 
 // "" when `qpdf --check` finds the file sound; otherwise its report.
-std::string qpdf_problems(const std::filesystem::path& pdf);
+std::string qpdf_problems(const std::filesystem::path& pdf, const std::optional<std::string>& password = std::nullopt);
+
+// How many bookmarks qpdf finds whose destination is no page of the file
+// (-1 when qpdf cannot read the file).
+int qpdf_dangling_bookmarks(const std::filesystem::path& pdf,
+                            const std::optional<std::string>& password = std::nullopt);
+
+// What poppler's pdfinfo prints with `options` (for example "-dests").
+std::string pdfinfo(const std::filesystem::path& pdf, std::string_view options = "",
+                    const std::optional<std::string>& password = std::nullopt);
 
 // The file rewritten by qpdf in its readable form (uncompressed streams,
 // no object streams), for looking at what was written.

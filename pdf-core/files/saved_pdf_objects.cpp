@@ -1,0 +1,305 @@
+#include "files/saved_pdf_objects.h"
+
+#include <charconv>
+#include <cstring>
+#include <set>
+
+#include <fmt/format.h>
+
+namespace tavorin::pdf {
+
+namespace {
+
+constexpr int kMaxNesting = 64;
+
+bool is_white(std::uint8_t c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+bool is_delimiter(std::uint8_t c) { return c != 0 && std::strchr("()<>[]{}/%", c) != nullptr; }
+
+std::optional<std::uint64_t> unsigned_integer(std::string_view text) {
+  std::uint64_t value = 0;
+  if (text.empty()) return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+class Parser {
+ public:
+  Parser(std::span<const std::uint8_t> bytes, std::size_t at) : bytes_(bytes), pos_(at) {}
+
+  std::size_t position() const { return pos_; }
+
+  void skip_space() {
+    while (pos_ < bytes_.size()) {
+      if (is_white(bytes_[pos_])) {
+        ++pos_;
+      } else if (bytes_[pos_] == '%') {
+        while (pos_ < bytes_.size() && bytes_[pos_] != '\r' && bytes_[pos_] != '\n') ++pos_;
+      } else {
+        break;
+      }
+    }
+  }
+
+  // A run of regular characters (a number or a keyword), after white space.
+  std::string_view token() {
+    skip_space();
+    const std::size_t start = pos_;
+    while (pos_ < bytes_.size() && !is_white(bytes_[pos_]) && !is_delimiter(bytes_[pos_])) ++pos_;
+    return view(start, pos_);
+  }
+
+  std::optional<PdfValue> value(int depth = 0) {
+    if (depth > kMaxNesting) return std::nullopt;
+    skip_space();
+    if (pos_ >= bytes_.size()) return std::nullopt;
+    PdfValue out;
+    out.begin = pos_;
+    const std::uint8_t c = bytes_[pos_];
+    if (c == '<' && pos_ + 1 < bytes_.size() && bytes_[pos_ + 1] == '<') {
+      if (!dictionary(out, depth)) return std::nullopt;
+    } else if (c == '<') {
+      out.kind = PdfValue::Kind::String;
+      while (pos_ < bytes_.size() && bytes_[pos_] != '>') ++pos_;
+      if (pos_ >= bytes_.size()) return std::nullopt;
+      ++pos_;
+    } else if (c == '(') {
+      if (!literal_string()) return std::nullopt;
+      out.kind = PdfValue::Kind::String;
+    } else if (c == '[') {
+      ++pos_;
+      out.kind = PdfValue::Kind::Array;
+      for (;;) {
+        skip_space();
+        if (pos_ >= bytes_.size()) return std::nullopt;
+        if (bytes_[pos_] == ']') break;
+        auto item = value(depth + 1);
+        if (!item) return std::nullopt;
+        out.items.push_back(std::move(*item));
+      }
+      ++pos_;
+    } else if (c == '/') {
+      ++pos_;
+      out.kind = PdfValue::Kind::Name;
+      const std::size_t start = pos_;
+      while (pos_ < bytes_.size() && !is_white(bytes_[pos_]) && !is_delimiter(bytes_[pos_])) ++pos_;
+      out.text = std::string(view(start, pos_));
+    } else {
+      const std::string_view word = token();
+      if (word.empty()) return std::nullopt;
+      out.text = std::string(word);
+      if (word == "null") {
+        out.kind = PdfValue::Kind::Null;
+      } else if (word == "true" || word == "false") {
+        out.kind = PdfValue::Kind::Boolean;
+      } else if (word.find_first_not_of("0123456789+-.") == std::string_view::npos) {
+        out.kind = PdfValue::Kind::Number;
+        reference_after(out, word);
+      } else {
+        out.kind = PdfValue::Kind::Keyword;
+      }
+    }
+    out.end = pos_;
+    return out;
+  }
+
+ private:
+  std::string_view view(std::size_t from, std::size_t to) const {
+    return {reinterpret_cast<const char*>(bytes_.data()) + from, to - from};
+  }
+
+  bool dictionary(PdfValue& out, int depth) {
+    pos_ += 2;
+    out.kind = PdfValue::Kind::Dictionary;
+    for (;;) {
+      skip_space();
+      if (pos_ + 1 >= bytes_.size()) return false;
+      if (bytes_[pos_] == '>' && bytes_[pos_ + 1] == '>') break;
+      auto key = value(depth + 1);
+      if (!key || key->kind != PdfValue::Kind::Name) return false;
+      auto item = value(depth + 1);
+      if (!item) return false;
+      out.entries.emplace_back(std::move(key->text), std::move(*item));
+    }
+    pos_ += 2;
+    return true;
+  }
+
+  bool literal_string() {
+    int open = 0;
+    while (pos_ < bytes_.size()) {
+      const std::uint8_t c = bytes_[pos_++];
+      if (c == '\\') {
+        ++pos_;
+      } else if (c == '(') {
+        ++open;
+      } else if (c == ')' && --open == 0) {
+        return pos_ <= bytes_.size();
+      }
+    }
+    return false;
+  }
+
+  // "N G R" read as one reference; anything else leaves the number alone.
+  void reference_after(PdfValue& out, std::string_view first) {
+    const auto number = unsigned_integer(first);
+    if (!number || *number > UINT32_MAX) return;
+    const std::size_t saved = pos_;
+    const auto generation = unsigned_integer(token());
+    if (generation && *generation <= 65535 && token() == "R") {
+      out.kind = PdfValue::Kind::Reference;
+      out.object = static_cast<std::uint32_t>(*number);
+      out.generation = static_cast<std::uint32_t>(*generation);
+      return;
+    }
+    pos_ = saved;
+  }
+
+  std::span<const std::uint8_t> bytes_;
+  std::size_t pos_;
+};
+
+std::optional<std::size_t> find_startxref(std::span<const std::uint8_t> bytes) {
+  const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::size_t at = all.rfind("startxref");
+  if (at == std::string_view::npos) return std::nullopt;
+  Parser parser(bytes, at + 9);
+  const auto offset = unsigned_integer(parser.token());
+  if (!offset || *offset >= bytes.size()) return std::nullopt;
+  return static_cast<std::size_t>(*offset);
+}
+
+}  // namespace
+
+const PdfValue* PdfValue::find(std::string_view key) const {
+  for (const auto& [name, value] : entries) {
+    if (name == key) return &value;
+  }
+  return nullptr;
+}
+
+std::optional<double> PdfValue::number() const {
+  if (kind != Kind::Number) return std::nullopt;
+  double value = 0;
+  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || stop != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<SavedPdf> SavedPdf::read(std::span<const std::uint8_t> bytes) {
+  SavedPdf file(bytes);
+  const auto start = find_startxref(bytes);
+  if (!start) return std::nullopt;
+  file.startxref_ = *start;
+  std::set<std::size_t> visited;
+  for (std::optional<std::size_t> section = start; section;) {
+    if (!visited.insert(*section).second) return std::nullopt;
+    Parser parser(bytes, *section);
+    if (parser.token() != "xref") return std::nullopt;
+    for (;;) {
+      const std::string_view word = parser.token();
+      if (word == "trailer") break;
+      const auto first = unsigned_integer(word);
+      const auto count = unsigned_integer(parser.token());
+      // Each entry takes at least 18 bytes: a count past that is not a table.
+      if (!first || !count || *count > (bytes.size() - parser.position()) / 18 || *first + *count > UINT32_MAX) {
+        return std::nullopt;
+      }
+      for (std::uint64_t i = 0; i < *count; ++i) {
+        const auto offset = unsigned_integer(parser.token());
+        const auto generation = unsigned_integer(parser.token());
+        const std::string_view type = parser.token();
+        if (!offset || !generation || (type != "n" && type != "f")) return std::nullopt;
+        const auto number = static_cast<std::uint32_t>(*first + i);
+        // A newer section's entry wins, and it is read first.
+        if (type == "n" && !file.offsets_.contains(number) && *offset < bytes.size()) {
+          file.offsets_.emplace(number, std::pair{static_cast<std::size_t>(*offset),
+                                                  static_cast<std::uint32_t>(*generation)});
+        } else if (type == "f") {
+          file.offsets_.emplace(number, std::pair{std::size_t{0}, UINT32_MAX});
+        }
+      }
+    }
+    auto trailer = parser.value();
+    if (!trailer || trailer->kind != PdfValue::Kind::Dictionary || trailer->find("XRefStm")) return std::nullopt;
+    if (visited.size() == 1) file.trailer_ = *trailer;
+    section.reset();
+    if (const PdfValue* previous = trailer->find("Prev")) {
+      const auto offset = previous->number();
+      if (!offset || *offset < 0 || *offset >= static_cast<double>(bytes.size())) return std::nullopt;
+      section = static_cast<std::size_t>(*offset);
+    }
+  }
+  std::erase_if(file.offsets_, [](const auto& entry) { return entry.second.second == UINT32_MAX; });
+  return file;
+}
+
+std::optional<PdfObject> SavedPdf::object(std::uint32_t number) const {
+  const auto found = offsets_.find(number);
+  if (found == offsets_.end()) return std::nullopt;
+  Parser parser(bytes_, found->second.first);
+  const auto read_number = unsigned_integer(parser.token());
+  const auto read_generation = unsigned_integer(parser.token());
+  if (read_number != number || read_generation != found->second.second || parser.token() != "obj") {
+    return std::nullopt;
+  }
+  auto value = parser.value();
+  if (!value) return std::nullopt;
+  PdfObject object{number, found->second.second, std::move(*value), false};
+  object.is_stream = parser.token() == "stream";
+  return object;
+}
+
+std::string_view SavedPdf::text_of(const PdfValue& value) const {
+  if (value.end > bytes_.size() || value.begin > value.end) return {};
+  return {reinterpret_cast<const char*>(bytes_.data()) + value.begin, value.end - value.begin};
+}
+
+DictionaryText::DictionaryText(const SavedPdf& file, const PdfValue& dictionary) {
+  for (const auto& [key, value] : dictionary.entries) entries_.emplace_back(key, std::string(file.text_of(value)));
+}
+
+void DictionaryText::set(std::string_view key, std::string value_text) {
+  for (auto& [name, text] : entries_) {
+    if (name == key) {
+      text = std::move(value_text);
+      return;
+    }
+  }
+  entries_.emplace_back(std::string(key), std::move(value_text));
+}
+
+void DictionaryText::remove(std::string_view key) {
+  std::erase_if(entries_, [&](const auto& entry) { return entry.first == key; });
+}
+
+std::string DictionaryText::text() const {
+  std::string out = "<<";
+  for (const auto& [key, value] : entries_) out += fmt::format("/{} {} ", key, value);
+  if (out.back() == ' ') out.pop_back();
+  return out + ">>";
+}
+
+void append_update(std::vector<std::uint8_t>& bytes, const SavedPdf& file,
+                   const std::map<std::uint32_t, std::pair<std::uint32_t, std::string>>& objects) {
+  auto append = [&](std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); };
+  if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') append("\n");
+  std::map<std::uint32_t, std::size_t> offsets;
+  for (const auto& [number, object] : objects) {
+    offsets[number] = bytes.size();
+    append(fmt::format("{} {} obj\n{}\nendobj\n", number, object.first, object.second));
+  }
+  const std::size_t xref = bytes.size();
+  append("xref\n");
+  for (auto run = objects.begin(); run != objects.end();) {
+    auto end = std::next(run);
+    while (end != objects.end() && end->first == std::prev(end)->first + 1) ++end;
+    append(fmt::format("{} {}\n", run->first, std::distance(run, end)));
+    for (; run != end; ++run) append(fmt::format("{:010} {:05} n\r\n", offsets[run->first], run->second.first));
+  }
+  DictionaryText trailer(file, file.trailer());
+  trailer.set("Prev", std::to_string(file.startxref()));
+  append(fmt::format("trailer\n{}\nstartxref\n{}\n%%EOF\n", trailer.text(), xref));
+}
+
+}  // namespace tavorin::pdf
