@@ -55,7 +55,9 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
       scrollLeft: props.scrollLeft,
     },
   );
-  const text = usePageText(handle, page, revision, !!readable);
+  // The text waits for the picture: the backend answers one command at a time,
+  // and a page should be seen before it can be selected.
+  const text = usePageText(handle, page, revision, !!readable && (picture.drawn || picture.error !== null));
   const { theta, unrotated } = useMemo(
     () => textFrame(item, item.ownRotationDeg, page.rotationDeg),
     [item.shownWidthPt, item.shownHeightPt, item.ownRotationDeg, page.rotationDeg],

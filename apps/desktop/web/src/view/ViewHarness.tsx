@@ -32,6 +32,7 @@ type HarnessState = {
   /** The pages mode's grid in place of the page view. */
   grid: boolean;
   selection: ReadonlySet<number>;
+  sidebarShown: boolean;
 };
 
 const STEPS = [0.25, 0.33, 0.5, 0.67, 0.75, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4, 5, 6, 8];
@@ -61,6 +62,7 @@ export function ViewHarness() {
     sidebarWidth: 160,
     grid: false,
     selection: new Set(),
+    sidebarShown: true,
   });
   const latest = useRef(state);
   latest.current = state;
@@ -109,18 +111,20 @@ export function ViewHarness() {
   return (
     <LangContext.Provider value="ru">
       <div className="view-harness" style={{ display: "flex", height: "100%" }}>
-        <aside className="sidebar-box" style={{ width: `${sidebarWidth}px`, display: "flex", flexDirection: "column" }}>
-          <Sidebar
-            mode={sidebarMode}
-            onMode={(mode) => set({ sidebarMode: mode })}
-            onHide={() => undefined}
-            layout={state.pageLayout}
-            onLayout={(pageLayout) => set({ pageLayout })}
-            counts={{ outline: 0, notes: 0 }}
-          >
-            {sidebarMode === "contact" ? <ContactSheet {...listProps} /> : <PageSidebar {...listProps} />}
-          </Sidebar>
-        </aside>
+        {state.sidebarShown && (
+          <aside className="sidebar-box" style={{ width: `${sidebarWidth}px`, display: "flex", flexDirection: "column" }}>
+            <Sidebar
+              mode={sidebarMode}
+              onMode={(mode) => set({ sidebarMode: mode })}
+              onHide={() => undefined}
+              layout={state.pageLayout}
+              onLayout={(pageLayout) => set({ pageLayout })}
+              counts={{ outline: 0, notes: 0 }}
+            >
+              {sidebarMode === "contact" ? <ContactSheet {...listProps} /> : <PageSidebar {...listProps} />}
+            </Sidebar>
+          </aside>
+        )}
         {error && <p className="page-view-error">{error}</p>}
         {state.grid ? (
           <PageGrid
