@@ -261,7 +261,10 @@ describe("self-test mode", () => {
         if (added.includes("из webview")) break;
         await sleep(200);
       }
-      assert.equal(added, "--- запуск приложения ---\nиз webview: документ complete, в корне 1 элементов, ошибок 0\n");
+      // The page's own self-test writes its lines in between (window.test.mjs checks them).
+      const lines = added.split("\n");
+      assert.equal(lines[0], "--- запуск приложения ---");
+      assert.ok(lines.includes("из webview: документ complete, в корне 1 элементов, ошибок 0"), added);
     } finally {
       await session.close();
     }

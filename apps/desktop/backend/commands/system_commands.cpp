@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string_view>
 
 #include "compose/save_document.h"
 #include "json/json_writer.h"
@@ -28,12 +31,27 @@ Answer take_pending_files(PendingFileQueue& queue) {
   return JsonAnswer{out.take()};
 }
 
-// The self-test file keeps its fixed name, inside the application's private
-// temporary folder so that no other user can plant or read it.
-Answer write_temp_pdf(std::vector<std::uint8_t> bytes) {
+// The self-test's files live inside the application's private temporary
+// folder, so that no other user can plant or read them. The first keeps the
+// fixed name; `name` gives a further document a file of its own, so it never
+// replaces a document that is still open and read from its file.
+constexpr std::string_view kSelftestFile = "tavorin-selftest.pdf";
+
+// A plain name in that folder: letters, digits, "-", "_" and ".", not
+// starting with a dot, ending in ".pdf", at most 64 characters.
+bool plain_pdf_name(std::string_view name) {
+  if (name.empty() || name.size() > 64 || name.front() == '.' || !name.ends_with(".pdf")) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+  });
+}
+
+Answer write_temp_pdf(std::vector<std::uint8_t> bytes, std::optional<std::string> name) {
+  const std::string file = name.value_or(std::string(kSelftestFile));
+  if (!plain_pdf_name(file)) return error_answer(pdf::CoreError::malformed("недопустимое имя файла самодиагностики: " + file));
   auto folder = platform::private_temp_dir();
   if (!folder) return error_answer(pdf::CoreError::io_text(folder.error()));
-  const std::filesystem::path path = *folder / "tavorin-selftest.pdf";
+  const std::filesystem::path path = *folder / file;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return error_answer(pdf::CoreError::io_errno(errno));
   auto written = pdf::write_all_fd(fd, bytes);
@@ -54,7 +72,8 @@ Answer write_diagnostic(AppHandle& app, std::string line) {
 }
 
 const CommandRegistration kTakePendingFiles{"take_pending_files", make_command(take_pending_files, arg::queue)};
-const CommandRegistration kWriteTempPdf{"write_temp_pdf", make_command(write_temp_pdf, arg::bytes("bytes"))};
+const CommandRegistration kWriteTempPdf{"write_temp_pdf",
+                                        make_command(write_temp_pdf, arg::bytes("bytes"), arg::optional_string("name"))};
 const CommandRegistration kSelftestEnabled{"selftest_enabled", make_command(selftest_enabled)};
 const CommandRegistration kWriteDiagnostic{"write_diagnostic",
                                            make_command(write_diagnostic, arg::app, arg::string("line"))};

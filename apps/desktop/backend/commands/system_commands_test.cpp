@@ -115,6 +115,24 @@ TEST_F(WriteTempPdf, WritesTheBytesIntoThePrivateFolderAndReplacesThemNextTime) 
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
+TEST_F(WriteTempPdf, AFurtherDocumentGetsAFileOfItsOwn) {
+  backend.run("write_temp_pdf", R"({"bytes":[65]})");
+  const fs::path second = file.parent_path() / "tavorin-selftest-b.pdf";
+  EXPECT_EQ(backend.run("write_temp_pdf", R"({"bytes":[66],"name":"tavorin-selftest-b.pdf"})"), "ok: " + quoted(second));
+  EXPECT_EQ(read_file(file), "A");
+  EXPECT_EQ(read_file(second), "B");
+  EXPECT_EQ(backend.run("write_temp_pdf", R"({"bytes":[67],"name":null})"), "ok: " + quoted(file));
+}
+
+TEST_F(WriteTempPdf, ANameThatIsNoPlainPdfFileNameIsRefused) {
+  for (const char* name : {"../escape.pdf", "a/b.pdf", ".hidden.pdf", "notes.txt", "", "sp ace.pdf"}) {
+    const std::string answer =
+        backend.run("write_temp_pdf", std::string(R"({"bytes":[1],"name":")") + name + R"("})");
+    EXPECT_TRUE(answer.starts_with(R"(error: {"code":"malformed")")) << name << ": " << answer;
+  }
+  EXPECT_FALSE(fs::exists(dir / "escape.pdf"));
+}
+
 TEST_F(WriteTempPdf, ALinkPlantedUnderTheNameIsNotFollowed) {
   backend.run("write_temp_pdf", R"({"bytes":[1]})");
   fs::remove(file);

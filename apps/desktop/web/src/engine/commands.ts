@@ -95,7 +95,7 @@ export interface CommandTypes {
   selftest_enabled: Command<NoArgs, boolean>;
   take_pending_files: Command<NoArgs, string[]>;
   write_diagnostic: Command<{ line: string }, string>;
-  write_temp_pdf: Command<{ bytes: WireBytes }, string>;
+  write_temp_pdf: Command<{ bytes: WireBytes; name?: string | null }, string>;
 }
 
 export type CommandName = keyof CommandTypes;
@@ -146,7 +146,7 @@ export const COMMANDS = {
   selftest_enabled: { args: [], answer: "json" },
   take_pending_files: { args: [], answer: "json" },
   write_diagnostic: { args: ["line"], answer: "json" },
-  write_temp_pdf: { args: ["bytes"], answer: "json" },
+  write_temp_pdf: { args: ["bytes", "name"], answer: "json" },
 } as const satisfies { readonly [N in CommandName]: TableEntry<N> };
 
 /** Keys a command's type has but its table row does not list (never, when the table is complete). */

@@ -1,0 +1,192 @@
+// The window as a person meets it: documents from the command line, a
+// second launch and a drop open in tabs; closing with unsaved work asks
+// first; the page's keys reach it past GTK; the self-test passes.
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { Desktop, FIXTURES, ROOT, sleep } from "./harness.mjs";
+
+const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
+const ONE = join(FIXTURES, "minimal-document.pdf");
+const ARTIFACTS = join(ROOT, "build/e2e-artifacts");
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+
+let desktop;
+let driver;
+before(async () => {
+  desktop = await Desktop.start();
+  driver = await desktop.driver();
+});
+after(async () => {
+  await desktop?.stop();
+});
+
+async function withSession(args, test) {
+  const session = await driver.session(args);
+  try {
+    return await test(session);
+  } catch (error) {
+    await keepScreenshot(session, test.name || "failure").catch(() => undefined);
+    throw error;
+  } finally {
+    await session.close();
+  }
+}
+
+async function keepScreenshot(session, name) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  const shot = await session.command("GET", "/screenshot");
+  const file = join(ARTIFACTS, `window-${name}.png`);
+  writeFileSync(file, Buffer.from(shot, "base64"));
+  return file;
+}
+
+const invoke = (session, command, args = {}) =>
+  session.run("return await window.__TAVORIN__.invoke(arguments[0], arguments[1]);", command, args);
+const tabNames = (session) => session.execute(`return [...document.querySelectorAll(".tabs-bar .tab-name")].map((e) => e.textContent)`);
+const activeTab = (session) => session.execute(`return document.querySelector(".tabs-bar .tab.current .tab-name")?.textContent`);
+const windowTitle = (session) => invoke(session, "plugin:window|title");
+const waitForTabs = (session, names) =>
+  session.waitFor(`const names = [...document.querySelectorAll(".tabs-bar .tab-name")].map((e) => e.textContent);
+    return JSON.stringify(names) === ${JSON.stringify(JSON.stringify(names))};`);
+
+async function find(session, selector) {
+  const found = await session.command("POST", "/element", { using: "css selector", value: selector });
+  return found[ELEMENT];
+}
+const click = async (session, selector) => session.command("POST", `/element/${await find(session, selector)}/click`, {});
+
+/** Presses keys through WebDriver (GTK key events): `keys` is a list of [modifiers, key]. */
+async function press(session, chords) {
+  const actions = [];
+  for (const [modifiers, key] of chords) {
+    for (const modifier of modifiers) actions.push({ type: "keyDown", value: modifier });
+    actions.push({ type: "keyDown", value: key }, { type: "keyUp", value: key });
+    for (const modifier of [...modifiers].reverse()) actions.push({ type: "keyUp", value: modifier });
+  }
+  await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+  await session.command("DELETE", "/actions");
+}
+const CTRL = "\uE009";
+const SHIFT = "\uE008";
+
+describe("documents from outside open in tabs", () => {
+  it("a PDF named on the command line opens in a tab named after it", async () => {
+    await withSession([FOUR], async (session) => {
+      await waitForTabs(session, ["pdflatex-4-pages.pdf"]);
+      await session.waitFor(`return document.querySelectorAll(".page-cell").length > 0`);
+      assert.equal(await windowTitle(session), "pdflatex-4-pages.pdf — TavorinPDF");
+      assert.deepEqual(await session.execute("return window.__errors"), []);
+      await keepScreenshot(session, "command-line");
+    });
+  });
+
+  it("a second launch with another file adds a tab in the same window", async () => {
+    await withSession([FOUR], async (session) => {
+      await waitForTabs(session, ["pdflatex-4-pages.pdf"]);
+      const second = desktop.launch([ONE]);
+      assert.deepEqual(await second.finished, { code: 0, signal: null }, second.output());
+      await waitForTabs(session, ["pdflatex-4-pages.pdf", "minimal-document.pdf"]);
+      assert.equal(await activeTab(session), "minimal-document.pdf");
+      await session.waitFor(`return document.querySelector(".tabs-bar .tab.current")?.getAttribute("aria-selected") === "true"`);
+      assert.equal((await session.command("GET", "/window/handles")).length, 1);
+      await session.waitFor(`return true`);
+      assert.equal(await windowTitle(session), "minimal-document.pdf — TavorinPDF");
+    });
+  });
+
+  it("files dropped on the window open; the empty tab gives way and other names are left alone", async () => {
+    await withSession([], async (session) => {
+      await session.waitFor(`return !!document.querySelector(".drop")`);
+      // The shell hands a drop to the page as this event (GTK's drop handler sends it).
+      await session.execute(
+        `window.__TAVORIN_BRIDGE__.dispatch("tavorin://drag-drop", JSON.stringify({ type: "drop", paths: arguments[0], position: { x: 400, y: 300 } }));
+         return 1;`,
+        [ONE, "/tmp/notes.txt"],
+      );
+      await waitForTabs(session, ["minimal-document.pdf"]);
+      await session.waitFor(`return document.querySelectorAll(".page-cell").length > 0`);
+    });
+  });
+});
+
+describe("closing the window", () => {
+  it("with unsaved work asks; Cancel keeps the window and its work, Don't save closes it", async () => {
+    await withSession([FOUR], async (session) => {
+      await waitForTabs(session, ["pdflatex-4-pages.pdf"]);
+      await session.waitFor(`return document.querySelectorAll(".page-cell").length > 0`);
+      await press(session, [[[], "]"]]); // turns the page: unsaved work
+      await session.waitFor(`return document.querySelector(".tabs-bar .tab.current")?.title === "pdflatex-4-pages.pdf"
+        && document.querySelector(".counts")?.textContent.includes("·")`);
+      // The window is found by an ASCII title; the page sets it again only when its own title changes.
+      await invoke(session, "plugin:window|set_title", { label: "main", value: "guarded-window" });
+      assert.equal(desktop.closeWindow("guarded-window"), true);
+      await session.waitFor(`return !!document.querySelector(".closeguard")`);
+      assert.match(await session.execute(`return document.querySelector(".closeguard p").textContent`), /pdflatex-4-pages\.pdf/);
+      await keepScreenshot(session, "close-guard");
+      await click(session, ".closeguard-actions button:nth-child(3)");
+      await session.waitFor(`return !document.querySelector(".closeguard")`);
+      await sleep(500);
+      assert.equal((await session.command("GET", "/window/handles")).length, 1);
+      assert.ok(await session.execute(`return document.querySelector(".counts").textContent.length > 0`));
+
+      assert.equal(desktop.closeWindow("guarded-window"), true);
+      await session.waitFor(`return !!document.querySelector(".closeguard")`);
+      // The window goes away while the press is handled: pressed from the page, after this call has answered.
+      await session.execute(`setTimeout(() => document.querySelector(".closeguard-actions button:nth-child(2)").click(), 50); return 1;`);
+      const end = Date.now() + 5000;
+      let handles = 1;
+      while (Date.now() < end && handles > 0) {
+        handles = (await session.command("GET", "/window/handles").catch(() => [])).length;
+        await sleep(100);
+      }
+      assert.equal(handles, 0, "Don't save closes the window");
+    });
+  });
+});
+
+describe("keys", () => {
+  it("the page's shortcuts reach the page; GTK takes none of them", async () => {
+    await withSession([], async (session) => {
+      await session.waitFor(`return !!document.querySelector(".drop")`);
+      await session.execute(`window.__keys = [];
+        window.addEventListener("keydown", (e) => window.__keys.push((e.ctrlKey ? "Ctrl+" : "") + (e.shiftKey ? "Shift+" : "") + e.key), true);
+        return 1;`);
+      const letters = ["z", "c", "v", "a", "s", "p", "f", "g"];
+      await press(session, [...letters.map((key) => [[CTRL], key]), [[CTRL, SHIFT], "z"], [[], "\uE031"], [[], "\uE033"], [[], "\uE017"]]);
+      await session.waitFor(`return window.__keys.filter((k) => !/^(Ctrl\\+)?(Shift\\+)?(Control|Shift)$/.test(k)).length >= 12`);
+      const seen = await session.execute(`return window.__keys.filter((k) => !/^(Ctrl\\+)?(Shift\\+)?(Control|Shift)$/.test(k))`);
+      assert.deepEqual(seen, [...letters.map((key) => `Ctrl+${key}`), "Ctrl+Shift+Z", "F1", "F3", "Delete"]);
+    });
+  });
+});
+
+describe("self-test", () => {
+  it("drives the document road and ends with a working render, nothing broken", async () => {
+    const selftestDriver = await desktop.driver({ TAVORIN_SELFTEST: "1" });
+    const log = join(desktop.dataDir, "diagnostic.log");
+    const start = existsSync(log) ? readFileSync(log, "utf8").length : 0;
+    const session = await selftestDriver.session([]);
+    try {
+      const deadline = Date.now() + 20_000;
+      let added = "";
+      while (Date.now() < deadline) {
+        added = existsSync(log) ? readFileSync(log, "utf8").slice(start) : "";
+        if (/врезка с blob-PDF|ИТОГ: СЛОМАНО/.test(added)) break;
+        await sleep(200);
+      }
+      const lines = added.split("\n").filter((line) => line && !line.startsWith("из webview"));
+      assert.equal(lines[0], "--- запуск приложения ---");
+      assert.match(lines[1], /^--- самодиагностика \d{4}-\d\d-\d\dT[\d:.]+Z ---$/);
+      assert.ok(lines.includes("ИТОГ: отрисовка работает"), added);
+      assert.ok(!added.includes("СЛОМАНО"), added);
+      assert.ok(lines.some((line) => /^миниатюры: готово 2 из 2, первая 120×160$/.test(line)), added);
+      assert.ok(lines.includes(`pageText: кусков 1, первый "One"`), added);
+      assert.ok(lines.some((line) => line.startsWith("сдвинутый лист 300×400: кусков 1,") && line.endsWith("— в границах листа")), added);
+      assert.ok(lines.some((line) => line.startsWith("openExternal отверг чужую схему: ")), added);
+    } finally {
+      await session.close();
+    }
+  });
+});
