@@ -94,7 +94,9 @@ try {
   await page(`window.__TAVORIN_VIEW_HARNESS__.set({ sidebarShown: false }); return 1;`);
   console.log(`page view${quick ? " (quick)" : ""}`);
 
-  // 1. Open to page 1 drawn, beside render + transport of that page alone.
+  // 1. Open to page 1 drawn, beside the same render asked for alone right
+  // after (render + transport, through the page's own invoke); the difference
+  // is the page's share.
   const opens = [];
   for (let i = 0; i < (quick ? 1 : 5); i++) {
     opens.push(
@@ -104,10 +106,16 @@ try {
         const info = await H.open(arguments[0]);
         const opened = performance.now() - started;
         const drawn = ${waitUntil("started", `return !!document.querySelector('.page-cell[data-page="1"] .page-paper:not(.busy)')`)};
+        await new Promise((done) => setTimeout(done, 500));
         const width = document.querySelector(".page-cell[data-page='1'] .page-base").width;
-        const again = performance.now();
-        await window.__TAVORIN__.invoke("render_page", { docId: [...H.state().plan][0].source, index: 0, width });
-        return { opened, drawn, render: performance.now() - again, width, pages: info.pageCount };`, FOUR_PAGES),
+        const alone = [];
+        for (let k = 0; k < 3; k++) {
+          const again = performance.now();
+          await window.__TAVORIN__.invoke("render_page", { docId: [...H.state().plan][0].source, index: 0, width });
+          alone.push(performance.now() - again);
+        }
+        alone.sort((a, b) => a - b);
+        return { opened, drawn, render: alone[1], width, pages: info.pageCount };`, FOUR_PAGES),
     );
   }
   if (opens[0].thrown !== undefined) throw new Error(`open: ${JSON.stringify(opens[0].thrown)}`);
