@@ -5,6 +5,11 @@ import { PageScroll, type PageScrollProps } from "./PageScroll";
 import { TextLayer } from "./TextLayer";
 import type { ScrollMemo } from "./usePositioning";
 
+// jsdom draws nothing: a canvas has no 2D context here, as the page allows for.
+beforeEach(() => {
+  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
+});
+
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
