@@ -251,6 +251,7 @@ export const EN: Readonly<Record<string, string>> = {
   "Пароль документа": "Document password",
   "Предыдущая находка": "Previous match",
   "Следующая находка": "Next match",
+  "с.": "p.",
   "Номер страницы": "Page number",
   "Клавиши": "Keys",
   "Буквенные сочетания работают на любой раскладке: клавиша считается по своему месту, а не по нарисованной на ней букве.": "Letter shortcuts work in any keyboard layout: a key counts by its place, not by the letter printed on it.",

@@ -134,7 +134,7 @@ export function SearchPanel(props: SearchPanelProps) {
             onClick={() => props.onPick(i)}
           >
             <span className="search-page">
-              {t("с. ")}
+              {t("с.")}{" "}
               {hit.page + 1}
             </span>
             <span className="search-context">{hit.context}</span>
