@@ -1,0 +1,120 @@
+// Annotations and markups of one page: boxes in page fractions, notes as
+// icons at their point; pressing one selects it and drags it.
+import type { CSSProperties, PointerEvent as ReactPointerEvent } from "react";
+import { memo } from "react";
+import type { Rgb } from "../../engine/editPlan";
+import type { Size } from "../../shared/geometry";
+import { useT } from "../../i18n";
+import { вHex } from "../colors/colorMath";
+import { dragMark } from "../marks/records";
+import { marksPickable, startDrag } from "./pointerDrag";
+
+type Box = { x: number; y: number; width: number; height: number; color: Rgb; opacity: number };
+export type LayerAnnotation = Box & { kind: string; contents: string };
+export type LayerMarkup = Box & { kind: string };
+
+type Common = {
+  paper: Size;
+  selected: number | null;
+  onSelect: (index: number) => void;
+  onMove: (index: number, x: number, y: number) => void;
+  /** The active annotate tool: marks let the pointer through to it. */
+  tool?: string | null;
+  /** False on a page shown read-only: marks take no presses. */
+  editable?: boolean;
+};
+
+function boxStyle(r: Box, paper: Size): CSSProperties {
+  const height = r.height * paper.height;
+  return {
+    position: "absolute",
+    left: r.x * paper.width,
+    top: paper.height - r.y * paper.height - height,
+    width: r.width * paper.width,
+    height,
+  };
+}
+
+function pressHandler(props: Common, index: number, start: { x: number; y: number }) {
+  return (e: ReactPointerEvent) => {
+    if ((e.button ?? 0) !== 0) return;
+    props.onSelect(index);
+    startDrag(e, (dx, dy) => {
+      const p = dragMark(start, dx, dy, props.paper);
+      props.onMove(index, p.x, p.y);
+    });
+  };
+}
+
+const LAYER: CSSProperties = { position: "absolute", inset: 0, pointerEvents: "none", zIndex: "var(--z-page-text)" as unknown as number };
+
+export const AnnotationLayer = memo(function AnnotationLayer(props: Common & { annotations: ReadonlyArray<readonly [LayerAnnotation, number]> }) {
+  const t = useT();
+  const pickable = marksPickable(props.tool, props.editable);
+  const events: CSSProperties = { pointerEvents: pickable ? "auto" : "none" };
+  return (
+    <div className="annotation-layer" style={LAYER}>
+      {props.annotations.map(([a, index]) => {
+        const selected = index === props.selected;
+        const onPointerDown = pickable ? pressHandler(props, index, { x: a.x, y: a.y }) : undefined;
+        const color = вHex(a.color);
+        if (a.kind === "note") {
+          return (
+            <button
+              type="button"
+              key={index}
+              className={selected ? "annot-note note-icon selected" : "annot-note note-icon"}
+              style={{ ...events, position: "absolute", left: a.x * props.paper.width, top: props.paper.height - a.y * props.paper.height - 20, width: 20, height: 20, background: color }}
+              title={a.contents || t("Записка")}
+              aria-label={t("Записка")}
+              onPointerDown={onPointerDown}
+              onClick={(e) => e.stopPropagation()}
+            />
+          );
+        }
+        let look: CSSProperties;
+        if (a.kind === "highlight") look = { background: color, opacity: a.opacity };
+        else if (a.kind === "square") look = { border: `2px solid ${color}`, boxSizing: "border-box" };
+        else if (a.kind === "squiggly")
+          look = {
+            backgroundImage: `repeating-linear-gradient(135deg, ${color} 0 2px, transparent 2px 4px)`,
+            backgroundSize: "100% 3px",
+            backgroundPosition: "bottom",
+            backgroundRepeat: "repeat-x",
+          };
+        else look = { background: color };
+        return (
+          <div
+            key={index}
+            className={selected ? "annotation selected" : "annotation"}
+            data-kind={a.kind}
+            style={{ ...boxStyle(a, props.paper), ...look, ...events }}
+            title={a.contents || undefined}
+            onPointerDown={onPointerDown}
+            onClick={(e) => e.stopPropagation()}
+          />
+        );
+      })}
+    </div>
+  );
+});
+
+export const MarkupLayer = memo(function MarkupLayer(props: Common & { markups: ReadonlyArray<readonly [LayerMarkup, number]> }) {
+  const t = useT();
+  const pickable = marksPickable(props.tool, props.editable);
+  return (
+    <div className="markup-layer" style={LAYER}>
+      {props.markups.map(([m, index]) => (
+        <div
+          key={index}
+          className={index === props.selected ? "markup selected" : "markup"}
+          data-kind={m.kind}
+          aria-label={t("Разметка на странице")}
+          style={{ ...boxStyle(m, props.paper), background: вHex(m.color), opacity: m.opacity, pointerEvents: pickable ? "auto" : "none" }}
+          onPointerDown={pickable ? pressHandler(props, index, { x: m.x, y: m.y }) : undefined}
+          onClick={(e) => e.stopPropagation()}
+        />
+      ))}
+    </div>
+  );
+});

@@ -1,0 +1,113 @@
+// Ink drawings of one page, and the capture of a new stroke while the draw
+// tool is on. Widths follow the zoom, so a stroke looks as it will be saved.
+import { memo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import type { Rgb } from "../../engine/editPlan";
+import type { Size } from "../../shared/geometry";
+import { вHex } from "../colors/colorMath";
+import { finishStroke, inkWidthPx, pointerPoint, smoothStroke, straightLine, strokePath, type InkPoint } from "../ink/ink";
+import { marksPickable, startDrag } from "./pointerDrag";
+
+export type LayerDrawing = { strokes: readonly (readonly InkPoint[])[]; color: Rgb; width: number; opacity?: number };
+
+export type InkLayerProps = {
+  drawings: ReadonlyArray<readonly [LayerDrawing, number]>;
+  paper: Size;
+  /** CSS pixels per point. */
+  scale: number;
+  selected: number | null;
+  onSelect: (index: number) => void;
+  /** Offset in page fractions since the previous report. */
+  onMove: (index: number, dx: number, dy: number) => void;
+  tool?: string | null;
+  editable?: boolean;
+  /** The pen: colour, width in points, brush opacity and smoothing passes. */
+  activeColor: Rgb;
+  activeWidth: number;
+  activeOpacity: number;
+  passes: number;
+  /** A finished stroke (only while the draw tool is on). */
+  onStroke?: (stroke: InkPoint[]) => void;
+};
+
+type Capture = { points: InkPoint[]; straight: [InkPoint, InkPoint] | null };
+
+export const InkLayer = memo(function InkLayer(props: InkLayerProps) {
+  const { paper, scale } = props;
+  const [shown, setShown] = useState<InkPoint[] | null>(null);
+  const capture = useRef<Capture | null>(null);
+  const surface = useRef<HTMLDivElement>(null);
+  const pickable = marksPickable(props.tool, props.editable);
+  const drawing = props.tool === "draw" && props.editable !== false && !!props.onStroke;
+
+  const press = (e: ReactPointerEvent<HTMLDivElement>) => {
+    if ((e.button ?? 0) !== 0 || !surface.current) return;
+    const box = surface.current.getBoundingClientRect();
+    const first = pointerPoint(e.clientX, e.clientY, box);
+    capture.current = { points: [first], straight: null };
+    setShown([first]);
+    startDrag(
+      e,
+      (_dx, _dy, move) => {
+        const c = capture.current!;
+        const at = pointerPoint(move.clientX, move.clientY, box);
+        if (move.shiftKey) {
+          c.straight = straightLine(c.points[0], at, paper);
+          setShown(c.straight);
+        } else {
+          c.straight = null;
+          c.points.push(at);
+          setShown(smoothStroke(c.points, props.passes));
+        }
+      },
+      () => {
+        const c = capture.current!;
+        capture.current = null;
+        setShown(null);
+        const stroke = finishStroke(c.points, c.straight, props.passes, paper);
+        if (stroke) props.onStroke?.(stroke);
+      },
+    );
+  };
+
+  const pressStroke = (index: number) => (e: ReactPointerEvent) => {
+    if ((e.button ?? 0) !== 0) return;
+    props.onSelect(index);
+    let last = { dx: 0, dy: 0 };
+    startDrag(e, (dx, dy) => {
+      props.onMove(index, (dx - last.dx) / paper.width, -(dy - last.dy) / paper.height);
+      last = { dx, dy };
+    });
+  };
+
+  return (
+    <div ref={surface} className="ink-surface" style={{ position: "absolute", inset: 0, pointerEvents: drawing ? "auto" : "none", cursor: drawing ? "crosshair" : undefined }} onPointerDown={drawing ? press : undefined}>
+      <svg className="ink-layer" width={paper.width} height={paper.height}>
+        {props.drawings.map(([d, index]) => (
+          <g key={index} opacity={d.opacity ?? 1}>
+            {d.strokes.map((s, i) => (
+              <path
+                key={i}
+                className={index === props.selected ? "ink-stroke selected" : "ink-stroke"}
+                d={strokePath(s, paper)}
+                stroke={вHex(d.color)}
+                strokeWidth={inkWidthPx(d.width, scale)}
+                style={{ pointerEvents: pickable ? "stroke" : "none" }}
+                onPointerDown={pickable ? pressStroke(index) : undefined}
+              />
+            ))}
+          </g>
+        ))}
+        {shown && shown.length >= 2 && (
+          <path
+            className="ink-stroke active"
+            d={strokePath(shown, paper)}
+            stroke={вHex(props.activeColor)}
+            strokeWidth={inkWidthPx(props.activeWidth, scale)}
+            strokeOpacity={props.activeOpacity}
+            style={{ pointerEvents: "none" }}
+          />
+        )}
+      </svg>
+    </div>
+  );
+});
