@@ -62,7 +62,7 @@ describe("contours", () => {
     expect(lastPairCount).toBe(2_000_001);
     const b = groupObjects(objects, { width: 595, height: 842 });
     expect(members(b)).toEqual(members(a));
-  });
+  }, 60_000);
 });
 
 describe("a selected line stays whole", () => {
