@@ -23,6 +23,7 @@ import { GridView } from "../frame/GridView";
 import { ReadingView } from "../frame/ReadingView";
 import { SideContent } from "../frame/SideContent";
 import { ThumbnailRenderer } from "../sidebar";
+import { SearchSlot } from "../search/SearchSlot";
 import { PasswordPrompt } from "./dialogs/PasswordPrompt";
 import type { ThumbnailPort } from "./ports";
 import type { WorkspaceState } from "./state";
@@ -138,7 +139,12 @@ function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: F
           sidebar={<SideContent tools={tools} renderer={renderer} />}
           pageView={<ReadingView tools={tools} engine={props.engine} />}
           pageGrid={<GridView renderer={renderer} />}
-          floating={menu && <ContextMenu x={menu.x} y={menu.y} items={contextMenuItems(tools, menu, {})} onClose={() => setFrame(frame, { menu: null })} />}
+          floating={
+            <>
+              <SearchSlot tools={tools} />
+              {menu && <ContextMenu x={menu.x} y={menu.y} items={contextMenuItems(tools, menu, {})} onClose={() => setFrame(frame, { menu: null })} />}
+            </>
+          }
         />
       )}
       <StatusBar
