@@ -1,5 +1,6 @@
 // The page view of a tab in the reading modes, fed from the tab's state.
 import { useEffect, useRef } from "react";
+import { renderObjectLayer } from "../edit/PageObjectLayer";
 import type { NativeEngine } from "../engine";
 import { PageScroll, type ScrollMemo } from "../view";
 import { useTab } from "../workspace/useWorkspace";
@@ -53,6 +54,7 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
       editable={mode === "annotate" || mode === "edit"}
       readable={mode === "reader" || (mode === "annotate" && tool === null)}
       objectMode={mode === "edit"}
+      renderLayers={mode === "edit" ? renderObjectLayer : undefined}
       snapshotMode={snapshot}
       numbering={numbering}
       crop={crop}

@@ -23,6 +23,7 @@ import { createContext, useContext, useEffect, useRef, useState } from "react";
 import { useT } from "../i18n";
 import { useStore } from "../shared/store";
 import { addRecent, placeFor, savePlace } from "../settings/recent";
+import { groupObjects } from "../edit/grouping";
 import type { WorkspaceDeps } from "./ports";
 import { shellFileExists, shellPrinter } from "./shellServices";
 import { windowTitle } from "./selectors";
@@ -70,6 +71,7 @@ const DEFAULT_SERVICES: Partial<WorkspaceDeps> = {
   addRecent: (entry) => addRecent(entry),
   placeFor,
   savePlace,
+  groupObjects,
 };
 
 export function useWorkspaceModel(props: WorkspaceProps): Workspace {
