@@ -1,0 +1,66 @@
+// The search panel in the real window: Ctrl+F opens it over a document from
+// the command line, a typed word is searched after the field settles, the
+// hits are listed with their pages and marked on the page, and Enter steps
+// to the next hit. Screenshots go to build/e2e-screens/.
+import assert from "node:assert/strict";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { Desktop, FIXTURES, ROOT, sleep } from "./harness.mjs";
+
+const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
+const SCREENS = join(ROOT, "build/e2e-screens");
+
+let desktop;
+let driver;
+before(async () => {
+  desktop = await Desktop.start();
+  driver = await desktop.driver();
+});
+after(async () => {
+  await desktop?.stop();
+});
+
+async function keys(session, values, modifiers = []) {
+  const down = modifiers.map((value) => ({ type: "keyDown", value }));
+  const up = modifiers.map((value) => ({ type: "keyUp", value }));
+  const pressed = values.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
+  await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [...down, ...pressed, ...up] }] });
+  await sleep(200);
+}
+
+async function screenshot(session, name) {
+  const png = await session.command("GET", "/screenshot");
+  mkdirSync(SCREENS, { recursive: true });
+  writeFileSync(join(SCREENS, `${name}.png`), Buffer.from(png, "base64"));
+}
+
+describe("search panel", () => {
+  it("Ctrl+F, a word typed: hits listed with their pages and marked on the page; Enter steps", async () => {
+    const session = await driver.session([FOUR]);
+    try {
+      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 20_000);
+      await keys(session, ["f"], ["\uE009"]);
+      await session.waitFor(`return document.activeElement?.closest(".search-panel") != null`, 5_000);
+      await keys(session, [..."information"]);
+      await session.waitFor(`return document.querySelectorAll(".search-hit").length >= 2`, 10_000);
+      const listed = await session.execute(
+        `return [...document.querySelectorAll(".search-hit")].map((b) => [b.querySelector(".search-page").textContent, b.querySelector(".search-context").textContent]);`,
+      );
+      const pages = listed.map(([page]) => Number(page.replace(/\D+/g, "")));
+      assert.deepEqual([...pages].sort((a, b) => a - b), pages, "hits are listed in page order");
+      assert.ok(pages.includes(2) && pages.includes(3), `pages 2 and 3 have the word: ${JSON.stringify(listed)}`);
+      assert.ok(listed.every(([, context]) => /information/i.test(context)));
+      assert.match(await session.execute(`return document.querySelector(".search-count").textContent`), new RegExp(`^1 / ${listed.length}`));
+      await session.waitFor(`return document.querySelector(".search-mark.active") !== null`, 10_000);
+      await screenshot(session, "search-hits");
+      await keys(session, ["\uE007"]); // Enter: the next hit
+      assert.match(await session.execute(`return document.querySelector(".search-count").textContent`), new RegExp(`^2 / ${listed.length}`));
+      assert.equal(await session.execute(`return document.querySelectorAll(".search-hit.active").length`), 1);
+      await keys(session, ["\uE00C"]); // Escape closes the panel
+      await session.waitFor(`return document.querySelector(".search-panel") === null && document.querySelector(".search-mark") === null`, 5_000);
+    } finally {
+      await session.close();
+    }
+  });
+});
