@@ -1,5 +1,7 @@
 // The page view of a tab in the reading modes, fed from the tab's state.
 import { useEffect, useRef } from "react";
+import { drawLineMark } from "../annotate/markActions";
+import { PageMarkLayers } from "../annotate/MarkLayers";
 import { renderObjectLayer } from "../edit/PageObjectLayer";
 import type { NativeEngine } from "../engine";
 import { PageScroll, type ScrollMemo } from "../view";
@@ -54,7 +56,8 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
       editable={mode === "annotate" || mode === "edit"}
       readable={mode === "reader" || (mode === "annotate" && tool === null)}
       objectMode={mode === "edit"}
-      renderLayers={mode === "edit" ? renderObjectLayer : undefined}
+      renderLayers={mode === "edit" ? renderObjectLayer : (context) => <PageMarkLayers context={context} store={ws.store} />}
+      onDrawMarkup={(kind, page, rect) => ws.store.dispatch(drawLineMark, { tool: kind, page, rect, status: t })}
       snapshotMode={snapshot}
       numbering={numbering}
       crop={crop}
