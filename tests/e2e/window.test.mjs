@@ -2,10 +2,11 @@
 // second launch and a drop open in tabs; closing with unsaved work asks
 // first; the page's keys reach it past GTK; the self-test passes.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, ROOT, sleep } from "./harness.mjs";
+import { APP, Desktop, FIXTURES, ROOT, sleep } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const ONE = join(FIXTURES, "minimal-document.pdf");
@@ -44,6 +45,7 @@ async function keepScreenshot(session, name) {
 
 const invoke = (session, command, args = {}) =>
   session.run("return await window.__TAVORIN__.invoke(arguments[0], arguments[1]);", command, args);
+const tool = (name, args) => spawnSync(join(dirname(APP), name), args, { env: desktop.env, timeout: 20_000 });
 const tabNames = (session) => session.execute(`return [...document.querySelectorAll(".tabs-bar .tab-name")].map((e) => e.textContent)`);
 const activeTab = (session) => session.execute(`return document.querySelector(".tabs-bar .tab.current .tab-name")?.textContent`);
 const windowTitle = (session) => invoke(session, "plugin:window|title");
@@ -96,17 +98,43 @@ describe("documents from outside open in tabs", () => {
     });
   });
 
-  it("files dropped on the window open; the empty tab gives way and other names are left alone", async () => {
+  it("files dragged from another program and dropped ask whether to merge; merged they open as one tab in Pages mode", async () => {
     await withSession([], async (session) => {
       await session.waitFor(`return !!document.querySelector(".drop")`);
-      // The shell hands a drop to the page as this event (GTK's drop handler sends it).
+      // A real drag between two X clients: a small window offering the files, the pointer moved by the test extension.
+      const dragged = tool("e2e-drag-files", ["640", "450", ONE, FOUR, "/tmp/notes.txt"]);
+      assert.equal(dragged.status, 0, dragged.stderr?.toString());
+      await session.waitFor(`return !!document.querySelector(".drop-choice-overlay")`);
+      assert.equal(await session.execute(`return document.querySelector(".drop-choice h2").textContent`), "Принесли файлов: 2");
+      await sleep(300); // painted before the picture is taken
+      await keepScreenshot(session, "merge-question");
+      await click(session, ".drop-choice-remember input");
+      await click(session, ".drop-choice-actions .primary");
+      await waitForTabs(session, ["minimal-document.pdf and 1 more"]);
+      await session.waitFor(`return document.querySelector(".modes button.active")?.textContent === "Pages"`);
+      await session.waitFor(`return document.querySelector(".counts")?.textContent.startsWith("5 pp.")`);
+      assert.equal(await session.execute(`return localStorage.getItem("tavorin.dropAnswer")`), "вместе");
+      await session.execute(`localStorage.removeItem("tavorin.dropAnswer"); return 1;`);
+    });
+  });
+
+  it("a picture that cannot become a page is named with the hint to open it; the PDF beside it opens", async () => {
+    await withSession([], async (session) => {
+      await session.waitFor(`return !!document.querySelector(".drop")`);
+      const heic = join(desktop.home, "IMG_0001.HEIC");
+      writeFileSync(heic, Buffer.from("\0\0\0\x18ftypheic", "binary"));
+      // The shell hands every drop to the page as this event, as the drag above shows.
       await session.execute(
         `window.__TAVORIN_BRIDGE__.dispatch("tavorin://drag-drop", JSON.stringify({ type: "drop", paths: arguments[0], position: { x: 400, y: 300 } }));
          return 1;`,
-        [ONE, "/tmp/notes.txt"],
+        [heic],
       );
-      await waitForTabs(session, ["minimal-document.pdf"]);
-      await session.waitFor(`return document.querySelectorAll(".page-cell").length > 0`);
+      await session.waitFor(`return !!document.querySelector(".drop-failed")`);
+      const bar = await session.execute(`return document.querySelector(".drop-failed-text").textContent`);
+      assert.ok(bar.startsWith("Не удалось прочитать: " + heic), bar);
+      assert.match(bar, /HEIC/);
+      assert.match(bar, /heif-convert/);
+      await keepScreenshot(session, "failed-picture");
     });
   });
 });
@@ -158,6 +186,43 @@ describe("keys", () => {
       await session.waitFor(`return window.__keys.filter((k) => !/^(Ctrl\\+)?(Shift\\+)?(Control|Shift)$/.test(k)).length >= 12`);
       const seen = await session.execute(`return window.__keys.filter((k) => !/^(Ctrl\\+)?(Shift\\+)?(Control|Shift)$/.test(k))`);
       assert.deepEqual(seen, [...letters.map((key) => `Ctrl+${key}`), "Ctrl+Shift+Z", "F1", "F3", "Delete"]);
+    });
+  });
+});
+
+describe("the system clipboard", () => {
+  // Presses through the X server, so the page sees a person's gesture.
+  const pointer = (title, ...args) => assert.equal(tool("e2e-pointer", [title, ...args.map(String)]).status, 0);
+  const clipboard = () => tool("e2e-clipboard", []).stdout.toString().trim();
+  async function menuItem(session, title, x, y, index) {
+    pointer(title, 3, x, y);
+    await session.waitFor(`return document.querySelectorAll(".context-menu button").length > 0`);
+    const [left, top] = await session.execute(
+      `const box = document.querySelectorAll(".context-menu button")[arguments[0]].getBoundingClientRect();
+       return [Math.round(box.left + 10), Math.round(box.top + box.height / 2)];`,
+      index,
+    );
+    pointer(title, 1, left, top);
+  }
+
+  it("copied text and an area snapshot reach it", async () => {
+    await withSession([FOUR], async (session) => {
+      await session.waitFor(`return !!document.querySelector('.page-cell[data-page="1"] .text-layer span')`);
+      await invoke(session, "plugin:window|set_title", { label: "main", value: "clipboard-window" });
+      await session.execute(`const span = document.querySelector('.page-cell[data-page="1"] .text-layer span');
+        const range = document.createRange(); range.selectNodeContents(span);
+        getSelection().removeAllRanges(); getSelection().addRange(range); return 1;`);
+      const expected = await session.execute(`return getSelection().toString()`);
+      await menuItem(session, "clipboard-window", 500, 300, 0); // "Копировать"
+      await session.waitFor(`return document.querySelector(".status-note")?.textContent === "Copied"`);
+      assert.equal(clipboard(), `text ${expected.trim()}`);
+
+      await menuItem(session, "clipboard-window", 500, 300, 4); // "Снимок области"
+      await session.waitFor(`return document.querySelector(".page-paper.drawing") !== null`);
+      pointer("clipboard-window", 1, 300, 250, 700, 500);
+      await session.waitFor(`return document.querySelector(".status-note")?.textContent === "Snapshot copied"`, 30_000);
+      // 400 x 250 pixels of a page shown 1081 pixels wide, cut from its rendering 1653 pixels wide.
+      assert.match(clipboard(), /^image 61\dx38\d$/);
     });
   });
 });

@@ -1,38 +1,26 @@
-// Writing to the system clipboard: the web view's clipboard first, the
-// window shell's when the web view refuses.
-import { invoke } from "../bridge";
+// Writing to the system clipboard through the web view's clipboard, which
+// WebKitGTK hands to the GTK clipboard when the write comes from a person's
+// gesture (a press, a menu pick, the end of a drag).
 
-/** Puts text on the clipboard; false when neither road takes it. */
+/** Puts text on the clipboard; false when it is refused. */
 export async function copyText(text: string): Promise<boolean> {
   try {
     await navigator.clipboard.writeText(text);
     return true;
   } catch {
-    try {
-      await invoke("plugin:clipboard|write_text", { text });
-      return true;
-    } catch {
-      return false;
-    }
+    return false;
   }
 }
 
 /**
- * Puts a PNG picture on the clipboard. The web view's road is started at
- * once with the picture still on its way, so the person's gesture is still
- * fresh when the clipboard is asked.
+ * Puts a PNG picture on the clipboard. The write starts at once with the
+ * picture still being made, while the person's gesture is fresh.
  */
 export async function copyPng(png: Promise<Blob>): Promise<boolean> {
   try {
     await navigator.clipboard.write([new ClipboardItem({ "image/png": png })]);
     return true;
   } catch {
-    try {
-      const bytes = new Uint8Array(await (await png).arrayBuffer());
-      await invoke("plugin:clipboard|write_image", { png: Array.from(bytes) });
-      return true;
-    } catch {
-      return false;
-    }
+    return false;
   }
 }

@@ -7,6 +7,7 @@ import { NATIVE_LIMITS } from "../engine";
 import { fill, useT, type Translate } from "../i18n";
 import { useStore } from "../shared/store";
 import { addRecent, ContextMenu, loadSetting, placeFor, savePlace } from "../settings";
+import { BatchOverlay, type BatchActions } from "../frame/BatchOverlay";
 import { BusyVeil } from "../frame/BusyVeil";
 import { contextMenuItems } from "../frame/contextMenuItems";
 import { EmptyScreen } from "../frame/EmptyScreen";
@@ -38,6 +39,8 @@ export type WorkspaceFrameProps = Omit<WorkspaceProps, "engine" | "onTitleChange
     onOpenInNewTab?: (paths: string[]) => void;
     onNewBlankTab?: () => void;
     subtitle?: (t: Translate) => string;
+    /** The batch panel inside its overlay; batch processing is offered only when it is given. */
+    renderBatch?: (actions: BatchActions) => ReactNode;
   };
 
 /** The window title in the interface language: "• " while unsaved, the first document, how many more. */
@@ -96,8 +99,9 @@ function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: F
   const pageCount = useTab((s) => s.lists.pages.length);
   const pageLayout = useTab((s) => s.pageLayout);
   const menu = useFrame((s) => s.menu);
+  const batchOpen = useFrame((s) => s.batchOpen);
   const [recentVersion, setRecentVersion] = useState(0);
-  const batchAvailable = !!props.pickFiles && !!props.pickSavePath && !!props.pickSaveDir;
+  const batchAvailable = !!props.renderBatch && !!props.pickFiles && !!props.pickSavePath && !!props.pickSaveDir;
 
   // Switching modes closes the signature popover and the form panel.
   useEffect(() => setFrame(frame, { signaturePopover: false, formPanel: false }), [frame, mode]);
@@ -156,6 +160,11 @@ function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: F
         onZoom={(zoom) => setZoom(tools, zoom)}
       />
       <FrameDialogs update={props} onRecentChanged={() => setRecentVersion((n) => n + 1)} />
+      {batchOpen && props.renderBatch && (
+        <BatchOverlay onClose={() => setFrame(frame, { batchOpen: false })}>
+          {props.renderBatch({ onClose: () => setFrame(frame, { batchOpen: false }), onOpenResult: props.onOpenInNewTab && ((path) => props.onOpenInNewTab?.([path])) })}
+        </BatchOverlay>
+      )}
     </div>
   );
 }

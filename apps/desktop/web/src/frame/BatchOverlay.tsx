@@ -1,0 +1,24 @@
+// "Пакетная обработка": the modal overlay that holds the batch panel.
+import { useId, type ReactNode } from "react";
+import { useT } from "../i18n";
+import { DialogHead } from "../settings/DialogHead";
+
+/** What the batch panel is given besides the engine and pickers. */
+export type BatchActions = {
+  onClose: () => void;
+  /** Opens a result in a new tab, when tabs can be made. */
+  onOpenResult?: (path: string) => void;
+};
+
+export function BatchOverlay({ onClose, children }: { onClose: () => void; children: ReactNode }) {
+  const t = useT();
+  const headingId = useId();
+  return (
+    <div className="overlay" onPointerDown={(event) => event.target === event.currentTarget && onClose()}>
+      <div className="batch" role="dialog" aria-modal="true" aria-labelledby={headingId}>
+        <DialogHead id={headingId} title={t("Пакетная обработка")} onClose={onClose} />
+        {children}
+      </div>
+    </div>
+  );
+}
