@@ -462,4 +462,12 @@ export const EN: Readonly<Record<string, string>> = {
   "Документы и картинки": "Documents and pictures",
   " и ещё {n}": " and {n} more",
   "Линия от руки; кисть и толщина — в третьей полосе": "Freehand line; brush and width are in the third bar",
+
+  // Edit mode: object kinds and fonts.
+  "Контур": "Contour",
+  "Изображение": "Image",
+  "Градиент": "Gradient",
+  "Вложенная форма": "Nested form",
+  "Неизвестный объект": "Unknown object",
+  " — без кириллицы": " — no Cyrillic",
 };
