@@ -114,7 +114,7 @@ export function ImagePlacer({ source, pageWidthPt, onPlace, onCancel }: ImagePla
             <span
               key={h}
               className="placer-handle"
-              aria-label={t("Подрезать: ") + h}
+              aria-label={`${t("Подрезать:")} ${h}`}
               style={{ position: "absolute", left: pct(HANDLE_AT[h][0]), top: pct(HANDLE_AT[h][1]) }}
               onPointerDown={(e) => drag(e, h)}
             />

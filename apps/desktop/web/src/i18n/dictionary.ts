@@ -470,7 +470,7 @@ export const EN: Readonly<Record<string, string>> = {
   "Вложенная форма": "Nested form",
   "Неизвестный объект": "Unknown object",
   " — без кириллицы": " — no Cyrillic",
-  "Подрезать: ": "Crop: ",
+  "Подрезать:": "Crop:",
   " точек · на странице": " pixels · on the page",
   " пт": " pt",
 };
