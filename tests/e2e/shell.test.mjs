@@ -116,8 +116,10 @@ describe("commands", () => {
 describe("files from outside", () => {
   it("a PDF named on the command line waits for the page in the queue", async () => {
     await withSession([PDF, "--some-option", join(desktop.home, "missing.pdf"), desktop.home], async (session) => {
-      assert.deepEqual(await invoke(session, "take_pending_files"), [PDF]);
+      // The page takes the queue when it starts: the PDF alone was in it, and it opens in a tab of its own.
+      await session.waitFor(`return [...document.querySelectorAll(".tab-name")].map((e) => e.textContent).join() === "minimal-document.pdf"`);
       assert.deepEqual(await invoke(session, "take_pending_files"), []);
+      assert.equal(await session.execute(`return document.querySelector(".drop-failed, .statusbar .err")`), null);
     });
   });
 
@@ -125,7 +127,8 @@ describe("files from outside", () => {
     await withSession([], async (session) => {
       await session.execute(`window.__seen = [];
         const bridge = window.__TAVORIN_BRIDGE__, dispatch = bridge.dispatch;
-        bridge.dispatch = (name, payload) => { window.__seen.push([name, payload]); dispatch(name, payload); };
+        // Kept from the page, which would take the files itself.
+        bridge.dispatch = (name, payload) => { window.__seen.push([name, payload]); if (name !== "tavorin://open-files") dispatch(name, payload); };
         return 1;`);
       const second = desktop.launch([OTHER_PDF, PDF]);
       const ended = await Promise.race([second.finished, sleep(15_000).then(() => "still running")]);

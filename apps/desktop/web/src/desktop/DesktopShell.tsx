@@ -193,7 +193,11 @@ export function DesktopShell() {
     return () => window.removeEventListener("keydown", onKey);
   }, []);
 
+  // The window opens titled with the product name: that title is not set again.
+  const shownTitle = useRef("TavorinPDF");
   const onTitleChange = useCallback((title: string) => {
+    if (title === shownTitle.current) return;
+    shownTitle.current = title;
     getCurrentWindow()
       .setTitle(title)
       .catch(() => undefined);
