@@ -64,3 +64,55 @@ describe("search panel", () => {
     }
   });
 });
+
+describe("highlight", () => {
+  it("a highlight drawn with the mouse is shown, saved with Ctrl+S and drawn by poppler", async () => {
+    const { execFileSync } = await import("node:child_process");
+    const target = join(desktop.home, "highlighted.pdf");
+    const session = await driver.session([FOUR, `--automation-save-to=${target}`]);
+    try {
+      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 20_000);
+      await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+      await session.waitFor(`return [...document.querySelectorAll("button")].some((b) => /^(Маркер|Highlighter) —/.test(b.title ?? ""))`, 5_000);
+      await session.execute(`[...document.querySelectorAll("button")].find((b) => /^(Маркер|Highlighter) —/.test(b.title ?? "")).click(); return 1;`);
+      const box = await session.execute(
+        `const r = document.querySelector('.page-cell[data-page="1"] .page-paper').getBoundingClientRect(); return [r.left, r.top, r.width, r.height];`,
+      );
+      const [left, top, width, height] = box.map(Math.round);
+      const from = { x: left + Math.round(width * 0.2), y: top + Math.round(height * 0.3) };
+      const to = { x: left + Math.round(width * 0.6), y: top + Math.round(height * 0.35) };
+      await session.command("POST", "/actions", {
+        actions: [
+          {
+            type: "pointer",
+            id: "mouse",
+            parameters: { pointerType: "mouse" },
+            actions: [
+              { type: "pointerMove", x: from.x, y: from.y, duration: 0 },
+              { type: "pointerDown", button: 0 },
+              { type: "pointerMove", x: to.x, y: to.y, duration: 200 },
+              { type: "pointerUp", button: 0 },
+            ],
+          },
+        ],
+      });
+      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .annotation[data-kind="highlight"]') !== null`, 5_000);
+      await screenshot(session, "highlight-drawn");
+      await keys(session, ["s"], ["\uE009"]);
+      const end = Date.now() + 15_000;
+      const { existsSync } = await import("node:fs");
+      while (!existsSync(target) && Date.now() < end) await sleep(100);
+      await sleep(500);
+    } finally {
+      await session.close();
+    }
+    // poppler draws the highlight: yellow pixels (high red and green, low blue) in the dragged band.
+    const ppm = execFileSync("pdftoppm", ["-f", "1", "-l", "1", "-r", "30", target]);
+    const header = ppm.toString("latin1", 0, 20).split(/\s+/);
+    const [w, h] = [Number(header[1]), Number(header[2])];
+    const start = ppm.length - w * h * 3;
+    let yellow = 0;
+    for (let i = start; i < ppm.length; i += 3) if (ppm[i] > 200 && ppm[i + 1] > 180 && ppm[i + 2] < 170) yellow += 1;
+    assert.ok(yellow > 20, `yellow pixels in the saved page: ${yellow}`);
+  });
+});
