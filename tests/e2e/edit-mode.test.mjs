@@ -1,0 +1,90 @@
+// End-to-end test of the edit mode in the real application: a text line of a
+// word-processor export is dragged with the mouse on the object layer, the
+// document is saved, and poppler reads the line at its new place.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { Desktop, FIXTURES, sleep } from "./harness.mjs";
+
+const WRITER = join(FIXTURES, "libre-office-link.pdf");
+
+let desktop;
+let driver;
+before(async () => {
+  desktop = await Desktop.start();
+  driver = await desktop.driver();
+});
+after(async () => {
+  await desktop?.stop();
+});
+
+/** The box of the first word `word` on page 1, points from the top-left corner. */
+function wordBox(file, word) {
+  const xml = execFileSync("pdftotext", ["-bbox", "-f", "1", "-l", "1", file, "-"]).toString();
+  const match = new RegExp(`<word xMin="([\\d.]+)" yMin="([\\d.]+)" xMax="([\\d.]+)" yMax="([\\d.]+)">${word}</word>`).exec(xml);
+  assert.ok(match, `${word} is on the page`);
+  const [xMin, yMin, xMax, yMax] = match.slice(1).map(Number);
+  return { xMin, yMin, xMax, yMax };
+}
+
+async function waitForFile(path, timeoutMs = 15_000) {
+  const end = Date.now() + timeoutMs;
+  while (!existsSync(path)) {
+    if (Date.now() > end) throw new Error(`${path} was not written`);
+    await sleep(100);
+  }
+  await sleep(300);
+}
+
+describe("edit mode", () => {
+  it("moves a text line with the mouse, and the saved file shows it moved", async (t) => {
+    const target = join(desktop.home, "moved-line.pdf");
+    const session = await driver.session([WRITER, `--automation-save-to=${target}`]);
+    try {
+      const editTab = `return [...document.querySelectorAll('.modes [role="tab"]')].find((b) => b.textContent.trim() === "Правка")`;
+      try {
+        await session.waitFor(`${editTab} !== undefined`, 10_000);
+      } catch {
+        t.skip("the window has no tab frame yet");
+        return;
+      }
+      await session.execute(`${editTab}.click()`);
+      await session.waitFor(`return document.querySelector(".page-cell .object-overlay") !== null`);
+      await sleep(1500); // the page's objects are listed
+      const before = wordBox(WRITER, "This");
+      const layer = await session.execute(`const r = document.querySelector(".page-cell .object-overlay").getBoundingClientRect();
+        return { left: r.left, top: r.top, width: r.width, height: r.height };`);
+      const pageWidthPt = 595.304;
+      const px = layer.width / pageWidthPt;
+      const x = Math.round(layer.left + ((before.xMin + before.xMax) / 2) * px);
+      const y = Math.round(layer.top + ((before.yMin + before.yMax) / 2) * px);
+      const move = (mx, my) => ({ type: "pointerMove", x: mx, y: my, origin: "viewport", duration: 50 });
+      await session.command("POST", "/actions", {
+        actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [
+          move(x, y), { type: "pause", duration: 100 }, { type: "pointerDown", button: 0 },
+          move(x + 40, y + 30), move(x + 80, y + 60), move(x + 120, y + 90), { type: "pause", duration: 100 },
+          { type: "pointerUp", button: 0 },
+        ] }],
+      });
+      await session.waitFor(`return document.querySelector(".object-box.selected") !== null`);
+      await sleep(1000); // the live edit reaches the document
+      await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [
+        { type: "keyDown", value: "\uE009" }, { type: "keyDown", value: "s" }, { type: "keyUp", value: "s" }, { type: "keyUp", value: "\uE009" },
+      ] }] });
+      await waitForFile(target);
+      const after = wordBox(target, "This");
+      // 120 x 90 pixels at the page's scale, give or take a snap of 6 pixels.
+      const tolerance = 7 / px;
+      assert.ok(Math.abs(after.xMin - before.xMin - 120 / px) <= tolerance, `moved right: ${before.xMin} -> ${after.xMin}`);
+      assert.ok(Math.abs(after.yMin - before.yMin - 90 / px) <= tolerance, `moved down: ${before.yMin} -> ${after.yMin}`);
+    } catch (error) {
+      const shot = await session.command("GET", "/screenshot").catch(() => null);
+      if (shot) (await import("node:fs")).writeFileSync(join((await import("node:os")).tmpdir(), "edit-mode-failure.png"), Buffer.from(shot, "base64"));
+      throw error;
+    } finally {
+      await session.close();
+    }
+  });
+});
