@@ -1,0 +1,36 @@
+// The packaged install the updater replaces: the folder above the running
+// executable's, recognised by its "tavorin-release" file. A new version is
+// unpacked beside it and exchanged with it in one rename, so at every moment
+// one complete version is in place; the old one is removed only after.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace tavorin::shell {
+
+struct ReleaseInfo {
+  std::string product;
+  std::string version;
+  std::string platform;
+};
+
+struct InstallPlace {
+  std::filesystem::path root;  // holds bin/tavorin and tavorin-release
+  ReleaseInfo release;
+};
+
+// The install the executable in `executable_dir` belongs to, when this
+// user may replace it; otherwise the reason in plain words.
+std::expected<InstallPlace, std::string> locate_install(const std::filesystem::path& executable_dir);
+
+// Unpacks `archive` (.tar.zst, one top folder) beside the install, checks
+// that it is `release`, and swaps it in. Answers the new executable's path.
+std::expected<std::filesystem::path, std::string> install_archive(const InstallPlace& place,
+                                                                  const std::filesystem::path& archive,
+                                                                  const ReleaseInfo& release);
+
+std::expected<ReleaseInfo, std::string> read_release_file(const std::filesystem::path& file);
+
+}  // namespace tavorin::shell

@@ -1,0 +1,87 @@
+#include "core/update_manifest.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <vector>
+
+#include "json/json_reader.h"
+
+namespace tavorin::shell {
+
+namespace {
+
+using json::JsonKind;
+using json::JsonValue;
+
+std::string text_member(const JsonValue& object, std::string_view key) {
+  const JsonValue* value = object.find(key);
+  return value && value->kind() == JsonKind::String ? value->as_string() : std::string();
+}
+
+std::vector<long long> version_parts(std::string_view version) {
+  version = version.substr(0, version.find('-'));
+  std::vector<long long> parts;
+  while (true) {
+    const std::size_t dot = version.find('.');
+    const std::string_view part = version.substr(0, dot);
+    long long value = 0;
+    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+    parts.push_back(error == std::errc() && end == part.data() + part.size() && !part.empty() ? value : 0);
+    if (dot == std::string_view::npos) break;
+    version.remove_prefix(dot + 1);
+  }
+  return parts;
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+}  // namespace
+
+std::expected<UpdateOffer, std::string> read_update_manifest(std::string_view json_text, std::string_view platform) {
+  auto parsed = json::read_json(json_text);
+  if (!parsed || parsed->kind() != JsonKind::Object) return std::unexpected("the release manifest is not valid JSON");
+  UpdateOffer offer;
+  offer.version = text_member(*parsed, "version");
+  offer.notes = text_member(*parsed, "notes");
+  if (offer.version.empty()) return std::unexpected("the release manifest names no version");
+  const JsonValue* platforms = parsed->find("platforms");
+  const JsonValue* entry = platforms && platforms->kind() == JsonKind::Object ? platforms->find(platform) : nullptr;
+  if (!entry || entry->kind() != JsonKind::Object) {
+    return std::unexpected(fmt::format("the release manifest has no archive for {}", platform));
+  }
+  offer.url = text_member(*entry, "url");
+  offer.signature = text_member(*entry, "signature");
+  if (!offer.url.starts_with("https://")) {
+    return std::unexpected("the release manifest's archive address is not an https address");
+  }
+  if (offer.signature.empty()) return std::unexpected("the release manifest's archive has no signature");
+  return offer;
+}
+
+int compare_versions(std::string_view a, std::string_view b) {
+  const auto left = version_parts(a);
+  const auto right = version_parts(b);
+  for (std::size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
+    const long long x = i < left.size() ? left[i] : 0;
+    const long long y = i < right.size() ? right[i] : 0;
+    if (x != y) return x < y ? -1 : 1;
+  }
+  const bool a_pre = a.find('-') != std::string_view::npos;
+  const bool b_pre = b.find('-') != std::string_view::npos;
+  if (a_pre == b_pre) return 0;
+  return a_pre ? -1 : 1;
+}
+
+std::string endpoint_address(std::string_view pattern, std::string_view platform, std::string_view version) {
+  std::string address(pattern);
+  replace_all(address, "{{target}}", platform);
+  replace_all(address, "{{current_version}}", version);
+  return address;
+}
+
+}  // namespace tavorin::shell

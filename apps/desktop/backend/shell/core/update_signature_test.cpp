@@ -1,0 +1,89 @@
+#include "core/update_signature.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include "core/update_test_support.h"
+
+namespace tavorin::shell {
+namespace {
+
+using update_testing::claim;
+using update_testing::SigningKey;
+
+std::string base64(std::string_view text) {
+  std::string out(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+// Replaces the trusted comment line, keeping the signatures.
+std::string with_trusted_comment(std::string signature, const std::string& comment) {
+  const std::size_t start = signature.find("trusted comment: ", signature.find('\n'));
+  const std::size_t end = signature.find('\n', start);
+  return signature.replace(start, end - start, "trusted comment: " + comment);
+}
+
+TEST(UpdateSignature, VerifiesOnlyWhatTheTrustedKeySigned) {
+  testing::TempDir dir;
+  const SigningKey trusted(dir.path(), "trusted");
+  const SigningKey other(dir.path(), "other");
+  const auto archive = dir / "tavorin.tar.zst";
+  testing::write_file(archive, std::string(200000, 'a') + "release bytes");
+  const std::string prehashed = trusted.sign(archive, claim("0.1.51"));
+  const std::string legacy = trusted.sign(archive, claim("0.1.51"), /*legacy=*/true);
+  const std::string foreign = other.sign(archive, claim("0.1.51"));
+  ASSERT_NE(prehashed.find("\nRU"), std::string::npos);  // "ED": the digest form
+  ASSERT_NE(legacy.find("\nRW"), std::string::npos);      // "Ed": the bytes themselves
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string key;
+    std::string signature;
+    const char* refusal;  // a part of the reason, or null when it verifies
+  };
+  const std::string bytes = testing::read_file(archive);
+  std::string tampered = bytes;
+  tampered[1000] = 'b';
+  const Case cases[] = {
+      {"prehashed form", bytes, trusted.public_text(), prehashed, nullptr},
+      {"legacy form", bytes, trusted.public_text(), legacy, nullptr},
+      {"Base64 forms of key and signature", bytes, base64(trusted.public_text()), base64(prehashed), nullptr},
+      {"another key", bytes, trusted.public_text(), foreign, "signed with another key"},
+      {"tampered archive, prehashed", tampered, trusted.public_text(), prehashed, "does not match its contents"},
+      {"tampered archive, legacy", tampered, trusted.public_text(), legacy, "does not match its contents"},
+      {"tampered trusted comment", bytes, trusted.public_text(), with_trusted_comment(prehashed, claim("0.1.99")),
+       "trusted comment has been altered"},
+      {"not a signature", bytes, trusted.public_text(), "hello", "not a minisign signature"},
+      {"not a key", bytes, "hello", prehashed, "not a minisign Ed25519 public key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto verified = verify_minisign_bytes(c.bytes, c.key, c.signature);
+    if (!c.refusal) {
+      ASSERT_TRUE(verified.has_value()) << verified.error();
+      EXPECT_EQ(verified->trusted_comment, claim("0.1.51"));
+    } else {
+      ASSERT_FALSE(verified.has_value());
+      EXPECT_NE(verified.error().find(c.refusal), std::string::npos) << verified.error();
+    }
+  }
+  // The file form reads the archive in pieces to the same verdicts.
+  EXPECT_TRUE(verify_minisign_file(archive, trusted.public_text(), legacy).has_value());
+  EXPECT_TRUE(verify_minisign_file(archive, trusted.public_text(), prehashed).has_value());
+  EXPECT_FALSE(verify_minisign_file(dir / "missing", trusted.public_text(), prehashed).has_value());
+}
+
+TEST(UpdateSignature, ReadsTheReleaseClaimFromTheTrustedComment) {
+  const ReleaseClaim read = read_release_claim("timestamp:1700000000\tproduct:TavorinPDF version:0.1.51 platform:linux-x64");
+  EXPECT_EQ(read.product, "TavorinPDF");
+  EXPECT_EQ(read.version, "0.1.51");
+  EXPECT_EQ(read.platform, "linux-x64");
+  EXPECT_EQ(read_release_claim("timestamp:1 file:x").version, "");
+}
+
+}  // namespace
+}  // namespace tavorin::shell
