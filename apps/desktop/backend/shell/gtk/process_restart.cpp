@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/updater.h"
+
 namespace tavorin::shell {
 
 void restart_process(GApplication* application, char** argv) {
@@ -20,7 +22,10 @@ void restart_process(GApplication* application, char** argv) {
   }
   arguments.push_back(nullptr);
   std::fflush(nullptr);
-  ::execv("/proc/self/exe", arguments.data());
+  // After an update the installed path holds the new version; the running
+  // file is the old one, already removed.
+  const auto updated = installed_update_executable();
+  ::execv(updated ? updated->c_str() : "/proc/self/exe", arguments.data());
   std::fprintf(stderr, "tavorin: the application could not start again: %s\n", std::strerror(errno));
 }
 

@@ -11,6 +11,7 @@
 #include "gtk/page_window.h"
 #include "gtk/print_operations.h"
 #include "gtk/shell_app.h"
+#include "gtk/updater_operations.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
 
@@ -157,6 +158,7 @@ void run_shell_operation(ShellApp& shell, PageWindow& window, std::string_view o
     return reply.send(json_answer(path_present(string_member(args, "path")) ? "true" : "false"));
   }
   if (operation == "plugin:dialog|message") return message_dialog(window, args, std::move(reply));
+  if (is_updater_operation(operation)) return run_updater_operation(shell, operation, std::move(reply));
   if (operation == "plugin:process|restart") {
     reply.send(json_answer("null"));
     shell.restart();
