@@ -49,7 +49,7 @@ std::string describe(JsonRef value) {
     case JsonKind::Bool: return value.as_bool() ? "boolean `true`" : "boolean `false`";
     case JsonKind::UInt: return "integer `" + std::to_string(value.as_uint()) + "`";
     case JsonKind::NegInt: return "integer `" + std::to_string(value.as_negative()) + "`";
-    case JsonKind::Float: return "floating point `" + format_double(value.as_float()) + "`";
+    case JsonKind::Float: return "floating point `" + format_double_brief(value.as_float()) + "`";
     case JsonKind::String: {
       JsonWriter quoted;
       quoted.string(value.as_string());

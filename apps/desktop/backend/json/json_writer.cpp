@@ -9,18 +9,47 @@ namespace {
 
 template <typename F>
 std::string shortest(F value) {
-  if (!std::isfinite(value)) return "null";
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, result.ptr);
-  if (text.find_first_of(".eE") == std::string::npos) text += ".0";
-  return text;
+  return std::string(buffer, result.ptr);
+}
+
+// An integral value is written with its shortest digits and the zeros its
+// exponent stands for, never in exponent form: 1e5 is written "100000.0".
+template <typename F>
+std::string json_number(F value) {
+  if (!std::isfinite(value)) return "null";
+  if (value != std::trunc(value)) return shortest(value);
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const std::string_view text(buffer, result.ptr);
+  const auto e = text.find('e');
+  int exponent = 0;
+  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                  exponent);
+  std::string out;
+  for (const char c : text.substr(0, e)) {
+    if (c != '.') out += c;
+  }
+  const int digits = static_cast<int>(out.size()) - (out.front() == '-' ? 1 : 0);
+  // The shortest digits of an integral value never reach below the units.
+  if (exponent < digits - 1) return shortest(value);
+  out.append(static_cast<std::size_t>(exponent - (digits - 1)), '0');
+  out += ".0";
+  return out;
 }
 
 }  // namespace
 
-std::string format_f32(float value) { return shortest(value); }
-std::string format_double(double value) { return shortest(value); }
+std::string format_f32(float value) { return json_number(value); }
+std::string format_double(double value) { return json_number(value); }
+std::string format_double_brief(double value) {
+  if (!std::isfinite(value)) return "null";
+  std::string text = shortest(value);
+  if (text.find_first_of(".eE") == std::string::npos) text += ".0";
+  return text;
+}
 
 void JsonWriter::separate() {
   if (after_key_) {

@@ -12,10 +12,14 @@
 namespace tavorin::json {
 
 // Shortest text that reads back as the same 32-bit float; integral values
-// keep ".0" (595 -> "595.0"); a value that is not finite gives "null".
+// keep ".0" and are never in exponent form (595 -> "595.0", 1e5 ->
+// "100000.0"); a value that is not finite gives "null".
 std::string format_f32(float value);
 // The same for a double.
 std::string format_double(double value);
+// Shortest text of a double for messages, integral values with ".0": large
+// values stay in exponent form ("1e+39") so a message stays readable.
+std::string format_double_brief(double value);
 
 class JsonWriter {
  public:
