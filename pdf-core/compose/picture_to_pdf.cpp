@@ -10,6 +10,7 @@
 #include "document/page_access.h"
 #include "files/whole_file.h"
 #include "pictures/decode_picture.h"
+#include "platform/private_dirs.h"
 #include "text/utf8.h"
 
 namespace tavorin::pdf {
@@ -128,9 +129,9 @@ std::expected<std::string, CoreError> convert_picture_file_to_pdf(const std::str
     return std::unexpected(pdf.error());
   }
 
-  std::error_code error;
-  std::filesystem::create_directories(cache_dir, error);
-  if (error) return std::unexpected(CoreError::io(error));
+  if (auto created = platform::create_private_dirs(cache_dir); !created) {
+    return std::unexpected(CoreError::io(created.error()));
+  }
   const std::filesystem::path output =
       cache_dir / fmt::format("{}-{}.pdf", picture_file_stem(path), nanoseconds_since_1970());
   if (auto written = write_whole_file(output, *pdf); !written) return std::unexpected(written.error());

@@ -19,6 +19,14 @@ struct Descriptor {
   }
 };
 
+// A file of ours that others may read, as an earlier version wrote it.
+void narrow_to_owner(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  if (info.st_uid != ::geteuid() || (info.st_mode & 077) == 0) return;
+  (void)::fchmod(fd, info.st_mode & 0700);
+}
+
 bool has_nul(const std::filesystem::path& path) {
   return path.native().find('\0') != std::string::npos;
 }
@@ -56,8 +64,9 @@ std::expected<std::vector<std::uint8_t>, CoreError> read_regular_file(
 std::expected<void, CoreError> write_whole_file(const std::filesystem::path& path,
                                                 std::span<const std::uint8_t> bytes) {
   if (has_nul(path)) return std::unexpected(CoreError::io_errno(ENOENT));
-  Descriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666)};
+  Descriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600)};
   if (file.fd < 0) return std::unexpected(CoreError::io_errno(errno));
+  narrow_to_owner(file.fd);
   if (auto written = write_all_fd(file.fd, bytes); !written) return std::unexpected(CoreError::io(written.error()));
   return {};
 }

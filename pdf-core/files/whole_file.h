@@ -20,9 +20,11 @@ inline constexpr const char* kFileTooLargeText = "файл слишком бол
 std::expected<std::vector<std::uint8_t>, CoreError> read_regular_file(
     const std::filesystem::path& path, std::uint64_t size_limit = UINT64_MAX);
 
-// Creates or truncates `path` (mode 0666 before the umask) and writes
-// `bytes`. The descriptor is closed in every case; a partly written file
-// is left in place on failure.
+// Creates or truncates `path` and writes `bytes`. The file is the
+// application's own and only the user may read it: created 0600, and an
+// existing file of ours with wider permissions is narrowed to 0600. The
+// descriptor is closed in every case; a partly written file is left in
+// place on failure.
 std::expected<void, CoreError> write_whole_file(const std::filesystem::path& path,
                                                 std::span<const std::uint8_t> bytes);
 

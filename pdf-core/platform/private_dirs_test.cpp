@@ -31,6 +31,17 @@ TEST(CreatePrivateDirs, LeavesExistingFoldersAsTheyAre) {
   EXPECT_EQ(mode_of(dir / "shared" / "mine"), 0700u);
 }
 
+TEST(CreatePrivateDirs, NarrowsTheApplicationsOwnFoldersOnly) {
+  tavorin::testing::TempDir dir;
+  const auto app = dir / "cache" / "app.tavorin.desktop";
+  std::filesystem::create_directories(app / "картинки");
+  for (const auto& folder : {dir / "cache", app, app / "картинки"}) ::chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(create_private_dirs(app / "картинки"));
+  EXPECT_EQ(mode_of(dir / "cache"), 0755u);
+  EXPECT_EQ(mode_of(app), 0700u);
+  EXPECT_EQ(mode_of(app / "картинки"), 0700u);
+}
+
 TEST(CreatePrivateDirs, AFileInTheWayFails) {
   tavorin::testing::TempDir dir;
   tavorin::testing::write_file(dir / "file", "x");

@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "document/page_access.h"
@@ -49,6 +51,42 @@ TEST_F(PictureCommands, ImageToPdfWritesIntoThePictureCache) {
   const std::string path = answer.substr(5, answer.size() - 6);
   EXPECT_TRUE(path.ends_with(".pdf"));
   EXPECT_TRUE(backend.run("open_document", fmt::format(R"({{"path":"{}"}})", path)).starts_with("ok: "));
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+TEST_F(PictureCommands, ThePictureCacheIsPrivateToTheUser) {
+  const mode_t saved_mask = ::umask(022);
+  std::string bmp = "BM";
+  bmp += std::string("\0\0\0\0\0\0\0\0\x36\0\0\0", 12);
+  bmp += std::string("\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 16);
+  bmp += std::string(24, '\0');
+  bmp += std::string("\0\0\xff\0", 4);
+  const fs::path picture = folders.root() / "dot.bmp";
+  std::ofstream(picture, std::ios::binary) << bmp;
+  const std::string request = fmt::format(R"({{"path":"{}"}})", picture.string());
+
+  // Fresh folders and files are the user's alone.
+  std::string answer = backend.run("image_to_pdf", request);
+  ASSERT_TRUE(answer.starts_with("ok: ")) << answer;
+  EXPECT_EQ(mode_of(folders.app_cache()), 0700u);
+  EXPECT_EQ(mode_of(folders.app_cache() / "картинки"), 0700u);
+  EXPECT_EQ(mode_of(answer.substr(5, answer.size() - 6)), 0600u);
+
+  // Folders an earlier version left open to others are closed again; the
+  // folder holding the application's folder is not the application's.
+  ::chmod(folders.app_cache().c_str(), 0755);
+  ::chmod((folders.app_cache() / "картинки").c_str(), 0755);
+  ::chmod(folders.app_cache().parent_path().c_str(), 0755);
+  answer = backend.run("image_to_pdf", request);
+  ASSERT_TRUE(answer.starts_with("ok: ")) << answer;
+  EXPECT_EQ(mode_of(folders.app_cache()), 0700u);
+  EXPECT_EQ(mode_of(folders.app_cache() / "картинки"), 0700u);
+  EXPECT_EQ(mode_of(folders.app_cache().parent_path()), 0755u);
+  ::umask(saved_mask);
 }
 
 TEST_F(PictureCommands, ImageToPdfFailures) {

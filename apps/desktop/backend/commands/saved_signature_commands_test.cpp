@@ -39,6 +39,12 @@ TEST_F(SavedSignatures, SavingWritesThePictureAndTheSidecar) {
   struct stat info {};
   ASSERT_EQ(::stat(library().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);  // the user's handwriting stays private
+  for (const char* name : {"sig-1.png", "sig-1.json"}) {
+    ASSERT_EQ(::stat((library() / name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+  }
+  ASSERT_EQ(::stat(folders.app_data().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
 
   EXPECT_EQ(list(), R"(ok: [{"key":"sig-1","name":"Подпись","bytes":[137,80,78,71],"addedAt":1234}])");
   // Saving again under the key replaces everything.

@@ -1,6 +1,7 @@
 // Commands about the application rather than a document: the files waiting
 // for the page, the self-test switch and file, and the diagnostic log.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,8 +53,9 @@ Answer write_temp_pdf(std::vector<std::uint8_t> bytes, std::optional<std::string
   auto folder = platform::private_temp_dir();
   if (!folder) return error_answer(pdf::CoreError::io_text(folder.error()));
   const std::filesystem::path path = *folder / file;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return error_answer(pdf::CoreError::io_errno(errno));
+  (void)::fchmod(fd, 0600);
   auto written = pdf::write_all_fd(fd, bytes);
   if (::close(fd) != 0 && written) written = std::unexpected(std::error_code(errno, std::generic_category()));
   if (!written) return error_answer(pdf::CoreError::io(written.error()));

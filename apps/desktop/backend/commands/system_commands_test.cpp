@@ -64,6 +64,23 @@ TEST_F(WriteDiagnostic, CreatesAPrivateFolderAndAppendsLines) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
+TEST_F(WriteDiagnostic, TheLogIsTheUsersAlone) {
+  const mode_t saved_mask = ::umask(022);
+  backend.run("write_diagnostic", R"({"line":"a"})");
+  struct stat info {};
+  ASSERT_EQ(::stat(log.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // A log an earlier version left readable to others is closed again.
+  ::chmod(log.c_str(), 0644);
+  ::chmod(folder.c_str(), 0755);
+  backend.run("write_diagnostic", R"({"line":"b"})");
+  ASSERT_EQ(::stat(log.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ::umask(saved_mask);
+}
+
 TEST_F(WriteDiagnostic, NeverTruncatesAndRecreatesADeletedLog) {
   fs::create_directories(folder);
   write_file(log, "earlier\n");
@@ -113,6 +130,8 @@ TEST_F(WriteTempPdf, WritesTheBytesIntoThePrivateFolderAndReplacesThemNextTime) 
   struct stat info {};
   ASSERT_EQ(::stat(file.parent_path().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(WriteTempPdf, AFurtherDocumentGetsAFileOfItsOwn) {

@@ -7,6 +7,7 @@
 #include "json/json_reader.h"
 #include "json/json_writer.h"
 #include "platform/platform_values.h"
+#include "platform/private_dirs.h"
 
 namespace tavorin::backend {
 
@@ -54,10 +55,11 @@ std::expected<fs::path, pdf::CoreError> signatures_dir(const AppHandle& app) {
   auto base = app.app_data_dir();
   if (!base) return std::unexpected(pdf::CoreError::malformed("не найден каталог данных приложения: unknown path"));
   const fs::path folder = *base / platform::kSavedSignaturesFolderName;
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return std::unexpected(pdf::CoreError::io(error));
+  if (auto created = platform::create_private_dirs(folder); !created) {
+    return std::unexpected(pdf::CoreError::io(created.error()));
+  }
   // The user's handwriting: nobody else may look into the folder.
+  std::error_code error;
   const auto status = fs::status(folder, error);
   if (!error && (status.permissions() & fs::perms::all) != fs::perms(platform::kSavedSignaturesDirMode)) {
     fs::permissions(folder, fs::perms(platform::kSavedSignaturesDirMode), fs::perm_options::replace, error);

@@ -1,6 +1,7 @@
 #include "startup/diagnostic_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,8 +20,10 @@ std::expected<std::filesystem::path, pdf::CoreError> append_diagnostic_line(cons
     return std::unexpected(pdf::CoreError::io(created.error()));
   }
   const std::filesystem::path path = folder / kDiagnosticLogName;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return std::unexpected(pdf::CoreError::io_errno(errno));
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && (info.st_mode & 077) != 0) (void)::fchmod(fd, info.st_mode & 0700);
   // One write for the line and its line feed, so lines from two writers never interleave.
   std::string record(line);
   record += '\n';
