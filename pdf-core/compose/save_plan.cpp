@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "compose/apply_edit_plan.h"
+#include "compose/plan_values_check.h"
 #include "compose/replacing_file.h"
 #include "compose/save_document.h"
 #include "forms/form_fills.h"
@@ -111,6 +112,7 @@ std::expected<SavedPlan, CoreError> save_edit_plan(const EditPlan& plan, const S
   auto file = ReplacingFile::create(path);
   if (!file) return std::unexpected(file.error());
   if (auto checked = check_page_references(plan); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_plan_values(plan); !checked) return std::unexpected(checked.error());
   if (plan.pages.empty()) {
     return std::unexpected(CoreError::malformed("план пустой: в документе не осталось ни одной страницы"));
   }

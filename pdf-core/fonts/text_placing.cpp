@@ -78,6 +78,7 @@ std::expected<FPDF_PAGEOBJECT, CoreError> create_text_object(LoadedDocument& doc
 
 std::expected<void, CoreError> check_text_and_font(const std::string& text, const TextFont& font) {
   if (text.empty()) return std::unexpected(CoreError::malformed("пустая надпись"));
+  if (has_nul_character(text)) return std::unexpected(nul_in_text_error());
   if (font.bytes.empty()) return std::unexpected(CoreError::malformed(fmt::format("файл шрифта «{}» пуст", font.name)));
   auto missing = fonts::font_code_points(font.bytes, text);
   if (!missing) return std::unexpected(missing.error());

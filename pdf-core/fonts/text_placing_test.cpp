@@ -123,6 +123,8 @@ TEST(TextPlacing, RefusalsBeforeAnyChangeLeaveTheDocumentUnmarked) {
       {"a", {"Пустой", {}}, 12, kMalformed + "файл шрифта «Пустой» пуст"},
       {"абба вб\n", latin, 12, kMalformed + "в шрифте «Latin» нет знаков: абв"},
       {"a", {"Junk", {1, 2, 3}}, 12, kMalformed + "в шрифте нет таблицы знаков"},
+      // The engine would cut the text at U+0000 without a word.
+      {std::string("a\0b", 3), latin, 12, kMalformed + "в тексте есть знак U+0000, его нельзя записать в документ"},
   };
   for (const auto& c : cases) {
     auto document = testing::open_test_page({});

@@ -96,6 +96,7 @@ struct OpApplier {
     if (api.FPDFPageObj_GetType(object) != engine_const::kPageObjText) {
       return std::unexpected(not_text_object_error());
     }
+    if (has_nul_character(op.text)) return std::unexpected(nul_in_text_error());
     const std::u16string units = text::utf8_to_utf16(op.text.empty() ? std::string(" ") : op.text);
     if (!api.FPDFText_SetText(object, reinterpret_cast<FPDF_WIDESTRING>(units.c_str()))) {
       return std::unexpected(engine_refusal("setting the text"));

@@ -161,6 +161,9 @@ TEST_F(LiveEdit, BadEditsAnswerTheirErrorAndLeaveThePageAsItWas) {
                "менять содержимое можно только у текстового объекта");
   expect_error(edit_page_object(*document, 0, kPicture, SetTextOp{"x"}),
                "менять содержимое можно только у текстового объекта");
+  // The engine would keep only "Hello".
+  expect_error(edit_page_object(*document, 0, kText, SetTextOp{std::string("Hello\0World", 11)}),
+               "в тексте есть знак U+0000, его нельзя записать в документ");
   // Helvetica with its standard encoding has no Cyrillic letters.
   expect_error(edit_page_object(*document, 0, kText, SetTextOp{"Мир"}),
                "в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом");

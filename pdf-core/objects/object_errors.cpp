@@ -30,4 +30,10 @@ CoreError unencodable_text_error() {
 
 CoreError bad_position_error() { return CoreError::malformed("положение должно быть конечным числом"); }
 
+bool has_nul_character(std::string_view utf8) { return utf8.find('\0') != std::string_view::npos; }
+
+CoreError nul_in_text_error() {
+  return CoreError::malformed("в тексте есть знак U+0000, его нельзя записать в документ");
+}
+
 }  // namespace tavorin::pdf

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "document/core_error.h"
 
@@ -24,5 +25,11 @@ CoreError bad_stroke_width_error();
 CoreError unencodable_text_error();
 // "положение должно быть конечным числом"
 CoreError bad_position_error();
+
+// The engine takes texts cut at their first U+0000, so a text holding one
+// is refused rather than shortened without a word.
+bool has_nul_character(std::string_view utf8);
+// "в тексте есть знак U+0000, его нельзя записать в документ"
+CoreError nul_in_text_error();
 
 }  // namespace tavorin::pdf
