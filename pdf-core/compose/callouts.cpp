@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "annotations/annotation_appearance.h"
 #include "annotations/annotation_strings.h"
 #include "compose/callout_appearance.h"
 #include "compose/ink_drawings.h"
@@ -105,6 +106,10 @@ std::expected<void, CoreError> add_box(const PdfiumLock& lock, LoadedDocument& d
   if (!api.FPDFAnnot_SetAP(annotation.get(), engine_const::kAppearanceNormal,
                            reinterpret_cast<FPDF_WIDESTRING>(stream.c_str()))) {
     return std::unexpected(step_failed("setting the box's appearance"));
+  }
+  // Printed with the page, as every other mark is.
+  if (!api.FPDFAnnot_SetFlags(annotation.get(), api.FPDFAnnot_GetFlags(annotation.get()) | kAnnotationPrintFlag)) {
+    return std::unexpected(step_failed("flagging the annotation"));
   }
   if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(step_failed("regenerating the page"));
   return {};

@@ -64,6 +64,13 @@ TEST(Callouts, BoxRectangleColourAndText) {
   EXPECT_FALSE(box.default_appearance.empty());
 }
 
+// Printed with the page like every other mark: both the box and its arrow.
+TEST(Callouts, BoxAndArrowArePrinted) {
+  auto placed = place_and_reopen(kPage, {box_callout("Печать", PlanPoint{0.9f, 0.5f})});
+  ASSERT_EQ(placed.annotations.size(), 2u);
+  for (const auto& annotation : placed.annotations) EXPECT_EQ(annotation.flags & 4, 4) << annotation.subtype;
+}
+
 TEST(Callouts, ZeroWidthGivesAOnePointBox) {
   Callout thin = box_callout("x");
   thin.width = 0;

@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "annotations/annotation_appearance.h"
 #include "annotations/annotation_strings.h"
 #include "compose/plan_geometry.h"
 #include "compose/plan_opacity.h"
 #include "document/page_access.h"
 #include "engine/handles.h"
+#include "text/utf16.h"
 
 namespace tavorin::pdf {
 
@@ -36,23 +42,26 @@ PagePoint to_page_space(const PlanPageFrame& frame, PlanPoint p) {
   }
 }
 
-// An open polyline through `points`, stroked and not filled.
-std::expected<PageObjectPtr, CoreError> create_path_object(const PdfiumApi& api, const std::vector<PagePoint>& points,
-                                                           RgbColor color, std::uint8_t alpha, float width) {
-  PageObjectPtr path(api.FPDFPageObj_CreateNewPath(points[0].x, points[0].y), PageObjectDestroyer{&api});
-  if (!path) return std::unexpected(step_failed("creating a path"));
-  if (!api.FPDFPath_MoveTo(path.get(), points[0].x, points[0].y) ||
-      !api.FPDFPageObj_SetStrokeColor(path.get(), color.red, color.green, color.blue, alpha) ||
-      !api.FPDFPageObj_SetStrokeWidth(path.get(), width) ||
-      !api.FPDFPath_SetDrawMode(path.get(), engine_const::kFillModeNone, 1)) {
-    return std::unexpected(step_failed("styling a path"));
-  }
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    if (!api.FPDFPath_LineTo(path.get(), points[i].x, points[i].y)) {
-      return std::unexpected(step_failed("drawing a line segment"));
+// The drawing as the content of the annotation's normal appearance: each
+// stroke an open polyline of its own, stroked and not filled, in the ink's
+// colour and width (the engine's default caps and joins). A translucent ink
+// paints through the graphics state "GS" that the engine gives an
+// annotation with an opacity below 1. Written in one pass, so an ink of many
+// strokes costs time in proportion to its points.
+std::string ink_appearance(const std::vector<std::vector<PagePoint>>& strokes, RgbColor color, std::uint8_t alpha,
+                           float width) {
+  std::string out = alpha < 255 ? "/GS gs\n" : "";
+  out += fmt::format("{:.4f} {:.4f} {:.4f} RG\n{:.4f} w\n", color.red / 255.0, color.green / 255.0,
+                     color.blue / 255.0, width);
+  for (const auto& points : strokes) {
+    const char* op = "m";
+    for (const PagePoint& p : points) {
+      fmt::format_to(std::back_inserter(out), "{:.3f} {:.3f} {}\n", p.x, p.y, op);
+      op = "l";
     }
+    out += "S\n";
   }
-  return path;
+  return out;
 }
 
 // The box around every point (not-a-number coordinates passed over), grown by `margin`.
@@ -99,14 +108,8 @@ std::expected<void, CoreError> add_one_ink(const PdfiumLock& lock, LoadedDocumen
   }
 
   const std::uint8_t alpha = opacity_to_alpha(ink.opacity);
-  // Unattached paths are destroyed by their handles on every failure.
-  std::vector<PageObjectPtr> paths;
-  paths.reserve(strokes.size());
-  for (const auto& points : strokes) {
-    auto path = create_path_object(api, points, ink.color, alpha, ink.width);
-    if (!path) return std::unexpected(path.error());
-    paths.push_back(std::move(*path));
-  }
+  // A negative width is refused as the engine refuses it for a path.
+  if (!(ink.width >= 0)) return std::unexpected(step_failed("styling a path"));
   const FS_RECTF rect = bounding_rect(strokes, std::max(ink.width, 1.0f));
 
   auto page = open_page(lock, document, index);
@@ -117,9 +120,8 @@ std::expected<void, CoreError> add_one_ink(const PdfiumLock& lock, LoadedDocumen
     return std::unexpected(step_failed("setting the creation date"));
   }
   if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(step_failed("regenerating the page"));
-  // The rectangle and the colour come before the first append: the
-  // appearance stream it creates takes its box from the rectangle, and the
-  // engine refuses a colour once an appearance exists.
+  // The rectangle and the colour come before the appearance: its box is
+  // the rectangle, and the engine refuses a colour once an appearance exists.
   if (!api.FPDFAnnot_SetRect(annotation.get(), &rect)) return std::unexpected(step_failed("setting the rectangle"));
   if (!set_annotation_string(api, annotation.get(), "M", pdf_date_now())) {
     return std::unexpected(step_failed("setting the modification date"));
@@ -128,12 +130,18 @@ std::expected<void, CoreError> add_one_ink(const PdfiumLock& lock, LoadedDocumen
                               ink.color.blue, alpha)) {
     return std::unexpected(step_failed("setting the annotation colour"));
   }
-  for (PageObjectPtr& path : paths) {
-    if (!api.FPDFAnnot_AppendObject(annotation.get(), path.get())) {
-      return std::unexpected(step_failed("appending a stroke"));
-    }
-    path.release();  // the annotation owns it now
-    if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(step_failed("regenerating the page"));
+  // The drawing goes in as one appearance: appending the strokes as page
+  // objects one by one makes the engine write the appearance anew after
+  // each, which grows with the square of the stroke count.
+  const std::u16string appearance = text::utf8_to_utf16(ink_appearance(strokes, ink.color, alpha, ink.width));
+  if (!api.FPDFAnnot_SetAP(annotation.get(), engine_const::kAppearanceNormal,
+                           reinterpret_cast<FPDF_WIDESTRING>(appearance.c_str()))) {
+    return std::unexpected(step_failed("drawing the strokes"));
+  }
+  if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(step_failed("regenerating the page"));
+  // Printed with the page, as every other mark is.
+  if (!api.FPDFAnnot_SetFlags(annotation.get(), api.FPDFAnnot_GetFlags(annotation.get()) | kAnnotationPrintFlag)) {
+    return std::unexpected(step_failed("flagging the annotation"));
   }
   // The ink list is what the format requires of an ink annotation; readers
   // that check it refuse the annotation without one. The appearance stays

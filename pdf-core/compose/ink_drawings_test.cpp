@@ -50,6 +50,39 @@ TEST(InkDrawings, StrokesOfFewerThanTwoPointsAreDropped) {
   EXPECT_TRUE(one.annotations[0].contents.empty());
 }
 
+// Printed with the page like every other mark.
+TEST(InkDrawings, InksArePrinted) {
+  auto drawn = draw_and_reopen({TestPage{}}, {stroke_ink({{{0.1f, 0.1f}, {0.2f, 0.2f}}})});
+  ASSERT_EQ(drawn.annotations.size(), 1u);
+  EXPECT_EQ(drawn.annotations[0].flags & 4, 4);
+}
+
+// Tens of thousands of strokes in one ink are drawn and listed whole (the
+// time they take is measured by bench/inks, which once showed it growing
+// with the square of the stroke count).
+TEST(InkDrawings, AnInkOfManyStrokesKeepsEveryStroke) {
+  constexpr int kStrokes = 20000;
+  std::vector<InkStroke> strokes;
+  for (int i = 0; i < kStrokes; ++i) {
+    const float x = 0.05f + 0.9f * static_cast<float>((i * 37) % 1000) / 1000;
+    const float y = 0.05f + 0.9f * static_cast<float>((i * 91) % 1000) / 1000;
+    strokes.push_back({{x, y}, {x + 0.01f, y + 0.005f}, {x + 0.02f, y}});
+  }
+  auto drawn = draw_and_reopen({TestPage{}}, {stroke_ink(strokes, 1, 0.5f)});
+  ASSERT_EQ(drawn.annotations.size(), 1u);
+  EXPECT_EQ(drawn.annotations[0].ink_list.size(), static_cast<std::size_t>(kStrokes));
+  // Every stroke is its own polyline in the drawing, stroked on its own.
+  const std::string& appearance = drawn.annotations[0].appearance;
+  std::size_t strokes_drawn = 0;
+  for (std::size_t at = appearance.find("\nS\n"); at != std::string::npos; at = appearance.find("\nS\n", at + 1)) {
+    ++strokes_drawn;
+  }
+  EXPECT_EQ(strokes_drawn, static_cast<std::size_t>(kStrokes));
+  testing::TempDir dir;
+  testing::write_file(dir / "ink.pdf", std::string(drawn.bytes.begin(), drawn.bytes.end()));
+  EXPECT_EQ(testing::qpdf_problems(dir / "ink.pdf"), "");
+}
+
 TEST(InkDrawings, RectangleKeepsAMarginOfTheWidthButAtLeastOnePoint) {
   struct Case {
     float width;

@@ -76,6 +76,14 @@ std::vector<AnnotationProbe> page_annotations(const pdf::OwnedDocument& document
     probe.contents = annotation_string(api, annotation.get(), "Contents");
     probe.default_appearance = annotation_string(api, annotation.get(), "DA");
     probe.has_appearance = api.FPDFAnnot_GetAP(annotation.get(), pdf::engine_const::kAppearanceNormal, nullptr, 0) > 2;
+    const unsigned long ap_bytes =
+        api.FPDFAnnot_GetAP(annotation.get(), pdf::engine_const::kAppearanceNormal, nullptr, 0);
+    if (ap_bytes > 2) {
+      std::vector<unsigned short> units(ap_bytes / 2, 0);
+      api.FPDFAnnot_GetAP(annotation.get(), pdf::engine_const::kAppearanceNormal, units.data(), ap_bytes);
+      for (std::size_t u = 0; u + 1 < units.size(); ++u) text::append_utf8(probe.appearance, units[u]);
+    }
+    probe.flags = api.FPDFAnnot_GetFlags(annotation.get());
     const unsigned long strokes = api.FPDFAnnot_GetInkListCount(annotation.get());
     for (unsigned long s = 0; s < strokes; ++s) {
       const unsigned long n = api.FPDFAnnot_GetInkListPath(annotation.get(), s, nullptr, 0);

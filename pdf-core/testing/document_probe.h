@@ -27,6 +27,8 @@ struct AnnotationProbe {
   std::string contents;
   std::string default_appearance;  // "DA"
   bool has_appearance = false;
+  std::string appearance;  // the normal appearance's content
+  int flags = 0;           // "F"
   std::vector<std::vector<FS_POINTF>> ink_list;
 };
 std::vector<AnnotationProbe> page_annotations(const pdf::OwnedDocument& document, std::uint32_t index);
