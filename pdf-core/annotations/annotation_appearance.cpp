@@ -43,9 +43,13 @@ std::string note_icon(const PdfRect& r, RgbColor color) {
 
 }  // namespace
 
-std::string annotation_appearance(AnnotationKind kind, const PdfRect& r, RgbColor color, bool translucent) {
-  const float height = r.top - r.bottom;
+std::string annotation_appearance(AnnotationKind kind, const ShownFrame& shown, RgbColor color, bool translucent) {
+  // Drawn upright in the displayed rectangle's own frame, which the matrix
+  // carries onto the page.
+  const PdfRect r{0, 0, shown.width, shown.height};
+  const float height = shown.height;
   std::string out = translucent ? "/GS gs\n" : "";
+  out += fmt::format("{} {} {} {} {:.2f} {:.2f} cm\n", shown.ux, shown.uy, shown.vx, shown.vy, shown.x, shown.y);
   switch (kind) {
     case AnnotationKind::Highlight:
       out += rgb(color, "rg") + fmt::format("{:.2f} {:.2f} {:.2f} {:.2f} re f\n", r.left, r.bottom, r.right - r.left,

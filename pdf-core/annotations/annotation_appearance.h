@@ -13,9 +13,11 @@ namespace tavorin::pdf {
 inline constexpr int kAnnotationPrintFlag = 4;
 
 // The content of the normal appearance of an annotation of `kind` filling
-// `rect` (page space: the appearance's box is the annotation rectangle).
-// `translucent` draws through the graphics state "GS" that the engine adds
-// for an annotation with an opacity below 1.
-std::string annotation_appearance(AnnotationKind kind, const PdfRect& rect, RgbColor color, bool translucent);
+// the rectangle `shown` (page space: the appearance's box is the annotation
+// rectangle), drawn as the page shows it: an underline runs along the
+// displayed bottom edge on a turned page too. `translucent` draws through
+// the graphics state "GS" that the engine adds for an annotation with an
+// opacity below 1.
+std::string annotation_appearance(AnnotationKind kind, const ShownFrame& shown, RgbColor color, bool translucent);
 
 }  // namespace tavorin::pdf

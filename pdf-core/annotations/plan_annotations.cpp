@@ -81,13 +81,19 @@ std::expected<void, CoreError> create_annotation(const PdfiumLock& lock, LoadedD
 
   // Other readers draw a text markup only through its attachment points and
   // most annotations only through an appearance stream; the page prints them.
+  // Both follow the page as shown: the quadrilateral runs upper-left,
+  // upper-right, lower-left, lower-right of the displayed text.
+  const ShownFrame shown = shown_frame(rect, frame.rotation_deg);
   if (marks_text(item.kind)) {
-    const FS_QUADPOINTSF quad{rect.left, rect.top, rect.right, rect.top, rect.left, rect.bottom, rect.right, rect.bottom};
+    const float w = shown.width;
+    const float h = shown.height;
+    const FS_QUADPOINTSF quad{shown.at_x(0, h), shown.at_y(0, h), shown.at_x(w, h), shown.at_y(w, h),
+                              shown.at_x(0, 0), shown.at_y(0, 0), shown.at_x(w, 0), shown.at_y(w, 0)};
     if (!api.FPDFAnnot_AppendAttachmentPoints(annot, &quad)) {
       return std::unexpected(engine_step("marking the annotated text"));
     }
   }
-  const std::u16string appearance = text::utf8_to_utf16(annotation_appearance(item.kind, rect, c, alpha < 255));
+  const std::u16string appearance = text::utf8_to_utf16(annotation_appearance(item.kind, shown, c, alpha < 255));
   if (!api.FPDFAnnot_SetAP(annot, ec::kAppearanceNormal, reinterpret_cast<FPDF_WIDESTRING>(appearance.c_str()))) {
     return std::unexpected(engine_step("drawing the annotation"));
   }

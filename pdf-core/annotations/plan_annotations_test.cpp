@@ -110,6 +110,78 @@ TEST(PlanAnnotations, OtherReadersDrawThem) {
   }
 }
 
+// Whether the pixel at displayed fractions (fx, fy) is the annotations' blue.
+bool blue_at(const testing::RgbImage& image, double fx, double fy) {
+  const Rgb c = image.at_fraction(fx, fy);
+  return c[0] < 60 && c[1] < 60 && c[2] > 200;
+}
+
+// How many pixels of the displayed band fx0..fx1 x fy0..fy1 are blue.
+int blue_in(const testing::RgbImage& image, double fx0, double fx1, double fy0, double fy1) {
+  int n = 0;
+  for (int y = 0; y < image.height; ++y) {
+    const double fy = 1.0 - (y + 0.5) / image.height;
+    if (fy < fy0 || fy > fy1) continue;
+    for (int x = 0; x < image.width; ++x) {
+      const double fx = (x + 0.5) / image.width;
+      n += fx >= fx0 && fx <= fx1 && blue_at(image, fx, fy);
+    }
+  }
+  return n;
+}
+
+// On a turned page the text marks lie where the page shows them: a band at
+// x 0.1..0.6, y 0.2..0.3 of the displayed page, whatever the rotation. Both
+// our engine (which draws the appearance) and poppler (which draws a
+// highlight from its attachment points) must agree.
+TEST(PlanAnnotations, TextMarksFollowTheTurnedPage) {
+  TempDir dir;
+  for (const int rotate : {0, 90, 180, 270}) {
+    write_file(dir / "in.pdf", make_pdf({TestPage{.rotate = rotate}}));
+    for (const AnnotationKind kind :
+         {AnnotationKind::Highlight, AnnotationKind::Underline, AnnotationKind::Strikeout, AnnotationKind::Squiggly}) {
+      SCOPED_TRACE(std::to_string(rotate) + " degrees, kind " + std::to_string(static_cast<int>(kind)));
+      EditPlan plan = whole_document_plan(1);
+      plan.annotations = {annotation(kind, 0.1f, 0.2f, 0.5f, 0.1f)};
+      ASSERT_TRUE(save_plan_of(dir / "in.pdf", plan, dir / "out.pdf"));
+      EXPECT_EQ(testing::qpdf_problems(dir / "out.pdf"), "");
+      for (const auto& image : {testing::render_with_poppler(dir / "out.pdf", 0, 72),
+                                testing::render_with_engine(dir / "out.pdf", 0, 72)}) {
+        ASSERT_TRUE(image.has_value());
+        // Nothing of the mark outside the band (a little room for
+        // antialiasing; poppler rounds a highlight's ends outwards).
+        const double ends = kind == AnnotationKind::Highlight ? 0.05 : 0.01;
+        EXPECT_EQ(blue_in(*image, 0, 0.1 - ends, 0, 1) + blue_in(*image, 0.6 + ends, 1, 0, 1) +
+                      blue_in(*image, 0, 1, 0, 0.19) + blue_in(*image, 0, 1, 0.31, 1),
+                  0);
+        switch (kind) {
+          case AnnotationKind::Highlight:
+            EXPECT_TRUE(blue_at(*image, 0.12, 0.21));
+            EXPECT_TRUE(blue_at(*image, 0.58, 0.29));
+            break;
+          case AnnotationKind::Underline:
+            // A line along the displayed bottom edge, across the whole band.
+            EXPECT_TRUE(blue_at(*image, 0.12, 0.202));
+            EXPECT_TRUE(blue_at(*image, 0.58, 0.202));
+            EXPECT_EQ(blue_in(*image, 0.1, 0.6, 0.23, 0.3), 0);
+            break;
+          case AnnotationKind::Strikeout:
+            EXPECT_TRUE(blue_at(*image, 0.12, 0.25));
+            EXPECT_TRUE(blue_at(*image, 0.58, 0.25));
+            EXPECT_EQ(blue_in(*image, 0.1, 0.6, 0.2, 0.23) + blue_in(*image, 0.1, 0.6, 0.27, 0.3), 0);
+            break;
+          default:
+            // A wave along the bottom edge, from one end of the band to the other.
+            EXPECT_GT(blue_in(*image, 0.1, 0.15, 0.2, 0.23), 0);
+            EXPECT_GT(blue_in(*image, 0.55, 0.6, 0.2, 0.23), 0);
+            EXPECT_EQ(blue_in(*image, 0.1, 0.6, 0.25, 0.3), 0);
+            break;
+        }
+      }
+    }
+  }
+}
+
 TEST(AnnotationStrings, PdfDatesAreUtcWithTheZoneSuffix) {
   // 03:04:05 UTC on 2 January 2025
   EXPECT_EQ(pdf_date(1735787045), "D:20250102030405Z00'00'");

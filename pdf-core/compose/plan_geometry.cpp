@@ -44,4 +44,13 @@ PdfRect place_plan_rect(const PlanPageFrame& frame, float x, float y, float w, f
   return {std::min(X, X + W), std::min(Y, Y + H), std::max(X, X + W), std::max(Y, Y + H)};
 }
 
+ShownFrame shown_frame(const PdfRect& r, int rotation_deg) {
+  switch (rotation_deg) {
+    case 90: return {r.right, r.bottom, 0, 1, -1, 0, r.height(), r.width()};
+    case 180: return {r.right, r.top, -1, 0, 0, -1, r.width(), r.height()};
+    case 270: return {r.left, r.top, 0, -1, 1, 0, r.height(), r.width()};
+    default: return {r.left, r.bottom, 1, 0, 0, 1, r.width(), r.height()};
+  }
+}
+
 }  // namespace tavorin::pdf

@@ -40,4 +40,24 @@ struct PlanRectRules {
 // corner x, y; size w, h) into unturned page space (points) for any page rotation.
 PdfRect place_plan_rect(const PlanPageFrame& frame, float x, float y, float w, float h, PlanRectRules rules);
 
+// A placed rectangle as the page shows it: its displayed lower-left corner
+// in unturned page space, the unturned directions of the displayed x and y
+// axes, and its displayed width and height. Marks drawn in this frame (an
+// underline along the displayed bottom edge) follow the page's rotation.
+struct ShownFrame {
+  float x = 0;  // displayed lower-left corner
+  float y = 0;
+  float ux = 1;  // displayed x axis
+  float uy = 0;
+  float vx = 0;  // displayed y axis
+  float vy = 1;
+  float width = 0;  // displayed
+  float height = 0;
+
+  // The point s along the displayed x axis and t along the displayed y axis.
+  float at_x(float s, float t) const { return x + s * ux + t * vx; }
+  float at_y(float s, float t) const { return y + s * uy + t * vy; }
+};
+ShownFrame shown_frame(const PdfRect& rect, int rotation_deg);
+
 }  // namespace tavorin::pdf
