@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "annotations/covered_annotations.h"
 #include "compose/object_edits.h"
 #include "compose/plan_geometry.h"
 #include "compose/plan_opacity.h"
@@ -17,6 +18,24 @@ using engine_const::kPageObjText;
 
 CoreError engine_step(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
 
+// Marked-content properties that carry text of their own: the text that
+// stands for what the object shows, an alternate description, an expanded
+// abbreviation. Readers extract them in place of the object's glyphs.
+constexpr const char* kTextProperties[] = {"ActualText", "Alt", "E"};
+
+// Takes those properties off the marked-content sequences around a covered
+// object. A sequence shared with neighbouring objects loses them as well:
+// its text spoke for the covered object too, and the neighbours still
+// read by their own glyphs.
+void drop_text_properties(const PdfiumApi& api, FPDF_PAGEOBJECT object) {
+  const int marks = api.FPDFPageObj_CountMarks(object);
+  for (int m = 0; m < marks; ++m) {
+    FPDF_PAGEOBJECTMARK mark = api.FPDFPageObj_GetMark(object, static_cast<unsigned long>(m));
+    if (!mark) continue;
+    for (const char* key : kTextProperties) (void)api.FPDFPageObjMark_RemoveParam(object, mark, key);
+  }
+}
+
 std::expected<std::uint32_t, CoreError> page_number(const Markup& markup) {
   if (markup.page > UINT32_MAX) return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
   return static_cast<std::uint32_t>(markup.page);
@@ -30,6 +49,7 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
   auto page = open_page(lock, document, page_index);
   if (!page) return std::unexpected(engine_step("opening the page to cover"));
   std::vector<FPDF_PAGEOBJECT> to_blank;
+  std::vector<FPDF_PAGEOBJECT> covered;  // blanked or removed
   std::vector<std::uint32_t> to_remove;
   std::vector<std::uint32_t> touched;  // every object changed, by index
   for (int index = 0;; ++index) {
@@ -40,10 +60,12 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
     if (api.FPDFPageObj_GetType(object) == kPageObjText) {
       if (overlaps_strictly(*box, rect)) {
         to_blank.push_back(object);
+        covered.push_back(object);
         touched.push_back(static_cast<std::uint32_t>(index));
       }
     } else if (lies_within(*box, rect)) {
       to_remove.push_back(static_cast<std::uint32_t>(index));
+      covered.push_back(object);
       touched.push_back(static_cast<std::uint32_t>(index));
     }
   }
@@ -52,6 +74,7 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
   if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(), page_index, touched); !safe) {
     return safe;
   }
+  for (FPDF_PAGEOBJECT object : covered) drop_text_properties(api, object);
   const char16_t blank[] = u" ";
   for (FPDF_PAGEOBJECT object : to_blank) {
     if (!api.FPDFText_SetText(object, reinterpret_cast<FPDF_WIDESTRING>(blank))) {
@@ -63,7 +86,7 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
     if (!removed) return std::unexpected(error_from_pdfium_text(removed.error()));
   }
   if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(engine_step("regenerating the page"));
-  return {};
+  return remove_covered_annotations(lock, document, page->get(), rect);
 }
 
 std::expected<PageObjectPtr, CoreError> filled_rectangle(const PdfiumApi& api, const PdfRect& rect,

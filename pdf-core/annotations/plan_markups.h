@@ -1,6 +1,7 @@
 // Markups of an edit plan: translucent rectangles painted into the page
-// content; a cover first blanks the text it touches and removes the other
-// objects lying wholly inside it.
+// content; a cover first blanks the text it touches (with the marked-content
+// properties that carry that text), removes the other objects lying wholly
+// inside it, and takes off the annotations and form widgets it overlaps.
 #pragma once
 
 #include <expected>

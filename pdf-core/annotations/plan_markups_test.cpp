@@ -97,6 +97,115 @@ TEST(PlanMarkups, ACoverBlanksTouchedTextAndRemovesWhatLiesInside) {
   });
 }
 
+// A page with a filled text field (100..300 x 700..720), a text field whose
+// value sits in its parent field (100..300 x 660..680), a note with its
+// pop-up and an ink mark over them, and a note and a field elsewhere.
+std::string covered_marks_fixture() {
+  const char* note_ap = "<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Length 24 >>\nstream\n"
+                        "0 0 1 rg 0 0 20 20 re f\nendstream";
+  return testing::assemble_pdf({
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 11 0 R] /DA (/Helv 0 Tf 0 g) "
+      "/DR << /Font << /Helv 10 0 R >> >> /NeedAppearances false >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> "
+      "/Annots [4 0 R 6 0 R 7 0 R 8 0 R 9 0 R 11 0 R 12 0 R 13 0 R] >>",
+      // 4 text field holding its own value
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (old) /DA (/Helv 12 Tf 0 g) "
+      "/Rect [100 700 300 720] /P 3 0 R /F 4 >>",
+      // 5 parent field holding the value of widget 6 (its default value,
+      // out of reach of the engine's interface, stays)
+      "<< /FT /Tx /T (parent) /V (PARENTVALUE) /DV (default) /DA (/Helv 12 Tf 0 g) /Kids [6 0 R] >>",
+      "<< /Type /Annot /Subtype /Widget /Parent 5 0 R /Rect [100 660 300 680] /P 3 0 R /F 4 >>",
+      // 7 note with its pop-up 8, 9 ink
+      "<< /Type /Annot /Subtype /Text /Rect [120 690 140 710] /Contents (SECRETNOTE) /Popup 8 0 R /F 4 "
+      "/AP << /N 14 0 R >> >>",
+      "<< /Type /Annot /Subtype /Popup /Parent 7 0 R /Rect [400 600 550 700] >>",
+      "<< /Type /Annot /Subtype /Ink /Rect [150 650 250 730] /InkList [[160 660 240 720]] "
+      "/Contents (INKNOTE) /C [1 0 0] /F 4 >>",
+      // 10 font
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      // 11 a field elsewhere, 12 a note elsewhere, 13 a link under the cover
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (kept) /V (KEPTVALUE) /DA (/Helv 12 Tf 0 g) "
+      "/Rect [100 300 300 320] /P 3 0 R /F 4 >>",
+      "<< /Type /Annot /Subtype /Text /Rect [400 300 420 320] /Contents (KEPTNOTE) /F 4 >>",
+      "<< /Type /Annot /Subtype /Link /Rect [100 640 300 650] /A << /S /URI /URI (http://example.com/hidden) >> >>",
+      note_ap,
+  });
+}
+
+// A cover removes what it overlaps of the annotations and the form: over a
+// filled field, the value neither shows on top of the cover nor stays in
+// the file; notes and ink go with their text.
+TEST(PlanMarkups, ACoverRemovesTheAnnotationsAndFieldValuesItOverlaps) {
+  TempDir dir;
+  write_file(dir / "in.pdf", covered_marks_fixture());
+  EditPlan plan = whole_document_plan(1);
+  plan.fills = {FieldFill{"name", "TOPSECRET"}, FieldFill{"kept", "KEPTVALUE"}};
+  // Black over x 90..320, y 635..735.
+  plan.markups.push_back(markup(MarkupKind::Cover, 90.0f / 612, 635.0f / 792, 230.0f / 612, 100.0f / 792, {0, 0, 0}));
+  ASSERT_TRUE(save_plan_of(dir / "in.pdf", plan, dir / "out.pdf"));
+  EXPECT_EQ(testing::qpdf_problems(dir / "out.pdf"), "");
+
+  const std::string raw = testing::read_file(dir / "out.pdf");
+  const std::string readable = testing::qpdf_readable(dir / "out.pdf");
+  for (const char* gone : {"TOPSECRET", "PARENTVALUE", "SECRETNOTE", "INKNOTE", "example.com/hidden"}) {
+    EXPECT_EQ(raw.find(gone), std::string::npos) << gone;
+    EXPECT_EQ(readable.find(gone), std::string::npos) << gone;
+  }
+  for (const char* kept : {"KEPTVALUE", "KEPTNOTE"}) EXPECT_NE(readable.find(kept), std::string::npos) << kept;
+
+  std::vector<int> subtypes;
+  inspect_page(dir / "out.pdf", 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
+    for (int i = 0; i < api.FPDFPage_GetAnnotCount(page); ++i) {
+      FPDF_ANNOTATION annotation = api.FPDFPage_GetAnnot(page, i);
+      subtypes.push_back(api.FPDFAnnot_GetSubtype(annotation));
+      api.FPDFPage_CloseAnnot(annotation);
+    }
+  });
+  EXPECT_EQ(subtypes, (std::vector<int>{engine_const::kAnnotWidget, engine_const::kAnnotText}))
+      << "the field and the note elsewhere";
+
+  // Nothing shows on top of the cover in either reader.
+  for (auto image : {testing::render_with_poppler(dir / "out.pdf", 0, 72),
+                     testing::render_with_engine(dir / "out.pdf", 0, 72)}) {
+    ASSERT_TRUE(image.has_value());
+    int lit = 0;
+    for (double fx = 95; fx < 315; fx += 2) {
+      for (double fy = 640; fy < 730; fy += 2) {
+        const auto c = image->at_fraction(fx / 612, fy / 792);
+        lit += c[0] > 40 || c[1] > 40 || c[2] > 40;
+      }
+    }
+    EXPECT_EQ(lit, 0);
+  }
+}
+
+// Text covered inside a marked-content sequence loses the properties that
+// carry it (/ActualText, written inline or kept among the page's
+// resources): other readers would otherwise still extract the words.
+TEST(PlanMarkups, ACoverTakesTheMarkedContentTextOfWhatItCovers) {
+  TempDir dir;
+  write_file(dir / "in.pdf",
+             make_pdf({TestPage{.content = "/Span << /ActualText (INLINEWORDS) >> BDC\n"
+                                           "BT /F1 12 Tf 100 700 Td (Hello) Tj ET\nEMC\n"
+                                           "/Span /MC0 BDC\nBT /F1 12 Tf 100 650 Td (World) Tj ET\nEMC\n"
+                                           "/Span << /ActualText (KEPTWORDS) >> BDC\n"
+                                           "BT /F1 12 Tf 100 100 Td (Kept) Tj ET\nEMC\n",
+                                .resources = "/Properties << /MC0 << /ActualText (NAMEDWORDS) >> >>"}}));
+  EXPECT_NE(testing::text_with_poppler(dir / "in.pdf").find("INLINEWORDS"), std::string::npos);
+  EditPlan plan = whole_document_plan(1);
+  plan.markups.push_back(markup(MarkupKind::Cover, 90.0f / 612, 640.0f / 792, 200.0f / 612, 80.0f / 792, {0, 0, 0}));
+  ASSERT_TRUE(save_plan_of(dir / "in.pdf", plan, dir / "out.pdf"));
+  EXPECT_EQ(testing::qpdf_problems(dir / "out.pdf"), "");
+  const std::string text = testing::text_with_poppler(dir / "out.pdf");
+  const std::string readable = testing::qpdf_readable(dir / "out.pdf");
+  for (const char* gone : {"INLINEWORDS", "NAMEDWORDS", "Hello", "World"}) {
+    EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+    EXPECT_EQ(readable.find(gone), std::string::npos) << gone;
+  }
+  EXPECT_NE(text.find("KEPTWORDS"), std::string::npos) << text;
+}
+
 TEST(PlanMarkups, OpacityBecomesAlphaRoundedHalfAwayFromZero) {
   EXPECT_EQ(opacity_to_alpha(0.5f), 128);
   EXPECT_EQ(opacity_to_alpha(1.7f), 255);

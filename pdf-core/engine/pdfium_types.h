@@ -21,6 +21,7 @@ struct fpdf_font_t__;
 struct fpdf_signature_t__;
 struct fpdf_schhandle_t__;
 struct fpdf_form_handle_t__;
+struct fpdf_pageobjectmark_t__;
 
 using FPDF_DOCUMENT = fpdf_document_t__*;
 using FPDF_PAGE = fpdf_page_t__*;
@@ -36,6 +37,7 @@ using FPDF_FONT = fpdf_font_t__*;
 using FPDF_SIGNATURE = fpdf_signature_t__*;
 using FPDF_SCHHANDLE = fpdf_schhandle_t__*;
 using FPDF_FORMHANDLE = fpdf_form_handle_t__*;
+using FPDF_PAGEOBJECTMARK = fpdf_pageobjectmark_t__*;
 
 using FPDF_BOOL = int;
 using FPDF_DWORD = unsigned long;
@@ -164,6 +166,7 @@ inline constexpr int kAnnotUnderline = 10;
 inline constexpr int kAnnotSquiggly = 11;
 inline constexpr int kAnnotStrikeout = 12;
 inline constexpr int kAnnotInk = 15;
+inline constexpr int kAnnotPopup = 16;
 inline constexpr int kAnnotWidget = 20;
 
 // Annotation colour types and appearance modes.

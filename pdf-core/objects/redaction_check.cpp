@@ -46,7 +46,7 @@ bool form_has_object_in_rect(const PdfiumApi& api, FPDF_PAGEOBJECT form, const P
     if (!corners) continue;
     if (!overlaps_strictly(box_around(transform_corners(*corners, page_from_form)), rect)) continue;
     const int type = api.FPDFPageObj_GetType(child);
-    if (type == ec::kPageObjText) return true;
+    if (type == ec::kPageObjText || type == ec::kPageObjImage || type == ec::kPageObjShading) return true;
     if (type == ec::kPageObjForm &&
         form_has_object_in_rect(api, child, rect, page_from_form, static_cast<std::uint8_t>(depth + 1))) {
       return true;
@@ -67,14 +67,28 @@ std::expected<bool, CoreError> redaction_blocked(const OwnedDocument& owned, std
   for (int i = 0;; ++i) {
     FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), i);
     if (!object) break;
-    if (api.FPDFPageObj_GetType(object) != ec::kPageObjForm) continue;
-    // A form the cover removes (wholly inside) takes its text along; one
-    // wholly outside has none under the area. A form whose box cannot be
-    // read is never removed, so its content is searched like a straddling one.
-    if (const auto box = page_object_bounds(api, object)) {
-      if (lies_within(*box, rect) || !overlaps_strictly(*box, rect)) continue;
+    const int type = api.FPDFPageObj_GetType(object);
+    const auto box = page_object_bounds(api, object);
+    switch (type) {
+      case ec::kPageObjForm:
+        // A form the cover removes (wholly inside) takes its content along;
+        // one wholly outside has none under the area. A form whose box
+        // cannot be read is never removed, so its content is searched like
+        // a straddling one.
+        if (box && (lies_within(*box, rect) || !overlaps_strictly(*box, rect))) continue;
+        if (form_has_object_in_rect(api, object, rect, kIdentityMatrix, 0)) return true;
+        break;
+      case ec::kPageObjImage:
+        // A picture reaching past the area is kept whole, under the cover too.
+        if (box && overlaps_strictly(*box, rect) && !lies_within(*box, rect)) return true;
+        break;
+      case ec::kPageObjShading:
+        // The engine cannot write a page with a shading again, so a cover
+        // there takes nothing away.
+        if (box && overlaps_strictly(*box, rect)) return true;
+        break;
+      default: break;
     }
-    if (form_has_object_in_rect(api, object, rect, kIdentityMatrix, 0)) return true;
   }
   return false;
 }

@@ -1,7 +1,9 @@
-// Whether covering an area of a page would leave text in the file. A cover
-// blanks the page's own text objects under it and removes the objects lying
-// wholly inside it; text inside a form XObject that reaches past the area is
-// neither, so it stays in the file under the cover.
+// Whether covering an area of a page would leave something it covers in the
+// file. A cover blanks the page's own text objects under it, removes the
+// objects lying wholly inside it and the annotations and form widgets it
+// overlaps; it cannot take away a picture that reaches past the area, a
+// shading (the engine cannot write a page holding one again), or text,
+// pictures and shadings inside a form XObject that reaches past the area.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +34,9 @@ PdfRect displayed_area_to_page(const PageFrame& frame, const DisplayedArea& area
 // most eight levels.
 inline constexpr std::uint8_t kDeepestSearchedForm = 7;
 
-// Whether the form XObject `form`, at nesting `depth`, holds a text object
-// (directly or in forms nested in it) that overlaps `rect` strictly. The
+// Whether the form XObject `form`, at nesting `depth`, holds a text, image
+// or shading object (directly or in forms nested in it) that overlaps
+// `rect` strictly. The
 // boxes of the form's children are in the form's own space, so each is
 // carried to page space through `page_from_parent` (the product of the
 // matrices of the forms around `form`; identity for a form on the page)
@@ -43,9 +46,10 @@ inline constexpr std::uint8_t kDeepestSearchedForm = 7;
 bool form_has_object_in_rect(const PdfiumApi& api, FPDF_PAGEOBJECT form, const PdfRect& rect,
                              const FS_MATRIX& page_from_parent, std::uint8_t depth);
 
-// Whether a cover over `area` of page `page_index` would leave text in the
-// file: true when a form XObject of the page that the cover would not remove
-// holds text under the area. NoSuchPage when the page cannot be opened. Only
+// Whether a cover over `area` of page `page_index` would leave something in
+// the file: true when a picture reaching past the area or a shading lies
+// under it, or a form XObject of the page that the cover would not remove
+// holds text, a picture or a shading under the area. NoSuchPage when the page cannot be opened. Only
 // reads. Takes the PDFium lock itself; the caller holds the registry mutex.
 std::expected<bool, CoreError> redaction_blocked(const OwnedDocument& document, std::uint32_t page_index,
                                                  const DisplayedArea& area);

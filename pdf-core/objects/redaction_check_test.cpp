@@ -45,16 +45,42 @@ TEST(RedactionBlocked, TextInAStraddlingFormBlocks) {
   EXPECT_TRUE(blocked(page_with_form(), {form_xobject(kText + kFarMark)}, area_pt(100, 100, 200, 150)));
 }
 
-TEST(RedactionBlocked, PicturesAndPathsInAFormDoNotBlock) {
-  const std::string picture = "q 30 0 0 10 10 10 cm /Im0 Do Q\n0 0 1 rg 10 10 20 5 re f\n";
-  const std::string image = testing::make_stream(
-      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
-      "/Filter /ASCIIHexDecode",
-      "00>");
-  EXPECT_FALSE(blocked(page_with_form(),
-                       {form_xobject(picture + kFarMark, fmt::format("/XObject << /Im0 {} 0 R >>", extra_object_id(1, 1))),
-                        image},
+const std::string kImage = testing::make_stream(
+    "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+    "/Filter /ASCIIHexDecode",
+    "00>");
+
+// A picture stays whole under a cover, so a picture in a straddling form
+// blocks; paths there are drawn over and carry nothing further.
+TEST(RedactionBlocked, PicturesInAFormBlockAndPathsDoNot) {
+  const std::string picture = "q 30 0 0 10 10 10 cm /Im0 Do Q\n";
+  const std::string path = "0 0 1 rg 10 10 20 5 re f\n";
+  const std::string resources = fmt::format("/XObject << /Im0 {} 0 R >>", extra_object_id(1, 1));
+  EXPECT_TRUE(blocked(page_with_form(), {form_xobject(picture + kFarMark, resources), kImage},
+                      area_pt(100, 100, 200, 150)));
+  EXPECT_FALSE(blocked(page_with_form(), {form_xobject(path + kFarMark, resources), kImage},
                        area_pt(100, 100, 200, 150)));
+}
+
+// A picture on the page drawn at 100..200 x 100..150.
+TEST(RedactionBlocked, APictureReachingPastTheAreaBlocks) {
+  const testing::TestPage page{.content = "q 100 0 0 50 100 100 cm /Im0 Do Q\n",
+                               .resources = fmt::format("/XObject << /Im0 {} 0 R >>", extra_object_id(1, 0))};
+  EXPECT_TRUE(blocked(page, {kImage}, area_pt(120, 110, 160, 140))) << "inside the picture";
+  EXPECT_TRUE(blocked(page, {kImage}, area_pt(50, 50, 150, 120))) << "over a corner";
+  EXPECT_FALSE(blocked(page, {kImage}, area_pt(90, 90, 210, 160))) << "the cover removes it whole";
+  EXPECT_FALSE(blocked(page, {kImage}, area_pt(300, 300, 400, 400))) << "elsewhere";
+}
+
+// The engine cannot write a page with a shading again, so no cover takes one away.
+TEST(RedactionBlocked, AShadingUnderTheAreaBlocks) {
+  const testing::TestPage page{
+      .content = "q 100 100 100 50 re W n /Sh0 sh Q\n",
+      .resources = "/Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [100 0 200 0] "
+                   "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>"};
+  EXPECT_TRUE(blocked(page, {}, area_pt(120, 110, 160, 140)));
+  EXPECT_TRUE(blocked(page, {}, area_pt(50, 50, 300, 300)));
+  EXPECT_FALSE(blocked(page, {}, area_pt(300, 300, 400, 400)));
 }
 
 TEST(RedactionBlocked, FormsWhollyInsideOrOutsideAreDecidedByTheirBox) {

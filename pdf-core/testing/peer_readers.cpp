@@ -126,6 +126,11 @@ std::string qpdf_readable(const std::filesystem::path& pdf) {
   return run("qpdf --qdf --object-streams=disable " + quoted(pdf) + " -", status);
 }
 
+std::string text_with_poppler(const std::filesystem::path& pdf) {
+  int status = 0;
+  return run("pdftotext -q " + quoted(pdf) + " -", status);
+}
+
 std::optional<RgbImage> render_with_poppler(const std::filesystem::path& pdf, int page, int dpi, bool crop_box) {
   TempDir dir;
   int status = 0;

@@ -28,6 +28,10 @@ std::string pdfinfo(const std::filesystem::path& pdf, std::string_view options =
 // no object streams), for looking at what was written.
 std::string qpdf_readable(const std::filesystem::path& pdf);
 
+// The text of every page as poppler's pdftotext extracts it (what a user
+// copying text out of another reader gets).
+std::string text_with_poppler(const std::filesystem::path& pdf);
+
 struct RgbImage {
   int width = 0;
   int height = 0;
