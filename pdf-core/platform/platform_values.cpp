@@ -1,13 +1,19 @@
 #include "platform/platform_values.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 namespace tavorin::platform {
 
 namespace {
 
 // An XDG base folder: the variable when it holds an absolute path (the XDG
-// rule: relative values are ignored), else HOME joined with the fallback.
+// rule: relative values are ignored), else the home folder joined with the fallback.
 std::expected<std::filesystem::path, std::string> xdg_dir(const char* variable,
                                                           const char* home_relative) {
   if (const char* value = std::getenv(variable); value && value[0] == '/') {
@@ -18,12 +24,34 @@ std::expected<std::filesystem::path, std::string> xdg_dir(const char* variable,
   return *home / home_relative;
 }
 
+// The home folder the user database records for the current user.
+std::optional<std::string> account_home_from_database() {
+  long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+  for (;;) {
+    passwd entry{};
+    passwd* found = nullptr;
+    const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE && buffer.size() < (std::size_t{1} << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0 || !found || !entry.pw_dir || entry.pw_dir[0] == '\0') return std::nullopt;
+    return std::string(entry.pw_dir);
+  }
+}
+
+std::atomic<AccountHomeLookup> account_home_lookup{nullptr};
+
 }  // namespace
 
+void set_account_home_lookup(AccountHomeLookup lookup) { account_home_lookup = lookup; }
+
 std::expected<std::filesystem::path, std::string> home_dir() {
-  const char* home = std::getenv("HOME");
-  if (!home || home[0] == '\0') return std::unexpected(std::string("HOME не задан"));
-  return std::filesystem::path(home);
+  if (const char* home = std::getenv("HOME"); home && home[0] != '\0') return std::filesystem::path(home);
+  const AccountHomeLookup lookup = account_home_lookup.load();
+  if (auto recorded = lookup ? lookup() : account_home_from_database()) return std::filesystem::path(*recorded);
+  return std::unexpected(std::string("домашний каталог неизвестен: HOME не задан, а в учётной записи его нет"));
 }
 
 std::expected<std::filesystem::path, std::string> application_support_dir() {

@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,14 @@ inline constexpr const char* kSavedSignaturesFolderName = "signatures";
 // The library holds the user's handwriting: only the user may enter it.
 inline constexpr unsigned kSavedSignaturesDirMode = 0700;
 
-// The user's home folder from HOME.
+// The user's home folder: HOME when it is set and not empty, else the home
+// folder the user database records for the current user.
 std::expected<std::filesystem::path, std::string> home_dir();
+
+// How the user database's home folder is found (nothing when it records
+// none). Tests put their own in place; null puts the real lookup back.
+using AccountHomeLookup = std::optional<std::string> (*)();
+void set_account_home_lookup(AccountHomeLookup lookup);
 
 // The folder of the running executable (from /proc/self/exe), or nothing.
 std::expected<std::filesystem::path, std::string> executable_dir();

@@ -5,15 +5,19 @@
 #include "compose/place_image.h"
 #include "json/json_writer.h"
 #include "platform/platform_values.h"
+#include "platform/private_temp_dir.h"
 #include "protocol/command_table.h"
 
 namespace tavorin::backend {
 namespace {
 
 Answer image_to_pdf(AppHandle& app, std::string path) {
+  // The picture cache, which the start-up empties: in the cache folder, or
+  // in the temporary folder when no home folder is known.
   auto cache = app.app_cache_dir();
-  if (!cache) return error_answer(pdf::CoreError::io_text(cache.error()));
-  auto written = pdf::convert_picture_file_to_pdf(path, *cache / platform::kPictureCacheFolderName);
+  const std::filesystem::path folder = cache ? *cache / platform::kPictureCacheFolderName
+                                             : platform::temporary_dir() / platform::kPictureCacheFolderName;
+  auto written = pdf::convert_picture_file_to_pdf(path, folder);
   if (!written) return error_answer(written.error());
   json::JsonWriter writer;
   writer.string(*written);

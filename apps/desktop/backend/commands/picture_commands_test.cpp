@@ -8,6 +8,7 @@
 #include "document/page_access.h"
 #include "geometry/pdf_rect.h"
 #include "testing/invoke.h"
+#include "testing/scoped_env.h"
 #include "testing/user_folders.h"
 
 namespace tavorin::backend {
@@ -35,15 +36,19 @@ class PictureCommands : public ::testing::Test {
   bool edited(std::uint32_t id) { return (*backend.state.registry.lock()->get_document(id))->edited(); }
 };
 
-TEST_F(PictureCommands, ImageToPdfWritesIntoThePictureCache) {
-  // A 2 × 1 BMP: header, info header, one row of two pixels padded to 8 bytes.
+// A 2 × 1 BMP: header, info header, one row of two pixels padded to 8 bytes.
+std::string two_dot_bmp() {
   std::string bmp = "BM";
   bmp += std::string("\0\0\0\0\0\0\0\0\x36\0\0\0", 12);
   bmp += std::string("\x28\0\0\0\x02\0\0\0\x01\0\0\0\x01\0\x18\0", 16);
   bmp += std::string(24, '\0');
   bmp += std::string("\0\0\xff\xff\0\0\0\0", 8);
+  return bmp;
+}
+
+TEST_F(PictureCommands, ImageToPdfWritesIntoThePictureCache) {
   const fs::path picture = folders.root() / "two dots.bmp";
-  std::ofstream(picture, std::ios::binary) << bmp;
+  std::ofstream(picture, std::ios::binary) << two_dot_bmp();
 
   const std::string answer = backend.run("image_to_pdf", fmt::format(R"({{"path":"{}"}})", picture.string()));
   const std::string prefix = "ok: \"" + (folders.app_cache() / "картинки" / "two dots-").string();
@@ -87,6 +92,30 @@ TEST_F(PictureCommands, ThePictureCacheIsPrivateToTheUser) {
   EXPECT_EQ(mode_of(folders.app_cache() / "картинки"), 0700u);
   EXPECT_EQ(mode_of(folders.app_cache().parent_path()), 0755u);
   ::umask(saved_mask);
+}
+
+// Without HOME the cache lies in the home folder the user database records;
+// when that cannot hold it, the system says why.
+TEST_F(PictureCommands, ImageToPdfWithoutHome) {
+  const fs::path picture = folders.root() / "dots.bmp";
+  std::ofstream(picture, std::ios::binary) << two_dot_bmp();
+  const std::string args = fmt::format(R"({{"path":"{}"}})", picture.string());
+  testing::ScopedEnv cache("XDG_CACHE_HOME", std::nullopt);
+  testing::ScopedEnv home("HOME", std::nullopt);
+  testing::ScopedEnv temporary("TMPDIR", folders.root().string());
+  {
+    std::ofstream(folders.root() / "account") << "a file, not a folder";
+    testing::ScopedAccountHome account((folders.root() / "account").string());
+    EXPECT_EQ(backend.run("image_to_pdf", args),
+              R"(error: {"code":"io","message":"не удалось открыть файл: Not a directory"})");
+  }
+  {
+    testing::ScopedAccountHome account((folders.root() / "home").string());
+    EXPECT_TRUE(backend.run("image_to_pdf", args)
+                    .starts_with("ok: \"" + (folders.root() / "home" / ".cache" / "app.tavorin.desktop" / "картинки").string()));
+  }
+  testing::ScopedAccountHome account(std::nullopt);
+  EXPECT_TRUE(backend.run("image_to_pdf", args).starts_with("ok: \"" + (folders.root() / "картинки").string()));
 }
 
 TEST_F(PictureCommands, ImageToPdfFailures) {

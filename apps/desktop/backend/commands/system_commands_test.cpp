@@ -109,6 +109,7 @@ TEST_F(WriteDiagnostic, AMissingOrMistypedLineIsRejectedAndNothingIsWritten) {
 TEST(WriteDiagnosticWithoutHome, AnswersThatTheDataFolderIsUnknown) {
   testing::ScopedEnv data("XDG_DATA_HOME", std::nullopt);
   testing::ScopedEnv home("HOME", std::nullopt);
+  testing::ScopedAccountHome account(std::nullopt);
   testing::TestBackend backend;
   EXPECT_EQ(backend.run("write_diagnostic", R"({"line":"x"})"),
             R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: не найден каталог данных: unknown path"})");

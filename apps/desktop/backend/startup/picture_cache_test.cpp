@@ -50,6 +50,12 @@ TEST(PictureCache, FolderIsUnderTheCacheFolderOrElseTheTemporaryFolder) {
   testing::ScopedEnv cache("XDG_CACHE_HOME", std::nullopt);
   testing::ScopedEnv home("HOME", std::nullopt);
   testing::ScopedEnv temporary("TMPDIR", dir.path().string());
+  {
+    // Without HOME the home folder is the one the user database records.
+    testing::ScopedAccountHome account((dir / "account").string());
+    EXPECT_EQ(images_cache_dir(), dir / "account" / ".cache" / "app.tavorin.desktop" / "картинки");
+  }
+  testing::ScopedAccountHome account(std::nullopt);
   EXPECT_EQ(images_cache_dir(), dir / "картинки");
 }
 

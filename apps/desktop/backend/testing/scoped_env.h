@@ -1,10 +1,12 @@
 // Sets (or removes) an environment variable for one test and puts the old
-// value back afterwards.
+// value back afterwards; and the same for the user database's home folder.
 #pragma once
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+
+#include "platform/platform_values.h"
 
 namespace tavorin::backend::testing {
 
@@ -31,6 +33,26 @@ class ScopedEnv {
  private:
   std::string name_;
   std::optional<std::string> saved_;
+};
+
+// Stands in for the user database's home folder for one test (nothing: the
+// database records none) and puts the real lookup back afterwards.
+class ScopedAccountHome {
+ public:
+  explicit ScopedAccountHome(std::optional<std::string> home) {
+    recorded() = std::move(home);
+    platform::set_account_home_lookup(&lookup);
+  }
+  ~ScopedAccountHome() { platform::set_account_home_lookup(nullptr); }
+  ScopedAccountHome(const ScopedAccountHome&) = delete;
+  ScopedAccountHome& operator=(const ScopedAccountHome&) = delete;
+
+ private:
+  static std::optional<std::string>& recorded() {
+    static std::optional<std::string> home;
+    return home;
+  }
+  static std::optional<std::string> lookup() { return recorded(); }
 };
 
 }  // namespace tavorin::backend::testing
