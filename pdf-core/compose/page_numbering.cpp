@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "document/page_access.h"
 #include "document/page_geometry.h"
@@ -27,18 +29,18 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
 }
 
 // Helvetica holds only a single-byte encoding: a label with other characters
-// (a Russian "Стр. {n}") would come out as other letters.
-bool fits_helvetica(const std::string& format) {
-  const std::u16string wide = text::utf8_to_utf16(format);
+// (a Russian "Стр. 2") would come out as other letters.
+bool fits_helvetica(const std::string& label) {
+  const std::u16string wide = text::utf8_to_utf16(label);
   return std::all_of(wide.begin(), wide.end(), [](char16_t unit) { return unit <= 0xFF; });
 }
 
 // Helvetica, or for labels it cannot show the first installed Unicode font
 // (Helvetica's metrics first), embedded; Helvetica when none is installed.
 // The font is closed with the document.
-std::expected<FPDF_FONT, CoreError> load_number_font(LoadedDocument& document, const std::string& format) {
+std::expected<FPDF_FONT, CoreError> load_number_font(LoadedDocument& document, bool labels_fit_helvetica) {
   const PdfiumApi& api = document.api();
-  if (!fits_helvetica(format)) {
+  if (!labels_fit_helvetica) {
     for (const auto& path : platform::outline_text_font_candidates()) {
       auto file = fonts::load_font_file(path.string());
       if (!file) continue;
@@ -115,20 +117,22 @@ std::expected<void, CoreError> number_page(const PdfiumLock& lock, LoadedDocumen
 std::expected<void, CoreError> number_pages(const PdfiumLock& lock, LoadedDocument& document,
                                             const Numbering& numbering, std::uint64_t page_count) {
   if (numbering.size_pt <= 0) return std::unexpected(CoreError::malformed("кегль номера должен быть больше нуля"));
-  auto loaded_font = load_number_font(document, numbering.format);
-  if (!loaded_font) return std::unexpected(loaded_font.error());
-  FPDF_FONT font = *loaded_font;
-
   // Unsigned arithmetic wraps, as the numbers are u64 on the wire.
   const std::uint64_t total = (numbering.to - numbering.from) + numbering.start;
+  std::vector<std::pair<std::uint32_t, std::string>> labels;
   for (std::uint64_t i = 0; i < page_count; ++i) {
     if (i < numbering.from || i > numbering.to) continue;
     const std::uint64_t n = i + (numbering.start - numbering.from);
-    const std::string label =
+    std::string label =
         replace_all(replace_all(numbering.format, "{n}", fmt::format("{}", n)), "{всего}", fmt::format("{}", total));
-    if (label.empty()) continue;
-    if (auto numbered = number_page(lock, document, font, numbering, label, static_cast<std::uint32_t>(i), page_count);
-        !numbered) {
+    if (!label.empty()) labels.emplace_back(static_cast<std::uint32_t>(i), std::move(label));
+  }
+  // The font is chosen by what is printed, not by the template: "{n} / {всего}" prints "1 / 2".
+  const bool fit = std::all_of(labels.begin(), labels.end(), [](const auto& entry) { return fits_helvetica(entry.second); });
+  auto loaded_font = load_number_font(document, fit);
+  if (!loaded_font) return std::unexpected(loaded_font.error());
+  for (const auto& [index, label] : labels) {
+    if (auto numbered = number_page(lock, document, *loaded_font, numbering, label, index, page_count); !numbered) {
       return numbered;
     }
   }

@@ -73,6 +73,30 @@ TEST(PageNumbering, SizeMustBeAboveZero) {
   }
 }
 
+// The base name of the font the number of a one-page document is set in.
+std::string number_font(const std::string& format) {
+  auto document = testing::open_built_pdf(make_pdf({TestPage{}}));
+  PdfiumLock lock;
+  const PdfiumApi& api = document->loaded().api();
+  if (!number_pages(lock, document->loaded_mut(), numbering_of(format, 1, 0, 0), 1)) {
+    throw std::runtime_error("numbering failed");
+  }
+  auto opened = open_page(lock, document->loaded(), 0);
+  FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(opened->get(), api.FPDFPage_CountObjects(opened->get()) - 1);
+  char name[256] = {};
+  api.FPDFTextObj_GetFont(object) ? api.FPDFFont_GetBaseFontName(api.FPDFTextObj_GetFont(object), name, sizeof name)
+                                  : 0;
+  return name;
+}
+
+// Helvetica prints Latin labels; the template's own words do not count,
+// only what is printed ("{n} / {всего}" prints "1 / 1").
+TEST(PageNumbering, TheFontIsChosenByThePrintedLabel) {
+  EXPECT_EQ(number_font("{n} / {всего}"), "Helvetica");
+  EXPECT_EQ(number_font("Page {n}"), "Helvetica");
+  EXPECT_NE(number_font("Стр. {n}"), "Helvetica");
+}
+
 // The box of the number, the page's last object, in unrotated page space.
 struct NumberBox {
   PdfRect box;
