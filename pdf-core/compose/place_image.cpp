@@ -1,5 +1,7 @@
 #include "compose/place_image.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "compose/image_object.h"
@@ -13,8 +15,12 @@ std::expected<std::uint32_t, CoreError> add_image_to_page(OwnedDocument& documen
                                                           ImageInput image, float x, float y, float width_pt,
                                                           float height_pt) {
   PdfiumLock lock;
-  if (!(width_pt > 0) || !(height_pt > 0)) {
+  // An infinite size is no more usable than a zero one.
+  if (!(width_pt > 0) || !(height_pt > 0) || !std::isfinite(width_pt) || !std::isfinite(height_pt)) {
     return std::unexpected(CoreError::malformed("размер картинки должен быть больше нуля"));
+  }
+  if (width_pt > kMaxNewObjectSizePt || height_pt > kMaxNewObjectSizePt) {
+    return std::unexpected(CoreError::malformed("размер картинки слишком велик"));
   }
   if (image.width == 0 || image.height == 0) return std::unexpected(CoreError::malformed("пустая картинка"));
   // The byte count as an unsigned 64-bit product, wrapping like the page's.

@@ -100,6 +100,7 @@ std::expected<std::uint32_t, CoreError> add_text(OwnedDocument& owned, std::uint
   if (!(size_pt > 0) || !std::isfinite(size_pt)) {
     return std::unexpected(CoreError::malformed("кегль должен быть больше нуля"));
   }
+  if (size_pt > kMaxNewObjectSizePt) return std::unexpected(CoreError::malformed("кегль слишком велик"));
   if (auto checked = check_text_and_font(text, font); !checked) return std::unexpected(checked.error());
 
   owned.mark_edited();

@@ -120,6 +120,7 @@ TEST(TextPlacing, RefusalsBeforeAnyChangeLeaveTheDocumentUnmarked) {
       {"a", latin, 0, kMalformed + "кегль должен быть больше нуля"},
       {"a", latin, -3, kMalformed + "кегль должен быть больше нуля"},
       {"a", latin, INFINITY, kMalformed + "кегль должен быть больше нуля"},
+      {"a", latin, 3e38f, kMalformed + "кегль слишком велик"},
       {"a", {"Пустой", {}}, 12, kMalformed + "файл шрифта «Пустой» пуст"},
       {"абба вб\n", latin, 12, kMalformed + "в шрифте «Latin» нет знаков: абв"},
       {"a", {"Junk", {1, 2, 3}}, 12, kMalformed + "в шрифте нет таблицы знаков"},

@@ -20,6 +20,11 @@ namespace tavorin::pdf {
 // How far setHidden moves an object up (and back down): far outside any page.
 inline constexpr float kHiddenOffsetPt = 100000.0f;
 
+// The largest size a new object (a picture's side, a text's point size)
+// may be given: a page is at most 14,400 points a side, and far larger
+// numbers end up in the page's content as figures other readers refuse.
+inline constexpr float kMaxNewObjectSizePt = 100000.0f;
+
 // Regenerates the page's content stream from its objects. Pdfium error when
 // the engine refuses.
 std::expected<void, CoreError> regenerate_page_content(const PdfiumApi& api, FPDF_PAGE page);

@@ -178,6 +178,14 @@ TEST_F(PictureCommands, AddImageChecksBeforeTouchingTheDocument) {
             prefix + R"(размер картинки должен быть больше нуля"})");
   EXPECT_EQ(backend.run("add_image", add_image_args(1, 0, R"({"width":0,"height":1,"rgba":[]})")),
             prefix + R"(пустая картинка"})");
+  // 1e39 reads as an infinite 32-bit size; 3e38 is finite but no page could hold it.
+  for (const auto& [width, message] : {std::pair{"1e39", "размер картинки должен быть больше нуля"},
+                                       std::pair{"3e38", "размер картинки слишком велик"}}) {
+    EXPECT_EQ(backend.run("add_image", fmt::format(R"({{"docId":1,"pageIndex":0,"image":{},"x":10,"y":20,)"
+                                                   R"("width":{},"height":50}})",
+                                                   kTwoPixels, width)),
+              prefix + message + "\"}") << width;
+  }
   EXPECT_EQ(backend.run("add_image", add_image_args(1, 0, R"({"height":1})")),
             "rejected: invalid args `image` for command `add_image`: missing field `width`");
   EXPECT_EQ(backend.run("add_image", add_image_args(2, 0, kTwoPixels)),
