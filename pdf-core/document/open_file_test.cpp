@@ -5,6 +5,7 @@
 #include <future>
 
 #include "document/open_file.h"
+#include "render/page_render.h"
 #include "testing/test_support.h"
 
 namespace tavorin::pdf {
@@ -63,6 +64,31 @@ TEST(OpenDocumentFile, RotatedAndNegativelySizedPages) {
   auto rotated = open_document_file(fixture_pdf("habibi-rotated.pdf").string(), std::nullopt);
   ASSERT_TRUE(rotated.has_value());
   EXPECT_NE(rotated->summary.pages.at(0).rotation_deg, 0u);
+}
+
+// A page tree entry naming an object that does not exist: other readers
+// open the file, and so does this one.
+TEST(OpenDocumentFile, APageWhoseSizeCannotBeReadGetsTheDefaultSizeAndFailsWhenDrawn) {
+  TempDir dir;
+  write_file(dir / "broken.pdf", testing::assemble_pdf({
+                                     "<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Kids [3 0 R 99 0 R 4 0 R] /Count 3 >>",
+                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] >>",
+                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] >>",
+                                 }));
+  auto opened = open_document_file((dir / "broken.pdf").string(), std::nullopt);
+  ASSERT_TRUE(opened.has_value()) << opened.error().display();
+  const auto& pages = opened->summary.pages;
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_FLOAT_EQ(pages[0].width_pt, 300.0f);
+  EXPECT_FLOAT_EQ(pages[1].width_pt, 595.0f);
+  EXPECT_FLOAT_EQ(pages[1].height_pt, 842.0f);
+  EXPECT_FLOAT_EQ(pages[2].height_pt, 500.0f);
+  const SizeRequest request = WidthRequest{.width = 100};
+  EXPECT_TRUE(render_page_bitmap(*opened->document, 0, request).has_value());
+  auto broken = render_page_bitmap(*opened->document, 1, request);
+  ASSERT_FALSE(broken.has_value());
+  EXPECT_EQ(broken.error().kind(), CoreErrorKind::Pdfium) << broken.error().display();
 }
 
 TEST(OpenDocumentFile, PasswordDocuments) {

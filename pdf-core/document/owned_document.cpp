@@ -226,9 +226,12 @@ std::expected<DocumentSummary, CoreError> document_summary(const OwnedDocument& 
     if (i >= api.FPDF_GetPageCount(document.handle())) {
       return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
     }
-    FS_SIZEF size{};
+    // A page whose size cannot be read (a broken entry of the page tree)
+    // does not keep the others from opening: it gets the default size and
+    // answers its own error when it is drawn.
+    FS_SIZEF size{kDefaultPageWidthPt, kDefaultPageHeightPt};
     if (!api.FPDF_GetPageSizeByIndexF(document.handle(), i, &size)) {
-      return std::unexpected(error_from_pdfium(EngineFailure::unknown("reading a page size")));
+      size = FS_SIZEF{kDefaultPageWidthPt, kDefaultPageHeightPt};
     }
     PageInfo info{static_cast<std::uint32_t>(i), std::fabs(size.width), std::fabs(size.height), 0};
     if (auto page = open_page(lock, document, static_cast<std::uint32_t>(i))) {

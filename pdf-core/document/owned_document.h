@@ -154,7 +154,12 @@ class OwnedDocument {
 // Takes the PDFium lock itself.
 std::expected<std::unique_ptr<OwnedDocument>, CoreError> open_owned_document(ByteSource source);
 
-// Label, size and every page's size and rotation. Takes the PDFium lock itself.
+// The size answered for a page whose size cannot be read: A4, the size of a new blank document.
+inline constexpr float kDefaultPageWidthPt = 595;
+inline constexpr float kDefaultPageHeightPt = 842;
+
+// Label, size and every page's size and rotation. Takes the PDFium lock
+// itself. A page whose size cannot be read gets the default size.
 std::expected<DocumentSummary, CoreError> document_summary(const OwnedDocument& document);
 
 }  // namespace tavorin::pdf
