@@ -43,11 +43,20 @@ bool has_visible_glyph(const PdfiumApi& api, FPDF_TEXTPAGE text_page, int index)
   return w > threshold && h > threshold;
 }
 
+bool is_line_end_hyphen(const PdfiumApi& api, FPDF_TEXTPAGE text_page, int index, char32_t code) {
+  return code == U'\u0002' && index >= 0 && api.FPDFText_IsHyphen(text_page, index) == 1;
+}
+
 std::u32string normalize_control_chars(const PdfiumApi& api, FPDF_TEXTPAGE text_page,
                                        std::u32string_view text, std::span<const int> char_indices) {
   std::u32string out(text);
   for (std::size_t i = 0; i < out.size(); ++i) {
     if (!text::is_control_char(out[i])) continue;
+    const int index = i < char_indices.size() ? char_indices[i] : -1;
+    if (is_line_end_hyphen(api, text_page, index, out[i])) {
+      out[i] = U'-';
+      continue;
+    }
     const bool glyph = i < char_indices.size() && char_indices[i] >= 0 &&
                        has_visible_glyph(api, text_page, char_indices[i]);
     out[i] = glyph ? U'\uFFFD' : U' ';

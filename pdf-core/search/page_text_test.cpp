@@ -142,6 +142,20 @@ TEST(PageText, ControlCharactersBecomeReplacementOrSpace) {
   EXPECT_NE(all.find("B\uFFFD"), std::string::npos) << all;
 }
 
+// The engine's marker for a hyphen that breaks a word at a line end reads as "-".
+TEST(PageText, ALineEndHyphenReadsAsAHyphen) {
+  BuiltPage page;
+  page.content = text_line(72, 700, "this word is taki-") + text_line(72, 686, "ng its time");
+  auto document = one_page(page);
+  ASSERT_TRUE(document);
+  auto pieces = extract_page_text(*document, 0);
+  ASSERT_TRUE(pieces.has_value());
+  std::string all;
+  for (const TextPiece& piece : *pieces) all += piece.text;
+  EXPECT_NE(all.find("taki-"), std::string::npos) << all;
+  EXPECT_EQ(all.find("\uFFFD"), std::string::npos) << all;
+}
+
 TEST(PageText, AtMostFourThousandPieces) {
   BuiltPage page;
   for (int i = 0; i < 4500; ++i) page.content += text_line(10 + (i % 50) * 11, 10 + (i / 50) * 8, "w");

@@ -18,27 +18,79 @@ namespace {
 
 constexpr std::size_t kContextChars = 40;
 
-// The page's text with one character per text-page character, so that a
-// position in it is the engine's character index. A code that is not a
-// Unicode scalar value reads as U+FFFD.
-std::u32string read_page_text(const PdfiumApi& api, FPDF_TEXTPAGE text_page) {
+// The page's text as the search reads it, one entry per text-page
+// character, so that a position in it is the engine's character index.
+struct PageSearchText {
+  // Control characters cleaned (a line-end hyphen reads "-"), characters
+  // off the page blank; a code that is not a Unicode scalar value reads as U+FFFD.
+  std::u32string shown;
+  std::vector<bool> off_page;            // outside the visible page box (hidden objects)
+  std::vector<bool> line_end_hyphen;     // the engine's marker where a word is broken
+};
+
+// The visible page box in page space, or nothing when it cannot be read.
+std::optional<PdfRect> visible_page_box(const PdfiumApi& api, FPDF_PAGE page) {
+  FS_RECTF box{};
+  if (!api.FPDF_GetPageBoundingBox(page, &box)) return std::nullopt;
+  return rect_between(box.left, box.bottom, box.right, box.top);
+}
+
+PageSearchText read_page_text(const PdfiumApi& api, FPDF_PAGE page, FPDF_TEXTPAGE text_page) {
+  PageSearchText out;
   const int count = api.FPDFText_CountChars(text_page);
-  std::u32string text;
-  if (count <= 0) return text;
-  text.resize(static_cast<std::size_t>(count));
+  if (count <= 0) return out;
+  const auto n = static_cast<std::size_t>(count);
+  out.shown.resize(n);
+  out.off_page.assign(n, false);
+  out.line_end_hyphen.assign(n, false);
+  const std::optional<PdfRect> visible = visible_page_box(api, page);
   bool has_control = false;
   for (int i = 0; i < count; ++i) {
+    const auto at = static_cast<std::size_t>(i);
     char32_t c = api.FPDFText_GetUnicode(text_page, i);
     if (!text::is_scalar_value(c)) c = U'\uFFFD';
     has_control = has_control || text::is_control_char(c);
-    text[static_cast<std::size_t>(i)] = c;
+    out.line_end_hyphen[at] = is_line_end_hyphen(api, text_page, i, c);
+    out.shown[at] = c;
+    // Only characters on the visible page count: an object moved far off
+    // it (a hidden one) is not what the page shows.
+    double l = 0, r = 0, b = 0, t = 0;
+    if (visible && api.FPDFText_GetCharBox(text_page, i, &l, &r, &b, &t)) {
+      const PdfRect box = rect_between(static_cast<float>(l), static_cast<float>(b), static_cast<float>(r),
+                                       static_cast<float>(t));
+      out.off_page[at] = box.right < visible->left || box.left > visible->right || box.top < visible->bottom ||
+                         box.bottom > visible->top;
+    }
   }
   if (has_control) {
-    std::vector<int> identity(text.size());
+    std::vector<int> identity(n);
     std::iota(identity.begin(), identity.end(), 0);
-    text = normalize_control_chars(api, text_page, text, identity);
+    out.shown = normalize_control_chars(api, text_page, out.shown, identity);
   }
-  return text;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (out.off_page[i]) out.shown[i] = U' ';
+  }
+  return out;
+}
+
+// What a query is matched against: the shown text without the line-end
+// hyphen markers, so that a word broken at the end of a line is found whole.
+struct MatchText {
+  std::u32string text;
+  std::vector<std::size_t> char_index;       // position -> text-page character
+  std::vector<std::uint32_t> off_page_before;  // prefix counts of off-page characters, size + 1
+};
+
+MatchText match_text(const PageSearchText& page) {
+  MatchText out;
+  out.off_page_before.push_back(0);
+  for (std::size_t i = 0; i < page.shown.size(); ++i) {
+    if (page.line_end_hyphen[i]) continue;
+    out.text.push_back(page.shown[i]);
+    out.char_index.push_back(i);
+    out.off_page_before.push_back(out.off_page_before.back() + (page.off_page[i] ? 1 : 0));
+  }
+  return out;
 }
 
 // The union of the engine's rectangles over characters [start, start + length).
@@ -114,23 +166,28 @@ std::vector<SearchHit> search_document_text(const OwnedDocument& owned, std::str
     if (!page) continue;
     TextPagePtr text_page = load_text_page(api, page->get());
     if (!text_page) continue;
-    const std::u32string text = read_page_text(api, text_page.get());
-    const std::size_t n = text.size();
+    const PageSearchText page_text = read_page_text(api, page->get(), text_page.get());
+    const MatchText matched = match_text(page_text);
+    const std::size_t n = matched.text.size();
     if (n == 0 || n < j) continue;
-    folded = text;
+    folded = matched.text;
     if (!options.match_case) std::transform(folded.begin(), folded.end(), folded.begin(), text::fold_char);
 
     std::optional<PageOrigin> origin;
     for (std::size_t i = 0; i + j <= n && hits.size() < limit;) {
-      if (folded.compare(i, j, needle) != 0 || (options.whole_word && word_touches(text, i, j))) {
+      if (folded.compare(i, j, needle) != 0 || matched.off_page_before[i + j] != matched.off_page_before[i] ||
+          (options.whole_word && word_touches(matched.text, i, j))) {
         ++i;
         continue;
       }
-      if (auto rect = hit_rect(api, text_page.get(), i, j)) {
+      // The characters of the hit, a broken word's hyphen included.
+      const std::size_t first = matched.char_index[i];
+      const std::size_t length = matched.char_index[i + j - 1] + 1 - first;
+      if (auto rect = hit_rect(api, text_page.get(), first, length)) {
         if (!origin) origin = page_origin(api, page->get());
         hits.push_back(SearchHit{p, rect->left - origin->x, rect->bottom - origin->y,
                                  rect->right - rect->left, rect->top - rect->bottom,
-                                 hit_context(text, i, j)});
+                                 hit_context(page_text.shown, first, length)});
       }
       i += j;
     }

@@ -5,6 +5,7 @@
 
 #include "document/page_access.h"
 #include "engine/handles.h"
+#include "objects/live_edit.h"
 #include "testing/open_documents.h"
 #include "testing/pdf_builder.h"
 
@@ -140,6 +141,46 @@ TEST(SearchText, AHitOverTwoLinesIsOneRectangleAroundBoth) {
   EXPECT_LT(hits[0].y, 690.0f);          // reaches down into the second line
   EXPECT_GT(hits[0].y + hits[0].height, 705.0f);  // and up into the first
   EXPECT_EQ(hits[0].context, "the end of a foo bar starts here");
+}
+
+// Text moved far off the page (a hidden object, a retyped line's hidden
+// twin) is not what the page shows: only characters on the visible page count.
+TEST(SearchText, TextOffThePageIsNotFound) {
+  for (const char* rotate : {"", "/Rotate 90"}) {
+    testing::PdfBuilder pdf;
+    BuiltPage page;
+    page.extra = rotate;
+    page.content = line(72, 700, "find the needle") + line(72, 100700, "hidden needle twin") + line(72, 650, "end");
+    const auto tree = testing::add_page_tree(pdf, {page});
+    auto document = testing::open_built_pdf(pdf.finish(tree.catalog));
+    ASSERT_TRUE(document);
+    const auto hits = search_document_text(*document, "needle", {}, 10);
+    ASSERT_EQ(hits.size(), 1u) << rotate;
+    EXPECT_LT(hits[0].y, 800.0f);
+    EXPECT_EQ(hits[0].context.find("twin"), std::string::npos) << hits[0].context;
+    EXPECT_TRUE(search_document_text(*document, "twin", {}, 10).empty()) << rotate;
+  }
+  // Hidden by the live edit, found again once shown.
+  auto document = text_document({{"find the needle"}});
+  ASSERT_TRUE(document);
+  ASSERT_TRUE(edit_page_object(*document, 0, 0, SetHiddenOp{true}));
+  EXPECT_TRUE(search_document_text(*document, "needle", {}, 10).empty());
+  ASSERT_TRUE(edit_page_object(*document, 0, 0, SetHiddenOp{false}));
+  EXPECT_EQ(search_document_text(*document, "needle", {}, 10).size(), 1u);
+}
+
+// The engine marks a hyphen that breaks a word at the end of a line; the
+// word is found whole across it, its rectangle reaching over both lines.
+TEST(SearchText, AWordBrokenAtALineEndIsFoundWhole) {
+  auto document = text_document({{"das ist zusammen-", "hangend und taki-", "ng too"}});
+  ASSERT_TRUE(document);
+  const auto hits = search_document_text(*document, "zusammenhangend", {false, true}, 10);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_LT(hits[0].y, 690.0f);
+  EXPECT_GT(hits[0].y + hits[0].height, 705.0f);
+  EXPECT_NE(hits[0].context.find("zusammen-hangend"), std::string::npos) << hits[0].context;
+  EXPECT_EQ(search_document_text(*document, "taking", {}, 10).size(), 1u);
+  EXPECT_EQ(search_document_text(*document, "zusammen", {false, true}, 10).size(), 0u) << "not a word of its own";
 }
 
 TEST(SearchText, RotatedRealDocumentIsSearchable) {
