@@ -40,7 +40,7 @@ std::expected<std::uint32_t, CoreError> add_image_to_page(OwnedDocument& documen
   auto object = image_object_from_pixels(lock, loaded, picture, width_pt, height_pt);
   if (!object) return std::unexpected(error_from_pdfium_text(object.error()));
 
-  auto page = open_page(lock, loaded, page_index);
+  auto page = open_page_to_edit(lock, loaded, page_index);
   if (!page) {
     const int count = api.FPDF_GetPageCount(loaded.handle());
     return std::unexpected(CoreError::no_such_page(page_index, static_cast<std::uint32_t>(std::max(count, 0))));

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "compose/replacing_file.h"
 #include "compose/save_document.h"
 #include "forms/form_fills.h"
+#include "objects/regeneration_guard.h"
 
 namespace tavorin::pdf {
 
@@ -89,6 +91,31 @@ std::expected<void, CoreError> prepare_sources(const PdfiumLock& lock, const Edi
   return {};
 }
 
+// The plan's object edits with the indices the output pages give their
+// objects. The page numbered the objects of a page kept loaded by live edits
+// as the open document holds them; a saved copy reads the page's content,
+// which may lack objects that show nothing (an edit of one of those changes
+// nothing that is saved and is left out).
+std::vector<ObjectEdit> objects_as_saved(const PdfiumLock& lock, const EditPlan& plan, const SourceMap& sources) {
+  std::vector<ObjectEdit> edits;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::optional<std::vector<int>>> numbering;
+  for (ObjectEdit edit : plan.objects) {
+    const PlannedPage& planned = plan.pages[static_cast<std::size_t>(edit.page)];  // checked against the pages
+    const auto key = std::pair{planned.source, planned.page_index};
+    auto found = numbering.find(key);
+    if (found == numbering.end()) {
+      found = numbering.emplace(key, stored_object_indices(lock, sources.at(planned.source)->loaded(),
+                                                           planned.page_index)).first;
+    }
+    if (const auto& stored = found->second; stored && edit.object < stored->size()) {
+      if ((*stored)[edit.object] < 0) continue;
+      edit.object = static_cast<std::uint32_t>((*stored)[edit.object]);
+    }
+    edits.push_back(std::move(edit));
+  }
+  return edits;
+}
+
 // Builds the output document and writes the applied plan into `fd`. The
 // output document and the copies are closed before the lock goes.
 std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap& sources,
@@ -101,7 +128,11 @@ std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap&
   auto output = assemble_output_document(lock, plan.pages, sources, std::move(*prepared.base), prepared.replacements);
   prepared.base.reset();
   if (!output) return std::unexpected(output.error());
-  return apply_edit_plan(lock, plan, *output, signatures, fd, prepared.fills ? &*prepared.fills : nullptr);
+  const FormFillOutcome* filled = prepared.fills ? &*prepared.fills : nullptr;
+  if (plan.objects.empty()) return apply_edit_plan(lock, plan, *output, signatures, fd, filled);
+  EditPlan renumbered = plan;
+  renumbered.objects = objects_as_saved(lock, plan, sources);
+  return apply_edit_plan(lock, renumbered, *output, signatures, fd, filled);
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ CoreError CoreError::pdfium(std::string description) {
 
 CoreError CoreError::cancelled() { return {CoreErrorKind::Cancelled, {}}; }
 
+CoreError CoreError::unsupported(std::string message) {
+  return {CoreErrorKind::Unsupported, std::move(message)};
+}
+
 std::string CoreError::display() const {
   switch (kind_) {
     case CoreErrorKind::Io: return "не удалось открыть файл: " + message_;
@@ -55,6 +59,7 @@ std::string CoreError::display() const {
     case CoreErrorKind::EngineInit: return "PDFium не инициализирован: " + message_;
     case CoreErrorKind::Pdfium: return "ошибка PDFium: " + message_;
     case CoreErrorKind::Cancelled: return "операция отменена";
+    case CoreErrorKind::Unsupported: return message_;
   }
   return message_;
 }

@@ -18,6 +18,9 @@ enum class CoreErrorKind : std::uint8_t {
   EngineInit = 5,
   Pdfium = 6,
   Cancelled = 7,
+  // Not a failure of the document or the engine: an edit this page cannot
+  // take (answered to the page with the code "unsupported").
+  Unsupported = 8,
 };
 
 class CoreError {
@@ -34,6 +37,8 @@ class CoreError {
   static CoreError engine_init(std::string failure_text);
   static CoreError pdfium(std::string description);
   static CoreError cancelled();
+  // Shown as the message alone.
+  static CoreError unsupported(std::string message);
 
   CoreErrorKind kind() const { return kind_; }
   // The payload message (system text, plain message or description).
@@ -70,7 +75,7 @@ CoreError error_from_pdfium(const EngineFailure& failure);
 CoreError error_from_pdfium_text(const EngineFailure& failure);
 
 // The error answered to the page: the display text and the kind number
-// (0..7 for the CoreError kinds, 8 for the command layer's "unsupported").
+// (0..8, the CoreError kinds; 8 "unsupported" is also the command layer's own).
 struct CommandError {
   std::string message;
   std::uint8_t kind = 0;

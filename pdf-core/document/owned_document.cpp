@@ -55,12 +55,14 @@ LoadedDocument::LoadedDocument(LoadedDocument&& other) noexcept
       label_(std::move(other.label_)),
       byte_len_(other.byte_len_),
       save_version_(other.save_version_),
-      session_pages_(std::exchange(other.session_pages_, std::nullopt)) {
+      session_pages_(std::exchange(other.session_pages_, std::nullopt)),
+      kept_pages_(std::exchange(other.kept_pages_, {})) {
   other.fonts_.clear();
 }
 
 LoadedDocument::~LoadedDocument() {
   end_page_session();
+  for (const auto& [index, page] : kept_pages_) api_->FPDF_ClosePage(page);
   if (form_) api_->FPDFDOC_ExitFormFillEnvironment(form_);
   if (document_) api_->FPDF_CloseDocument(document_);
   for (FPDF_FONT font : fonts_) api_->FPDFFont_Close(font);
@@ -86,6 +88,20 @@ FPDF_PAGE LoadedDocument::session_page(std::uint32_t index) const {
   FPDF_PAGE page = api_->FPDF_LoadPage(document_, static_cast<int>(index));
   if (page) session_pages_->emplace(index, page);
   return page;
+}
+
+FPDF_PAGE LoadedDocument::keep_page_loaded(std::uint32_t index) {
+  if (FPDF_PAGE kept = kept_page(index)) return kept;
+  const int count = api_->FPDF_GetPageCount(document_);
+  if (count <= 0 || index >= static_cast<std::uint32_t>(count)) return nullptr;
+  FPDF_PAGE page = api_->FPDF_LoadPage(document_, static_cast<int>(index));
+  if (page) kept_pages_.emplace(index, page);
+  return page;
+}
+
+FPDF_PAGE LoadedDocument::kept_page(std::uint32_t index) const {
+  const auto found = kept_pages_.find(index);
+  return found != kept_pages_.end() ? found->second : nullptr;
 }
 
 void set_up_form_fill(LoadedDocument& document) {

@@ -82,6 +82,16 @@ class LoadedDocument {
   // The session's page `index` (loaded on first use), or null outside a session.
   FPDF_PAGE session_page(std::uint32_t index) const;
 
+  // A page changed by a live edit stays loaded until the document closes
+  // and is lent to every later operation: the engine's content writer may
+  // leave out objects that show nothing (text without characters), which a
+  // page loaded anew would no longer list, and the object indices the user
+  // was given must not move. Answers the kept page (loaded on first use),
+  // or null when it cannot be loaded. Call with the PDFium lock held.
+  FPDF_PAGE keep_page_loaded(std::uint32_t index);
+  // The kept page `index`, or null.
+  FPDF_PAGE kept_page(std::uint32_t index) const;
+
  private:
   friend std::expected<LoadedDocument, CoreError> load_document_from_file(
       const PdfiumLock&, int, std::string, std::uint64_t, const std::optional<std::string>&);
@@ -98,6 +108,7 @@ class LoadedDocument {
   std::uint64_t byte_len_;
   std::optional<int> save_version_;
   mutable std::optional<std::map<std::uint32_t, FPDF_PAGE>> session_pages_;
+  std::map<std::uint32_t, FPDF_PAGE> kept_pages_;
 };
 
 // Sets up the form-fill environment and keeps it only when the document has a form.

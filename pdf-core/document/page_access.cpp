@@ -14,9 +14,16 @@ std::expected<PagePtr, CoreError> open_page(const PdfiumLock&, const LoadedDocum
     return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
   }
   if (FPDF_PAGE lent = document.session_page(index)) return PagePtr(lent, PageCloser{&api, false});
+  if (FPDF_PAGE kept = document.kept_page(index)) return PagePtr(kept, PageCloser{&api, false});
   FPDF_PAGE page = api.FPDF_LoadPage(document.handle(), static_cast<int>(index));
   if (!page) return std::unexpected(error_from_pdfium(EngineFailure::unknown("loading a page")));
   return PagePtr(page, PageCloser{&api});
+}
+
+std::expected<PagePtr, CoreError> open_page_to_edit(const PdfiumLock& lock, LoadedDocument& document,
+                                                    std::uint32_t index) {
+  document.keep_page_loaded(index);
+  return open_page(lock, document, index);
 }
 
 std::uint32_t page_count(const PdfiumLock&, const LoadedDocument& document) {

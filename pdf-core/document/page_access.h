@@ -17,6 +17,12 @@ namespace tavorin::pdf {
 std::expected<PagePtr, CoreError> open_page(const PdfiumLock& lock, const LoadedDocument& document,
                                             std::uint32_t index);
 
+// Opens page `index` of an open document for a live edit: the page stays
+// loaded until the document closes (LoadedDocument::keep_page_loaded), so
+// its object indices never move. Failures as open_page.
+std::expected<PagePtr, CoreError> open_page_to_edit(const PdfiumLock& lock, LoadedDocument& document,
+                                                    std::uint32_t index);
+
 // The page count, a negative engine answer taken as 0. Call with the lock held.
 std::uint32_t page_count(const PdfiumLock& lock, const LoadedDocument& document);
 

@@ -111,7 +111,7 @@ std::expected<std::uint32_t, CoreError> add_text(OwnedDocument& owned, std::uint
   if (!api.FPDFPageObj_SetFillColor(object.get(), color[0], color[1], color[2], 255)) {
     return std::unexpected(engine_error(api, "setting the fill colour"));
   }
-  auto page = open_page(lock, document, page_index);
+  auto page = open_page_to_edit(lock, document, page_index);
   if (!page) return std::unexpected(CoreError::no_such_page(page_index, count));
   const PageFrame frame = page_geometry(api, page->get());
 
@@ -168,7 +168,7 @@ std::expected<std::uint32_t, CoreError> retype_text(OwnedDocument& owned, std::u
   }
   // Hidden where setHidden puts objects, until the page swaps the two lines.
   api.FPDFPageObj_Transform(object.get(), 1, 0, 0, 1, 0, kHiddenOffsetPt);
-  auto page = open_page(lock, document, page_index);
+  auto page = open_page_to_edit(lock, document, page_index);
   if (!page) return std::unexpected(CoreError::no_such_page(page_index, count));
   api.FPDFPage_InsertObject(page->get(), object.release());
   if (!api.FPDFPage_GenerateContent(page->get())) {

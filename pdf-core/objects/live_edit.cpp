@@ -47,11 +47,36 @@ bool text_reads_back(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT objec
   return read && visible_characters(text::decode_utf8(*read)) == visible_characters(text::decode_utf8(wanted));
 }
 
-// Applies one operation to the object without regenerating. A failure may
-// leave the object half changed in memory; the caller then closes the page
-// without regenerating, which drops the change.
+// Whether `units` set in the font of the text object `object` reads back as
+// `wanted`: tried on a stand-in put on the page for the reading and taken
+// off again, so that a text the font cannot encode never touches the object
+// (a page kept loaded keeps what is done to its objects).
+std::expected<bool, CoreError> text_encodes(const PdfiumApi& api, FPDF_DOCUMENT document, FPDF_PAGE page,
+                                            FPDF_PAGEOBJECT object, const std::u16string& units,
+                                            std::string_view wanted) {
+  float size = 0;
+  if (!api.FPDFTextObj_GetFontSize(object, &size) || !(size > 0)) size = 1;
+  PageObjectPtr probe(api.FPDFPageObj_CreateTextObj(document, api.FPDFTextObj_GetFont(object), size),
+                      PageObjectDestroyer{&api});
+  if (!probe) return std::unexpected(engine_refusal("trying the text"));
+  if (!api.FPDFText_SetText(probe.get(), reinterpret_cast<FPDF_WIDESTRING>(units.c_str()))) {
+    return std::unexpected(engine_refusal("setting the text"));
+  }
+  api.FPDFPage_InsertObject(page, probe.get());
+  const bool reads_back = text_reads_back(api, page, probe.get(), wanted);
+  if (!api.FPDFPage_RemoveObject(page, probe.get())) {
+    (void)probe.release();  // the page still owns it
+    return std::unexpected(engine_refusal("taking the trial text off the page"));
+  }
+  return reads_back;
+}
+
+// Applies one operation to the object without regenerating. Every check
+// that can refuse the operation comes before the object is changed; only
+// the engine refusing a change can leave it half changed.
 struct OpApplier {
   const PdfiumApi& api;
+  FPDF_DOCUMENT document;
   FPDF_PAGE page;
   FPDF_PAGEOBJECT object;
 
@@ -85,6 +110,12 @@ struct OpApplier {
     if (!api.FPDFPageObj_SetStrokeWidth(object, op.width)) {
       return std::unexpected(engine_refusal("setting the stroke width"));
     }
+    // The engine measures an object's box anew only when it moves: without
+    // this, the page kept loaded would go on answering the old line's box.
+    const FS_MATRIX identity{1, 0, 0, 1, 0, 0};
+    if (!api.FPDFPageObj_TransformF(object, &identity)) {
+      return std::unexpected(engine_refusal("measuring the object anew"));
+    }
     return {};
   }
 
@@ -98,10 +129,12 @@ struct OpApplier {
     }
     if (has_nul_character(op.text)) return std::unexpected(nul_in_text_error());
     const std::u16string units = text::utf8_to_utf16(op.text.empty() ? std::string(" ") : op.text);
+    auto encodes = text_encodes(api, document, page, object, units, op.text);
+    if (!encodes) return std::unexpected(encodes.error());
+    if (!*encodes) return std::unexpected(unencodable_text_error());
     if (!api.FPDFText_SetText(object, reinterpret_cast<FPDF_WIDESTRING>(units.c_str()))) {
       return std::unexpected(engine_refusal("setting the text"));
     }
-    if (!text_reads_back(api, page, object, op.text)) return std::unexpected(unencodable_text_error());
     return {};
   }
 
@@ -116,8 +149,9 @@ std::expected<void, CoreError> edit_page_object(OwnedDocument& owned, std::uint3
                                                 std::uint32_t object_index, const LiveOp& op) {
   PdfiumLock lock;
   owned.mark_edited();
-  const LoadedDocument& document = owned.loaded();
+  LoadedDocument& document = owned.loaded_mut();
   const PdfiumApi& api = document.api();
+  document.keep_page_loaded(page_index);  // its object indices must not move from now on
   auto page = open_page_or_no_such_page(lock, document, page_index);
   if (!page) return std::unexpected(page.error());
 
@@ -131,7 +165,9 @@ std::expected<void, CoreError> edit_page_object(OwnedDocument& owned, std::uint3
     return safe;
   }
 
-  if (auto applied = std::visit(OpApplier{api, page->get(), object}, op); !applied) return applied;
+  if (auto applied = std::visit(OpApplier{api, document.handle(), page->get(), object}, op); !applied) {
+    return applied;
+  }
   return regenerate_page_content(api, page->get());
 }
 

@@ -35,8 +35,8 @@ using LiveOp = std::variant<MoveOp, SetFillOp, SetStrokeOp, ResizeOp, SetTextOp,
 //   zero, negative or non-finite size, a non-finite move, a stroke width
 //   that is negative or not finite, or a text with characters the object's
 //   font cannot encode;
-// - Malformed unwritable_page_error() when rewriting the page's content
-//   would lose pictures or shadings the engine cannot write;
+// - Unsupported unwritable_page_error() when rewriting the page's content
+//   would lose something shown that the engine cannot write;
 // - Pdfium when the engine refuses a change or the regeneration.
 // Takes the PDFium lock itself; the caller holds the registry mutex.
 std::expected<void, CoreError> edit_page_object(OwnedDocument& document, std::uint32_t page_index,

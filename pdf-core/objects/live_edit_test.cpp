@@ -233,9 +233,11 @@ TEST(LiveEditGuard, RefusesEditsThatWouldEraseWhatTheEngineCannotWrite) {
 
   auto moved = edit_page_object(*document, 0, 0, MoveOp{1, 1});
   ASSERT_FALSE(moved.has_value());
+  // Not a damaged file: an edit this page cannot take.
+  EXPECT_EQ(moved.error().kind(), CoreErrorKind::Unsupported);
   EXPECT_EQ(moved.error().display(),
-            "файл повреждён или не является PDF: на странице есть встроенные картинки или заливки, которые "
-            "PDFium не может записать заново: правка стёрла бы их");
+            "на странице есть встроенные картинки, заливки или текст, которые PDFium не может записать заново: "
+            "правка стёрла бы их");
   auto after = list_page_objects(*document, 0, DescriptionDetail::Brief);
   ASSERT_EQ(after->size(), 3u);
   EXPECT_FLOAT_EQ((*after)[0].x, (*before)[0].x);

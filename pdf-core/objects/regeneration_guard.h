@@ -8,27 +8,41 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "document/core_error.h"
 #include "document/owned_document.h"
 
 namespace tavorin::pdf {
 
-// "на странице есть встроенные картинки или заливки, которые PDFium не может
-// записать заново: правка стёрла бы их"
+// Unsupported "на странице есть встроенные картинки, заливки или текст,
+// которые PDFium не может записать заново: правка стёрла бы их"
 CoreError unwritable_page_error();
 
 // Whether rewriting the contents that hold the objects `object_indices` of
-// the open page `page` (page `page_index` of `document`) keeps every object
-// of the page; one trial for all of them. Pages without pictures and shadings pass at once; others are tried
-// on a copy of the page in a scratch document, leaving `document` untouched.
-// Malformed unwritable_page_error() when something would be lost. Call with
+// the open page `page` (page `page_index` of `document`) keeps everything
+// the page shows (pictures, shadings, paths, forms, text that shows a
+// character); one trial for all of them. Text that shows nothing may be
+// left out. Pages without pictures and shadings pass at once; others are
+// tried on a copy of the page in a scratch document, leaving `document`
+// untouched. unwritable_page_error() when something would be lost; an
+// engine failure during the trial is answered as itself (Pdfium). Call with
 // the PDFium lock held.
 std::expected<void, CoreError> check_regeneration_keeps_objects(const PdfiumLock& lock,
                                                                 const LoadedDocument& document,
                                                                 FPDF_PAGE page, std::uint32_t page_index,
                                                                 std::span<const std::uint32_t> object_indices);
+
+// For page `page_index` of `document` when a live edit keeps it loaded: for
+// each of its object indices, the index the same object has when the page's
+// content is read anew (as a saved copy reads it), or -1 for an object the
+// content no longer holds (text that shows nothing). Nothing for a page that
+// is not kept, whose indices are those of its content. Call with the PDFium
+// lock held.
+std::optional<std::vector<int>> stored_object_indices(const PdfiumLock& lock, const LoadedDocument& document,
+                                                      std::uint32_t page_index);
 
 // The same for one object.
 inline std::expected<void, CoreError> check_regeneration_keeps_objects(const PdfiumLock& lock,
