@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "document/open_file.h"
@@ -158,6 +159,25 @@ TEST_F(SavePlanKeepsDocument, ANestedOutlineIsLinkedAnewAroundTheBookmarksThatGo
   EXPECT_NE(dictionary_with("/Title (Chapter)").find("/Count 1"), std::string::npos) << "one under the chapter";
   EXPECT_EQ(dictionary_with("/Title (A)").find("/Next"), std::string::npos);
   EXPECT_EQ(readable.find("/Title (End)"), std::string::npos) << readable;
+}
+
+// The bookmarks are taken out of an encrypted file too: the objects written
+// anew keep their encrypted titles byte for byte.
+TEST_F(SavePlanKeepsDocument, BookmarksOfDroppedPagesGoFromAnEncryptedFile) {
+  const fs::path encrypted = dir_ / "encrypted.pdf";
+  ASSERT_EQ(std::system(("qpdf --encrypt user owner 128 --use-aes=y -- '" + fixture_pdf("pdflatex-outline.pdf").string() +
+                         "' '" + encrypted.string() + "'")
+                            .c_str()),
+            0);
+  auto opened = open_document_file(encrypted.string(), "user");
+  ASSERT_TRUE(opened) << opened.error().display();
+  owned_.push_back(std::move(opened->document));
+  sources_[1] = owned_.back().get();
+  const fs::path out = save({{1, 2}, {1, 0}});
+  EXPECT_EQ(testing::qpdf_problems(out, "user"), "");
+  EXPECT_EQ(testing::qpdf_dangling_bookmarks(out, "user"), 0);
+  EXPECT_EQ(outline_of(out, "user"),
+            expected_outline(outline_of(fixture_pdf("pdflatex-outline.pdf")), {1, -1, 0, -1}));
 }
 
 TEST_F(SavePlanKeepsDocument, APasswordProtectedSourceStaysProtected) {
