@@ -1,26 +1,23 @@
 #include "compose/replacing_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cerrno>
 #include <filesystem>
-#include <fmt/format.h>
 #include <utility>
-
-#include "text/utf8.h"
 
 namespace tavorin::pdf {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string folder_of(const std::string& target) {
-  const fs::path parent = fs::path(target).parent_path();
-  return parent.empty() ? std::string(".") : parent.string();
-}
 
 int fsync_retrying(int fd) {
   int result;
@@ -30,15 +27,46 @@ int fsync_retrying(int fd) {
   return result;
 }
 
+// Ten bytes from the system's randomness; should it fail, from the clock,
+// the process id and a counter, which still differ between writers.
+std::array<unsigned char, 10> name_noise() {
+  std::array<unsigned char, 10> noise{};
+  std::size_t filled = 0;
+  while (filled < noise.size()) {
+    const ssize_t got = ::getrandom(noise.data() + filled, noise.size() - filled, 0);
+    if (got > 0) {
+      filled += static_cast<std::size_t>(got);
+    } else if (errno != EINTR) {
+      static std::atomic<std::uint64_t> counter{0};
+      std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                          (static_cast<std::uint64_t>(::getpid()) << 40) ^ (counter++ * 0x9E3779B97F4A7C15ull);
+      for (auto& byte : noise) {
+        byte = static_cast<unsigned char>(mix);
+        mix = (mix >> 8) | (mix << 56);
+        mix *= 0xBF58476D1CE4E5B9ull;
+      }
+      break;
+    }
+  }
+  return noise;
+}
+
+// "." + ten random letters and digits + the suffix: 23 bytes, whatever the target.
+std::string random_temporary_name() {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = ".";
+  for (unsigned char byte : name_noise()) name += kAlphabet[byte % (sizeof(kAlphabet) - 1)];
+  return name + kTemporarySuffix;
+}
+
+// Names are drawn until one is free: an existing file is somebody else's.
+constexpr int kNameAttempts = 100;
+
 }  // namespace
 
-std::string temporary_path_for(const std::string& target) {
-  const fs::path path(target);
-  std::string name = path.filename().string();
-  if (name.empty() || name == "." || name == "..") name = "output.pdf";
-  const std::string file = fmt::format(".{}.tavorin-tmp", text::utf8_lossy(name));
-  const fs::path parent = path.parent_path();
-  return parent.empty() ? file : (parent / file).string();
+std::string temporary_folder_for(const std::string& target) {
+  const fs::path parent = fs::path(target).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
 }
 
 std::expected<ReplacingFile, CoreError> ReplacingFile::create(const std::string& target) {
@@ -56,13 +84,14 @@ std::expected<ReplacingFile, CoreError> ReplacingFile::create(const std::string&
     }
   }
 
-  const std::string temporary = temporary_path_for(target);
+  const fs::path folder = temporary_folder_for(target);
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = ::open(temporary.c_str(), flags, 0666);
-  if (fd < 0 && errno == EEXIST) {
-    // Left behind by a save that never finished; unlink removes a link, not its target.
-    ::unlink(temporary.c_str());
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+    temporary = (folder / random_temporary_name()).string();
     fd = ::open(temporary.c_str(), flags, 0666);
+    if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return std::unexpected(CoreError::io_errno(errno));
   if (keep_mode && ::fchmod(fd, mode) != 0) {
@@ -87,7 +116,7 @@ void ReplacingFile::discard() {
   done_ = true;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  ::unlink(temporary_.c_str());  // a failing removal is ignored
+  ::unlink(temporary_.c_str());  // our own file, by its unique name; a failing removal is ignored
 }
 
 std::expected<void, CoreError> ReplacingFile::commit() {
@@ -110,7 +139,7 @@ std::expected<void, CoreError> ReplacingFile::commit() {
   }
   done_ = true;
   // The rename itself must survive a power cut too.
-  const int folder = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = ::open(temporary_folder_for(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     fsync_retrying(folder);
     ::close(folder);

@@ -1,7 +1,9 @@
 // Writing a file so that the target holds either its former contents or the
-// complete new file at every moment: the bytes go into a temporary file
-// ".<name>.tavorin-tmp" beside the target, which is forced to disk and then
-// renamed over the target.
+// complete new file at every moment: every write gets a temporary file of
+// its own, created exclusively beside the target under a short random name,
+// which is forced to disk and then renamed over the target. Only that file
+// is ever removed, so two writers to one target (two processes, two users
+// of a shared folder) never destroy each other's work.
 #pragma once
 
 #include <expected>
@@ -11,17 +13,22 @@
 
 namespace tavorin::pdf {
 
-// The temporary path for `target`: in its folder ("." when it has none),
-// named "." + file name (invalid UTF-8 replaced) + ".tavorin-tmp", or
-// ".output.pdf.tavorin-tmp" when the path has no file name.
-std::string temporary_path_for(const std::string& target);
+// The folder the temporary file goes into: the target's folder, "." when
+// the path has none.
+std::string temporary_folder_for(const std::string& target);
+
+// Every temporary file's name ends so, after "." and ten random letters and
+// digits: short whatever the target's name, so a target name of up to 255
+// bytes can be written.
+inline constexpr const char* kTemporarySuffix = ".tavorin-tmp";
 
 class ReplacingFile {
  public:
-  // Creates the temporary file exclusively (a stale one left by a crash is
-  // removed first; a symbolic link there is never followed). Refuses a
-  // target that is a folder or holds a NUL byte. When the target exists its
-  // permission bits are given to the new file. Io on every failure.
+  // Creates a temporary file of this write's own, exclusively (an existing
+  // file of that name is never opened, followed or removed: another name
+  // is drawn). Refuses a target that is a folder or holds a NUL byte. When
+  // the target exists its permission bits are given to the new file. Io on
+  // every failure.
   static std::expected<ReplacingFile, CoreError> create(const std::string& target);
 
   ReplacingFile(ReplacingFile&& other) noexcept;
@@ -30,6 +37,8 @@ class ReplacingFile {
 
   // The temporary file, open for writing.
   int fd() const { return fd_; }
+  // Its path.
+  const std::string& temporary_path() const { return temporary_; }
 
   // Forces the file to disk, closes it, renames it over the target and
   // forces the folder entry to disk. On failure the temporary file is

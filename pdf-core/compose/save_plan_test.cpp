@@ -275,26 +275,66 @@ TEST_F(SavePlan, AReplacedTargetKeepsItsPermissionBits) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
-TEST_F(SavePlan, AStaleTemporaryFileOrLinkIsReplacedNotFollowed) {
+TEST_F(SavePlan, AnotherWritersTemporaryFileOrLinkIsLeftAloneAndNeverFollowed) {
   write_file(dir_ / "five.pdf", numbered_pdf(5));
   open_source(1, dir_ / "five.pdf");
   write_file(dir_ / "precious.txt", "keep me");
+  // What an older save, a crash or another user may have left in the folder.
   fs::create_symlink(dir_ / "precious.txt", dir_ / ".out.pdf.tavorin-tmp");
+  write_file(dir_ / ".other.tavorin-tmp", "another save is writing this");
   ASSERT_TRUE(save(pages_plan({{1, 1}}), dir_ / "out.pdf"));
-  EXPECT_EQ(read_file(dir_ / "precious.txt"), "keep me");
-  EXPECT_EQ(page_ids(dir_ / "out.pdf"), (std::vector<int>{1}));
-  write_file(dir_ / ".out.pdf.tavorin-tmp", "left by a crash");
   ASSERT_TRUE(save(pages_plan({{1, 2}}), dir_ / "out.pdf"));
   EXPECT_EQ(page_ids(dir_ / "out.pdf"), (std::vector<int>{2}));
+  EXPECT_EQ(read_file(dir_ / "precious.txt"), "keep me");
+  EXPECT_TRUE(fs::is_symlink(dir_ / ".out.pdf.tavorin-tmp"));
+  EXPECT_EQ(read_file(dir_ / ".other.tavorin-tmp"), "another save is writing this");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_.path())) ++entries;
+  EXPECT_EQ(entries, 5u) << "only the save's own temporary file is gone";
+}
+
+TEST_F(SavePlan, ANameOf250BytesSaves) {
+  write_file(dir_ / "five.pdf", numbered_pdf(5));
+  open_source(1, dir_ / "five.pdf");
+  const std::string ascii = std::string(246, 'a') + ".pdf";
+  std::string cyrillic;
+  while (cyrillic.size() < 246) cyrillic += "я";  // two bytes each
+  cyrillic += ".pdf";
+  for (const std::string& name : {ascii, cyrillic}) {
+    ASSERT_EQ(name.size(), 250u);
+    auto saved = save(pages_plan({{1, 3}}), dir_ / name);
+    ASSERT_TRUE(saved) << saved.error().display();
+    EXPECT_EQ(page_ids(dir_ / name), (std::vector<int>{3}));
+  }
   EXPECT_TRUE(no_temporary_left(dir_.path()));
 }
 
-TEST(TemporaryPath, SitsBesideTheTarget) {
-  EXPECT_EQ(temporary_path_for("/tmp/out.pdf"), "/tmp/.out.pdf.tavorin-tmp");
-  EXPECT_EQ(temporary_path_for("/tmp/Документы/отчёт.pdf"), "/tmp/Документы/.отчёт.pdf.tavorin-tmp");
-  EXPECT_EQ(temporary_path_for("out.pdf"), ".out.pdf.tavorin-tmp");
-  EXPECT_EQ(temporary_path_for("/tmp/"), "/tmp/.output.pdf.tavorin-tmp");
-  EXPECT_EQ(temporary_path_for("a/.."), "a/.output.pdf.tavorin-tmp");
+TEST(ReplacingFile, EveryWriteHasAShortTemporaryFileOfItsOwnBesideTheTarget) {
+  TempDir dir;
+  const std::string target = (dir / std::string(250, 'x')).string();
+  std::string second_temporary;
+  {
+    auto first = ReplacingFile::create(target);
+    auto second = ReplacingFile::create(target);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->temporary_path(), second->temporary_path());
+    for (const auto* file : {&*first, &*second}) {
+      const fs::path temporary = file->temporary_path();
+      EXPECT_EQ(temporary.parent_path(), dir.path());
+      EXPECT_EQ(temporary.filename().string().size(), 23u) << temporary;
+      EXPECT_TRUE(temporary.filename().string().starts_with("."));
+      EXPECT_TRUE(temporary.filename().string().ends_with(".tavorin-tmp"));
+    }
+    ASSERT_EQ(::write(first->fd(), "first", 5), 5);
+    ASSERT_TRUE(first->commit());
+    EXPECT_EQ(read_file(target), "first");
+    second_temporary = second->temporary_path();
+    EXPECT_TRUE(fs::exists(second_temporary)) << "the other write's file stays until it is done";
+  }
+  EXPECT_FALSE(fs::exists(second_temporary)) << "an unfinished write removes its own file";
+  EXPECT_EQ(read_file(target), "first");
+  EXPECT_EQ(temporary_folder_for("out.pdf"), ".");
+  EXPECT_EQ(temporary_folder_for("/tmp/Документы/отчёт.pdf"), "/tmp/Документы");
 }
 
 }  // namespace
