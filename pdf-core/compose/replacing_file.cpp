@@ -78,10 +78,10 @@ std::expected<ReplacingFile, CoreError> ReplacingFile::create(const std::string&
   struct stat existing {};
   if (::stat(target.c_str(), &existing) == 0) {
     if (S_ISDIR(existing.st_mode)) return std::unexpected(CoreError::io_errno(EISDIR));
-    if (S_ISREG(existing.st_mode)) {
-      mode = existing.st_mode & 07777;
-      keep_mode = true;
-    }
+    // The rename would put the document in the place of a FIFO or a device.
+    if (!S_ISREG(existing.st_mode)) return std::unexpected(CoreError::io_text(kNotARegularFileText));
+    mode = existing.st_mode & 07777;
+    keep_mode = true;
   }
 
   const fs::path folder = temporary_folder_for(target);

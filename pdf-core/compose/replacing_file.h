@@ -22,13 +22,17 @@ std::string temporary_folder_for(const std::string& target);
 // bytes can be written.
 inline constexpr const char* kTemporarySuffix = ".tavorin-tmp";
 
+// The Io text for an existing target that is a FIFO, a device or a socket.
+inline constexpr const char* kNotARegularFileText = "это не обычный файл (канал, устройство или сокет)";
+
 class ReplacingFile {
  public:
   // Creates a temporary file of this write's own, exclusively (an existing
   // file of that name is never opened, followed or removed: another name
-  // is drawn). Refuses a target that is a folder or holds a NUL byte. When
-  // the target exists its permission bits are given to the new file. Io on
-  // every failure.
+  // is drawn). Refuses a target that is a folder, a FIFO, a device or a
+  // socket (kNotARegularFileText; links are followed), or holds a NUL byte.
+  // When the target exists its permission bits are given to the new file.
+  // Io on every failure.
   static std::expected<ReplacingFile, CoreError> create(const std::string& target);
 
   ReplacingFile(ReplacingFile&& other) noexcept;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "compose/replacing_file.h"
@@ -249,6 +250,29 @@ TEST_F(SavePlan, BadTargetsAnswerIoErrors) {
   }
   EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
   EXPECT_FALSE(fs::exists(dir_ / "out"));
+  EXPECT_TRUE(no_temporary_left(dir_.path()));
+}
+
+TEST_F(SavePlan, ATargetThatIsNoRegularFileIsRefusedAndStaysWhatItWas) {
+  write_file(dir_ / "five.pdf", numbered_pdf(5));
+  open_source(1, dir_ / "five.pdf");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.pdf").c_str(), 0600), 0);
+  fs::create_symlink(dir_ / "pipe.pdf", dir_ / "link-to-pipe.pdf");
+  std::vector<std::string> targets = {"pipe.pdf", "link-to-pipe.pdf"};
+  if (::geteuid() == 0 && ::mknod((dir_ / "null.pdf").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    targets.push_back("null.pdf");  // a device like /dev/null
+  }
+  for (const std::string& name : targets) {
+    SCOPED_TRACE(name);
+    auto saved = save(pages_plan({{1, 0}}), dir_ / name);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().display(), "не удалось открыть файл: это не обычный файл (канал, устройство или сокет)");
+  }
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.pdf"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link-to-pipe.pdf"));
+  if (targets.size() == 3) {
+    EXPECT_TRUE(fs::is_character_file(dir_ / "null.pdf"));
+  }
   EXPECT_TRUE(no_temporary_left(dir_.path()));
 }
 
