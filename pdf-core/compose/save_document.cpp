@@ -31,16 +31,21 @@ std::expected<void, std::error_code> BufferWriter::write(std::span<const std::ui
 
 namespace {
 
-// The engine's write block, carrying the sink it forwards to.
+// The engine's write block, carrying the sink it forwards to and the sink's
+// first failure: the engine only learns that the save must stop, the user
+// learns why (a full disk, a lost connection).
 struct WriteBlockAdapter : FPDF_FILEWRITE {
   ByteWriter* writer = nullptr;
+  std::error_code failure;
 };
 
 int write_block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
   auto* adapter = static_cast<WriteBlockAdapter*>(self);
   const auto* begin = static_cast<const std::uint8_t*>(data);
-  // The sink's error is dropped: the engine only learns that the save must stop.
-  return adapter->writer->write({begin, size}) ? 1 : 0;
+  auto written = adapter->writer->write({begin, size});
+  if (written) return 1;
+  if (!adapter->failure) adapter->failure = written.error();
+  return 0;
 }
 
 }  // namespace
@@ -56,6 +61,9 @@ std::expected<void, CoreError> save_document_to_writer(const PdfiumLock&, const 
       document.save_version()
           ? api.FPDF_SaveWithVersion(document.handle(), &adapter, 0, *document.save_version())
           : api.FPDF_SaveAsCopy(document.handle(), &adapter, 0);
+  // The engine does not always pass a failed write on: the writer's own
+  // record decides.
+  if (adapter.failure) return std::unexpected(CoreError::io(adapter.failure));
   if (!saved) return std::unexpected(error_from_pdfium(EngineFailure::unknown("saving the document")));
   if (auto flushed = writer.flush(); !flushed) {
     return std::unexpected(CoreError::pdfium("saving the document: " + flushed.error().message()));

@@ -48,8 +48,9 @@ std::expected<void, std::error_code> write_all_fd(int fd, std::span<const std::u
 
 // Saves `document` into `writer`: PDF 1.7 (FPDF_SaveWithVersion) for a
 // document created empty, a copy in its own version (FPDF_SaveAsCopy) for a
-// loaded one. A refused save (a failed write included) is a Pdfium error; a
-// failed flush afterwards is a Pdfium error carrying the system text.
+// loaded one. A write the writer fails (a full disk) is an Io error with the
+// system's text; any other refused save is a Pdfium error; a failed flush
+// afterwards is a Pdfium error carrying the system text.
 // Call with the PDFium lock held.
 std::expected<void, CoreError> save_document_to_writer(const PdfiumLock& lock,
                                                        const LoadedDocument& document,

@@ -13,6 +13,7 @@
 #include "testing/form_pdf.h"
 #include "testing/peer_readers.h"
 #include "testing/test_support.h"
+#include "testing/tiny_file_system.h"
 
 namespace tavorin::pdf {
 namespace {
@@ -22,6 +23,7 @@ using testing::make_pdf;
 using testing::read_file;
 using testing::TempDir;
 using testing::TestPage;
+using testing::TinyFileSystem;
 using testing::write_file;
 
 // Pages told apart by their width: page i is 100 + i points wide.
@@ -274,6 +276,23 @@ TEST_F(SavePlan, ATargetThatIsNoRegularFileIsRefusedAndStaysWhatItWas) {
     EXPECT_TRUE(fs::is_character_file(dir_ / "null.pdf"));
   }
   EXPECT_TRUE(no_temporary_left(dir_.path()));
+}
+
+TEST_F(SavePlan, AFullDiskIsToldAsSuchAndTheTargetStaysAsItWas) {
+  TinyFileSystem disk(64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+  write_file(dir_ / "shared.pdf", shared_object_pdf());
+  open_source(1, dir_ / "shared.pdf");
+  write_file(disk / "out.pdf", "old");
+  disk.fill("filler");
+  // Both routes: a copy of the source, and a new document the pages go into.
+  for (const EditPlan& plan : {pages_plan({{1, 0}, {1, 1}}), pages_plan({{1, 1}, {1, 0}})}) {
+    auto saved = save(plan, disk / "out.pdf");
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().display(), "не удалось открыть файл: No space left on device");
+    EXPECT_EQ(read_file(disk / "out.pdf"), "old");
+    EXPECT_TRUE(no_temporary_left(disk.path()));
+  }
 }
 
 TEST_F(SavePlan, AnUnwritableFolderAnswersIo) {

@@ -5,7 +5,9 @@
 
 #include "library/saved_signatures.h"
 #include "testing/invoke.h"
+#include "testing/scoped_env.h"
 #include "testing/test_support.h"
+#include "testing/tiny_file_system.h"
 #include "testing/user_folders.h"
 
 namespace tavorin::backend {
@@ -50,6 +52,26 @@ TEST_F(SavedSignatures, SavingWritesThePictureAndTheSidecar) {
   // Saving again under the key replaces everything.
   EXPECT_EQ(save("sig-1", "Другая", "[1]", 5), "ok: null");
   EXPECT_EQ(list(), R"(ok: [{"key":"sig-1","name":"Другая","bytes":[1],"addedAt":5}])");
+}
+
+TEST_F(SavedSignatures, AFullDiskLeavesTheSignatureSavedBeforeWhole) {
+  tavorin::testing::TinyFileSystem disk(64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+  testing::ScopedEnv data("XDG_DATA_HOME", disk.path().string());
+  EXPECT_EQ(save("sig-1", "Старая", "[137,80,78,71]", 1), "ok: null");
+  disk.fill("filler");
+  std::string big = "[";
+  for (int i = 0; i < 100000; ++i) big += i ? ",7" : "7";
+  big += "]";
+  EXPECT_EQ(save("sig-1", "Новая", big, 2),
+            R"(error: {"code":"io","message":"не удалось открыть файл: No space left on device"})");
+  EXPECT_EQ(list(), R"(ok: [{"key":"sig-1","name":"Старая","bytes":[137,80,78,71],"addedAt":1}])");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(disk / "app.tavorin.desktop" / "signatures")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"sig-1.json", "sig-1.png"})) << "no temporary file is left";
 }
 
 TEST_F(SavedSignatures, KeysAreCheckedBeforeAnyPathIsBuilt) {

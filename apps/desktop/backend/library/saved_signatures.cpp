@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "compose/replacing_file.h"
+#include "compose/save_document.h"
 #include "files/whole_file.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
@@ -40,6 +42,18 @@ std::optional<SignatureMeta> meta_from_array(json::JsonRef array) {
 
 fs::path file_of(const fs::path& folder, std::string_view key, const char* extension) {
   return folder / (std::string(key) + extension);
+}
+
+// A file written whole into a temporary file of its own beside `path`, not
+// yet in place.
+std::expected<pdf::ReplacingFile, pdf::CoreError> prepared_file(const fs::path& path,
+                                                                std::span<const std::uint8_t> bytes) {
+  auto file = pdf::ReplacingFile::create(path.string());
+  if (!file) return std::unexpected(file.error());
+  if (auto written = pdf::write_all_fd(file->fd(), bytes); !written) {
+    return std::unexpected(pdf::CoreError::io(written.error()));
+  }
+  return file;
 }
 
 }  // namespace
@@ -88,10 +102,16 @@ std::expected<void, pdf::CoreError> save_signature_file(const AppHandle& app, st
   if (!is_signature_key(key)) return std::unexpected(pdf::CoreError::malformed(kBadSignatureKeyText));
   auto folder = signatures_dir(app);
   if (!folder) return std::unexpected(folder.error());
-  if (auto written = pdf::write_whole_file(file_of(*folder, key, ".png"), png); !written) return written;
+  // Both files are written in full before either replaces the one saved
+  // before, so a full disk leaves the old signature whole.
+  auto picture = prepared_file(file_of(*folder, key, ".png"), png);
+  if (!picture) return std::unexpected(picture.error());
   const std::string meta = signature_meta_json({std::string(name), added_at});
-  return pdf::write_whole_file(file_of(*folder, key, ".json"),
+  auto sidecar = prepared_file(file_of(*folder, key, ".json"),
                                std::span(reinterpret_cast<const std::uint8_t*>(meta.data()), meta.size()));
+  if (!sidecar) return std::unexpected(sidecar.error());
+  if (auto committed = picture->commit(); !committed) return committed;
+  return sidecar->commit();
 }
 
 std::expected<std::vector<SavedSignature>, pdf::CoreError> list_saved_signatures(const AppHandle& app) {
