@@ -12,7 +12,9 @@ std::filesystem::path images_cache_dir();
 
 // Deletes every file and symbolic link directly inside `folder`, ignoring
 // every failure (a missing folder included); subfolders and their contents
-// stay. Nothing is recursive, and age or type play no part otherwise.
+// stay. Works on the folder it opened: a `folder` that is a symbolic link,
+// or that belongs to another user, is left alone, and no link inside is
+// ever followed. Nothing is recursive, and age or type play no part otherwise.
 void purge_picture_cache(const std::filesystem::path& folder);
 
 }  // namespace tavorin::backend

@@ -10,6 +10,7 @@ namespace tavorin::backend {
 namespace {
 
 namespace fs = std::filesystem;
+using tavorin::testing::read_file;
 using tavorin::testing::TempDir;
 using tavorin::testing::write_file;
 
@@ -39,6 +40,32 @@ TEST(PictureCache, PurgeOfAMissingFolderDoesNothing) {
   TempDir dir;
   purge_picture_cache(dir / "not-there");
   EXPECT_FALSE(fs::exists(dir / "not-there"));
+}
+
+TEST(PictureCache, ALinkInThePlaceOfTheFolderIsNeverFollowed) {
+  TempDir dir;
+  const fs::path elsewhere = dir / "someone's folder";
+  fs::create_directory(elsewhere);
+  write_file(elsewhere / "important.pdf", "must stay");
+  write_file(elsewhere / "notes.txt", "must stay too");
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (dir / "картинки").c_str()), 0);
+
+  purge_picture_cache(dir / "картинки");
+
+  EXPECT_EQ(read_file(elsewhere / "important.pdf"), "must stay");
+  EXPECT_EQ(read_file(elsewhere / "notes.txt"), "must stay too");
+  EXPECT_TRUE(fs::is_symlink(dir / "картинки"));
+}
+
+TEST(PictureCache, AFolderOfAnotherUserIsLeftAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  TempDir dir;
+  const fs::path cache = dir / "картинки";
+  fs::create_directory(cache);
+  write_file(cache / "theirs.pdf", "not ours to delete");
+  ASSERT_EQ(::chown(cache.c_str(), 54321, 54321), 0);
+  purge_picture_cache(cache);
+  EXPECT_EQ(read_file(cache / "theirs.pdf"), "not ours to delete");
 }
 
 TEST(PictureCache, FolderIsUnderTheCacheFolderOrElseTheTemporaryFolder) {
