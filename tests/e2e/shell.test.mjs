@@ -232,6 +232,35 @@ describe("native dialogs", () => {
   });
 });
 
+describe("texts from the page", () => {
+  it("a title of megabytes is cut short and the window lives on", async () => {
+    await withSession([], async (session) => {
+      const title = await session.run(`
+        await window.__TAVORIN__.invoke("plugin:window|set_title", { value: "Т".repeat(16 << 20) });
+        return await window.__TAVORIN__.invoke("plugin:window|title");`);
+      assert.equal(title, "Т".repeat(3999) + "…");
+      assert.equal(await invoke(session, "plugin:app|version"), "0.1.50");
+    });
+  });
+
+  it("a message of megabytes is shown cut short without freezing the window", async () => {
+    await withSession([], async (session) => {
+      await session.execute(`window.__answer = undefined;
+        window.__TAVORIN__.invoke("plugin:dialog|message", { title: "dialog-huge", message: "м".repeat(8 << 20) })
+          .then((value) => (window.__answer = { value }), (thrown) => (window.__answer = { thrown }));
+        return 1;`);
+      let closed = false;
+      for (let i = 0; i < 100 && !closed; i++) {
+        closed = desktop.closeWindow("dialog-huge");
+        if (!closed) await sleep(100);
+      }
+      assert.equal(closed, true, "the dialog was shown within 10 seconds");
+      await session.waitFor("return window.__answer !== undefined");
+      assert.deepEqual(await session.execute("return window.__answer"), { value: null });
+    });
+  });
+});
+
 describe("state kept between runs", () => {
   it("the page's local storage and the window's size survive a restart", async () => {
     await withSession([], async (session) => {

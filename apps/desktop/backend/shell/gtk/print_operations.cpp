@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "core/bounded_text.h"
 #include "core/print_files.h"
 #include "document/open_file.h"
 #include "gtk/page_window.h"
@@ -288,7 +289,7 @@ void run_print_operation(ShellApp& shell, PageWindow& window, std::string_view o
   }
   auto request = std::make_shared<PrintRequest>();
   request->path = path;
-  request->title = string_member(args, "title");
+  request->title = bounded_text(string_member(args, "title"));  // shown in the print dialog
   if (request->title.empty()) request->title = "TavorinPDF";
   request->reply = std::make_shared<IpcReply>(std::move(reply));
   request->parent = window.window();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/app_config.h"
+#include "core/bounded_text.h"
 #include "core/path_presence.h"
 #include "core/permissions.h"
 #include "gtk/native_dialogs.h"
@@ -28,6 +29,11 @@ std::string string_member(const JsonValue* object, std::string_view key) {
   return value && value->kind() == JsonKind::String ? value->as_string() : std::string();
 }
 
+// A text the page hands to the window or a dialog: bounded.
+std::string text_member(const JsonValue* object, std::string_view key) {
+  return bounded_text(string_member(object, key));
+}
+
 bool bool_member(const JsonValue* object, std::string_view key) {
   const JsonValue* value = object ? object->find(key) : nullptr;
   return value && value->kind() == JsonKind::Bool && value->as_bool();
@@ -40,12 +46,12 @@ std::vector<FileFilter> filters_member(const JsonValue* options) {
   if (!list || list->kind() != JsonKind::Array || list->is_packed_bytes()) return filters;
   for (const JsonValue& entry : list->elements()) {
     if (entry.kind() != JsonKind::Object) continue;
-    FileFilter filter{string_member(&entry, "name"), {}};
+    FileFilter filter{text_member(&entry, "name"), {}};
     const JsonValue* extensions = entry.find("extensions");
     if (!extensions || extensions->kind() != JsonKind::Array || extensions->is_packed_bytes()) continue;
     for (const JsonValue& extension : extensions->elements()) {
       if (extension.kind() == JsonKind::String && !extension.as_string().empty()) {
-        filter.extensions.push_back(extension.as_string());
+        filter.extensions.push_back(bounded_text(extension.as_string()));
       }
     }
     if (!filter.extensions.empty()) filters.push_back(std::move(filter));
@@ -58,11 +64,11 @@ using SharedReply = std::shared_ptr<IpcReply>;
 
 void open_dialog(PageWindow& window, const JsonValue* options, IpcReply reply) {
   OpenDialogOptions settings;
-  settings.title = string_member(options, "title");
+  settings.title = text_member(options, "title");
   settings.multiple = bool_member(options, "multiple");
   settings.directory = bool_member(options, "directory");
   settings.filters = filters_member(options);
-  settings.default_path = string_member(options, "defaultPath");
+  settings.default_path = text_member(options, "defaultPath");
   const bool multiple = settings.multiple && !settings.directory;
   auto shared = std::make_shared<IpcReply>(std::move(reply));
   show_open_dialog(window.window(), settings, [shared, multiple](std::vector<std::string> paths) {
@@ -82,9 +88,9 @@ void open_dialog(PageWindow& window, const JsonValue* options, IpcReply reply) {
 
 void save_dialog(PageWindow& window, const JsonValue* options, IpcReply reply) {
   SaveDialogOptions settings;
-  settings.title = string_member(options, "title");
+  settings.title = text_member(options, "title");
   settings.filters = filters_member(options);
-  settings.default_path = string_member(options, "defaultPath");
+  settings.default_path = text_member(options, "defaultPath");
   auto shared = std::make_shared<IpcReply>(std::move(reply));
   show_save_dialog(window.window(), settings, [shared](std::optional<std::string> path) {
     shared->send(json_answer(path ? json_string(*path) : "null"));
@@ -96,10 +102,10 @@ void message_dialog(PageWindow& window, const JsonValue* args, IpcReply reply) {
   const MessageKind message_kind = kind == "error"     ? MessageKind::Error
                                    : kind == "warning" ? MessageKind::Warning
                                                        : MessageKind::Info;
-  std::string title = string_member(args, "title");
+  std::string title = text_member(args, "title");
   if (title.empty()) title = std::string(kProductName);
   auto shared = std::make_shared<IpcReply>(std::move(reply));
-  show_message_dialog(window.window(), title, string_member(args, "message"), message_kind,
+  show_message_dialog(window.window(), title, text_member(args, "message"), message_kind,
                       [shared] { shared->send(json_answer("null")); });
 }
 
@@ -134,7 +140,7 @@ void run_shell_operation(ShellApp& shell, PageWindow& window, std::string_view o
     if (!value || value->kind() != JsonKind::String) {
       return reply.send(rejection_answer("invalid args `value` for plugin:window|set_title: a string is expected"));
     }
-    window.set_title(value->as_string());
+    window.set_title(bounded_text(value->as_string()));
     return reply.send(json_answer("null"));
   }
   if (operation == "plugin:window|destroy") {
