@@ -65,7 +65,7 @@ std::expected<FontFileContents, pdf::CoreError> load_font_file(const std::string
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (size == 0) return std::unexpected(pdf::CoreError::malformed("файл шрифта пуст: " + path));
   if (size > kMaxFontFileSize) {
-    return std::unexpected(pdf::CoreError::malformed("файл шрифта слишком велик: " + path));
+    return std::unexpected(pdf::CoreError::malformed(kFontFileTooLargeText + path));
   }
 
   FontFileContents contents;

@@ -17,15 +17,18 @@ struct FontFileContents {
   std::vector<std::uint8_t> bytes;  // the whole file
 };
 
-// Largest font file read whole (the page receives it as a JSON array).
-inline constexpr std::uint64_t kMaxFontFileSize = 512ull * 1024 * 1024;
+// Largest font file read whole: the page receives it as a JSON array of
+// numbers, several times its size, and the largest real font families
+// (CJK collections) stay well below.
+inline constexpr std::uint64_t kMaxFontFileSize = 64ull * 1024 * 1024;
+inline constexpr const char* kFontFileTooLargeText = "файл шрифта слишком велик (больше 64 МиБ): ";
 
 // Reads the font file at `path` (no lock, no engine). Fails with Io and the
 // system's reason when it cannot be read (missing, a folder, no permission);
 // Malformed "файл шрифта пуст: {path}" when empty; Malformed
 // "файл не является шрифтом TrueType или OpenType: {path}" when it is not a
 // font (see `looks_like_font_file`) or is not a regular file; Malformed
-// "файл шрифта слишком велик: {path}" above kMaxFontFileSize.
+// kFontFileTooLargeText + path above kMaxFontFileSize, before anything is read.
 // The name is the family name of its 'name' table (of a collection, its
 // first font), else the file name without its last extension, else "Шрифт".
 std::expected<FontFileContents, pdf::CoreError> load_font_file(const std::string& path);

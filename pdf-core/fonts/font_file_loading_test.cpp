@@ -67,5 +67,22 @@ TEST(FontFileLoading, RefusesWhatIsNotAReadableFont) {
   EXPECT_EQ(error_of("folder.ttf"), "не удалось открыть файл: Is a directory");
 }
 
+TEST(FontFileLoading, RefusesAFileOver64MiBBeforeReadingIt) {
+  TempDir dir;
+  const Blob font = testing::make_font({{"name", testing::family_name_table("Huge")}});
+  for (const char* name : {"limit.ttf", "over.ttf"}) write_blob(dir / name, font);
+  // Sparse files: a real font padded to the limit, and one byte more.
+  fs::resize_file(dir / "limit.ttf", kMaxFontFileSize);
+  fs::resize_file(dir / "over.ttf", kMaxFontFileSize + 1);
+  const auto at_limit = load_font_file((dir / "limit.ttf").string());
+  ASSERT_TRUE(at_limit) << at_limit.error().display();
+  EXPECT_EQ(at_limit->name, "Huge");
+  EXPECT_EQ(at_limit->bytes.size(), 64u * 1024 * 1024);
+  const auto over = load_font_file((dir / "over.ttf").string());
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().display(), "файл повреждён или не является PDF: файл шрифта слишком велик (больше 64 МиБ): " +
+                                        (dir / "over.ttf").string());
+}
+
 }  // namespace
 }  // namespace tavorin::fonts
