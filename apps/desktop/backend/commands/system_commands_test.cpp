@@ -58,7 +58,7 @@ TEST_F(WriteDiagnostic, CreatesAPrivateFolderAndAppendsLines) {
   EXPECT_EQ(backend.run("write_diagnostic", R"({"line":"b"})"), "ok: " + quoted(log));
   EXPECT_EQ(backend.run("write_diagnostic", R"({"line":""})"), "ok: " + quoted(log));
   EXPECT_EQ(backend.run("write_diagnostic", R"({"line":"две\nстроки"})"), "ok: " + quoted(log));
-  EXPECT_EQ(read_file(log), "a\nb\n\nдве\nстроки\n");
+  EXPECT_EQ(read_file(log), "a\nb\n\nдве\\nстроки\n");
   struct stat info {};
   ASSERT_EQ(::stat(folder.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -79,6 +79,16 @@ TEST_F(WriteDiagnostic, TheLogIsTheUsersAlone) {
   ASSERT_EQ(::stat(folder.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   ::umask(saved_mask);
+}
+
+TEST_F(WriteDiagnostic, EveryCallWritesExactlyOneLine) {
+  // A caller must not make its text look like lines the application wrote.
+  backend.run("write_diagnostic",
+              R"({"line":"версия: 1\n--- запуск приложения ---\r\nобновление: готово\u2028x\u2029y\u0085z\u000bw\u000cv"})");
+  backend.run("write_diagnostic", R"({"line":"C:\\path\\n not a break"})");
+  EXPECT_EQ(read_file(log),
+            "версия: 1\\n--- запуск приложения ---\\r\\nобновление: готово x y z w v\n"
+            "C:\\path\\n not a break\n");
 }
 
 TEST_F(WriteDiagnostic, NeverTruncatesAndRecreatesADeletedLog) {
