@@ -54,6 +54,12 @@ void append_decoded(std::string& out, std::string_view segment) {
 }  // namespace
 
 std::optional<std::string> url_to_path(std::string_view url) {
+  auto bytes = url_to_path_bytes(url);
+  if (!bytes) return std::nullopt;
+  return text::utf8_lossy(*bytes);
+}
+
+std::optional<std::string> url_to_path_bytes(std::string_view url) {
   const auto colon = scheme_end(url);
   if (!colon) return std::nullopt;
   std::string_view rest = url.substr(*colon + 1);
@@ -84,7 +90,7 @@ std::optional<std::string> url_to_path(std::string_view url) {
   if (bytes.size() >= 3 && is_alpha(bytes[bytes.size() - 2]) && (bytes.back() == ':' || bytes.back() == '|')) {
     bytes += '/';
   }
-  return text::utf8_lossy(bytes);
+  return bytes;
 }
 
 }  // namespace tavorin::backend

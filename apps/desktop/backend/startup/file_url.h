@@ -18,6 +18,10 @@ namespace tavorin::backend {
 // UTF-8 become U+FFFD.
 std::optional<std::string> url_to_path(std::string_view url);
 
+// The same path as the bytes the URL names, before any repair: a name that
+// is not UTF-8 comes out as it is on disk.
+std::optional<std::string> url_to_path_bytes(std::string_view url);
+
 // The local paths in a dropped text/uri-list: one URL a line, "#" lines are
 // comments; only "file:" URLs count, converted as above, in order.
 std::vector<std::string> paths_from_uri_list(std::string_view uri_list);

@@ -1,8 +1,11 @@
 #include "startup/open_files.h"
+#include "startup/startup_files.h"
 
 #include <gtest/gtest.h>
 
 #include "testing/invoke.h"
+#include "testing/scoped_env.h"
+#include "testing/test_support.h"
 
 namespace tavorin::backend {
 namespace {
@@ -39,6 +42,36 @@ TEST(HandOverFiles, TwoHandOversBeforeTheFirstTakeAreTakenTogether) {
   EXPECT_EQ(backend.app.events.size(), 2u);
   EXPECT_EQ(backend.run("take_pending_files"), R"(ok: ["/one.pdf","/two.pdf","/three.pdf"])");
   EXPECT_EQ(backend.run("take_pending_files"), "ok: []");
+}
+
+// A name that is not UTF-8 does not vanish: the page gets it with U+FFFD in
+// place of the bad bytes (its open fails and names the file) and the
+// diagnostic log records the name as it is.
+class NamesThatAreNotUtf8 : public ::testing::Test {
+ protected:
+  tavorin::testing::TempDir dir;
+  testing::ScopedEnv data{"XDG_DATA_HOME", dir.path().string()};
+  testing::TestBackend backend;
+  std::string log() const { return tavorin::testing::read_file(dir / "app.tavorin.desktop" / "diagnostic.log"); }
+};
+
+TEST_F(NamesThatAreNotUtf8, AHandedOverFileIsToldToThePageAndLogged) {
+  hand_over_files(&backend.queue, backend.app, Urls{"file:///home/u/%D0%BE%FF%FE.pdf", "file:///home/u/ok.pdf"});
+  EXPECT_EQ(backend.run("take_pending_files"), "ok: [\"/home/u/о\uFFFD\uFFFD.pdf\",\"/home/u/ok.pdf\"]");
+  EXPECT_EQ(backend.app.events, Paths{"tavorin://open-files null"});
+  EXPECT_EQ(log(), "файл не открыт: в имени есть байты не в кодировке UTF-8: /home/u/о\\xFF\\xFE.pdf\n");
+}
+
+TEST_F(NamesThatAreNotUtf8, AFileNamedOnTheCommandLineIsToldToThePageAndLogged) {
+  const std::string bad = (dir / "plan\xE9.pdf").string();
+  tavorin::testing::write_file(bad, "%PDF-1.7");
+  const std::vector<std::string> arguments = {bad, (dir / "missing\xE9.pdf").string()};
+  const std::vector<std::string> files = startup_file_args(arguments);
+  EXPECT_EQ(files, std::vector<std::string>{bad});
+  queue_startup_files(backend.queue, backend.app, files);
+  EXPECT_EQ(backend.run("take_pending_files"), "ok: [\"" + (dir / "plan\uFFFD.pdf").string() + "\"]");
+  EXPECT_EQ(log(), "файл не открыт: в имени есть байты не в кодировке UTF-8: " + (dir / "plan\\xE9.pdf").string() +
+                       "\n");
 }
 
 }  // namespace

@@ -11,8 +11,9 @@ namespace tavorin::backend {
 // in order and exactly as given: an argument that begins with "-" is an
 // option and never a file, even when a file of that name exists; the others
 // are kept when they name a regular file (links followed). Folders, missing
-// files, empty arguments and arguments that are not UTF-8 are left out; the
-// same file named twice is kept twice.
+// files and empty arguments are left out; the same file named twice is kept
+// twice. A name that is not UTF-8 is kept as it is: the queue tells the page
+// and the diagnostic log about it (queue_startup_files).
 std::vector<std::string> startup_file_args(std::span<const std::string> arguments);
 
 }  // namespace tavorin::backend

@@ -29,7 +29,7 @@ TEST(StartupFileArgs, KeepsRegularFilesInOrderAndNothingElse) {
       (dir / "dangling.pdf").string(),
       "",
       pdf.string(),                          // named twice, queued twice
-      std::string("/tmp/\xFF\xFE.pdf"),      // not UTF-8
+      std::string("/tmp/\xFF\xFE.pdf"),      // not UTF-8, and missing
   };
   EXPECT_EQ(startup_file_args(arguments),
             (std::vector<std::string>{pdf.string(), dash.string(), (dir / "link.pdf").string(), pdf.string()}));

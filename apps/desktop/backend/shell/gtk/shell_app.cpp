@@ -131,7 +131,7 @@ void ShellApp::on_setup() {
   }
   state_ = std::make_unique<backend::AppState>();
   queue_ = std::make_unique<backend::PendingFileQueue>();
-  *queue_->paths.lock() = options_.startup_files;
+  backend::queue_startup_files(*queue_, *this, options_.startup_files);
   commands_ = backend::CommandContext{state_.get(), queue_.get(), this};
 }
 
