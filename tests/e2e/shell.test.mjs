@@ -235,6 +235,9 @@ describe("native dialogs", () => {
 describe("texts from the page", () => {
   it("a title of megabytes is cut short and the window lives on", async () => {
     await withSession([], async (session) => {
+      // The page sets its own title once it is up; the huge one comes after.
+      await session.waitFor(`return document.getElementById("root").childElementCount > 0`);
+      await sleep(1000);
       const title = await session.run(`
         await window.__TAVORIN__.invoke("plugin:window|set_title", { value: "Т".repeat(16 << 20) });
         return await window.__TAVORIN__.invoke("plugin:window|title");`);
