@@ -1,6 +1,9 @@
 #include "library/saved_signatures.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "compose/replacing_file.h"
@@ -50,6 +53,8 @@ std::expected<pdf::ReplacingFile, pdf::CoreError> prepared_file(const fs::path& 
                                                                 std::span<const std::uint8_t> bytes) {
   auto file = pdf::ReplacingFile::create(path.string());
   if (!file) return std::unexpected(file.error());
+  // The user's handwriting: only the user may read it, whatever the file it replaces allowed.
+  if (::fchmod(file->fd(), 0600) != 0) return std::unexpected(pdf::CoreError::io_errno(errno));
   if (auto written = pdf::write_all_fd(file->fd(), bytes); !written) {
     return std::unexpected(pdf::CoreError::io(written.error()));
   }

@@ -52,8 +52,9 @@ std::optional<SignatureMeta> read_signature_meta(std::string_view text);
 
 // Stores a signature under `key`, replacing one saved under it before. Each
 // file is written through a temporary file of its own and renamed into
-// place, the picture and then the sidecar, once both are written whole: a
-// failed write (a full disk) leaves the signature saved before as it was.
+// place (private to the user, 0600), the picture and then the sidecar,
+// once both are written whole: a failed write (a full disk) leaves the
+// signature saved before as it was.
 // Malformed kBadSignatureKeyText for a bad key (nothing touched), the
 // folder's errors, Io when a file cannot be written.
 std::expected<void, pdf::CoreError> save_signature_file(const AppHandle& app, std::string_view key,
