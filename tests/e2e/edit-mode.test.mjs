@@ -39,17 +39,12 @@ async function waitForFile(path, timeoutMs = 15_000) {
 }
 
 describe("edit mode", () => {
-  it("moves a text line with the mouse, and the saved file shows it moved", async (t) => {
+  it("moves a text line with the mouse, and the saved file shows it moved", async () => {
     const target = join(desktop.home, "moved-line.pdf");
     const session = await driver.session([WRITER, `--automation-save-to=${target}`]);
     try {
       const editTab = `return [...document.querySelectorAll('.modes [role="tab"]')].find((b) => b.textContent.trim() === "Правка")`;
-      try {
-        await session.waitFor(`${editTab} !== undefined`, 10_000);
-      } catch {
-        t.skip("the window has no tab frame yet");
-        return;
-      }
+      await session.waitFor(`${editTab} !== undefined`, 10_000);
       await session.execute(`${editTab}.click()`);
       await session.waitFor(`return document.querySelector(".page-cell .object-overlay") !== null`);
       await sleep(1500); // the page's objects are listed

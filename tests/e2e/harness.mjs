@@ -73,6 +73,9 @@ export class Desktop {
       XDG_CONFIG_HOME: join(desktop.home, "config"),
       TMPDIR: desktop.home,
       NO_AT_BRIDGE: "1",
+      // The page's own language, so tests find its texts as written.
+      LANGUAGE: "ru",
+      LANG: "ru_RU.UTF-8",
     };
     delete desktop.env.WAYLAND_DISPLAY;
     delete desktop.env.TAVORIN_SELFTEST;

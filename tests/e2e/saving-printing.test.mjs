@@ -109,17 +109,12 @@ describe("saving", () => {
     assert.match(execFileSync("pdfinfo", ["-f", "4", "-l", "4", target]).toString(), /Page\s+4 rot:\s+90/);
   });
 
-  it("through the window: two files merged into one tab, the first page turned, saved with Ctrl+S and printed with Ctrl+P", async (t) => {
+  it("through the window: two files merged into one tab, the first page turned, saved with Ctrl+S and printed with Ctrl+P", async () => {
     const target = join(desktop.home, "merged.pdf");
     const printed = join(desktop.home, "merged-printed.pdf");
     await withSession([FOUR, ONE, `--automation-save-to=${target}`, `--automation-print-to=${printed}`], async (session) => {
       const merge = `return [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Объединить в один")`;
-      try {
-        await session.waitFor(`${merge} !== undefined`, 10_000);
-      } catch {
-        t.skip("the window has no tab frame yet");
-        return;
-      }
+      await session.waitFor(`${merge} !== undefined`, 10_000);
       await session.execute(`${merge}.click()`);
       await session.waitFor(`return /^5\\D/.test(document.querySelector(".counts")?.textContent ?? "")`);
       await keys(session, ["\uE00C"]); // Escape: back to reading
