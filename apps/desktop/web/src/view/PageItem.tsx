@@ -5,6 +5,7 @@ import { memo, useEffect, useMemo, useRef, useState, type MouseEvent, type Point
 import type { DocumentHandle } from "../engine/documentHandle";
 import { pageTextAndLinks, type TextAndLinks } from "../engine/textAndLinks";
 import type { SearchHit } from "../engine/wire";
+import { fill, useT } from "../i18n";
 import type { BoxRect, Size } from "../shared/geometry";
 import { DRAG_TOOLS, markRect, snapshotRect, TYPING_TOOLS } from "./dragRects";
 import type { LayoutItem, ViewPage } from "./layout";
@@ -35,6 +36,7 @@ const px = (value: number) => `${value}px`;
 
 export const PageItem = memo(function PageItem(props: PageItemProps) {
   const { index, page, item, handle, editable, readable, objectMode, snapshotMode, tool, pendingSignature } = props;
+  const t = useT();
   const paperRef = useRef<HTMLDivElement>(null);
   const baseRef = useRef<HTMLCanvasElement>(null);
   const tileRef = useRef<HTMLCanvasElement>(null);
@@ -123,7 +125,7 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
 
   return (
     <div className="page-cell" data-page={index + 1} style={{ top: px(item.top), height: px(item.height) }}>
-      {picture.error !== null && <p className="page-view-error">{"Не удалось показать страницу: " + picture.error}</p>}
+      {picture.error !== null && <p className="page-view-error">{fill(t("Не удалось показать страницу: {error}"), { error: picture.error })}</p>}
       <div
         ref={paperRef}
         className={classes.join(" ")}

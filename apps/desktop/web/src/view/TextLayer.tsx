@@ -3,6 +3,7 @@
 // and links are placed in the page's own points.
 import { Fragment, memo, useMemo, type ClipboardEvent } from "react";
 import type { LinkTarget, PageLink, TextPiece } from "../engine/wire";
+import { fill, useT } from "../i18n";
 import { pdfRectToBox, type Size } from "../shared/geometry";
 import { linkTitle, safeLinkUrl } from "./links";
 import { runSeparator, runStretch, textMeasurer } from "./textRuns";
@@ -24,6 +25,7 @@ export type TextLayerProps = {
 const px = (value: number) => `${value}px`;
 
 export const TextLayer = memo(function TextLayer({ runs, links, unrotated, theta, paper, documentId, onFollowLink }: TextLayerProps) {
+  const t = useT();
   const sideways = theta === 90 || theta === 270;
   const box: Size = sideways ? { width: paper.height, height: paper.width } : paper;
   // Measured once per set of runs.
@@ -74,7 +76,7 @@ export const TextLayer = memo(function TextLayer({ runs, links, unrotated, theta
         const address = target.kind === "uri" ? safeLinkUrl(target.uri) : "#";
         if (address === null) {
           const uri = target.kind === "uri" ? target.uri : "";
-          return <span key={`link${i}`} className="pdf-link dead" style={style} title={"Такие ссылки не открываются: " + uri} />;
+          return <span key={`link${i}`} className="pdf-link dead" style={style} title={fill(t("Такие ссылки не открываются: {uri}"), { uri })} />;
         }
         return (
           <a
@@ -82,7 +84,7 @@ export const TextLayer = memo(function TextLayer({ runs, links, unrotated, theta
             className="pdf-link"
             href={address}
             style={style}
-            title={linkTitle(target)}
+            title={linkTitle(target, t)}
             onClick={(event) => {
               event.preventDefault();
               event.stopPropagation();

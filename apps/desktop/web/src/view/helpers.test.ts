@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { translator } from "../i18n";
 import { documentSummary } from "../testing";
 import { markRect, snapshotRect } from "./dragRects";
 import { accumulateWheel, pinchStep } from "./gestures";
@@ -128,6 +129,7 @@ describe("links", () => {
   it("names a page target by its number counted from 1", () => {
     expect(linkTitle({ kind: "page", page: 4 })).toBe("Страница 5");
     expect(linkTitle({ kind: "uri", uri: "https://example.org" })).toBe("https://example.org");
+    expect(linkTitle({ kind: "page", page: 4 }, translator("en"))).toBe("Page 5");
   });
 });
 

@@ -1,5 +1,6 @@
 // Which link addresses the page opens, and what a link's tooltip says.
 import type { LinkTarget } from "../engine/wire";
+import { fill, type Translate } from "../i18n";
 
 export const LINK_SCHEMES: readonly string[] = ["http:", "https:", "mailto:"];
 
@@ -16,11 +17,7 @@ export function safeLinkUrl(text: string | null | undefined): string | null {
   return LINK_SCHEMES.includes(url.protocol.toLowerCase()) ? trimmed : null;
 }
 
-/**
- * The tooltip of a link: its address, or "Страница n" for a page of the
- * document (the dictionary has no entry for it yet, so it reads the same in
- * both languages).
- */
-export function linkTitle(target: LinkTarget): string {
-  return target.kind === "uri" ? target.uri : "Страница " + (target.page + 1);
+/** The tooltip of a link: its address, or "Страница n" (counted from 1) for a page of the document. */
+export function linkTitle(target: LinkTarget, t: Translate = (text) => text): string {
+  return target.kind === "uri" ? target.uri : fill(t("Страница {n}"), { n: target.page + 1 });
 }

@@ -43,8 +43,8 @@ export function savingOps(ctx: Ctx) {
     const existing: string[] = [];
     for (const path of paths) if (await fileExists(path)) existing.push(path.slice(path.lastIndexOf("/") + 1));
     if (existing.length === 0) return true;
-    // Not in the English dictionary yet: asked as it stands.
-    const question = fill("В папке уже есть файлы с такими именами: {names}. Заменить их?", { names: existing.join(", ") });
+    const { t } = ctx;
+    const question = fill(t("В папке уже есть файлы с такими именами: {names}. Заменить их?"), { names: existing.join(", ") });
     return confirm ? confirm(question) : false;
   }
 

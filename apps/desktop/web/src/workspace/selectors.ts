@@ -31,8 +31,9 @@ export function formWarning(state: WorkspaceState, t: Translate): string | null 
   if (isUnchangedSingleSource(pages, state.editedSources)) return null;
   if (isUnchangedSingleSource(pages)) {
     // The order is the document's own, but live edits make the backend rebuild it from its pages.
-    // (Not in the English dictionary yet: shown as it stands.)
-    return "Содержимое страниц правилось — поля формы при сохранении пропадут. Правленые страницы переносятся в новый файл, а список полей туда не попадает. Ответы останутся надписями, но заполняемой анкетой файл быть перестанет.";
+    return t(
+      "Содержимое страниц правилось — поля формы при сохранении пропадут. Правленые страницы переносятся в новый файл, а список полей туда не попадает. Ответы останутся надписями, но заполняемой анкетой файл быть перестанет.",
+    );
   }
   return t(
     "Страницы переставлены — поля формы при сохранении пропадут. Список полей в PDF привязан к документу целиком, а при пересборке страниц он не переносится. Ответы останутся надписями, но заполняемой анкетой файл быть перестанет. Верните исходный порядок, если форма нужна.",

@@ -27,12 +27,11 @@ export function CropDialog({ crop, pageCount, page, onChange, onClose }: CropDia
   const change = (patch: Partial<Crop>) => onChange({ ...shown, ...patch });
   const leaves = cropLeavesPage(shown);
   const rest = cropRemainder(shown);
-  // The four side names are not in the English dictionary yet: shown as they stand.
   const sides: Array<[Side, string, number]> = [
-    ["left", "Слева", page.width],
-    ["right", "Справа", page.width],
-    ["top", "Сверху", page.height],
-    ["bottom", "Снизу", page.height],
+    ["left", t("Слева"), page.width],
+    ["right", t("Справа"), page.width],
+    ["top", t("Сверху"), page.height],
+    ["bottom", t("Снизу"), page.height],
   ];
   return (
     <div className="settings crop" role="dialog" aria-modal="true" aria-labelledby={headingId} data-shortcuts="document">
