@@ -15,6 +15,10 @@ import { MergeQuestion } from "./MergeQuestion";
 import { createPickers } from "./pickers";
 import { runSelfTest } from "./selfTest";
 import { isUpdateCheckKey } from "./updateKey";
+import { UpdateBar } from "./UpdateBar";
+import { UpdateNotice } from "./UpdateNotice";
+import { shellUpdater } from "./updaterPort";
+import { useUpdates } from "./useUpdates";
 import { WorkspaceTabs } from "./WorkspaceTabs";
 import "../styles/desktop.css";
 
@@ -181,8 +185,20 @@ export function DesktopShell() {
     };
   }, []);
 
-  // The update check on demand; the update machinery hands its check here.
+  // Updates: installing asks about unsaved work first, like closing.
+  const updater = useMemo(() => shellUpdater(), []);
+  const mayLeave = useCallback(async () => {
+    if (!dirty.current) return true;
+    const mayClose = guard.current ? await guard.current() : true;
+    if (mayClose) dirty.current = false;
+    return mayClose;
+  }, []);
+  const updates = useUpdates(updater, mayLeave);
+  const logVersion = useCallback((line: string) => logLine("версия: " + line), []);
+
+  // The update check on demand.
   const manualUpdateCheck = useRef<(() => void) | null>(null);
+  manualUpdateCheck.current = updates.checkNow;
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (!isUpdateCheckKey(event) || !manualUpdateCheck.current) return;
@@ -230,8 +246,14 @@ export function DesktopShell() {
               onCloseGuardChange={onCloseGuardChange}
               version={version}
               subtitle={subtitle}
+              autoUpdate={updates.autoUpdate}
+              onAutoUpdate={updates.onAutoUpdate}
+              onCheckUpdates={updates.onCheckUpdates}
+              updateStatus={updates.updateStatus}
             />
           </div>
+          <UpdateNotice version={version} log={logVersion} />
+          <UpdateBar итог={updates.result} ход={updates.progress} onClose={updates.closeBar} onRestart={updates.install} />
           {question && <MergeQuestion paths={question.paths} onAnswer={answerQuestion} />}
           {failed.length > 0 && <FailedPictures failed={failed} onClose={() => setFailed([])} />}
         </div>

@@ -129,8 +129,9 @@ describe("ShortcutsDialog", () => {
     expect(keys).toContain("Ctrl + колесо");
     expect(keys).toContain("Ctrl+Shift+Z");
     expect(keys).toContain("+  −");
+    expect(keys).toContain("Ctrl+Alt+U");
     expect(keys.some((key) => key?.includes("⌘"))).toBe(false);
-    expect(keys).toHaveLength(21);
+    expect(keys).toHaveLength(22);
   });
 });
 

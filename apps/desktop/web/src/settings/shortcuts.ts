@@ -42,6 +42,7 @@ export function shortcutGroups(t: Translate, mod: string): ShortcutGroup[] {
         { keys: `${mod}+Shift+Z`, description: t("Повторить") },
         { keys: "Delete", description: t("Убрать выделенное: пометку, подпись, страницу") },
         { keys: "Escape", description: t("Снять инструмент и выделение, вернуться в просмотр") },
+        { keys: `${mod}+Alt+U`, description: t("Проверить обновления сейчас") },
       ],
     },
     {
