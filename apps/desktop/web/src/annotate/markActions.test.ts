@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { initialWorkspaceState, type WorkspaceState } from "../workspace/state";
-import { drawLineMark, moveAnnotation, selectAnnotation } from "./markActions";
+import { addStroke, drawLineMark, moveAnnotation, moveDrawing, moveMarkup, selectAnnotation, selectDrawing } from "./markActions";
 
 const tab = (): WorkspaceState => ({
   ...initialWorkspaceState("annotate"),
@@ -42,5 +42,43 @@ describe("mark actions", () => {
     const moved = moveAnnotation({ ...selected, dirty: false }, { index: 0, x: 0.5, y: 0.6 });
     expect(moved.annotations[0]).toMatchObject({ kind: "strikeout", x: 0.5, y: 0.6 });
     expect(moved.dirty).toBe(true);
+  });
+
+  it("strokes in a row with the same pen on one page form one drawing; a new width, colour or page starts another", () => {
+    const line = [{ x: 0.1, y: 0.1 }, { x: 0.2, y: 0.3 }];
+    let s = addStroke({ ...tab(), toolColor: [214, 40, 32], penWidth: 1.8, brush: "pen" }, { page: 0, stroke: line });
+    s = addStroke(s, { page: 0, stroke: line });
+    expect(s.drawings).toHaveLength(1);
+    expect(s.drawings[0]).toMatchObject({ source: 7, pageIndex: 2, color: [214, 40, 32], width: 1.8, opacity: 1 });
+    expect(s.drawings[0].strokes).toHaveLength(2);
+    expect(s.dirty).toBe(true);
+    s = addStroke({ ...s, penWidth: 3 }, { page: 0, stroke: line });
+    s = addStroke({ ...s, toolColor: [0, 0, 0] }, { page: 0, stroke: line });
+    s = addStroke(s, { page: 1, stroke: line });
+    s = addStroke({ ...s, brush: "marker" }, { page: 1, stroke: line });
+    expect(s.drawings.map((d) => [d.pageIndex, d.width, d.strokes.length, d.opacity])).toEqual([
+      [2, 1.8, 2, 1],
+      [2, 3, 1, 1],
+      [2, 3, 1, 1],
+      [0, 3, 1, 1],
+      [0, 3, 1, 0.35],
+    ]);
+    expect(addStroke(s, { page: 9, stroke: line })).toBe(s);
+  });
+
+  it("a drawing dragged past the edge is flattened against it; selecting it clears the others", () => {
+    const line = [{ x: 0.1, y: 0.9 }, { x: 0.5, y: 0.5 }];
+    const s = selectDrawing({ ...addStroke(tab(), { page: 0, stroke: line }), selectedAnnotation: 3 }, 0);
+    expect([s.selectedDrawing, s.selectedAnnotation, s.selectedStamp]).toEqual([0, null, null]);
+    const moved = moveDrawing(s, { index: 0, dx: -0.2, dy: 0.2 });
+    expect(moved.drawings[0].strokes[0]).toEqual([{ x: 0, y: 1 }, { x: 0.5 - 0.2, y: 0.7 }]);
+  });
+
+  it("moving a cover keeps it in the plan lists and marks the tab unsaved", () => {
+    const state = { ...tab(), lists: { ...tab().lists, markups: [{ kind: "cover" as const, pageKey: 1, x: 0, y: 0, width: 0.1, height: 0.1, color: [255, 255, 255] as [number, number, number], opacity: 1 }] } };
+    const moved = moveMarkup(state, { index: 0, x: 0.4, y: 0.5 });
+    expect(moved.lists.markups[0]).toMatchObject({ x: 0.4, y: 0.5, pageKey: 1 });
+    expect(moved.dirty).toBe(true);
+    expect(moved.history).toBe(state.history);
   });
 });

@@ -1,8 +1,10 @@
 // What the tab does with a finished text-line gesture and with moves and
 // selections of annotations: pure actions on the tab's state.
 import type { Rect } from "../shared/geometry";
-import { sourceAt } from "../workspace/model";
+import { sourceAt, type DrawingPoint } from "../workspace/model";
 import type { WorkspaceState } from "../workspace/state";
+import { sameColor } from "./colors/colorMath";
+import { brushById, shiftStrokes } from "./ink/ink";
 import { markFromGesture } from "./marks/records";
 import { selectMark } from "./marks/selection";
 
@@ -35,4 +37,57 @@ export function moveAnnotation(state: WorkspaceState, payload: { index: number; 
   const annotations = state.annotations.slice();
   annotations[payload.index] = { ...a, x: payload.x, y: payload.y };
   return { ...state, annotations, dirty: true };
+}
+
+/**
+ * A finished ink stroke on plan position `page`: added to the last drawing
+ * when that one lies on the same page with the same colour, width and
+ * opacity as the pen, else a new drawing. Unsaved, no history entry.
+ */
+export function addStroke(state: WorkspaceState, payload: { page: number; stroke: readonly DrawingPoint[] }): WorkspaceState {
+  const source = sourceAt(state.lists.pages, payload.page);
+  if (!source || payload.stroke.length < 2) return state;
+  const color = state.toolColor;
+  const width = state.penWidth;
+  const opacity = brushById(state.brush).opacity;
+  const stroke = payload.stroke.map((p) => ({ x: p.x, y: p.y }));
+  const last = state.drawings[state.drawings.length - 1];
+  if (
+    last &&
+    last.source === source.source &&
+    last.pageIndex === source.pageIndex &&
+    sameColor(last.color, color) &&
+    last.width === width &&
+    (last.opacity ?? 1) === opacity
+  ) {
+    const drawings = state.drawings.slice(0, -1);
+    return { ...state, drawings: [...drawings, { ...last, strokes: [...last.strokes, stroke] }], dirty: true };
+  }
+  return { ...state, drawings: [...state.drawings, { ...source, strokes: [stroke], color, width, opacity }], dirty: true };
+}
+
+export function selectDrawing(state: WorkspaceState, index: number | null): WorkspaceState {
+  return selectMark(state, "drawing", index);
+}
+
+/** Every point of the drawing shifted by (dx, dy) page fractions, each coordinate kept within 0..1. */
+export function moveDrawing(state: WorkspaceState, payload: { index: number; dx: number; dy: number }): WorkspaceState {
+  const d = state.drawings[payload.index];
+  if (!d || (payload.dx === 0 && payload.dy === 0)) return state;
+  const drawings = state.drawings.slice();
+  drawings[payload.index] = { ...d, strokes: shiftStrokes(d.strokes, payload.dx, payload.dy) };
+  return { ...state, drawings, dirty: true };
+}
+
+export function selectMarkup(state: WorkspaceState, index: number | null): WorkspaceState {
+  return selectMark(state, "markup", index);
+}
+
+/** A cover's lower-left corner set; the tab is marked unsaved (the move is not an undo step of its own). */
+export function moveMarkup(state: WorkspaceState, payload: { index: number; x: number; y: number }): WorkspaceState {
+  const m = state.lists.markups[payload.index];
+  if (!m || (m.x === payload.x && m.y === payload.y)) return state;
+  const markups = state.lists.markups.slice();
+  markups[payload.index] = { ...m, x: payload.x, y: payload.y };
+  return { ...state, lists: { ...state.lists, markups }, dirty: true };
 }

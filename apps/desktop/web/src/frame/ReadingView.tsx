@@ -1,5 +1,6 @@
 // The page view of a tab in the reading modes, fed from the tab's state.
 import { useEffect, useRef } from "react";
+import { examineCover, placeCover } from "../annotate/coverMark";
 import { drawLineMark } from "../annotate/markActions";
 import { PageMarkLayers } from "../annotate/MarkLayers";
 import { renderObjectLayer } from "../edit/PageObjectLayer";
@@ -57,7 +58,11 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
       readable={mode === "reader" || (mode === "annotate" && tool === null)}
       objectMode={mode === "edit"}
       renderLayers={mode === "edit" ? renderObjectLayer : (context) => <PageMarkLayers context={context} store={ws.store} />}
-      onDrawMarkup={(kind, page, rect) => ws.store.dispatch(drawLineMark, { tool: kind, page, rect, status: t })}
+      onDrawMarkup={(kind, page, rect) => {
+        if (kind !== "cover") return ws.store.dispatch(drawLineMark, { tool: kind, page, rect, status: t });
+        ws.store.dispatch(placeCover, { page, rect, status: t });
+        void examineCover(ws.store, page, rect, t);
+      }}
       snapshotMode={snapshot}
       numbering={numbering}
       crop={crop}

@@ -25,6 +25,7 @@ import { ReadingView } from "../frame/ReadingView";
 import { SideContent } from "../frame/SideContent";
 import { ThumbnailRenderer } from "../sidebar";
 import { SearchSlot } from "../search/SearchSlot";
+import { ToolSettingsSlot } from "../annotate/ToolSettingsSlot";
 import { PasswordPrompt } from "./dialogs/PasswordPrompt";
 import type { ThumbnailPort } from "./ports";
 import type { WorkspaceState } from "./state";
@@ -133,6 +134,7 @@ function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: F
       />
       {props.tabsSlot}
       {!empty && <Toolbar batchAvailable={batchAvailable} />}
+      {!empty && mode === "annotate" && <ToolSettingsSlot />}
       {prompt && <PasswordPrompt prompt={prompt} busy={busy} onSubmit={(password) => void ws.submitPassword(password)} onCancel={ws.cancelPassword} />}
       {empty ? (
         <main className="stage start">

@@ -150,7 +150,7 @@ export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
     tool: null,
     toolColor: [255, 222, 87],
     brush: "pen",
-    penWidth: 2,
+    penWidth: 1.8,
     textDraft: null,
     signatures: [],
     pendingSignature: null,
