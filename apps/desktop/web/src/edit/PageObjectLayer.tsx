@@ -32,6 +32,8 @@ export function PageObjectLayer({ position, paper, scale, theta, unrotated }: Pr
   const objects = useTab((s) => objectsAt(s, position));
   const hidden = useTab((s) => hiddenAt(s, position));
   const selected = useTab((s) => (s.selectedObject?.page === position ? s.selectedObject.index : null));
+  // The groups change with the "Контуры" switch as well as with the records.
+  useTab((s) => s.contours);
 
   useEffect(() => {
     if (!objects) void ws.needObjects(position);

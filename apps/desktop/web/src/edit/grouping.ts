@@ -208,11 +208,12 @@ const isBrief = (o: PageObjectInfo) =>
  * line or contour keeps its members when its details arrive; the groups then
  * take their text, font and paint from whatever details are known.
  */
-export function groupObjects(objects: readonly PageObjectInfo[], page: { width: number; height: number }): ObjectGroup[] {
+export function groupObjects(objects: readonly PageObjectInfo[], page: { width: number; height: number }, contours = true): ObjectGroup[] {
   const pageSize = { widthPt: page.width, heightPt: page.height };
-  if (!objects.some(isBrief)) return groupContours(groupTextLines(objects), pageSize);
+  const gather = (groups: ObjectGroup[]) => (contours ? groupContours(groups, pageSize) : groups);
+  if (!objects.some(isBrief)) return gather(groupTextLines(objects));
   const byIndex = new Map(objects.map((o) => [o.index, o]));
-  const membership = groupContours(groupTextLines(objects.map(brief)), pageSize);
+  const membership = gather(groupTextLines(objects.map(brief)));
   return membership.map((g) => {
     const members = g.members.map((i) => byIndex.get(i)!);
     const leftmost = members.reduce((a, b) => (b.x < a.x ? b : a));

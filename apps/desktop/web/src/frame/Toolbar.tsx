@@ -121,7 +121,7 @@ function EditTools() {
   const t = useT();
   const ws = useWorkspace();
   const frame = useFrameStore();
-  const contours = useFrame((s) => s.contours);
+  const contours = useTab((s) => s.contours);
   const textPanel = useFrame((s) => s.textPanel);
   const chooser = useRef<HTMLInputElement>(null);
   const dropSelection = () => ws.store.update((s) => ({ ...s, selectedObject: null }));
@@ -140,8 +140,7 @@ function EditTools() {
         className={contours ? "active" : undefined}
         title={t("Собирать отрезки чертежа в детали. Выключите, если склеилось лишнее")}
         onClick={() => {
-          setFrame(frame, { contours: !contours });
-          dropSelection();
+          ws.store.update((s) => ({ ...s, contours: !contours, selectedObject: null }));
         }}
       >
         <Icon name="contours" />

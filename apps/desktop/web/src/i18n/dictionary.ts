@@ -483,4 +483,8 @@ export const EN: Readonly<Record<string, string>> = {
   "В папке уже есть файлы с такими именами: {names}. Заменить их?": "The folder already has files with these names: {names}. Replace them?",
   "Содержимое страниц правилось — поля формы при сохранении пропадут. Правленые страницы переносятся в новый файл, а список полей туда не попадает. Ответы останутся надписями, но заполняемой анкетой файл быть перестанет.": "Page content was edited — the form fields will be lost on saving. Edited pages are carried into a new file, and the list of fields does not go with them. The answers stay as text, but the file will no longer be a fillable form.",
   "Проверить обновления сейчас": "Check for updates now",
+  ": цвет": ": colour",
+  ": непрозрачность": ": opacity",
+  "Непрозрачность {n}% — двойной щелчок вернёт 100%": "Opacity {n}% — double-click to return to 100%",
+  "Картинка вставлена уменьшенной до {w} × {h} точек — больше на странице не видно": "Picture inserted, reduced to {w} × {h} pixels — the page shows no more than that",
 };

@@ -26,7 +26,8 @@ const A4 = { width: 595, height: 842 };
 
 export function editModeOps(ctx: Ctx, history: HistoryOps) {
   const { get, set } = ctx;
-  const groupCache = new WeakMap<readonly PageObjectInfo[], ObjectGroup[]>();
+  // Per object list, the groups with contours gathered and without.
+  const groupCache = new WeakMap<readonly PageObjectInfo[], Map<boolean, ObjectGroup[]>>();
 
   /** The document page at a plan position, its handle, size and stored object list. */
   function pageAt(position: number) {
@@ -42,11 +43,14 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
   function groupsAt(position: number): ObjectGroup[] {
     const at = pageAt(position);
     if (!at?.objects) return [];
-    let groups = groupCache.get(at.objects);
+    const contours = get().contours;
+    let cached = groupCache.get(at.objects);
+    if (!cached) groupCache.set(at.objects, (cached = new Map()));
+    let groups = cached.get(contours);
     if (!groups) {
       const group = ctx.deps().groupObjects;
-      groups = group ? group(at.objects, at.size) : singleObjectGroups(at.objects);
-      groupCache.set(at.objects, groups);
+      groups = group ? group(at.objects, at.size, contours) : singleObjectGroups(at.objects);
+      cached.set(contours, groups);
     }
     return groups;
   }

@@ -83,6 +83,8 @@ export type WorkspaceState = {
   selectedDrawing: number | null;
   selectedCallout: number | null;
   selectedObject: { page: number; index: number } | null;
+  /** Edit mode gathers touching path pieces of one paint into contours ("Контуры"). */
+  contours: boolean;
   tool: string | null;
   toolColor: Rgb;
   brush: string;
@@ -147,6 +149,7 @@ export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
     selectedDrawing: null,
     selectedCallout: null,
     selectedObject: null,
+    contours: true,
     tool: null,
     toolColor: [255, 222, 87],
     brush: "pen",

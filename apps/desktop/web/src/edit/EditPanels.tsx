@@ -1,0 +1,169 @@
+// The edit mode's panels over the page view: the object inspector or the text
+// placing panel in the side-panel slot, and the picture placer while a picked
+// picture waits. They report to the tab, which turns their requests into
+// live edits, retyping and placing.
+import { useCallback, useEffect, useMemo } from "react";
+import type { NativeEngine } from "../engine";
+import type { FontInput } from "../engine/documentHandle";
+import type { Rgb } from "../engine/editPlan";
+import { fill, useT } from "../i18n";
+import { normalizeDeg } from "../shared/geometry";
+import { setFrame, useFrame, useFrameStore } from "../frame/frameState";
+import { canUndo, hiddenAt } from "../workspace/selectors";
+import { useTab, useWorkspace } from "../workspace/useWorkspace";
+import type { WorkspaceState } from "../workspace/state";
+import { cachedFontLoader } from "./fontCache";
+import type { ObjectGroup } from "./grouping";
+import { ImagePlacer, type PictureSource } from "./ImagePlacer";
+import { ObjectPanel, type ShownPage } from "./ObjectPanel";
+import { TextPanel } from "./TextPanel";
+
+/** The selected page's size (unrotated points) and its turn as shown. */
+function shownPageAt(state: WorkspaceState, position: number): ShownPage {
+  const planned = state.lists.pages[position];
+  const summary = planned && state.documents.get(planned.source)?.pages[planned.pageIndex];
+  if (!planned || !summary) return { widthPt: 595, heightPt: 842, rotationDeg: 0 };
+  return { widthPt: summary.widthPt, heightPt: summary.heightPt, rotationDeg: normalizeDeg(summary.rotationDeg + planned.rotationDeg) };
+}
+
+/** The shown page at a plan position, read from the tab as plain numbers so a render happens only when they change. */
+function useShownPage(position: (s: WorkspaceState) => number): ShownPage {
+  const widthPt = useTab((s) => shownPageAt(s, position(s)).widthPt);
+  const heightPt = useTab((s) => shownPageAt(s, position(s)).heightPt);
+  const rotationDeg = useTab((s) => shownPageAt(s, position(s)).rotationDeg);
+  return useMemo(() => ({ widthPt, heightPt, rotationDeg }), [widthPt, heightPt, rotationDeg]);
+}
+
+/** Fails with the tab's own message when the tab reports that a request did not go through. */
+async function orThrow(done: Promise<boolean>, error: () => string | null) {
+  if (!(await done)) throw new Error(error() ?? "");
+}
+
+export function EditPanels({ engine }: { engine?: NativeEngine | null }) {
+  const ws = useWorkspace();
+  const frame = useFrameStore();
+  const textPanel = useFrame((s) => s.textPanel);
+  const closed = useFrame((s) => s.inspectorClosed);
+  const placer = useFrame((s) => s.placer);
+  const selected = useTab((s) => s.selectedObject);
+  // The selected group is rebuilt whenever the page's records change.
+  useTab((s) => (s.selectedObject ? s.objects : null));
+
+  // A new selection opens the inspector again.
+  useEffect(() => {
+    if (selected) setFrame(frame, { inspectorClosed: false });
+  }, [frame, selected]);
+
+  const loadFont = useMemo(
+    () => cachedFontLoader(async (path: string): Promise<FontInput> => {
+      if (!engine) throw new Error("");
+      return engine.loadFont(path);
+    }),
+    [engine],
+  );
+
+  let panel = null;
+  if (textPanel) panel = <TextPanelSlot engine={engine} loadFont={loadFont} />;
+  else if (!closed) panel = <InspectorSlot loadFont={loadFont} group={selected ? ((ws.groupAt(selected.page, selected.index) as ObjectGroup | undefined) ?? null) : null} />;
+  return (
+    <>
+      {panel && <aside className="object-panel-wrap">{panel}</aside>}
+      {placer && <PlacerSlot placer={placer} />}
+    </>
+  );
+}
+
+function InspectorSlot({ group, loadFont }: { group: ObjectGroup | null; loadFont: (path: string) => Promise<FontInput> }) {
+  const ws = useWorkspace();
+  const frame = useFrameStore();
+  const position = useTab((s) => s.selectedObject?.page ?? s.current);
+  const page = useShownPage(() => position);
+  const hidden = useTab((s) => (group ? hiddenAt(s, position).has(group.members[0]) : false));
+  const undoable = useTab(canUndo);
+  const repertoire = useTab((s) => s.repertoire);
+  const systemFonts = useTab((s) => s.systemFonts);
+  const error = () => ws.store.get().error;
+  const onRetype = useCallback((text: string, font: FontInput) => orThrow(ws.retypeSelected(text, font), error), [ws]); // eslint-disable-line react-hooks/exhaustive-deps
+  return (
+    <ObjectPanel
+      group={group}
+      page={page}
+      repertoire={repertoire}
+      systemFonts={systemFonts}
+      onLoadFont={loadFont}
+      onRetype={onRetype}
+      hidden={hidden}
+      onSetText={(text) => void ws.setSelectedText(text)}
+      onSetFill={(color: Rgb, alpha: number) => void ws.setSelectedFill(color, alpha)}
+      onSetStroke={(color: Rgb, alpha: number, width: number) => void ws.setSelectedStroke(color, alpha, width)}
+      onResize={(width, height) => void ws.resizeSelected(width, height)}
+      onMoveTo={(x, y) => void ws.moveSelectedTo(x, y)}
+      onHide={() => void ws.hideSelected()}
+      onRestore={() => void ws.restoreSelected()}
+      onUndo={() => void ws.undo()}
+      canUndo={undoable}
+      onClose={() => setFrame(frame, { inspectorClosed: true })}
+    />
+  );
+}
+
+function TextPanelSlot({ engine, loadFont }: { engine?: NativeEngine | null; loadFont: (path: string) => Promise<FontInput> }) {
+  const ws = useWorkspace();
+  const frame = useFrameStore();
+  const systemFonts = useTab((s) => s.systemFonts);
+  const documentFonts = useTab((s) => s.documentFonts);
+  const onCheck = useCallback(
+    (font: FontInput, text: string) => (engine ? engine.missingGlyphs(font, text) : Promise.resolve("")),
+    [engine],
+  );
+  const onPlace = useCallback(
+    (text: string, font: FontInput, sizePt: number, color: Rgb) => orThrow(ws.placeText(text, font, sizePt, color), () => ws.store.get().error),
+    [ws],
+  );
+  return (
+    <TextPanel
+      systemFonts={systemFonts}
+      documentFonts={documentFonts}
+      onLoadFont={loadFont}
+      onCheck={onCheck}
+      onPlace={onPlace}
+      onClose={() => setFrame(frame, { textPanel: false })}
+    />
+  );
+}
+
+function PlacerSlot({ placer }: { placer: { name: string; image: ImageData } }) {
+  const t = useT();
+  const ws = useWorkspace();
+  const frame = useFrameStore();
+  const page = useShownPage((s) => s.current);
+  const source = useMemo<PictureSource>(() => ({ name: placer.name, bitmap: pictureCanvas(placer.image) }), [placer]);
+  const close = () => setFrame(frame, { placer: null });
+  return (
+    <div className="overlay placer-overlay">
+      <ImagePlacer
+        source={source}
+        pageWidthPt={page.widthPt}
+        pageHeightPt={page.heightPt}
+        onCancel={close}
+        onPlace={async (image, widthPt, heightPt, reduced) => {
+          close();
+          const placed = await ws.placeImage({ width: image.width, height: image.height, rgba: image.rgba }, widthPt, heightPt);
+          if (placed && reduced) {
+            const status = fill(t("Картинка вставлена уменьшенной до {w} × {h} точек — больше на странице не видно"), { w: image.width, h: image.height });
+            ws.store.update((s) => ({ ...s, status }));
+          }
+        }}
+      />
+    </div>
+  );
+}
+
+/** The picked picture's pixels on a canvas the placer can draw from. */
+function pictureCanvas(image: ImageData): HTMLCanvasElement {
+  const canvas = document.createElement("canvas");
+  canvas.width = image.width;
+  canvas.height = image.height;
+  canvas.getContext("2d")?.putImageData(image, 0, 0);
+  return canvas;
+}
