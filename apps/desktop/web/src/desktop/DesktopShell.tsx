@@ -3,10 +3,13 @@
 // second launch), the merge question, pictures turned into PDF files, the
 // window title and closing the window while some tab holds unsaved work.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { TabBatchPanel } from "../batch";
 import { describe, getCurrentWebview, getCurrentWindow, getVersion, listen, OPEN_FILES_EVENT } from "../bridge";
 import { invokeCommand, NativeEngine, PdfEngineError, SignatureStore } from "../engine";
 import { LangContext, translator, type Translate } from "../i18n";
 import { ThumbnailRenderer, thumbKey } from "../sidebar";
+import type { BatchActions } from "../frame/BatchOverlay";
+import { shellFileExists } from "../workspace/shellServices";
 import { loadSetting, storeSetting } from "../settings";
 import { AppSettingsContext, useAppSettingsState } from "./appSettings";
 import { FailedPictures } from "./FailedPictures";
@@ -226,6 +229,11 @@ export function DesktopShell() {
   }, []);
   const onDroppedHandled = useCallback(() => setBatches((waiting) => waiting.slice(1)), []);
 
+  const renderBatch = useCallback(
+    (actions: BatchActions) => <TabBatchPanel engine={engine} {...pickers} fileExists={shellFileExists} {...actions} />,
+    [engine, pickers],
+  );
+
   const head = batches[0] ?? null;
   return (
     <AppSettingsContext.Provider value={settings}>
@@ -250,6 +258,7 @@ export function DesktopShell() {
               onAutoUpdate={updates.onAutoUpdate}
               onCheckUpdates={updates.onCheckUpdates}
               updateStatus={updates.updateStatus}
+              renderBatch={renderBatch}
             />
           </div>
           <UpdateNotice version={version} log={logVersion} />

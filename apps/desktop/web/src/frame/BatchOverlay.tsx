@@ -16,7 +16,9 @@ export function BatchOverlay({ onClose, children }: { onClose: () => void; child
   return (
     <div className="overlay" onPointerDown={(event) => event.target === event.currentTarget && onClose()}>
       <div className="batch" role="dialog" aria-modal="true" aria-labelledby={headingId}>
-        <DialogHead id={headingId} title={t("Пакетная обработка")} onClose={onClose} />
+        <div className="batch-head">
+          <DialogHead id={headingId} title={t("Пакетная обработка")} onClose={onClose} />
+        </div>
         {children}
       </div>
     </div>
