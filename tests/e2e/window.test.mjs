@@ -110,9 +110,9 @@ describe("documents from outside open in tabs", () => {
       await keepScreenshot(session, "merge-question");
       await click(session, ".drop-choice-remember input");
       await click(session, ".drop-choice-actions .primary");
-      await waitForTabs(session, ["minimal-document.pdf and 1 more"]);
-      await session.waitFor(`return document.querySelector(".modes button.active")?.textContent === "Pages"`);
-      await session.waitFor(`return document.querySelector(".counts")?.textContent.startsWith("5 pp.")`);
+      await waitForTabs(session, ["minimal-document.pdf и ещё 1"]);
+      await session.waitFor(`return document.querySelector(".modes button.active")?.textContent === "Страницы"`);
+      await session.waitFor(`return document.querySelector(".counts")?.textContent.startsWith("5 стр.")`);
       assert.equal(await session.execute(`return localStorage.getItem("tavorin.dropAnswer")`), "вместе");
       await session.execute(`localStorage.removeItem("tavorin.dropAnswer"); return 1;`);
     });
@@ -214,13 +214,13 @@ describe("the system clipboard", () => {
         getSelection().removeAllRanges(); getSelection().addRange(range); return 1;`);
       const expected = await session.execute(`return getSelection().toString()`);
       await menuItem(session, "clipboard-window", 500, 300, 0); // "Копировать"
-      await session.waitFor(`return document.querySelector(".status-note")?.textContent === "Copied"`);
+      await session.waitFor(`return document.querySelector(".status-note")?.textContent === "Скопировано"`);
       assert.equal(clipboard(), `text ${expected.trim()}`);
 
       await menuItem(session, "clipboard-window", 500, 300, 4); // "Снимок области"
       await session.waitFor(`return document.querySelector(".page-paper.drawing") !== null`);
       pointer("clipboard-window", 1, 300, 250, 700, 500);
-      await session.waitFor(`return document.querySelector(".status-note")?.textContent === "Snapshot copied"`, 30_000);
+      await session.waitFor(`return document.querySelector(".status-note")?.textContent === "Снимок скопирован"`, 30_000);
       // 400 x 250 pixels of a page shown 1081 pixels wide, cut from its rendering 1653 pixels wide.
       assert.match(clipboard(), /^image 61\dx38\d$/);
     });
