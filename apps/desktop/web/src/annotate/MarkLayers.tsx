@@ -1,6 +1,6 @@
 // The mark layers of one page of a tab, for the page view's layer slot:
-// drawings at the bottom, then covers, then annotations on top, so the
-// smallest marks stay clickable over the larger ones.
+// drawings at the bottom, then covers, annotations and callouts on top, so
+// the smallest marks stay clickable over the larger ones.
 import type { PageLayerContext } from "../view/pageItemProps";
 import type { Store } from "../shared/store";
 import { useStore } from "../shared/store";
@@ -9,11 +9,25 @@ import type { WorkspaceState } from "../workspace/state";
 import { brushById } from "./ink/ink";
 import { AnnotationLayer, MarkupLayer, type LayerAnnotation, type LayerMarkup } from "./layers/AnnotationLayer";
 import { InkLayer, type LayerDrawing } from "./layers/InkLayer";
-import { addStroke, moveAnnotation, moveDrawing, moveMarkup, selectAnnotation, selectDrawing, selectMarkup } from "./markActions";
+import { CalloutLayer, type LayerCallout } from "./layers/CalloutLayer";
+import {
+  addStroke,
+  changeCallout,
+  moveAnnotation,
+  moveDrawing,
+  moveMarkup,
+  removeCallout,
+  selectAnnotation,
+  selectCallout,
+  selectDrawing,
+  selectMarkup,
+} from "./markActions";
 
-export function PageMarkLayers({ context, store }: { context: PageLayerContext; store: Store<WorkspaceState> }) {
+export function PageMarkLayers({ context, store, t }: { context: PageLayerContext; store: Store<WorkspaceState>; t: (text: string) => string }) {
   const annotations = useStore(store, (s) => s.annotations);
   const drawings = useStore(store, (s) => s.drawings);
+  const callouts = useStore(store, (s) => s.callouts);
+  const selectedCallout = useStore(store, (s) => s.selectedCallout);
   const lists = useStore(store, (s) => s.lists);
   const selected = useStore(store, (s) => s.selectedAnnotation);
   const selectedDrawing = useStore(store, (s) => s.selectedDrawing);
@@ -33,6 +47,10 @@ export function PageMarkLayers({ context, store }: { context: PageLayerContext; 
   const drawingsHere: Array<readonly [LayerDrawing, number]> = [];
   drawings.forEach((d, i) => {
     if (onPosition(pages, context.index, d)) drawingsHere.push([d, i]);
+  });
+  const calloutsHere: Array<readonly [LayerCallout, number]> = [];
+  callouts.forEach((c, i) => {
+    if (onPosition(pages, context.index, c)) calloutsHere.push([c, i]);
   });
   const key = pages[context.index]?.key;
   const markupsHere: Array<readonly [LayerMarkup, number]> = [];
@@ -81,6 +99,19 @@ export function PageMarkLayers({ context, store }: { context: PageLayerContext; 
           editable={editable}
           onSelect={(index) => store.dispatch(selectAnnotation, index)}
           onMove={(index, x, y) => store.dispatch(moveAnnotation, { index, x, y })}
+        />
+      )}
+      {calloutsHere.length > 0 && (
+        <CalloutLayer
+          callouts={calloutsHere}
+          paper={context.paper}
+          scale={context.scale}
+          selected={selectedCallout}
+          tool={tool}
+          editable={editable}
+          onSelect={(index) => store.dispatch(selectCallout, index)}
+          onChange={(index, patch) => store.dispatch(changeCallout, { index, patch })}
+          onRemove={(index) => store.dispatch(removeCallout, { index, status: t })}
         />
       )}
     </>

@@ -1,7 +1,7 @@
 // What the tab does with a finished text-line gesture and with moves and
 // selections of annotations: pure actions on the tab's state.
 import type { Rect } from "../shared/geometry";
-import { sourceAt, type DrawingPoint } from "../workspace/model";
+import { sourceAt, type DrawingPoint, type PageCallout } from "../workspace/model";
 import type { WorkspaceState } from "../workspace/state";
 import { sameColor } from "./colors/colorMath";
 import { brushById, shiftStrokes } from "./ink/ink";
@@ -90,4 +90,28 @@ export function moveMarkup(state: WorkspaceState, payload: { index: number; x: n
   const markups = state.lists.markups.slice();
   markups[payload.index] = { ...m, x: payload.x, y: payload.y };
   return { ...state, lists: { ...state.lists, markups }, dirty: true };
+}
+
+export function selectCallout(state: WorkspaceState, index: number | null): WorkspaceState {
+  return selectMark(state, "callout", index);
+}
+
+/** A callout's position, size, tip or text changed; the tab is marked unsaved. */
+export function changeCallout(state: WorkspaceState, payload: { index: number; patch: Partial<PageCallout> }): WorkspaceState {
+  const c = state.callouts[payload.index];
+  if (!c) return state;
+  const callouts = state.callouts.slice();
+  callouts[payload.index] = { ...c, ...payload.patch };
+  return { ...state, callouts, dirty: true };
+}
+
+export function removeCallout(state: WorkspaceState, payload: { index: number; status: (text: string) => string }): WorkspaceState {
+  if (!state.callouts[payload.index]) return state;
+  return {
+    ...state,
+    callouts: state.callouts.filter((_, i) => i !== payload.index),
+    selectedCallout: null,
+    dirty: true,
+    status: payload.status("Выноска снята"),
+  };
 }

@@ -2,6 +2,7 @@
 import { useEffect, useRef } from "react";
 import { examineCover, placeCover } from "../annotate/coverMark";
 import { drawLineMark } from "../annotate/markActions";
+import { makesTextMark, submitTextMark } from "../annotate/textMarks";
 import { PageMarkLayers } from "../annotate/MarkLayers";
 import { renderObjectLayer } from "../edit/PageObjectLayer";
 import type { NativeEngine } from "../engine";
@@ -57,7 +58,7 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
       editable={mode === "annotate" || mode === "edit"}
       readable={mode === "reader" || (mode === "annotate" && tool === null)}
       objectMode={mode === "edit"}
-      renderLayers={mode === "edit" ? renderObjectLayer : (context) => <PageMarkLayers context={context} store={ws.store} />}
+      renderLayers={mode === "edit" ? renderObjectLayer : (context) => <PageMarkLayers context={context} store={ws.store} t={t} />}
       onDrawMarkup={(kind, page, rect) => {
         if (kind !== "cover") return ws.store.dispatch(drawLineMark, { tool: kind, page, rect, status: t });
         ws.store.dispatch(placeCover, { page, rect, status: t });
@@ -72,6 +73,10 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
       pendingSignature={pendingSignature}
       textDraft={textDraft}
       onTextCancel={() => ws.store.update((s) => ({ ...s, textDraft: null }))}
+      onTextSubmit={(text) => {
+        if (!makesTextMark(ws.store.get().tool)) return;
+        ws.store.dispatch(submitTextMark, { text, shownPt: shownSize(ws.store.get()), status: t });
+      }}
       onSnapshot={(page, rect) => {
         setFrame(frame, { snapshot: false });
         ws.store.update((s) => ({ ...s, busy: true }));
@@ -83,6 +88,16 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
       onPlaceText={(page, x, y) => ws.store.update((s) => ({ ...s, textDraft: { page, x, y } }))}
     />
   );
+}
+
+/** The shown size in points of the page the text popup is on. */
+function shownSize(state: ReturnType<FrameTools["ws"]["store"]["get"]>): { width: number; height: number } | null {
+  const draft = state.textDraft;
+  const planned = draft ? state.lists.pages[draft.page] : undefined;
+  const size = planned ? state.documents.get(planned.source)?.pages[planned.pageIndex] : undefined;
+  if (!planned || !size) return null;
+  const sideways = planned.rotationDeg % 180 !== 0;
+  return sideways ? { width: size.heightPt, height: size.widthPt } : { width: size.widthPt, height: size.heightPt };
 }
 
 const searchActive = (count: number, active: number) => (count > 0 ? active : null);

@@ -1,0 +1,51 @@
+// What the text popup makes with the note and callout tools: a note at the
+// clicked point, or a callout box beside it with an arrow to it. Both go
+// straight into their lists (no history entry) and become the selection;
+// the tool is switched off and the popup closes.
+import { sourceAt } from "../workspace/model";
+import type { WorkspaceState } from "../workspace/state";
+import { NO_SELECTION } from "./marks/selection";
+import { newCallout, noteRecord } from "./marks/records";
+
+export type TextSubmit = {
+  text: string;
+  /** The page's shown size in points, for the callout's height. */
+  shownPt?: { width: number; height: number } | null;
+  status: (text: string) => string;
+};
+
+/** Whether the text popup of this tool is finished here. */
+export const makesTextMark = (tool: string | null) => tool === "note" || tool === "callout";
+
+export function submitTextMark(state: WorkspaceState, payload: TextSubmit): WorkspaceState {
+  const draft = state.textDraft;
+  if (!draft || !makesTextMark(state.tool)) return state;
+  const closed = { ...state, textDraft: null };
+  const source = sourceAt(state.lists.pages, draft.page);
+  if (!source) return closed;
+  if (state.tool === "callout") {
+    if (payload.text.trim() === "") return closed;
+    const { page: _p, tip, ...box } = newCallout(draft.page, draft.x, draft.y, payload.text, state.toolColor, payload.shownPt);
+    const callouts = [...state.callouts, { ...box, tip, ...source }];
+    return {
+      ...closed,
+      ...NO_SELECTION,
+      callouts,
+      selectedCallout: callouts.length - 1,
+      tool: null,
+      dirty: true,
+      status: payload.status("Выноска поставлена"),
+    };
+  }
+  const { page: _p, ...note } = noteRecord(draft.page, draft.x, draft.y, state.toolColor, payload.text);
+  const annotations = [...state.annotations, { ...note, ...source }];
+  return {
+    ...closed,
+    ...NO_SELECTION,
+    annotations,
+    selectedAnnotation: annotations.length - 1,
+    tool: null,
+    dirty: true,
+    status: "Записка оставлена",
+  };
+}
