@@ -26,6 +26,7 @@ import { SideContent } from "../frame/SideContent";
 import { ThumbnailRenderer } from "../sidebar";
 import { SearchSlot } from "../search/SearchSlot";
 import { ToolSettingsSlot } from "../annotate/ToolSettingsSlot";
+import { NotesSlot } from "../annotate/NotesSlot";
 import { EditPanels } from "../edit/EditPanels";
 import { PasswordPrompt } from "./dialogs/PasswordPrompt";
 import type { ThumbnailPort } from "./ports";
@@ -149,6 +150,7 @@ function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: F
           floating={
             <>
               <SearchSlot tools={tools} />
+              <NotesSlot />
               {mode === "edit" && <EditPanels engine={props.engine} />}
               {menu && <ContextMenu x={menu.x} y={menu.y} items={contextMenuItems(tools, menu, {})} onClose={() => setFrame(frame, { menu: null })} />}
             </>

@@ -1,0 +1,36 @@
+// The notes panel in a tab, while the header's notes toggle has it open.
+import { useMemo } from "react";
+import { setFrame, useFrame, useFrameStore } from "../frame/frameState";
+import { useT } from "../i18n";
+import { useTab, useWorkspace } from "../workspace/useWorkspace";
+import { CommentsPanel } from "./CommentsPanel";
+import { activeNote, editNote, pickNote, removeNote, tabNotes } from "./notesActions";
+
+export function NotesSlot() {
+  const open = useFrame((s) => s.notesOpen);
+  return open ? <OpenNotes /> : null;
+}
+
+function OpenNotes() {
+  const t = useT();
+  const { store } = useWorkspace();
+  const frame = useFrameStore();
+  const annotations = useTab((s) => s.annotations);
+  const callouts = useTab((s) => s.callouts);
+  const lists = useTab((s) => s.lists);
+  const selectedCallout = useTab((s) => s.selectedCallout);
+  const selectedAnnotation = useTab((s) => s.selectedAnnotation);
+  const items = useMemo(() => tabNotes({ annotations, callouts, lists }), [annotations, callouts, lists]);
+  return (
+    <div className="comments-wrap">
+      <CommentsPanel
+        items={items}
+        active={activeNote({ selectedCallout, selectedAnnotation })}
+        onPick={(item) => store.dispatch(pickNote, item)}
+        onEdit={(item, text) => store.dispatch(editNote, { item, text, status: t })}
+        onRemove={(item) => store.dispatch(removeNote, { item, status: t })}
+        onClose={() => setFrame(frame, { notesOpen: false })}
+      />
+    </div>
+  );
+}

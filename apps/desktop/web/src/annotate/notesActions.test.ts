@@ -1,0 +1,52 @@
+import { describe, expect, it } from "vitest";
+import { initialWorkspaceState, type WorkspaceState } from "../workspace/state";
+import { activeNote, editNote, pickNote, removeNote, tabNotes } from "./notesActions";
+
+const base = { x: 0.1, y: 0.1, width: 0, height: 0, color: [1, 2, 3] as [number, number, number], opacity: 1 };
+const tab = (): WorkspaceState => ({
+  ...initialWorkspaceState("annotate"),
+  lists: {
+    pages: [
+      { source: 1, pageIndex: 1, rotationDeg: 0, key: 1 },
+      { source: 1, pageIndex: 0, rotationDeg: 0, key: 2 },
+    ],
+    stamps: [],
+    markups: [],
+    cuts: new Set(),
+  },
+  annotations: [
+    { ...base, kind: "note", source: 1, pageIndex: 0, contents: "" },
+    { ...base, kind: "highlight", source: 1, pageIndex: 1, contents: "  " },
+    { ...base, kind: "highlight", source: 1, pageIndex: 1, contents: "важно" },
+    { ...base, kind: "note", source: 1, pageIndex: 7, contents: "страница убрана" },
+  ],
+  callouts: [{ source: 1, pageIndex: 1, x: 0, y: 0, width: 0.3, height: 0.1, tip: null, color: [0, 0, 0], contents: "выноска" }],
+});
+const say = (text: string) => `«${text}»`;
+
+describe("notes panel", () => {
+  it("lists notes and worded annotations, then callouts, by plan position; marks off the plan are left out", () => {
+    expect(tabNotes(tab()).map((n) => [n.source, n.index, n.page])).toEqual([
+      ["note", 2, 0],
+      ["callout", 0, 0],
+      ["note", 0, 1],
+    ]);
+  });
+
+  it("picking goes to the page and selects the entry alone; the active entry is the callout first", () => {
+    const [, callout, note] = tabNotes(tab());
+    const picked = pickNote({ ...tab(), selectedAnnotation: 0 }, callout);
+    expect([picked.current, picked.selectedCallout, picked.selectedAnnotation]).toEqual([0, 0, null]);
+    expect(activeNote(picked)).toEqual({ source: "callout", index: 0 });
+    expect(activeNote(pickNote(picked, note))).toEqual({ source: "note", index: 0 });
+  });
+
+  it("rewriting and removing report and mark the tab unsaved", () => {
+    const [worded, callout] = tabNotes(tab());
+    const edited = editNote(tab(), { item: worded, text: "ещё важнее", status: say });
+    expect([edited.annotations[2].contents, edited.dirty, edited.status]).toEqual(["ещё важнее", true, "«Примечание переписано»"]);
+    const removed = removeNote({ ...tab(), selectedAnnotation: 2 }, { item: worded, status: say });
+    expect([removed.annotations.length, removed.selectedAnnotation, removed.status]).toEqual([3, null, "«Примечание снято»"]);
+    expect(removeNote(tab(), { item: callout, status: say }).callouts).toEqual([]);
+  });
+});
