@@ -83,17 +83,26 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
     set((state) => ({ ...state, selectedObject: index === null ? null : { page: position, index } }));
     const at = pageAt(position);
     if (index === null || !at?.handle || !at.objects) return;
-    const entry = at.objects.find((object) => object.index === index);
-    const id = `${at.key}#${index}`;
-    if (!entry || entry.fill || entry.text !== undefined || fetchedFull.has(id)) return;
-    fetchedFull.add(id);
-    const full = await at.handle.objectInfo(at.page.pageIndex, index).catch(() => null);
+    // A text line shows its whole text: every member's full record is fetched;
+    // other groups need only their first member's paint.
+    const group = groupAt(position, index);
+    const byIndex = new Map(at.objects.map((object) => [object.index, object]));
+    const wanted = group && byIndex.get(index)?.kind === "text" ? group.members : [index];
+    const missing = wanted.filter((member) => {
+      const entry = byIndex.get(member);
+      return entry && !entry.fill && entry.text === undefined && !fetchedFull.has(`${at.key}#${member}`);
+    });
+    if (missing.length === 0) return;
+    missing.forEach((member) => fetchedFull.add(`${at.key}#${member}`));
+    const handle = at.handle;
+    const answers = await Promise.all(missing.map((member) => handle.objectInfo(at.page.pageIndex, member).catch(() => null)));
+    const full = new Map(answers.filter((o): o is PageObjectInfo => !!o).map((o) => [o.index, o]));
     const selected = get().selectedObject;
-    if (!full || selected?.page !== position || selected.index !== index) return;
+    if (full.size === 0 || selected?.page !== position || selected.index !== index) return;
     set((state) => {
       const list = state.objects.get(at.key);
       if (!list) return state;
-      return { ...state, objects: withEntry(state.objects, at.key, list.map((o) => (o.index === index ? full : o))) };
+      return { ...state, objects: withEntry(state.objects, at.key, list.map((o) => full.get(o.index) ?? o)) };
     });
   }
 

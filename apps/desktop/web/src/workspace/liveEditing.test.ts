@@ -21,6 +21,20 @@ async function editingTab() {
 }
 
 describe("live edits", () => {
+  it("selecting a line fetches every member's full record, so the line keeps its whole text", async () => {
+    const t = testTab({
+      groupObjects: (objects) => [{ members: objects.map((o) => o.index), x: 10, y: 100, width: 80, height: 10 }],
+    });
+    const brief = (index: number): PageObjectInfo => ({ index, kind: "text", x: 10 + 30 * index, y: 100, width: 20, height: 10 });
+    t.fake.invoke.answer("list_objects", [brief(0), brief(1), brief(2)]);
+    t.fake.invoke.answer("object_info", ({ index }: { index: number }) => text(index, 10 + 30 * index, ["Ит", "о", "г"][index]));
+    await t.tab.openInput(input("/a-4.pdf"), "replace");
+    await t.tab.needObjects(2);
+    await t.tab.selectObject(2, 0);
+    const records = t.state().objects.values().next().value ?? [];
+    expect(records.map((o) => o.text).join("")).toBe("Итог");
+  });
+
   it("undo after a page move acts on the page the edit was made on", async () => {
     const t = await editingTab();
     await t.tab.moveObject(2, 0, 5, -2);
