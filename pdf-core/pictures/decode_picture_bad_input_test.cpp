@@ -3,6 +3,11 @@
 #include "pictures/decode_picture.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "testing/picture_files.h"
 #include "testing/test_support.h"
@@ -125,6 +130,30 @@ TEST(DecodeBadPicture, HeadersClaimingTooManyPixelsAreRefusedBeforeAllocating) {
     EXPECT_EQ(result.error().rfind(format, 0), 0u) << result.error();
     EXPECT_NE(result.error().find("512 МиБ"), std::string::npos) << result.error();
   }
+}
+
+// A short file claiming a picture within the budget (400 MB here) is refused
+// before that buffer is taken: a child process whose address space has no
+// room for it decodes the file.
+TEST(DecodeBadPicture, AShortUncompressedBmpIsRefusedBeforeItsBufferIsTaken) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+  const Bytes bytes = bmp_header(10000, 10000, 24, 0, 0);  // no pixel data at all
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t room = pages * ::sysconf(_SC_PAGESIZE) + (64u << 20);
+    const rlimit limit{room, room};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+    auto result = decode(bytes);
+    ::_exit(!result && result.error() == "BMP: данные обрываются раньше конца картинки" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
 }
 
 TEST(DecodeBadPicture, AJpegClaimingTooManyPixelsIsRefused) {

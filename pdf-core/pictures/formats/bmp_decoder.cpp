@@ -139,15 +139,22 @@ std::size_t output_row(const Header& header, std::uint64_t file_row, std::uint64
   return header.height < 0 ? file_row : height - 1 - file_row;
 }
 
+// Whether every row of an uncompressed picture lies in the file: checked
+// before the picture's buffer is taken, so a short file that claims a large
+// picture costs nothing.
+bool uncompressed_rows_present(const ByteReader& in, const Header& header, std::uint64_t width,
+                               std::uint64_t height) {
+  const std::uint64_t stride = (width * header.bits + 31) / 32 * 4;
+  const std::uint64_t last_row_bytes = (width * header.bits + 7) / 8;
+  return height == 0 || in.has(header.data_offset, stride * (height - 1) + last_row_bytes);
+}
+
 std::expected<void, std::string> read_uncompressed(const ByteReader& in, const Header& header,
                                                    const std::vector<Rgb>& palette,
                                                    DecodedPicture& picture) {
   const std::uint64_t width = picture.width, height = picture.height;
   const std::uint64_t stride = (width * header.bits + 31) / 32 * 4;
-  const std::uint64_t last_row_bytes = (width * header.bits + 7) / 8;
-  if (height > 0 && !in.has(header.data_offset, stride * (height - 1) + last_row_bytes)) {
-    return std::unexpected(kTruncated);
-  }
+  if (!uncompressed_rows_present(in, header, width, height)) return std::unexpected(kTruncated);
 
   std::uint32_t default_masks[4] = {0, 0, 0, 0};
   if (header.bits == 16) default_masks[0] = 0x7c00, default_masks[1] = 0x03e0, default_masks[2] = 0x001f;
@@ -281,6 +288,10 @@ DecodeResult decode_bmp(std::span<const std::uint8_t> content) {
     auto read = read_palette(in, *header);
     if (!read) return std::unexpected(read.error());
     palette = std::move(*read);
+  }
+  if (auto bytes = rgba_byte_count(std::uint64_t(header->width), height); !bytes) return std::unexpected(bytes.error());
+  if (!run_length && !uncompressed_rows_present(in, *header, std::uint64_t(header->width), height)) {
+    return std::unexpected(kTruncated);
   }
   auto picture = allocate_picture(std::uint64_t(header->width), height);
   if (!picture) return picture;
