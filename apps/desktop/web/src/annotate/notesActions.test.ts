@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { initialWorkspaceState, type WorkspaceState } from "../workspace/state";
-import { activeNote, editNote, pickNote, removeNote, tabNotes } from "./notesActions";
+import { activeMark, activeNote, editNote, pickMark, pickNote, removeNote, tabMarks, tabNotes } from "./notesActions";
 
 const base = { x: 0.1, y: 0.1, width: 0, height: 0, color: [1, 2, 3] as [number, number, number], opacity: 1 };
 const tab = (): WorkspaceState => ({
@@ -48,5 +48,27 @@ describe("notes panel", () => {
     const removed = removeNote({ ...tab(), selectedAnnotation: 2 }, { item: worded, status: say });
     expect([removed.annotations.length, removed.selectedAnnotation, removed.status]).toEqual([3, null, "«Примечание снято»"]);
     expect(removeNote(tab(), { item: callout, status: say }).callouts).toEqual([]);
+  });
+});
+
+describe("marks list", () => {
+  it("lists every placed mark by plan position; picking selects it alone and goes to its page", () => {
+    const state: WorkspaceState = {
+      ...tab(),
+      drawings: [{ source: 1, pageIndex: 0, strokes: [[{ x: 0, y: 0 }, { x: 1, y: 1 }]], color: [0, 0, 0], width: 2 }],
+      lists: { ...tab().lists, markups: [{ kind: "cover", pageKey: 2, x: 0, y: 0, width: 0.1, height: 0.1, color: [255, 255, 255], opacity: 1 }] },
+    };
+    const items = tabMarks(state);
+    expect(items.map((m) => [m.source, m.index, m.page, m.kind])).toEqual([
+      ["annotation", 1, 0, "Выделение"],
+      ["annotation", 2, 0, "Выделение"],
+      ["callout", 0, 0, "Выноска"],
+      ["annotation", 0, 1, "Записка"],
+      ["markup", 0, 1, "Замазка"],
+      ["drawing", 0, 1, "Рисунок"],
+    ]);
+    const picked = pickMark({ ...state, selectedCallout: 0, selectedStamp: 3 }, items[4]);
+    expect([picked.current, picked.selectedMarkup, picked.selectedCallout, picked.selectedStamp]).toEqual([1, 0, null, null]);
+    expect(activeMark(picked)).toEqual({ source: "markup", index: 0 });
   });
 });

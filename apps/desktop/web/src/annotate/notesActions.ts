@@ -1,9 +1,9 @@
-// The notes panel's list and what picking, rewriting and removing an entry
-// does to the tab: pure actions on its state.
-import { firstPositionOf } from "../workspace/model";
+// The notes panel's list and the side column's marks list, and what picking,
+// rewriting and removing an entry does to the tab: pure actions on its state.
+import { firstPositionOf, positionsByKey } from "../workspace/model";
 import type { WorkspaceState } from "../workspace/state";
-import { notesList, type NoteItem } from "./marks/lists";
-import { selectMark } from "./marks/selection";
+import { marksList, notesList, type MarkItem, type NoteItem } from "./marks/lists";
+import { selectMark, type MarkSelection } from "./marks/selection";
 import { removeCallout } from "./markActions";
 
 /** The notes and callouts of the tab with their plan positions; marks on pages left out of the plan are not listed. */
@@ -47,4 +47,29 @@ export function removeNote(state: WorkspaceState, payload: { item: NoteItem; sta
     dirty: true,
     status: payload.status("Примечание снято"),
   };
+}
+
+/** Every placed mark of the tab for the side column's marks list, with plan positions. */
+export function tabMarks(state: Pick<WorkspaceState, "annotations" | "callouts" | "drawings" | "lists">): MarkItem[] {
+  const { pages } = state.lists;
+  const placed = <T extends { source: number; pageIndex: number }>(list: readonly T[]) => list.map((m) => ({ ...m, page: firstPositionOf(pages, m) }));
+  const where = positionsByKey(pages);
+  const markups = state.lists.markups.map((m) => ({ ...m, page: where.get(m.pageKey) ?? -1 }));
+  return marksList({ annotations: placed(state.annotations), callouts: placed(state.callouts), markups, drawings: placed(state.drawings) }).filter(
+    (item) => item.page >= 0,
+  );
+}
+
+/** The marks list's active entry: the selected annotation, else callout, else markup, else drawing. */
+export function activeMark(sel: MarkSelection): { source: MarkItem["source"]; index: number } | null {
+  if (sel.selectedAnnotation !== null) return { source: "annotation", index: sel.selectedAnnotation };
+  if (sel.selectedCallout !== null) return { source: "callout", index: sel.selectedCallout };
+  if (sel.selectedMarkup !== null) return { source: "markup", index: sel.selectedMarkup };
+  if (sel.selectedDrawing !== null) return { source: "drawing", index: sel.selectedDrawing };
+  return null;
+}
+
+/** A picked entry of the marks list: its page becomes current and it alone is selected. */
+export function pickMark(state: WorkspaceState, item: Pick<MarkItem, "source" | "index" | "page">): WorkspaceState {
+  return { ...selectMark(state, item.source, item.index), ...(item.source === "markup" ? { selectedStamp: null } : {}), current: item.page };
 }

@@ -1,5 +1,6 @@
 // The side column's content: the menu of the column and the list its mode shows.
-import { ContactSheet, MarksPanel, OutlinePanel, PageSidebar, Sidebar, type SidebarMode, type ThumbnailRenderer } from "../sidebar";
+import { MarksSlot } from "../annotate/MarksSlot";
+import { ContactSheet, OutlinePanel, PageSidebar, Sidebar, type SidebarMode, type ThumbnailRenderer } from "../sidebar";
 import { useTab } from "../workspace/useWorkspace";
 import { notesCount } from "./counts";
 import { setFrame, useFrame } from "./frameState";
@@ -37,7 +38,7 @@ export function SideContent({ tools, renderer }: { tools: FrameTools; renderer: 
       {mode === "thumbs" && <PageSidebar {...list} />}
       {mode === "contact" && <ContactSheet {...list} />}
       {mode === "outline" && <OutlinePanel entries={outline} current={current} onPick={pick} toPlan={toPlan} />}
-      {mode === "notes" && <MarksPanel items={[]} active={null} onPick={(item) => pick(item.page)} />}
+      {mode === "notes" && <MarksSlot />}
     </Sidebar>
   );
 }
