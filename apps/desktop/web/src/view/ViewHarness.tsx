@@ -8,7 +8,7 @@ import { NativeEngine } from "../engine/nativeEngine";
 import type { DocumentHandle } from "../engine/documentHandle";
 import type { DocumentSummary, SearchHit } from "../engine/wire";
 import { LangContext } from "../i18n";
-import { Sidebar, PageSidebar, ContactSheet, PageGrid, ThumbnailRenderer, type SidebarMode } from "../sidebar";
+import { Sidebar, PageSidebar, ContactSheet, PageGrid, ThumbnailRenderer, thumbKey, type SidebarMode } from "../sidebar";
 import type { PageLayout, ViewPage, Zoom } from "./layout";
 import { PageScroll } from "./PageScroll";
 import type { ScrollMemo } from "./usePositioning";
@@ -93,6 +93,30 @@ export function ViewHarness() {
         setState((was) => ({ ...was, hits, activeHit: hits.length > 0 ? 0 : null }));
         return hits;
       },
+      /** Every planned page's thumbnail `width` pixels wide through the tab's renderer; answers the ms it took. */
+      thumbnails: (width: number) =>
+        new Promise<number>((done) => {
+          const started = performance.now();
+          const list = latest.current.plan.map((page, priority) => ({
+            key: thumbKey(page.source, page.pageIndex, width),
+            source: page.source,
+            pageIndex: page.pageIndex,
+            width,
+            priority,
+          }));
+          const left = new Set(list.map((request) => request.key).filter((key) => renderer.get(key) === null));
+          const finish = () => {
+            if (left.size > 0) return false;
+            stop();
+            done(performance.now() - started);
+            return true;
+          };
+          const stop = renderer.subscribe((key) => {
+            left.delete(key);
+            finish();
+          });
+          if (!finish()) renderer.request(list);
+        }),
       state: () => ({ ...latest.current, documents: undefined, handles: undefined, scrollMemo: memo.current, scale: scale.current }),
     };
     window.__TAVORIN_VIEW_HARNESS__ = api as unknown as Record<string, (...args: never[]) => unknown>;

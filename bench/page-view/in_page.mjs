@@ -1,0 +1,90 @@
+// Code the page view benchmark runs inside the page (strings: WebDriver sends
+// them as function bodies; the page's security policy refuses code made from
+// strings at run time, so every condition is inlined).
+
+/** The fetch requests of render commands, by page index, from now on (window.__renders). */
+export const COUNT_RENDERS = `
+  window.__renders = [];
+  if (!window.__plainFetch) {
+    window.__plainFetch = window.fetch;
+    window.fetch = (url, init) => {
+      if (/render_(page|region)/.test(String(url))) {
+        try { window.__renders.push(JSON.parse(init.body).index); } catch {}
+      }
+      return window.__plainFetch(url, init);
+    };
+  }
+  return 1;`;
+
+/**
+ * An expression that polls every 4 ms until `condition` (statements returning
+ * a truth) holds; it yields the ms since `since` (a page expression), or -1
+ * after `limit` ms.
+ */
+export const waitUntil = (since, condition, limit = 20000) => `await (async () => {
+    for (;;) {
+      if ((() => { ${condition} })()) return performance.now() - (${since});
+      if (performance.now() - (${since}) > ${limit}) return -1;
+      await new Promise((done) => setTimeout(done, 4));
+    }
+  })()`;
+
+/** A condition: page n (from 1) has its picture drawn. */
+export const drawn = (n) => `return !!document.querySelector('.page-cell[data-page="' + (${n}) + '"] .page-paper:not(.busy)')`;
+
+/** A condition: every page box inside the scrolling view is drawn. */
+export const VISIBLE_DRAWN = `const v = document.querySelector(".page-scroll").getBoundingClientRect();
+  return [...document.querySelectorAll(".page-paper")]
+    .filter((p) => { const r = p.getBoundingClientRect(); return r.bottom > v.top && r.top < v.bottom; })
+    .every((p) => !p.classList.contains("busy"));`;
+
+/**
+ * Starts recording which pages are mounted and which are on screen (inside the
+ * scrolling view), frame by frame, until window.__seen.stop() is called.
+ */
+export const WATCH_PAGES = `
+  const mounted = new Set();
+  const shown = new Set();
+  const view = document.querySelector(".page-scroll");
+  let on = true;
+  const look = () => {
+    const v = view.getBoundingClientRect();
+    for (const cell of document.querySelectorAll(".page-cell")) {
+      const index = Number(cell.dataset.page) - 1;
+      mounted.add(index);
+      const r = cell.querySelector(".page-paper")?.getBoundingClientRect();
+      if (r && r.bottom > v.top && r.top < v.bottom && r.right > v.left && r.left < v.right) shown.add(index);
+    }
+    if (on) requestAnimationFrame(look);
+  };
+  look();
+  window.__seen = { mounted, shown, stop: () => { on = false; look(); } };
+  return 1;`;
+
+/**
+ * Scrolls the page view `frames` frames by `step` pixels per frame, then
+ * waits until what is on screen is drawn. Frame intervals over 1.5 frames
+ * count as dropped frames (each whole missed frame once).
+ */
+export const SCROLL = (frames, step) => `
+  const view = document.querySelector(".page-scroll");
+  const gaps = [];
+  let last = performance.now();
+  for (let i = 0; i < ${frames}; i++) {
+    await new Promise((done) => requestAnimationFrame(done));
+    const now = performance.now();
+    gaps.push(now - last);
+    last = now;
+    view.scrollTop += ${step};
+  }
+  const stopped = performance.now();
+  const sharp = ${waitUntil("stopped", VISIBLE_DRAWN, 30000)};
+  const frame = 1000 / 60;
+  gaps.shift();
+  return {
+    frames: gaps.length,
+    dropped: gaps.reduce((sum, gap) => sum + (gap > 1.5 * frame ? Math.round(gap / frame) - 1 : 0), 0),
+    long: gaps.filter((gap) => gap > 50).length,
+    worst: Math.max(...gaps),
+    sharp,
+  };`;
