@@ -45,8 +45,8 @@ export type Stamp = {
   rotationDeg: number;
   /** 0 invisible .. 1 opaque. */
   opacity: number;
-  /** The typed text of a text stamp; carried for the page's own use, skipped by the backend. */
-  text?: string;
+  /** The typed text of a text stamp, kept so it can be typed again; the page's own, skipped by the backend. */
+  text?: { value: string; sizePt: number; color: Rgb };
 };
 
 export type MarkupKind = "highlight" | "underline" | "strike" | "cover";

@@ -6,6 +6,7 @@ import { makesTextMark, submitTextMark } from "../annotate/textMarks";
 import { PageMarkLayers } from "../annotate/MarkLayers";
 import { renderObjectLayer } from "../edit/PageObjectLayer";
 import type { NativeEngine } from "../engine";
+import { PageStamps, signaturesOf } from "../signatures/useSignatures";
 import { PageScroll, type ScrollMemo } from "../view";
 import { useTab } from "../workspace/useWorkspace";
 import { setFrame, useFrame } from "./frameState";
@@ -58,7 +59,12 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
       editable={mode === "annotate" || mode === "edit"}
       readable={mode === "reader" || (mode === "annotate" && tool === null)}
       objectMode={mode === "edit"}
-      renderLayers={mode === "edit" ? renderObjectLayer : (context) => <PageMarkLayers context={context} store={ws.store} t={t} />}
+      renderLayers={(context) => (
+        <>
+          <PageStamps context={context} />
+          {mode === "edit" ? renderObjectLayer(context) : <PageMarkLayers context={context} store={ws.store} t={t} />}
+        </>
+      )}
       onDrawMarkup={(kind, page, rect) => {
         if (kind !== "cover") return ws.store.dispatch(drawLineMark, { tool: kind, page, rect, status: t });
         ws.store.dispatch(placeCover, { page, rect, status: t });
@@ -73,8 +79,9 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
       pendingSignature={pendingSignature}
       textDraft={textDraft}
       onTextCancel={() => ws.store.update((s) => ({ ...s, textDraft: null }))}
-      onTextSubmit={(text) => {
-        if (!makesTextMark(ws.store.get().tool)) return;
+      onTextSubmit={(text, size) => {
+        // Typed text of the text tool, and typed-text stamps typed again, become stamps.
+        if (!makesTextMark(ws.store.get().tool)) return void signaturesOf(ws).typeText(text, size);
         ws.store.dispatch(submitTextMark, { text, shownPt: shownSize(ws.store.get()), status: t });
       }}
       onSnapshot={(page, rect) => {
@@ -86,6 +93,7 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
       }}
       onFollowLink={(documentId, target) => void followLink(tools, engine ? (url) => engine.openExternal(url) : undefined, documentId, target)}
       onPlaceText={(page, x, y) => ws.store.update((s) => ({ ...s, textDraft: { page, x, y } }))}
+      onPlaceStamp={(page, x, y) => signaturesOf(ws).place(page, x, y)}
     />
   );
 }

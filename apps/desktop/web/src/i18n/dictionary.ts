@@ -487,4 +487,6 @@ export const EN: Readonly<Record<string, string>> = {
   ": непрозрачность": ": opacity",
   "Непрозрачность {n}% — двойной щелчок вернёт 100%": "Opacity {n}% — double-click to return to 100%",
   "Картинка вставлена уменьшенной до {w} × {h} точек — больше на странице не видно": "Picture inserted, reduced to {w} × {h} pixels — the page shows no more than that",
+  "Поле без имени": "Unnamed field",
+  "Размер": "Size",
 };

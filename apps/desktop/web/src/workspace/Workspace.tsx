@@ -28,6 +28,9 @@ import { SearchSlot } from "../search/SearchSlot";
 import { ToolSettingsSlot } from "../annotate/ToolSettingsSlot";
 import { NotesSlot } from "../annotate/NotesSlot";
 import { EditPanels } from "../edit/EditPanels";
+import { FormSlot } from "../forms/FormSlot";
+import { renderTextImage } from "../signatures/picture";
+import { SignaturePopover, useSignatureLibrary } from "../signatures/useSignatures";
 import { PasswordPrompt } from "./dialogs/PasswordPrompt";
 import type { ThumbnailPort } from "./ports";
 import type { WorkspaceState } from "./state";
@@ -67,7 +70,7 @@ export function Workspace(props: WorkspaceFrameProps) {
     [renderer],
   );
   useEffect(() => () => renderer.clear(), [renderer]);
-  const ws = useWorkspaceModel({ ...props, onTitleChange: undefined, addRecent, placeFor, savePlace, thumbnails });
+  const ws = useWorkspaceModel({ ...props, onTitleChange: undefined, addRecent, placeFor, savePlace, thumbnails, renderTextImage });
   const frame = useMemo<FrameStore>(createFrameStore, []);
   const tools: FrameTools = useMemo(() => ({ ws, frame, t }), [ws, frame, t]);
 
@@ -105,6 +108,8 @@ function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: F
   const batchOpen = useFrame((s) => s.batchOpen);
   const [recentVersion, setRecentVersion] = useState(0);
   const batchAvailable = !!props.renderBatch && !!props.pickFiles && !!props.pickSavePath && !!props.pickSaveDir;
+  const signaturePopover = useFrame((s) => s.signaturePopover);
+  useSignatureLibrary(props.engine, props.signatureStore);
 
   // Switching modes closes the signature popover and the form panel.
   useEffect(() => setFrame(frame, { signaturePopover: false, formPanel: false }), [frame, mode]);
@@ -152,6 +157,8 @@ function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: F
               <SearchSlot tools={tools} />
               <NotesSlot />
               {mode === "edit" && <EditPanels engine={props.engine} />}
+              {mode === "annotate" && signaturePopover && <SignaturePopover engine={props.engine} />}
+              {mode === "annotate" && <FormSlot />}
               {menu && <ContextMenu x={menu.x} y={menu.y} items={contextMenuItems(tools, menu, {})} onClose={() => setFrame(frame, { menu: null })} />}
             </>
           }

@@ -74,11 +74,12 @@ describe("plans of the output files", () => {
 
   it("cuts at 2 and 5 of 7 give three files; stamps and covers follow with their page counted in the file", () => {
     const { input: i } = input(7);
-    const stamp = { signature: 4, pageKey: i.lists.pages[3].key, x: 0.1, y: 0.1, width: 0.3, rotationDeg: 0, opacity: 1, text: "А" };
+    const text = { value: "А", sizePt: 12, color: [0, 0, 0] as [number, number, number] };
+    const stamp = { signature: 4, pageKey: i.lists.pages[3].key, x: 0.1, y: 0.1, width: 0.3, rotationDeg: 0, opacity: 1, text };
     const cover = { kind: "cover" as const, pageKey: i.lists.pages[6].key, x: 0, y: 0, width: 1, height: 1, color: [255, 255, 255] as [number, number, number], opacity: 1 };
     const files = buildOutputPlans(withCuts({ ...i, lists: { ...i.lists, stamps: [stamp], markups: [cover] } }, [5, 2]), true);
     expect(files.map((f) => f.plan.pages.length)).toEqual([2, 3, 2]);
-    expect(files[1].plan.stamps).toEqual([{ signature: 4, page: 1, x: 0.1, y: 0.1, width: 0.3, rotationDeg: 0, opacity: 1, text: "А" }]);
+    expect(files[1].plan.stamps).toEqual([{ signature: 4, page: 1, x: 0.1, y: 0.1, width: 0.3, rotationDeg: 0, opacity: 1, text }]);
     expect(files[2].plan.markups).toEqual([{ kind: "cover", page: 1, x: 0, y: 0, width: 1, height: 1, color: [255, 255, 255], opacity: 1 }]);
     expect(buildOutputPlans(withCuts(i, [5, 2]), false)).toHaveLength(1);
   });

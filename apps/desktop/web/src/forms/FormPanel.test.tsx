@@ -1,0 +1,77 @@
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { FormField } from "./fieldModel";
+import { FormPanel } from "./FormPanel";
+
+const field = (name: string, extra: Partial<FormField> = {}): FormField => ({
+  name,
+  required: false,
+  kind: "text",
+  page: 0,
+  x: 0,
+  y: 0,
+  width: 100,
+  height: 20,
+  value: "",
+  options: [],
+  readOnly: false,
+  multiline: false,
+  ...extra,
+});
+
+const fields = [
+  field("name", { value: "Иван" }),
+  field("choice", { kind: "radio", exportValue: "a" }),
+  field("choice", { kind: "radio", exportValue: "b", page: 1 }),
+  field("locked", { kind: "checkbox", readOnly: true }),
+];
+
+function panel(fills = [] as Array<{ name: string; value: string }>) {
+  const onChange = vi.fn();
+  const onReveal = vi.fn();
+  const view = render(<FormPanel fields={fields} fills={fills} onChange={onChange} onReveal={onReveal} onClose={() => undefined} />);
+  return { onChange, onReveal, view };
+}
+
+afterEach(cleanup);
+
+describe("FormPanel", () => {
+  it("moving focus through a text field records nothing; a changed value is recorded when leaving, Enter leaves", () => {
+    const { onChange, view } = panel();
+    const input = view.container.querySelector("input.form-input") as HTMLInputElement;
+    fireEvent.focus(input);
+    fireEvent.blur(input);
+    expect(onChange).not.toHaveBeenCalled();
+    fireEvent.focus(input);
+    fireEvent.change(input, { target: { value: "Пётр" } });
+    expect(onChange).not.toHaveBeenCalled();
+    fireEvent.keyDown(input, { key: "Enter" });
+    fireEvent.blur(input);
+    expect(onChange).toHaveBeenCalledWith("name", "Пётр");
+  });
+
+  it("each radio button is its own entry and sends its own value; a read-only box is disabled and says why", () => {
+    const { onChange, view } = panel();
+    const radios = view.container.querySelectorAll<HTMLInputElement>("input[type=radio]");
+    expect(radios).toHaveLength(2);
+    fireEvent.click(radios[1]);
+    expect(onChange).toHaveBeenCalledWith("choice", "b");
+    const locked = view.container.querySelector<HTMLInputElement>("input[type=checkbox]")!;
+    expect(locked.disabled).toBe(true);
+    expect(screen.getByText("Автор документа запретил менять это поле.")).toBeTruthy();
+    expect(view.container.querySelector(".form-summary")?.textContent).toBe("Заполнено 1 из 2");
+  });
+
+  it("the filter lists the empty fields, read-only ones included; the name reveals the field", () => {
+    const { onReveal, view } = panel([{ name: "choice", value: "a" }]);
+    fireEvent.click(screen.getByText("Незаполненные"));
+    expect([...view.container.querySelectorAll(".form-field-name")].map((b) => b.textContent)).toEqual(["locked"]);
+    fireEvent.click(screen.getByText("locked"));
+    expect(onReveal).toHaveBeenCalledWith(fields[3]);
+  });
+
+  it("a document without fields says so", () => {
+    const view = render(<FormPanel fields={[]} fills={[]} onChange={() => undefined} onReveal={() => undefined} onClose={() => undefined} />);
+    expect(view.container.querySelector(".form-hint")?.textContent).toMatch(/полей формы нет/);
+  });
+});

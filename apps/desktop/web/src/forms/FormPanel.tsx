@@ -1,0 +1,155 @@
+// The form panel: the document's fields, their values and the answers the
+// person gives, which the tab keeps as fills for saving.
+import { useEffect, useState } from "react";
+import type { FieldFill } from "../engine/editPlan";
+import { useT } from "../i18n";
+import {
+  CHECKED,
+  currentValue,
+  fieldLabel,
+  fillCounts,
+  isEmptyField,
+  isFillable,
+  notFillableReason,
+  radioValue,
+  requiredLeft,
+  type FormField,
+} from "./fieldModel";
+
+export type FormPanelProps = {
+  fields: readonly FormField[];
+  fills: readonly FieldFill[];
+  onChange: (name: string, value: string) => void;
+  onReveal: (field: FormField) => void;
+  onClose: () => void;
+};
+
+export function FormPanel({ fields, fills, onChange, onReveal, onClose }: FormPanelProps) {
+  const t = useT();
+  const [onlyEmpty, setOnlyEmpty] = useState(false);
+  const head = (
+    <div className="form-head">
+      <h3>{t("Поля формы")}</h3>
+      <button type="button" className="form-close" aria-label={t("Закрыть")} title={t("Закрыть")} onClick={onClose}>
+        ×
+      </button>
+    </div>
+  );
+  if (fields.length === 0) {
+    return (
+      <section className="form-panel">
+        {head}
+        <p className="form-hint">
+          {t("В этом документе полей формы нет. Такой PDF — просто страницы; вписать текст можно инструментом «Текст», он ляжет поверх.")}
+        </p>
+      </section>
+    );
+  }
+  const counts = fillCounts(fields, fills);
+  const left = requiredLeft(fields, fills);
+  const listed = fields.map((field, index) => ({ field, index })).filter(({ field }) => !onlyEmpty || isEmptyField(field, fields, fills));
+  return (
+    <section className="form-panel">
+      {head}
+      <p className="form-summary">
+        {"Заполнено "}
+        {counts.filled}
+        {" из "}
+        {counts.total}
+        {left > 0 && <span className="form-required-left">{` · осталось обязательных: ${left}`}</span>}
+      </p>
+      <div className="form-filter" role="group">
+        <button type="button" className={!onlyEmpty ? "active" : undefined} aria-pressed={!onlyEmpty} onClick={() => setOnlyEmpty(false)}>
+          {t("Все")}
+        </button>
+        <button type="button" className={onlyEmpty ? "active" : undefined} aria-pressed={onlyEmpty} onClick={() => setOnlyEmpty(true)}>
+          {t("Незаполненные")}
+        </button>
+      </div>
+      {listed.length === 0 ? (
+        <p className="form-hint">{t("Все поля заполнены.")}</p>
+      ) : (
+        <ul className="form-list">
+          {listed.map(({ field, index }) => (
+            // Each widget has its own key: the buttons of a radio group share their name.
+            <FieldEntry key={`${field.page}:${field.name}:${index}`} field={field} value={currentValue(field, fills)} onChange={onChange} onReveal={onReveal} />
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}
+
+type EntryProps = { field: FormField; value: string; onChange: FormPanelProps["onChange"]; onReveal: FormPanelProps["onReveal"] };
+
+function FieldEntry({ field, value, onChange, onReveal }: EntryProps) {
+  const t = useT();
+  const fillable = isFillable(field);
+  const label = fieldLabel(field);
+  return (
+    <li className={fillable ? "form-field" : "form-field read-only"} data-kind={field.kind}>
+      <div className="form-field-head">
+        <button type="button" className="form-field-name" title={t("Показать на странице")} onClick={() => onReveal(field)}>
+          {label === "Поле без имени" ? t("Поле без имени") : label}
+        </button>
+        {field.required && (
+          <span className="form-required" title={t("Обязательное")}>
+            *
+          </span>
+        )}
+        <span className="form-field-page">{`стр. ${field.page + 1}`}</span>
+      </div>
+      {field.kind === "checkbox" || field.kind === "radio" ? (
+        <label className="form-check">
+          <input
+            type={field.kind === "radio" ? "radio" : "checkbox"}
+            checked={value === CHECKED}
+            disabled={!fillable}
+            onChange={(event) => {
+              if (field.kind === "radio") onChange(field.name, radioValue(field));
+              else onChange(field.name, event.target.checked ? CHECKED : "");
+            }}
+          />
+          {value === CHECKED ? "Отмечено" : "Не отмечено"}
+        </label>
+      ) : (
+        <TextEntry field={field} value={value} fillable={fillable} onChange={onChange} />
+      )}
+      {!fillable && <p className="form-why">{notFillableReason(field)}</p>}
+    </li>
+  );
+}
+
+/**
+ * A text answer: typing changes the draft only; leaving the field reports a
+ * changed draft (moving focus through the fields records nothing).
+ */
+function TextEntry({ field, value, fillable, onChange }: { field: FormField; value: string; fillable: boolean; onChange: FormPanelProps["onChange"] }) {
+  const [draft, setDraft] = useState(value);
+  const [focused, setFocused] = useState(false);
+  useEffect(() => {
+    if (!focused) setDraft(value);
+  }, [value, focused]);
+  const leave = () => {
+    setFocused(false);
+    if (draft !== value) onChange(field.name, draft);
+  };
+  const common = {
+    className: "form-input",
+    value: draft,
+    disabled: !fillable,
+    onFocus: () => setFocused(true),
+    onBlur: leave,
+  };
+  if (field.multiline) return <textarea {...common} rows={3} onChange={(event) => setDraft(event.target.value)} />;
+  return (
+    <input
+      {...common}
+      type="text"
+      onChange={(event) => setDraft(event.target.value)}
+      onKeyDown={(event) => {
+        if (event.key === "Enter") event.currentTarget.blur();
+      }}
+    />
+  );
+}

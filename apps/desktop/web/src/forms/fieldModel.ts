@@ -1,0 +1,93 @@
+// What the form panel reads off the listed fields and the tab's fills.
+import type { FieldFill } from "../engine/editPlan";
+import type { FormFieldInfo } from "../engine/wire";
+
+/** The value of a ticked check box or radio button. */
+export const CHECKED = "да";
+
+/** A listed widget; the backend adds each button's own "on" value. */
+export type FormField = FormFieldInfo & { exportValue?: string | null };
+
+/** Filled here: not read-only, and a text field, check box or radio button. */
+export const isFillable = (field: FormField) =>
+  !field.readOnly && (field.kind === "text" || field.kind === "checkbox" || field.kind === "radio");
+
+/** The name shown: the last dot-separated part without a trailing index, or the whole name. */
+export function fieldLabel(field: Pick<FormField, "name">): string {
+  const name = field.name.trim();
+  if (!name) return "Поле без имени";
+  const last = (name.split(".").pop() ?? "").replace(/\[\d+\]$/, "");
+  return last || name;
+}
+
+/**
+ * The fill a radio button sends: its own value, so that exactly this button
+ * of its group is chosen ("да" when the document gives none).
+ */
+export const radioValue = (field: FormField) => field.exportValue || CHECKED;
+
+/** Current value of a widget: its group's fill when there is one, else its own value, else "". */
+export function currentValue(field: FormField, fills: readonly FieldFill[]): string {
+  const fill = fills.find((candidate) => candidate.name === field.name);
+  if (!fill) return field.value ?? "";
+  if (field.kind === "radio") return fill.value === radioValue(field) ? CHECKED : "";
+  return fill.value;
+}
+
+/**
+ * The fields as the panel counts them: a radio group counts once (filled
+ * when one of its buttons is chosen), every other widget on its own.
+ */
+function countedFields(fields: readonly FormField[], fills: readonly FieldFill[]): Array<{ field: FormField; value: string }> {
+  const out: Array<{ field: FormField; value: string }> = [];
+  const groups = new Map<string, { field: FormField; value: string }>();
+  for (const field of fields) {
+    const value = currentValue(field, fills);
+    if (field.kind !== "radio") {
+      out.push({ field, value });
+      continue;
+    }
+    const group = groups.get(field.name);
+    if (!group) {
+      const entry = { field, value };
+      groups.set(field.name, entry);
+      out.push(entry);
+    } else if (value) {
+      group.value = value;
+    }
+  }
+  return out;
+}
+
+/** "Заполнено {filled} из {total}": fillable fields, and those with a value. */
+export function fillCounts(fields: readonly FormField[], fills: readonly FieldFill[]): { filled: number; total: number } {
+  const fillable = countedFields(fields, fills).filter(({ field }) => isFillable(field));
+  return { filled: fillable.filter(({ value }) => value !== "").length, total: fillable.length };
+}
+
+/** Required fields that can be filled and are still empty. */
+export function requiredLeft(fields: readonly FormField[], fills: readonly FieldFill[] = []): number {
+  return countedFields(fields, fills).filter(({ field, value }) => field.required && !field.readOnly && value === "").length;
+}
+
+/** Whether the widget belongs to the "Незаполненные" list: its (group's) value is empty. */
+export function isEmptyField(field: FormField, fields: readonly FormField[], fills: readonly FieldFill[]): boolean {
+  if (field.kind !== "radio") return currentValue(field, fills) === "";
+  return !fields.some((other) => other.kind === "radio" && other.name === field.name && currentValue(other, fills) !== "");
+}
+
+/** Why a field cannot be filled here (shown untranslated). */
+export function notFillableReason(field: FormField): string {
+  if (field.readOnly) return "Автор документа запретил менять это поле.";
+  switch (field.kind) {
+    case "signature":
+      return "Место под электронную подпись — её ставят не здесь.";
+    case "pushButton":
+      return "Это кнопка, а не поле для ответа.";
+    case "comboBox":
+    case "listBox":
+      return "Выбор из списка пока не заполняется — ограничение движка PDF.";
+    default:
+      return "Тип поля не распознан.";
+  }
+}

@@ -1,0 +1,103 @@
+// The signature library popover: upload a picture, choose a signature to
+// place, remove one.
+import { useEffect, useRef, useState } from "react";
+import { useT } from "../i18n";
+import type { SignatureEntry } from "../workspace/state";
+
+export type SignaturePanelProps = {
+  engine: unknown;
+  /** The entries that are not hidden. */
+  signatures: readonly SignatureEntry[];
+  /** Rejects with what the panel shows. */
+  onAdd: (file: File) => Promise<void>;
+  onRemove: (id: number) => void;
+  active: number | null;
+  onActivate: (id: number | null) => void;
+  /** Turns a failure into the panel's line. */
+  describe: (error: unknown) => string;
+};
+
+export function SignaturePanel({ engine, signatures, onAdd, onRemove, active, onActivate, describe }: SignaturePanelProps) {
+  const t = useT();
+  const [adding, setAdding] = useState(false);
+  const [error, setError] = useState("");
+  const chooser = useRef<HTMLInputElement>(null);
+
+  const choose = async (file: File | undefined) => {
+    if (!file) return;
+    setError("");
+    setAdding(true);
+    try {
+      await onAdd(file);
+    } catch (thrown) {
+      setError(describe(thrown));
+    } finally {
+      setAdding(false);
+      if (chooser.current) chooser.current.value = "";
+    }
+  };
+
+  return (
+    <aside className="sig-panel">
+      <h3>{t("Подписи")}</h3>
+      <label className={`as-button block${!engine || adding ? " disabled" : ""}`}>
+        {adding ? t("Загружаю…") : t("Загрузить подпись")}
+        <input
+          ref={chooser}
+          type="file"
+          accept="image/*"
+          hidden
+          disabled={!engine || adding}
+          onChange={(event) => void choose(event.target.files?.[0])}
+        />
+      </label>
+      {error && <p className="sig-error">{error}</p>}
+      <p className="sig-hint">{t("Годится и снимок росчерка на бумаге: программа вырежет подпись из фона сама.")}</p>
+      {signatures.length === 0 ? (
+        <p className="sig-hint">{t("Нужен PNG с прозрачным фоном — тогда подпись ляжет на текст, а не закроет его белым прямоугольником.")}</p>
+      ) : (
+        <>
+          <p className="sig-hint">{t("Выберите подпись и щёлкните по странице, чтобы поставить её.")}</p>
+          <div className="sig-list">
+            {signatures.map((entry) => (
+              <div key={entry.id} className="sig-row">
+                <button
+                  type="button"
+                  className={entry.id === active ? "sig-item active" : "sig-item"}
+                  aria-pressed={entry.id === active}
+                  title={entry.id === active ? t("Выбрана: щёлкните по странице, чтобы поставить") : t("Выбрать эту подпись")}
+                  onClick={() => onActivate(entry.id === active ? null : entry.id)}
+                >
+                  <SignatureThumb entry={entry} />
+                </button>
+                <button type="button" className="sig-remove" title={t("Удалить")} aria-label={t("Удалить подпись")} onClick={() => onRemove(entry.id)}>
+                  ×
+                </button>
+              </div>
+            ))}
+          </div>
+        </>
+      )}
+    </aside>
+  );
+}
+
+/** The signature's pixels in a canvas of the picture's size (the style sheet scales it down). */
+export function SignatureThumb({ entry }: { entry: Pick<SignatureEntry, "width" | "height" | "rgba"> }) {
+  const canvas = useRef<HTMLCanvasElement>(null);
+  useEffect(() => drawPixels(canvas.current, entry), [entry]);
+  return <canvas ref={canvas} className="sig-thumb" width={entry.width} height={entry.height} />;
+}
+
+export function drawPixels(canvas: HTMLCanvasElement | null, entry: Pick<SignatureEntry, "width" | "height" | "rgba">): void {
+  if (!canvas || typeof ImageData === "undefined" || entry.rgba.length < entry.width * entry.height * 4) return;
+  let context: CanvasRenderingContext2D | null = null;
+  try {
+    context = canvas.getContext("2d");
+  } catch {
+    return;
+  }
+  if (!context) return;
+  const pixels = new Uint8ClampedArray(entry.rgba.buffer as ArrayBuffer, entry.rgba.byteOffset, entry.width * entry.height * 4);
+  context.putImageData(new ImageData(pixels, entry.width, entry.height), 0, 0);
+}
