@@ -1,0 +1,151 @@
+// The annotate mode in the real window: the settings bar under the toolbar,
+// an ink line drawn with the mouse and a cover dragged over text, both saved
+// with Ctrl+S and drawn by poppler in the saved file. Screenshots go to
+// build/e2e-screens/.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { Desktop, FIXTURES, ROOT, sleep } from "./harness.mjs";
+
+const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
+const SCREENS = join(ROOT, "build/e2e-screens");
+const CTRL = "\uE009";
+
+let desktop;
+let driver;
+before(async () => {
+  desktop = await Desktop.start();
+  driver = await desktop.driver();
+});
+after(async () => {
+  await desktop?.stop();
+});
+
+async function keys(session, values, modifiers = []) {
+  const down = modifiers.map((value) => ({ type: "keyDown", value }));
+  const up = modifiers.map((value) => ({ type: "keyUp", value }));
+  const pressed = values.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
+  await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [...down, ...pressed, ...up] }] });
+  await sleep(200);
+}
+
+async function screenshot(session, name) {
+  const png = await session.command("GET", "/screenshot");
+  mkdirSync(SCREENS, { recursive: true });
+  writeFileSync(join(SCREENS, `${name}.png`), Buffer.from(png, "base64"));
+}
+
+/** Opens the document in the annotate mode with the tool whose button title starts with `label`. */
+async function annotate(session, label) {
+  await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 20_000);
+  await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+  await session.waitFor(`return document.querySelector(".tool-settings") !== null`, 5_000);
+  const pick = `[...document.querySelectorAll(".toolbar button")].find((b) => (b.title ?? "").startsWith(arguments[0] + " —"))`;
+  await session.waitFor(`return ${pick.replace("arguments[0]", JSON.stringify(label))} != null`, 5_000);
+  await session.execute(`${pick}.click(); return 1;`, label);
+  const box = await session.execute(
+    `const r = document.querySelector('.page-cell[data-page="1"] .page-paper').getBoundingClientRect();
+     return [r.left, r.top, r.width, r.height, Math.min(r.height, innerHeight - r.top - 4)];`,
+  );
+  // The last number: how much of the page's height is in the window.
+  return box.map(Math.round);
+}
+
+async function pointer(session, actions) {
+  await session.command("POST", "/actions", {
+    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }],
+  });
+}
+
+async function save(session, target) {
+  await keys(session, ["s"], [CTRL]);
+  const end = Date.now() + 15_000;
+  while (!existsSync(target) && Date.now() < end) await sleep(100);
+  await sleep(500);
+  assert.ok(existsSync(target), "the document was saved");
+}
+
+/** Page 1 of a PDF drawn by poppler at `dpi`: width, height and a pixel reader. */
+function popplerPage(path, dpi) {
+  const ppm = execFileSync("pdftoppm", ["-f", "1", "-l", "1", "-r", String(dpi), path]);
+  const header = ppm.toString("latin1", 0, 20).split(/\s+/);
+  const [w, h] = [Number(header[1]), Number(header[2])];
+  const start = ppm.length - w * h * 3;
+  return { w, h, at: (x, y) => [...ppm.subarray(start + (y * w + x) * 3, start + (y * w + x) * 3 + 3)] };
+}
+
+describe("ink", () => {
+  it("a wavy line drawn with the felt pen is shown, saved and drawn by poppler", async () => {
+    const target = join(desktop.home, "inked.pdf");
+    let band = 0.5; // where the line runs, a fraction of the page's height from its top
+    const session = await driver.session([FOUR, `--automation-save-to=${target}`]);
+    try {
+      const [left, top, width, height, shown] = await annotate(session, "Рисовать");
+      band = (0.5 * shown) / height;
+      // The felt pen: a wide line, as the bar shows.
+      await session.execute(`[...document.querySelectorAll(".tool-brush")].find((b) => /Фломастер/.test(b.textContent)).click(); return 1;`);
+      await session.waitFor(`return document.querySelector(".tool-brush.on")?.textContent.includes("Фломастер")`, 5_000);
+      const moves = [];
+      for (let i = 0; i <= 40; i++) {
+        const x = left + Math.round(width * (0.2 + 0.6 * (i / 40)));
+        const y = top + Math.round(shown * (0.5 + 0.05 * Math.sin(i / 4)));
+        moves.push({ type: "pointerMove", x, y, duration: 10 });
+      }
+      await pointer(session, [moves[0], { type: "pointerDown", button: 0 }, ...moves.slice(1), { type: "pointerUp", button: 0 }]);
+      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .ink-stroke:not(.active)') !== null`, 5_000);
+      const stroke = await session.execute(
+        `const p = document.querySelector('.page-cell[data-page="1"] .ink-stroke'); return [p.getAttribute("d").split("L").length, Number(p.getAttribute("stroke-width"))];`,
+      );
+      assert.ok(stroke[0] >= 2, `the stroke keeps its shape: ${stroke[0]} points`);
+      assert.ok(stroke[1] > 1, `the stroke is as wide as the felt pen at this zoom: ${stroke[1]}`);
+      await screenshot(session, "ink-drawn");
+      await save(session, target);
+    } finally {
+      await session.close();
+    }
+    execFileSync("qpdf", ["--check", target]);
+    // poppler draws the ink: red pixels (the draw tool's colour) along the line's band.
+    const page = popplerPage(target, 50);
+    let red = 0;
+    for (let y = Math.floor(page.h * (band - 0.08)); y < Math.ceil(page.h * (band + 0.08)); y++)
+      for (let x = Math.floor(page.w * 0.15); x < Math.ceil(page.w * 0.85); x++) {
+        const [r, g, b] = page.at(x, y);
+        if (r > 150 && g < 110 && b < 110) red += 1;
+      }
+    assert.ok(red > 40, `red pixels of the line in the saved page: ${red}`);
+  });
+});
+
+describe("cover", () => {
+  it("a cover dragged over text is placed, saved, and its text is gone from the saved page", async () => {
+    const target = join(desktop.home, "covered.pdf");
+    const before = execFileSync("pdftotext", ["-f", "1", "-l", "1", FOUR, "-"]).toString();
+    const session = await driver.session([FOUR, `--automation-save-to=${target}`]);
+    try {
+      const [left, top, width, , shown] = await annotate(session, "Замазка");
+      // Over the top of the first page, where its title is.
+      const from = { x: left + 2, y: top + 2 };
+      const to = { x: left + width - 2, y: top + Math.round(shown * 0.6) };
+      await pointer(session, [
+        { type: "pointerMove", x: from.x, y: from.y, duration: 0 },
+        { type: "pointerDown", button: 0 },
+        { type: "pointerMove", x: to.x, y: to.y, duration: 200 },
+        { type: "pointerUp", button: 0 },
+      ]);
+      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .markup[data-kind="cover"]') !== null`, 5_000);
+      assert.match(await session.execute(`return document.body.textContent`), /Замазано: содержимое под ней уйдёт из файла/);
+      await screenshot(session, "cover-placed");
+      await save(session, target);
+    } finally {
+      await session.close();
+    }
+    execFileSync("qpdf", ["--check", target]);
+    const after = execFileSync("pdftotext", ["-f", "1", "-l", "1", target, "-"]).toString();
+    const title = before.split("\n").map((line) => line.trim()).find((line) => line.length > 3);
+    assert.ok(title && before.includes(title));
+    assert.ok(!after.includes(title), `the title under the cover is gone: ${title}\n${after}`);
+    assert.ok(after.trim().length > 0, "text outside the cover stays");
+  });
+});
