@@ -85,7 +85,7 @@ try {
   for (let i = 0; i < (quick ? 1 : 3); i++) {
     const started = Date.now();
     const launched = await driver.session([FOUR_PAGES]);
-    const at = await launched.run(`const t0 = performance.now(); const t = ${waitUntil("t0", drawn(1), 30000)}; return t < 0 ? -1 : Date.now();`);
+    const at = await launched.run(`const t0 = performance.now(); const t = ${waitUntil("t0", drawn(1), 25000)}; return t < 0 ? -1 : Date.now();`);
     await launched.close();
     if (at < 0) throw new Error("launch: page 1 was never drawn");
     launches.push(at - started);
@@ -95,19 +95,29 @@ try {
   session = await driver.session([]);
   await session.execute(`location.hash = "#view-harness"; location.reload(); return 1;`);
   await session.waitFor("return !!window.__TAVORIN_VIEW_HARNESS__");
+  // Runs an async function body in the page to its end: started, then polled,
+  // since one WebDriver call gives up after 30 s and a loaded machine is slow.
   const page = async (body, ...args) => {
-    const value = await session.run(body, ...args);
-    if (value && typeof value === "object" && "thrown" in value) throw new Error(`in the page: ${JSON.stringify(value.thrown)}`);
-    return value;
+    await session.execute(
+      `window.__answer = null;
+      (async () => { ${body} })().then((value) => (window.__answer = { value }), (thrown) => (window.__answer = { thrown: String(thrown) }));
+      return 1;`,
+      ...args,
+    );
+    const answer = await session.waitFor("return window.__answer;", 600_000);
+    if ("thrown" in answer) throw new Error(`in the page: ${answer.thrown}`);
+    return answer.value;
   };
   // The view alone: the side column's thumbnails would share the backend and the frames.
   await page(`window.__TAVORIN_VIEW_HARNESS__.set({ sidebarShown: false }); return 1;`);
   if (!missing) peer = await startPeer(desktop, [long]);
 
-  // 2. Open to page 1 drawn, beside the same render asked for alone right
-  // after (render + transport through the page's own invoke); the difference
-  // is the page's share. One round first to warm up, not counted. The peer
-  // draws the 117-page document's first page at the same width in turn.
+  // 2. Open to page 1 drawn, beside the backend's own work for the same:
+  // open_document and the first render_page of the fresh document at the
+  // same width, asked for alone through the page's invoke (render +
+  // transport); the difference is the page's share. One round first to warm
+  // up, not counted. The peer draws the long document's first page at the
+  // same width in turn.
   const OPEN = `
     const H = window.__TAVORIN_VIEW_HARNESS__;
     // An empty view first, so the last document's page 1 is not taken for the new one's.
@@ -120,14 +130,15 @@ try {
     const drawnAfter = ${waitUntil("started", drawn(1))};
     await new Promise((done) => setTimeout(done, 300));
     const width = document.querySelector(".page-cell[data-page='1'] .page-base").width;
-    const alone = [];
-    for (let k = 0; k < 3; k++) {
-      const again = performance.now();
-      await window.__TAVORIN__.invoke("render_page", { docId: [...H.state().plan][0].source, index: 0, width });
-      alone.push(performance.now() - again);
-    }
-    alone.sort((a, b) => a - b);
-    return { opened, drawn: drawnAfter, render: alone[1], width, pages: info.pageCount };`;
+    const invoke = window.__TAVORIN__.invoke;
+    const again = performance.now();
+    const fresh = await invoke("open_document", { path: arguments[0], password: null });
+    const rawOpen = performance.now() - again;
+    const rendering = performance.now();
+    await invoke("render_page", { docId: fresh.docId, index: 0, width });
+    const render = performance.now() - rendering;
+    await invoke("close_document", { docId: fresh.docId });
+    return { opened, drawn: drawnAfter, rawOpen, render, width, pages: info.pageCount };`;
   await page(OPEN, FOUR_PAGES);
   const opens = [];
   const longOpens = [];
@@ -137,10 +148,10 @@ try {
     longOpens.push(await page(OPEN, long));
     if (peer) peerFirst.push(await peer.call("firstPage", [peer.url(long), longOpens.at(-1).width]));
   }
-  const share = opens.map((o) => o.drawn - o.opened - o.render);
+  const share = opens.map((o) => o.drawn - o.rawOpen - o.render);
   console.log(`  open to page 1 drawn (${opens[0].width} px)      ${spread(opens.map((o) => o.drawn))}`);
-  console.log(`    of which open_document               ${spread(opens.map((o) => o.opened))}`);
-  console.log(`    render + transport of that page alone ${spread(opens.map((o) => o.render))}`);
+  console.log(`    the backend alone: open_document     ${spread(opens.map((o) => o.rawOpen))}`);
+  console.log(`      and the first render + transport   ${spread(opens.map((o) => o.render))}`);
   console.log(`    the page's own share                 ${ms(median(share))}   target <= ${PAGE_TARGET_MS} ms: ${verdict(median(share) <= PAGE_TARGET_MS)}`);
 
   // 3. Jump to the last page of the long document.
@@ -194,7 +205,7 @@ try {
     await page(`window.__TAVORIN_VIEW_HARNESS__.set({ plan: [] }); await new Promise((done) => setTimeout(done, 100));
       await window.__TAVORIN_VIEW_HARNESS__.open(arguments[0]); const t0 = performance.now(); return ${waitUntil("t0", drawn(1))};`, long);
     await page(`window.__thumbs = null; window.__TAVORIN_VIEW_HARNESS__.thumbnails(120).then((t) => (window.__thumbs = t)); return 1;`);
-    thumbs.push(await session.waitFor(`return window.__thumbs;`, 300_000));
+    thumbs.push(await session.waitFor(`return window.__thumbs;`, 600_000));
     if (peer) peerThumbs.push((await peer.call("thumbnails", [peer.url(long), 120])).all);
   }
   console.log(`  ${quick ? 21 : 117} thumbnails at 120 px               ${spread(thumbs)}`);
