@@ -18,6 +18,8 @@ const GAP_FACTOR = 0.5;
 const UNKNOWN_SIZE = 12;
 const TOUCH = 1;
 const CELL = 24;
+/** Rows a cell key leaves room for (column × CELL_ROWS + row), centred on row 0. */
+const CELL_ROWS = 1 << 22;
 const MAX_CONTOUR = 500;
 const PAIR_BUDGET = 2_000_000;
 const PAGE_SLACK = 1.02;
@@ -110,16 +112,8 @@ function samePaint(a?: ObjectPaint, b?: ObjectPaint): boolean {
   return a.alpha === b.alpha && a.color[0] === b.color[0] && a.color[1] === b.color[1] && a.color[2] === b.color[2];
 }
 
-function joinable(a: ObjectGroup, b: ObjectGroup): boolean {
-  return (
-    samePaint(a.stroke, b.stroke) &&
-    samePaint(a.fill, b.fill) &&
-    Math.abs((a.strokeWidth ?? 0) - (b.strokeWidth ?? 0)) < 0.01 &&
-    a.x - TOUCH <= b.x + b.width &&
-    b.x - TOUCH <= a.x + a.width &&
-    a.y - TOUCH <= b.y + b.height &&
-    b.y - TOUCH <= a.y + a.height
-  );
+function samePaintAndWidth(a: ObjectGroup, b: ObjectGroup): boolean {
+  return samePaint(a.stroke, b.stroke) && samePaint(a.fill, b.fill) && Math.abs((a.strokeWidth ?? 0) - (b.strokeWidth ?? 0)) < 0.01;
 }
 
 /** The count of pair tests of the last contour grouping (for measurements). */
@@ -136,13 +130,17 @@ export function groupContours(groups: readonly ObjectGroup[], page?: { widthPt: 
   lastPairCount = 0;
   if (candidates.length < 2) return [...groups];
 
-  const cells = new Map<string, number[]>();
+  // Cells keyed by number (column and row packed), visited in the order first filled.
+  const cells = new Map<number, number[]>();
+  const n = candidates.length;
+  const left = new Float64Array(n), right = new Float64Array(n), bottom = new Float64Array(n), top = new Float64Array(n);
   candidates.forEach((g, i) => {
+    [left[i], right[i], bottom[i], top[i]] = [g.x, g.x + g.width, g.y, g.y + g.height];
     const c0 = Math.floor((g.x - TOUCH) / CELL), c1 = Math.floor((g.x + g.width + TOUCH) / CELL);
     const r0 = Math.floor((g.y - TOUCH) / CELL), r1 = Math.floor((g.y + g.height + TOUCH) / CELL);
     for (let c = c0; c <= c1; c++)
       for (let r = r0; r <= r1; r++) {
-        const key = `${c},${r}`;
+        const key = c * CELL_ROWS + (r + CELL_ROWS / 2);
         const cell = cells.get(key);
         if (cell) cell.push(i);
         else cells.set(key, [i]);
@@ -158,15 +156,20 @@ export function groupContours(groups: readonly ObjectGroup[], page?: { widthPt: 
   };
   let pairs = 0;
   outer: for (const cell of cells.values())
-    for (let a = 0; a < cell.length; a++)
+    for (let a = 0; a < cell.length; a++) {
+      const i = cell[a];
+      const li = left[i] - TOUCH, ri = right[i], bi = bottom[i] - TOUCH, ti = top[i];
       for (let b = a + 1; b < cell.length; b++) {
         if (++pairs > PAIR_BUDGET) break outer;
-        const i = cell[a], j = cell[b];
-        if (joinable(candidates[i], candidates[j])) {
-          const ri = find(i), rj = find(j);
-          if (ri !== rj) parent[ri] = rj;
+        const j = cell[b];
+        // The touch test first: it is the cheap one and fails most often.
+        if (li > right[j] || left[j] - TOUCH > ri || bi > top[j] || bottom[j] - TOUCH > ti) continue;
+        if (samePaintAndWidth(candidates[i], candidates[j])) {
+          const rootI = find(i), rootJ = find(j);
+          if (rootI !== rootJ) parent[rootI] = rootJ;
         }
       }
+    }
   lastPairCount = Math.min(pairs, PAIR_BUDGET + 1);
 
   const sets = new Map<number, ObjectGroup[]>();
