@@ -3,6 +3,7 @@
 // stamp layer of a page.
 import { useEffect, useMemo } from "react";
 import type { NativeEngine, SignatureStore } from "../engine";
+import { setFrame, useFrameStore } from "../frame/frameState";
 import { useT } from "../i18n";
 import { useStore } from "../shared/store";
 import type { PageLayerContext } from "../view/pageItemProps";
@@ -12,6 +13,7 @@ import { decodePicture, renderTextImage } from "./picture";
 import { errorText, signatureActions, type SignatureActions, type SignatureDeps } from "./signatureActions";
 import { SignaturePanel } from "./SignaturePanel";
 import { StampLayer } from "./StampLayer";
+import "../styles/signatures-forms.css";
 
 type Held = { actions: SignatureActions; deps: SignatureDeps };
 const perTab = new WeakMap<Workspace, Held>();
@@ -61,6 +63,7 @@ export function useSignatureLibrary(engine: NativeEngine | null | undefined, sto
 /** The popover under the toolbar's "Подписи" button. */
 export function SignaturePopover({ engine }: { engine?: NativeEngine | null }) {
   const ws = useWorkspace();
+  const frame = useFrameStore();
   const actions = signaturesOf(ws);
   const all = useTab((s) => s.signatures);
   const active = useTab((s) => s.pendingSignature);
@@ -73,7 +76,11 @@ export function SignaturePopover({ engine }: { engine?: NativeEngine | null }) {
         onAdd={actions.add}
         onRemove={(id) => void actions.remove(id)}
         active={active}
-        onActivate={actions.activate}
+        onActivate={(id) => {
+          actions.activate(id);
+          // Choosing a signature closes the popover: the next click places it.
+          if (id !== null) setFrame(frame, { signaturePopover: false });
+        }}
         describe={errorText}
       />
     </div>
