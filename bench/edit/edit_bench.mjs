@@ -35,6 +35,14 @@ function briefAnswer(path) {
   return { json: JSON.stringify(answer.ok), backendMs: answer.ms };
 }
 
+/** The backend's own time for moving each of the first `count` objects of page 1 once. */
+function backendMoves(path, count) {
+  const requests = [{ cmd: "open_document", args: { path } }];
+  for (let i = 0; i < count; i++) requests.push({ cmd: "edit_object", args: { docId: 1, page: 0, object: i, op: { kind: "move", dx: 5, dy: 0 } } });
+  const out = execFileSync(INVOKE, ["--time"], { input: requests.map((r) => JSON.stringify(r)).join("\n") + "\n", maxBuffer: 1 << 28 }).toString();
+  return out.trim().split("\n").slice(1).reduce((sum, line) => sum + JSON.parse(line).ms, 0);
+}
+
 function bundle() {
   const esbuild = join(ROOT, "apps/desktop/web/node_modules/.bin/esbuild");
   const built = spawnSync(esbuild, [join(ROOT, "bench/edit/in_window.ts"), "--bundle", "--format=iife", "--target=es2020"]);
@@ -141,7 +149,11 @@ try {
     await session.command("DELETE", "/actions").catch(() => undefined);
   }
   const members = await session.execute(`return document.querySelector(".object-box.selected")?.title ?? ""`);
-  console.log(`live move of a 500-member contour (${members || "selected"}): ${ms(median(moves))} from the release until the page is drawn again (best ${Math.min(...moves).toFixed(1)})`);
+  const backend = backendMoves(contour, 500);
+  console.log(
+    `live move of a 500-member contour (${members || "selected"}): ${ms(median(moves))} from the release until the page is drawn again ` +
+      `(best ${Math.min(...moves).toFixed(1)}) beside the backend's 500 edit_object moves ${ms(backend)}; ratio ${(median(moves) / backend).toFixed(1)}`,
+  );
 } finally {
   await session?.close().catch(() => undefined);
   await desktop.stop();
