@@ -111,5 +111,5 @@ describe("translated texts in the sources", () => {
       }
     }
     expect(failures).toEqual([]);
-  });
+  }, 30_000); // parses every source file: seconds on a busy machine
 });
