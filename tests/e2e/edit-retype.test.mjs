@@ -2,7 +2,7 @@
 // word-processor export is selected on the object layer, its text is replaced
 // in the inspector with Cyrillic letters the document's font never drew, the
 // line is set again in DejaVu Sans, and poppler extracts the new text from the
-// saved file.
+// saved file; and new text placed from the text panel is saved as well.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, writeFileSync } from "node:fs";
@@ -49,7 +49,7 @@ const setValue = (selector, value, event) => `
   Object.getOwnPropertyDescriptor(proto, "value").set.call(el, ${JSON.stringify(value)});
   el.dispatchEvent(new Event(${JSON.stringify(event)}, { bubbles: true }));`;
 
-describe("edit mode retyping", () => {
+describe("edit mode text", () => {
   it("retypes a line in DejaVu Sans with Cyrillic text, and the saved file holds the new text", async () => {
     const target = join(desktop.home, "retyped-line.pdf");
     const session = await driver.session([WRITER, `--automation-save-to=${target}`]);
@@ -92,6 +92,41 @@ describe("edit mode retyping", () => {
     } catch (error) {
       const shot = await session.command("GET", "/screenshot").catch(() => null);
       if (shot) writeFileSync(join(tmpdir(), "edit-retype-failure.png"), Buffer.from(shot, "base64"));
+      throw error;
+    } finally {
+      await session.close();
+    }
+  });
+
+  it("places new text in DejaVu Sans from the text panel, and the saved file holds it", async () => {
+    const target = join(desktop.home, "placed-text.pdf");
+    const session = await driver.session([WRITER, `--automation-save-to=${target}`]);
+    const placed = "Новая надпись";
+    try {
+      const editTab = `return [...document.querySelectorAll('.modes [role="tab"]')].find((b) => b.textContent.trim() === "Правка")`;
+      await session.waitFor(`${editTab} !== undefined`, 10_000);
+      await session.execute(`${editTab}.click()`);
+      await session.waitFor(`return document.querySelector(".page-cell .object-overlay") !== null`);
+      await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.trim() === "Надпись").click()`);
+      await session.waitFor(`return document.querySelector(".text-panel textarea") !== null`);
+      await session.execute(setValue(".text-panel textarea", placed, "input"));
+      const dejavu = await session.execute(`return [...document.querySelectorAll(".text-panel select option")].map((o) => o.value).find((v) => v.endsWith("/DejaVuSans.ttf")) ?? null`);
+      assert.ok(dejavu, "DejaVu Sans is offered");
+      await session.execute(setValue(".text-panel .font-chooser select", dejavu, "change"));
+      // The glyph check answers after typing rests; then the button turns on.
+      await session.waitFor(`return document.querySelector(".text-panel .place-text")?.disabled === false`, 10_000);
+      await session.execute(`document.querySelector(".text-panel .place-text").click()`);
+      await session.waitFor(`return document.querySelector(".text-panel textarea").value === "" && document.querySelector(".object-box.selected") !== null`, 15_000);
+      await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [
+        { type: "keyDown", value: "\uE009" }, { type: "keyDown", value: "s" }, { type: "keyUp", value: "s" }, { type: "keyUp", value: "\uE009" },
+      ] }] });
+      await waitForFile(target);
+      const text = execFileSync("pdftotext", [target, "-"]).toString();
+      assert.ok(text.includes(placed), `the saved page reads the placed text: ${JSON.stringify(text)}`);
+      assert.ok(text.includes("This is"), "the old line stays");
+    } catch (error) {
+      const shot = await session.command("GET", "/screenshot").catch(() => null);
+      if (shot) writeFileSync(join(tmpdir(), "edit-text-failure.png"), Buffer.from(shot, "base64"));
       throw error;
     } finally {
       await session.close();
