@@ -13,6 +13,7 @@ import { canUndo, hiddenAt } from "../workspace/selectors";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 import type { WorkspaceState } from "../workspace/state";
 import { cachedFontLoader } from "./fontCache";
+import { coverageOf, missingFromCoverage } from "./glyphCoverage";
 import type { ObjectGroup } from "./grouping";
 import { ImagePlacer, type PictureSource } from "./ImagePlacer";
 import { ObjectPanel, type ShownPage } from "./ObjectPanel";
@@ -112,10 +113,13 @@ function TextPanelSlot({ engine, loadFont }: { engine?: NativeEngine | null; loa
   const frame = useFrameStore();
   const systemFonts = useTab((s) => s.systemFonts);
   const documentFonts = useTab((s) => s.documentFonts);
-  const onCheck = useCallback(
-    (font: FontInput, text: string) => (engine ? engine.missingGlyphs(font, text) : Promise.resolve("")),
-    [engine],
-  );
+  // The font's character map is read in the page once per font; the backend
+  // (which would need the whole file again) is asked only when that fails.
+  const onCheck = useCallback((font: FontInput, text: string) => {
+    const coverage = coverageOf(font);
+    if (coverage) return Promise.resolve(missingFromCoverage(coverage, text));
+    return engine ? engine.missingGlyphs(font, text) : Promise.resolve("");
+  }, [engine]);
   const onPlace = useCallback(
     (text: string, font: FontInput, sizePt: number, color: Rgb) => orThrow(ws.placeText(text, font, sizePt, color), () => ws.store.get().error),
     [ws],
