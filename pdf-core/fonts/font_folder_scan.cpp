@@ -35,8 +35,12 @@ class FileDescriptor {
 };
 
 // Reads exactly `length` bytes at `offset`; nothing when the file ends first
-// or a read fails.
-std::optional<std::vector<std::uint8_t>> read_at(int fd, std::uint64_t offset, std::size_t length) {
+// or a read fails. The buffer is taken only for bytes that lie inside the
+// file's size (`file_size`, from when it was opened), so a short file that
+// claims a large table costs nothing.
+std::optional<std::vector<std::uint8_t>> read_at(int fd, std::uint64_t file_size, std::uint64_t offset,
+                                                 std::size_t length) {
+  if (!fits(offset, length, file_size)) return std::nullopt;
   std::vector<std::uint8_t> buffer(length);
   std::size_t done = 0;
   while (done < length) {
@@ -62,11 +66,11 @@ std::optional<TableRecord> find_record(Bytes records, std::string_view tag) {
   return std::nullopt;
 }
 
-std::optional<std::vector<std::uint8_t>> read_table(int fd, Bytes records, std::string_view tag,
-                                                    std::uint32_t limit) {
+std::optional<std::vector<std::uint8_t>> read_table(int fd, std::uint64_t file_size, Bytes records,
+                                                    std::string_view tag, std::uint32_t limit) {
   const auto record = find_record(records, tag);
   if (!record) return std::nullopt;
-  return read_at(fd, record->offset, std::min(record->length, limit));
+  return read_at(fd, file_size, record->offset, std::min(record->length, limit));
 }
 
 bool has_font_extension(std::string_view name) {
@@ -94,37 +98,38 @@ std::optional<FontEntry> read_font_file_entry(const std::string& path) {
   if (file.get() < 0) return std::nullopt;
   struct stat info {};
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
 
-  auto header = read_at(file.get(), 0, kDirectoryHeaderSize);
+  auto header = read_at(file.get(), size, 0, kDirectoryHeaderSize);
   if (!header) return std::nullopt;
   std::uint64_t directory = 0;
   if (tag_at(*header, 0, "ttcf")) {
-    const auto offset = read_at(file.get(), kDirectoryHeaderSize, 4);
+    const auto offset = read_at(file.get(), size, kDirectoryHeaderSize, 4);
     if (!offset) return std::nullopt;
     directory = u32_at(*offset, 0);
-    header = read_at(file.get(), directory, kDirectoryHeaderSize);
+    header = read_at(file.get(), size, directory, kDirectoryHeaderSize);
     if (!header) return std::nullopt;
   }
   const std::uint16_t num_tables = u16_at(*header, 4);
   if (num_tables == 0 || num_tables > kMaxFontTables) return std::nullopt;
-  const auto records = read_at(file.get(), directory + kDirectoryHeaderSize,
+  const auto records = read_at(file.get(), size, directory + kDirectoryHeaderSize,
                                std::size_t{num_tables} * kTableRecordSize);
   if (!records) return std::nullopt;
 
-  const auto name_table = read_table(file.get(), *records, "name", kMaxNameTableRead);
+  const auto name_table = read_table(file.get(), size, *records, "name", kMaxNameTableRead);
   if (!name_table) return std::nullopt;
   auto family = read_font_family_name(*name_table);
   if (!family) return std::nullopt;
 
   FontEntry entry;
-  if (const auto cmap = read_table(file.get(), *records, "cmap", kMaxCmapTableRead)) {
+  if (const auto cmap = read_table(file.get(), size, *records, "cmap", kMaxCmapTableRead)) {
     entry.cyrillic = covers_cyrillic(*cmap);
   }
   entry.style = style_from_file_name(path, *family);
   if (entry.style && !file_name_begins_with_family(path, *family)) {
     auto regular = subfamily_says_regular(*name_table);
     if (!regular) {
-      if (const auto os2 = read_table(file.get(), *records, "OS/2", kOs2BytesNeeded)) {
+      if (const auto os2 = read_table(file.get(), size, *records, "OS/2", kOs2BytesNeeded)) {
         regular = os2_says_regular(*os2);
       }
     }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "fonts/font_folder_scan.h"
 #include "testing/font_blobs.h"
@@ -123,6 +127,34 @@ TEST(FontFolderScan, NameTableIsReadInItsFirstMebibyte) {
   testing::put_u32_at(claims, 12 + 12, 2 * 1024 * 1024);
   write_blob(dir / "Claims.ttf", claims);
   EXPECT_EQ(file_names(scan(dir.path())), (std::vector<std::string>{"Big.ttf"}));
+}
+
+// A short file whose character map record claims 4 MiB is read without
+// taking a buffer for bytes it does not hold: a child process whose address
+// space has no room for that buffer reads it.
+TEST(FontFolderScan, AShortFileClaimingALargeTableTakesNoBufferForIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+  TempDir dir;
+  Blob claims = testing::make_font({{"name", testing::family_name_table("Claims")}, {"cmap", testing::latin_cmap()}});
+  testing::put_u32_at(claims, 12 + 16 + 12, kMaxCmapTableRead);
+  write_blob(dir / "Claims.ttf", claims);
+  const std::string path = (dir / "Claims.ttf").string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t room = pages * ::sysconf(_SC_PAGESIZE) + (2u << 20);
+    const rlimit limit{room, room};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+    const auto entry = read_font_file_entry(path);
+    ::_exit(entry && entry->name == "Claims" && !entry->cyrillic ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
 }
 
 TEST(FontFolderScan, RegularFaceIsToldByTheFontWhenTheFileNameCannot) {
