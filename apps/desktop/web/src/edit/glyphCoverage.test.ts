@@ -1,6 +1,8 @@
-import { existsSync, readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import { cmapCoverage, coverageOf, missingFromCoverage } from "./glyphCoverage";
+
+type Files = { existsSync(file: string): boolean; readFileSync(file: string): Uint8Array };
+const { existsSync, readFileSync } = (await import(/* @vite-ignore */ "node:fs" as string)) as Files;
 
 /** A font file holding only a 'cmap' table with the given subtables, optionally inside a collection. */
 function fontWith(subtables: number[][], collection = false): Uint8Array {
