@@ -66,8 +66,8 @@ export const WATCH_PAGES = `
  * waits until what is on screen is drawn. Frame intervals over 1.5 frames
  * count as dropped frames (each whole missed frame once).
  */
-export const SCROLL = (frames, step) => `
-  const view = document.querySelector(".page-scroll");
+export const SCROLL = (frames, step, selector = ".page-scroll") => `
+  const view = document.querySelector("${selector}");
   const gaps = [];
   let last = performance.now();
   for (let i = 0; i < ${frames}; i++) {
@@ -78,7 +78,7 @@ export const SCROLL = (frames, step) => `
     view.scrollTop += ${step};
   }
   const stopped = performance.now();
-  const sharp = ${waitUntil("stopped", VISIBLE_DRAWN, 30000)};
+  const sharp = ${selector === ".page-scroll" ? waitUntil("stopped", VISIBLE_DRAWN, 30000) : 0};
   const frame = 1000 / 60;
   gaps.shift();
   return {
@@ -88,3 +88,15 @@ export const SCROLL = (frames, step) => `
     worst: Math.max(...gaps),
     sharp,
   };`;
+
+/** A blank scrolling view over the whole window (the floor of scrolling): made, or removed when `on` is false. */
+export const BLANK_VIEW = (on) => `
+  document.querySelector(".bench-blank")?.remove();
+  if (${on}) {
+    const blank = document.createElement("div");
+    blank.className = "bench-blank";
+    blank.style.cssText = "position: fixed; inset: 0; overflow: auto; background: #eee; z-index: 100000";
+    blank.innerHTML = '<div style="height: 200000px; background: linear-gradient(#fff, #ccc)"></div>';
+    document.body.append(blank);
+  }
+  return 1;`;

@@ -20,7 +20,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
 import { Desktop, FIXTURES } from "../../tests/e2e/harness.mjs";
-import { COUNT_RENDERS, drawn, SCROLL, waitUntil, WATCH_PAGES } from "./in_page.mjs";
+import { BLANK_VIEW, COUNT_RENDERS, drawn, SCROLL, waitUntil, WATCH_PAGES } from "./in_page.mjs";
 import { peerMissing, startPeer } from "./peer_browser.mjs";
 
 const quick = process.argv.includes("--quick");
@@ -177,10 +177,15 @@ try {
 
   // 4. Continuous scrolling of the sample.
   await page(`await window.__TAVORIN_VIEW_HARNESS__.openSample(); return 1;`);
-  // The floor: the same frames with the view standing still (what the loaded machine drops by itself).
+  // The floors: the same frames with the view standing still, and scrolling
+  // a blank view of the window's size (what the loaded machine drops by itself).
   await page(`await new Promise((done) => setTimeout(done, 1000)); return 1;`);
   const idle = await page(SCROLL(quick ? 30 : 240, 0));
-  console.log(`  frames standing still (the floor)     ${idle.dropped} of ${idle.frames} dropped, ${idle.long} over 50 ms (worst ${idle.worst.toFixed(0)} ms)`);
+  console.log(`  floor, standing still                 ${idle.dropped} of ${idle.frames} frames dropped, ${idle.long} over 50 ms (worst ${idle.worst.toFixed(0)} ms)`);
+  await page(BLANK_VIEW(true));
+  const blank = await page(SCROLL(quick ? 30 : 240, 40, ".bench-blank"));
+  await page(BLANK_VIEW(false));
+  console.log(`  floor, scrolling a blank view         ${blank.dropped} of ${blank.frames} frames dropped, ${blank.long} over 50 ms (worst ${blank.worst.toFixed(0)} ms)`);
   for (const zoom of ["fit-width", 0.25]) {
     await page(`window.__TAVORIN_VIEW_HARNESS__.set({ zoom: arguments[0], current: 0 }); return 1;`, zoom);
     await page(`await new Promise((done) => setTimeout(done, 500)); document.querySelector(".page-scroll").scrollTop = 0;

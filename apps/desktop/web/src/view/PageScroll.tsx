@@ -7,6 +7,8 @@ import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { DocumentSummary, SearchHit } from "../engine/wire";
 import { computeLayout, mountedRange, type PageLayout, type ViewPage, type Zoom } from "./layout";
 import { PageItem, type PageHandle } from "./PageItem";
+import { picturePlan } from "./pictures/planning";
+import { pixelRatio } from "../shared/raster";
 import type { PageItemShared } from "./pageItemProps";
 import { usePositioning, type ScrollMemo } from "./usePositioning";
 import { useZoomGestures, type ZoomAnchor } from "./useZoomGestures";
@@ -94,18 +96,23 @@ export function PageScroll(props: PageScrollProps) {
 
   const [first, last] = mountedRange(layout.items, scroll.top, view.height, pageLayout, current);
   const pages = [];
+  const ratio = pixelRatio();
   for (let i = first; i <= last; i += 1) {
     const page = plan[i];
     if (!page) continue;
+    const item = layout.items[i];
+    // Only a page drawn with tiles follows the scroll offsets; the others keep
+    // their props, so scrolling does not render them again.
+    const tiled = picturePlan(page.rotationDeg, item.width, item.height, ratio).tiled;
     pages.push(
       <PageItem
         key={`${page.source}:${page.pageIndex}:${i}`}
         {...shared}
         index={i}
         page={page}
-        item={layout.items[i]}
-        scrollTop={scroll.top}
-        scrollLeft={scroll.left}
+        item={item}
+        scrollTop={tiled ? scroll.top : 0}
+        scrollLeft={tiled ? scroll.left : 0}
         handle={handles.get(page.source) ?? null}
         hits={hits}
         activeHit={activeHit}
