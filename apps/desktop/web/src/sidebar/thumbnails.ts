@@ -143,12 +143,18 @@ export class ThumbnailRenderer {
             rank: () => RANK_THUMBNAILS + priority,
             run: (signal) => handle.renderPage(pageIndex, { kind: "width", width }, signal),
           });
-          const picture = await this.#makePicture(page);
-          if (generation !== this.#generation) picture.close();
-          else {
-            this.#store(request.key, picture);
-            for (const listener of [...this.#listeners]) listener(request.key, picture);
-          }
+          // The kept copy is made while the next page renders: the backend is not kept waiting.
+          const key = request.key;
+          this.#makePicture(page).then(
+            (picture) => {
+              if (generation !== this.#generation) picture.close();
+              else {
+                this.#store(key, picture);
+                for (const listener of [...this.#listeners]) listener(key, picture);
+              }
+            },
+            () => undefined,
+          );
         } catch {
           // a failed render is dropped; the row keeps its placeholder
         }
