@@ -19,12 +19,29 @@ import { ImagePlacer, type PictureSource } from "./ImagePlacer";
 import { ObjectPanel, type ShownPage } from "./ObjectPanel";
 import { TextPanel } from "./TextPanel";
 
-/** The selected page's size (unrotated points) and its turn as shown. */
+/**
+ * A page's unrotated size in points and its whole turn as shown (its own
+ * rotation plus the plan's). The document gives sizes after the page's own
+ * rotation, so a page turned sideways by itself has them swapped back.
+ */
 function shownPageAt(state: WorkspaceState, position: number): ShownPage {
   const planned = state.lists.pages[position];
   const summary = planned && state.documents.get(planned.source)?.pages[planned.pageIndex];
   if (!planned || !summary) return { widthPt: 595, heightPt: 842, rotationDeg: 0 };
-  return { widthPt: summary.widthPt, heightPt: summary.heightPt, rotationDeg: normalizeDeg(summary.rotationDeg + planned.rotationDeg) };
+  const own = normalizeDeg(summary.rotationDeg);
+  const sideways = own === 90 || own === 270;
+  return {
+    widthPt: sideways ? summary.heightPt : summary.widthPt,
+    heightPt: sideways ? summary.widthPt : summary.heightPt,
+    rotationDeg: normalizeDeg(own + planned.rotationDeg),
+  };
+}
+
+/** The current page's size as the backend places new objects on it: after its own rotation. */
+function placingSizeAt(state: WorkspaceState): { width: number; height: number } {
+  const planned = state.lists.pages[state.current];
+  const summary = planned && state.documents.get(planned.source)?.pages[planned.pageIndex];
+  return summary ? { width: summary.widthPt, height: summary.heightPt } : { width: 595, height: 842 };
 }
 
 /** The shown page at a plan position, read from the tab as plain numbers so a render happens only when they change. */
@@ -140,15 +157,16 @@ function PlacerSlot({ placer }: { placer: { name: string; image: ImageData } }) 
   const t = useT();
   const ws = useWorkspace();
   const frame = useFrameStore();
-  const page = useShownPage((s) => s.current);
+  const widthPt = useTab((s) => placingSizeAt(s).width);
+  const heightPt = useTab((s) => placingSizeAt(s).height);
   const source = useMemo<PictureSource>(() => ({ name: placer.name, bitmap: pictureCanvas(placer.image) }), [placer]);
   const close = () => setFrame(frame, { placer: null });
   return (
     <div className="overlay placer-overlay">
       <ImagePlacer
         source={source}
-        pageWidthPt={page.widthPt}
-        pageHeightPt={page.heightPt}
+        pageWidthPt={widthPt}
+        pageHeightPt={heightPt}
         onCancel={close}
         onPlace={async (image, widthPt, heightPt, reduced) => {
           close();

@@ -36,8 +36,12 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
     if (!page) return null;
     const handle = state.handles.get(page.source);
     const summary = state.documents.get(page.source)?.pages[page.pageIndex];
+    // The document gives the size after the page's own rotation (where new
+    // objects are placed); objects are listed in the unrotated space.
     const size = summary ? { width: summary.widthPt, height: summary.heightPt } : A4;
-    return { page, handle, size, key: sourcePageId(page), objects: state.objects.get(sourcePageId(page)) };
+    const sideways = summary ? Math.abs(summary.rotationDeg) % 180 === 90 : false;
+    const unrotated = sideways ? { width: size.height, height: size.width } : size;
+    return { page, handle, size, unrotated, key: sourcePageId(page), objects: state.objects.get(sourcePageId(page)) };
   }
 
   function groupsAt(position: number): ObjectGroup[] {
@@ -49,7 +53,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
     let groups = cached.get(contours);
     if (!groups) {
       const group = ctx.deps().groupObjects;
-      groups = group ? group(at.objects, at.size, contours) : singleObjectGroups(at.objects);
+      groups = group ? group(at.objects, at.unrotated, contours) : singleObjectGroups(at.objects);
       cached.set(contours, groups);
     }
     return groups;
