@@ -6,12 +6,32 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { crc32, deflateSync } from "node:zlib";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { Desktop, FIXTURES, sleep } from "./harness.mjs";
 
 const WRITER = join(FIXTURES, "libre-office-link.pdf");
-const PICTURE = "/usr/share/icons/Adwaita/512x512/places/folder-pictures.png";
+
+/** A 512 × 384 opaque PNG with a colour gradient, written for the test. */
+function writePicture(path, width = 512, height = 384) {
+  const rows = Buffer.alloc((width * 3 + 1) * height);
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) rows.set([x % 256, y % 256, 128], y * (width * 3 + 1) + 1 + x * 3);
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
+    const out = Buffer.alloc(body.length + 8);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc32(body), body.length + 4);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  writeFileSync(path, Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", header), chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]));
+}
 
 let desktop;
 let driver;
@@ -32,9 +52,11 @@ async function waitForFile(path, timeoutMs = 15_000) {
   await sleep(300);
 }
 
-describe("edit mode picture placer", { skip: !existsSync(PICTURE) && "no picture file on this machine" }, () => {
+describe("edit mode picture placer", () => {
   it("places a trimmed picture, and the saved file holds its kept pixels", async () => {
     const target = join(desktop.home, "picture-placed.pdf");
+    const picture = join(desktop.home, "gradient.png");
+    writePicture(picture);
     const session = await driver.session([WRITER, `--automation-save-to=${target}`]);
     try {
       const editTab = `return [...document.querySelectorAll('.modes [role="tab"]')].find((b) => b.textContent.trim() === "Правка")`;
@@ -42,7 +64,7 @@ describe("edit mode picture placer", { skip: !existsSync(PICTURE) && "no picture
       await session.execute(`${editTab}.click()`);
       await session.waitFor(`return document.querySelector(".page-cell .object-overlay") !== null`);
       const found = await session.command("POST", "/element", { using: "css selector", value: ".toolbar input[type=file]" });
-      await session.command("POST", `/element/${Object.values(found)[0]}/value`, { text: PICTURE });
+      await session.command("POST", `/element/${Object.values(found)[0]}/value`, { text: picture });
       await session.waitFor(`return document.querySelector(".image-placer .placer-crop") !== null`, 10_000);
       await sleep(300);
       // The bottom-right handle dragged half way back to the top-left corner.
