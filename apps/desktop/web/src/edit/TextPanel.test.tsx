@@ -42,6 +42,7 @@ describe("TextPanel", () => {
     expect(screen.getByText(/В этом шрифте нет знаков:/)).toBeTruthy();
     expect(button.disabled).toBe(true);
     type("abc");
+    expect(button.disabled).toBe(true); // until the check has answered
     await settle();
     expect(button.disabled).toBe(false);
     await act(async () => fireEvent.click(button));

@@ -32,6 +32,8 @@ export function TextPanel({ systemFonts, documentFonts, onLoadFont, onCheck, onP
   const [color, setColor] = useState<Rgb>(DEFAULT_TEXT_COLOR);
   const [choice, setChoice] = useState<FontChoice>(NO_FONT);
   const [missing, setMissing] = useState("");
+  // While a check is pending the text may hold letters the font lacks.
+  const [checking, setChecking] = useState(false);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const onChoice = useCallback((next: FontChoice) => setChoice(next), []);
@@ -42,7 +44,10 @@ export function TextPanel({ systemFonts, documentFonts, onLoadFont, onCheck, onP
     () =>
       debouncedCheck(
         async ({ c, text }: { c: FontChoice; text: string }) => onCheck(await fontOf(c), text),
-        (answer: string | null) => setMissing(answer ?? ""),
+        (answer: string | null) => {
+          setMissing(answer ?? "");
+          setChecking(false);
+        },
         checkDelayMs,
       ),
     [onCheck, fontOf, checkDelayMs],
@@ -52,11 +57,15 @@ export function TextPanel({ systemFonts, documentFonts, onLoadFont, onCheck, onP
     if (text.trim() === "" || !chosen) {
       checker.cancel();
       setMissing("");
-    } else checker.request({ c: choice, text });
+      setChecking(false);
+    } else {
+      setChecking(true);
+      checker.request({ c: choice, text });
+    }
   }, [text, choice, chosen, checker]);
 
   const missingList = Array.from(missing);
-  const canPlace = text.trim() !== "" && chosen && missingList.length === 0 && !busy;
+  const canPlace = text.trim() !== "" && chosen && missingList.length === 0 && !checking && !busy;
 
   async function place() {
     setBusy(true);
