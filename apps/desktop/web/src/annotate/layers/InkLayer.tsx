@@ -29,7 +29,7 @@ export type InkLayerProps = {
   onStroke?: (stroke: InkPoint[]) => void;
 };
 
-type Capture = { points: InkPoint[]; straight: [InkPoint, InkPoint] | null };
+type Capture = { points: InkPoint[]; straight: [InkPoint, InkPoint] | null; frame: number | null };
 
 export const InkLayer = memo(function InkLayer(props: InkLayerProps) {
   const { paper, scale } = props;
@@ -43,25 +43,32 @@ export const InkLayer = memo(function InkLayer(props: InkLayerProps) {
     if ((e.button ?? 0) !== 0 || !surface.current) return;
     const box = surface.current.getBoundingClientRect();
     const first = pointerPoint(e.clientX, e.clientY, box);
-    capture.current = { points: [first], straight: null };
+    capture.current = { points: [first], straight: null, frame: null };
     setShown([first]);
+    // A move only records its point; the shown stroke is worked out once a
+    // frame from every point captured, however many moves came in between.
+    const show = () => {
+      const c = capture.current;
+      if (!c) return;
+      c.frame = null;
+      setShown(c.straight ?? smoothStroke(c.points, props.passes));
+    };
     startDrag(
       e,
       (_dx, _dy, move) => {
         const c = capture.current!;
         const at = pointerPoint(move.clientX, move.clientY, box);
-        if (move.shiftKey) {
-          c.straight = straightLine(c.points[0], at, paper);
-          setShown(c.straight);
-        } else {
+        if (move.shiftKey) c.straight = straightLine(c.points[0], at, paper);
+        else {
           c.straight = null;
           c.points.push(at);
-          setShown(smoothStroke(c.points, props.passes));
         }
+        if (c.frame === null) c.frame = requestAnimationFrame(show);
       },
       () => {
         const c = capture.current!;
         capture.current = null;
+        if (c.frame !== null) cancelAnimationFrame(c.frame);
         setShown(null);
         const stroke = finishStroke(c.points, c.straight, props.passes, paper);
         if (stroke) props.onStroke?.(stroke);

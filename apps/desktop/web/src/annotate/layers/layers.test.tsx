@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render } from "@testing-library/react";
+import { cleanup, fireEvent, render, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Rgb } from "../../engine/editPlan";
 import { AnnotationLayer, MarkupLayer, type LayerAnnotation } from "./AnnotationLayer";
@@ -93,13 +93,15 @@ describe("InkLayer", () => {
     expect(props.onStroke).not.toHaveBeenCalled();
   });
 
-  it("reports a freehand stroke thinned to its shape, and a Shift line snapped to its angle", () => {
+  it("reports a freehand stroke thinned to its shape, and a Shift line snapped to its angle", async () => {
     const props = base();
     const { container } = render(<InkLayer {...props} />);
     const surface = container.querySelector(".ink-surface")!;
     fireEvent.pointerDown(surface, { button: 0, clientX: 0, clientY: 100 });
     for (let i = 1; i <= 10; i++) fireEvent.pointerMove(window, { clientX: i * 10, clientY: 100 - i * 5 });
-    expect(container.querySelector(".ink-stroke.active")).not.toBeNull();
+    // The growing stroke is shown at the next frame, from every point captured so far.
+    await waitFor(() => expect(container.querySelector(".ink-stroke.active")).not.toBeNull());
+    expect(container.querySelector(".ink-stroke.active")!.getAttribute("d")!.split("L").length).toBeGreaterThanOrEqual(11);
     fireEvent.pointerUp(window);
     expect(props.onStroke).toHaveBeenCalledWith([{ x: 0, y: 0 }, { x: 0.5, y: 0.5 }]);
 
