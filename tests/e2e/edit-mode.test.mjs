@@ -1,6 +1,7 @@
-// End-to-end test of the edit mode in the real application: a text line of a
-// word-processor export is dragged with the mouse on the object layer, the
-// document is saved, and poppler reads the line at its new place.
+// End-to-end tests of the edit mode in the real application: a text line of a
+// word-processor export is dragged with the mouse on the object layer, or
+// widened by its right handle, the document is saved, and poppler reads the
+// line at its new place and width.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
@@ -77,6 +78,58 @@ describe("edit mode", () => {
     } catch (error) {
       const shot = await session.command("GET", "/screenshot").catch(() => null);
       if (shot) (await import("node:fs")).writeFileSync(join((await import("node:os")).tmpdir(), "edit-mode-failure.png"), Buffer.from(shot, "base64"));
+      throw error;
+    } finally {
+      await session.close();
+    }
+  });
+
+  it("resizes a text line by its right handle, and the saved file shows it wider", async () => {
+    const target = join(desktop.home, "resized-line.pdf");
+    const session = await driver.session([WRITER, `--automation-save-to=${target}`]);
+    try {
+      const editTab = `return [...document.querySelectorAll('.modes [role="tab"]')].find((b) => b.textContent.trim() === "Правка")`;
+      await session.waitFor(`${editTab} !== undefined`, 10_000);
+      await session.execute(`${editTab}.click()`);
+      await session.waitFor(`return document.querySelector(".page-cell .object-overlay") !== null`);
+      await sleep(1500); // the page's objects are listed
+      const first = wordBox(WRITER, "This");
+      const last = wordBox(WRITER, "blog.");
+      const layer = await session.execute(`const r = document.querySelector(".page-cell .object-overlay").getBoundingClientRect();
+        return { left: r.left, top: r.top, width: r.width, height: r.height };`);
+      const px = layer.width / 595.304;
+      const x = Math.round(layer.left + ((first.xMin + first.xMax) / 2) * px);
+      const y = Math.round(layer.top + ((first.yMin + first.yMax) / 2) * px);
+      const step = (mx, my) => ({ type: "pointerMove", x: mx, y: my, origin: "viewport", duration: 50 });
+      await session.command("POST", "/actions", {
+        actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [
+          step(x, y), { type: "pause", duration: 100 }, { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 },
+        ] }],
+      });
+      await session.waitFor(`return document.querySelectorAll(".object-overlay .object-handle").length === 8`);
+      // The east handle (fourth of the eight) dragged 100 pixels to the right.
+      const handle = await session.execute(`const r = document.querySelectorAll(".object-overlay .object-handle")[3].getBoundingClientRect();
+        return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+      await session.command("POST", "/actions", {
+        actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [
+          step(handle.x, handle.y), { type: "pause", duration: 100 }, { type: "pointerDown", button: 0 },
+          step(handle.x + 50, handle.y), step(handle.x + 100, handle.y), { type: "pause", duration: 100 },
+          { type: "pointerUp", button: 0 },
+        ] }],
+      });
+      await sleep(1500); // the live edits reach the document
+      await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [
+        { type: "keyDown", value: "\uE009" }, { type: "keyDown", value: "s" }, { type: "keyUp", value: "s" }, { type: "keyUp", value: "\uE009" },
+      ] }] });
+      await waitForFile(target);
+      const firstAfter = wordBox(target, "This");
+      const lastAfter = wordBox(target, "blog.");
+      const tolerance = 7 / px;
+      assert.ok(Math.abs(firstAfter.xMin - first.xMin) <= tolerance, `the left edge stays: ${first.xMin} -> ${firstAfter.xMin}`);
+      assert.ok(Math.abs(lastAfter.xMax - last.xMax - 100 / px) <= tolerance, `the right edge follows the handle: ${last.xMax} -> ${lastAfter.xMax}`);
+    } catch (error) {
+      const shot = await session.command("GET", "/screenshot").catch(() => null);
+      if (shot) (await import("node:fs")).writeFileSync(join((await import("node:os")).tmpdir(), "edit-resize-failure.png"), Buffer.from(shot, "base64"));
       throw error;
     } finally {
       await session.close();
