@@ -135,4 +135,44 @@ describe("edit mode", () => {
       await session.close();
     }
   });
+
+  it("the inspector's Убрать takes the selected line out of the saved file", async () => {
+    const target = join(desktop.home, "removed-line.pdf");
+    const session = await driver.session([WRITER, `--automation-save-to=${target}`]);
+    try {
+      const editTab = `return [...document.querySelectorAll('.modes [role="tab"]')].find((b) => b.textContent.trim() === "Правка")`;
+      await session.waitFor(`${editTab} !== undefined`, 10_000);
+      await session.execute(`${editTab}.click()`);
+      await session.waitFor(`return document.querySelector(".page-cell .object-overlay") !== null`);
+      await sleep(1500); // the page's objects are listed
+      const word = wordBox(WRITER, "This");
+      const layer = await session.execute(`const r = document.querySelector(".page-cell .object-overlay").getBoundingClientRect();
+        return { left: r.left, top: r.top, width: r.width };`);
+      const px = layer.width / 595.304;
+      const x = Math.round(layer.left + ((word.xMin + word.xMax) / 2) * px);
+      const y = Math.round(layer.top + ((word.yMin + word.yMax) / 2) * px);
+      await session.command("POST", "/actions", {
+        actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [
+          { type: "pointerMove", x, y, origin: "viewport", duration: 50 }, { type: "pause", duration: 100 },
+          { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 },
+        ] }],
+      });
+      const remove = `return [...document.querySelectorAll(".object-panel .panel-actions button")].find((b) => b.textContent === "Убрать")`;
+      await session.waitFor(`${remove} !== undefined`);
+      await session.execute(`${remove}.click()`);
+      await session.waitFor(`return document.querySelector(".object-box.hidden") !== null`);
+      await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [
+        { type: "keyDown", value: "\uE009" }, { type: "keyDown", value: "s" }, { type: "keyUp", value: "s" }, { type: "keyUp", value: "\uE009" },
+      ] }] });
+      await waitForFile(target);
+      const text = execFileSync("pdftotext", [target, "-"]).toString();
+      assert.ok(!text.includes("This"), `the line is gone: ${JSON.stringify(text)}`);
+    } catch (error) {
+      const shot = await session.command("GET", "/screenshot").catch(() => null);
+      if (shot) (await import("node:fs")).writeFileSync(join((await import("node:os")).tmpdir(), "edit-remove-failure.png"), Buffer.from(shot, "base64"));
+      throw error;
+    } finally {
+      await session.close();
+    }
+  });
 });
