@@ -71,6 +71,26 @@ describe("ObjectPanel", () => {
     expect(props.onMoveTo).toHaveBeenCalledWith(100, 650);
   });
 
+  it("Escape restores the shown value and commits nothing; Enter commits", async () => {
+    const { props } = setup();
+    const input = screen.getByLabelText("X") as HTMLInputElement;
+    input.focus();
+    fireEvent.focus(input);
+    fireEvent.change(input, { target: { value: "300" } });
+    await act(async () => {
+      fireEvent.keyDown(input, { key: "Escape" });
+      await Promise.resolve();
+    });
+    fireEvent.blur(input);
+    expect(input.value).toBe("100");
+    expect(props.onMoveTo).not.toHaveBeenCalled();
+    input.focus();
+    fireEvent.focus(input);
+    fireEvent.change(input, { target: { value: "120" } });
+    fireEvent.keyDown(input, { key: "Enter" });
+    expect(props.onMoveTo).toHaveBeenCalledWith(120, 700);
+  });
+
   it("speaks of the page as shown on a turned page and sends unrotated boxes", () => {
     const { props } = setup({ page: { widthPt: 600, heightPt: 800, rotationDeg: 90 } });
     // At 90 degrees the shown x is the unrotated y.

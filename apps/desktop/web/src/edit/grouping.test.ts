@@ -77,3 +77,12 @@ describe("a selected line stays whole", () => {
     expect(after[0]).toMatchObject({ font: "Helvetica", text: "a" });
   });
 });
+
+describe("the Контуры switch", () => {
+  it("with contours off, touching pieces of one paint stay apart while lines still form", () => {
+    const objects = [path(0, 0, 0), path(1, 10, 0), text(2, 100, "a"), text(3, 106, "b")];
+    const size = { width: 595, height: 842 };
+    expect(members(groupObjects(objects, size, true))).toEqual([[0, 1], [2, 3]]);
+    expect(members(groupObjects(objects, size, false))).toEqual([[0], [1], [2, 3]]);
+  });
+});
