@@ -27,6 +27,7 @@ import { ThumbnailRenderer } from "../sidebar";
 import { SearchSlot } from "../search/SearchSlot";
 import { ToolSettingsSlot } from "../annotate/ToolSettingsSlot";
 import { NotesSlot } from "../annotate/NotesSlot";
+import { markFromStrips, selectionStrips } from "../annotate/selectionMarks";
 import { EditPanels } from "../edit/EditPanels";
 import { FormSlot } from "../forms/FormSlot";
 import { renderTextImage } from "../signatures/picture";
@@ -149,6 +150,7 @@ function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: F
         </main>
       ) : (
         <Stage
+          selectionStrips={selectionStrips}
           sidebar={<SideContent tools={tools} renderer={renderer} />}
           pageView={<ReadingView tools={tools} engine={props.engine} />}
           pageGrid={<GridView renderer={renderer} />}
@@ -159,7 +161,7 @@ function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: F
               {mode === "edit" && <EditPanels engine={props.engine} />}
               {mode === "annotate" && signaturePopover && <SignaturePopover engine={props.engine} />}
               {mode === "annotate" && <FormSlot />}
-              {menu && <ContextMenu x={menu.x} y={menu.y} items={contextMenuItems(tools, menu, {})} onClose={() => setFrame(frame, { menu: null })} />}
+              {menu && <ContextMenu x={menu.x} y={menu.y} items={contextMenuItems(tools, menu, { markFromStrips: (tool, strips) => markFromStrips(ws.store, tool, strips, tools.t) })} onClose={() => setFrame(frame, { menu: null })} />}
             </>
           }
         />

@@ -1,0 +1,59 @@
+// Marks from the page's text selection (the context menu's "Подсветить",
+// "Подчеркнуть", "Зачеркнуть"): the selection's strips on the pages, each
+// finished as a gesture of the chosen tool.
+import type { Rect } from "../shared/geometry";
+import type { Store } from "../shared/store";
+import type { WorkspaceState } from "../workspace/state";
+import { drawLineMark } from "./markActions";
+
+export type SelectionStrip = { page: number; rect: Rect };
+
+type Box = { left: number; top: number; width: number; height: number };
+
+/** A client rectangle as a strip of the page whose paper box holds its centre, or null. */
+export function stripOf(r: Box, papers: ReadonlyArray<{ page: number; box: Box }>): SelectionStrip | null {
+  if (r.width < 0.5 || r.height < 0.5) return null;
+  const cx = r.left + r.width / 2;
+  const cy = r.top + r.height / 2;
+  const hit = papers.find(({ box }) => cx >= box.left && cx <= box.left + box.width && cy >= box.top && cy <= box.top + box.height);
+  if (!hit) return null;
+  const { box } = hit;
+  return {
+    page: hit.page,
+    rect: {
+      x: (r.left - box.left) / box.width,
+      y: 1 - (r.top - box.top) / box.height - r.height / box.height,
+      width: r.width / box.width,
+      height: r.height / box.height,
+    },
+  };
+}
+
+/** The strips of the document's current text selection. */
+export function selectionStrips(doc: Document = document): SelectionStrip[] {
+  const selection = doc.getSelection();
+  if (!selection || selection.rangeCount === 0) return [];
+  const papers = [...doc.querySelectorAll<HTMLElement>(".page-cell")].flatMap((cell) => {
+    const paper = cell.querySelector(".page-paper");
+    return paper ? [{ page: Number(cell.dataset.page) - 1, box: paper.getBoundingClientRect() }] : [];
+  });
+  const strips: SelectionStrip[] = [];
+  for (let i = 0; i < selection.rangeCount; i++) {
+    for (const r of selection.getRangeAt(i).getClientRects()) {
+      const strip = stripOf(r, papers);
+      if (strip) strips.push(strip);
+    }
+  }
+  return strips;
+}
+
+/** Each strip finished as a gesture of the tool; without strips the status asks for a selection. */
+export function markFromStrips(store: Store<WorkspaceState>, tool: string, strips: unknown, t: (text: string) => string): void {
+  const list = Array.isArray(strips) ? (strips as SelectionStrip[]) : [];
+  if (list.length === 0) {
+    store.update((s) => ({ ...s, status: t("Сначала выделите текст на странице") }));
+    return;
+  }
+  for (const { page, rect } of list) store.dispatch(drawLineMark, { tool, page, rect, status: t });
+  document.getSelection()?.removeAllRanges();
+}
