@@ -149,3 +149,41 @@ describe("cover", () => {
     assert.ok(after.trim().length > 0, "text outside the cover stays");
   });
 });
+
+describe("note and callout", () => {
+  it("a note and a callout typed on the page are listed in the notes panel and saved as annotations", async () => {
+    const target = join(desktop.home, "noted.pdf");
+    const session = await driver.session([FOUR, `--automation-save-to=${target}`]);
+    const type = async (text) => {
+      await session.waitFor(`return document.activeElement?.closest(".text-overlay") != null`, 5_000);
+      await keys(session, [...text]);
+      await session.execute(`document.querySelector('.text-overlay button[type="submit"]').click(); return 1;`);
+    };
+    try {
+      const [left, top, width, , shown] = await annotate(session, "Записка");
+      const click = (fx, fy) =>
+        pointer(session, [
+          { type: "pointerMove", x: left + Math.round(width * fx), y: top + Math.round(shown * fy), duration: 0 },
+          { type: "pointerDown", button: 0 },
+          { type: "pointerUp", button: 0 },
+        ]);
+      await click(0.15, 0.3);
+      await type("check");
+      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .annot-note') !== null`, 5_000);
+      const pick = `[...document.querySelectorAll(".toolbar button")].find((b) => (b.title ?? "").startsWith("Выноска —"))`;
+      await session.execute(`${pick}.click(); return 1;`);
+      await click(0.7, 0.6);
+      await type("see here");
+      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .callout')?.textContent.includes("see here")`, 5_000);
+      await session.execute(`[...document.querySelectorAll("button")].find((b) => (b.title ?? "").startsWith("Примечания —")).click(); return 1;`);
+      await session.waitFor(`return document.querySelectorAll(".comments-panel .comment").length === 2`, 5_000);
+      await screenshot(session, "note-callout");
+      await save(session, target);
+    } finally {
+      await session.close();
+    }
+    const qdf = execFileSync("qpdf", ["--qdf", "--object-streams=disable", target, "-"]).toString("latin1");
+    assert.match(qdf, /\/Subtype\s*\/Text\b/, "the note is a text annotation");
+    assert.match(qdf, /\/Subtype\s*\/FreeText\b/, "the callout is a free-text annotation");
+  });
+});
