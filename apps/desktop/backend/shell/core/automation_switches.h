@@ -7,6 +7,12 @@
 //                                 to a PDF file at PATH (the print-to-file printer)
 //   --automation-print-drawn      printing draws the pages even for a printer
 //                                 that takes PDF as it is
+//   --automation-open=PATH        the file-open dialog answers PATH; given
+//                                 again, it answers all of them in order
+//   --automation-update-endpoint=URL  the updater asks only URL for its manifest
+//   --automation-update-ca=PATH   the updater trusts the roots in PATH
+//   --automation-update-key=KEY   the updater verifies with KEY (Base64 of a
+//                                 minisign public-key file)
 #pragma once
 
 #include <optional>
@@ -21,6 +27,10 @@ struct AutomationSwitches {
   std::optional<std::string> folder;
   std::optional<std::string> print_to;
   bool print_drawn = false;
+  std::vector<std::string> open_files;
+  std::optional<std::string> update_endpoint;
+  std::optional<std::string> update_ca;
+  std::optional<std::string> update_key;
 };
 
 // Whether `argument` is one of these switches (so it is no file to open).

@@ -15,6 +15,16 @@ TEST(AutomationSwitches, ReadsPathsAndFlags) {
   EXPECT_TRUE(switches.print_drawn);
 }
 
+TEST(AutomationSwitches, GathersOpenedFilesAndUpdaterSettings) {
+  const auto switches = read_automation_switches(
+      {"--automation-open=/a.pdf", "--automation-update-endpoint=https://127.0.0.1:8443/latest.json",
+       "--automation-open=/b c.pdf", "--automation-update-ca=/tmp/ca.pem", "--automation-update-key=UldL"});
+  EXPECT_EQ(switches.open_files, (std::vector<std::string>{"/a.pdf", "/b c.pdf"}));
+  EXPECT_EQ(switches.update_endpoint, "https://127.0.0.1:8443/latest.json");
+  EXPECT_EQ(switches.update_ca, "/tmp/ca.pem");
+  EXPECT_EQ(switches.update_key, "UldL");
+}
+
 TEST(AutomationSwitches, IgnoresLookAlikesAndEmptyValues) {
   const auto switches = read_automation_switches({"--automation-save-to", "--automation-save-toX=/a",
                                                   "--automation-folder=", "-automation-print-to=/p"});
@@ -22,6 +32,7 @@ TEST(AutomationSwitches, IgnoresLookAlikesAndEmptyValues) {
   EXPECT_FALSE(switches.folder);
   EXPECT_FALSE(switches.print_to);
   EXPECT_FALSE(switches.print_drawn);
+  EXPECT_TRUE(read_automation_switches({"--automation-open=", "--automation-update-ca="}).open_files.empty());
   EXPECT_TRUE(is_automation_switch("--automation-folder=/x"));
   EXPECT_FALSE(is_automation_switch("--automation"));
   EXPECT_FALSE(is_automation_switch("/tmp/--automation-x.pdf"));

@@ -157,6 +157,14 @@ void run_shell_operation(ShellApp& shell, PageWindow& window, std::string_view o
   if (operation == "plugin:dialog|open" && test_answers.folder && bool_member(args->find("options"), "directory")) {
     return reply.send(json_answer(json_string(*test_answers.folder)));
   }
+  if (operation == "plugin:dialog|open" && !test_answers.open_files.empty() &&
+      !bool_member(args->find("options"), "directory")) {
+    json::JsonWriter out;
+    out.begin_array();
+    for (const std::string& path : test_answers.open_files) out.string(path);
+    out.end_array();
+    return reply.send(json_answer(out.take()));
+  }
   if (operation == "plugin:dialog|open") return open_dialog(window, args->find("options"), std::move(reply));
   if (operation == "plugin:dialog|save") return save_dialog(window, args->find("options"), std::move(reply));
   if (is_print_operation(operation)) return run_print_operation(shell, window, operation, *args, std::move(reply));

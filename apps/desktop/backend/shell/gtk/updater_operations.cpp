@@ -21,8 +21,10 @@ namespace {
 
 using json::json_string;
 
-Updater& the_updater() {
-  static Updater updater([] {
+// The first call settles the settings: the build's, and under automation the
+// test's own endpoint, roots and key when it gives them.
+Updater& the_updater(const AutomationSwitches* test_settings = nullptr) {
+  static Updater updater([test_settings] {
     UpdaterSettings settings;
     settings.product = std::string(kProductName);
     settings.current_version = std::string(kVersion);
@@ -31,6 +33,11 @@ Updater& the_updater() {
     settings.public_key = std::string(kUpdatePublicKey);
     if (auto exe = platform::executable_dir()) settings.executable_dir = *exe;
     if (auto cache = platform::cache_dir()) settings.download_dir = *cache / "updates";
+    if (test_settings) {
+      if (test_settings->update_endpoint) settings.endpoints = {*test_settings->update_endpoint};
+      if (test_settings->update_ca) settings.ca_file = *test_settings->update_ca;
+      if (test_settings->update_key) settings.public_key = *test_settings->update_key;
+    }
     return settings;
   }());
   return updater;
@@ -128,6 +135,7 @@ IpcAnswer download_answer(ShellApp& shell, bool then_install) {
 bool is_updater_operation(std::string_view operation) { return operation.starts_with("plugin:updater|"); }
 
 void run_updater_operation(ShellApp& shell, std::string_view operation, IpcReply reply) {
+  if (shell.automation()) the_updater(&shell.automation_switches());
   auto shared = std::make_shared<IpcReply>(std::move(reply));
   const std::string name(operation);
   std::thread([&shell, shared, name] {
