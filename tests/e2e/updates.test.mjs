@@ -1,0 +1,241 @@
+// Updates in the real window. A copy run from the build tree says plainly
+// that it does not update itself. A packaged install, installed into a
+// private home, checks a local HTTPS server (its own test certificate
+// authority and signing key, given through the automation switches): an
+// older version is no update, an archive signed with another key or signed
+// as an older version is refused with the updater's message, and a good one
+// is downloaded with progress, verified, installed in place and restarted.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:https";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { Desktop, ROOT, Session, sleep } from "./harness.mjs";
+
+const CTRL = "\uE009";
+const ALT = "\uE00A";
+const ARTIFACTS = join(ROOT, "build/e2e-artifacts");
+// The page's own check 3 s after start runs first: one check at a time.
+const BACKGROUND_CHECK_MS = 4000;
+const have = (tool) => spawnSync("sh", ["-c", `command -v ${tool}`]).status === 0;
+
+function run(command, args, options = {}) {
+  const result = spawnSync(command, args, { encoding: "utf8", timeout: 300_000, ...options });
+  assert.equal(result.status, 0, `${command} ${args.join(" ")} failed: ${result.stderr}`);
+  return result.stdout;
+}
+
+async function updateKey(session) {
+  await session.command("POST", "/actions", {
+    actions: [{ type: "key", id: "keyboard", actions: [
+      { type: "keyDown", value: CTRL }, { type: "keyDown", value: ALT }, { type: "keyDown", value: "u" },
+      { type: "keyUp", value: "u" }, { type: "keyUp", value: ALT }, { type: "keyUp", value: CTRL },
+    ] }],
+  });
+}
+
+async function screenshot(session, name) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  const png = await session.command("GET", "/screenshot");
+  writeFileSync(join(ARTIFACTS, name), Buffer.from(png, "base64"));
+}
+
+const barText = (session, selector = ".update-bar") =>
+  session.waitFor(`const bar = document.querySelector(${JSON.stringify(selector)}); return bar ? bar.textContent : false;`, 30_000);
+
+let desktop;
+before(async () => {
+  desktop = await Desktop.start();
+});
+after(async () => {
+  await desktop?.stop();
+});
+
+describe("updates", () => {
+  it("a copy run from the build tree says it does not update itself", async () => {
+    const driver = await desktop.driver();
+    const session = await driver.session();
+    try {
+      await session.waitFor(`return !!document.querySelector(".app")`);
+      await sleep(BACKGROUND_CHECK_MS);
+      await updateKey(session);
+      const text = await barText(session, ".update-bar.bad");
+      assert.match(text, /^Не удалось проверить обновления: .*was not installed from a release package and does not update itself\. Скачать вручную: /);
+      assert.equal(await session.execute(`return document.querySelector(".update-bar.bad").getAttribute("role")`), "status");
+      await screenshot(session, "update-bar.png");
+      await session.execute(`document.querySelector(".update-bar-close").click()`);
+      await session.waitFor(`return !document.querySelector(".update-bar")`);
+    } finally {
+      await session.close();
+    }
+  });
+
+  const tools = ["minisign", "openssl", "zstd"].every(have);
+  it("a packaged install updates itself from a local server and refuses what it must", { skip: !tools && "minisign, openssl or zstd missing" }, async () => {
+    const out = mkdtempSync(join(tmpdir(), "tavorin-update-"));
+    const server = createTestServer(out);
+    try {
+      // The running release, installed for the user.
+      const archive = run(join(ROOT, "scripts/package"), ["--no-build", "--out", join(out, "pkg")]).trim();
+      const home = desktop.home;
+      run(join(out, "pkg/tavorin-install"), [archive], { env: { ...process.env, HOME: home, XDG_DATA_HOME: "", XDG_CONFIG_HOME: "" } });
+      const installed = join(home, ".local/opt/tavorin");
+      const current = /^version=(.+)$/m.exec(readFileSync(join(installed, "tavorin-release"), "utf8"))[1];
+      const [major, minor, patch] = current.split(".").map(Number);
+      const newer = `${major}.${minor}.${patch + 1}`;
+      const older = `${major}.${minor}.${Math.max(0, patch - 1)}`;
+
+      // Keys: ours, and a stranger's.
+      const key = makeKey(out, "ours");
+      const stranger = makeKey(out, "stranger");
+      const newArchive = repack(out, archive, current, newer);
+      const sign = (secret, version, name) => {
+        run("minisign", ["-S", "-s", secret, "-m", newArchive, "-x", join(out, name), "-t", `product:TavorinPDF version:${version} platform:linux-x64`]);
+        return readFileSync(join(out, name), "utf8");
+      };
+      const signatures = { good: sign(key.secret, newer, "good.minisig"), stranger: sign(stranger.secret, newer, "stranger.minisig"), rollback: sign(key.secret, older, "old.minisig") };
+      await server.listening;
+      const base = `https://127.0.0.1:${server.port}`;
+      server.files.set("/pkg.tar.zst", readFileSync(newArchive));
+      const offer = (version, signature) =>
+        server.files.set("/latest.json", JSON.stringify({ version, notes: "", platforms: { "linux-x64": { url: `${base}/pkg.tar.zst`, signature } } }));
+
+      const driver = await desktop.driver();
+      const args = [`--automation-update-endpoint=${base}/latest.json`, `--automation-update-ca=${server.ca}`, `--automation-update-key=${key.publicBase64}`];
+      const session = await new WebDriverFor(driver, join(installed, "bin/tavorin")).session(args);
+      try {
+        await session.waitFor(`return !!document.querySelector(".app")`);
+        await sleep(BACKGROUND_CHECK_MS);
+        // An older version on the server: nothing to update.
+        offer(older, signatures.good);
+        await updateKey(session);
+        assert.equal(await barText(session), `Установлена последняя версия (${current}).×`);
+        await session.execute(`document.querySelector(".update-bar-close").click()`);
+
+        for (const [signature, expected] of [
+          [signatures.stranger, /^Не получилось обновиться: the update is signed with another key than this application trusts\. Можно скачать новую версию: /],
+          [signatures.rollback, /Не получилось обновиться: the update is signed as version .* but offered as .*\. Можно скачать/],
+        ]) {
+          offer(newer, signature);
+          await updateKey(session);
+          assert.match(await barText(session, ".update-bar.bad"), expected);
+          await session.execute(`document.querySelector(".update-bar-close").click()`);
+        }
+
+        // The good archive: progress, then the restart on the user's word.
+        offer(newer, signatures.good);
+        await updateKey(session);
+        await session.waitFor(`return !!document.querySelector(".update-bar .update-bar-go")`, 60_000);
+        assert.match(await barText(session), new RegExp(`Версия ${newer.replaceAll(".", "\\.")} скачана и установится при перезапуске\\.`));
+        await screenshot(session, "update-ready.png");
+        await session.execute(`document.querySelector(".update-bar-go").click()`);
+        await waitUntil(() => /version=(.+)/.exec(readFileSync(join(installed, "tavorin-release"), "utf8"))?.[1] === newer, 30_000);
+      } finally {
+        await session.close();
+      }
+      // Restarted from the installed path.
+      const pid = await waitUntil(() => processOf(join(installed, "bin/tavorin")), 20_000);
+      process.kill(Number(pid), "SIGTERM");
+    } finally {
+      server.close();
+      rmSync(out, { recursive: true, force: true });
+    }
+  });
+});
+
+async function waitUntil(probe, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    let value = null;
+    try {
+      value = probe();
+    } catch {
+      // not yet
+    }
+    if (value) return value;
+    if (Date.now() > end) throw new Error("timed out");
+    await sleep(200);
+  }
+}
+
+function processOf(executable) {
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (readlinkSync(`/proc/${pid}/exe`) === executable) return pid;
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return null;
+}
+
+// A minisign key pair without a password; the public key as the updater takes it.
+function makeKey(dir, name) {
+  const secret = join(dir, `${name}.key`);
+  const pub = join(dir, `${name}.pub`);
+  run("minisign", ["-G", "-W", "-f", "-p", pub, "-s", secret]);
+  return { secret, publicBase64: readFileSync(pub).toString("base64") };
+}
+
+// The installed release again, labelled as `newer`.
+function repack(dir, archive, current, newer) {
+  const stage = join(dir, "stage");
+  mkdirSync(stage);
+  run("tar", ["--zstd", "-xf", archive, "-C", stage]);
+  const from = join(stage, `tavorin-${current}-linux-x64`);
+  const to = join(stage, `tavorin-${newer}-linux-x64`);
+  cpSync(from, to, { recursive: true });
+  rmSync(from, { recursive: true });
+  writeFileSync(join(to, "tavorin-release"), `product=TavorinPDF\nversion=${newer}\nplatform=linux-x64\n`);
+  const out = join(dir, `tavorin-${newer}-linux-x64.tar.zst`);
+  run("sh", ["-c", `tar -C "${stage}" -cf - "tavorin-${newer}-linux-x64" | zstd -q -f -o "${out}"`]);
+  return out;
+}
+
+// A loopback HTTPS server with a certificate from its own authority.
+function createTestServer(dir) {
+  const ca = join(dir, "ca.pem");
+  const caKey = join(dir, "ca.key");
+  const key = join(dir, "server.key");
+  const csr = join(dir, "server.csr");
+  const cert = join(dir, "server.pem");
+  const ext = join(dir, "server.ext");
+  run("openssl", ["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", caKey, "-out", ca, "-days", "2", "-subj", "/CN=Tavorin test CA"]);
+  run("openssl", ["req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1"]);
+  writeFileSync(ext, "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
+  run("openssl", ["x509", "-req", "-in", csr, "-CA", ca, "-CAkey", caKey, "-CAcreateserial", "-out", cert, "-days", "2", "-extfile", ext]);
+  const files = new Map();
+  const server = createServer({ key: readFileSync(key), cert: readFileSync(cert) }, (request, response) => {
+    const body = files.get(request.url);
+    if (body === undefined) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "content-length": Buffer.byteLength(body) }).end(body);
+  });
+  const state = { files, ca, port: 0, close: () => server.close() };
+  state.listening = new Promise((resolve) => server.listen(0, "127.0.0.1", () => {
+    state.port = server.address().port;
+    resolve();
+  }));
+  return state;
+}
+
+// A WebDriver session on another binary than the harness's APP.
+class WebDriverFor {
+  constructor(driver, binary) {
+    this.driver = driver;
+    this.binary = binary;
+  }
+
+  async session(args) {
+    const created = await this.driver.request("POST", "/session", {
+      capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: this.binary, args: ["--automation", ...args] } } },
+    }, 120_000);
+    const session = new Session(this.driver, created.sessionId, created.capabilities);
+    await session.waitFor("return document.readyState === 'complete' && !!window.__TAVORIN__");
+    return session;
+  }
+}
