@@ -7,7 +7,7 @@
 // is downloaded with progress, verified, installed in place and restarted.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -104,6 +104,8 @@ describe("updates", () => {
 
       const driver = await desktop.driver();
       const args = [`--automation-update-endpoint=${base}/latest.json`, `--automation-update-ca=${server.ca}`, `--automation-update-key=${key.publicBase64}`];
+      let running = null;
+      let oldFile = 0;
       const session = await new WebDriverFor(driver, join(installed, "bin/tavorin")).session(args);
       try {
         await session.waitFor(`return !!document.querySelector(".app")`);
@@ -130,14 +132,21 @@ describe("updates", () => {
         await session.waitFor(`return !!document.querySelector(".update-bar .update-bar-go")`, 60_000);
         assert.match(await barText(session), new RegExp(`Версия ${newer.replaceAll(".", "\\.")} скачана и установится при перезапуске\\.`));
         await screenshot(session, "update-ready.png");
+        running = processOf(join(installed, "bin/tavorin"));
+        assert.ok(running, "the installed copy runs");
+        oldFile = statSync(join(installed, "bin/tavorin")).ino;
         await session.execute(`document.querySelector(".update-bar-go").click()`);
         await waitUntil(() => /version=(.+)/.exec(readFileSync(join(installed, "tavorin-release"), "utf8"))?.[1] === newer, 30_000);
       } finally {
         await session.close();
       }
       // Restarted from the installed path.
-      const pid = await waitUntil(() => processOf(join(installed, "bin/tavorin")), 20_000);
-      process.kill(Number(pid), "SIGTERM");
+      // The process runs the installed file again (the restart replaces its image in place).
+      await waitUntil(() => {
+        const now = statSync(join(installed, "bin/tavorin")).ino;
+        return now !== oldFile && statSync(`/proc/${running}/exe`).ino === now;
+      }, 20_000);
+      process.kill(Number(running), "SIGTERM");
     } finally {
       server.close();
       rmSync(out, { recursive: true, force: true });
