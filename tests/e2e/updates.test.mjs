@@ -64,6 +64,7 @@ describe("updates", () => {
       const text = await barText(session, ".update-bar.bad");
       assert.match(text, /^Не удалось проверить обновления: .*was not installed from a release package and does not update itself\. Скачать вручную: /);
       assert.equal(await session.execute(`return document.querySelector(".update-bar.bad").getAttribute("role")`), "status");
+      await sleep(500); // the next painted frame holds the bar
       await screenshot(session, "update-bar.png");
       await session.execute(`document.querySelector(".update-bar-close").click()`);
       await session.waitFor(`return !document.querySelector(".update-bar")`);
