@@ -241,7 +241,8 @@ describe("self-test", () => {
         if (/врезка с blob-PDF|ИТОГ: СЛОМАНО/.test(added)) break;
         await sleep(200);
       }
-      const lines = added.split("\n").filter((line) => line && !line.startsWith("из webview"));
+      // The page's version and update lines fall in between as they come.
+      const lines = added.split("\n").filter((line) => line && !/^(из webview|версия: |обновление: )/.test(line));
       assert.equal(lines[0], "--- запуск приложения ---");
       assert.match(lines[1], /^--- самодиагностика \d{4}-\d\d-\d\dT[\d:.]+Z ---$/);
       assert.ok(lines.includes("ИТОГ: отрисовка работает"), added);
