@@ -187,3 +187,36 @@ describe("note and callout", () => {
     assert.match(qdf, /\/Subtype\s*\/FreeText\b/, "the callout is a free-text annotation");
   });
 });
+
+describe("selecting marks", () => {
+  it("with no tool on, a highlight is picked and dragged by the mouse, and Delete removes it", async () => {
+    const session = await driver.session([FOUR]);
+    try {
+      const [left, top, width, , shown] = await annotate(session, "Маркер");
+      const at = (fx, fy) => ({ x: left + Math.round(width * fx), y: top + Math.round(shown * fy) });
+      const drag = (from, to) =>
+        pointer(session, [
+          { type: "pointerMove", ...from, duration: 0 },
+          { type: "pointerDown", button: 0 },
+          { type: "pointerMove", ...to, duration: 200 },
+          { type: "pointerUp", button: 0 },
+        ]);
+      await drag(at(0.2, 0.4), at(0.5, 0.45));
+      const mark = `document.querySelector('.page-cell[data-page="1"] .annotation[data-kind="highlight"]')`;
+      await session.waitFor(`return ${mark} !== null`, 5_000);
+      const before = await session.execute(`const r = ${mark}.getBoundingClientRect(); return [r.left, r.top];`);
+      // The tool off: marks take the pointer.
+      await session.execute(`document.querySelector(".toolbar button.active[aria-pressed='true']").click(); return 1;`);
+      await session.waitFor(`return document.querySelector(".tool-settings .tool-name") === null || !document.querySelector(".toolbar button[aria-pressed='true']")`, 5_000);
+      const grab = { x: Math.round(before[0]) + 5, y: Math.round(before[1]) + 3 };
+      await drag(grab, { x: grab.x + 60, y: grab.y + 40 });
+      await session.waitFor(`return ${mark}?.classList.contains("selected")`, 5_000);
+      const after = await session.execute(`const r = ${mark}.getBoundingClientRect(); return [r.left, r.top];`);
+      assert.ok(Math.abs(after[0] - before[0] - 60) < 3 && Math.abs(after[1] - before[1] - 40) < 3, `moved by the drag: ${before} -> ${after}`);
+      await keys(session, ["\uE017"]); // Delete
+      await session.waitFor(`return ${mark} === null`, 5_000);
+    } finally {
+      await session.close();
+    }
+  });
+});
