@@ -2,7 +2,7 @@
 // under Xvfb with a private session bus and private folders, its page
 // driven over WebDriver.
 import assert from "node:assert/strict";
-import { existsSync, readFileSync, realpathSync } from "node:fs";
+import { existsSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { Desktop, FIXTURES, sleep } from "./harness.mjs";
@@ -97,6 +97,41 @@ describe("commands", () => {
       assert.deepEqual(await session.run(render, opened.docId, 20, true), {
         kind: "[object ArrayBuffer]", length: 8 + 20 * 28 * 4, width: 20, height: 28, opaque: true,
       });
+    });
+  });
+
+  it("a page picture the page cannot take is refused at once with the reason", async () => {
+    await withSession([], async (session) => {
+      const opened = await invoke(session, "open_document", { path: A4_PDF, password: null });
+      const outcome = await session.run(`const bridge = window.__TAVORIN_BRIDGE__;
+        delete window.__TAVORIN_BRIDGE__;
+        try {
+          await window.__TAVORIN__.invoke("render_page", { docId: arguments[0], index: 0, width: 1240 });
+          return "answered";
+        } catch (thrown) {
+          return thrown;
+        } finally {
+          window.__TAVORIN_BRIDGE__ = bridge;
+        }`, opened.docId);
+      assert.equal(outcome, "ответ не передан странице: мост страницы не установлен");
+    });
+  });
+
+  it("run one at a time in arrival order, off the window's thread: shell operations answer meanwhile", async () => {
+    await withSession([], async (session) => {
+      // The engine reads all of a file that only starts like a PDF before it gives up.
+      const slow = join(desktop.home, "slow.pdf");
+      writeFileSync(slow, Buffer.concat([Buffer.from("%PDF-1.7\n"), Buffer.alloc(48 << 20, "0 obj stream endstream endobj\n")]));
+      const order = await session.run(`const [slow] = arguments;
+        const order = [];
+        const note = (name, call) => call.then(() => order.push(name), () => order.push(name));
+        await Promise.all([
+          note("open slow", window.__TAVORIN__.invoke("open_document", { path: slow, password: null })),
+          note("close", window.__TAVORIN__.invoke("close_document", { docId: 99 })),
+          note("version", window.__TAVORIN__.invoke("plugin:app|version")),
+        ]);
+        return order;`, slow);
+      assert.deepEqual(order, ["version", "open slow", "close"]);
     });
   });
 

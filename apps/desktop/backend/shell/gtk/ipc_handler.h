@@ -1,8 +1,10 @@
 // Command requests from the page: POST ipc://localhost/<command> with the
 // arguments as a JSON body. Only the page of the application's own origin,
 // showing in one of our windows, is served. "plugin:..." names are shell
-// operations (shell_operations.h); every other name is the backend's
-// command, run at once on the main thread (commands run one at a time).
+// operations (shell_operations.h), run at once on the main thread; every
+// other name is the backend's command, queued for the command worker
+// (commands run one at a time, in arrival order, off the main thread) and
+// answered on the main thread when it is done.
 #pragma once
 
 #include <webkit2/webkit2.h>

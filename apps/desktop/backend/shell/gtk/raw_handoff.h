@@ -2,14 +2,17 @@
 // in small pieces: the bytes go into a sealed anonymous memory file whose
 // descriptor is sent with a message to the requesting view's own web
 // process, where the shell's helper copies them into an ArrayBuffer for the
-// page. Nothing is named on disk, and only that process gets the descriptor.
+// page and replies whether it could. Nothing is named on disk, and only
+// that process gets the descriptor.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
-#include <optional>
+#include <expected>
+#include <functional>
 #include <span>
+#include <string>
 
 namespace tavorin::shell {
 
@@ -17,12 +20,35 @@ namespace tavorin::shell {
 inline constexpr std::size_t kHandoffMinimumBytes = 256 * 1024;
 
 // The message the helper in the web process listens for: parameters (tt)
-// = (delivery number, byte count), one descriptor.
+// = (delivery number, byte count), one descriptor. The helper replies with
+// a message of the same name and parameter (s): empty when the page got the
+// bytes, else why not.
 inline constexpr const char* kRawAnswerMessage = "tavorin:raw-answer";
 
-// Sends `bytes` to the page in `view`; answers the delivery number, or
-// nothing when the memory file could not be made (the caller then answers
-// in the body).
-std::optional<std::uint64_t> hand_off_raw_answer(WebKitWebView* view, std::span<const std::uint8_t> bytes);
+// A sealed memory file holding an answer's bytes; closes it when dropped.
+class SealedAnswer {
+ public:
+  SealedAnswer(int fd, std::size_t size) : fd_(fd), size_(size) {}
+  SealedAnswer(SealedAnswer&& other) noexcept;
+  SealedAnswer& operator=(SealedAnswer&& other) noexcept;
+  ~SealedAnswer();
+
+  int fd() const { return fd_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  int fd_ = -1;
+  std::size_t size_ = 0;
+};
+
+// Makes the memory file; any thread. Fails with the system's reason, in
+// which case the caller answers in the body.
+std::expected<SealedAnswer, std::string> seal_raw_answer(std::span<const std::uint8_t> bytes);
+
+// Sends the file to the page in `view` (main thread); `done` gets, on the
+// main thread, the delivery number once the page holds the bytes, or the
+// reason it does not.
+using HandoffDone = std::move_only_function<void(std::expected<std::uint64_t, std::string>)>;
+void hand_off_raw_answer(WebKitWebView* view, SealedAnswer answer, HandoffDone done);
 
 }  // namespace tavorin::shell

@@ -27,7 +27,28 @@ constexpr auto kProbeDelay = std::chrono::seconds(3);
 
 }  // namespace
 
-ShellApp::ShellApp(LaunchOptions options) : options_(std::move(options)) {}
+void run_on_main_loop(SerialWorker::MainTask task) {
+  GMainContext* main_context = g_main_context_default();
+  if (g_main_context_is_owner(main_context)) {
+    task();
+    return;
+  }
+  // A source of its own, so the task can never run on the calling thread.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      source,
+      [](gpointer data) -> gboolean {
+        (*static_cast<SerialWorker::MainTask*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new SerialWorker::MainTask(std::move(task)),
+      [](gpointer data) { delete static_cast<SerialWorker::MainTask*>(data); });
+  g_source_attach(source, main_context);
+  g_source_unref(source);
+}
+
+ShellApp::ShellApp(LaunchOptions options) : options_(std::move(options)), worker_(run_on_main_loop) {}
 
 int ShellApp::run(LaunchOptions options, char** argv) {
   // Lives until the process ends; the process exits without tearing it down.
@@ -141,8 +162,9 @@ void ShellApp::probe_web_views() {
 }
 
 void ShellApp::emit(std::string_view event, std::string_view payload_json) {
-  const std::string script = event_dispatch_script(event, payload_json);
-  for (const auto& window : windows_) window->evaluate(script);
+  run_on_main_loop([this, script = event_dispatch_script(event, payload_json)] {
+    for (const auto& window : windows_) window->evaluate(script);
+  });
 }
 
 PageWindow& ShellApp::add_window(bool controlled_by_automation) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/automation_switches.h"
+#include "core/serial_worker.h"
 #include "protocol/invocation.h"
 #include "state/app_handle.h"
 
@@ -31,11 +32,14 @@ class ShellApp final : public backend::AppHandle {
   // process's own (a restart starts it again with its options).
   static int run(LaunchOptions options, char** argv);
 
-  // Sends an event to every page (backend::AppHandle).
+  // Sends an event to every page (backend::AppHandle), on the main loop
+  // whichever thread asks.
   void emit(std::string_view event, std::string_view payload_json) override;
 
   // The managed values commands ask for; empty until the setup step ran.
   backend::CommandContext& command_context() { return commands_; }
+  // The thread the page's commands run on, one at a time in arrival order.
+  SerialWorker& worker() { return worker_; }
   // The window showing `view`, or null when the view is not ours.
   PageWindow* find_window(WebKitWebView* view);
   WebKitWebContext* web_context() const { return web_context_; }
@@ -78,6 +82,11 @@ class ShellApp final : public backend::AppHandle {
   std::unique_ptr<backend::AppState> state_;
   std::unique_ptr<backend::PendingFileQueue> queue_;
   backend::CommandContext commands_;
+  SerialWorker worker_;
 };
+
+// Runs `task` on the main loop: at once when called there, else as soon as
+// the loop gets to it (ahead of idle work such as redraws).
+void run_on_main_loop(SerialWorker::MainTask task);
 
 }  // namespace tavorin::shell

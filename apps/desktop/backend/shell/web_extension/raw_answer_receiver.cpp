@@ -1,15 +1,18 @@
 // The shell's helper inside the web process. It tells the page that large
 // raw answers can come beside the request (`window.__TAVORIN_HANDOFF__`),
 // and turns each delivered memory file into an ArrayBuffer for the page's
-// bridge (`window.__TAVORIN_BRIDGE__.deliverRaw(number, buffer)`). It acts
-// only for the main frame of the application's own page.
+// bridge (`window.__TAVORIN_BRIDGE__.deliverRaw(number, buffer)`), replying
+// to the shell whether the page got it. It acts only for the main frame of
+// the application's own page.
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -40,27 +43,37 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
 
 // Copies the memory file into a new ArrayBuffer of the page (a buffer over
 // foreign memory is not allowed by the script engine) and delivers it.
-void deliver(WebKitWebPage* page, guint64 id, guint64 size, int fd) {
+// Answers why it could not, or the empty text when the page has the bytes.
+std::string deliver(WebKitWebPage* page, guint64 id, guint64 size, int fd) {
   auto* context = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), kPageContextKey));
-  if (!context) return;
+  if (!context) return "страница приложения не загружена";
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || static_cast<guint64>(info.st_size) != size) return;
+  if (::fstat(fd, &info) != 0) return std::string("fstat: ") + std::strerror(errno);
+  if (static_cast<guint64>(info.st_size) != size) return "размер переданного файла не совпадает с заявленным";
   void* mapped = nullptr;
   if (size > 0) {
     mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (mapped == MAP_FAILED) return;
+    if (mapped == MAP_FAILED) return std::string("mmap: ") + std::strerror(errno);
   }
+  std::string failure;
   JSCValue* bridge = jsc_context_get_value(context, "__TAVORIN_BRIDGE__");
-  if (jsc_value_is_object(bridge)) {
+  if (!jsc_value_is_object(bridge)) {
+    failure = "мост страницы не установлен";
+  } else {
     JSCValue* constructor = jsc_context_get_value(context, "ArrayBuffer");
     JSCValue* buffer = jsc_value_constructor_call(constructor, G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE);
     gsize length = 0;
     void* target = buffer ? jsc_value_array_buffer_get_data(buffer, &length) : nullptr;
-    if (target && length == size) {
+    if (!target || length != size) {
+      failure = "не удалось выделить память под ответ в странице";
+    } else {
       if (size > 0) std::memcpy(target, mapped, size);
       JSCValue* result = jsc_value_object_invoke_method(bridge, "deliverRaw", G_TYPE_DOUBLE, static_cast<double>(id),
                                                         JSC_TYPE_VALUE, buffer, G_TYPE_NONE);
       if (result) g_object_unref(result);
+      if (JSCException* thrown = jsc_context_get_exception(context)) {
+        failure = std::string("страница не приняла ответ: ") + jsc_exception_get_message(thrown);
+      }
     }
     jsc_context_clear_exception(context);
     if (buffer) g_object_unref(buffer);
@@ -68,6 +81,12 @@ void deliver(WebKitWebPage* page, guint64 id, guint64 size, int fd) {
   }
   g_object_unref(bridge);
   if (mapped) ::munmap(mapped, size);
+  return failure;
+}
+
+void reply(WebKitUserMessage* message, const std::string& failure) {
+  webkit_user_message_send_reply(message,
+                                 webkit_user_message_new(kRawAnswerMessage, g_variant_new("(s)", failure.c_str())));
 }
 
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
@@ -76,13 +95,19 @@ gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   GUnixFDList* descriptors = webkit_user_message_get_fd_list(message);
   if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(tt)")) || !descriptors ||
       g_unix_fd_list_get_length(descriptors) != 1) {
+    reply(message, "непонятное сообщение с ответом");
     return TRUE;
   }
   guint64 id = 0, size = 0;
   g_variant_get(parameters, "(tt)", &id, &size);
-  const int fd = g_unix_fd_list_get(descriptors, 0, nullptr);  // our own copy
-  if (fd < 0) return TRUE;
-  deliver(page, id, size, fd);
+  GError* error = nullptr;
+  const int fd = g_unix_fd_list_get(descriptors, 0, &error);  // our own copy
+  if (fd < 0) {
+    reply(message, std::string("не получен файл ответа: ") + (error ? error->message : ""));
+    g_clear_error(&error);
+    return TRUE;
+  }
+  reply(message, deliver(page, id, size, fd));
   ::close(fd);
   return TRUE;
 }
