@@ -13,3 +13,7 @@ target_link_libraries(tavorin_pdf_core PUBLIC PkgConfig::TAVORIN_PICTURE_LIBS GI
 # Glyph outlines for text drawn as paths (callout boxes).
 pkg_check_modules(TAVORIN_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 target_link_libraries(tavorin_pdf_core PUBLIC PkgConfig::TAVORIN_FREETYPE)
+
+# Font subsetting: placed text embeds only the glyphs it shows.
+pkg_check_modules(TAVORIN_HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz harfbuzz-subset)
+target_link_libraries(tavorin_pdf_core PUBLIC PkgConfig::TAVORIN_HARFBUZZ)

@@ -5,9 +5,15 @@
 // - missing_glyphs on a large CJK collection beside `fc-query`, which builds
 //   the same font's coverage through FreeType;
 // - add_text with a 16 MB font argument beside missing_glyphs with the same
-//   argument (the cost of carrying the font) and add_text with a small font.
+//   argument (the cost of carrying the font) and add_text with a small font;
+// - the bytes ten text boxes in one 16 MB CJK font add to a saved document,
+//   beside the font file's size (and the same for three boxes in DejaVu Sans).
 // --quick runs each once, so the benchmark keeps working.
+#include <stdlib.h>
+
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +151,73 @@ bool place_with_large_font(int runs) {
   return true;
 }
 
+// The saved size of document `doc_id` (a one-page plan), in bytes.
+std::optional<std::uint64_t> saved_size(Backend& b, const std::string& doc_id, const fs::path& out) {
+  const std::string answer = b.call(
+      "apply_plan", fmt::format(R"({{"plan":{{"pages":[[{},0,0]]}},"path":"{}"}})", doc_id, out.string()));
+  const auto at = answer.find("\"byteLen\":");
+  if (at == std::string::npos) {
+    std::cout << "  apply_plan: " << answer << "\n";
+    return std::nullopt;
+  }
+  return std::stoull(answer.substr(at + 10));
+}
+
+// Places `boxes` texts of `per_box` characters each (the characters of one
+// box following the last box's, from `first`) in the font at `path` on a
+// blank page; answers the bytes they add to the saved document.
+bool bytes_added_by_boxes(const char* path, int boxes, char32_t first, int per_box) {
+  if (!fs::exists(path)) {
+    std::cout << "  " << path << " missing\n";
+    return false;
+  }
+  const std::string font = bytes_array(path);
+  Backend b;
+  const std::string opened = b.call("open_blank", "{}");
+  if (opened.starts_with("error")) {
+    std::cout << "  " << opened << "\n";
+    return false;
+  }
+  const std::string doc_id = opened.substr(opened.find(':') + 1, opened.find(',') - opened.find(':') - 1);
+  std::string pattern = (fs::temp_directory_path() / "tavorin-font-bench-XXXXXX").string();
+  const fs::path dir = ::mkdtemp(pattern.data());
+  const auto before = saved_size(b, doc_id, dir / "before.pdf");
+  if (!before) return false;
+  char32_t next = first;
+  double placing = 0;  // the commands alone, each request read included
+  for (int box = 0; box < boxes; ++box) {
+    std::u32string characters;
+    for (int i = 0; i < per_box; ++i) characters.push_back(next++);
+    const std::string request = fmt::format(
+        R"({{"docId":{},"pageIndex":0,"text":{},"font":{{"name":"F","bytes":{}}},"sizePt":12,"x":72,"y":{},"color":[0,0,0]}})",
+        doc_id, json::json_string(text::encode_utf8(characters)), font, 700 - 20 * box);
+    std::string answer;
+    placing += median_ms(1, [&] { answer = b.call("add_text", request); });
+    if (answer.starts_with("error")) {
+      std::cout << "  add_text: " << answer << "\n";
+      return false;
+    }
+  }
+  const auto after = saved_size(b, doc_id, dir / "after.pdf");
+  fs::remove_all(dir);
+  if (!after) return false;
+  const auto font_size = fs::file_size(path);
+  const auto added = *after - *before;
+  std::cout << fmt::format("  {} boxes of {} characters in {} ({:.1f} MB font file)\n", boxes, per_box,
+                           fs::path(path).filename().string(), font_size / 1e6);
+  std::cout << fmt::format("    bytes added to the saved document  {:>10}   {:.4f} of the font file's size\n", added,
+                           static_cast<double>(added) / static_cast<double>(font_size));
+  std::cout << fmt::format("    add_text per box, font argument read included  {:.1f} ms\n", placing / boxes);
+  return true;
+}
+
+bool placed_text_bytes(bool quick) {
+  std::cout << "bytes placed text adds to a saved document, beside the font file\n";
+  bool ok = bytes_added_by_boxes(kLargeFont, quick ? 2 : 10, U'\u4E00', 12);
+  ok = bytes_added_by_boxes(kSmallFont, 3, U'A', 20) && ok;
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +226,7 @@ int main(int argc, char** argv) {
   bool ok = system_fonts(runs);
   ok = cjk_glyph_check(quick ? 1 : 5, quick) && ok;
   ok = place_with_large_font(quick ? 1 : 5) && ok;
+  ok = placed_text_bytes(quick) && ok;
   std::fflush(stdout);
   std::_Exit(ok ? 0 : 1);
 }

@@ -51,6 +51,7 @@ LoadedDocument::LoadedDocument(LoadedDocument&& other) noexcept
       form_(std::exchange(other.form_, nullptr)),
       form_info_(std::move(other.form_info_)),
       fonts_(std::move(other.fonts_)),
+      placed_fonts_(std::move(other.placed_fonts_)),
       reader_(std::move(other.reader_)),
       label_(std::move(other.label_)),
       byte_len_(other.byte_len_),
@@ -58,6 +59,7 @@ LoadedDocument::LoadedDocument(LoadedDocument&& other) noexcept
       session_pages_(std::exchange(other.session_pages_, std::nullopt)),
       kept_pages_(std::exchange(other.kept_pages_, {})) {
   other.fonts_.clear();
+  other.placed_fonts_.clear();
 }
 
 LoadedDocument::~LoadedDocument() {

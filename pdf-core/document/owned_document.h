@@ -42,6 +42,17 @@ struct DocumentSummary {
 
 struct FileBlockReader;
 
+// A font file placed text was set in, kept with its document so later texts
+// in the same file share one embedded font holding only the characters the
+// texts use.
+struct PlacedFont {
+  std::vector<std::uint8_t> file;  // the whole file, as it was given
+  std::u32string characters;       // set in it so far: ascending, each once
+  FPDF_FONT current = nullptr;     // the embedded font holding exactly `characters`
+  std::vector<FPDF_FONT> loaded;   // every font embedded for this file, `current` last
+  bool whole_file = false;         // `current` is the whole file (it could not be cut)
+};
+
 // A loaded engine document. It must be destroyed while the PDFium lock is
 // held: `OwnedDocument` does that itself; an output document built within one
 // command is destroyed by its owner, which already holds the lock.
@@ -70,6 +81,8 @@ class LoadedDocument {
 
   // Fonts loaded into this document by edits; closed with it.
   void keep_font(FPDF_FONT font) { fonts_.push_back(font); }
+  // The font files text placing has embedded into this document.
+  std::vector<PlacedFont>& placed_fonts() { return placed_fonts_; }
 
   // A page session keeps every page opened through `open_page` open until
   // the session ends, lending the same engine page to each caller. The
@@ -103,6 +116,7 @@ class LoadedDocument {
   FPDF_FORMHANDLE form_ = nullptr;
   std::unique_ptr<FPDF_FORMFILLINFO> form_info_;  // must outlive form_
   std::vector<FPDF_FONT> fonts_;
+  std::vector<PlacedFont> placed_fonts_;
   std::unique_ptr<FileBlockReader> reader_;  // closed after the document
   std::string label_;
   std::uint64_t byte_len_;

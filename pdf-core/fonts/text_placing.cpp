@@ -9,6 +9,7 @@
 #include "document/page_geometry.h"
 #include "engine/handles.h"
 #include "fonts/glyph_coverage.h"
+#include "fonts/placed_fonts.h"
 #include "objects/object_errors.h"
 #include "objects/placement.h"
 #include "text/code_points.h"
@@ -18,7 +19,6 @@ namespace tavorin::pdf {
 
 namespace {
 
-constexpr int kTrueTypeFont = 2;  // FPDF_FONT_TRUETYPE
 constexpr int kTextObjectType = 1;
 
 CoreError engine_error(const PdfiumApi& api, const char* step) {
@@ -55,16 +55,14 @@ class NewObject {
   FPDF_PAGEOBJECT object_;
 };
 
-// Embeds the font file into the document (kept until the document closes)
-// and makes a text object of `text` in it, not yet on a page.
+// Makes a text object of `text` in `font`, not yet on a page; the font goes
+// into the document as the placed fonts share it (kept until it closes).
 std::expected<FPDF_PAGEOBJECT, CoreError> create_text_object(LoadedDocument& document, const TextFont& font,
                                                              float size, const std::string& text) {
   const PdfiumApi& api = document.api();
-  FPDF_FONT loaded = api.FPDFText_LoadFont(document.handle(), font.bytes.data(),
-                                           static_cast<std::uint32_t>(font.bytes.size()), kTrueTypeFont, 1);
-  if (!loaded) return std::unexpected(engine_error(api, "loading the font"));
-  document.keep_font(loaded);
-  FPDF_PAGEOBJECT object = api.FPDFPageObj_CreateTextObj(document.handle(), loaded, size);
+  auto loaded = placed_font_for(document, font.bytes, text::decode_utf8(text));
+  if (!loaded) return std::unexpected(loaded.error());
+  FPDF_PAGEOBJECT object = api.FPDFPageObj_CreateTextObj(document.handle(), *loaded, size);
   if (!object) return std::unexpected(engine_error(api, "creating a text object"));
   const std::u16string wide = text::utf8_to_utf16(text);
   if (!api.FPDFText_SetText(object, reinterpret_cast<FPDF_WIDESTRING>(wide.c_str()))) {

@@ -1,7 +1,8 @@
 // Placing real, selectable text on a page of an open document in a font
 // file the user chose, and setting an existing text line again in another
 // font. Both are live edits: the open document changes at once, the font
-// file is embedded into it, and the new object's index is answered.
+// is embedded into it (once per file, cut down to the characters placed
+// text uses: placed_fonts.h), and the new object's index is answered.
 #pragma once
 
 #include <array>

@@ -61,6 +61,30 @@ std::string display(const std::expected<std::uint32_t, CoreError>& result) {
   return result ? std::to_string(*result) : result.error().display();
 }
 
+// Pixels not white between two heights of a letter-size page drawn 306
+// pixels wide (half a pixel a point), heights in points from the bottom.
+int inked_between(const OwnedDocument& document, float bottom_pt, float top_pt) {
+  auto bitmap = render_page_bitmap(document, 0, WidthRequest{306});
+  EXPECT_TRUE(bitmap.has_value());
+  if (!bitmap) return 0;
+  const std::size_t first_row = static_cast<std::size_t>((792 - top_pt) / 2);
+  const std::size_t last_row = static_cast<std::size_t>((792 - bottom_pt) / 2);
+  int inked = 0;
+  for (std::size_t row = first_row; row < last_row && row < bitmap->height; ++row) {
+    for (std::size_t x = 0; x < bitmap->width; ++x) {
+      if (bitmap->pixels[(row * bitmap->width + x) * 4] < 128) ++inked;
+    }
+  }
+  return inked;
+}
+
+std::size_t count_of(const std::vector<std::uint8_t>& bytes, std::string_view what) {
+  std::size_t count = 0;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
 TEST(TextPlacing, CyrillicTextInASystemFontIsDrawnEmbeddedAndExtractedBack) {
   const TextFont dejavu = system_font("DejaVu Sans");
   auto document = testing::open_test_page({});
@@ -74,6 +98,75 @@ TEST(TextPlacing, CyrillicTextInASystemFontIsDrawnEmbeddedAndExtractedBack) {
   EXPECT_NE(testing::page_text(*saved, 0).find("Привет, мир"), std::string::npos) << testing::page_text(*saved, 0);
   // The regular face, not the bold one that sorts first among DejaVu Sans files.
   EXPECT_EQ(list_document_fonts(*saved, 1), (std::vector<DocumentFont>{{"DejaVuSans", true}}));
+}
+
+TEST(TextPlacing, TextsInOneFontShareOneEmbeddedCutHoldingOnlyTheirCharacters) {
+  const TextFont dejavu = system_font("DejaVu Sans");
+  auto document = testing::open_test_page({});
+  ASSERT_TRUE(document);
+  const std::size_t blank = testing::saved_bytes(*document).size();
+  ASSERT_EQ(display(add_text(*document, 0, "Привет, мир 0123456789", dejavu, 12, 72, 700, {0, 0, 0})), "0");
+  for (int i = 1; i < 10; ++i) {
+    const std::string text = "мир " + std::to_string(i * 111);
+    ASSERT_EQ(display(add_text(*document, 0, text, dejavu, 12, 72, 700 - 20.0f * i, {0, 0, 0})), std::to_string(i));
+  }
+  const auto saved = testing::saved_bytes(*document);
+  EXPECT_EQ(count_of(saved, "/FontFile2"), 1u);
+  EXPECT_LT(saved.size() - blank, dejavu.bytes.size() / 20) << "font file " << dejavu.bytes.size();
+
+  auto reopened = testing::open_pdf_bytes(saved);
+  ASSERT_TRUE(reopened);
+  const std::string text = testing::page_text(*reopened, 0);
+  EXPECT_NE(text.find("Привет, мир 0123456789"), std::string::npos) << text;
+  EXPECT_NE(text.find("мир 999"), std::string::npos) << text;
+  EXPECT_EQ(list_document_fonts(*reopened, 1), (std::vector<DocumentFont>{{"DejaVuSans", true}}));
+}
+
+TEST(TextPlacing, NewCharactersGrowTheCutAndEveryTextStillShows) {
+  const TextFont dejavu = system_font("DejaVu Sans");
+  auto document = testing::open_test_page({});
+  ASSERT_TRUE(document);
+  ASSERT_TRUE(add_text(*document, 0, "AAAA", dejavu, 24, 72, 600, {0, 0, 0}));
+  ASSERT_TRUE(add_text(*document, 0, "ЖЖЖЖ", dejavu, 24, 72, 300, {0, 0, 0}));
+  EXPECT_GT(inked_between(*document, 580, 640), 100);
+  EXPECT_GT(inked_between(*document, 280, 340), 100);
+
+  const auto saved = testing::saved_bytes(*document);
+  EXPECT_EQ(count_of(saved, "/FontFile2"), 2u);  // the first cut stays with the first text
+  auto reopened = testing::open_pdf_bytes(saved);
+  ASSERT_TRUE(reopened);
+  EXPECT_GT(inked_between(*reopened, 580, 640), 100);
+  EXPECT_GT(inked_between(*reopened, 280, 340), 100);
+}
+
+TEST(TextPlacing, PlacedTextRetypedOrChangedWithNewCharactersShowsThem) {
+  const TextFont dejavu = system_font("DejaVu Sans");
+  auto document = testing::open_test_page({});
+  ASSERT_TRUE(document);
+  ASSERT_EQ(display(add_text(*document, 0, "aaaa", dejavu, 24, 72, 600, {0, 0, 0})), "0");
+  ASSERT_EQ(display(add_text(*document, 0, "bbbb", dejavu, 24, 72, 300, {0, 0, 0})), "1");
+
+  // Retyped in the same font with letters no text had: the page swaps the lines.
+  auto retyped = retype_text(*document, 0, 0, "ЖЖЖЖ", dejavu);
+  ASSERT_TRUE(retyped) << retyped.error().display();
+  ASSERT_TRUE(edit_page_object(*document, 0, 0, SetHiddenOp{true}));
+  ASSERT_TRUE(edit_page_object(*document, 0, *retyped, SetHiddenOp{false}));
+  EXPECT_GT(inked_between(*document, 580, 640), 100);
+
+  // Changed in place: the object keeps its index, and the new letters show.
+  ASSERT_TRUE(edit_page_object(*document, 0, 1, SetTextOp{"ФФФФ"}));
+  EXPECT_GT(inked_between(*document, 280, 340), 100);
+  // Letters the font file itself lacks are refused as for any text.
+  EXPECT_EQ(edit_page_object(*document, 0, 1, SetTextOp{"漢字"}).error().display(),
+            kMalformed + "в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом");
+
+  auto reopened = testing::open_pdf_bytes(testing::saved_bytes(*document));
+  ASSERT_TRUE(reopened);
+  const std::string text = testing::page_text(*reopened, 0);
+  EXPECT_NE(text.find("ЖЖЖЖ"), std::string::npos) << text;
+  EXPECT_NE(text.find("ФФФФ"), std::string::npos) << text;
+  EXPECT_EQ(text.find("bbbb"), std::string::npos) << text;
+  EXPECT_GT(inked_between(*reopened, 280, 340), 100);
 }
 
 TEST(TextPlacing, AddTextAnswersTheNewObjectsIndexAndPaintsItsColour) {

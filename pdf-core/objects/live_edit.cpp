@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "document/page_access.h"
+#include "fonts/placed_fonts.h"
 #include "objects/object_bounds.h"
 #include "objects/object_errors.h"
 #include "objects/placement.h"
@@ -76,8 +77,9 @@ std::expected<bool, CoreError> text_encodes(const PdfiumApi& api, FPDF_DOCUMENT 
 // the engine refusing a change can leave it half changed.
 struct OpApplier {
   const PdfiumApi& api;
-  FPDF_DOCUMENT document;
+  LoadedDocument& document;
   FPDF_PAGE page;
+  std::uint32_t index;
   FPDF_PAGEOBJECT object;
 
   Result translate(float dx, float dy) const {
@@ -129,9 +131,13 @@ struct OpApplier {
     }
     if (has_nul_character(op.text)) return std::unexpected(nul_in_text_error());
     const std::u16string units = text::utf8_to_utf16(op.text.empty() ? std::string(" ") : op.text);
-    auto encodes = text_encodes(api, document, page, object, units, op.text);
+    auto encodes = text_encodes(api, document.handle(), page, object, units, op.text);
     if (!encodes) return std::unexpected(encodes.error());
-    if (!*encodes) return std::unexpected(unencodable_text_error());
+    if (!*encodes) {
+      // Placed text keeps its font file: the embedded cut grows to the new letters.
+      if (auto replaced = set_text_in_placed_font(document, page, index, object, op.text)) return *replaced;
+      return std::unexpected(unencodable_text_error());
+    }
     if (!api.FPDFText_SetText(object, reinterpret_cast<FPDF_WIDESTRING>(units.c_str()))) {
       return std::unexpected(engine_refusal("setting the text"));
     }
@@ -165,7 +171,7 @@ std::expected<void, CoreError> edit_page_object(OwnedDocument& owned, std::uint3
     return safe;
   }
 
-  if (auto applied = std::visit(OpApplier{api, document.handle(), page->get(), object}, op); !applied) {
+  if (auto applied = std::visit(OpApplier{api, document, page->get(), object_index, object}, op); !applied) {
     return applied;
   }
   return regenerate_page_content(api, page->get());

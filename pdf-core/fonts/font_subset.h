@@ -1,0 +1,26 @@
+// Cutting a font file down to the glyphs some characters need, so that a
+// document embeds only what its texts show.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tavorin::fonts {
+
+// A font file holding, of the font in `file` (of a collection its first
+// font), only the glyphs for `characters` and the glyphs those depend on
+// (composites, .notdef). Every glyph keeps its number from the whole font,
+// so text set in a smaller cut shows the same glyphs in a larger one; the
+// character map keeps exactly the requested characters the font has. Tables
+// for text shaping, which a PDF never uses, are left out. Fails with the
+// subsetter's refusal.
+std::expected<std::vector<std::uint8_t>, std::string> subset_font(std::span<const std::uint8_t> file,
+                                                                  const std::u32string& characters);
+
+// The smallest character the font's character map covers, if any.
+std::expected<char32_t, std::string> first_mapped_character(std::span<const std::uint8_t> file);
+
+}  // namespace tavorin::fonts
