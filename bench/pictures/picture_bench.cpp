@@ -5,9 +5,8 @@
 //   per megapixel of the larger against the smaller (1.0 is linear); beside
 //   ImageMagick's local adaptive threshold (`convert -lat`) on the same
 //   grey pixels, the nearest tool that separates ink from uneven paper;
-// - image_to_pdf on a 12 MP JPEG beside `img2pdf` on the same file (img2pdf
-//   copies the JPEG data into the PDF; image_to_pdf decodes the picture and
-//   stores its pixels, as every format needs).
+// - image_to_pdf on a 12 MP JPEG beside `img2pdf` on the same file, time and
+//   bytes written (both place a plain JPEG's data in the PDF as it is).
 // --quick: small pictures, each case once.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -193,6 +192,14 @@ int main(int argc, char** argv) {
     const Measure peer = command_time(fmt::format("img2pdf '{}' -o '{}'", jpeg.string(), (work / "peer.pdf").string()));
     fmt::print("  ours    {}\n  img2pdf {}\n  ours/img2pdf time {:.2f}\n", figure(ours), figure(peer),
                peer.seconds > 0 ? ours.seconds / peer.seconds : 0.0);
+    std::uintmax_t our_bytes = 0;
+    std::error_code missing;
+    for (const auto& entry : fs::directory_iterator(work / "cache", missing)) our_bytes = entry.file_size();
+    const std::uintmax_t peer_bytes = fs::file_size(work / "peer.pdf", missing);
+    const std::uintmax_t jpeg_bytes = fs::file_size(jpeg);
+    fmt::print("  bytes: JPEG {}, ours {} ({:.3f}x the JPEG), img2pdf {}, ours/img2pdf {:.3f}\n", jpeg_bytes, our_bytes,
+               double(our_bytes) / double(jpeg_bytes), peer_bytes,
+               peer_bytes > 0 ? double(our_bytes) / double(peer_bytes) : 0.0);
     if (ours.seconds < 0) ++failures;
   }
 

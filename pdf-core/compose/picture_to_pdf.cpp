@@ -1,6 +1,7 @@
 #include "compose/picture_to_pdf.h"
 
 #include <chrono>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -10,6 +11,7 @@
 #include "document/page_access.h"
 #include "files/whole_file.h"
 #include "pictures/decode_picture.h"
+#include "pictures/plain_jpeg.h"
 #include "platform/private_dirs.h"
 #include "text/utf8.h"
 
@@ -83,17 +85,20 @@ std::expected<pictures::DecodedPicture, CoreError> decode_picture_content(
   return std::move(*picture);
 }
 
-std::expected<std::vector<std::uint8_t>, CoreError> picture_pdf_bytes(
-    const pictures::DecodedPicture& picture) {
-  const PictureLayout layout = picture_layout(picture.width, picture.height);
+namespace {
+
+// A one-page PDF 1.7 document of the layout's page holding the image object
+// `make_image` makes, at the layout's image size.
+template <typename MakeImage>
+std::expected<std::vector<std::uint8_t>, CoreError> one_picture_pdf(const PictureLayout& layout,
+                                                                   MakeImage make_image) {
   PdfiumLock lock;
   auto created = create_empty_document(lock);
   if (!created) return std::unexpected(created.error());
   const LoadedDocument& document = *created;  // closed with the lock still held
   const PdfiumApi& api = document.api();
 
-  auto image = image_object_from_pixels(lock, document, picture, layout.image_width_pt,
-                                        layout.image_height_pt);
+  std::expected<PageObjectPtr, EngineFailure> image = make_image(lock, document);
   if (!image) return std::unexpected(error_from_pdfium_text(image.error()));
   const int index = api.FPDF_GetPageCount(document.handle());
   PagePtr page(api.FPDFPage_New(document.handle(), index, layout.page_width_pt, layout.page_height_pt),
@@ -112,12 +117,58 @@ std::expected<std::vector<std::uint8_t>, CoreError> picture_pdf_bytes(
   return std::move(buffer.bytes());
 }
 
+// The engine reads the JPEG through this, from memory.
+struct MemoryFile {
+  std::span<const std::uint8_t> bytes;
+
+  static int read_block(void* param, unsigned long position, unsigned char* buffer, unsigned long size) {
+    const auto* self = static_cast<const MemoryFile*>(param);
+    if (position > self->bytes.size() || size > self->bytes.size() - position) return 0;
+    std::memcpy(buffer, self->bytes.data() + position, size);
+    return 1;
+  }
+};
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, CoreError> picture_pdf_bytes(
+    const pictures::DecodedPicture& picture) {
+  const PictureLayout layout = picture_layout(picture.width, picture.height);
+  return one_picture_pdf(layout, [&](const PdfiumLock& lock, const LoadedDocument& document) {
+    return image_object_from_pixels(lock, document, picture, layout.image_width_pt, layout.image_height_pt);
+  });
+}
+
+std::expected<std::vector<std::uint8_t>, CoreError> jpeg_pdf_bytes(std::span<const std::uint8_t> jpeg,
+                                                                  pictures::JpegSize size) {
+  const PictureLayout layout = picture_layout(size.width, size.height);
+  MemoryFile file{jpeg};
+  return one_picture_pdf(
+      layout, [&](const PdfiumLock&, const LoadedDocument& document) -> std::expected<PageObjectPtr, EngineFailure> {
+        const PdfiumApi& api = document.api();
+        PageObjectPtr object(api.FPDFPageObj_NewImageObj(document.handle()), PageObjectDestroyer{&api});
+        if (!object) return std::unexpected(EngineFailure::unknown("creating an image object"));
+        FPDF_FILEACCESS access{};
+        access.m_FileLen = static_cast<unsigned long>(jpeg.size());
+        access.m_GetBlock = &MemoryFile::read_block;
+        access.m_Param = &file;
+        if (!api.FPDFImageObj_LoadJpegFileInline(nullptr, 0, object.get(), &access)) {
+          return std::unexpected(EngineFailure::unknown("loading the JPEG data"));
+        }
+        api.FPDFPageObj_Transform(object.get(), layout.image_width_pt, 0, 0, layout.image_height_pt, 0, 0);
+        return object;
+      });
+}
+
 std::expected<std::string, CoreError> convert_picture_file_to_pdf(const std::string& path,
                                                                   const std::filesystem::path& cache_dir) {
   auto content = read_regular_file(path, kLargestPictureFile);
   if (!content && content.error().message() != kFileTooLargeText) return std::unexpected(content.error());
   auto pdf = [&]() -> std::expected<std::vector<std::uint8_t>, CoreError> {
     if (!content) return std::unexpected(CoreError::malformed("картинка не разобрана: файл больше 2 ГиБ"));
+    // A plain JPEG goes in as it is: what shows is the same, without
+    // decoding it and storing it again.
+    if (auto jpeg = pictures::plain_jpeg_size(*content)) return jpeg_pdf_bytes(*content, *jpeg);
     auto picture = decode_picture_content(*content);
     content->clear();
     content->shrink_to_fit();

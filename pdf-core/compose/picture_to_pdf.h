@@ -11,6 +11,7 @@
 
 #include "document/core_error.h"
 #include "pictures/decoded_picture.h"
+#include "pictures/plain_jpeg.h"
 
 namespace tavorin::pdf {
 
@@ -41,9 +42,14 @@ std::expected<pictures::DecodedPicture, CoreError> decode_picture_content(
 std::expected<std::vector<std::uint8_t>, CoreError> picture_pdf_bytes(
     const pictures::DecodedPicture& picture);
 
+// The same for a plain JPEG file (pictures::plain_jpeg_size), whose data
+// becomes the image's data unchanged.
+std::expected<std::vector<std::uint8_t>, CoreError> jpeg_pdf_bytes(std::span<const std::uint8_t> jpeg,
+                                                                  pictures::JpegSize size);
+
 // The whole conversion: reads the file at `path`, recognises and decodes
-// the picture by its content, builds the PDF and writes it into `cache_dir`
-// (created with its parents) as "{stem}-{nanoseconds since 1970}.pdf", the
+// the picture by its content (a plain JPEG is taken as it is), builds the
+// PDF and writes it into `cache_dir` (created with its parents) as "{stem}-{nanoseconds since 1970}.pdf", the
 // stem being the file's name without its extension ("Картинка" when the
 // path names no file). Answers the written file's path as UTF-8 text.
 // A file that cannot be read, and a folder or output file that cannot be

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -143,6 +146,87 @@ TEST_F(ConvertPicture, FoldersFifosAndEmptyPicturesAreRefused) {
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().message(), "картинка нулевого размера");
   EXPECT_FALSE(fs::exists(cache));  // nothing was written for the failures
+}
+
+// The picture file with an Exif block naming `orientation` put right after
+// its start marker.
+std::string with_exif_orientation(const std::string& jpeg, std::uint8_t orientation) {
+  std::string exif("Exif\0\0MM\0\x2a\0\0\0\x08", 14);
+  exif += std::string("\0\x01", 2);                                   // one entry
+  exif += std::string("\x01\x12\0\x03\0\0\0\x01\0", 9) + char(orientation) + std::string("\0\0", 2);
+  exif += std::string("\0\0\0\0", 4);                                 // no next directory
+  const std::size_t length = exif.size() + 2;
+  std::string segment = "\xff\xe1";
+  segment += char(length >> 8);
+  segment += char(length & 0xff);
+  return jpeg.substr(0, 2) + segment + exif + jpeg.substr(2);
+}
+
+// Whether the PDF holds `jpeg`'s bytes unchanged.
+bool holds_verbatim(const fs::path& pdf, const std::string& jpeg) {
+  return testing::read_file(pdf).find(jpeg) != std::string::npos;
+}
+
+TEST_F(ConvertPicture, PlainJpegsGoInAsTheyAreAndShowWhatDecodingShows) {
+  struct Case {
+    std::string name, options;
+  };
+  const Case cases[] = {
+      {"colour.jpg", "-quality 90"},
+      {"grey.jpg", "-colorspace Gray -quality 90"},
+      {"progressive.jpg", "-interlace JPEG -quality 90"},
+  };
+  const auto pattern = testing::make_pattern(120, 90, testing::PatternAlpha::Opaque);
+  for (const Case& c : cases) {
+    const fs::path source = dir / c.name;
+    testing::write_with_imagemagick(pattern, c.options, source);
+    auto written = convert_picture_file_to_pdf(source.string(), cache);
+    ASSERT_TRUE(written) << c.name << ": " << written.error().display();
+    EXPECT_TRUE(holds_verbatim(*written, testing::read_file(source))) << c.name;
+    EXPECT_EQ(testing::qpdf_problems(*written), "") << c.name;
+
+    auto decoded = decode_picture_content(testing::read_bytes(source));
+    ASSERT_TRUE(decoded);
+    const auto rendered = testing::render_with_engine(*written, 0, 96);
+    ASSERT_TRUE(rendered);
+    ASSERT_EQ(rendered->width, 120);
+    ASSERT_EQ(rendered->height, 90);
+    int worst = 0;
+    for (std::size_t i = 0; i < std::size_t(120) * 90; ++i) {
+      for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(rendered->rgb[i * 3 + k] - decoded->rgba[i * 4 + k]));
+    }
+    EXPECT_LE(worst, 4) << c.name;
+  }
+}
+
+TEST_F(ConvertPicture, OtherJpegsAreDecodedAsBefore) {
+  const auto pattern = testing::make_pattern(120, 90, testing::PatternAlpha::Opaque);
+  const fs::path plain = dir / "plain.jpg";
+  testing::write_with_imagemagick(pattern, "-quality 90", plain);
+
+  // Turned by its Exif data, or in CMYK: decoded, not taken as they are.
+  const std::string turned = with_exif_orientation(testing::read_file(plain), 6);
+  testing::write_file(dir / "turned.jpg", turned);
+  const fs::path cmyk = dir / "cmyk.jpg";
+  testing::write_with_imagemagick(pattern, "-colorspace CMYK", cmyk);
+  for (const auto& [path, content] : {std::pair{dir / "turned.jpg", turned}, {cmyk, testing::read_file(cmyk)}}) {
+    auto written = convert_picture_file_to_pdf(path.string(), cache);
+    ASSERT_TRUE(written) << path << ": " << written.error().display();
+    EXPECT_FALSE(holds_verbatim(*written, content)) << path;
+  }
+  // Upright by its Exif data: still plain.
+  const std::string upright = with_exif_orientation(testing::read_file(plain), 1);
+  testing::write_file(dir / "upright.jpg", upright);
+  auto written = convert_picture_file_to_pdf((dir / "upright.jpg").string(), cache);
+  ASSERT_TRUE(written);
+  EXPECT_TRUE(holds_verbatim(*written, upright));
+
+  // Cut short: refused with the decoder's words, as before.
+  const std::string whole = testing::read_file(plain);
+  testing::write_file(dir / "cut.jpg", whole.substr(0, whole.size() / 2));
+  auto cut = convert_picture_file_to_pdf((dir / "cut.jpg").string(), cache);
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error().message(), "картинка не разобрана: JPEG: данные обрываются раньше конца картинки");
 }
 
 TEST_F(ConvertPicture, TwoConversionsGiveTwoFiles) {

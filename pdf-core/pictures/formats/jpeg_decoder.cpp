@@ -8,8 +8,11 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "pictures/formats/format_decoders.h"
+#include "pictures/plain_jpeg.h"
 
 namespace tavorin::pictures::formats {
 
@@ -100,32 +103,118 @@ std::string failure_text(const JpegErrorManager& errors) {
 
 }  // namespace
 
-DecodeResult decode_jpeg(std::span<const std::uint8_t> content) {
+namespace {
+
+// The decompressor with our error handling, its working memory held to
+// the decoded-pixel budget; destroyed with it.
+struct Decompressor {
   jpeg_decompress_struct cinfo{};
   JpegErrorManager errors;
-  cinfo.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = on_error;
-  errors.base.emit_message = on_message;
   jpeg_progress_mgr progress{};
-  progress.progress_monitor = on_progress;
 
-  jpeg_create_decompress(&cinfo);
-  struct Destroy {
-    jpeg_decompress_struct* cinfo;
-    ~Destroy() { jpeg_destroy_decompress(cinfo); }
-  } destroy{&cinfo};
-  cinfo.progress = &progress;
-  // The library's own working memory (coefficients of progressive files)
-  // is held to the same budget as the decoded pixels.
-  cinfo.mem->max_memory_to_use = static_cast<long>(kDecodedPixelLimit);
+  Decompressor() {
+    cinfo.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = on_error;
+    errors.base.emit_message = on_message;
+    progress.progress_monitor = on_progress;
+    jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress;
+    // The library's own working memory (coefficients of progressive files)
+    // is held to the same budget as the decoded pixels.
+    cinfo.mem->max_memory_to_use = static_cast<long>(kDecodedPixelLimit);
+  }
+  ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+};
 
-  if (!read_header(&cinfo, &errors, content)) return std::unexpected(failure_text(errors));
-  auto picture = allocate_picture(cinfo.image_width, cinfo.image_height);
+// The Exif orientation (1 to 8) in an APP1 marker's data, if it names one.
+std::optional<unsigned> exif_orientation(const std::uint8_t* data, std::size_t size) {
+  static constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+  if (size < sizeof kExif + 8 || std::memcmp(data, kExif, sizeof kExif) != 0) return std::nullopt;
+  const std::uint8_t* tiff = data + sizeof kExif;
+  const std::size_t length = size - sizeof kExif;
+  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return std::nullopt;
+  auto u16 = [&](std::size_t at) -> unsigned {
+    return little ? tiff[at] | (tiff[at + 1] << 8) : (tiff[at] << 8) | tiff[at + 1];
+  };
+  auto u32 = [&](std::size_t at) -> std::uint64_t { return little ? u16(at) | (std::uint64_t{u16(at + 2)} << 16)
+                                                                  : (std::uint64_t{u16(at)} << 16) | u16(at + 2); };
+  const std::uint64_t ifd = u32(4);
+  if (ifd + 2 > length) return std::nullopt;
+  const unsigned entries = u16(ifd);
+  for (unsigned i = 0; i < entries; ++i) {
+    const std::uint64_t entry = ifd + 2 + std::uint64_t{i} * 12;
+    if (entry + 12 > length) return std::nullopt;
+    if (u16(entry) == 0x0112) return u16(entry + 8);  // a SHORT, held in the value field
+  }
+  return std::nullopt;
+}
+
+bool read_plain_header(Decompressor& d, std::span<const std::uint8_t> content) {
+  if (setjmp(d.errors.jump)) return false;
+  jpeg_mem_src(&d.cinfo, content.data(), static_cast<unsigned long>(content.size()));
+  jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&d.cinfo, TRUE);
+  return true;
+}
+
+// Decodes every scan at an eighth of the size, grey only: enough to meet
+// any fault the full decoder would meet in the data.
+bool read_all_data(Decompressor& d, JSAMPLE* row, std::size_t row_capacity) {
+  if (setjmp(d.errors.jump)) return false;
+  d.cinfo.scale_num = 1;
+  d.cinfo.scale_denom = 8;
+  d.cinfo.out_color_space = JCS_GRAYSCALE;
+  jpeg_start_decompress(&d.cinfo);
+  if (d.cinfo.output_width * std::size_t{1} > row_capacity) return false;
+  while (d.cinfo.output_scanline < d.cinfo.output_height) {
+    if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DecodeResult decode_jpeg(std::span<const std::uint8_t> content) {
+  Decompressor d;
+  if (!read_header(&d.cinfo, &d.errors, content)) return std::unexpected(failure_text(d.errors));
+  auto picture = allocate_picture(d.cinfo.image_width, d.cinfo.image_height);
   if (!picture) return picture;
-  if (!read_pixels(&cinfo, &errors, picture->rgba.data())) {
-    return std::unexpected(failure_text(errors));
+  if (!read_pixels(&d.cinfo, &d.errors, picture->rgba.data())) {
+    return std::unexpected(failure_text(d.errors));
   }
   return picture;
 }
 
 }  // namespace tavorin::pictures::formats
+
+namespace tavorin::pictures {
+
+std::optional<JpegSize> plain_jpeg_size(std::span<const std::uint8_t> content) {
+  using formats::Decompressor;
+  static constexpr std::uint8_t kSignature[] = {0xFF, 0xD8, 0xFF};
+  if (content.size() < sizeof kSignature || std::memcmp(content.data(), kSignature, sizeof kSignature) != 0) {
+    return std::nullopt;
+  }
+  Decompressor d;
+  if (!formats::read_plain_header(d, content)) return std::nullopt;
+  const jpeg_decompress_struct& info = d.cinfo;
+  const bool plain_colours = (info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE) ||
+                             (info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr);
+  if (!plain_colours || info.data_precision != 8 || info.arith_code || info.image_width == 0 ||
+      info.image_height == 0 || !rgba_byte_count(info.image_width, info.image_height)) {
+    return std::nullopt;
+  }
+  for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
+    if (marker->marker != JPEG_APP0 + 1) continue;
+    const auto orientation = formats::exif_orientation(marker->data, marker->data_length);
+    if (orientation && *orientation != 1) return std::nullopt;
+  }
+  std::vector<JSAMPLE> row(info.image_width / 8 + 8);
+  if (!formats::read_all_data(d, row.data(), row.size())) return std::nullopt;
+  return JpegSize{info.image_width, info.image_height};
+}
+
+}  // namespace tavorin::pictures
