@@ -1,8 +1,11 @@
 #include "fonts/font_subset.h"
 
 #include <hb-subset.h>
+#include <hb-ot.h>
 #include <hb.h>
 
+#include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace tavorin::fonts {
@@ -36,6 +39,106 @@ constexpr hb_tag_t kShapingTables[] = {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', '
                                        HB_TAG('G', 'D', 'E', 'F'), HB_TAG('B', 'A', 'S', 'E'),
                                        HB_TAG('J', 'S', 'T', 'F'), HB_TAG('M', 'A', 'T', 'H')};
 
+// The subset tag for a character set: six capital letters from its hash.
+std::string subset_tag(const std::u32string& characters) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (char32_t c : characters) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      hash ^= (c >> shift) & 0xFF;
+      hash *= 1099511628211ull;
+    }
+  }
+  std::string tag;
+  for (int i = 0; i < 6; ++i, hash /= 26) tag += static_cast<char>('A' + hash % 26);
+  return tag;
+}
+
+// A name of the face in English (or the first there is), as UTF-8.
+std::string face_name(hb_face_t* face, hb_ot_name_id_t id) {
+  char buffer[256];
+  unsigned length = sizeof buffer;
+  hb_ot_name_get_utf8(face, id, hb_language_from_string("en", -1), &length, buffer);
+  return std::string(buffer, length);
+}
+
+void append_u16(std::string& out, unsigned value) {
+  out += static_cast<char>(value >> 8);
+  out += static_cast<char>(value & 0xFF);
+}
+
+// A 'name' table naming the font `family` `style`, PostScript name `ps_name`
+// (printable ASCII), in Windows Unicode and Macintosh Roman records.
+std::string name_table(const std::string& family, const std::string& style, const std::string& ps_name) {
+  struct Record {
+    unsigned platform, encoding, language, id;
+    std::string bytes;
+  };
+  auto utf16 = [](const std::string& ascii) {
+    std::string out;
+    for (unsigned char c : ascii) append_u16(out, c < 0x80 ? c : '?');
+    return out;
+  };
+  auto ascii = [](const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) out += static_cast<char>(c < 0x80 ? c : '?');
+    return out;
+  };
+  const std::string full = style.empty() || style == "Regular" ? family : family + " " + style;
+  const Record records[] = {
+      {1, 0, 0, 1, ascii(family)},        {1, 0, 0, 2, ascii(style)},        {1, 0, 0, 4, ascii(full)},
+      {1, 0, 0, 6, ps_name},              {3, 1, 0x409, 1, utf16(family)},   {3, 1, 0x409, 2, utf16(style)},
+      {3, 1, 0x409, 4, utf16(full)},      {3, 1, 0x409, 6, utf16(ps_name)},
+  };
+  std::string table, strings;
+  append_u16(table, 0);  // format
+  append_u16(table, std::size(records));
+  append_u16(table, 6 + 12 * std::size(records));
+  for (const Record& record : records) {
+    for (unsigned value : {record.platform, record.encoding, record.language, record.id,
+                           static_cast<unsigned>(record.bytes.size()), static_cast<unsigned>(strings.size())}) {
+      append_u16(table, value);
+    }
+    strings += record.bytes;
+  }
+  return table + strings;
+}
+
+// The face with its 'name' table replaced by one for a cut of it: the same
+// names, the PostScript name behind `tag`.
+FacePtr renamed_face(hb_face_t* face, const std::string& tag) {
+  std::string family = face_name(face, HB_OT_NAME_ID_FONT_FAMILY);
+  std::string style = face_name(face, HB_OT_NAME_ID_FONT_SUBFAMILY);
+  std::string ps_name;
+  for (char c : face_name(face, HB_OT_NAME_ID_POSTSCRIPT_NAME)) {
+    // What a PostScript name may hold; a font without one goes by its family.
+    if (c > 32 && c < 127 && !std::strchr("[](){}<>/%", c)) ps_name += c;
+  }
+  if (ps_name.empty()) {
+    for (char c : family) {
+      if (c > 32 && c < 127 && !std::strchr("[](){}<>/%", c)) ps_name += c;
+    }
+  }
+  if (family.empty()) family = ps_name;
+  FacePtr builder(hb_face_builder_create());
+  hb_tag_t tags[64];
+  for (unsigned offset = 0;;) {
+    unsigned count = std::size(tags);
+    hb_face_get_table_tags(face, offset, &count, tags);
+    for (unsigned i = 0; i < count; ++i) {
+      if (tags[i] == HB_TAG('n', 'a', 'm', 'e')) continue;
+      BlobPtr table(hb_face_reference_table(face, tags[i]));
+      hb_face_builder_add_table(builder.get(), tags[i], table.get());
+    }
+    if (count < std::size(tags)) break;
+    offset += count;
+  }
+  const std::string names = name_table(family, style, tag + "+" + ps_name);
+  BlobPtr name(hb_blob_create(names.data(), static_cast<unsigned>(names.size()), HB_MEMORY_MODE_DUPLICATE, nullptr,
+                              nullptr));
+  hb_face_builder_add_table(builder.get(), HB_TAG('n', 'a', 'm', 'e'), name.get());
+  return builder;
+}
+
 }  // namespace
 
 std::expected<std::vector<std::uint8_t>, std::string> subset_font(std::span<const std::uint8_t> file,
@@ -51,7 +154,8 @@ std::expected<std::vector<std::uint8_t>, std::string> subset_font(std::span<cons
   for (hb_tag_t tag : kShapingTables) hb_set_add(dropped, tag);
   hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
 
-  FacePtr cut(hb_subset_or_fail(face.get(), input.get()));
+  FacePtr renamed = renamed_face(face.get(), subset_tag(characters));
+  FacePtr cut(hb_subset_or_fail(renamed.get(), input.get()));
   if (!cut) return std::unexpected(std::string("шрифт не удалось урезать"));
   BlobPtr blob(hb_face_reference_blob(cut.get()));
   unsigned length = 0;

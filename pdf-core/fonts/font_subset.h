@@ -15,7 +15,10 @@ namespace tavorin::fonts {
 // (composites, .notdef). Every glyph keeps its number from the whole font,
 // so text set in a smaller cut shows the same glyphs in a larger one; the
 // character map keeps exactly the requested characters the font has. Tables
-// for text shaping, which a PDF never uses, are left out. Fails with the
+// for text shaping, which a PDF never uses, are left out. Its PostScript
+// name is the whole font's behind a subset tag (six capital letters and a
+// plus sign) that differs between different character sets, so that two
+// cuts of one font are never taken for one another. Fails with the
 // subsetter's refusal.
 std::expected<std::vector<std::uint8_t>, std::string> subset_font(std::span<const std::uint8_t> file,
                                                                   const std::u32string& characters);

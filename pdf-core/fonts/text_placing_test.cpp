@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "compose/save_document.h"
@@ -85,6 +86,17 @@ std::size_t count_of(const std::vector<std::uint8_t>& bytes, std::string_view wh
   return count;
 }
 
+// One embedded font named as a cut of `name`: a subset tag of six capital
+// letters and "+" before it.
+void expect_one_embedded_cut_of(const std::vector<DocumentFont>& fonts, const std::string& name) {
+  ASSERT_EQ(fonts.size(), 1u);
+  EXPECT_TRUE(fonts[0].embedded);
+  const std::string& found = fonts[0].name;
+  ASSERT_EQ(found.size(), name.size() + 7) << found;
+  EXPECT_TRUE(std::all_of(found.begin(), found.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; })) << found;
+  EXPECT_EQ(found.substr(6), "+" + name);
+}
+
 TEST(TextPlacing, CyrillicTextInASystemFontIsDrawnEmbeddedAndExtractedBack) {
   const TextFont dejavu = system_font("DejaVu Sans");
   auto document = testing::open_test_page({});
@@ -97,7 +109,7 @@ TEST(TextPlacing, CyrillicTextInASystemFontIsDrawnEmbeddedAndExtractedBack) {
   auto saved = reopen_saved(*document);
   EXPECT_NE(testing::page_text(*saved, 0).find("Привет, мир"), std::string::npos) << testing::page_text(*saved, 0);
   // The regular face, not the bold one that sorts first among DejaVu Sans files.
-  EXPECT_EQ(list_document_fonts(*saved, 1), (std::vector<DocumentFont>{{"DejaVuSans", true}}));
+  expect_one_embedded_cut_of(list_document_fonts(*saved, 1), "DejaVuSans");
 }
 
 TEST(TextPlacing, TextsInOneFontShareOneEmbeddedCutHoldingOnlyTheirCharacters) {
@@ -119,7 +131,7 @@ TEST(TextPlacing, TextsInOneFontShareOneEmbeddedCutHoldingOnlyTheirCharacters) {
   const std::string text = testing::page_text(*reopened, 0);
   EXPECT_NE(text.find("Привет, мир 0123456789"), std::string::npos) << text;
   EXPECT_NE(text.find("мир 999"), std::string::npos) << text;
-  EXPECT_EQ(list_document_fonts(*reopened, 1), (std::vector<DocumentFont>{{"DejaVuSans", true}}));
+  expect_one_embedded_cut_of(list_document_fonts(*reopened, 1), "DejaVuSans");
 }
 
 TEST(TextPlacing, NewCharactersGrowTheCutAndEveryTextStillShows) {
