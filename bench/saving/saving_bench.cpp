@@ -5,7 +5,12 @@
 //   beside `qpdf --empty --collate --pages a.pdf b.pdf`;
 // - keeping 10 pages spread over a 2000-page document beside
 //   `qpdf in.pdf --pages . <pages>`.
-// --quick uses 50-page documents and one run, so the benchmark keeps working.
+// - page numbers, and a highlight, on every page of 500, 1000 and 2000
+//   pages, beside the plain save and beside `qpdf --pages` copying the same
+//   pages, so the growth with the page count shows; with the output's size
+//   beside the plain save's, whose shared font and picture must not be
+//   copied page by page.
+// --quick uses small documents and one run, so the benchmark keeps working.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -31,10 +36,21 @@ namespace fs = std::filesystem;
 
 using Backend = bench::BenchBackend;
 
-// A document of `pages` text pages, each about 2 KB of content.
-std::string make_document(int pages, std::string_view tag) {
+// A document of `pages` text pages, each about 2 KB of content; with
+// `picture`, every page also shows one shared 64 KB picture.
+std::string make_document(int pages, std::string_view tag, bool picture = false) {
   pdf::PdfWriter writer;
   const auto font = writer.add_object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  std::string xobjects;
+  if (picture) {
+    std::string pixels(256 * 256, '\0');
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<char>((i * 7919) >> 5);
+    const auto image = writer.add_object(fmt::format(
+        "<< /Type /XObject /Subtype /Image /Width 256 /Height 256 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+        "/Length {} >>\nstream\n{}\nendstream",
+        pixels.size(), pixels));
+    xobjects = fmt::format(" /XObject << /Im1 {} 0 R >>", image);
+  }
   std::vector<pdf::PdfWriter::ObjectNumber> page_numbers;
   for (int i = 0; i < pages; ++i) {
     std::string content = "BT /F1 11 Tf 72 740 Td 14 TL\n";
@@ -42,12 +58,13 @@ std::string make_document(int pages, std::string_view tag) {
       content += fmt::format("({} page {} line {}: the quick brown fox jumps over the lazy dog) '\n", tag, i + 1, line);
     }
     content += "ET";
+    if (picture) content += "\nq 100 0 0 100 450 80 cm /Im1 Do Q";
     const auto stream = writer.reserve_object();
     writer.attach_stream(stream, std::move(content));
     page_numbers.push_back(writer.add_object(fmt::format(
-        "<< /Type /Page /Parent {{PAGES}} 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 {} 0 R >> >> "
+        "<< /Type /Page /Parent {{PAGES}} 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 {} 0 R >>{} >> "
         "/Contents {} 0 R >>",
-        font, stream)));
+        font, xobjects, stream)));
   }
   const std::vector<std::uint8_t> bytes = std::move(writer).write_pdf(page_numbers, page_numbers.size());
   return {bytes.begin(), bytes.end()};
@@ -73,6 +90,67 @@ std::string plan_request(const std::string& pages, const fs::path& out) {
 bool check_pages(Backend& backend, const fs::path& out, int expected) {
   const std::string answer = backend.call("open_document", fmt::format(R"({{"path": "{}"}})", out.string()));
   return answer.find(fmt::format("\"pageCount\":{}", expected)) != std::string::npos;
+}
+
+std::string all_pages(std::uint32_t doc, int pages) {
+  std::string list;
+  for (int i = 0; i < pages; ++i) list += fmt::format("{}[{}, {}, 0]", i ? ", " : "", doc, i);
+  return list;
+}
+
+// Page numbers, and a highlight, on every page of documents of each size,
+// beside the plain save and `qpdf --pages` copying the same pages.
+int bench_every_page_steps(Backend& backend, const fs::path& dir, const std::vector<int>& sizes, int runs) {
+  int status = 0;
+  std::cout << "saving: a step on every page (each document's pages share one font and one 64 KB picture)\n";
+  std::cout << fmt::format("  {:>6} {:>14} {:>14} {:>14} {:>14} {:>16} {:>16}\n", "pages", "plain save ms",
+                           "numbering ms", "highlight ms", "qpdf --pages ms", "numbered/plain", "highlit/plain");
+  for (const int pages : sizes) {
+    const fs::path in = dir / fmt::format("steps-{}.pdf", pages);
+    std::ofstream(in, std::ios::binary) << make_document(pages, "D", true);
+    const std::uint32_t doc = open(backend, in);
+    const std::string list = all_pages(doc, pages);
+    const fs::path plain_out = dir / "plain.pdf", numbered_out = dir / "numbered.pdf", highlit_out = dir / "highlit.pdf";
+    std::string highlights;
+    for (int i = 0; i < pages; ++i) {
+      highlights += fmt::format("{}[\"highlight\", {}, 0.1, 0.1, 0.5, 0.05, [255, 230, 0], 0.4]", i ? ", " : "", i);
+    }
+    const std::string plain_request = plan_request(list, plain_out);
+    const std::string numbered_request = fmt::format(
+        R"({{"plan": {{"pages": [{}], "numbering": {{"place": {{"bottomCenter": null}}, "format": "{{n}} / {{всего}}", )"
+        R"("start": 1, "from": 0, "to": {}, "sizePt": 10, "marginPt": 24, "color": [0, 0, 0]}}}}, "path": "{}"}})",
+        list, pages - 1, numbered_out.string());
+    const std::string highlit_request =
+        fmt::format(R"({{"plan": {{"pages": [{}], "markups": [{}]}}, "path": "{}"}})", list, highlights,
+                    highlit_out.string());
+    std::string answer;
+    auto timed = [&](const std::string& request, const fs::path& out) {
+      const double ms = bench::median_ms(runs, [&] { answer = backend.call("apply_plan", request); });
+      if (answer.starts_with("error") || !check_pages(backend, out, pages)) {
+        std::cout << "  apply_plan failed: " << answer << "\n";
+        status = 1;
+      }
+      return ms;
+    };
+    const double plain = timed(plain_request, plain_out);
+    const double numbered = timed(numbered_request, numbered_out);
+    const double highlit = timed(highlit_request, highlit_out);
+    const std::string qpdf = fmt::format("qpdf '{}' --pages . 1-z -- '{}'", in.string(), (dir / "qpdf.pdf").string());
+    bool peer_ok = true;
+    const double peer = bench::median_ms(runs, [&] { peer_ok = run_tool(qpdf) && peer_ok; });
+    if (!peer_ok) std::cout << "  (qpdf failed)\n";
+    const double plain_bytes = static_cast<double>(fs::file_size(plain_out));
+    std::cout << fmt::format("  {:>6} {:>14.1f} {:>14.1f} {:>14.1f} {:>14.1f} {:>16.3f} {:>16.3f}\n", pages, plain,
+                             numbered, highlit, peer, fs::file_size(numbered_out) / plain_bytes,
+                             fs::file_size(highlit_out) / plain_bytes);
+    std::cout << fmt::format("  {:>6} numbering/qpdf {:.2f}, highlight/qpdf {:.2f}; bytes: plain {}, numbered {}, "
+                             "highlit {}, qpdf {}\n",
+                             "", numbered / peer, highlit / peer, fs::file_size(plain_out),
+                             fs::file_size(numbered_out), fs::file_size(highlit_out),
+                             fs::file_size(dir / "qpdf.pdf"));
+    backend.call("close_document", fmt::format(R"({{"docId": {}}})", doc));
+  }
+  return status;
 }
 
 }  // namespace
@@ -132,6 +210,11 @@ int main(int argc, char** argv) {
   row("qpdf --pages", keep_peer,
       fmt::format("ratio ours/peer {:.2f}, {} bytes written", keep / keep_peer, fs::file_size(dir / "qpdf-kept.pdf")));
   if (!peer_ok) std::cout << "  (qpdf failed)\n";
+
+  if (bench_every_page_steps(backend, dir, quick ? std::vector<int>{25, 50} : std::vector<int>{500, 1000, 2000},
+                             quick ? 1 : 3) != 0) {
+    status = 1;
+  }
 
   fs::remove_all(dir);
   return status;
