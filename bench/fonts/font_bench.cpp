@@ -213,7 +213,20 @@ bool bytes_added_by_boxes(const char* path, int boxes, char32_t first, int per_b
 
 bool placed_text_bytes(bool quick) {
   std::cout << "bytes placed text adds to a saved document, beside the font file\n";
-  bool ok = bytes_added_by_boxes(kLargeFont, quick ? 2 : 10, U'\u4E00', 12);
+  // The first large CJK font installed; none is no failure of ours.
+  const char* cjk = nullptr;
+  for (const char* candidate : {kLargeFont, kCjkFont}) {
+    if (fs::exists(candidate)) {
+      cjk = candidate;
+      break;
+    }
+  }
+  bool ok = true;
+  if (cjk) {
+    ok = bytes_added_by_boxes(cjk, quick ? 2 : 10, U'\u4E00', 12);
+  } else {
+    std::cout << "  skipped the CJK figure: no large CJK font installed (fonts-wqy-zenhei or fonts-noto-cjk)\n";
+  }
   ok = bytes_added_by_boxes(kSmallFont, 3, U'A', 20) && ok;
   return ok;
 }

@@ -189,17 +189,25 @@ int main(int argc, char** argv) {
       if (!written) std::fprintf(stderr, "image_to_pdf failed: %s\n", written.error().display().c_str());
       return written ? seconds : -1.0;
     });
-    const Measure peer = command_time(fmt::format("img2pdf '{}' -o '{}'", jpeg.string(), (work / "peer.pdf").string()));
-    fmt::print("  ours    {}\n  img2pdf {}\n  ours/img2pdf time {:.2f}\n", figure(ours), figure(peer),
-               peer.seconds > 0 ? ours.seconds / peer.seconds : 0.0);
     std::uintmax_t our_bytes = 0;
     std::error_code missing;
     for (const auto& entry : fs::directory_iterator(work / "cache", missing)) our_bytes = entry.file_size();
-    const std::uintmax_t peer_bytes = fs::file_size(work / "peer.pdf", missing);
     const std::uintmax_t jpeg_bytes = fs::file_size(jpeg);
-    fmt::print("  bytes: JPEG {}, ours {} ({:.3f}x the JPEG), img2pdf {}, ours/img2pdf {:.3f}\n", jpeg_bytes, our_bytes,
-               double(our_bytes) / double(jpeg_bytes), peer_bytes,
-               peer_bytes > 0 ? double(our_bytes) / double(peer_bytes) : 0.0);
+    if (!run_quietly("command -v img2pdf")) {
+      // The peer comes from scripts/setup; without it our own figures still print.
+      fmt::print("  ours    {}\n  img2pdf skipped: not installed\n", figure(ours));
+      fmt::print("  bytes: JPEG {}, ours {} ({:.3f}x the JPEG)\n", jpeg_bytes, our_bytes,
+                 double(our_bytes) / double(jpeg_bytes));
+    } else {
+      const Measure peer =
+          command_time(fmt::format("img2pdf '{}' -o '{}'", jpeg.string(), (work / "peer.pdf").string()));
+      fmt::print("  ours    {}\n  img2pdf {}\n  ours/img2pdf time {:.2f}\n", figure(ours), figure(peer),
+                 peer.seconds > 0 ? ours.seconds / peer.seconds : 0.0);
+      const std::uintmax_t peer_bytes = fs::file_size(work / "peer.pdf", missing);
+      fmt::print("  bytes: JPEG {}, ours {} ({:.3f}x the JPEG), img2pdf {}, ours/img2pdf {:.3f}\n", jpeg_bytes,
+                 our_bytes, double(our_bytes) / double(jpeg_bytes), peer_bytes,
+                 peer_bytes > 0 ? double(our_bytes) / double(peer_bytes) : 0.0);
+    }
     if (ours.seconds < 0) ++failures;
   }
 
