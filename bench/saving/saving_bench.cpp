@@ -211,8 +211,9 @@ int main(int argc, char** argv) {
       fmt::format("ratio ours/peer {:.2f}, {} bytes written", keep / keep_peer, fs::file_size(dir / "qpdf-kept.pdf")));
   if (!peer_ok) std::cout << "  (qpdf failed)\n";
 
-  if (bench_every_page_steps(backend, dir, quick ? std::vector<int>{25, 50} : std::vector<int>{500, 1000, 2000},
-                             quick ? 1 : 3) != 0) {
+  // One run each: at these sizes a run takes long enough to be its own median.
+  if (bench_every_page_steps(backend, dir, quick ? std::vector<int>{25, 50} : std::vector<int>{500, 1000, 2000}, 1) !=
+      0) {
     status = 1;
   }
 
