@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "compose/plan_geometry.h"
 #include "compose/plan_opacity.h"
 #include "testing/peer_readers.h"
@@ -24,6 +26,46 @@ using testing::write_file;
 
 Markup markup(MarkupKind kind, float x, float y, float w, float h, RgbColor color = {255, 0, 0}, float opacity = 1) {
   return Markup{kind, 0, x, y, w, h, color, opacity};
+}
+
+TEST(PlanMarkups, AHighlightOnEveryPageKeepsSharedPicturesOnce) {
+  constexpr std::size_t kPages = 40;
+  std::string pixels(64 * 64, '\0');
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<char>((i * 7919) % 251);
+  const std::string picture = testing::make_stream(
+      "/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8", pixels);
+  std::vector<TestPage> pages(kPages);
+  for (std::size_t i = 0; i < kPages; ++i) {
+    pages[i].content = "BT /F1 12 Tf 72 700 Td (Body) Tj ET q 100 0 0 100 300 300 cm /Im1 Do Q";
+    pages[i].resources = "/XObject << /Im1 " + std::to_string(testing::extra_object_id(kPages, 0)) + " 0 R >>";
+  }
+  TempDir dir;
+  write_file(dir / "in.pdf", make_pdf(pages, {picture}));
+  EditPlan plan = whole_document_plan(kPages);
+  ASSERT_TRUE(save_plan_of(dir / "in.pdf", plan, dir / "plain.pdf"));
+  for (std::size_t i = 0; i < kPages; ++i) {
+    Markup mark = markup(MarkupKind::Highlight, 0.1f, 0.1f, 0.5f, 0.05f, {255, 230, 0}, 0.4f);
+    mark.page = i;
+    plan.markups.push_back(mark);
+  }
+  ASSERT_TRUE(save_plan_of(dir / "in.pdf", plan, dir / "marked.pdf"));
+
+  const std::string plain = testing::read_file(dir / "plain.pdf");
+  const std::string marked = testing::read_file(dir / "marked.pdf");
+  auto images = [](const std::string& bytes) {
+    std::size_t count = 0;
+    for (auto at = bytes.find("/Image"); at != std::string::npos; at = bytes.find("/Image", at + 1)) {
+      if (at + 6 >= bytes.size() || !std::isalnum(static_cast<unsigned char>(bytes[at + 6]))) ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(images(plain), 1u);
+  EXPECT_EQ(images(marked), 1u);
+  EXPECT_LT(marked.size(), plain.size() * 1.1 + kPages * 600) << plain.size();
+  // Each page's last object is its own highlight, half the page wide.
+  for (int i = 0; i < static_cast<int>(kPages); i += 13) {
+    EXPECT_NEAR(last_object_bounds(dir / "marked.pdf", i).width(), 306, 1) << i;
+  }
 }
 
 TEST(PlanMarkups, PaintsARectangleThatEveryReaderShows) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 
 #include "document/open_file.h"
@@ -36,6 +37,53 @@ std::vector<std::string> numbered_texts(std::vector<TestPage> pages, const Numbe
   std::vector<std::string> texts;
   for (std::uint32_t i = 0; i < pages.size(); ++i) texts.push_back(testing::page_text(*opened->document, i));
   return texts;
+}
+
+// Occurrences of the name /Image (not /ImageB and the like) in `bytes`.
+std::size_t image_names(const std::string& bytes) {
+  std::size_t count = 0;
+  for (auto at = bytes.find("/Image"); at != std::string::npos; at = bytes.find("/Image", at + 1)) {
+    const char next = at + 6 < bytes.size() ? bytes[at + 6] : ' ';
+    if (!std::isalnum(static_cast<unsigned char>(next))) ++count;
+  }
+  return count;
+}
+
+TEST(PageNumbering, EveryPageNumberedKeepsSharedPicturesAndFontsOnce) {
+  constexpr std::size_t kPages = 40;
+  std::string pixels(64 * 64, '\0');
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<char>((i * 7919) % 251);
+  const std::string picture = testing::make_stream(
+      "/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8", pixels);
+  std::vector<TestPage> pages(kPages);
+  for (std::size_t i = 0; i < kPages; ++i) {
+    pages[i].content = "BT /F1 12 Tf 72 700 Td (Body " + std::to_string(i + 1) + ") Tj ET q 100 0 0 100 300 300 cm /Im1 Do Q";
+    pages[i].resources = "/XObject << /Im1 " + std::to_string(testing::extra_object_id(kPages, 0)) + " 0 R >>";
+  }
+  testing::TempDir dir;
+  testing::write_file(dir / "in.pdf", make_pdf(pages, {picture}));
+  EditPlan plan = testing::whole_document_plan(kPages);
+  ASSERT_TRUE(testing::save_plan_of(dir / "in.pdf", plan, dir / "plain.pdf"));
+  plan.numbering = numbering_of("{n}", 1, 0, kPages - 1);
+  ASSERT_TRUE(testing::save_plan_of(dir / "in.pdf", plan, dir / "numbered.pdf"));
+
+  const std::string plain = testing::read_file(dir / "plain.pdf");
+  const std::string numbered = testing::read_file(dir / "numbered.pdf");
+  // The picture is stored once, and the page grows by its number alone:
+  // no shared picture or font is copied page by page.
+  EXPECT_EQ(image_names(plain), 1u);
+  EXPECT_EQ(image_names(numbered), 1u);
+  EXPECT_LT(numbered.size(), plain.size() * 1.1 + kPages * 600) << plain.size();
+
+  auto opened = open_document_file((dir / "numbered.pdf").string(), std::nullopt);
+  ASSERT_TRUE(opened);
+  for (std::uint32_t i = 0; i < kPages; ++i) {
+    const std::string text = testing::page_text(*opened->document, i);
+    EXPECT_NE(text.find("Body " + std::to_string(i + 1)), std::string::npos) << i << ": " << text;
+    // The number is there besides the body's own.
+    const std::string number = std::to_string(i + 1);
+    EXPECT_GT(text.rfind(number), text.find("Body " + number) + 5) << i << ": " << text;
+  }
 }
 
 TEST(PageNumbering, TemplatesFilledOnTheRunOfPages) {
