@@ -138,16 +138,20 @@ describe("updates", () => {
         oldFile = statSync(join(installed, "bin/tavorin")).ino;
         await session.execute(`document.querySelector(".update-bar-go").click()`);
         await waitUntil(() => /version=(.+)/.exec(readFileSync(join(installed, "tavorin-release"), "utf8"))?.[1] === newer, 30_000);
+        // The process runs the installed file again (the restart replaces its image in place);
+        // seen before the session closes, which ends the application.
+        await waitUntil(() => {
+          const now = statSync(join(installed, "bin/tavorin")).ino;
+          return now !== oldFile && statSync(`/proc/${running}/exe`).ino === now;
+        }, 30_000);
       } finally {
         await session.close();
       }
-      // Restarted from the installed path.
-      // The process runs the installed file again (the restart replaces its image in place).
-      await waitUntil(() => {
-        const now = statSync(join(installed, "bin/tavorin")).ino;
-        return now !== oldFile && statSync(`/proc/${running}/exe`).ino === now;
-      }, 20_000);
-      process.kill(Number(running), "SIGTERM");
+      try {
+        process.kill(Number(running), "SIGTERM");
+      } catch {
+        // already ended with its session
+      }
     } finally {
       server.close();
       rmSync(out, { recursive: true, force: true });
