@@ -88,9 +88,11 @@ std::optional<FormFieldInfo> describe_widget(const PdfiumApi& api, FPDF_FORMHAND
       break;
     case FieldKind::Checkbox:
       field.value = check_box_ticked(api, form, widget) ? kCheckedValue : "";
+      field.export_value = read_export_value(api, form, widget);
       break;
     case FieldKind::Radio:
       field.value = radio_selected(api, form, widget) ? kCheckedValue : "";
+      field.export_value = read_export_value(api, form, widget);
       break;
     case FieldKind::ComboBox:
     case FieldKind::ListBox:
@@ -127,6 +129,8 @@ std::vector<FormFieldInfo> list_form_fields(const PdfiumLock&, const LoadedDocum
     FPDF_PAGE raw_page = api.FPDF_LoadPage(document.handle(), p);
     if (!raw_page) break;
     const PagePtr page(raw_page, PageCloser{&api});
+    // The form knows a button's export value only on a page it has a view of.
+    api.FORM_OnAfterLoadPage(page.get(), form);
     const PageOrigin origin = page_origin(api, page.get());
     const int count = api.FPDFPage_GetAnnotCount(page.get());
     for (int a = 0; a < count; ++a) {
@@ -136,6 +140,7 @@ std::vector<FormFieldInfo> list_form_fields(const PdfiumLock&, const LoadedDocum
         fields.push_back(std::move(*field));
       }
     }
+    api.FORM_OnBeforeClosePage(page.get(), form);
   }
   return fields;
 }

@@ -32,6 +32,9 @@ struct FormFieldInfo {
   std::vector<std::string> options;  // combo and list boxes
   bool read_only = false;
   bool multiline = false;  // text fields only
+  // Check boxes and radio buttons: the button's own "on" value, which a fill
+  // may send to choose exactly this button of a group.
+  std::optional<std::string> export_value;
 };
 
 // Walks the pages until one cannot be loaded. A document without a form

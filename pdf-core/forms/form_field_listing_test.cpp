@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/open_file.h"
+#include "testing/form_pdf.h"
 #include "testing/test_support.h"
 
 namespace tavorin::pdf {
@@ -46,6 +47,20 @@ TEST(FormFieldListing, ChoicesListTheirOptions) {
   ASSERT_NE(first_name, nullptr);
   EXPECT_EQ(first_name->value, "Alice");
   EXPECT_TRUE(first_name->options.empty());
+}
+
+TEST(FormFieldListing, ButtonsReportTheirOwnExportValues) {
+  testing::TempDir dir;
+  testing::write_file(dir / "form.pdf", testing::make_form_pdf());
+  auto opened = open_document_file((dir / "form.pdf").string(), std::nullopt);
+  ASSERT_TRUE(opened.has_value());
+  PdfiumLock lock;
+  const auto fields = list_form_fields(lock, opened->document->loaded());
+  EXPECT_EQ(named(fields, "choice", 0)->export_value, "a");
+  EXPECT_EQ(named(fields, "choice", 1)->export_value, "b");
+  EXPECT_EQ(named(fields, "agree")->export_value, "On");
+  EXPECT_FALSE(named(fields, "name")->export_value.has_value());
+  EXPECT_FALSE(named(fields, "press")->export_value.has_value());
 }
 
 TEST(FormFieldListing, ADocumentWithoutAFormListsNothing) {

@@ -35,14 +35,6 @@ struct FillState {
   FormFillOutcome& outcome;
 };
 
-std::optional<std::string> export_value(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_ANNOTATION widget) {
-  const unsigned long length = api.FPDFAnnot_GetFormFieldExportValue(form, widget, nullptr, 0);
-  if (length <= 2 || length % 2 != 0) return std::nullopt;
-  std::vector<char16_t> buffer(length / 2);
-  api.FPDFAnnot_GetFormFieldExportValue(form, widget, reinterpret_cast<FPDF_WCHAR*>(buffer.data()), length);
-  return text::utf16_to_utf8({buffer.data(), buffer.size() - 1});
-}
-
 // Presses the space bar on the focused button, as a user toggling it would;
 // the form then records the state as a name and redraws the button.
 void press_space(const FormPage& at, FPDF_ANNOTATION widget) {
@@ -100,7 +92,7 @@ std::expected<void, CoreError> fill_radio(const FormPage& at, FPDF_ANNOTATION wi
                                           FillState& state) {
   const PdfiumApi& api = at.api;
   if (state.settled_radio.contains(fill.name)) return {};
-  const auto own_value = export_value(api, at.form, widget);
+  const auto own_value = read_export_value(api, at.form, widget);
   const bool names_this_button = own_value && fill.value == *own_value;
   if (fill.value != kCheckedValue && !names_this_button) return {};  // not this button, or no choice at all
   if (!names_this_button) {

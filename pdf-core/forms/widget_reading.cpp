@@ -37,6 +37,14 @@ std::optional<std::string> read_field_value(const PdfiumApi& api, FPDF_FORMHANDL
       0);
 }
 
+std::optional<std::string> read_export_value(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_ANNOTATION widget) {
+  return read_wide(
+      [&](FPDF_WCHAR* buffer, unsigned long length) {
+        return api.FPDFAnnot_GetFormFieldExportValue(form, widget, buffer, length);
+      },
+      2);
+}
+
 std::optional<std::string> read_option_label(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_ANNOTATION widget,
                                              int index) {
   return read_wide(

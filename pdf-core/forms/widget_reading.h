@@ -16,6 +16,9 @@ std::optional<std::string> read_field_name(const PdfiumApi& api, FPDF_FORMHANDLE
 // it is not valid UTF-16. An empty field gives "".
 std::optional<std::string> read_field_value(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_ANNOTATION widget);
 
+// The button's own export value (its "on" state name); nothing when it has none.
+std::optional<std::string> read_export_value(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_ANNOTATION widget);
+
 // The label of option `index`; nothing when the engine gives none.
 std::optional<std::string> read_option_label(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_ANNOTATION widget,
                                              int index);

@@ -83,7 +83,13 @@ Answer form_fields(AppState& state, std::uint32_t doc_id) {
     }
     out.key("options").begin_array();
     for (const std::string& option : field.options) out.string(option);
-    out.end_array().field("readOnly", field.read_only).field("multiline", field.multiline).end_object();
+    out.end_array().field("readOnly", field.read_only).field("multiline", field.multiline).key("exportValue");
+    if (field.export_value) {
+      out.string(*field.export_value);
+    } else {
+      out.null();
+    }
+    out.end_object();
   }
   out.end_array();
   return JsonAnswer{out.take()};

@@ -83,11 +83,13 @@ TEST(FormFieldsCommand, ListsEveryWidget) {
   ASSERT_TRUE(backend.run("open_document", open_args("pdflatex-forms.pdf")).starts_with("ok: "));
   EXPECT_EQ(backend.run("form_fields", R"({"docId": 1})"),
             R"(ok: [{"name":"Name","required":false,"kind":"text","page":0,"x":182.198,"y":650.66,"width":87.03201,)"
-            R"("height":17.533997,"value":"","options":[],"readOnly":false,"multiline":false},)"
+            R"("height":17.533997,"value":"","options":[],"readOnly":false,"multiline":false,"exportValue":null},)"
             R"({"name":"Check","required":false,"kind":"checkbox","page":0,"x":183.582,"y":623.163,"width":11.955002,)"
-            R"("height":17.533997,"value":"","options":[],"readOnly":false,"multiline":false},)"
+            R"("height":17.533997,"value":"","options":[],"readOnly":false,"multiline":false,)"
+            R"("exportValue":"Yes"},)"
             R"({"name":"Submit","required":false,"kind":"pushButton","page":0,"x":153.694,"y":598.703,"width":35.541,)"
-            R"("height":14.497009,"value":null,"options":[],"readOnly":false,"multiline":false}])");
+            R"("height":14.497009,"value":null,"options":[],"readOnly":false,"multiline":false,)"
+            R"("exportValue":null}])");
   ASSERT_TRUE(backend.run("open_document", open_args("minimal-document.pdf")).starts_with("ok: "));
   EXPECT_EQ(backend.run("form_fields", R"({"docId": 2})"), "ok: []");
   EXPECT_EQ(backend.run("form_fields", R"({"docId": 3})"),
