@@ -1,0 +1,205 @@
+// Signatures and forms in the real window: a photographed handwritten
+// signature added in the signature panel, placed on a page and saved, then
+// drawn by poppler; a form's text field, check box and radio group filled in
+// the form panel and saved, then read back with form_fields and poppler.
+// Screenshots go to build/e2e-screens/.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { APP, Desktop, FIXTURES, ROOT, sleep } from "./harness.mjs";
+import { formPdf, signaturePhoto } from "./signatureFixtures.mjs";
+
+const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
+const SCREENS = join(ROOT, "build/e2e-screens");
+const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
+const CTRL = "\uE009";
+
+let desktop;
+let driver;
+before(async () => {
+  desktop = await Desktop.start();
+  driver = await desktop.driver();
+});
+after(async () => {
+  await desktop?.stop();
+});
+
+async function keys(session, values, modifiers = []) {
+  const down = modifiers.map((value) => ({ type: "keyDown", value }));
+  const up = modifiers.map((value) => ({ type: "keyUp", value }));
+  const pressed = values.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
+  await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [...down, ...pressed, ...up] }] });
+  await sleep(200);
+}
+
+async function screenshot(session, name) {
+  const png = await session.command("GET", "/screenshot");
+  mkdirSync(SCREENS, { recursive: true });
+  writeFileSync(join(SCREENS, `${name}.png`), Buffer.from(png, "base64"));
+}
+
+async function click(session, x, y) {
+  await session.command("POST", "/actions", {
+    actions: [
+      {
+        type: "pointer",
+        id: "mouse",
+        parameters: { pointerType: "mouse" },
+        actions: [{ type: "pointerMove", x: Math.round(x), y: Math.round(y) }, { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }],
+      },
+    ],
+  });
+  await sleep(300);
+}
+
+async function save(session, target) {
+  await keys(session, ["s"], [CTRL]);
+  const end = Date.now() + 15_000;
+  while (!existsSync(target) && Date.now() < end) await sleep(100);
+  await sleep(500);
+  assert.ok(existsSync(target), "the document was saved");
+}
+
+async function annotateMode(session) {
+  await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 20_000);
+  await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+  await session.waitFor(`return document.querySelector(".tool-settings") !== null`, 5_000);
+}
+
+/** Hands the page's file chooser a file as if the person had picked it. */
+async function chooseFile(session, selector, name, bytes, type) {
+  await session.execute(
+    `const bytes = Uint8Array.from(atob(arguments[1]), (c) => c.charCodeAt(0));
+     const input = document.querySelector(arguments[0]);
+     const files = new DataTransfer();
+     files.items.add(new File([bytes], arguments[2], { type: arguments[3] }));
+     input.files = files.files;
+     input.dispatchEvent(new Event("change", { bubbles: true }));
+     return 1;`,
+    selector,
+    bytes.toString("base64"),
+    name,
+    type,
+  );
+}
+
+/** Page 1 of a PDF drawn by poppler at `dpi`: width, height and a pixel reader. */
+function popplerPage(path, dpi) {
+  const ppm = execFileSync("pdftoppm", ["-f", "1", "-l", "1", "-r", String(dpi), path], { maxBuffer: 64 << 20 });
+  const header = ppm.toString("latin1", 0, 20).split(/\s+/);
+  const [w, h] = [Number(header[1]), Number(header[2])];
+  const start = ppm.length - w * h * 3;
+  return { w, h, at: (x, y) => [...ppm.subarray(start + (y * w + x) * 3, start + (y * w + x) * 3 + 3)] };
+}
+
+/** Pixels in a box of the page (fractions from the top-left) that `test` accepts. */
+function countPixels(page, [x0, y0, x1, y1], test) {
+  let n = 0;
+  for (let y = Math.floor(page.h * y0); y < Math.ceil(page.h * y1); y++)
+    for (let x = Math.floor(page.w * x0); x < Math.ceil(page.w * x1); x++) if (test(page.at(x, y))) n += 1;
+  return n;
+}
+
+function formFieldsOf(path) {
+  const requests = [{ cmd: "open_document", args: { path } }, { cmd: "form_fields", args: { docId: 1 } }];
+  const out = execFileSync(INVOKE, { input: requests.map((r) => JSON.stringify(r)).join("\n") + "\n" }).toString().trim().split("\n");
+  const answer = JSON.parse(out.at(-1));
+  assert.ok(answer.ok, `form_fields answered: ${out.at(-1)}`);
+  return answer.ok;
+}
+
+describe("signature", () => {
+  it("a photographed signature is added, placed with a click and saved; poppler draws its ink", async () => {
+    const target = join(desktop.home, "signed.pdf");
+    const session = await driver.session([FOUR, `--automation-save-to=${target}`]);
+    try {
+      await annotateMode(session);
+      await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.title === "Библиотека подписей").click(); return 1;`);
+      await session.waitFor(`return document.querySelector(".sig-panel input[type=file]") !== null`, 5_000);
+      await chooseFile(session, ".sig-panel input[type=file]", "росчерк.png", signaturePhoto(), "image/png");
+      await session.waitFor(`return document.querySelector(".sig-item.active .sig-thumb") !== null || document.querySelector(".sig-error") !== null`, 20_000);
+      const error = await session.execute(`return document.querySelector(".sig-error")?.textContent ?? null`);
+      assert.equal(error, null, "the photo was taken");
+      await screenshot(session, "signature-panel");
+      const thumb = await session.execute(`const c = document.querySelector(".sig-thumb"); return [c.width, c.height];`);
+      assert.ok(thumb[0] > 100 && thumb[1] > 20, `the extracted ink is listed: ${thumb}`);
+      // Place it a quarter of the way down page 1, in the middle.
+      const box = await session.execute(
+        `const p = document.querySelector('.page-cell[data-page="1"] .page-paper'); p.scrollIntoView(); const r = p.getBoundingClientRect(); return [r.left, r.top, r.width, r.height];`,
+      );
+      await click(session, box[0] + box[2] * 0.5, box[1] + box[3] * 0.25);
+      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .stamp canvas') !== null`, 5_000);
+      assert.equal(await session.execute(`return document.querySelectorAll(".sig-item.active").length`), 0, "one placement per choice");
+      await screenshot(session, "signature-placed");
+      await save(session, target);
+      assert.deepEqual(await session.execute(`return window.__errors ?? []`), []);
+    } finally {
+      await session.close();
+    }
+    execFileSync("qpdf", ["--check", target]);
+    // The ink is what the saved page has darker than the original one.
+    const page = popplerPage(target, 50);
+    const original = popplerPage(FOUR, 50);
+    const inked = (box) => {
+      let n = 0;
+      for (let y = Math.floor(page.h * box[1]); y < Math.ceil(page.h * box[3]); y++)
+        for (let x = Math.floor(page.w * box[0]); x < Math.ceil(page.w * box[2]); x++) {
+          const was = original.at(x, y).reduce((a, b) => a + b);
+          if (was - page.at(x, y).reduce((a, b) => a + b) > 150) n += 1;
+        }
+      return n;
+    };
+    const inStamp = inked([0.3, 0.15, 0.7, 0.35]);
+    const elsewhere = inked([0, 0.45, 1, 1]);
+    assert.ok(inStamp > 30, `the signature's ink where it was placed: ${inStamp} darkened pixels`);
+    assert.ok(elsewhere < 5, `and nowhere else: ${elsewhere}`);
+  });
+});
+
+describe("form", () => {
+  it("a text field, a check box and the second of three radio buttons filled and saved keep their values", async () => {
+    const source = join(desktop.home, "form.pdf");
+    writeFileSync(source, formPdf());
+    const target = join(desktop.home, "filled.pdf");
+    const session = await driver.session([source, `--automation-save-to=${target}`]);
+    try {
+      await annotateMode(session);
+      await session.waitFor(`return [...document.querySelectorAll(".toolbar button")].some((b) => b.textContent.includes("Форма"))`, 10_000);
+      await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.includes("Форма")).click(); return 1;`);
+      await session.waitFor(`return document.querySelectorAll(".form-panel .form-field").length === 5`, 5_000);
+      assert.equal(await session.execute(`return document.querySelector(".form-summary").textContent`), "Заполнено 0 из 3");
+      // Tabbing through the text field records nothing.
+      await session.execute(`const i = document.querySelector(".form-panel input.form-input"); i.focus(); i.blur(); return 1;`);
+      assert.equal(await session.execute(`return document.title.startsWith("•")`), false, "no unsaved mark from focus alone");
+      // Type into the text field like a person, Enter leaves it.
+      const field = await session.execute(`const r = document.querySelector(".form-panel input.form-input").getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`);
+      await click(session, field[0], field[1]);
+      await keys(session, [..."Ivan Petrov", "\uE007"]);
+      await session.execute(`document.querySelector('.form-field[data-kind="checkbox"] input').click(); return 1;`);
+      await session.execute(`document.querySelectorAll('.form-field[data-kind="radio"] input')[1].click(); return 1;`);
+      await session.waitFor(`return document.querySelector(".form-summary").textContent === "Заполнено 3 из 3"`, 5_000);
+      const radios = await session.execute(`return [...document.querySelectorAll('.form-field[data-kind="radio"] input')].map((i) => i.checked)`);
+      assert.deepEqual(radios, [false, true, false]);
+      await screenshot(session, "form-panel");
+      await save(session, target);
+      assert.deepEqual(await session.execute(`return window.__errors ?? []`), []);
+    } finally {
+      await session.close();
+    }
+    execFileSync("qpdf", ["--check", target]);
+    const fields = formFieldsOf(target).map((f) => [f.name, f.value]);
+    assert.deepEqual(fields, [
+      ["fio", "Ivan Petrov"],
+      ["agree", "да"],
+      ["size", ""],
+      ["size", "да"],
+      ["size", ""],
+    ]);
+    // poppler draws the typed name inside the text field (100..400 × 700..720 of 612 × 792).
+    const page = popplerPage(target, 72);
+    const dark = countPixels(page, [100 / 612, 72 / 792, 400 / 612, 92 / 792], ([r, g, b]) => r + g + b < 300);
+    assert.ok(dark > 40, `the text field's value drawn by poppler: ${dark} dark pixels`);
+  });
+});
