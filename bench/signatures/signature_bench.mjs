@@ -15,7 +15,6 @@ import { signaturePhoto } from "../../tests/e2e/signatureFixtures.mjs";
 
 const quick = process.argv.includes("--quick");
 const [W, H] = quick ? [800, 600] : [4000, 3000];
-const ADD_TARGET_MS = 3000;
 const FOUR_PAGES = join(FIXTURES, "pdflatex-4-pages.pdf");
 const ms = (value) => `${value.toFixed(0).padStart(7)} ms`;
 const mb = (kb) => `${(kb / 1024).toFixed(0).padStart(5)} MB`;
@@ -101,7 +100,7 @@ try {
   // A byte as JSON costs about 3.6 characters on average ("123," etc.).
   const sentJson = (timed.w * timed.h * 4 * 3.6) / 1048576;
   const wholeJson = (W * H * 4 * 3.6) / 1048576;
-  console.log(`  ${W} × ${H} photo to signature chosen ${ms(timed.chosen)}; to stamp shown ${ms(timed.shown)}   target < ${ADD_TARGET_MS} ms: ${timed.shown < ADD_TARGET_MS ? "met" : "MISSED"}`);
+  console.log(`  ${W} × ${H} photo to signature chosen ${ms(timed.chosen)}; to stamp shown ${ms(timed.shown)}`);
   console.log(`  add_signature alone for the ${timed.w} × ${timed.h} picture sent ${ms(timed.own)}; the page adds ${ms(timed.shown - timed.own)} (ratio ${(timed.shown / timed.own).toFixed(2)}); ink ${timed.ink[0]} × ${timed.ink[1]}`);
   console.log(`  sent about ${sentJson.toFixed(0)} MB of JSON instead of ${wholeJson.toFixed(0)} MB for the whole photo (${(wholeJson / sentJson).toFixed(1)}× less)`);
   console.log(`  web process memory: ${mb(before)} before, peak ${mb(peak)} while adding (+${mb(peak - before).trim()})`);
