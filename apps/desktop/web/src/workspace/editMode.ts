@@ -186,32 +186,38 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
     );
   }
 
-  /** After text or a picture was placed: dirty, a fresh object list, a new picture of the page. */
-  async function afterPlacing(position: number): Promise<readonly PageObjectInfo[]> {
+  /**
+   * After text or a picture was placed: dirty, a fresh object list, a new
+   * picture of the page, and an undo step that hides the new object (hidden
+   * objects are left out of the saved file). Only when that step cannot be
+   * recorded does the placed object count as one undo cannot take back.
+   */
+  async function afterPlacing(position: number, created: number, label: string): Promise<readonly PageObjectInfo[]> {
     const at = pageAt(position)!;
     markEdited(at.page);
     const objects = await at.handle!.listObjects(at.page.pageIndex).catch(() => at.objects ?? []);
     set((state) => ({
       ...state,
       dirty: true,
-      placedLive: state.placedLive + 1,
       objects: withEntry(state.objects, at.key, objects),
       revisions: withEntry(state.revisions, at.key, (state.revisions.get(at.key) ?? 0) + 1),
     }));
+    const undoable = await record(position, hiddenChanges([created], false), label);
+    if (!undoable) set((state) => ({ ...state, placedLive: state.placedLive + 1 }));
     return objects;
   }
 
-  /** The picture placer's result, centred on the current page. No undo exists for it. */
+  /** The picture placer's result, centred on the current page. */
   async function placeImage(image: ImageInput, width: number, height: number): Promise<boolean> {
     const position = get().current;
     const at = pageAt(position);
     if (!at?.handle) return false;
     const handle = at.handle;
     try {
-      await ctx.serial(() =>
+      const created = await ctx.serial(() =>
         handle.addImage(at.page.pageIndex, image, (at.size.width - width) / 2, (at.size.height - height) / 2, width, height),
       );
-      await afterPlacing(position);
+      await afterPlacing(position, created, "Картинка вставлена");
       set((state) => ({ ...state, status: "Картинка вставлена; перетаскивание двигает, привязки работают" }));
       return true;
     } catch (thrown) {
@@ -220,19 +226,20 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
     }
   }
 
-  /** Real text on the current page; the new object becomes the selected one. No undo exists for it. */
+  /** Real text on the current page; the new object becomes the selected one. */
   async function placeText(text: string, font: FontInput, sizePt: number, color: Rgb): Promise<boolean> {
     const position = get().current;
     const at = pageAt(position);
     if (!at?.handle) return false;
     const handle = at.handle;
     try {
-      await ctx.serial(() => handle.addText(at.page.pageIndex, text, font, sizePt, at.size.width / 4, at.size.height / 2, color));
-      const objects = await afterPlacing(position);
-      const last = objects[objects.length - 1];
+      const created = await ctx.serial(() =>
+        handle.addText(at.page.pageIndex, text, font, sizePt, at.size.width / 4, at.size.height / 2, color),
+      );
+      await afterPlacing(position, created, "Надпись поставлена");
       set((state) => ({
         ...state,
-        selectedObject: last ? { page: position, index: last.index } : state.selectedObject,
+        selectedObject: { page: position, index: created },
         status: ctx.t("Надпись поставлена; её можно двигать и править как обычный текст"),
       }));
       return true;

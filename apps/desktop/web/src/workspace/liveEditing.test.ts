@@ -108,7 +108,7 @@ describe("live edits", () => {
     expect(t.state()).toMatchObject({ dirty: false, status: "Вернулось как при открытии" });
   });
 
-  it("revert says what it could not take back: placed text and edits older than the history", async () => {
+  it("revert says what it could not take back: edits older than the history, placed text among them", async () => {
     const t = await editingTab();
     t.fake.invoke.answer("add_text", 3);
     await t.tab.placeText("Новая", { name: "f", bytes: [1] }, 12, [0, 0, 0]);
@@ -116,8 +116,26 @@ describe("live edits", () => {
     await t.tab.revertToOpened();
     expect(t.state().dirty).toBe(true);
     expect(t.state().status).toBe(
-      "Вернулось как при открытии, но не всё: правки содержимого старше истории отмен (1) остались в документе; вставленные надписи и картинки остались в документе",
+      "Вернулось как при открытии, но не всё: правки содержимого старше истории отмен (2) остались в документе",
     );
+  });
+
+  it("placed text and a placed picture are taken back by undo (hidden, so not saved) and brought back by redo", async () => {
+    const t = await editingTab();
+    t.fake.invoke.answer("add_text", 3);
+    t.fake.invoke.answer("add_image", 4);
+    await t.tab.placeText("Новая", { name: "f", bytes: [1] }, 12, [0, 0, 0]);
+    expect(t.state().selectedObject).toEqual({ page: t.state().current, index: 3 });
+    await t.tab.placeImage({ width: 1, height: 1, rgba: new Uint8Array(4) }, 10, 10);
+    await t.tab.undo();
+    await t.tab.undo();
+    const page = t.state().current;
+    expect([...hiddenAt(t.state(), page)].sort()).toEqual([3, 4]);
+    await t.tab.redo();
+    expect([...hiddenAt(t.state(), page)]).toEqual([4]);
+    expect(t.state().placedLive).toBe(0);
+    await t.tab.revertToOpened();
+    expect(t.state().status).toBe("Вернулось как при открытии");
   });
 
   it("a group made larger gives each member its own box", async () => {
