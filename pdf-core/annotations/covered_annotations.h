@@ -5,7 +5,7 @@
 
 #include <expected>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "geometry/pdf_rect.h"
 

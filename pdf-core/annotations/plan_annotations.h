@@ -7,7 +7,7 @@
 #include <span>
 
 #include "compose/edit_plan.h"
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "document/owned_document.h"
 
 namespace tavorin::pdf {

@@ -6,7 +6,7 @@
 #include <expected>
 
 #include "compose/edit_plan.h"
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "forms/form_fills.h"
 

@@ -3,7 +3,7 @@
 
 #include <expected>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "engine/handles.h"
 #include "pictures/decoded_picture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "pictures/decoded_picture.h"
 #include "pictures/plain_jpeg.h"
 

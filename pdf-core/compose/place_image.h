@@ -6,7 +6,7 @@
 #include <expected>
 #include <vector>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "document/owned_document.h"
 
 namespace tavorin::pdf {

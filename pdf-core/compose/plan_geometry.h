@@ -6,7 +6,7 @@
 #include <expected>
 #include <optional>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "document/page_access.h"
 #include "document/page_geometry.h"
 #include "engine/pdfium_engine.h"

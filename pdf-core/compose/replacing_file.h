@@ -9,7 +9,7 @@
 #include <expected>
 #include <string>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 
 namespace tavorin::pdf {
 

@@ -9,7 +9,7 @@
 
 #include "compose/edit_plan.h"
 #include "compose/output_assembly.h"
-#include "document/core_error.h"
+#include "errors/core_error.h"
 
 namespace tavorin::pdf {
 

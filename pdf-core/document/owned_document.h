@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "engine/pdfium_engine.h"
 
 namespace tavorin::pdf {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <expected>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "engine/handles.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "engine/pdfium_types.h"
 
 namespace tavorin::pdf {

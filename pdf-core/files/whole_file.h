@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 
 namespace tavorin::pdf {
 

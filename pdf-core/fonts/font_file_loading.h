@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "fonts/sfnt_bytes.h"
 
 namespace tavorin::fonts {

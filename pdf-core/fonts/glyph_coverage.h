@@ -6,7 +6,7 @@
 #include <expected>
 #include <string_view>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "fonts/sfnt_bytes.h"
 
 namespace tavorin::fonts {

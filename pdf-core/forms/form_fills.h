@@ -9,7 +9,7 @@
 #include <string>
 
 #include "compose/edit_plan.h"
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "document/owned_document.h"
 
 namespace tavorin::pdf {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "document/page_access.h"
 #include "objects/page_object_info.h"

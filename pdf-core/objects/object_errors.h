@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 
 namespace tavorin::pdf {
 

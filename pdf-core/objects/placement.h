@@ -11,7 +11,7 @@
 
 #include <expected>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "document/page_geometry.h"
 #include "engine/pdfium_engine.h"
 

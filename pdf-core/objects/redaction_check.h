@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <expected>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "document/page_geometry.h"
 #include "objects/object_bounds.h"

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "document/owned_document.h"
 
 namespace tavorin::pdf {

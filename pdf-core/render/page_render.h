@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "render/render_geometry.h"
 

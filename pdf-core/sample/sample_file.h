@@ -4,7 +4,7 @@
 #include <expected>
 #include <string>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 
 namespace tavorin::pdf {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "document/owned_document.h"
 
 namespace tavorin::pdf {

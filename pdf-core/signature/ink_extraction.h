@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "signature/extracted_signature.h"
 
 namespace tavorin::pdf {

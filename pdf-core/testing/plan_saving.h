@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "compose/edit_plan.h"
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "geometry/pdf_rect.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "state/app_handle.h"
 
 namespace tavorin::backend {

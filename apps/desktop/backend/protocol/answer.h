@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 
 namespace tavorin::backend {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 
 namespace tavorin::backend {
 

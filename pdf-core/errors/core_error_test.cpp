@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 
 namespace tavorin::pdf {
 namespace {

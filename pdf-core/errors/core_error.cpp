@@ -1,4 +1,4 @@
-#include "document/core_error.h"
+#include "errors/core_error.h"
 
 #include <cstring>
 #include <fmt/format.h>
