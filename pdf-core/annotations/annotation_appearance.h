@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "compose/edit_plan.h"
-#include "compose/plan_geometry.h"
+#include "plan/edit_plan.h"
+#include "plan/plan_geometry.h"
 
 namespace tavorin::pdf {
 

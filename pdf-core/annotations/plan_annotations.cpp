@@ -4,8 +4,8 @@
 
 #include "annotations/annotation_appearance.h"
 #include "annotations/annotation_strings.h"
-#include "compose/plan_geometry.h"
-#include "compose/plan_opacity.h"
+#include "plan/plan_geometry.h"
+#include "plan/plan_opacity.h"
 #include "document/page_access.h"
 #include "engine/handles.h"
 #include "text/utf16.h"

@@ -4,8 +4,8 @@
 
 #include "annotations/covered_annotations.h"
 #include "compose/object_edits.h"
-#include "compose/plan_geometry.h"
-#include "compose/plan_opacity.h"
+#include "plan/plan_geometry.h"
+#include "plan/plan_opacity.h"
 #include "document/page_access.h"
 #include "engine/handles.h"
 #include "objects/regeneration_guard.h"

@@ -7,7 +7,7 @@
 #include <expected>
 #include <span>
 
-#include "compose/edit_plan.h"
+#include "plan/edit_plan.h"
 #include "errors/core_error.h"
 #include "document/owned_document.h"
 

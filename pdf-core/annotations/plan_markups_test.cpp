@@ -4,8 +4,8 @@
 
 #include <cctype>
 
-#include "compose/plan_geometry.h"
-#include "compose/plan_opacity.h"
+#include "plan/plan_geometry.h"
+#include "plan/plan_opacity.h"
 #include "testing/peer_readers.h"
 #include "testing/plan_saving.h"
 #include "testing/test_support.h"

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "compose/edit_plan.h"
+#include "plan/edit_plan.h"
 #include "compose/outline_font.h"
-#include "compose/plan_geometry.h"
+#include "plan/plan_geometry.h"
 
 namespace tavorin::pdf {
 

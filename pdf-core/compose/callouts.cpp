@@ -7,7 +7,7 @@
 #include "annotations/annotation_strings.h"
 #include "compose/callout_appearance.h"
 #include "compose/ink_drawings.h"
-#include "compose/plan_geometry.h"
+#include "plan/plan_geometry.h"
 #include "document/page_access.h"
 #include "engine/handles.h"
 #include "text/unicode.h"

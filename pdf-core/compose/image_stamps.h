@@ -5,7 +5,7 @@
 
 #include <expected>
 
-#include "compose/edit_plan.h"
+#include "plan/edit_plan.h"
 #include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "signature/extracted_signature.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compose/plan_opacity.h"
+#include "plan/plan_opacity.h"
 #include "testing/document_probe.h"
 #include "testing/open_documents.h"
 #include "testing/peer_readers.h"

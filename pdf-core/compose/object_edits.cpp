@@ -9,7 +9,7 @@
 
 #include "document/page_access.h"
 #include "objects/regeneration_guard.h"
-#include "compose/plan_geometry.h"
+#include "plan/plan_geometry.h"
 #include "text/utf16.h"
 
 namespace tavorin::pdf {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "compose/apply_edit_plan.h"
-#include "compose/plan_values_check.h"
+#include "plan/plan_values_check.h"
 #include "compose/replacing_file.h"
 #include "compose/save_document.h"
 #include "forms/form_fills.h"

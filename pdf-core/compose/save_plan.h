@@ -7,7 +7,7 @@
 #include <expected>
 #include <string>
 
-#include "compose/edit_plan.h"
+#include "plan/edit_plan.h"
 #include "compose/output_assembly.h"
 #include "errors/core_error.h"
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "compose/edit_plan.h"
+#include "plan/edit_plan.h"
 #include "errors/core_error.h"
 #include "document/owned_document.h"
 

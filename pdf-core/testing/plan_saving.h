@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "compose/edit_plan.h"
+#include "plan/edit_plan.h"
 #include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "geometry/pdf_rect.h"

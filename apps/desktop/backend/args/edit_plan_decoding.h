@@ -4,7 +4,7 @@
 #pragma once
 
 #include "args/structured_decoding.h"
-#include "compose/edit_plan.h"
+#include "plan/edit_plan.h"
 
 namespace tavorin::args {
 

@@ -1,4 +1,4 @@
-#include "compose/plan_values_check.h"
+#include "plan/plan_values_check.h"
 
 #include <cmath>
 #include <string>

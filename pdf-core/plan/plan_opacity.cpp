@@ -1,4 +1,4 @@
-#include "compose/plan_opacity.h"
+#include "plan/plan_opacity.h"
 
 #include <algorithm>
 #include <cmath>

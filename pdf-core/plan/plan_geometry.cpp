@@ -1,4 +1,4 @@
-#include "compose/plan_geometry.h"
+#include "plan/plan_geometry.h"
 
 #include <algorithm>
 #include <cmath>

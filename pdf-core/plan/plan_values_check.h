@@ -8,7 +8,7 @@
 
 #include <expected>
 
-#include "compose/edit_plan.h"
+#include "plan/edit_plan.h"
 #include "errors/core_error.h"
 
 namespace tavorin::pdf {
