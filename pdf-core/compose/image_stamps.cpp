@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "compose/image_object.h"
+#include "live_edits/image_object.h"
 #include "document/page_access.h"
 #include "document/page_geometry.h"
 

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "compose/image_object.h"
+#include "live_edits/image_object.h"
 #include "compose/save_document.h"
 #include "document/document_registry.h"
 #include "document/page_access.h"

@@ -6,7 +6,7 @@
 #include "compose/save_plan.h"
 #include "document/open_file.h"
 #include "objects/describe_objects.h"
-#include "objects/live_edit.h"
+#include "live_edits/live_edit.h"
 #include "testing/open_documents.h"
 #include "testing/test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include "document/page_access.h"
 #include "engine/handles.h"
-#include "objects/live_edit.h"
+#include "live_edits/live_edit.h"
 #include "testing/open_documents.h"
 #include "testing/pdf_builder.h"
 

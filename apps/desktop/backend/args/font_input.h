@@ -4,7 +4,7 @@
 #pragma once
 
 #include "args/structured_decoding.h"
-#include "fonts/text_placing.h"
+#include "live_edits/text_placing.h"
 
 namespace tavorin::args {
 

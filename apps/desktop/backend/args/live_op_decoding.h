@@ -4,7 +4,7 @@
 #pragma once
 
 #include "args/structured_decoding.h"
-#include "objects/live_edit.h"
+#include "live_edits/live_edit.h"
 
 namespace tavorin::args {
 

@@ -4,7 +4,7 @@
 #include "args/live_op_decoding.h"
 #include "commands/object_records_json.h"
 #include "objects/describe_objects.h"
-#include "objects/live_edit.h"
+#include "live_edits/live_edit.h"
 #include "objects/redaction_check.h"
 #include "protocol/command_table.h"
 

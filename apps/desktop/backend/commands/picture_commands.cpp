@@ -2,7 +2,7 @@
 // picture placed on a page of an open document (add_image).
 #include "args/structured_decoding.h"
 #include "compose/picture_to_pdf.h"
-#include "compose/place_image.h"
+#include "live_edits/place_image.h"
 #include "json/json_writer.h"
 #include "platform/platform_values.h"
 #include "platform/private_temp_dir.h"

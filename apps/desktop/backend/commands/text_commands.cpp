@@ -2,7 +2,7 @@
 // line set again in another font (retype_text). Both change the open
 // document at once and answer the new object's index.
 #include "args/font_input.h"
-#include "fonts/text_placing.h"
+#include "live_edits/text_placing.h"
 #include "protocol/command_table.h"
 
 namespace tavorin::backend {

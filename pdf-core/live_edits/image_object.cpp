@@ -1,4 +1,4 @@
-#include "compose/image_object.h"
+#include "live_edits/image_object.h"
 
 #include <cstring>
 #include <limits>

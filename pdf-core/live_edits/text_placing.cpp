@@ -1,4 +1,4 @@
-#include "fonts/text_placing.h"
+#include "live_edits/text_placing.h"
 
 #include <cmath>
 #include <utility>

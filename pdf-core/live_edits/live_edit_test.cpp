@@ -1,4 +1,4 @@
-#include "objects/live_edit.h"
+#include "live_edits/live_edit.h"
 
 #include <cmath>
 #include <limits>

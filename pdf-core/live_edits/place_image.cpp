@@ -1,10 +1,10 @@
-#include "compose/place_image.h"
+#include "live_edits/place_image.h"
 
 #include <cmath>
 
 #include <fmt/format.h>
 
-#include "compose/image_object.h"
+#include "live_edits/image_object.h"
 #include "document/page_access.h"
 #include "document/page_geometry.h"
 #include "objects/placement.h"
