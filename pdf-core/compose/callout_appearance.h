@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "plan/edit_plan.h"
-#include "compose/outline_font.h"
+#include "fonts/outline_font.h"
 #include "plan/plan_geometry.h"
 
 namespace tavorin::pdf {

@@ -1,4 +1,4 @@
-#include "compose/outline_font.h"
+#include "fonts/outline_font.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
