@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include "annotations/plan_annotations.h"
-#include "annotations/plan_markups.h"
-#include "compose/callouts.h"
+#include "compose/plan_markups.h"
+#include "annotations/callouts.h"
 #include "compose/dangling_bookmarks.h"
 #include "compose/crop.h"
 #include "compose/image_stamps.h"
-#include "compose/ink_drawings.h"
+#include "annotations/ink_drawings.h"
 #include "compose/object_edits.h"
 #include "compose/page_numbering.h"
 #include "compose/save_document.h"

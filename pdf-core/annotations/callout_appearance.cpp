@@ -1,4 +1,4 @@
-#include "compose/callout_appearance.h"
+#include "annotations/callout_appearance.h"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,8 @@
-#include "annotations/plan_markups.h"
+#include "compose/plan_markups.h"
 
 #include <vector>
 
-#include "annotations/covered_annotations.h"
+#include "compose/covered_annotations.h"
 #include "compose/object_edits.h"
 #include "plan/plan_geometry.h"
 #include "plan/plan_opacity.h"

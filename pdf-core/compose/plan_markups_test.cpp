@@ -1,4 +1,4 @@
-#include "annotations/plan_markups.h"
+#include "compose/plan_markups.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "compose/ink_drawings.h"
+#include "annotations/ink_drawings.h"
 
 #include <gtest/gtest.h>
 

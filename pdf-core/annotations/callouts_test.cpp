@@ -1,10 +1,10 @@
-#include "compose/callouts.h"
+#include "annotations/callouts.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "compose/callout_appearance.h"
+#include "annotations/callout_appearance.h"
 #include "testing/document_probe.h"
 #include "testing/open_documents.h"
 #include "testing/peer_readers.h"

@@ -1,12 +1,12 @@
-#include "compose/callouts.h"
+#include "annotations/callouts.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "annotations/annotation_appearance.h"
 #include "annotations/annotation_strings.h"
-#include "compose/callout_appearance.h"
-#include "compose/ink_drawings.h"
+#include "annotations/callout_appearance.h"
+#include "annotations/ink_drawings.h"
 #include "plan/plan_geometry.h"
 #include "document/page_access.h"
 #include "engine/handles.h"

@@ -1,4 +1,4 @@
-#include "annotations/covered_annotations.h"
+#include "compose/covered_annotations.h"
 
 #include <set>
 #include <vector>
