@@ -12,6 +12,7 @@
 #include "compose/object_edits.h"
 #include "compose/page_numbering.h"
 #include "compose/save_document.h"
+#include "files/write_all_fd.h"
 #include "document/page_access.h"
 #include "forms/button_state_repair.h"
 #include "forms/form_fills.h"

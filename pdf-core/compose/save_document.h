@@ -42,10 +42,6 @@ class BufferWriter final : public ByteWriter {
   std::vector<std::uint8_t> bytes_;
 };
 
-// Writes all of `bytes` to `fd`: interrupted writes are retried, at most
-// 2^31 - 1 bytes per call, a write that writes nothing is an error.
-std::expected<void, std::error_code> write_all_fd(int fd, std::span<const std::uint8_t> bytes);
-
 // Saves `document` into `writer`: PDF 1.7 (FPDF_SaveWithVersion) for a
 // document created empty, a copy in its own version (FPDF_SaveAsCopy) for a
 // loaded one. A write the writer fails (a full disk) is an Io error with the

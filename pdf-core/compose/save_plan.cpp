@@ -10,7 +10,7 @@
 
 #include "compose/apply_edit_plan.h"
 #include "plan/plan_values_check.h"
-#include "compose/replacing_file.h"
+#include "files/replacing_file.h"
 #include "compose/save_document.h"
 #include "forms/form_fills.h"
 #include "objects/regeneration_guard.h"

@@ -8,7 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "compose/replacing_file.h"
+#include "files/replacing_file.h"
 #include "document/open_file.h"
 #include "testing/form_pdf.h"
 #include "testing/peer_readers.h"

@@ -1,6 +1,6 @@
 #include "files/whole_file.h"
 
-#include "compose/save_document.h"
+#include "files/write_all_fd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #include "sample/sample_file.h"
 
-#include "compose/replacing_file.h"
-#include "compose/save_document.h"
+#include "files/replacing_file.h"
+#include "files/write_all_fd.h"
 #include "platform/private_temp_dir.h"
 #include "sample/sample_document.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "compose/save_document.h"
+#include "files/write_all_fd.h"
 #include "json/json_writer.h"
 #include "platform/private_temp_dir.h"
 #include "protocol/command_table.h"

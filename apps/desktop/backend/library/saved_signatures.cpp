@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "compose/replacing_file.h"
-#include "compose/save_document.h"
+#include "files/replacing_file.h"
+#include "files/write_all_fd.h"
 #include "files/whole_file.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "compose/save_document.h"
+#include "files/write_all_fd.h"
 #include "platform/private_dirs.h"
 
 namespace tavorin::backend {

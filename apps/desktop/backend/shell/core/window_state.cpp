@@ -9,7 +9,7 @@
 #include <limits>
 #include <sstream>
 
-#include "compose/save_document.h"
+#include "files/write_all_fd.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
 #include "platform/private_dirs.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include "compose/save_document.h"
+#include "files/write_all_fd.h"
 
 namespace tavorin::shell {
 
