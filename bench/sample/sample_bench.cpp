@@ -14,6 +14,7 @@
 
 #include "../common/bench_backend.h"
 #include "../common/bench_tools.h"
+#include "identity/private_temp_dir.h"
 #include "sample/sample_document.h"
 #include "sample/sample_file.h"
 
@@ -50,7 +51,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  auto written = pdf::write_sample_file();
+  auto folder = platform::private_temp_dir();
+  if (!folder) return 1;
+  auto written = pdf::write_sample_file(*folder);
   if (!written) return 1;
   const fs::path out = fs::path(*written).parent_path() / "qpdf-sample.pdf";
   const std::string qpdf = fmt::format("qpdf '{}' '{}' >/dev/null 2>&1", *written, out.string());

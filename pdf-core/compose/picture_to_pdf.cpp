@@ -11,8 +11,8 @@
 #include "document/page_access.h"
 #include "files/whole_file.h"
 #include "pictures/decode_picture.h"
+#include "files/private_folders.h"
 #include "pictures/plain_jpeg.h"
-#include "platform/private_dirs.h"
 #include "text/utf8.h"
 
 namespace tavorin::pdf {
@@ -161,7 +161,8 @@ std::expected<std::vector<std::uint8_t>, CoreError> jpeg_pdf_bytes(std::span<con
 }
 
 std::expected<std::string, CoreError> convert_picture_file_to_pdf(const std::string& path,
-                                                                  const std::filesystem::path& cache_dir) {
+                                                                  const std::filesystem::path& cache_dir,
+                                                                  const FolderMaker& make_cache_dir) {
   auto content = read_regular_file(path, kLargestPictureFile);
   if (!content && content.error().message() != kFileTooLargeText) return std::unexpected(content.error());
   auto pdf = [&]() -> std::expected<std::vector<std::uint8_t>, CoreError> {
@@ -180,7 +181,7 @@ std::expected<std::string, CoreError> convert_picture_file_to_pdf(const std::str
     return std::unexpected(pdf.error());
   }
 
-  if (auto created = platform::create_private_dirs(cache_dir); !created) {
+  if (auto created = make_cache_dir ? make_cache_dir(cache_dir) : create_private_folders(cache_dir); !created) {
     return std::unexpected(CoreError::io(created.error()));
   }
   const std::filesystem::path output =

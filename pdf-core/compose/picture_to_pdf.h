@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "errors/core_error.h"
+#include "files/private_folders.h"
 #include "pictures/decoded_picture.h"
 #include "pictures/plain_jpeg.h"
 
@@ -55,8 +56,9 @@ std::expected<std::vector<std::uint8_t>, CoreError> jpeg_pdf_bytes(std::span<con
 // A file that cannot be read, and a folder or output file that cannot be
 // written, fail with Io; when decoding or building fails for a file named
 // *.heic or *.heif, the answer is the hint on how to read HEIC pictures.
+// `make_cache_dir` makes the folder (by default create_private_folders).
 std::expected<std::string, CoreError> convert_picture_file_to_pdf(
-    const std::string& path, const std::filesystem::path& cache_dir);
+    const std::string& path, const std::filesystem::path& cache_dir, const FolderMaker& make_cache_dir = {});
 
 // The stem used in the output name, and whether the path's extension names
 // a HEIC or HEIF picture (any letter case).

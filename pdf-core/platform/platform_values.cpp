@@ -12,18 +12,6 @@ namespace tavorin::platform {
 
 namespace {
 
-// An XDG base folder: the variable when it holds an absolute path (the XDG
-// rule: relative values are ignored), else the home folder joined with the fallback.
-std::expected<std::filesystem::path, std::string> xdg_dir(const char* variable,
-                                                          const char* home_relative) {
-  if (const char* value = std::getenv(variable); value && value[0] == '/') {
-    return std::filesystem::path(value);
-  }
-  auto home = home_dir();
-  if (!home) return std::unexpected(home.error());
-  return *home / home_relative;
-}
-
 // The home folder the user database records for the current user.
 std::optional<std::string> account_home_from_database() {
   long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -52,24 +40,6 @@ std::expected<std::filesystem::path, std::string> home_dir() {
   const AccountHomeLookup lookup = account_home_lookup.load();
   if (auto recorded = lookup ? lookup() : account_home_from_database()) return std::filesystem::path(*recorded);
   return std::unexpected(std::string("домашний каталог неизвестен: HOME не задан, а в учётной записи его нет"));
-}
-
-std::expected<std::filesystem::path, std::string> application_support_dir() {
-  auto base = xdg_dir("XDG_DATA_HOME", ".local/share");
-  if (!base) return base;
-  return *base / kApplicationId;
-}
-
-std::expected<std::filesystem::path, std::string> cache_dir() {
-  auto base = xdg_dir("XDG_CACHE_HOME", ".cache");
-  if (!base) return base;
-  return *base / kApplicationId;
-}
-
-std::expected<std::filesystem::path, std::string> picture_cache_dir() {
-  auto base = cache_dir();
-  if (!base) return base;
-  return *base / kPictureCacheFolderName;
 }
 
 std::expected<std::filesystem::path, std::string> executable_dir() {

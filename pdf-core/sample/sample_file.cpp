@@ -2,16 +2,13 @@
 
 #include "files/replacing_file.h"
 #include "files/write_all_fd.h"
-#include "platform/private_temp_dir.h"
 #include "sample/sample_document.h"
 
 namespace tavorin::pdf {
 
-std::expected<std::string, CoreError> write_sample_file() {
+std::expected<std::string, CoreError> write_sample_file(const std::filesystem::path& folder) {
   const std::vector<std::uint8_t> bytes = sample_document();
-  auto dir = platform::private_temp_dir();
-  if (!dir) return std::unexpected(CoreError::io_text(dir.error()));
-  const std::string path = (*dir / kSampleFileName).string();
+  const std::string path = (folder / kSampleFileName).string();
   auto file = ReplacingFile::create(path);
   if (!file) return std::unexpected(file.error());
   if (auto written = write_all_fd(file->fd(), bytes); !written) return std::unexpected(CoreError::io(written.error()));

@@ -4,8 +4,9 @@
 #include "compose/picture_to_pdf.h"
 #include "live_edits/place_image.h"
 #include "json/json_writer.h"
-#include "platform/platform_values.h"
-#include "platform/private_temp_dir.h"
+#include "identity/app_folders.h"
+#include "identity/private_dirs.h"
+#include "identity/private_temp_dir.h"
 #include "protocol/command_table.h"
 
 namespace tavorin::backend {
@@ -17,7 +18,7 @@ Answer image_to_pdf(AppHandle& app, std::string path) {
   auto cache = app.app_cache_dir();
   const std::filesystem::path folder = cache ? *cache / platform::kPictureCacheFolderName
                                              : platform::temporary_dir() / platform::kPictureCacheFolderName;
-  auto written = pdf::convert_picture_file_to_pdf(path, folder);
+  auto written = pdf::convert_picture_file_to_pdf(path, folder, platform::create_private_dirs);
   if (!written) return error_answer(written.error());
   json::JsonWriter writer;
   writer.string(*written);

@@ -1,6 +1,7 @@
 // Documents that need no file of the user's: the built-in sample and blank pages.
 #include "commands/document_info_json.h"
 #include "document/open_file.h"
+#include "identity/private_temp_dir.h"
 #include "protocol/command_table.h"
 #include "sample/blank_document.h"
 #include "sample/sample_file.h"
@@ -13,7 +14,9 @@ inline constexpr const char* kBlankDocumentName = "Новый.pdf";
 // Writes the sample into the private temporary folder (no lock held) and
 // opens that file like any other.
 Answer open_sample(AppState& state) {
-  auto path = pdf::write_sample_file();
+  auto folder = platform::private_temp_dir();
+  if (!folder) return error_answer(pdf::CoreError::io_text(folder.error()));
+  auto path = pdf::write_sample_file(*folder);
   if (!path) return error_answer(path.error());
   auto opened = pdf::open_document_file(*path, std::nullopt);
   if (!opened) return error_answer(opened.error());

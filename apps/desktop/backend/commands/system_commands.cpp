@@ -11,7 +11,7 @@
 
 #include "files/write_all_fd.h"
 #include "json/json_writer.h"
-#include "platform/private_temp_dir.h"
+#include "identity/private_temp_dir.h"
 #include "protocol/command_table.h"
 #include "startup/diagnostic_log.h"
 #include "startup/open_files.h"

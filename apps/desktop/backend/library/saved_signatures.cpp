@@ -11,8 +11,8 @@
 #include "files/whole_file.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
-#include "platform/platform_values.h"
-#include "platform/private_dirs.h"
+#include "identity/app_folders.h"
+#include "identity/private_dirs.h"
 
 namespace tavorin::backend {
 

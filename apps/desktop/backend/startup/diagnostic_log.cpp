@@ -10,7 +10,7 @@
 #include <string>
 
 #include "files/write_all_fd.h"
-#include "platform/private_dirs.h"
+#include "identity/private_dirs.h"
 
 namespace tavorin::backend {
 

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/platform_values.h"
-#include "platform/private_temp_dir.h"
+#include "identity/app_folders.h"
+#include "identity/private_temp_dir.h"
 
 namespace tavorin::backend {
 

@@ -1,6 +1,6 @@
 #include "state/app_handle.h"
 
-#include "platform/platform_values.h"
+#include "identity/app_folders.h"
 
 namespace tavorin::backend {
 

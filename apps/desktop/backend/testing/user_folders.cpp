@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/platform_values.h"
+#include "identity/app_folders.h"
 
 namespace tavorin::backend::testing {
 

@@ -12,7 +12,7 @@
 #include "files/write_all_fd.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
-#include "platform/private_dirs.h"
+#include "identity/private_dirs.h"
 
 namespace tavorin::shell {
 

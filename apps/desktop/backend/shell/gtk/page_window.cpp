@@ -8,7 +8,7 @@
 #include "gtk/file_drop.h"
 #include "gtk/page_view.h"
 #include "gtk/shell_app.h"
-#include "platform/platform_values.h"
+#include "identity/app_folders.h"
 
 namespace tavorin::shell {
 

@@ -12,6 +12,7 @@
 #include "core/updater.h"
 #include "gtk/shell_app.h"
 #include "json/json_writer.h"
+#include "identity/app_folders.h"
 #include "platform/platform_values.h"
 #include "update_settings.h"  // generated: the endpoints and the public key
 

@@ -6,8 +6,9 @@
 #include "gtk/ipc_handler.h"
 #include "gtk/page_scheme.h"
 #include "gtk/shell_app.h"
+#include "identity/app_folders.h"
 #include "platform/platform_values.h"
-#include "platform/private_dirs.h"
+#include "identity/private_dirs.h"
 #include "shell_version.h"
 
 namespace tavorin::shell {

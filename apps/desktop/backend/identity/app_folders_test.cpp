@@ -1,3 +1,4 @@
+#include "identity/app_folders.h"
 #include "platform/platform_values.h"
 
 #include <gtest/gtest.h>

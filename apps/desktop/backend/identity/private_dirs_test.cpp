@@ -1,4 +1,4 @@
-#include "platform/private_dirs.h"
+#include "identity/private_dirs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
