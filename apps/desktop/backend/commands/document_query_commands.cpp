@@ -3,6 +3,7 @@
 // registry while the PDF layer reads, and writes its JSON after letting go.
 #include <optional>
 
+#include "commands/open_document.h"
 #include "json/json_writer.h"
 #include "navigation/outline.h"
 #include "properties/document_meta.h"
@@ -12,21 +13,6 @@
 
 namespace tavorin::backend {
 namespace {
-
-// Runs `read` on the document with id `doc_id` under the registry lock and
-// answers `write(result)` once the lock is released.
-template <typename Read, typename Write>
-Answer query_document(AppState& state, std::uint32_t doc_id, Read read, Write write) {
-  using Result = decltype(read(std::declval<const pdf::OwnedDocument&>()));
-  std::optional<Result> result;
-  {
-    auto registry = state.registry.lock();
-    auto document = registry->get_document(doc_id);
-    if (!document) return error_answer(document.error());
-    result.emplace(read(**document));
-  }
-  return write(std::move(*result));
-}
 
 void write_optional_string(json::JsonWriter& out, std::string_view key, const std::optional<std::string>& value) {
   out.key(key);
@@ -38,7 +24,7 @@ void write_optional_string(json::JsonWriter& out, std::string_view key, const st
 }
 
 Answer document_meta(AppState& state, std::uint32_t doc_id) {
-  return query_document(state, doc_id, pdf::read_document_meta, [](const pdf::DocumentMeta& meta) -> Answer {
+  return query_open_document(state, doc_id, pdf::read_document_meta, [](const pdf::DocumentMeta& meta) -> Answer {
     json::JsonWriter out;
     out.begin_object()
         .field("title", meta.title)
@@ -56,7 +42,7 @@ Answer document_meta(AppState& state, std::uint32_t doc_id) {
 }
 
 Answer document_outline(AppState& state, std::uint32_t doc_id) {
-  return query_document(state, doc_id, pdf::read_document_outline,
+  return query_open_document(state, doc_id, pdf::read_document_outline,
                         [](const std::vector<pdf::OutlineEntry>& entries) -> Answer {
                           json::JsonWriter out(64 * entries.size() + 2);
                           out.begin_array();
@@ -71,7 +57,7 @@ Answer document_outline(AppState& state, std::uint32_t doc_id) {
 }
 
 Answer document_signatures(AppState& state, std::uint32_t doc_id) {
-  return query_document(state, doc_id, pdf::list_document_signatures,
+  return query_open_document(state, doc_id, pdf::list_document_signatures,
                         [](const std::vector<pdf::SignatureEntry>& entries) -> Answer {
                           json::JsonWriter out;
                           out.begin_array();
@@ -87,7 +73,7 @@ Answer document_signatures(AppState& state, std::uint32_t doc_id) {
 }
 
 Answer page_text(AppState& state, std::uint32_t doc_id, std::uint32_t page) {
-  return query_document(
+  return query_open_document(
       state, doc_id, [page](const pdf::OwnedDocument& document) { return pdf::extract_page_text(document, page); },
       [](const std::expected<std::vector<pdf::TextPiece>, pdf::CoreError>& pieces) -> Answer {
         if (!pieces) return error_answer(pieces.error());

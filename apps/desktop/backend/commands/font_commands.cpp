@@ -1,6 +1,7 @@
 // The font commands: the fonts a document uses and what characters each is
 // used for, the installed system fonts, reading a font file the user picked,
 // and which characters of a text a font cannot show.
+#include "commands/open_document.h"
 #include "fonts/document_fonts.h"
 #include "fonts/font_file_loading.h"
 #include "fonts/font_repertoire.h"
@@ -15,36 +16,31 @@ namespace {
 
 // [{"name", "embedded"}] of the first `maxPages` pages.
 Answer document_fonts(AppState& state, std::uint32_t doc_id, std::uint32_t max_pages) {
-  std::vector<pdf::DocumentFont> fonts;
-  {
-    auto registry = state.registry.lock();
-    auto document = registry->get_document(doc_id);
-    if (!document) return error_answer(document.error());
-    fonts = pdf::list_document_fonts(**document, max_pages);
-  }
-  json::JsonWriter out;
-  out.begin_array();
-  for (const auto& font : fonts) {
-    out.begin_object().field("name", std::string_view(font.name)).field("embedded", font.embedded).end_object();
-  }
-  out.end_array();
-  return JsonAnswer{out.take()};
+  return query_open_document(
+      state, doc_id, [&](pdf::OwnedDocument& document) { return pdf::list_document_fonts(document, max_pages); },
+      [](const std::vector<pdf::DocumentFont>& fonts) -> Answer {
+        json::JsonWriter out;
+        out.begin_array();
+        for (const auto& font : fonts) {
+          out.begin_object().field("name", std::string_view(font.name)).field("embedded", font.embedded).end_object();
+        }
+        out.end_array();
+        return JsonAnswer{out.take()};
+      });
 }
 
 // {font name: its characters} of the first `maxPages` pages.
 Answer font_repertoire(AppState& state, std::uint32_t doc_id, std::uint32_t max_pages) {
-  pdf::FontRepertoire repertoire;
-  {
-    auto registry = state.registry.lock();
-    auto document = registry->get_document(doc_id);
-    if (!document) return error_answer(document.error());
-    repertoire = pdf::collect_font_repertoire(**document, max_pages);
-  }
-  json::JsonWriter out;
-  out.begin_object();
-  for (const auto& [name, characters] : repertoire) out.field(name, std::string_view(characters));
-  out.end_object();
-  return JsonAnswer{out.take()};
+  return query_open_document(
+      state, doc_id,
+      [&](pdf::OwnedDocument& document) { return pdf::collect_font_repertoire(document, max_pages); },
+      [](const pdf::FontRepertoire& repertoire) -> Answer {
+        json::JsonWriter out;
+        out.begin_object();
+        for (const auto& [name, characters] : repertoire) out.field(name, std::string_view(characters));
+        out.end_object();
+        return JsonAnswer{out.take()};
+      });
 }
 
 // The characters of `text` the font cannot show, as one string.

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "commands/open_document.h"
 #include "json/json_writer.h"
 #include "navigation/page_links.h"
 #include "protocol/command_table.h"
@@ -15,14 +16,8 @@
 namespace tavorin::backend {
 namespace {
 
-Answer page_links(AppState& state, std::uint32_t doc_id, std::uint32_t page) {
-  std::expected<std::vector<pdf::PageLink>, pdf::CoreError> links;
-  {
-    auto registry = state.registry.lock();
-    auto document = registry->get_document(doc_id);
-    if (!document) return error_answer(document.error());
-    links = pdf::list_page_links(**document, page);
-  }
+// The links as [{"x", "y", "width", "height", "target"}], or the error.
+Answer page_links_answer(const std::expected<std::vector<pdf::PageLink>, pdf::CoreError>& links) {
   if (!links) return error_answer(links.error());
   json::JsonWriter out(96 * links->size() + 2);
   out.begin_array();
@@ -43,6 +38,12 @@ Answer page_links(AppState& state, std::uint32_t doc_id, std::uint32_t page) {
   }
   out.end_array();
   return JsonAnswer{out.take()};
+}
+
+Answer page_links(AppState& state, std::uint32_t doc_id, std::uint32_t page) {
+  return query_open_document(
+      state, doc_id, [&](pdf::OwnedDocument& document) { return pdf::list_page_links(document, page); },
+      [](const std::expected<std::vector<pdf::PageLink>, pdf::CoreError>& links) { return page_links_answer(links); });
 }
 
 bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {

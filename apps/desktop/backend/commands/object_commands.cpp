@@ -1,6 +1,7 @@
 // The page-object commands: records of a page's objects or of one object,
 // live edits of an object, and whether covering an area would leave text in
 // the file.
+#include "commands/open_document.h"
 #include "args/live_op_decoding.h"
 #include "commands/object_records_json.h"
 #include "objects/describe_objects.h"
@@ -13,55 +14,51 @@ namespace {
 
 // Detailed records unless `brief` is true.
 Answer list_objects(AppState& state, std::uint32_t doc_id, std::uint32_t page, std::optional<bool> brief) {
-  auto registry = state.registry.lock();
-  auto document = registry->get_document(doc_id);
-  if (!document) return error_answer(document.error());
-  const auto detail = brief.value_or(false) ? pdf::DescriptionDetail::Brief : pdf::DescriptionDetail::Full;
-  auto infos = pdf::list_page_objects(**document, page, detail);
-  if (!infos) return error_answer(infos.error());
-  json::JsonWriter out(96 * infos->size() + 2);
-  write_object_list(out, *infos);
-  return JsonAnswer{out.take()};
+  return with_open_document(state, doc_id, [&](pdf::OwnedDocument& document) -> Answer {
+    const auto detail = brief.value_or(false) ? pdf::DescriptionDetail::Brief : pdf::DescriptionDetail::Full;
+    auto infos = pdf::list_page_objects(document, page, detail);
+    if (!infos) return error_answer(infos.error());
+    json::JsonWriter out(96 * infos->size() + 2);
+    write_object_list(out, *infos);
+    return JsonAnswer{out.take()};
+  });
 }
 
 // One detailed record, or null when the page has no such object.
 Answer object_info(AppState& state, std::uint32_t doc_id, std::uint32_t page, std::uint32_t index) {
-  auto registry = state.registry.lock();
-  auto document = registry->get_document(doc_id);
-  if (!document) return error_answer(document.error());
-  auto info = pdf::describe_object_at(**document, page, index);
-  if (!info) return error_answer(info.error());
-  json::JsonWriter out;
-  if (*info) {
-    write_page_object(out, **info);
-  } else {
-    out.null();
-  }
-  return JsonAnswer{out.take()};
+  return with_open_document(state, doc_id, [&](pdf::OwnedDocument& document) -> Answer {
+    auto info = pdf::describe_object_at(document, page, index);
+    if (!info) return error_answer(info.error());
+    json::JsonWriter out;
+    if (*info) {
+      write_page_object(out, **info);
+    } else {
+      out.null();
+    }
+    return JsonAnswer{out.take()};
+  });
 }
 
 // Null once the object is changed in the open document.
 Answer edit_object(AppState& state, std::uint32_t doc_id, std::uint32_t page, std::uint32_t object,
                    pdf::LiveOp op) {
-  auto registry = state.registry.lock();
-  auto document = registry->get_document(doc_id);
-  if (!document) return error_answer(document.error());
-  if (auto edited = pdf::edit_page_object(**document, page, object, op); !edited) {
-    return error_answer(edited.error());
-  }
-  return JsonAnswer{"null"};
+  return with_open_document(state, doc_id, [&](pdf::OwnedDocument& document) -> Answer {
+    if (auto edited = pdf::edit_page_object(document, page, object, op); !edited) {
+      return error_answer(edited.error());
+    }
+    return JsonAnswer{"null"};
+  });
 }
 
 // True when a cover over the area (fractions of the page as displayed)
 // would leave text in the file.
 Answer redaction_blocked(AppState& state, std::uint32_t doc_id, std::uint32_t page, float x, float y, float width,
                          float height) {
-  auto registry = state.registry.lock();
-  auto document = registry->get_document(doc_id);
-  if (!document) return error_answer(document.error());
-  auto blocked = pdf::redaction_blocked(**document, page, {x, y, width, height});
-  if (!blocked) return error_answer(blocked.error());
-  return JsonAnswer{*blocked ? "true" : "false"};
+  return with_open_document(state, doc_id, [&](pdf::OwnedDocument& document) -> Answer {
+    auto blocked = pdf::redaction_blocked(document, page, {x, y, width, height});
+    if (!blocked) return error_answer(blocked.error());
+    return JsonAnswer{*blocked ? "true" : "false"};
+  });
 }
 
 const CommandRegistration kListObjects{

@@ -1,6 +1,7 @@
 // Pictures: a picture file turned into a one-page PDF (image_to_pdf), and a
 // picture placed on a page of an open document (add_image).
 #include "args/structured_decoding.h"
+#include "commands/open_document.h"
 #include "compose/picture_to_pdf.h"
 #include "live_edits/place_image.h"
 #include "json/json_writer.h"
@@ -39,12 +40,11 @@ args::Decoded<pdf::ImageInput> decode_image_input(json::JsonRef value) {
 // inside it.
 Answer add_image(AppState& state, std::uint32_t doc_id, std::uint32_t page_index, pdf::ImageInput image, float x,
                  float y, float width, float height) {
-  auto registry = state.registry.lock();
-  auto document = registry->get_document(doc_id);
-  if (!document) return error_answer(document.error());
-  auto index = pdf::add_image_to_page(**document, page_index, std::move(image), x, y, width, height);
-  if (!index) return error_answer(index.error());
-  return JsonAnswer{std::to_string(*index)};
+  return with_open_document(state, doc_id, [&](pdf::OwnedDocument& document) -> Answer {
+    auto index = pdf::add_image_to_page(document, page_index, std::move(image), x, y, width, height);
+    if (!index) return error_answer(index.error());
+    return JsonAnswer{std::to_string(*index)};
+  });
 }
 
 const CommandRegistration kImageToPdf{"image_to_pdf", make_command(image_to_pdf, arg::app, arg::string("path"))};

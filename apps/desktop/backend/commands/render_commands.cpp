@@ -2,6 +2,7 @@
 // RGBA bytes behind an 8-byte header (width and height, u32 little-endian).
 #include <new>
 
+#include "commands/open_document.h"
 #include "protocol/command_table.h"
 #include "render/page_render.h"
 
@@ -15,22 +16,21 @@ void write_u32_le(std::uint8_t* out, std::uint32_t value) {
 // The registry stays locked for the whole render; the engine draws straight
 // into the answer behind its header, so the pixels are never copied.
 Answer render(AppState& state, std::uint32_t doc_id, std::uint32_t index, const pdf::SizeRequest& request) {
-  auto registry = state.registry.lock();
-  auto document = registry->get_document(doc_id);
-  if (!document) return error_answer(document.error());
-  RawAnswer answer;
-  auto size = pdf::render_page_into(**document, index, request,
-                                    [&](std::uint32_t width, std::uint32_t height) -> std::uint8_t* {
-                                      const std::size_t bytes = 8 + std::size_t{width} * height * 4;
-                                      answer.data.reset(new (std::nothrow) std::uint8_t[bytes]);
-                                      if (!answer.data) return nullptr;
-                                      answer.size = bytes;
-                                      return answer.data.get() + 8;
-                                    });
-  if (!size) return error_answer(size.error());
-  write_u32_le(answer.data.get(), size->width);
-  write_u32_le(answer.data.get() + 4, size->height);
-  return answer;
+  return with_open_document(state, doc_id, [&](pdf::OwnedDocument& document) -> Answer {
+    RawAnswer answer;
+    auto size = pdf::render_page_into(document, index, request,
+                                      [&](std::uint32_t width, std::uint32_t height) -> std::uint8_t* {
+                                        const std::size_t bytes = 8 + std::size_t{width} * height * 4;
+                                        answer.data.reset(new (std::nothrow) std::uint8_t[bytes]);
+                                        if (!answer.data) return nullptr;
+                                        answer.size = bytes;
+                                        return answer.data.get() + 8;
+                                      });
+    if (!size) return error_answer(size.error());
+    write_u32_le(answer.data.get(), size->width);
+    write_u32_le(answer.data.get() + 4, size->height);
+    return answer;
+  });
 }
 
 Answer render_page(AppState& state, std::uint32_t doc_id, std::uint32_t index, std::uint32_t width) {

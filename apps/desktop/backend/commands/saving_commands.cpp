@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "args/edit_plan_decoding.h"
+#include "commands/open_document.h"
 #include "compose/save_plan.h"
 #include "forms/form_field_listing.h"
 #include "json/json_writer.h"
@@ -55,44 +56,43 @@ Answer apply_plan(AppState& state, pdf::EditPlan plan, std::string path) {
 }
 
 Answer form_fields(AppState& state, std::uint32_t doc_id) {
-  auto registry = state.registry.lock();
-  auto document = registry->get_document(doc_id);
-  if (!document) return error_answer(document.error());
-  std::vector<pdf::FormFieldInfo> fields;
-  {
-    pdf::PdfiumLock lock;
-    fields = pdf::list_form_fields(lock, (*document)->loaded());
-  }
-  json::JsonWriter out(64 + fields.size() * 160);
-  out.begin_array();
-  for (const pdf::FormFieldInfo& field : fields) {
-    out.begin_object()
-        .field("name", std::string_view(field.name))
-        .field("required", field.required)
-        .field("kind", std::string_view(pdf::field_kind_name(field.kind)))
-        .field("page", field.page)
-        .field("x", field.x)
-        .field("y", field.y)
-        .field("width", field.width)
-        .field("height", field.height)
-        .key("value");
-    if (field.value) {
-      out.string(*field.value);
-    } else {
-      out.null();
+  return with_open_document(state, doc_id, [&](pdf::OwnedDocument& document) -> Answer {
+    std::vector<pdf::FormFieldInfo> fields;
+    {
+      pdf::PdfiumLock lock;
+      fields = pdf::list_form_fields(lock, document.loaded());
     }
-    out.key("options").begin_array();
-    for (const std::string& option : field.options) out.string(option);
-    out.end_array().field("readOnly", field.read_only).field("multiline", field.multiline).key("exportValue");
-    if (field.export_value) {
-      out.string(*field.export_value);
-    } else {
-      out.null();
+    json::JsonWriter out(64 + fields.size() * 160);
+    out.begin_array();
+    for (const pdf::FormFieldInfo& field : fields) {
+      out.begin_object()
+          .field("name", std::string_view(field.name))
+          .field("required", field.required)
+          .field("kind", std::string_view(pdf::field_kind_name(field.kind)))
+          .field("page", field.page)
+          .field("x", field.x)
+          .field("y", field.y)
+          .field("width", field.width)
+          .field("height", field.height)
+          .key("value");
+      if (field.value) {
+        out.string(*field.value);
+      } else {
+        out.null();
+      }
+      out.key("options").begin_array();
+      for (const std::string& option : field.options) out.string(option);
+      out.end_array().field("readOnly", field.read_only).field("multiline", field.multiline).key("exportValue");
+      if (field.export_value) {
+        out.string(*field.export_value);
+      } else {
+        out.null();
+      }
+      out.end_object();
     }
-    out.end_object();
-  }
-  out.end_array();
-  return JsonAnswer{out.take()};
+    out.end_array();
+    return JsonAnswer{out.take()};
+  });
 }
 
 const CommandRegistration kApplyPlan{

@@ -1,6 +1,7 @@
 // search_text: every occurrence of a query in an open document.
 #include <array>
 
+#include "commands/open_document.h"
 #include "args/structured_decoding.h"
 #include "json/json_writer.h"
 #include "protocol/command_table.h"
@@ -20,28 +21,26 @@ args::Decoded<pdf::SearchOptions> decode_search_options(json::JsonRef value) {
 
 Answer search_text(AppState& state, std::uint32_t doc_id, std::string query, pdf::SearchOptions options,
                    std::uint64_t limit) {
-  std::vector<pdf::SearchHit> hits;
-  {
-    auto registry = state.registry.lock();
-    auto document = registry->get_document(doc_id);
-    if (!document) return error_answer(document.error());
-    hits = pdf::search_document_text(**document, query, options, limit);
-  }
-  json::JsonWriter out(160 * hits.size() + 2);
-  out.begin_array();
-  for (const pdf::SearchHit& hit : hits) {
-    out.begin_object()
-        .field("page", hit.page)
-        .field("x", hit.x)
-        .field("y", hit.y)
-        .field("width", hit.width)
-        .field("height", hit.height)
-        .key("context")
-        .string(hit.context)
-        .end_object();
-  }
-  out.end_array();
-  return JsonAnswer{out.take()};
+  return query_open_document(
+      state, doc_id,
+      [&](pdf::OwnedDocument& document) { return pdf::search_document_text(document, query, options, limit); },
+      [](const std::vector<pdf::SearchHit>& hits) -> Answer {
+        json::JsonWriter out(160 * hits.size() + 2);
+        out.begin_array();
+        for (const pdf::SearchHit& hit : hits) {
+          out.begin_object()
+              .field("page", hit.page)
+              .field("x", hit.x)
+              .field("y", hit.y)
+              .field("width", hit.width)
+              .field("height", hit.height)
+              .key("context")
+              .string(hit.context)
+              .end_object();
+        }
+        out.end_array();
+        return JsonAnswer{out.take()};
+      });
 }
 
 const CommandRegistration kSearchText{

@@ -2,6 +2,7 @@
 // line set again in another font (retype_text). Both change the open
 // document at once and answer the new object's index.
 #include "args/font_input.h"
+#include "commands/open_document.h"
 #include "live_edits/text_placing.h"
 #include "protocol/command_table.h"
 
@@ -15,18 +16,16 @@ Answer index_answer(const std::expected<std::uint32_t, pdf::CoreError>& index) {
 
 Answer add_text(AppState& state, std::uint32_t doc_id, std::uint32_t page_index, std::string text,
                 pdf::TextFont font, float size_pt, float x, float y, std::array<std::uint8_t, 3> color) {
-  auto registry = state.registry.lock();
-  auto document = registry->get_document(doc_id);
-  if (!document) return error_answer(document.error());
-  return index_answer(pdf::add_text(**document, page_index, text, font, size_pt, x, y, color));
+  return with_open_document(state, doc_id, [&](pdf::OwnedDocument& document) {
+    return index_answer(pdf::add_text(document, page_index, text, font, size_pt, x, y, color));
+  });
 }
 
 Answer retype_text(AppState& state, std::uint32_t doc_id, std::uint32_t page_index, std::uint32_t object,
                    std::string text, pdf::TextFont font) {
-  auto registry = state.registry.lock();
-  auto document = registry->get_document(doc_id);
-  if (!document) return error_answer(document.error());
-  return index_answer(pdf::retype_text(**document, page_index, object, text, font));
+  return with_open_document(state, doc_id, [&](pdf::OwnedDocument& document) {
+    return index_answer(pdf::retype_text(document, page_index, object, text, font));
+  });
 }
 
 auto font_input(std::string_view key) { return arg::record<pdf::TextFont>(key, args::deserialize_font_input); }
