@@ -41,39 +41,39 @@ Decoded<ObjectOp> decode_op(const VariantBody& body, std::string_view variant, s
 
 }  // namespace
 
-Decoded<RgbColor> deserialize_rgb_color(JsonRef value) {
+Decoded<RgbColor> decode_rgb_color(JsonRef value) {
   auto rgb = decode_color(value);
   if (!rgb) return std::unexpected(rgb.error());
   return RgbColor{(*rgb)[0], (*rgb)[1], (*rgb)[2]};
 }
 
-Decoded<PlanPoint> deserialize_plan_point(JsonRef value) {
+Decoded<PlanPoint> decode_plan_point(JsonRef value) {
   auto xy = decode_array_of<float, 2>(value, decode_f32);
   if (!xy) return std::unexpected(xy.error());
   return PlanPoint{(*xy)[0], (*xy)[1]};
 }
 
-Decoded<std::optional<PlanPoint>> deserialize_callout_tip(JsonRef value) {
-  return decode_optional(value, deserialize_plan_point);
+Decoded<std::optional<PlanPoint>> decode_callout_tip(JsonRef value) {
+  return decode_optional(value, decode_plan_point);
 }
 
-Decoded<std::vector<InkStroke>> deserialize_ink_strokes(JsonRef value) {
-  return decode_list(value, list_of(deserialize_plan_point));
+Decoded<std::vector<InkStroke>> decode_ink_strokes(JsonRef value) {
+  return decode_list(value, list_of(decode_plan_point));
 }
 
-Decoded<NumberPlace> deserialize_number_place(JsonRef value) {
+Decoded<NumberPlace> decode_number_place(JsonRef value) {
   static constexpr std::array<std::string_view, 6> names = {"topLeft",    "topCenter",    "topRight",
                                                             "bottomLeft", "bottomCenter", "bottomRight"};
   return decode_enum<NumberPlace>(value, names);
 }
 
-Decoded<AnnotationKind> deserialize_annotation_kind(JsonRef value) {
+Decoded<AnnotationKind> decode_annotation_kind(JsonRef value) {
   static constexpr std::array<std::string_view, 6> names = {"highlight", "underline", "strikeout",
                                                             "squiggly",  "note",      "square"};
   return decode_enum<AnnotationKind>(value, names);
 }
 
-Decoded<MarkupKind> deserialize_markup_kind(JsonRef value) {
+Decoded<MarkupKind> decode_markup_kind(JsonRef value) {
   static constexpr std::array<std::string_view, 4> names = {"highlight", "underline", "strike", "cover"};
   return decode_enum<MarkupKind>(value, names);
 }
@@ -91,13 +91,13 @@ std::span<const Member<SetTextOp>> set_text_op_members() {
 
 std::span<const Member<SetFillOp>> set_fill_op_members() {
   static const std::array<Member<SetFillOp>, 2> members = {
-      member("color", &SetFillOp::color, deserialize_rgb_color), member("alpha", &SetFillOp::alpha, decode_u8)};
+      member("color", &SetFillOp::color, decode_rgb_color), member("alpha", &SetFillOp::alpha, decode_u8)};
   return members_of(members);
 }
 
 std::span<const Member<SetStrokeOp>> set_stroke_op_members() {
   static const std::array<Member<SetStrokeOp>, 3> members = {
-      member("color", &SetStrokeOp::color, deserialize_rgb_color), member("alpha", &SetStrokeOp::alpha, decode_u8),
+      member("color", &SetStrokeOp::color, decode_rgb_color), member("alpha", &SetStrokeOp::alpha, decode_u8),
       member("width", &SetStrokeOp::width, decode_f32)};
   return members_of(members);
 }
@@ -108,7 +108,7 @@ std::span<const Member<ResizeOp>> resize_op_members() {
   return members_of(members);
 }
 
-Decoded<ObjectOp> deserialize_object_op(JsonRef value) {
+Decoded<ObjectOp> decode_object_op(JsonRef value) {
   auto tag = decode_union_tag(value, kObjectOp);
   if (!tag) return std::unexpected(tag.error());
   const VariantBody& body = tag->second;
@@ -124,14 +124,14 @@ Decoded<ObjectOp> deserialize_object_op(JsonRef value) {
   }
 }
 
-Decoded<PlannedPage> deserialize_planned_page(JsonRef value) {
+Decoded<PlannedPage> decode_planned_page(JsonRef value) {
   static const std::array<Member<PlannedPage>, 3> members = {
       member("source", &PlannedPage::source, decode_u32), member("pageIndex", &PlannedPage::page_index, decode_u32),
       member("rotationDeg", &PlannedPage::rotation_deg, decode_u16)};
   return decode_struct(value, "PlannedPage", members_of(members));
 }
 
-Decoded<Stamp> deserialize_stamp(JsonRef value) {
+Decoded<Stamp> decode_stamp(JsonRef value) {
   static const std::array<Member<Stamp>, 7> members = {
       member("signature", &Stamp::signature, decode_u32), member("page", &Stamp::page, decode_u64),
       member("x", &Stamp::x, decode_f32),                  member("y", &Stamp::y, decode_f32),
@@ -140,78 +140,78 @@ Decoded<Stamp> deserialize_stamp(JsonRef value) {
   return decode_struct(value, "Stamp", members_of(members));
 }
 
-Decoded<Markup> deserialize_markup(JsonRef value) {
+Decoded<Markup> decode_markup(JsonRef value) {
   static const std::array<Member<Markup>, 8> members = {
-      member("kind", &Markup::kind, deserialize_markup_kind), member("page", &Markup::page, decode_u64),
+      member("kind", &Markup::kind, decode_markup_kind), member("page", &Markup::page, decode_u64),
       member("x", &Markup::x, decode_f32),                     member("y", &Markup::y, decode_f32),
       member("width", &Markup::width, decode_f32),             member("height", &Markup::height, decode_f32),
-      member("color", &Markup::color, deserialize_rgb_color),  member("opacity", &Markup::opacity, decode_f32)};
+      member("color", &Markup::color, decode_rgb_color),  member("opacity", &Markup::opacity, decode_f32)};
   return decode_struct(value, "Markup", members_of(members));
 }
 
-Decoded<ObjectEdit> deserialize_object_edit(JsonRef value) {
+Decoded<ObjectEdit> decode_object_edit(JsonRef value) {
   static const std::array<Member<ObjectEdit>, 3> members = {
       member("page", &ObjectEdit::page, decode_u64), member("object", &ObjectEdit::object, decode_u32),
-      member("op", &ObjectEdit::op, deserialize_object_op)};
+      member("op", &ObjectEdit::op, decode_object_op)};
   return decode_struct(value, "ObjectEdit", members_of(members));
 }
 
-Decoded<Annotation> deserialize_annotation(JsonRef value) {
+Decoded<Annotation> decode_annotation(JsonRef value) {
   static const std::array<Member<Annotation>, 10> members = {
-      member("kind", &Annotation::kind, deserialize_annotation_kind),
+      member("kind", &Annotation::kind, decode_annotation_kind),
       member("page", &Annotation::page, decode_u64),
       member("x", &Annotation::x, decode_f32),
       member("y", &Annotation::y, decode_f32),
       member("width", &Annotation::width, decode_f32),
       member("height", &Annotation::height, decode_f32),
-      member("color", &Annotation::color, deserialize_rgb_color),
+      member("color", &Annotation::color, decode_rgb_color),
       member("opacity", &Annotation::opacity, decode_f32),
       member("contents", &Annotation::contents, decode_string, false),
       member("author", &Annotation::author, optional_of(decode_string), false)};
   return decode_struct(value, "Annotation", members_of(members));
 }
 
-Decoded<FieldFill> deserialize_field_fill(JsonRef value) {
+Decoded<FieldFill> decode_field_fill(JsonRef value) {
   static const std::array<Member<FieldFill>, 2> members = {member("name", &FieldFill::name, decode_string),
                                                            member("value", &FieldFill::value, decode_string)};
   return decode_struct(value, "FieldFill", members_of(members));
 }
 
-Decoded<Ink> deserialize_ink(JsonRef value) {
+Decoded<Ink> decode_ink(JsonRef value) {
   static const std::array<Member<Ink>, 5> members = {
-      member("page", &Ink::page, decode_u64), member("strokes", &Ink::strokes, deserialize_ink_strokes),
-      member("color", &Ink::color, deserialize_rgb_color), member("width", &Ink::width, decode_f32),
+      member("page", &Ink::page, decode_u64), member("strokes", &Ink::strokes, decode_ink_strokes),
+      member("color", &Ink::color, decode_rgb_color), member("width", &Ink::width, decode_f32),
       member("opacity", &Ink::opacity, decode_f32, false)};
   return decode_struct(value, "Ink", members_of(members), Ink{.opacity = 1.0f});
 }
 
-Decoded<Callout> deserialize_callout(JsonRef value) {
+Decoded<Callout> decode_callout(JsonRef value) {
   static const std::array<Member<Callout>, 8> members = {
       member("page", &Callout::page, decode_u64),
       member("x", &Callout::x, decode_f32),
       member("y", &Callout::y, decode_f32),
       member("width", &Callout::width, decode_f32),
       member("height", &Callout::height, decode_f32),
-      member("tip", &Callout::tip, deserialize_callout_tip, false),
-      member("color", &Callout::color, deserialize_rgb_color),
+      member("tip", &Callout::tip, decode_callout_tip, false),
+      member("color", &Callout::color, decode_rgb_color),
       member("contents", &Callout::contents, decode_string)};
   return decode_struct(value, "Callout", members_of(members));
 }
 
-Decoded<Numbering> deserialize_numbering(JsonRef value) {
+Decoded<Numbering> decode_numbering(JsonRef value) {
   static const std::array<Member<Numbering>, 8> members = {
-      member("place", &Numbering::place, deserialize_number_place),
+      member("place", &Numbering::place, decode_number_place),
       member("format", &Numbering::format, decode_string),
       member("start", &Numbering::start, decode_u32),
       member("from", &Numbering::from, decode_u64),
       member("to", &Numbering::to, decode_u64),
       member("sizePt", &Numbering::size_pt, decode_f32),
       member("marginPt", &Numbering::margin_pt, decode_f32),
-      member("color", &Numbering::color, deserialize_rgb_color)};
+      member("color", &Numbering::color, decode_rgb_color)};
   return decode_struct(value, "Numbering", members_of(members));
 }
 
-Decoded<Crop> deserialize_crop(JsonRef value) {
+Decoded<Crop> decode_crop(JsonRef value) {
   static const std::array<Member<Crop>, 7> members = {
       member("left", &Crop::left, decode_f32),         member("right", &Crop::right, decode_f32),
       member("top", &Crop::top, decode_f32),           member("bottom", &Crop::bottom, decode_f32),
@@ -220,18 +220,18 @@ Decoded<Crop> deserialize_crop(JsonRef value) {
   return decode_struct(value, "Crop", members_of(members));
 }
 
-Decoded<EditPlan> deserialize_edit_plan(JsonRef value) {
+Decoded<EditPlan> decode_edit_plan(JsonRef value) {
   static const std::array<Member<EditPlan>, 10> members = {
-      member("pages", &EditPlan::pages, list_of(deserialize_planned_page)),
-      member("stamps", &EditPlan::stamps, list_of(deserialize_stamp), false),
-      member("markups", &EditPlan::markups, list_of(deserialize_markup), false),
-      member("objects", &EditPlan::objects, list_of(deserialize_object_edit), false),
-      member("annotations", &EditPlan::annotations, list_of(deserialize_annotation), false),
-      member("fills", &EditPlan::fills, list_of(deserialize_field_fill), false),
-      member("inks", &EditPlan::inks, list_of(deserialize_ink), false),
-      member("callouts", &EditPlan::callouts, list_of(deserialize_callout), false),
-      member("numbering", &EditPlan::numbering, optional_of(deserialize_numbering), false),
-      member("crop", &EditPlan::crop, optional_of(deserialize_crop), false)};
+      member("pages", &EditPlan::pages, list_of(decode_planned_page)),
+      member("stamps", &EditPlan::stamps, list_of(decode_stamp), false),
+      member("markups", &EditPlan::markups, list_of(decode_markup), false),
+      member("objects", &EditPlan::objects, list_of(decode_object_edit), false),
+      member("annotations", &EditPlan::annotations, list_of(decode_annotation), false),
+      member("fills", &EditPlan::fills, list_of(decode_field_fill), false),
+      member("inks", &EditPlan::inks, list_of(decode_ink), false),
+      member("callouts", &EditPlan::callouts, list_of(decode_callout), false),
+      member("numbering", &EditPlan::numbering, optional_of(decode_numbering), false),
+      member("crop", &EditPlan::crop, optional_of(decode_crop), false)};
   return decode_struct(value, "EditPlan", members_of(members));
 }
 

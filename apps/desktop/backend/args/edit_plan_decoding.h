@@ -8,28 +8,28 @@
 
 namespace tavorin::args {
 
-Decoded<pdf::EditPlan> deserialize_edit_plan(JsonRef value);
+Decoded<pdf::EditPlan> decode_edit_plan(JsonRef value);
 
 // One decoder per member type, used by the plan and open for tests.
-Decoded<pdf::PlannedPage> deserialize_planned_page(JsonRef value);
-Decoded<pdf::Stamp> deserialize_stamp(JsonRef value);
-Decoded<pdf::Markup> deserialize_markup(JsonRef value);
-Decoded<pdf::ObjectEdit> deserialize_object_edit(JsonRef value);
-Decoded<pdf::Annotation> deserialize_annotation(JsonRef value);
-Decoded<pdf::FieldFill> deserialize_field_fill(JsonRef value);
-Decoded<pdf::Ink> deserialize_ink(JsonRef value);
-Decoded<pdf::Callout> deserialize_callout(JsonRef value);
-Decoded<pdf::Numbering> deserialize_numbering(JsonRef value);
-Decoded<pdf::Crop> deserialize_crop(JsonRef value);
+Decoded<pdf::PlannedPage> decode_planned_page(JsonRef value);
+Decoded<pdf::Stamp> decode_stamp(JsonRef value);
+Decoded<pdf::Markup> decode_markup(JsonRef value);
+Decoded<pdf::ObjectEdit> decode_object_edit(JsonRef value);
+Decoded<pdf::Annotation> decode_annotation(JsonRef value);
+Decoded<pdf::FieldFill> decode_field_fill(JsonRef value);
+Decoded<pdf::Ink> decode_ink(JsonRef value);
+Decoded<pdf::Callout> decode_callout(JsonRef value);
+Decoded<pdf::Numbering> decode_numbering(JsonRef value);
+Decoded<pdf::Crop> decode_crop(JsonRef value);
 
-Decoded<pdf::RgbColor> deserialize_rgb_color(JsonRef value);
-Decoded<pdf::PlanPoint> deserialize_plan_point(JsonRef value);
-Decoded<std::optional<pdf::PlanPoint>> deserialize_callout_tip(JsonRef value);
-Decoded<std::vector<pdf::InkStroke>> deserialize_ink_strokes(JsonRef value);
-Decoded<pdf::NumberPlace> deserialize_number_place(JsonRef value);
-Decoded<pdf::AnnotationKind> deserialize_annotation_kind(JsonRef value);
-Decoded<pdf::MarkupKind> deserialize_markup_kind(JsonRef value);
-Decoded<pdf::ObjectOp> deserialize_object_op(JsonRef value);
+Decoded<pdf::RgbColor> decode_rgb_color(JsonRef value);
+Decoded<pdf::PlanPoint> decode_plan_point(JsonRef value);
+Decoded<std::optional<pdf::PlanPoint>> decode_callout_tip(JsonRef value);
+Decoded<std::vector<pdf::InkStroke>> decode_ink_strokes(JsonRef value);
+Decoded<pdf::NumberPlace> decode_number_place(JsonRef value);
+Decoded<pdf::AnnotationKind> decode_annotation_kind(JsonRef value);
+Decoded<pdf::MarkupKind> decode_markup_kind(JsonRef value);
+Decoded<pdf::ObjectOp> decode_object_op(JsonRef value);
 
 // The members of the edits that plan object edits share with live edits
 // (same keys and kinds, in wire order).

@@ -16,14 +16,14 @@ using namespace pdf;
 std::string plan_error(std::string_view text) {
   auto value = json::read_json(text);
   if (!value) return "bad JSON: " + std::string(text);
-  auto plan = deserialize_edit_plan(*value);
+  auto plan = decode_edit_plan(*value);
   return plan ? "ok" : plan.error();
 }
 
 EditPlan decode(std::string_view text) {
   auto value = json::read_json(text);
   EXPECT_TRUE(value.has_value()) << text;
-  auto plan = deserialize_edit_plan(*value);
+  auto plan = decode_edit_plan(*value);
   EXPECT_TRUE(plan.has_value()) << (plan ? "" : plan.error());
   return plan ? *plan : EditPlan{};
 }

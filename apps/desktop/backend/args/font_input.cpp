@@ -9,7 +9,7 @@ const Member<pdf::TextFont> kFontInputMembers[] = {
 };
 }  // namespace
 
-Decoded<pdf::TextFont> deserialize_font_input(JsonRef value) {
+Decoded<pdf::TextFont> decode_font_input(JsonRef value) {
   return decode_struct<pdf::TextFont>(value, "FontInput", kFontInputMembers);
 }
 

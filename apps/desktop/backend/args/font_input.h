@@ -8,6 +8,6 @@
 
 namespace tavorin::args {
 
-Decoded<pdf::TextFont> deserialize_font_input(JsonRef value);
+Decoded<pdf::TextFont> decode_font_input(JsonRef value);
 
 }  // namespace tavorin::args

@@ -21,7 +21,7 @@ Decoded<LiveOp> decode_op(const VariantBody& body, std::string_view variant, std
 
 }  // namespace
 
-Decoded<LiveOp> deserialize_live_op(JsonRef value) {
+Decoded<LiveOp> decode_live_op(JsonRef value) {
   auto tag = decode_union_tag(value, kLiveOp);
   if (!tag) return std::unexpected(tag.error());
   const VariantBody& body = tag->second;

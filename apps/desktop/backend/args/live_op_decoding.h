@@ -8,6 +8,6 @@
 
 namespace tavorin::args {
 
-Decoded<pdf::LiveOp> deserialize_live_op(JsonRef value);
+Decoded<pdf::LiveOp> decode_live_op(JsonRef value);
 
 }  // namespace tavorin::args

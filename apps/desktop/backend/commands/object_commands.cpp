@@ -68,7 +68,7 @@ const CommandRegistration kObjectInfo{
     "object_info", make_command(object_info, arg::state, arg::u32("docId"), arg::u32("page"), arg::u32("index"))};
 const CommandRegistration kEditObject{
     "edit_object", make_command(edit_object, arg::state, arg::u32("docId"), arg::u32("page"), arg::u32("object"),
-                                arg::record<pdf::LiveOp>("op", args::deserialize_live_op))};
+                                arg::record<pdf::LiveOp>("op", args::decode_live_op))};
 const CommandRegistration kRedactionBlocked{
     "redaction_blocked", make_command(redaction_blocked, arg::state, arg::u32("docId"), arg::u32("page"),
                                       arg::f32("x"), arg::f32("y"), arg::f32("width"), arg::f32("height"))};

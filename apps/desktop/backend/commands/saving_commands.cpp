@@ -96,7 +96,7 @@ Answer form_fields(AppState& state, std::uint32_t doc_id) {
 }
 
 const CommandRegistration kApplyPlan{
-    "apply_plan", make_command(apply_plan, arg::state, arg::record<pdf::EditPlan>("plan", args::deserialize_edit_plan),
+    "apply_plan", make_command(apply_plan, arg::state, arg::record<pdf::EditPlan>("plan", args::decode_edit_plan),
                                arg::string("path"))};
 
 const CommandRegistration kFormFields{"form_fields", make_command(form_fields, arg::state, arg::u32("docId"))};

@@ -28,7 +28,7 @@ Answer retype_text(AppState& state, std::uint32_t doc_id, std::uint32_t page_ind
   });
 }
 
-auto font_input(std::string_view key) { return arg::record<pdf::TextFont>(key, args::deserialize_font_input); }
+auto font_input(std::string_view key) { return arg::record<pdf::TextFont>(key, args::decode_font_input); }
 
 const CommandRegistration kAddText{
     "add_text", make_command(add_text, arg::state, arg::u32("docId"), arg::u32("pageIndex"), arg::string("text"),

@@ -164,13 +164,13 @@ describe("structured arguments", () => {
     const plan = source("args/edit_plan_decoding.cpp");
     const live = source("args/live_op_decoding.cpp");
     const names = (text: string, owner: RegExp) => stringsIn(owner.exec(text)?.[1] ?? "");
-    expect(names(plan, /deserialize_number_place[\s\S]*?names = \{([^}]*)\}/)).toEqual(
+    expect(names(plan, /decode_number_place[\s\S]*?names = \{([^}]*)\}/)).toEqual(
       allOf<NumberPlace>()(["topLeft", "topCenter", "topRight", "bottomLeft", "bottomCenter", "bottomRight"]),
     );
-    expect(names(plan, /deserialize_annotation_kind[\s\S]*?names = \{([^}]*)\}/)).toEqual(
+    expect(names(plan, /decode_annotation_kind[\s\S]*?names = \{([^}]*)\}/)).toEqual(
       allOf<AnnotationKind>()(["highlight", "underline", "strikeout", "squiggly", "note", "square"]),
     );
-    expect(names(plan, /deserialize_markup_kind[\s\S]*?names = \{([^}]*)\}/)).toEqual(
+    expect(names(plan, /decode_markup_kind[\s\S]*?names = \{([^}]*)\}/)).toEqual(
       allOf<MarkupKind>()(["highlight", "underline", "strike", "cover"]),
     );
     expect(names(plan, /kObjectOpNames = \{([^}]*)\}/)).toEqual(
