@@ -135,7 +135,7 @@ TEST_F(SavedSignatures, SidecarsReadInEitherForm) {
       << listed;
 }
 
-TEST_F(SavedSignatures, DeletingRemovesBothFilesAndNeverFails) {
+TEST_F(SavedSignatures, DeletingRemovesBothFilesAndAMissingOneIsNoError) {
   save("gone", "g", "[1]", 1);
   EXPECT_EQ(backend.run("delete_signature_file", R"({"key":"gone"})"), "ok: null");
   EXPECT_FALSE(fs::exists(library() / "gone.png"));
@@ -147,6 +147,16 @@ TEST_F(SavedSignatures, DeletingRemovesBothFilesAndNeverFails) {
   fs::remove(library() / "half.png");
   EXPECT_EQ(list(), "ok: []");
   EXPECT_TRUE(fs::exists(library() / "half.json"));
+}
+
+TEST_F(SavedSignatures, AFileThatCannotBeRemovedIsReported) {
+  save("stuck", "s", "[1]", 1);
+  // A folder holding a file cannot be removed like a file, even by root.
+  fs::remove(library() / "stuck.png");
+  fs::create_directories(library() / "stuck.png" / "inside");
+  const std::string answer = backend.run("delete_signature_file", R"({"key":"stuck"})");
+  EXPECT_EQ(answer.rfind(R"(error: {"code":"io","message":)", 0), 0u) << answer;
+  EXPECT_TRUE(fs::exists(library() / "stuck.json"));  // nothing more is touched
 }
 
 TEST_F(SavedSignatures, ArgumentsAreCheckedInOrder) {

@@ -152,9 +152,13 @@ std::expected<void, pdf::CoreError> delete_signature_file(const AppHandle& app, 
   if (!is_signature_key(key)) return std::unexpected(pdf::CoreError::malformed(kBadSignatureKeyText));
   auto folder = signatures_dir(app);
   if (!folder) return std::unexpected(folder.error());
-  std::error_code ignored;
-  fs::remove(file_of(*folder, key, ".png"), ignored);
-  fs::remove(file_of(*folder, key, ".json"), ignored);
+  // A missing file is already gone; any other failure is answered, so a
+  // signature that stays in the library is never reported as deleted.
+  for (const char* extension : {".png", ".json"}) {
+    std::error_code error;
+    fs::remove(file_of(*folder, key, extension), error);
+    if (error && error != std::errc::no_such_file_or_directory) return std::unexpected(pdf::CoreError::io(error));
+  }
   return {};
 }
 

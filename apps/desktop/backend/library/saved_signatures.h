@@ -67,8 +67,10 @@ std::expected<void, pdf::CoreError> save_signature_file(const AppHandle& app, st
 // be listed gives an empty list. Fails only as signatures_dir fails.
 std::expected<std::vector<SavedSignature>, pdf::CoreError> list_saved_signatures(const AppHandle& app);
 
-// Removes both files of `key`, ignoring files that are missing or cannot be
-// removed. Malformed kBadSignatureKeyText for a bad key; the folder's errors.
+// Removes "<key>.png", then "<key>.json"; a missing file is no error. A
+// file that cannot be removed is an Io error with the system's text (when
+// it is the picture, the sidecar is left alone). Malformed
+// kBadSignatureKeyText for a bad key; the folder's errors.
 std::expected<void, pdf::CoreError> delete_signature_file(const AppHandle& app, std::string_view key);
 
 }  // namespace tavorin::backend
