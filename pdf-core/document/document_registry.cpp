@@ -37,7 +37,7 @@ std::expected<LoadedDocument, CoreError> create_empty_document(const PdfiumLock&
         EngineFailure::from_last_error(api.FPDF_GetLastError(), "creating a document")));
   }
   LoadedDocument document(api, handle, {}, 0);
-  set_up_form_fill(document);
+  if (auto form = set_up_form_fill(document); !form) return std::unexpected(form.error());
   document.save_version_ = 17;
   return document;
 }

@@ -43,13 +43,13 @@ struct FileBlockReader {
 
 LoadedDocument::LoadedDocument(const PdfiumApi& api, FPDF_DOCUMENT document, std::string label,
                                std::uint64_t byte_len)
-    : api_(&api), document_(document), label_(std::move(label)), byte_len_(byte_len) {}
+    : api_(&api), document_(document, DocumentCloser{&api}), label_(std::move(label)), byte_len_(byte_len) {}
 
 LoadedDocument::LoadedDocument(LoadedDocument&& other) noexcept
     : api_(other.api_),
-      document_(std::exchange(other.document_, nullptr)),
-      form_(std::exchange(other.form_, nullptr)),
+      document_(std::move(other.document_)),
       form_info_(std::move(other.form_info_)),
+      form_(std::move(other.form_)),
       fonts_(std::move(other.fonts_)),
       placed_fonts_(std::move(other.placed_fonts_)),
       reader_(std::move(other.reader_)),
@@ -63,12 +63,14 @@ LoadedDocument::LoadedDocument(LoadedDocument&& other) noexcept
 }
 
 LoadedDocument::~LoadedDocument() {
+  // Pages first, then the form and the document, then the fonts it used;
+  // the file closes only after the engine document.
   end_page_session();
-  for (const auto& [index, page] : kept_pages_) api_->FPDF_ClosePage(page);
-  if (form_) api_->FPDFDOC_ExitFormFillEnvironment(form_);
-  if (document_) api_->FPDF_CloseDocument(document_);
-  for (FPDF_FONT font : fonts_) api_->FPDFFont_Close(font);
-  reader_.reset();  // the file closes only after the engine document
+  kept_pages_.clear();
+  form_.reset();
+  document_.reset();
+  fonts_.clear();
+  reader_.reset();
 }
 
 int LoadedDocument::source_fd() const { return reader_ ? reader_->fd : -1; }
@@ -79,46 +81,45 @@ void LoadedDocument::begin_page_session() {
 
 void LoadedDocument::end_page_session() {
   if (!session_pages_) return;
-  for (const auto& [index, page] : *session_pages_) api_->FPDF_ClosePage(page);
   session_pages_.reset();
 }
 
 FPDF_PAGE LoadedDocument::session_page(std::uint32_t index) const {
   if (!session_pages_) return nullptr;
   auto found = session_pages_->find(index);
-  if (found != session_pages_->end()) return found->second;
-  FPDF_PAGE page = api_->FPDF_LoadPage(document_, static_cast<int>(index));
-  if (page) session_pages_->emplace(index, page);
+  if (found != session_pages_->end()) return found->second.get();
+  FPDF_PAGE page = api_->FPDF_LoadPage(document_.get(), static_cast<int>(index));
+  if (page) session_pages_->emplace(index, PagePtr(page, PageCloser{api_}));
   return page;
 }
 
 FPDF_PAGE LoadedDocument::keep_page_loaded(std::uint32_t index) {
   if (FPDF_PAGE kept = kept_page(index)) return kept;
-  const int count = api_->FPDF_GetPageCount(document_);
+  const int count = api_->FPDF_GetPageCount(document_.get());
   if (count <= 0 || index >= static_cast<std::uint32_t>(count)) return nullptr;
-  FPDF_PAGE page = api_->FPDF_LoadPage(document_, static_cast<int>(index));
-  if (page) kept_pages_.emplace(index, page);
+  FPDF_PAGE page = api_->FPDF_LoadPage(document_.get(), static_cast<int>(index));
+  if (page) kept_pages_.emplace(index, PagePtr(page, PageCloser{api_}));
   return page;
 }
 
 FPDF_PAGE LoadedDocument::kept_page(std::uint32_t index) const {
   const auto found = kept_pages_.find(index);
-  return found != kept_pages_.end() ? found->second : nullptr;
+  return found != kept_pages_.end() ? found->second.get() : nullptr;
 }
 
-void set_up_form_fill(LoadedDocument& document) {
+std::expected<void, CoreError> set_up_form_fill(LoadedDocument& document) {
   const PdfiumApi& api = document.api();
   auto info = std::make_unique<FPDF_FORMFILLINFO>();
   std::memset(info.get(), 0, sizeof(FPDF_FORMFILLINFO));
   info->version = 2;
-  FPDF_FORMHANDLE form = api.FPDFDOC_InitFormFillEnvironment(document.document_, info.get());
-  if (!form) return;
-  if (api.FPDF_GetFormType(document.document_) == 0) {
-    api.FPDFDOC_ExitFormFillEnvironment(form);
-    return;
-  }
-  document.form_ = form;
+  // Declared after `info`, so a form not kept goes before its info.
+  FormEnvironmentPtr form(api.FPDFDOC_InitFormFillEnvironment(document.handle(), info.get()),
+                          FormEnvironmentCloser{&api});
+  if (api.FPDF_GetFormType(document.handle()) == 0) return {};
+  if (!form) return std::unexpected(CoreError::pdfium(kFormEnvironmentFailedText));
   document.form_info_ = std::move(info);
+  document.form_ = std::move(form);
+  return {};
 }
 
 namespace {
@@ -164,7 +165,7 @@ std::expected<LoadedDocument, CoreError> load_document_from_file(
   if (!handle) return std::unexpected(load_failure(api, "loading the document"));
   LoadedDocument document(api, handle, std::move(label), byte_len);
   document.reader_ = std::move(reader);
-  set_up_form_fill(document);
+  if (auto form = set_up_form_fill(document); !form) return std::unexpected(form.error());
   return document;
 }
 
@@ -182,7 +183,7 @@ std::expected<LoadedDocument, CoreError> load_document_from_bytes(
                                                     password ? password->c_str() : nullptr);
   if (!handle) return std::unexpected(load_failure(api, "loading the document"));
   LoadedDocument document(api, handle, source.name, source.data.size());
-  set_up_form_fill(document);
+  if (auto form = set_up_form_fill(document); !form) return std::unexpected(form.error());
   return document;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "errors/core_error.h"
+#include "engine/handles.h"
 #include "engine/pdfium_engine.h"
 
 namespace tavorin::pdf {
@@ -66,9 +67,9 @@ class LoadedDocument {
   ~LoadedDocument();
 
   const PdfiumApi& api() const { return *api_; }
-  FPDF_DOCUMENT handle() const { return document_; }
+  FPDF_DOCUMENT handle() const { return document_.get(); }
   // The form-fill handle, or null when the document has no form.
-  FPDF_FORMHANDLE form() const { return form_; }
+  FPDF_FORMHANDLE form() const { return form_.get(); }
   const std::string& label() const { return label_; }
   std::uint64_t byte_len() const { return byte_len_; }
   // 17 for a document created empty (saved as PDF 1.7 with
@@ -80,7 +81,7 @@ class LoadedDocument {
   int source_fd() const;
 
   // Fonts loaded into this document by edits; closed with it.
-  void keep_font(FPDF_FONT font) { fonts_.push_back(font); }
+  void keep_font(FPDF_FONT font) { fonts_.emplace_back(font, FontCloser{api_}); }
   // The font files text placing has embedded into this document.
   std::vector<PlacedFont>& placed_fonts() { return placed_fonts_; }
 
@@ -109,24 +110,29 @@ class LoadedDocument {
   friend std::expected<LoadedDocument, CoreError> load_document_from_file(
       const PdfiumLock&, int, std::string, std::uint64_t, const std::optional<std::string>&);
   friend std::expected<LoadedDocument, CoreError> create_empty_document(const PdfiumLock&);
-  friend void set_up_form_fill(LoadedDocument&);
+  friend std::expected<void, CoreError> set_up_form_fill(LoadedDocument&);
 
   const PdfiumApi* api_;
-  FPDF_DOCUMENT document_;
-  FPDF_FORMHANDLE form_ = nullptr;
+  DocumentPtr document_;
   std::unique_ptr<FPDF_FORMFILLINFO> form_info_;  // must outlive form_
-  std::vector<FPDF_FONT> fonts_;
+  FormEnvironmentPtr form_;
+  std::vector<FontPtr> fonts_;
   std::vector<PlacedFont> placed_fonts_;
   std::unique_ptr<FileBlockReader> reader_;  // closed after the document
   std::string label_;
   std::uint64_t byte_len_;
   std::optional<int> save_version_;
-  mutable std::optional<std::map<std::uint32_t, FPDF_PAGE>> session_pages_;
-  std::map<std::uint32_t, FPDF_PAGE> kept_pages_;
+  mutable std::optional<std::map<std::uint32_t, PagePtr>> session_pages_;
+  std::map<std::uint32_t, PagePtr> kept_pages_;
 };
 
-// Sets up the form-fill environment and keeps it only when the document has a form.
-void set_up_form_fill(LoadedDocument& document);
+inline constexpr const char* kFormEnvironmentFailedText = "не удалось подготовить поля формы документа";
+
+// Sets up the form-fill environment and keeps it only when the document has
+// a form. A document with a form whose environment the engine cannot set
+// up is a Pdfium error kFormEnvironmentFailedText, so its fields are never
+// left unfilled, unlisted or undrawn without a word.
+std::expected<void, CoreError> set_up_form_fill(LoadedDocument& document);
 
 // Loads a document that the engine reads block by block from the open file
 // `fd` (ownership passes in; it is closed with the document, or at once on

@@ -9,6 +9,26 @@
 
 namespace tavorin::pdf {
 
+struct DocumentCloser {
+  const PdfiumApi* api;
+  void operator()(fpdf_document_t__* document) const { api->FPDF_CloseDocument(document); }
+};
+using DocumentPtr = std::unique_ptr<fpdf_document_t__, DocumentCloser>;
+
+// A document's form-fill environment; its FPDF_FORMFILLINFO must outlive it.
+struct FormEnvironmentCloser {
+  const PdfiumApi* api;
+  void operator()(fpdf_form_handle_t__* form) const { api->FPDFDOC_ExitFormFillEnvironment(form); }
+};
+using FormEnvironmentPtr = std::unique_ptr<fpdf_form_handle_t__, FormEnvironmentCloser>;
+
+// A font loaded into a document; closed only after the document.
+struct FontCloser {
+  const PdfiumApi* api;
+  void operator()(fpdf_font_t__* font) const { api->FPDFFont_Close(font); }
+};
+using FontPtr = std::unique_ptr<fpdf_font_t__, FontCloser>;
+
 struct PageCloser {
   const PdfiumApi* api;
   bool owns = true;  // false for a page lent out by a document's page session
