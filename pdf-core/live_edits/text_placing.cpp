@@ -37,39 +37,21 @@ std::uint32_t last_object_index(const PdfiumApi& api, FPDF_PAGE page) {
   return count > 0 ? static_cast<std::uint32_t>(count - 1) : 0;
 }
 
-// A text object on no page yet; destroyed when still unattached at the end.
-class NewObject {
- public:
-  NewObject(const PdfiumApi& api, FPDF_PAGEOBJECT object) : api_(api), object_(object) {}
-  ~NewObject() {
-    if (object_) api_.FPDFPageObj_Destroy(object_);
-  }
-  NewObject(const NewObject&) = delete;
-  NewObject& operator=(const NewObject&) = delete;
-  FPDF_PAGEOBJECT get() const { return object_; }
-  // The page owns it from now on.
-  FPDF_PAGEOBJECT release() { return std::exchange(object_, nullptr); }
-
- private:
-  const PdfiumApi& api_;
-  FPDF_PAGEOBJECT object_;
-};
-
 // Makes a text object of `text` in `font`, not yet on a page; the font goes
 // into the document as the placed fonts share it (kept until it closes).
-std::expected<FPDF_PAGEOBJECT, CoreError> create_text_object(LoadedDocument& document, const TextFont& font,
-                                                             float size, const std::string& text) {
+std::expected<PageObjectPtr, CoreError> create_text_object(LoadedDocument& document, const TextFont& font,
+                                                           float size, const std::string& text) {
   const PdfiumApi& api = document.api();
   auto loaded = placed_font_for(document, font.bytes, text::decode_utf8(text));
   if (!loaded) return std::unexpected(loaded.error());
   FPDF_PAGEOBJECT object = api.FPDFPageObj_CreateTextObj(document.handle(), *loaded, size);
   if (!object) return std::unexpected(engine_error(api, "creating a text object"));
   const std::u16string wide = text::utf8_to_utf16(text);
+  PageObjectPtr owned(object, PageObjectDestroyer{&api});
   if (!api.FPDFText_SetText(object, reinterpret_cast<FPDF_WIDESTRING>(wide.c_str()))) {
-    api.FPDFPageObj_Destroy(object);
     return std::unexpected(engine_error(api, "setting the text"));
   }
-  return object;
+  return owned;
 }
 
 }  // namespace
@@ -105,7 +87,7 @@ std::expected<std::uint32_t, CoreError> add_text(OwnedDocument& owned, std::uint
   const std::uint32_t count = page_count(document);
   auto created = create_text_object(document, font, size_pt, text);
   if (!created) return std::unexpected(created.error());
-  NewObject object(api, *created);
+  PageObjectPtr object = std::move(*created);
   if (!api.FPDFPageObj_SetFillColor(object.get(), color[0], color[1], color[2], 255)) {
     return std::unexpected(engine_error(api, "setting the fill colour"));
   }
@@ -157,7 +139,7 @@ std::expected<std::uint32_t, CoreError> retype_text(OwnedDocument& owned, std::u
   owned.mark_edited();
   auto created = create_text_object(document, font, size, text);
   if (!created) return std::unexpected(created.error());
-  NewObject object(api, *created);
+  PageObjectPtr object = std::move(*created);
   if (!api.FPDFPageObj_SetFillColor(object.get(), red, green, blue, alpha)) {
     return std::unexpected(engine_error(api, "setting the fill colour"));
   }

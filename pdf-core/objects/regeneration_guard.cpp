@@ -139,11 +139,6 @@ bool text_shows_something(const PdfiumApi& api, const LoadedDocument& document, 
   return false;
 }
 
-struct ScratchDocumentCloser {
-  const PdfiumApi* api;
-  void operator()(fpdf_document_t__* document) const { api->FPDF_CloseDocument(document); }
-};
-
 CoreError check_failed(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
 
 // The objects of `page` (as the user sees it) that would be gone once the
@@ -152,8 +147,7 @@ CoreError check_failed(const char* step) { return error_from_pdfium_text(EngineF
 std::expected<std::vector<std::uint32_t>, CoreError> objects_lost_by_rewriting(
     const PdfiumApi& api, const LoadedDocument& document, std::uint32_t page_index,
     const std::vector<ObjectPlace>& shown, std::span<const std::uint32_t> object_indices) {
-  std::unique_ptr<fpdf_document_t__, ScratchDocumentCloser> scratch(api.FPDF_CreateNewDocument(),
-                                                                     ScratchDocumentCloser{&api});
+  DocumentPtr scratch(api.FPDF_CreateNewDocument(), DocumentCloser{&api});
   if (!scratch) return std::unexpected(check_failed("creating a scratch document for the rewriting check"));
   const int index = static_cast<int>(page_index);
   if (!api.FPDF_ImportPagesByIndex(scratch.get(), document.handle(), &index, 1, 0)) {
