@@ -12,9 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto value = tavorin::json::read_json(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!value) return 0;
-  auto plan = tavorin::args::deserialize_edit_plan(*value);
+  auto plan = tavorin::args::decode_edit_plan(*value);
   if (!plan && plan.error().empty()) std::abort();
-  auto op = tavorin::args::deserialize_live_op(*value);
+  auto op = tavorin::args::decode_live_op(*value);
   if (!op && op.error().empty()) std::abort();
   return 0;
 }
