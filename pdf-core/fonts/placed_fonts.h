@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "document/core_error.h"
+#include "errors/core_error.h"
 #include "document/owned_document.h"
 
 namespace tavorin::pdf {
