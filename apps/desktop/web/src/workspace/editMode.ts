@@ -202,7 +202,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
       objects: withEntry(state.objects, at.key, objects),
       revisions: withEntry(state.revisions, at.key, (state.revisions.get(at.key) ?? 0) + 1),
     }));
-    const undoable = await record(position, hiddenChanges([created], false), label);
+    const undoable = history.recordApplied(position, hiddenChanges([created], false), label);
     if (!undoable) set((state) => ({ ...state, placedLive: state.placedLive + 1 }));
     return objects;
   }

@@ -12,7 +12,7 @@ import {
 import { inverseOf, opsOf, type Change } from "./liveEdits";
 import { applyOps, sendOps } from "./liveQueue";
 import type { PlanLists } from "./model";
-import { sourceAt } from "./model";
+import { sourceAt, type SourcePage } from "./model";
 import { commitLists, restoreLists } from "./state";
 
 export type HistoryOps = ReturnType<typeof historyOps>;
@@ -63,10 +63,25 @@ export function historyOps(ctx: Ctx) {
         if (sent.length > 0) await sendOps(ctx, page, inverseOf(sent));
         return false;
       }
-      const entry = { kind: "правка" as const, page, ops: opsOf(changes), inverse: inverseOf(changes), label: label ?? DEFAULT_LIVE_LABEL };
-      set((state) => ({ ...state, history: pushEntry(state.history, entry) }));
+      pushLiveEntry(page, changes, label);
       return true;
     });
+  }
+
+  /**
+   * Records a live edit the document already holds (an object just placed),
+   * so that undo and redo act on it; nothing is sent now.
+   */
+  function recordApplied(position: number, changes: readonly Change[], label?: string): boolean {
+    const page = sourceAt(get().lists.pages, position);
+    if (!page || changes.length === 0 || !get().handles.has(page.source)) return false;
+    pushLiveEntry(page, changes, label);
+    return true;
+  }
+
+  function pushLiveEntry(page: SourcePage, changes: readonly Change[], label?: string): void {
+    const entry = { kind: "правка" as const, page, ops: opsOf(changes), inverse: inverseOf(changes), label: label ?? DEFAULT_LIVE_LABEL };
+    set((state) => ({ ...state, history: pushEntry(state.history, entry) }));
   }
 
   /** Takes back every live edit still in the history, newest first, then puts the opening lists back. */
@@ -95,5 +110,5 @@ export function historyOps(ctx: Ctx) {
     });
   }
 
-  return { commitSnapshot, restoreSnapshot, undo, redo, recordChanges, revertToOpened };
+  return { commitSnapshot, restoreSnapshot, undo, redo, recordChanges, recordApplied, revertToOpened };
 }

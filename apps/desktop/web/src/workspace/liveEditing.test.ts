@@ -127,10 +127,16 @@ describe("live edits", () => {
     await t.tab.placeText("Новая", { name: "f", bytes: [1] }, 12, [0, 0, 0]);
     expect(t.state().selectedObject).toEqual({ page: t.state().current, index: 3 });
     await t.tab.placeImage({ width: 1, height: 1, rgba: new Uint8Array(4) }, 10, 10);
+    // Placing sends nothing more: a "show" of an object already shown would move it away.
+    expect(t.edits()).toEqual([]);
     await t.tab.undo();
     await t.tab.undo();
     const page = t.state().current;
     expect([...hiddenAt(t.state(), page)].sort()).toEqual([3, 4]);
+    expect(t.edits().map((e) => [e[2], e[3]])).toEqual([
+      [4, { kind: "setHidden", hidden: true }],
+      [3, { kind: "setHidden", hidden: true }],
+    ]);
     await t.tab.redo();
     expect([...hiddenAt(t.state(), page)]).toEqual([4]);
     expect(t.state().placedLive).toBe(0);
