@@ -4,10 +4,9 @@
 // line at its new place and width.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, sleep } from "./harness.mjs";
+import { Desktop, FIXTURES, sleep, waitForFile } from "./harness.mjs";
 
 const WRITER = join(FIXTURES, "libre-office-link.pdf");
 
@@ -28,15 +27,6 @@ function wordBox(file, word) {
   assert.ok(match, `${word} is on the page`);
   const [xMin, yMin, xMax, yMax] = match.slice(1).map(Number);
   return { xMin, yMin, xMax, yMax };
-}
-
-async function waitForFile(path, timeoutMs = 15_000) {
-  const end = Date.now() + timeoutMs;
-  while (!existsSync(path)) {
-    if (Date.now() > end) throw new Error(`${path} was not written`);
-    await sleep(100);
-  }
-  await sleep(300);
 }
 
 describe("edit mode", () => {

@@ -4,12 +4,12 @@
 // kept pixel size.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, writeFileSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { crc32, deflateSync } from "node:zlib";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, sleep } from "./harness.mjs";
+import { Desktop, FIXTURES, sleep, waitForFile } from "./harness.mjs";
 
 const WRITER = join(FIXTURES, "libre-office-link.pdf");
 
@@ -42,15 +42,6 @@ before(async () => {
 after(async () => {
   await desktop?.stop();
 });
-
-async function waitForFile(path, timeoutMs = 15_000) {
-  const end = Date.now() + timeoutMs;
-  while (!existsSync(path)) {
-    if (Date.now() > end) throw new Error(`${path} was not written`);
-    await sleep(100);
-  }
-  await sleep(300);
-}
 
 describe("edit mode picture placer", () => {
   it("places a trimmed picture, and the saved file holds its kept pixels", async () => {

@@ -5,11 +5,11 @@
 // saved file; and new text placed from the text panel is saved as well.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, writeFileSync } from "node:fs";
+import { statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, sleep } from "./harness.mjs";
+import { Desktop, FIXTURES, keys, sleep, waitForFile } from "./harness.mjs";
 
 const WRITER = join(FIXTURES, "libre-office-link.pdf");
 const NEW_TEXT = "Привет, мир";
@@ -31,15 +31,6 @@ function wordBox(file, word) {
   assert.ok(match, `${word} is on the page`);
   const [xMin, yMin, xMax, yMax] = match.slice(1).map(Number);
   return { xMin, yMin, xMax, yMax };
-}
-
-async function waitForFile(path, timeoutMs = 15_000) {
-  const end = Date.now() + timeoutMs;
-  while (!existsSync(path)) {
-    if (Date.now() > end) throw new Error(`${path} was not written`);
-    await sleep(100);
-  }
-  await sleep(300);
 }
 
 /** Sets a form control's value the way typing does, so React sees it. */
@@ -98,7 +89,7 @@ describe("edit mode text", () => {
     }
   });
 
-  it("places new text in DejaVu Sans from the text panel, and the saved file holds it", async () => {
+  it("places new text in DejaVu Sans from the text panel; the saved file holds it, and after an undo no longer does", async () => {
     const target = join(desktop.home, "placed-text.pdf");
     const session = await driver.session([WRITER, `--automation-save-to=${target}`]);
     const placed = "Новая надпись";
@@ -117,13 +108,21 @@ describe("edit mode text", () => {
       await session.waitFor(`return document.querySelector(".text-panel .place-text")?.disabled === false`, 10_000);
       await session.execute(`document.querySelector(".text-panel .place-text").click()`);
       await session.waitFor(`return document.querySelector(".text-panel textarea").value === "" && document.querySelector(".object-box.selected") !== null`, 15_000);
-      await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [
-        { type: "keyDown", value: "\uE009" }, { type: "keyDown", value: "s" }, { type: "keyUp", value: "s" }, { type: "keyUp", value: "\uE009" },
-      ] }] });
+      await keys(session, ["s"], ["\uE009"]);
       await waitForFile(target);
       const text = execFileSync("pdftotext", [target, "-"]).toString();
       assert.ok(text.includes(placed), `the saved page reads the placed text: ${JSON.stringify(text)}`);
       assert.ok(text.includes("This is"), "the old line stays");
+      // Undo takes the placed text back: saved again, the page no longer holds it.
+      const firstSave = statSync(target).mtimeMs;
+      await keys(session, ["z"], ["\uE009"]);
+      await keys(session, ["s"], ["\uE009"]);
+      const end = Date.now() + 15_000;
+      while (statSync(target).mtimeMs === firstSave && Date.now() < end) await sleep(100);
+      await sleep(300);
+      const undone = execFileSync("pdftotext", [target, "-"]).toString();
+      assert.ok(!undone.includes(placed), `undone, the placed text is not saved: ${JSON.stringify(undone)}`);
+      assert.ok(undone.includes("This is"), "the old line stays after the undo");
     } catch (error) {
       const shot = await session.command("GET", "/screenshot").catch(() => null);
       if (shot) writeFileSync(join(tmpdir(), "edit-text-failure.png"), Buffer.from(shot, "base64"));

@@ -3,7 +3,7 @@
 // WebKitWebDriver, which starts the application in automation mode and
 // drives its page over plain W3C WebDriver (fetch; no browser download).
 import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -222,6 +222,33 @@ export class Session {
   async close() {
     await this.driver.request("DELETE", `/session/${this.id}`).catch(() => undefined);
   }
+}
+
+/** Presses `values` in turn while `modifiers` are held (WebDriver key codes such as "\uE009" for Ctrl). */
+export async function keys(session, values, modifiers = []) {
+  const down = modifiers.map((value) => ({ type: "keyDown", value }));
+  const up = modifiers.map((value) => ({ type: "keyUp", value }));
+  const pressed = values.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
+  await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [...down, ...pressed, ...up] }] });
+  await sleep(200);
+}
+
+/** Keeps a picture of the window as build/e2e-screens/<name>.png. */
+export async function screenshot(session, name) {
+  const png = await session.command("GET", "/screenshot");
+  const folder = join(ROOT, "build/e2e-screens");
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, `${name}.png`), Buffer.from(png, "base64"));
+}
+
+/** Waits until the application has written `path`, then a little longer for the writer to finish. */
+export async function waitForFile(path, timeoutMs = 15_000) {
+  const end = Date.now() + timeoutMs;
+  while (!existsSync(path)) {
+    if (Date.now() > end) throw new Error(`${path} was not written`);
+    await sleep(100);
+  }
+  await sleep(300);
 }
 
 export { sleep };

@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, sleep } from "./harness.mjs";
+import { Desktop, FIXTURES, keys, sleep, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const ONE = join(FIXTURES, "minimal-document.pdf");
@@ -48,24 +48,7 @@ const pageSizes = (file) =>
     .map((line) => (/([\d.]+) x ([\d.]+)/.exec(line) ?? []).slice(1).map(Number));
 const qpdfCheck = (file) => execFileSync("qpdf", ["--check", file]).toString();
 
-async function waitForFile(path, timeoutMs = 15_000) {
-  const end = Date.now() + timeoutMs;
-  while (!existsSync(path)) {
-    if (Date.now() > end) throw new Error(`${path} was not written`);
-    await sleep(100);
-  }
-  await sleep(300); // the printer backend may still be writing
-}
-
 /** Presses `values` one after the other while holding `modifiers`. */
-async function keys(session, values, modifiers = []) {
-  const down = modifiers.map((value) => ({ type: "keyDown", value }));
-  const up = modifiers.map((value) => ({ type: "keyUp", value }));
-  const pressed = values.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
-  await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [...down, ...pressed, ...up] }] });
-  await sleep(300);
-}
-
 const printFolders = () => readdirSync(desktop.home).filter((name) => name.startsWith("tavorin-print-"));
 
 describe("saving", () => {

@@ -3,13 +3,11 @@
 // hits are listed with their pages and marked on the page, and Enter steps
 // to the next hit. Screenshots go to build/e2e-screens/.
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, ROOT, sleep } from "./harness.mjs";
+import { Desktop, FIXTURES, keys, screenshot, sleep } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
-const SCREENS = join(ROOT, "build/e2e-screens");
 
 let desktop;
 let driver;
@@ -20,20 +18,6 @@ before(async () => {
 after(async () => {
   await desktop?.stop();
 });
-
-async function keys(session, values, modifiers = []) {
-  const down = modifiers.map((value) => ({ type: "keyDown", value }));
-  const up = modifiers.map((value) => ({ type: "keyUp", value }));
-  const pressed = values.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
-  await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [...down, ...pressed, ...up] }] });
-  await sleep(200);
-}
-
-async function screenshot(session, name) {
-  const png = await session.command("GET", "/screenshot");
-  mkdirSync(SCREENS, { recursive: true });
-  writeFileSync(join(SCREENS, `${name}.png`), Buffer.from(png, "base64"));
-}
 
 describe("search panel", () => {
   it("Ctrl+F, a word typed: hits listed with their pages and marked on the page; Enter steps", async () => {

@@ -5,14 +5,13 @@
 // Screenshots go to build/e2e-screens/.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP, Desktop, FIXTURES, ROOT, sleep } from "./harness.mjs";
+import { APP, Desktop, FIXTURES, keys, screenshot, sleep } from "./harness.mjs";
 import { formPdf, signaturePhoto } from "./signatureFixtures.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
-const SCREENS = join(ROOT, "build/e2e-screens");
 const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
 const CTRL = "\uE009";
 
@@ -25,20 +24,6 @@ before(async () => {
 after(async () => {
   await desktop?.stop();
 });
-
-async function keys(session, values, modifiers = []) {
-  const down = modifiers.map((value) => ({ type: "keyDown", value }));
-  const up = modifiers.map((value) => ({ type: "keyUp", value }));
-  const pressed = values.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
-  await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [...down, ...pressed, ...up] }] });
-  await sleep(200);
-}
-
-async function screenshot(session, name) {
-  const png = await session.command("GET", "/screenshot");
-  mkdirSync(SCREENS, { recursive: true });
-  writeFileSync(join(SCREENS, `${name}.png`), Buffer.from(png, "base64"));
-}
 
 async function click(session, x, y) {
   await session.command("POST", "/actions", {
