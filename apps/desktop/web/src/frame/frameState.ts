@@ -34,8 +34,6 @@ export type FrameState = {
   signaturePopover: boolean;
   formPanel: boolean;
   textPanel: boolean;
-  /** Edit mode gathers path segments into contours. */
-  contours: boolean;
   placer: { name: string; image: ImageData } | null;
   inspectorClosed: boolean;
   menu: ContextMenuState | null;
@@ -61,7 +59,6 @@ export function initialFrameState(): FrameState {
     signaturePopover: false,
     formPanel: false,
     textPanel: false,
-    contours: true,
     placer: null,
     inspectorClosed: false,
     menu: null,
