@@ -11,6 +11,7 @@
 #include "annotations/ink_drawings.h"
 #include "compose/object_edits.h"
 #include "compose/page_numbering.h"
+#include "compose/page_overlays.h"
 #include "compose/save_document.h"
 #include "files/write_all_fd.h"
 #include "document/page_access.h"
@@ -57,16 +58,22 @@ namespace {
 // Writes the document, through memory when the saved bytes need mending
 // before the file gets any of them: button states the engine wrote as
 // strings rewritten as names, bookmarks of pages the document no longer has
-// taken out.
-std::expected<void, CoreError> save_mended(const PdfiumLock& lock, const LoadedDocument& document,
-                                           bool repair_buttons, int output_fd) {
+// taken out, overlays written into the saved file.
+std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocument& document, bool repair_buttons,
+                                           const PageOverlays& overlays, std::uint64_t page_count, int output_fd) {
   const BookmarkWalk bookmarks = walk_bookmarks(lock, document);
-  if (!repair_buttons && !bookmarks.has_dangling()) {
+  if (!repair_buttons && !bookmarks.has_dangling() && overlays.empty()) {
     FileWriter file(output_fd);
     return save_document_to_writer(lock, document, file);
   }
   BufferWriter buffer;
   if (auto saved = save_document_to_writer(lock, document, buffer); !saved) return saved;
+  if (!overlays.append_to(buffer.bytes(), page_count)) {
+    // A file laid out otherwise than this writer reads: the engine draws
+    // them. They lie over everything on their pages either way.
+    if (auto drawn = overlays.draw(lock, document); !drawn) return drawn;
+    return save_mended(lock, document, repair_buttons, PageOverlays{}, page_count, output_fd);
+  }
   if (repair_buttons) {
     read_field_appearance_states(buffer.bytes());
     if (range_has_state_key(buffer.bytes())) {
@@ -82,10 +89,6 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, const LoadedD
   return {};
 }
 
-}  // namespace
-
-namespace {
-
 // Keeps the document's pages open for the duration of the steps.
 class PageSession {
  public:
@@ -98,18 +101,60 @@ class PageSession {
   LoadedDocument& document_;
 };
 
+// The pages whose markups and numbers may be written into the saved file
+// after the engine has saved it: pages where nothing the steps draw later
+// must lie above them (stamps), where nothing must lie above a cover, and
+// whose content a crop does not measure. An encrypted file, and numbers that
+// need an embedded font, leave every page to the engine.
+std::vector<bool> pages_for_saved_file_overlays(const EditPlan& plan, bool encrypted, OverlayRoute route) {
+  const std::uint64_t count = plan.pages.size();
+  if (encrypted || route == OverlayRoute::Engine) return {};
+  std::vector<bool> pages(count, true);
+  auto keep_from = [&](std::uint64_t page) {
+    if (page < count) pages[page] = false;
+  };
+  for (const Stamp& stamp : plan.stamps) keep_from(stamp.page);
+  for (const Markup& markup : plan.markups) {
+    if (markup.kind == MarkupKind::Cover) keep_from(markup.page);
+  }
+  if (plan.crop && plan.crop->by_content) {
+    for (std::uint64_t page = plan.crop->from; page <= plan.crop->to && page < count; ++page) keep_from(page);
+  }
+  if (plan.numbering && !numbers_fit_helvetica(*plan.numbering, count)) {
+    for (const auto& [page, label] : number_labels(*plan.numbering, count)) keep_from(page);
+  }
+  return pages;
+}
+
+// Page numbers: in Helvetica as overlays (the deferred pages' kept for the
+// saved file, the others drawn now, each page written once), or through
+// the engine page by page when a label needs an embedded font.
+std::expected<void, CoreError> apply_numbering(const PdfiumLock& lock, LoadedDocument& document,
+                                               const Numbering& numbering, std::uint64_t page_count,
+                                               const std::vector<bool>& deferred_pages, PageOverlays& deferred) {
+  if (!numbers_fit_helvetica(numbering, page_count)) return number_pages(lock, document, numbering, page_count);
+  PageOverlays numbers;
+  if (auto placed = numbers_as_overlays(lock, document, numbering, page_count, numbers); !placed) return placed;
+  for (std::uint32_t page = 0; page < deferred_pages.size(); ++page) {
+    if (deferred_pages[page]) numbers.move_page_to(page, deferred);
+  }
+  return numbers.draw(lock, document);
+}
+
 // The steps that write page content, in their order. They share one page
 // session: a page written by several steps stays open between them, so the
 // engine keeps the resources of what the earlier steps wrote.
 std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, const EditPlan& plan,
                                                         LoadedDocument& document,
-                                                        const StampSignatureMap& signatures) {
+                                                        const StampSignatureMap& signatures,
+                                                        const std::vector<bool>& deferred_pages,
+                                                        PageOverlays& deferred) {
   const std::uint64_t page_count = plan.pages.size();
   PageSession session(document);
   if (!plan.objects.empty()) {
     if (auto done = apply_object_edits(lock, document, plan.objects); !done) return done;
   }
-  if (auto done = apply_markups(lock, document, plan.markups); !done) return done;
+  if (auto done = apply_markups(lock, document, plan.markups, deferred_pages, deferred); !done) return done;
   if (auto done = apply_annotations(lock, document, plan.annotations); !done) return done;
   if (!plan.inks.empty()) {
     if (auto done = add_ink(lock, document, plan.inks); !done) return done;
@@ -118,7 +163,9 @@ std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, 
     if (auto done = add_callout(lock, document, plan.callouts); !done) return done;
   }
   if (plan.numbering) {
-    if (auto done = number_pages(lock, document, *plan.numbering, page_count); !done) return done;
+    if (auto done = apply_numbering(lock, document, *plan.numbering, page_count, deferred_pages, deferred); !done) {
+      return done;
+    }
   }
   // Stamps before the crop: the page places them on the whole page, and
   // measured from a cropped box they would move; a crop by content then
@@ -135,7 +182,7 @@ std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, 
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
                                                LoadedDocument& document,
                                                const StampSignatureMap& signatures, int output_fd,
-                                               const FormFillOutcome* prefilled) {
+                                               const FormFillOutcome* prefilled, OverlayRoute route) {
   if (auto done = apply_page_rotations(lock, document, plan.pages); !done) return done;
 
   FormFillOutcome fills = prefilled ? *prefilled : FormFillOutcome{};
@@ -144,11 +191,14 @@ std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const Edi
     if (!filled) return std::unexpected(filled.error());
     fills = *filled;
   }
-  if (auto done = apply_page_content_steps(lock, plan, document, signatures); !done) return done;
-
-  // The repair reads the saved bytes as plain text, which an encrypted file is not.
+  // The repair and the overlays read the saved bytes as plain text, which an encrypted file is not.
   const bool encrypted = document.api().FPDF_GetSecurityHandlerRevision(document.handle()) != -1;
-  return save_mended(lock, document, fills.needs_state_repair && !encrypted, output_fd);
+  const std::vector<bool> deferred_pages = pages_for_saved_file_overlays(plan, encrypted, route);
+  PageOverlays deferred;
+  if (auto done = apply_page_content_steps(lock, plan, document, signatures, deferred_pages, deferred); !done) {
+    return done;
+  }
+  return save_mended(lock, document, fills.needs_state_repair && !encrypted, deferred, plan.pages.size(), output_fd);
 }
 
 }  // namespace tavorin::pdf

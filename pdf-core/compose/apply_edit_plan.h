@@ -26,10 +26,17 @@ namespace tavorin::pdf {
 // `prefilled`, when given, says the fills were already applied (to the
 // sources the pages were imported from) with that outcome; the fill step is
 // then skipped.
+//
+// Markups and page numbers on pages where nothing drawn later lies above
+// them are written into the saved file as one update (see PageOverlays),
+// which keeps saving linear in the pages; `route` Engine draws them all
+// through the engine instead (the same picture, written page by page).
+enum class OverlayRoute { SavedFile, Engine };
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
                                                LoadedDocument& document,
                                                const StampSignatureMap& signatures, int output_fd,
-                                               const FormFillOutcome* prefilled = nullptr);
+                                               const FormFillOutcome* prefilled = nullptr,
+                                               OverlayRoute route = OverlayRoute::SavedFile);
 
 // The plan's page turns: each page whose rotation_deg is not 0 gets
 // (own quarter turns x 90 + rotation_deg) mod 360 (16-bit wrapping sum);

@@ -13,6 +13,7 @@
 #include "objects/object_bounds.h"
 #include "objects/placement.h"
 #include "platform/platform_values.h"
+#include "compose/page_overlays.h"
 #include "text/utf16.h"
 
 namespace tavorin::pdf {
@@ -114,9 +115,8 @@ std::expected<void, CoreError> number_page(const PdfiumLock& lock, LoadedDocumen
 
 }  // namespace
 
-std::expected<void, CoreError> number_pages(const PdfiumLock& lock, LoadedDocument& document,
-                                            const Numbering& numbering, std::uint64_t page_count) {
-  if (numbering.size_pt <= 0) return std::unexpected(CoreError::malformed("кегль номера должен быть больше нуля"));
+std::vector<std::pair<std::uint32_t, std::string>> number_labels(const Numbering& numbering,
+                                                                 std::uint64_t page_count) {
   // Unsigned arithmetic wraps, as the numbers are u64 on the wire.
   const std::uint64_t total = (numbering.to - numbering.from) + numbering.start;
   std::vector<std::pair<std::uint32_t, std::string>> labels;
@@ -127,6 +127,58 @@ std::expected<void, CoreError> number_pages(const PdfiumLock& lock, LoadedDocume
         replace_all(replace_all(numbering.format, "{n}", fmt::format("{}", n)), "{всего}", fmt::format("{}", total));
     if (!label.empty()) labels.emplace_back(static_cast<std::uint32_t>(i), std::move(label));
   }
+  return labels;
+}
+
+bool numbers_fit_helvetica(const Numbering& numbering, std::uint64_t page_count) {
+  const auto labels = number_labels(numbering, page_count);
+  return std::all_of(labels.begin(), labels.end(),
+                     [](const auto& entry) { return helvetica_bytes(text::utf8_to_utf16(entry.second)).has_value(); });
+}
+
+std::expected<void, CoreError> numbers_as_overlays(const PdfiumLock& lock, LoadedDocument& document,
+                                                   const Numbering& numbering, std::uint64_t page_count,
+                                                   PageOverlays& overlays) {
+  if (numbering.size_pt <= 0) return std::unexpected(CoreError::malformed("кегль номера должен быть больше нуля"));
+  const PdfiumApi& api = document.api();
+  FPDF_FONT font = api.FPDFText_LoadStandardFont(document.handle(), "Helvetica");
+  if (!font) return std::unexpected(step_failed("loading Helvetica"));
+  document.keep_font(font);
+  for (auto& [index, label] : number_labels(numbering, page_count)) {
+    std::u16string wide = text::utf8_to_utf16(label);
+    auto bytes = helvetica_bytes(wide);
+    if (!bytes) return std::unexpected(CoreError::malformed("номер страницы нельзя написать шрифтом Helvetica"));
+    // The engine measures and places the number as it would draw it; only
+    // its final matrix is kept.
+    PageObjectPtr text(api.FPDFPageObj_CreateTextObj(document.handle(), font, numbering.size_pt),
+                       PageObjectDestroyer{&api});
+    if (!text || !api.FPDFText_SetText(text.get(), reinterpret_cast<FPDF_WIDESTRING>(wide.c_str()))) {
+      return std::unexpected(step_failed("setting the number's text"));
+    }
+    auto page = open_page(lock, document, index);
+    if (!page) {
+      return std::unexpected(CoreError::no_such_page(
+          index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
+    }
+    const PageFrame frame = page_geometry(api, page->get());
+    const auto box = page_object_bounds(api, text.get());
+    if (!box) return std::unexpected(step_failed("reading the number's box"));
+    const auto [x, y] = number_position(numbering.place, numbering.margin_pt, frame.displayed_width(),
+                                        frame.displayed_height(), box->width(), box->height());
+    if (auto moved = place_new_object(api, nullptr, frame, text.get(), x, y); !moved) return moved;
+    FS_MATRIX matrix{};
+    if (!api.FPDFPageObj_GetMatrix(text.get(), &matrix)) return std::unexpected(step_failed("placing the number"));
+    overlays.add(index, OverlayText{.text = std::move(wide), .win_ansi = std::move(*bytes),
+                                    .size_pt = numbering.size_pt, .color = numbering.color,
+                                    .matrix = {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f}});
+  }
+  return {};
+}
+
+std::expected<void, CoreError> number_pages(const PdfiumLock& lock, LoadedDocument& document,
+                                            const Numbering& numbering, std::uint64_t page_count) {
+  if (numbering.size_pt <= 0) return std::unexpected(CoreError::malformed("кегль номера должен быть больше нуля"));
+  const auto labels = number_labels(numbering, page_count);
   // The font is chosen by what is printed, not by the template: "{n} / {всего}" prints "1 / 2".
   const bool fit = std::all_of(labels.begin(), labels.end(), [](const auto& entry) { return fits_helvetica(entry.second); });
   auto loaded_font = load_number_font(document, fit);

@@ -5,6 +5,9 @@
 #include <expected>
 #include <optional>
 #include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "plan/edit_plan.h"
 #include "errors/core_error.h"
@@ -12,8 +15,26 @@
 
 namespace tavorin::pdf {
 
-// Writes the page numbers on the pages from..to of the output (page_count = planned pages).
-// Call with the PDFium lock held; the first failing item ends the call.
+class PageOverlays;
+
+// The printed label of each numbered page (from..to of page_count planned
+// pages), in page order; empty labels are left out.
+std::vector<std::pair<std::uint32_t, std::string>> number_labels(const Numbering& numbering,
+                                                                 std::uint64_t page_count);
+
+// Whether every label can be written in Helvetica without an embedded font.
+bool numbers_fit_helvetica(const Numbering& numbering, std::uint64_t page_count);
+
+// The page numbers as Helvetica overlays, placed as number_pages places
+// them. Only for numbering that fits Helvetica. Call with the PDFium lock held.
+std::expected<void, CoreError> numbers_as_overlays(const PdfiumLock& lock, LoadedDocument& document,
+                                                   const Numbering& numbering, std::uint64_t page_count,
+                                                   PageOverlays& overlays);
+
+// Writes the page numbers on the pages from..to of the output (page_count =
+// planned pages) through the engine, in Helvetica or, for labels Helvetica
+// cannot show, an embedded Unicode font. Call with the PDFium lock held; the
+// first failing item ends the call.
 std::expected<void, CoreError> number_pages(const PdfiumLock& lock, LoadedDocument& document, const Numbering& numbering, std::uint64_t page_count);
 
 }  // namespace tavorin::pdf

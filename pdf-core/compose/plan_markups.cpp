@@ -102,18 +102,27 @@ std::expected<PageObjectPtr, CoreError> filled_rectangle(const PdfiumApi& api, c
   return path;
 }
 
-std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocument& document, const Markup& markup) {
+std::expected<PdfRect, CoreError> placed_rect(const PdfiumLock& lock, const LoadedDocument& document,
+                                              std::uint32_t page_index, const Markup& markup) {
+  auto page = open_page(lock, document, page_index);
+  if (!page) return std::unexpected(page.error());
+  const PlanPageFrame frame = read_plan_page_frame(document.api(), page->get());
+  return place_plan_rect(frame, markup.x, markup.y, markup.width, markup.height, {.min_side = 0.5f});
+}
+
+std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocument& document, const Markup& markup,
+                                            const std::vector<bool>& deferred_pages, PageOverlays& deferred) {
   const PdfiumApi& api = document.api();
   auto page_index = page_number(markup);
   if (!page_index) return std::unexpected(page_index.error());
+  auto placed = placed_rect(lock, document, *page_index, markup);
+  if (!placed) return std::unexpected(placed.error());
+  const PdfRect rect = *placed;
 
-  PlanPageFrame frame;
-  {
-    auto page = open_page(lock, document, *page_index);
-    if (!page) return std::unexpected(page.error());
-    frame = read_plan_page_frame(api, page->get());
+  if (markup.kind != MarkupKind::Cover && *page_index < deferred_pages.size() && deferred_pages[*page_index]) {
+    deferred.add(*page_index, OverlayRectangle{rect, markup.color, opacity_to_alpha(markup.opacity)});
+    return {};
   }
-  const PdfRect rect = place_plan_rect(frame, markup.x, markup.y, markup.width, markup.height, {.min_side = 0.5f});
 
   if (markup.kind == MarkupKind::Cover) {
     if (auto cleared = clear_under(lock, document, *page_index, rect); !cleared) return cleared;
@@ -136,8 +145,15 @@ std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocume
 
 std::expected<void, CoreError> apply_markups(const PdfiumLock& lock, LoadedDocument& document,
                                              std::span<const Markup> markups) {
+  PageOverlays none;
+  return apply_markups(lock, document, markups, {}, none);
+}
+
+std::expected<void, CoreError> apply_markups(const PdfiumLock& lock, LoadedDocument& document,
+                                             std::span<const Markup> markups,
+                                             const std::vector<bool>& deferred_pages, PageOverlays& deferred) {
   for (const Markup& markup : markups) {
-    if (auto applied = apply_markup(lock, document, markup); !applied) return applied;
+    if (auto applied = apply_markup(lock, document, markup, deferred_pages, deferred); !applied) return applied;
   }
   return {};
 }

@@ -6,10 +6,12 @@
 
 #include <expected>
 #include <span>
+#include <vector>
 
 #include "plan/edit_plan.h"
 #include "errors/core_error.h"
 #include "document/owned_document.h"
+#include "compose/page_overlays.h"
 
 namespace tavorin::pdf {
 
@@ -17,5 +19,11 @@ namespace tavorin::pdf {
 // lock held; the first failure ends the call (earlier items stay applied).
 std::expected<void, CoreError> apply_markups(const PdfiumLock& lock, LoadedDocument& document,
                                              std::span<const Markup> markups);
+
+// As above, but a markup other than a cover on a page marked in
+// `deferred_pages` is added to `deferred`, placed, instead of being painted.
+std::expected<void, CoreError> apply_markups(const PdfiumLock& lock, LoadedDocument& document,
+                                             std::span<const Markup> markups,
+                                             const std::vector<bool>& deferred_pages, PageOverlays& deferred);
 
 }  // namespace tavorin::pdf

@@ -282,6 +282,15 @@ std::string DictionaryText::text() const {
 
 void append_update(std::vector<std::uint8_t>& bytes, const SavedPdf& file,
                    const std::map<std::uint32_t, std::pair<std::uint32_t, std::string>>& objects) {
+  // The trailer is read first: appending may move the bytes `file` reads.
+  DictionaryText trailer(file, file.trailer());
+  trailer.set("Prev", std::to_string(file.startxref()));
+  // New objects take numbers from the old size on: the size grows past them.
+  const PdfValue* size = file.trailer().find("Size");
+  const double old_size = size && size->number() ? *size->number() : 0;
+  if (!objects.empty() && objects.rbegin()->first + 1.0 > old_size) {
+    trailer.set("Size", std::to_string(objects.rbegin()->first + 1));
+  }
   auto append = [&](std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); };
   if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') append("\n");
   std::map<std::uint32_t, std::size_t> offsets;
@@ -297,8 +306,6 @@ void append_update(std::vector<std::uint8_t>& bytes, const SavedPdf& file,
     append(fmt::format("{} {}\n", run->first, std::distance(run, end)));
     for (; run != end; ++run) append(fmt::format("{:010} {:05} n\r\n", offsets[run->first], run->second.first));
   }
-  DictionaryText trailer(file, file.trailer());
-  trailer.set("Prev", std::to_string(file.startxref()));
   append(fmt::format("trailer\n{}\nstartxref\n{}\n%%EOF\n", trailer.text(), xref));
 }
 

@@ -80,7 +80,8 @@ class DictionaryText {
 
 // New versions of objects, appended to `bytes` (which `file` was read from)
 // as an incremental update: the objects, a cross-reference section for
-// them and a trailer that carries the old one's entries and points back.
+// them and a trailer that carries the old one's entries and points back,
+// its size grown past objects numbered beyond the old one.
 void append_update(std::vector<std::uint8_t>& bytes, const SavedPdf& file,
                    const std::map<std::uint32_t, std::pair<std::uint32_t, std::string>>& objects);
 

@@ -1,0 +1,95 @@
+#include "compose/page_overlays.h"
+
+#include "document/page_access.h"
+#include "engine/handles.h"
+
+namespace tavorin::pdf {
+
+namespace {
+
+CoreError step_failed(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
+
+std::expected<PageObjectPtr, CoreError> rectangle_object(const PdfiumApi& api, const OverlayRectangle& shape) {
+  const PdfRect& rect = shape.rect;
+  PageObjectPtr path(api.FPDFPageObj_CreateNewPath(rect.left, rect.bottom), PageObjectDestroyer{&api});
+  if (!path) return std::unexpected(step_failed("creating the markup path"));
+  const bool built = api.FPDFPath_LineTo(path.get(), rect.left, rect.top) &&
+                     api.FPDFPath_LineTo(path.get(), rect.right, rect.top) &&
+                     api.FPDFPath_LineTo(path.get(), rect.right, rect.bottom) && api.FPDFPath_Close(path.get()) &&
+                     api.FPDFPageObj_SetFillColor(path.get(), shape.color.red, shape.color.green, shape.color.blue,
+                                                  shape.alpha) &&
+                     api.FPDFPath_SetDrawMode(path.get(), engine_const::kFillModeWinding, 0);
+  if (!built) return std::unexpected(step_failed("building the markup path"));
+  return path;
+}
+
+std::expected<PageObjectPtr, CoreError> text_object(const PdfiumApi& api, FPDF_DOCUMENT document, FPDF_FONT font,
+                                                    const OverlayText& text) {
+  PageObjectPtr object(api.FPDFPageObj_CreateTextObj(document, font, text.size_pt), PageObjectDestroyer{&api});
+  if (!object) return std::unexpected(step_failed("creating the number's text object"));
+  if (!api.FPDFText_SetText(object.get(), reinterpret_cast<FPDF_WIDESTRING>(text.text.c_str())) ||
+      !api.FPDFPageObj_SetFillColor(object.get(), text.color.red, text.color.green, text.color.blue, 255)) {
+    return std::unexpected(step_failed("setting the number's text"));
+  }
+  const TextMatrix& m = text.matrix;
+  const FS_MATRIX matrix{m[0], m[1], m[2], m[3], m[4], m[5]};
+  if (!api.FPDFPageObj_SetMatrix(object.get(), &matrix)) return std::unexpected(step_failed("placing the number"));
+  return object;
+}
+
+}  // namespace
+
+std::optional<std::string> helvetica_bytes(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (const char16_t unit : text) {
+    // WinAnsi agrees with Latin-1 outside 0x80..0x9F, which it spends on other letters.
+    if (unit < 0x20 || (unit > 0x7E && unit < 0xA0) || unit > 0xFF) return std::nullopt;
+    bytes.push_back(static_cast<char>(unit));
+  }
+  return bytes;
+}
+
+void PageOverlays::add(std::uint32_t page, OverlayRectangle rectangle) {
+  pages_[page].push_back(Item{std::move(rectangle), std::nullopt});
+}
+
+void PageOverlays::add(std::uint32_t page, OverlayText text) {
+  pages_[page].push_back(Item{std::nullopt, std::move(text)});
+}
+
+void PageOverlays::move_page_to(std::uint32_t page, PageOverlays& other) {
+  auto found = pages_.find(page);
+  if (found == pages_.end()) return;
+  auto& target = other.pages_[page];
+  for (Item& item : found->second) target.push_back(std::move(item));
+  pages_.erase(found);
+}
+
+std::expected<void, CoreError> PageOverlays::draw(const PdfiumLock& lock, LoadedDocument& document) const {
+  const PdfiumApi& api = document.api();
+  FPDF_FONT helvetica = nullptr;
+  for (const auto& [index, items] : pages_) {
+    auto page = open_page(lock, document, index);
+    if (!page) return std::unexpected(page.error());
+    for (const Item& item : items) {
+      std::expected<PageObjectPtr, CoreError> object = std::unexpected(step_failed("drawing an overlay"));
+      if (item.rectangle) {
+        object = rectangle_object(api, *item.rectangle);
+      } else {
+        if (!helvetica) {
+          helvetica = api.FPDFText_LoadStandardFont(document.handle(), "Helvetica");
+          if (!helvetica) return std::unexpected(step_failed("loading Helvetica"));
+          document.keep_font(helvetica);  // closed with the document
+        }
+        object = text_object(api, document.handle(), helvetica, *item.text);
+      }
+      if (!object) return std::unexpected(object.error());
+      api.FPDFPage_InsertObject(page->get(), object->release());  // the page owns it now
+    }
+    if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(step_failed("regenerating the page"));
+  }
+  return {};
+}
+
+}  // namespace tavorin::pdf

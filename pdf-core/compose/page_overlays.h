@@ -1,0 +1,78 @@
+// Page numbers and marks drawn over pages in one piece per page.
+//
+// The engine's page-content writer walks every object of the document each
+// time it writes one page, so a step that touches every page of a long
+// document takes time in the square of its pages. Overlays collect what such
+// a step draws (rectangles, Helvetica text) with its final geometry, and are
+// then either drawn by the engine (a page written once) or, for pages where
+// nothing drawn later must lie above them, written into the saved file as an
+// incremental update: one new content stream per page drawn over the page's
+// own, one shared font and one graphics state per opacity. The update takes
+// time in proportion to the pages it touches.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "document/owned_document.h"
+#include "errors/core_error.h"
+#include "geometry/pdf_rect.h"
+#include "plan/edit_plan.h"
+
+namespace tavorin::pdf {
+
+// a b c d e f of a PDF matrix.
+using TextMatrix = std::array<float, 6>;
+
+struct OverlayRectangle {
+  PdfRect rect;  // unturned page space
+  RgbColor color;
+  std::uint8_t alpha = 255;
+};
+
+struct OverlayText {
+  std::u16string text;     // what the engine is given
+  std::string win_ansi;    // the same, as Helvetica's single-byte codes
+  float size_pt = 10;
+  RgbColor color;
+  TextMatrix matrix{1, 0, 0, 1, 0, 0};
+};
+
+// The bytes of `text` in Helvetica's encoding (WinAnsi), or nothing when it
+// holds a character outside printable ASCII and Latin-1.
+std::optional<std::string> helvetica_bytes(std::u16string_view text);
+
+class PageOverlays {
+ public:
+  void add(std::uint32_t page, OverlayRectangle rectangle);
+  void add(std::uint32_t page, OverlayText text);
+  bool empty() const { return pages_.empty(); }
+  std::uint64_t page_count() const { return pages_.size(); }
+  // Moves the overlays of `page` (if any) into `other`.
+  void move_page_to(std::uint32_t page, PageOverlays& other);
+
+  // Draws every overlay with the engine, each page written once. Call with
+  // the PDFium lock held, inside a page session.
+  std::expected<void, CoreError> draw(const PdfiumLock& lock, LoadedDocument& document) const;
+
+  // Appends the overlays to `bytes`, a file the engine saved with
+  // `page_count` pages, as an incremental update. False, with `bytes`
+  // untouched, when the file is not laid out as this writer reads it (an
+  // encrypted file, a cross-reference stream, a page tree it cannot follow).
+  bool append_to(std::vector<std::uint8_t>& bytes, std::uint64_t page_count) const;
+
+ private:
+  struct Item {
+    std::optional<OverlayRectangle> rectangle;
+    std::optional<OverlayText> text;
+  };
+  std::map<std::uint32_t, std::vector<Item>> pages_;
+};
+
+}  // namespace tavorin::pdf
