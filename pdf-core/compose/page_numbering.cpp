@@ -99,17 +99,13 @@ std::expected<void, CoreError> number_page(const PdfiumLock& lock, LoadedDocumen
         CoreError::no_such_page(index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
   }
   const PageFrame frame = page_geometry(api, page->get());
-  api.FPDFPage_InsertObject(page->get(), text.release());  // the page owns it now
-  if (auto regenerated = regenerate_page_content(api, page->get()); !regenerated) return regenerated;
-
-  const int count = api.FPDFPage_CountObjects(page->get());
-  FPDF_PAGEOBJECT placed = api.FPDFPage_GetObject(page->get(), std::max(count - 1, 0));
-  if (!placed) return std::unexpected(step_failed("taking the number back from the page"));
-  const auto box = page_object_bounds(api, placed);
+  // Measured and placed before it joins the page, which is then written once.
+  const auto box = page_object_bounds(api, text.get());
   if (!box) return std::unexpected(step_failed("reading the number's box"));
   const auto [x, y] = number_position(numbering.place, numbering.margin_pt, frame.displayed_width(),
                                       frame.displayed_height(), box->width(), box->height());
-  if (auto moved = place_new_object(api, page->get(), frame, placed, x, y); !moved) return moved;
+  if (auto moved = place_new_object(api, nullptr, frame, text.get(), x, y); !moved) return moved;
+  api.FPDFPage_InsertObject(page->get(), text.release());  // the page owns it now
   return regenerate_page_content(api, page->get());
 }
 
