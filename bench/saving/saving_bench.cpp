@@ -148,6 +148,11 @@ int bench_every_page_steps(Backend& backend, const fs::path& dir, const std::vec
                              "", numbered / peer, highlit / peer, fs::file_size(plain_out),
                              fs::file_size(numbered_out), fs::file_size(highlit_out),
                              fs::file_size(dir / "qpdf.pdf"));
+    // What a page gains: its new content, its dictionary's new version and their cross-reference entries;
+    // a shared font or picture copied per page would add kilobytes here.
+    std::cout << fmt::format("  {:>6} bytes added per page: numbered {:.0f}, highlit {:.0f}\n", "",
+                             (static_cast<double>(fs::file_size(numbered_out)) - plain_bytes) / pages,
+                             (static_cast<double>(fs::file_size(highlit_out)) - plain_bytes) / pages);
     backend.call("close_document", fmt::format(R"({{"docId": {}}})", doc));
   }
   return status;
