@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "annotations/annotation_strings.h"
+#include "engine/handles.h"
 #include "testing/peer_readers.h"
 #include "testing/plan_saving.h"
 #include "testing/test_support.h"
@@ -38,7 +39,8 @@ std::vector<SavedAnnotation> annotations_of(const fs::path& pdf) {
   std::vector<SavedAnnotation> out;
   inspect_page(pdf, 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
     for (int i = 0; i < api.FPDFPage_GetAnnotCount(page); ++i) {
-      FPDF_ANNOTATION annot = api.FPDFPage_GetAnnot(page, i);
+      const AnnotationPtr owned(api.FPDFPage_GetAnnot(page, i), AnnotationCloser{&api});
+      FPDF_ANNOTATION annot = owned.get();
       SavedAnnotation saved;
       saved.subtype = api.FPDFAnnot_GetSubtype(annot);
       api.FPDFAnnot_GetRect(annot, &saved.rect);
@@ -47,7 +49,6 @@ std::vector<SavedAnnotation> annotations_of(const fs::path& pdf) {
       saved.has_quad_points = api.FPDFAnnot_HasKey(annot, "QuadPoints");
       saved.has_appearance = api.FPDFAnnot_HasKey(annot, "AP");
       out.push_back(saved);
-      api.FPDFPage_CloseAnnot(annot);
     }
   });
   return out;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "engine/handles.h"
 #include "plan/plan_geometry.h"
 #include "plan/plan_opacity.h"
 #include "testing/peer_readers.h"
@@ -124,10 +125,10 @@ TEST(PlanMarkups, ACoverBlanksTouchedTextAndRemovesWhatLiesInside) {
     ASSERT_EQ(api.FPDFPage_CountObjects(page), 4);
     FPDF_PAGEOBJECT text = api.FPDFPage_GetObject(page, 0);
     ASSERT_EQ(api.FPDFPageObj_GetType(text), engine_const::kPageObjText);
-    FPDF_TEXTPAGE text_page = api.FPDFText_LoadPage(page);
+    const TextPagePtr text_page = load_text_page(api, page);
     char16_t buffer[64] = {};
-    const unsigned long bytes = api.FPDFTextObj_GetText(text, text_page, reinterpret_cast<FPDF_WCHAR*>(buffer), sizeof buffer);
-    api.FPDFText_ClosePage(text_page);
+    const unsigned long bytes =
+        api.FPDFTextObj_GetText(text, text_page.get(), reinterpret_cast<FPDF_WCHAR*>(buffer), sizeof buffer);
     // The engine reads a lone space back as nothing; the words are gone either way.
     const auto left_over = text::utf16_to_utf8({buffer, bytes > 0 ? bytes / 2 - 1 : 0});
     EXPECT_TRUE(left_over == " " || left_over == "") << *left_over;
@@ -199,9 +200,8 @@ TEST(PlanMarkups, ACoverRemovesTheAnnotationsAndFieldValuesItOverlaps) {
   std::vector<int> subtypes;
   inspect_page(dir / "out.pdf", 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
     for (int i = 0; i < api.FPDFPage_GetAnnotCount(page); ++i) {
-      FPDF_ANNOTATION annotation = api.FPDFPage_GetAnnot(page, i);
-      subtypes.push_back(api.FPDFAnnot_GetSubtype(annotation));
-      api.FPDFPage_CloseAnnot(annotation);
+      const AnnotationPtr annotation(api.FPDFPage_GetAnnot(page, i), AnnotationCloser{&api});
+      subtypes.push_back(api.FPDFAnnot_GetSubtype(annotation.get()));
     }
   });
   EXPECT_EQ(subtypes, (std::vector<int>{engine_const::kAnnotWidget, engine_const::kAnnotText}))

@@ -9,6 +9,7 @@
 #include "compose/save_plan.h"
 #include "document/page_access.h"
 #include "document/open_file.h"
+#include "engine/handles.h"
 #include "forms/form_field_listing.h"
 #include "testing/form_pdf.h"
 #include "testing/peer_readers.h"
@@ -166,10 +167,11 @@ TEST_F(FormFills, ButtonStatesWrittenAsStringsAreSavedAsNames) {
     const PdfiumApi& api = document.api();
     auto page = open_page(lock, document, 0);
     ASSERT_TRUE(page.has_value());
-    FPDF_ANNOTATION agree = api.FPDFPage_GetAnnot(page->get(), 1);
-    ASSERT_TRUE(set_annotation_string(api, agree, "AS", "/Yes"));
-    ASSERT_TRUE(set_annotation_string(api, agree, "V", "/Yes"));
-    api.FPDFPage_CloseAnnot(agree);
+    {
+      const AnnotationPtr agree(api.FPDFPage_GetAnnot(page->get(), 1), AnnotationCloser{&api});
+      ASSERT_TRUE(set_annotation_string(api, agree.get(), "AS", "/Yes"));
+      ASSERT_TRUE(set_annotation_string(api, agree.get(), "V", "/Yes"));
+    }
     page->reset();
     const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const FormFillOutcome written_as_strings{.needs_state_repair = true};

@@ -21,12 +21,11 @@ std::string page_text(const pdf::OwnedDocument& document, std::uint32_t index) {
   const pdf::PdfiumApi& api = loaded.api();
   auto page = pdf::open_page(lock, loaded, index);
   if (!page) throw std::runtime_error("page does not open: " + page.error().display());
-  FPDF_TEXTPAGE text_page = api.FPDFText_LoadPage(page->get());
+  const pdf::TextPagePtr text_page = pdf::load_text_page(api, page->get());
   if (!text_page) throw std::runtime_error("no text page");
-  const int count = api.FPDFText_CountChars(text_page);
+  const int count = api.FPDFText_CountChars(text_page.get());
   std::vector<unsigned short> units(static_cast<std::size_t>(count) + 1, 0);
-  const int written = count > 0 ? api.FPDFText_GetText(text_page, 0, count, units.data()) : 0;
-  api.FPDFText_ClosePage(text_page);
+  const int written = count > 0 ? api.FPDFText_GetText(text_page.get(), 0, count, units.data()) : 0;
   std::string out;
   // The count written includes the terminating zero.
   for (int i = 0; i < written; ++i) {
