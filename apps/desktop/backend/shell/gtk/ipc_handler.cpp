@@ -22,14 +22,13 @@ namespace {
 
 std::string read_body(WebKitURISchemeRequest* request) {
   std::string body;
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  const auto stream = ObjectRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
   if (!stream) return body;
   char buffer[64 * 1024];
   gssize count = 0;
-  while ((count = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
+  while ((count = g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr)) > 0) {
     body.append(buffer, static_cast<std::size_t>(count));
   }
-  g_object_unref(stream);
   return body;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/ipc_answer.h"
+#include "gtk/object_ref.h"
 
 namespace tavorin::shell {
 
@@ -14,11 +15,11 @@ class IpcReply {
  public:
   explicit IpcReply(WebKitURISchemeRequest* request);
   ~IpcReply();
-  IpcReply(IpcReply&& other) noexcept;
+  IpcReply(IpcReply&& other) noexcept = default;
   IpcReply& operator=(IpcReply&&) = delete;
   IpcReply(const IpcReply&) = delete;
 
-  WebKitURISchemeRequest* request() const { return request_; }
+  WebKitURISchemeRequest* request() const { return request_.get(); }
   // How long the command's body ran, sent as "Server-Timing: command;dur=<ms>".
   void set_command_duration(double milliseconds) { command_ms_ = milliseconds; }
   void send(IpcAnswer answer);
@@ -30,7 +31,7 @@ class IpcReply {
  private:
   void finish(int status, const char* content_type, GBytes* body, AnswerForm form, const char* handoff_id);
 
-  WebKitURISchemeRequest* request_ = nullptr;
+  ObjectRef<WebKitURISchemeRequest> request_;  // null once answered
   double command_ms_ = -1;
 };
 

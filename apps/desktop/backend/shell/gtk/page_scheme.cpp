@@ -6,12 +6,14 @@
 #include <string>
 
 #include "core/page_assets.h"
+#include "gtk/object_ref.h"
 
 namespace tavorin::shell {
 
 namespace {
 
-// Each file is decompressed once, on its first request.
+// Each file is decompressed once, on its first request, and kept for the
+// rest of the run.
 GBytes* asset_bytes(const EmbeddedAsset& asset) {
   static std::map<std::string_view, GBytes*> cache;
   if (auto found = cache.find(asset.path); found != cache.end()) return found->second;
@@ -26,9 +28,8 @@ GBytes* asset_bytes(const EmbeddedAsset& asset) {
 }
 
 void finish_not_found(WebKitURISchemeRequest* request, const char* path) {
-  GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page file: %s", path);
+  g_autoptr(GError) error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page file: %s", path);
   webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
 }
 
 }  // namespace
@@ -41,11 +42,12 @@ void serve_page_file(WebKitURISchemeRequest* request) {
     finish_not_found(request, path ? path : "");
     return;
   }
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  const auto stream = ObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+  const auto response = ObjectRef<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
+  webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
   // The header map replaces the one set_content_type fills, so the type goes in it too.
+  // The response takes it over (set_http_headers).
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   const std::string type(content_type_for(asset->path));
   soup_message_headers_replace(headers, "Content-Type", type.c_str());
@@ -55,10 +57,8 @@ void serve_page_file(WebKitURISchemeRequest* request) {
     static const std::string policy = content_security_policy(embedded_script_hashes());
     soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
   }
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 }  // namespace tavorin::shell

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "files/write_all_fd.h"
+#include "gtk/object_ref.h"
 
 namespace tavorin::shell {
 
@@ -52,21 +53,18 @@ std::expected<SealedAnswer, std::string> seal_raw_answer(std::span<const std::ui
 
 void hand_off_raw_answer(WebKitWebView* view, SealedAnswer answer, HandoffDone done) {
   static std::uint64_t next_id = 0;
-  GError* error = nullptr;
-  GUnixFDList* descriptors = g_unix_fd_list_new();
-  const bool appended = g_unix_fd_list_append(descriptors, answer.fd(), &error) >= 0;  // keeps its own copy
+  g_autoptr(GError) error = nullptr;
+  const auto descriptors = ObjectRef<GUnixFDList>::adopt(g_unix_fd_list_new());
+  const bool appended = g_unix_fd_list_append(descriptors.get(), answer.fd(), &error) >= 0;  // keeps its own copy
   if (!appended) {
-    std::string why = error ? error->message : "g_unix_fd_list_append";
-    g_clear_error(&error);
-    g_object_unref(descriptors);
-    done(std::unexpected(std::move(why)));
+    done(std::unexpected(std::string(error ? error->message : "g_unix_fd_list_append")));
     return;
   }
   const std::uint64_t id = ++next_id;
+  // A floating message: sending it takes it over.
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
       kRawAnswerMessage, g_variant_new("(tt)", static_cast<guint64>(id), static_cast<guint64>(answer.size())),
-      descriptors);
-  g_object_unref(descriptors);
+      descriptors.get());
 
   struct Pending {
     std::uint64_t id;
@@ -76,23 +74,20 @@ void hand_off_raw_answer(WebKitWebView* view, SealedAnswer answer, HandoffDone d
       view, message, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-        GError* failure = nullptr;
-        WebKitUserMessage* reply =
-            webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &failure);
+        g_autoptr(GError) failure = nullptr;
+        const auto reply = ObjectRef<WebKitUserMessage>::adopt(
+            webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &failure));
         if (!reply) {
-          std::string why = failure ? failure->message : "нет ответа";
-          g_clear_error(&failure);
-          pending->done(std::unexpected(std::move(why)));
+          pending->done(std::unexpected(std::string(failure ? failure->message : "нет ответа")));
           return;
         }
-        GVariant* parameters = webkit_user_message_get_parameters(reply);
+        GVariant* parameters = webkit_user_message_get_parameters(reply.get());
         std::string why = "непонятный ответ помощника";
         if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)"))) {
           const char* text = nullptr;
           g_variant_get(parameters, "(&s)", &text);
           why = text ? text : "";
         }
-        g_object_unref(reply);
         if (why.empty()) {
           pending->done(pending->id);
         } else {

@@ -14,7 +14,11 @@
 #include <cstring>
 #include <string>
 
+#include "gtk/object_ref.h"
+
 namespace {
+
+using tavorin::shell::ObjectRef;
 
 constexpr const char* kRawAnswerMessage = "tavorin:raw-answer";
 constexpr const char* kPageOriginPrefix = "tavorin://localhost/";
@@ -35,9 +39,10 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     return;
   }
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* yes = jsc_value_new_boolean(context, TRUE);
-  jsc_context_set_value(context, "__TAVORIN_HANDOFF__", yes);
-  g_object_unref(yes);
+  const auto yes = ObjectRef<JSCValue>::adopt(jsc_value_new_boolean(context, TRUE));
+  jsc_context_set_value(context, "__TAVORIN_HANDOFF__", yes.get());
+  // The page object keeps our reference to the context and drops it when
+  // the entry is replaced or the page goes.
   g_object_set_data_full(G_OBJECT(page), kPageContextKey, context, g_object_unref);
 }
 
@@ -56,35 +61,34 @@ std::string deliver(WebKitWebPage* page, guint64 id, guint64 size, int fd) {
     if (mapped == MAP_FAILED) return std::string("mmap: ") + std::strerror(errno);
   }
   std::string failure;
-  JSCValue* bridge = jsc_context_get_value(context, "__TAVORIN_BRIDGE__");
-  if (!jsc_value_is_object(bridge)) {
+  const auto bridge = ObjectRef<JSCValue>::adopt(jsc_context_get_value(context, "__TAVORIN_BRIDGE__"));
+  if (!jsc_value_is_object(bridge.get())) {
     failure = "мост страницы не установлен";
   } else {
-    JSCValue* constructor = jsc_context_get_value(context, "ArrayBuffer");
-    JSCValue* buffer = jsc_value_constructor_call(constructor, G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE);
+    const auto constructor = ObjectRef<JSCValue>::adopt(jsc_context_get_value(context, "ArrayBuffer"));
+    const auto buffer = ObjectRef<JSCValue>::adopt(
+        jsc_value_constructor_call(constructor.get(), G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE));
     gsize length = 0;
-    void* target = buffer ? jsc_value_array_buffer_get_data(buffer, &length) : nullptr;
+    void* target = buffer ? jsc_value_array_buffer_get_data(buffer.get(), &length) : nullptr;
     if (!target || length != size) {
       failure = "не удалось выделить память под ответ в странице";
     } else {
       if (size > 0) std::memcpy(target, mapped, size);
-      JSCValue* result = jsc_value_object_invoke_method(bridge, "deliverRaw", G_TYPE_DOUBLE, static_cast<double>(id),
-                                                        JSC_TYPE_VALUE, buffer, G_TYPE_NONE);
-      if (result) g_object_unref(result);
+      const auto result = ObjectRef<JSCValue>::adopt(jsc_value_object_invoke_method(
+          bridge.get(), "deliverRaw", G_TYPE_DOUBLE, static_cast<double>(id), JSC_TYPE_VALUE, buffer.get(),
+          G_TYPE_NONE));
       if (JSCException* thrown = jsc_context_get_exception(context)) {
         failure = std::string("страница не приняла ответ: ") + jsc_exception_get_message(thrown);
       }
     }
     jsc_context_clear_exception(context);
-    if (buffer) g_object_unref(buffer);
-    g_object_unref(constructor);
   }
-  g_object_unref(bridge);
   if (mapped) ::munmap(mapped, size);
   return failure;
 }
 
 void reply(WebKitUserMessage* message, const std::string& failure) {
+  // The new message's floating reference is taken by the reply.
   webkit_user_message_send_reply(message,
                                  webkit_user_message_new(kRawAnswerMessage, g_variant_new("(s)", failure.c_str())));
 }
@@ -100,11 +104,10 @@ gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   }
   guint64 id = 0, size = 0;
   g_variant_get(parameters, "(tt)", &id, &size);
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   const int fd = g_unix_fd_list_get(descriptors, 0, &error);  // our own copy
   if (fd < 0) {
     reply(message, std::string("не получен файл ответа: ") + (error ? error->message : ""));
-    g_clear_error(&error);
     return TRUE;
   }
   reply(message, deliver(page, id, size, fd));
