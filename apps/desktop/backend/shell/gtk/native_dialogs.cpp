@@ -1,20 +1,24 @@
 #include "gtk/native_dialogs.h"
 
 #include <filesystem>
+#include <memory>
 
+#include "gtk/object_ref.h"
 #include "text/utf8.h"
 
 namespace tavorin::shell {
 
 namespace {
 
+// A shown dialog and what to do with its answer; the request holds the
+// dialog until it has answered.
 struct OpenRequest {
-  GtkFileChooserNative* dialog;
+  ObjectRef<GtkFileChooserNative> dialog;
   std::function<void(std::vector<std::string>)> done;
 };
 
 struct SaveRequest {
-  GtkFileChooserNative* dialog;
+  ObjectRef<GtkFileChooserNative> dialog;
   std::function<void(std::optional<std::string>)> done;
 };
 
@@ -33,32 +37,26 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
 std::string path_text(const char* filename) { return text::utf8_lossy(filename); }
 
 void on_open_response(GtkNativeDialog* dialog, int response, gpointer data) {
-  auto* request = static_cast<OpenRequest*>(data);
+  std::unique_ptr<OpenRequest> request(static_cast<OpenRequest*>(data));
   std::vector<std::string> paths;
   if (response == GTK_RESPONSE_ACCEPT) {
-    GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    g_autoptr(GSList) names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
     for (GSList* name = names; name; name = name->next) {
-      paths.push_back(path_text(static_cast<const char*>(name->data)));
+      g_autofree char* owned = static_cast<char*>(name->data);  // each name is ours, as is the list
+      paths.push_back(path_text(owned));
     }
-    g_slist_free_full(names, g_free);
   }
   request->done(std::move(paths));
-  g_object_unref(request->dialog);
-  delete request;
 }
 
 void on_save_response(GtkNativeDialog* dialog, int response, gpointer data) {
-  auto* request = static_cast<SaveRequest*>(data);
+  std::unique_ptr<SaveRequest> request(static_cast<SaveRequest*>(data));
   std::optional<std::string> path;
   if (response == GTK_RESPONSE_ACCEPT) {
-    if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-      path = path_text(name);
-      g_free(name);
-    }
+    g_autofree char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+    if (name) path = path_text(name);
   }
   request->done(std::move(path));
-  g_object_unref(request->dialog);
-  delete request;
 }
 
 }  // namespace
@@ -88,8 +86,9 @@ void show_open_dialog(GtkWindow* parent, const OpenDialogOptions& options,
   const GtkFileChooserAction action =
       options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
   const char* title = options.title.empty() ? (options.directory ? "Выберите папку" : "Открыть") : options.title.c_str();
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title, parent, action, nullptr, nullptr);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  auto dialog =
+      ObjectRef<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(title, parent, action, nullptr, nullptr));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   gtk_file_chooser_set_select_multiple(chooser, options.multiple && !options.directory);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   if (!options.directory) add_filters(chooser, options.filters);
@@ -101,18 +100,20 @@ void show_open_dialog(GtkWindow* parent, const OpenDialogOptions& options,
       gtk_file_chooser_set_filename(chooser, options.default_path.c_str());
     }
   }
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  auto* request = new OpenRequest{dialog, std::move(done)};
-  g_signal_connect(dialog, "response", G_CALLBACK(on_open_response), request);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  GtkNativeDialog* shown = GTK_NATIVE_DIALOG(dialog.get());
+  gtk_native_dialog_set_modal(shown, TRUE);
+  // The request (and with it the dialog) is freed by the response handler.
+  auto* request = new OpenRequest{std::move(dialog), std::move(done)};
+  g_signal_connect(shown, "response", G_CALLBACK(on_open_response), request);
+  gtk_native_dialog_show(shown);
 }
 
 void show_save_dialog(GtkWindow* parent, const SaveDialogOptions& options,
                       std::function<void(std::optional<std::string>)> done) {
   const char* title = options.title.empty() ? "Сохранить" : options.title.c_str();
-  GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new(title, parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  auto dialog = ObjectRef<GtkFileChooserNative>::adopt(
+      gtk_file_chooser_native_new(title, parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   add_filters(chooser, options.filters);
@@ -126,10 +127,12 @@ void show_save_dialog(GtkWindow* parent, const SaveDialogOptions& options,
     }
     if (suggested.has_filename()) gtk_file_chooser_set_current_name(chooser, suggested.filename().c_str());
   }
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  auto* request = new SaveRequest{dialog, std::move(done)};
-  g_signal_connect(dialog, "response", G_CALLBACK(on_save_response), request);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  GtkNativeDialog* shown = GTK_NATIVE_DIALOG(dialog.get());
+  gtk_native_dialog_set_modal(shown, TRUE);
+  // The request (and with it the dialog) is freed by the response handler.
+  auto* request = new SaveRequest{std::move(dialog), std::move(done)};
+  g_signal_connect(shown, "response", G_CALLBACK(on_save_response), request);
+  gtk_native_dialog_show(shown);
 }
 
 void show_message_dialog(GtkWindow* parent, const std::string& title, const std::string& text, MessageKind kind,

@@ -34,6 +34,8 @@ class ObjectRef {
   void reset() {
     if (object_) g_object_unref(std::exchange(object_, nullptr));
   }
+  // Hands the reference over to a callee that takes it ("transfer full").
+  [[nodiscard]] T* release() { return std::exchange(object_, nullptr); }
 
  private:
   explicit ObjectRef(T* object) : object_(object) {}

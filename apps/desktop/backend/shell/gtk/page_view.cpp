@@ -70,13 +70,12 @@ bool editing_action(WebKitContextMenuAction action) {
 // in the application: only editing entries stay (with the separators), and
 // no menu shows when no entry is left.
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
-  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+  g_autoptr(GList) items = g_list_copy(webkit_context_menu_get_items(menu));
   for (GList* item = items; item; item = item->next) {
     auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
     if (webkit_context_menu_item_is_separator(entry)) continue;
     if (!editing_action(webkit_context_menu_item_get_stock_action(entry))) webkit_context_menu_remove(menu, entry);
   }
-  g_list_free(items);
   bool only_separators = true;
   for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
     if (!webkit_context_menu_item_is_separator(WEBKIT_CONTEXT_MENU_ITEM(item->data))) only_separators = false;
@@ -94,7 +93,8 @@ gboolean on_view_event(GtkWidget* widget, GdkEvent* event, gpointer data) {
   if (pinch.phase == GDK_TOUCHPAD_GESTURE_PHASE_BEGIN) steps->begin();
   const int step = pinch.phase == GDK_TOUCHPAD_GESTURE_PHASE_UPDATE ? steps->update(pinch.scale) : 0;
   if (step == 0) return TRUE;
-  GdkEvent* wheel = gdk_event_new(GDK_SCROLL);
+  g_autoptr(GdkEvent) wheel = gdk_event_new(GDK_SCROLL);
+  // The event holds a reference to its window and drops it when freed.
   wheel->scroll.window = GDK_WINDOW(g_object_ref(pinch.window));
   wheel->scroll.send_event = TRUE;
   wheel->scroll.time = pinch.time;
@@ -108,7 +108,6 @@ gboolean on_view_event(GtkWidget* widget, GdkEvent* event, gpointer data) {
   gdk_event_set_device(wheel, gdk_event_get_device(event));
   gdk_event_set_source_device(wheel, gdk_event_get_source_device(event));
   gtk_widget_event(widget, wheel);
-  gdk_event_free(wheel);
   return TRUE;
 }
 
@@ -116,11 +115,10 @@ gboolean on_view_event(GtkWidget* widget, GdkEvent* event, gpointer data) {
 
 void open_external_address(GtkWidget* parent, const char* uri) {
   if (!uri || !is_external_address(uri)) return;
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   GtkWindow* window = parent && GTK_IS_WINDOW(parent) ? GTK_WINDOW(parent) : nullptr;
   if (!gtk_show_uri_on_window(window, uri, GDK_CURRENT_TIME, &error)) {
     std::fprintf(stderr, "tavorin: the address could not be opened: %s\n", error->message);
-    g_error_free(error);
   }
 }
 

@@ -68,10 +68,7 @@ PageWindow::PageWindow(ShellApp& shell, GtkApplication* application, bool contro
 }
 
 PageWindow::~PageWindow() {
-  if (close_question_) {
-    g_cancellable_cancel(close_question_);
-    g_object_unref(close_question_);
-  }
+  if (close_question_) g_cancellable_cancel(close_question_.get());
   if (close_timeout_) g_source_remove(close_timeout_);
 }
 
@@ -161,25 +158,22 @@ gboolean PageWindow::on_delete(GtkWidget*, GdkEvent*, PageWindow* self) {
 }
 
 void PageWindow::ask_page_before_closing() {
-  close_question_ = g_cancellable_new();
+  close_question_ = ObjectRef<GCancellable>::adopt(g_cancellable_new());
   webkit_web_view_call_async_javascript_function(view_, kCloseRequestScript.data(),
                                                  static_cast<gssize>(kCloseRequestScript.size()), nullptr, nullptr,
-                                                 nullptr, close_question_, on_close_answer, this);
+                                                 nullptr, close_question_.get(), on_close_answer, this);
   close_timeout_ = g_timeout_add(kCloseAnswerTimeoutMs, on_close_timeout, this);
 }
 
 void PageWindow::on_close_answer(GObject* source, GAsyncResult* result, gpointer data) {
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-    g_error_free(error);  // the window went away, or the timeout already closed it
-    return;
-  }
+  g_autoptr(GError) error = nullptr;
+  const auto value = ObjectRef<JSCValue>::adopt(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error));
+  // The window went away, or the timeout already closed it.
+  if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
   auto* self = static_cast<PageWindow*>(data);
   // A page without the bridge, or one that failed to answer, lets the window close.
-  const bool may_close = !value || !jsc_value_is_boolean(value) || jsc_value_to_boolean(value);
-  if (value) g_object_unref(value);
-  if (error) g_error_free(error);
+  const bool may_close = !value || !jsc_value_is_boolean(value.get()) || jsc_value_to_boolean(value.get());
   self->finish_close_question(may_close);
 }
 
@@ -196,9 +190,8 @@ void PageWindow::finish_close_question(bool may_close) {
     close_timeout_ = 0;
   }
   if (close_question_) {
-    g_cancellable_cancel(close_question_);
-    g_object_unref(close_question_);
-    close_question_ = nullptr;
+    g_cancellable_cancel(close_question_.get());
+    close_question_.reset();
   }
   if (may_close) close_now();
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/window_state.h"
+#include "gtk/object_ref.h"
 
 namespace tavorin::shell {
 
@@ -61,7 +62,7 @@ class PageWindow {
   WindowState state_;            // the last normal (not maximized) geometry and the maximized flag
   bool page_alive_ = false;      // the page has loaded and its process runs
   bool closing_ = false;         // the window goes away without further questions
-  GCancellable* close_question_ = nullptr;  // the page is being asked
+  ObjectRef<GCancellable> close_question_;  // the page is being asked
   guint close_timeout_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "core/bounded_text.h"
 #include "core/print_files.h"
 #include "document/open_file.h"
+#include "gtk/object_ref.h"
 #include "gtk/page_window.h"
 #include "gtk/shell_app.h"
 #include "json/json_writer.h"
@@ -84,11 +85,10 @@ void on_draw_page(GtkPrintOperation*, GtkPrintContext* context, int page_nr, gpo
   auto bitmap = pdf::render_page_bitmap(*job->document, static_cast<std::uint32_t>(page_nr), pdf::WidthRequest{width_px});
   if (!bitmap) return;
 
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(bitmap->width), int(bitmap->height));
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return;
-  }
+  const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> owned(
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(bitmap->width), int(bitmap->height)), cairo_surface_destroy);
+  cairo_surface_t* surface = owned.get();
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return;
   cairo_surface_flush(surface);
   unsigned char* out = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
@@ -111,12 +111,12 @@ void on_draw_page(GtkPrintOperation*, GtkPrintContext* context, int page_nr, gpo
   cairo_set_source_surface(cr, surface, 0, 0);
   cairo_paint(cr);
   cairo_restore(cr);
-  cairo_surface_destroy(surface);
 }
 
 void on_operation_done(GtkPrintOperation* operation, GtkPrintOperationResult, gpointer data) {
   static_cast<DrawnJob*>(data)->request->finish();
-  // Dropped once GTK is done with the operation (and with it the document).
+  // The reference print_drawn handed over, dropped once GTK is done with the
+  // operation (and with it the document).
   g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer done) { g_object_unref(done); return G_SOURCE_REMOVE; },
                   operation, nullptr);
 }
@@ -133,6 +133,7 @@ void print_drawn(const RequestPtr& request, GtkPrintSettings* settings, GtkPageS
     return;
   }
   auto* job = new DrawnJob{request, std::move(opened->document), std::move(opened->summary)};
+  // Our reference goes to the "done" handler, which drops it.
   GtkPrintOperation* operation = gtk_print_operation_new();
   gtk_print_operation_set_job_name(operation, request->title.c_str());
   gtk_print_operation_set_n_pages(operation, int(job->summary.pages.size()));
@@ -146,12 +147,11 @@ void print_drawn(const RequestPtr& request, GtkPrintSettings* settings, GtkPageS
       operation, "done", G_CALLBACK(on_operation_done), job,
       [](gpointer data, GClosure*) { delete static_cast<DrawnJob*>(data); }, GConnectFlags(0));
   if (export_to) gtk_print_operation_set_export_filename(operation, export_to->c_str());
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   const GtkPrintOperationResult result = gtk_print_operation_run(
       operation, export_to ? GTK_PRINT_OPERATION_ACTION_EXPORT : GTK_PRINT_OPERATION_ACTION_PRINT, request->parent, &error);
   if (result == GTK_PRINT_OPERATION_RESULT_ERROR) {
     request->answer(rejection_answer(fmt::format("печать: {}", error ? error->message : "ошибка GTK")));
-    if (error) g_error_free(error);
     return;  // "done" follows and removes the file
   }
   request->answer(json_answer("true"));
@@ -159,24 +159,24 @@ void print_drawn(const RequestPtr& request, GtkPrintSettings* settings, GtkPageS
 
 // --- the file as it is --------------------------------------------------
 
-// The job has been handed to the printer (or failed): the file goes, then the job.
+// The job has been handed to the printer (or failed): the file goes, then the
+// reference print_as_pdf handed over.
 void on_job_sent(GtkPrintJob* job, gpointer data, const GError*) {
   (*static_cast<RequestPtr*>(data))->finish();
   g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer sent) { g_object_unref(sent); return G_SOURCE_REMOVE; }, job, nullptr);
 }
 
 void print_as_pdf(const RequestPtr& request, GtkPrinter* printer, GtkPrintSettings* settings, GtkPageSetup* page_setup) {
-  GtkPrintJob* job = gtk_print_job_new(request->title.c_str(), printer, settings, page_setup);
-  GError* error = nullptr;
-  if (!gtk_print_job_set_source_file(job, request->path.c_str(), &error)) {
+  auto job = ObjectRef<GtkPrintJob>::adopt(gtk_print_job_new(request->title.c_str(), printer, settings, page_setup));
+  g_autoptr(GError) error = nullptr;
+  if (!gtk_print_job_set_source_file(job.get(), request->path.c_str(), &error)) {
     request->finish();
     request->answer(rejection_answer(fmt::format("печать: {}", error ? error->message : "ошибка GTK")));
-    if (error) g_error_free(error);
-    g_object_unref(job);
     return;
   }
-  // Our reference to the job is dropped once it has been sent.
-  gtk_print_job_send(job, on_job_sent, new RequestPtr(request), [](gpointer data) { delete static_cast<RequestPtr*>(data); });
+  // Our reference to the job goes to on_job_sent, which drops it once the job has been sent.
+  gtk_print_job_send(job.release(), on_job_sent, new RequestPtr(request),
+                     [](gpointer data) { delete static_cast<RequestPtr*>(data); });
   request->answer(json_answer("true"));
 }
 
@@ -186,10 +186,9 @@ void print_on(const RequestPtr& request, GtkPrinter* printer, GtkPrintSettings* 
   } else if (gtk_printer_is_virtual(printer)) {
     // Printing to a file without the dialog: the drawn pages go straight into it.
     const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
-    gchar* file = uri ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
+    g_autofree gchar* file = uri ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
     if (file) print_drawn(request, settings, page_setup, std::string(file));
     else print_drawn(request, settings, page_setup);
-    g_free(file);
   } else {
     gtk_print_settings_set_printer(settings, gtk_printer_get_name(printer));
     print_drawn(request, settings, page_setup);
@@ -203,15 +202,15 @@ void on_dialog_response(GtkDialog* dialog, int response, gpointer data) {
   if (response == GTK_RESPONSE_OK) {
     auto* unix_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
     GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(unix_dialog);
-    GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(unix_dialog);  // a new reference
+    // A new reference.
+    const auto settings = ObjectRef<GtkPrintSettings>::adopt(gtk_print_unix_dialog_get_settings(unix_dialog));
     GtkPageSetup* page_setup = gtk_print_unix_dialog_get_page_setup(unix_dialog);
     if (printer) {
-      print_on(*request, printer, settings, page_setup);
+      print_on(*request, printer, settings.get(), page_setup);
     } else {
       (*request)->finish();
       (*request)->answer(json_answer("false"));
     }
-    g_object_unref(settings);
   } else {
     (*request)->finish();
     (*request)->answer(json_answer("false"));
@@ -233,13 +232,13 @@ void show_print_dialog(const RequestPtr& request) {
 struct PrinterSearch {
   RequestPtr request;
   std::string output;
-  GtkPrinter* printer = nullptr;
+  ObjectRef<GtkPrinter> printer;
 };
 
 gboolean on_printer_found(GtkPrinter* printer, gpointer data) {
   auto* search = static_cast<PrinterSearch*>(data);
   if (gtk_printer_is_virtual(printer) && gtk_printer_accepts_pdf(printer)) {
-    search->printer = GTK_PRINTER(g_object_ref(printer));
+    search->printer = ObjectRef<GtkPrinter>::share(printer);
     return TRUE;
   }
   return FALSE;
@@ -253,16 +252,12 @@ void on_printers_listed(gpointer data) {
     search->request->answer(rejection_answer("печать: нет принтера печати в файл"));
     return;
   }
-  GtkPrintSettings* settings = gtk_print_settings_new();
-  gchar* uri = g_filename_to_uri(search->output.c_str(), nullptr, nullptr);
-  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-  g_free(uri);
-  GtkPageSetup* page_setup = gtk_page_setup_new();
-  print_on(search->request, search->printer, settings, page_setup);
-  g_object_unref(page_setup);
-  g_object_unref(settings);
-  g_object_unref(search->printer);
+  const auto settings = ObjectRef<GtkPrintSettings>::adopt(gtk_print_settings_new());
+  g_autofree gchar* uri = g_filename_to_uri(search->output.c_str(), nullptr, nullptr);
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  const auto page_setup = ObjectRef<GtkPageSetup>::adopt(gtk_page_setup_new());
+  print_on(search->request, search->printer.get(), settings.get(), page_setup.get());
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void run_on_main_loop(SerialWorker::MainTask task) {
     return;
   }
   // A source of its own, so the task can never run on the calling thread.
-  GSource* source = g_idle_source_new();
+  g_autoptr(GSource) source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
   g_source_set_callback(
       source,
@@ -44,8 +44,7 @@ void run_on_main_loop(SerialWorker::MainTask task) {
       },
       new SerialWorker::MainTask(std::move(task)),
       [](gpointer data) { delete static_cast<SerialWorker::MainTask*>(data); });
-  g_source_attach(source, main_context);
-  g_source_unref(source);
+  g_source_attach(source, main_context);  // the context keeps a reference of its own
 }
 
 ShellApp::ShellApp(LaunchOptions options) : options_(std::move(options)), worker_(run_on_main_loop) {}
@@ -53,8 +52,9 @@ ShellApp::ShellApp(LaunchOptions options) : options_(std::move(options)), worker
 int ShellApp::run(LaunchOptions options, char** argv) {
   // Lives until the process ends; the process exits without tearing it down.
   auto* shell = new ShellApp(std::move(options));
-  shell->application_ = gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_HANDLES_OPEN);
-  GApplication* app = G_APPLICATION(shell->application_);
+  shell->application_ = ObjectRef<GtkApplication>::adopt(
+      gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_HANDLES_OPEN));
+  GApplication* app = G_APPLICATION(shell->application_.get());
   g_signal_connect(app, "startup", G_CALLBACK(on_startup), shell);
   g_signal_connect(app, "activate", G_CALLBACK(on_activate), shell);
   g_signal_connect(app, "open", G_CALLBACK(on_open), shell);
@@ -62,10 +62,9 @@ int ShellApp::run(LaunchOptions options, char** argv) {
 
   if (shell->options_.automation) {
     // A session must drive its own instance, not hand its request to a running one.
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     if (!g_application_register(app, nullptr, &error)) {
       std::fprintf(stderr, "не удалось запустить приложение: %s\n", error->message);
-      g_error_free(error);
       return 101;
     }
     if (g_application_get_is_remote(app)) {
@@ -109,9 +108,8 @@ void ShellApp::on_open(GApplication*, GFile** files, int count, const char*, She
   }
   std::vector<std::string> urls;
   for (int i = 0; i < count; ++i) {
-    char* uri = g_file_get_uri(files[i]);
+    g_autofree char* uri = g_file_get_uri(files[i]);
     if (uri) urls.emplace_back(uri);
-    g_free(uri);
   }
   backend::hand_over_files(self->queue_.get(), *self, urls);
   self->present_main_window();
@@ -125,7 +123,7 @@ void ShellApp::start() {
   started_ = true;
   if (options_.automation) {
     // WebDriver asks for the windows; until then the application stays up without one.
-    g_application_hold(G_APPLICATION(application_));
+    g_application_hold(G_APPLICATION(application_.get()));
     automation_hold_ = true;
     on_setup();
     return;
@@ -168,7 +166,7 @@ void ShellApp::emit(std::string_view event, std::string_view payload_json) {
 }
 
 PageWindow& ShellApp::add_window(bool controlled_by_automation) {
-  windows_.push_back(std::make_unique<PageWindow>(*this, application_, controlled_by_automation));
+  windows_.push_back(std::make_unique<PageWindow>(*this, application_.get(), controlled_by_automation));
   return *windows_.back();
 }
 
@@ -193,7 +191,7 @@ void ShellApp::forget_window(PageWindow* window) {
   // WebDriver expects when a session closes it).
   if (windows_.empty() && automation_hold_) {
     automation_hold_ = false;
-    g_application_release(G_APPLICATION(application_));
+    g_application_release(G_APPLICATION(application_.get()));
   }
 }
 
@@ -205,7 +203,7 @@ void ShellApp::restart() {
   if (restart_requested_) return;
   restart_requested_ = true;
   for (const auto& window : windows_) window->save_state();
-  g_application_quit(G_APPLICATION(application_));
+  g_application_quit(G_APPLICATION(application_.get()));
 }
 
 }  // namespace tavorin::shell

@@ -12,6 +12,7 @@
 
 #include "core/automation_switches.h"
 #include "core/serial_worker.h"
+#include "gtk/object_ref.h"
 #include "protocol/invocation.h"
 #include "state/app_handle.h"
 
@@ -42,7 +43,7 @@ class ShellApp final : public backend::AppHandle {
   SerialWorker& worker() { return worker_; }
   // The window showing `view`, or null when the view is not ours.
   PageWindow* find_window(WebKitWebView* view);
-  WebKitWebContext* web_context() const { return web_context_; }
+  WebKitWebContext* web_context() const { return web_context_.get(); }
   bool automation() const { return options_.automation; }
   const AutomationSwitches& automation_switches() const { return options_.automation_switches; }
 
@@ -72,8 +73,8 @@ class ShellApp final : public backend::AppHandle {
   PageWindow& add_window(bool controlled_by_automation);
 
   LaunchOptions options_;
-  GtkApplication* application_ = nullptr;
-  WebKitWebContext* web_context_ = nullptr;
+  ObjectRef<GtkApplication> application_;
+  ObjectRef<WebKitWebContext> web_context_;
   std::vector<std::unique_ptr<PageWindow>> windows_;
   bool started_ = false;
   bool restart_requested_ = false;

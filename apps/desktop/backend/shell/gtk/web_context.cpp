@@ -18,17 +18,18 @@ namespace {
 // Local storage and the other web data live in the application's data
 // folder, the web cache in its cache folder; without a home folder the
 // data lasts for this run only.
-WebKitWebsiteDataManager* create_data_manager() {
+ObjectRef<WebKitWebsiteDataManager> create_data_manager() {
+  using Manager = ObjectRef<WebKitWebsiteDataManager>;
   auto data = platform::application_support_dir();
   auto cache = platform::cache_dir();
-  if (!data || !cache) return webkit_website_data_manager_new_ephemeral();
+  if (!data || !cache) return Manager::adopt(webkit_website_data_manager_new_ephemeral());
   const auto data_dir = *data / "webdata";
   const auto cache_dir = *cache / "webcache";
   if (!platform::create_private_dirs(data_dir) || !platform::create_private_dirs(cache_dir)) {
-    return webkit_website_data_manager_new_ephemeral();
+    return Manager::adopt(webkit_website_data_manager_new_ephemeral());
   }
-  return webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",
-                                         cache_dir.c_str(), nullptr);
+  return Manager::adopt(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                                        "base-cache-directory", cache_dir.c_str(), nullptr));
 }
 
 WebKitWebView* on_create_web_view(WebKitAutomationSession*, ShellApp* shell) {
@@ -36,20 +37,19 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, ShellApp* shell) {
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, ShellApp* shell) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
+  g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
   webkit_application_info_set_name(info, std::string(kProductName).c_str());
   webkit_application_info_set_version(info, kVersionMajor, kVersionMinor, kVersionPatch);
   webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), shell);
 }
 
 }  // namespace
 
-WebKitWebContext* create_web_context(ShellApp& shell) {
-  WebKitWebsiteDataManager* web_data = create_data_manager();
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(web_data);
-  g_object_unref(web_data);
+ObjectRef<WebKitWebContext> create_web_context(ShellApp& shell) {
+  auto owned = ObjectRef<WebKitWebContext>::adopt(
+      webkit_web_context_new_with_website_data_manager(create_data_manager().get()));
+  WebKitWebContext* context = owned.get();
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   // The helper that hands large raw answers to the page, beside the executable.
@@ -84,7 +84,7 @@ WebKitWebContext* create_web_context(ShellApp& shell) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &shell);
   }
-  return context;
+  return owned;
 }
 
 }  // namespace tavorin::shell

@@ -6,10 +6,12 @@
 
 #include <webkit2/webkit2.h>
 
+#include "gtk/object_ref.h"
+
 namespace tavorin::shell {
 
 class ShellApp;
 
-WebKitWebContext* create_web_context(ShellApp& shell);
+ObjectRef<WebKitWebContext> create_web_context(ShellApp& shell);
 
 }  // namespace tavorin::shell
