@@ -12,11 +12,9 @@ DefaultHandlerLauncher& replacement() {
 }
 
 std::expected<void, std::string> launch_with_gio(const std::string& uri) {
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return {};
-  std::string description = error && error->message ? error->message : "no program handles this address";
-  if (error) g_error_free(error);
-  return std::unexpected(std::move(description));
+  return std::unexpected(std::string(error && error->message ? error->message : "no program handles this address"));
 }
 
 }  // namespace
