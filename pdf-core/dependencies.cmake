@@ -17,3 +17,7 @@ target_link_libraries(tavorin_pdf_core PUBLIC PkgConfig::TAVORIN_FREETYPE)
 # Font subsetting: placed text embeds only the glyphs it shows.
 pkg_check_modules(TAVORIN_HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz harfbuzz-subset)
 target_link_libraries(tavorin_pdf_core PUBLIC PkgConfig::TAVORIN_HARFBUZZ)
+
+# Compressing the pictures written into saved files.
+pkg_check_modules(TAVORIN_ZLIB REQUIRED IMPORTED_TARGET zlib)
+target_link_libraries(tavorin_pdf_core PUBLIC PkgConfig::TAVORIN_ZLIB)

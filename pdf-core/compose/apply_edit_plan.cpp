@@ -43,12 +43,23 @@ std::expected<void, CoreError> apply_page_rotations(const PdfiumLock& lock, Load
 std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocument& document,
                                             const std::vector<Stamp>& stamps,
                                             const StampSignatureMap& signatures) {
+  PageOverlays none;
+  return apply_stamps(lock, document, stamps, signatures, {}, none);
+}
+
+std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocument& document,
+                                            const std::vector<Stamp>& stamps, const StampSignatureMap& signatures,
+                                            const std::vector<bool>& deferred_pages, PageOverlays& deferred) {
+  StampPictures pictures;
   for (const Stamp& stamp : stamps) {
     const auto found = signatures.find(stamp.signature);
     if (found == signatures.end() || found->second == nullptr) {
       return std::unexpected(CoreError::malformed(fmt::format("в наборе нет подписи {}", stamp.signature)));
     }
-    if (auto placed = add_image_stamp(lock, document, stamp, *found->second); !placed) return placed;
+    const bool later = stamp.page < deferred_pages.size() && deferred_pages[stamp.page];
+    auto placed = later ? stamp_as_overlay(lock, document, stamp, *found->second, pictures, deferred)
+                        : add_image_stamp(lock, document, stamp, *found->second);
+    if (!placed) return placed;
   }
   return {};
 }
@@ -101,11 +112,11 @@ class PageSession {
   LoadedDocument& document_;
 };
 
-// The pages whose markups and numbers may be written into the saved file
-// after the engine has saved it: pages where nothing the steps draw later
-// must lie above them (stamps), where nothing must lie above a cover, and
-// whose content a crop does not measure. An encrypted file, and numbers that
-// need an embedded font, leave every page to the engine.
+// The pages whose markups, numbers and stamps may be written into the saved
+// file after the engine has saved it, in their order on top of everything
+// else: pages without a cover (which must lie above what it hides), whose
+// content a crop does not measure, and whose numbers need no embedded font.
+// An encrypted file leaves every page to the engine.
 std::vector<bool> pages_for_saved_file_overlays(const EditPlan& plan, bool encrypted, OverlayRoute route) {
   const std::uint64_t count = plan.pages.size();
   if (encrypted || route == OverlayRoute::Engine) return {};
@@ -113,7 +124,6 @@ std::vector<bool> pages_for_saved_file_overlays(const EditPlan& plan, bool encry
   auto keep_from = [&](std::uint64_t page) {
     if (page < count) pages[page] = false;
   };
-  for (const Stamp& stamp : plan.stamps) keep_from(stamp.page);
   for (const Markup& markup : plan.markups) {
     if (markup.kind == MarkupKind::Cover) keep_from(markup.page);
   }
@@ -170,7 +180,9 @@ std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, 
   // Stamps before the crop: the page places them on the whole page, and
   // measured from a cropped box they would move; a crop by content then
   // keeps them in view.
-  if (auto done = apply_stamps(lock, document, plan.stamps, signatures); !done) return done;
+  if (auto done = apply_stamps(lock, document, plan.stamps, signatures, deferred_pages, deferred); !done) {
+    return done;
+  }
   if (plan.crop) {
     if (auto done = crop_pages(lock, document, *plan.crop, page_count); !done) return done;
   }

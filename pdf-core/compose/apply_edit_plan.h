@@ -9,6 +9,7 @@
 #include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "forms/form_fills.h"
+#include "compose/page_overlays.h"
 
 namespace tavorin::pdf {
 
@@ -27,8 +28,8 @@ namespace tavorin::pdf {
 // sources the pages were imported from) with that outcome; the fill step is
 // then skipped.
 //
-// Markups and page numbers on pages where nothing drawn later lies above
-// them are written into the saved file as one update (see PageOverlays),
+// Markups, page numbers and stamps on pages without a cover or a crop to
+// the content are written into the saved file as one update (see PageOverlays),
 // which keeps saving linear in the pages; `route` Engine draws them all
 // through the engine instead (the same picture, written page by page).
 enum class OverlayRoute { SavedFile, Engine };
@@ -49,5 +50,11 @@ std::expected<void, CoreError> apply_page_rotations(const PdfiumLock& lock, Load
 std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocument& document,
                                             const std::vector<Stamp>& stamps,
                                             const StampSignatureMap& signatures);
+
+// As above, but a stamp on a page marked in `deferred_pages` is added to
+// `deferred` (pictures shared between stamps) instead of being drawn.
+std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocument& document,
+                                            const std::vector<Stamp>& stamps, const StampSignatureMap& signatures,
+                                            const std::vector<bool>& deferred_pages, PageOverlays& deferred);
 
 }  // namespace tavorin::pdf

@@ -24,45 +24,35 @@ std::vector<std::uint8_t> pixels_at_opacity(const std::vector<std::uint8_t>& rgb
   return copy;
 }
 
-// Applies one matrix on top of the object's current one.
-void transform(const PdfiumApi& api, FPDF_PAGEOBJECT object, float a, float b, float c, float d, float e,
-               float f) {
-  api.FPDFPageObj_Transform(object, a, b, c, d, e, f);
+// m x t, as the engine concatenates a transform onto an object's matrix.
+TextMatrix concat(const TextMatrix& m, const TextMatrix& t) {
+  return {m[0] * t[0] + m[1] * t[2], m[0] * t[1] + m[1] * t[3], m[2] * t[0] + m[3] * t[2],
+          m[2] * t[1] + m[3] * t[3], m[4] * t[0] + m[5] * t[2] + t[4], m[4] * t[1] + m[5] * t[3] + t[5]};
 }
 
-}  // namespace
-
-std::expected<void, CoreError> add_image_stamp(const PdfiumLock& lock, LoadedDocument& document,
-                                               const Stamp& stamp, const ExtractedSignature& signature) {
+// The matrix that maps the picture's unit square onto the page, or the
+// engine's page error.
+std::expected<TextMatrix, CoreError> stamp_matrix(const PdfiumLock& lock, const LoadedDocument& document,
+                                                  const Stamp& stamp, std::uint32_t picture_width,
+                                                  std::uint32_t picture_height) {
   const PdfiumApi& api = document.api();
   if (stamp.page > std::numeric_limits<std::uint32_t>::max()) {
     return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
   }
-  const auto page_index = static_cast<std::uint32_t>(stamp.page);
   PageFrame frame;
   float shown_width = 0, shown_height = 0;
   {
-    auto page = open_page(lock, document, page_index);
+    auto page = open_page(lock, document, static_cast<std::uint32_t>(stamp.page));
     if (!page) return std::unexpected(page.error());
     frame = page_geometry(api, page->get());
     shown_width = api.FPDF_GetPageWidthF(page->get());
     shown_height = api.FPDF_GetPageHeightF(page->get());
   }
 
-  pictures::DecodedPicture picture{signature.width, signature.height,
-                                   pixels_at_opacity(signature.rgba, stamp.opacity)};
-  const unsigned __int128 needed = static_cast<unsigned __int128>(picture.width) * 4 * picture.height;
-  if (needed > picture.rgba.size()) {
-    return std::unexpected(CoreError::malformed("повреждённое изображение подписи"));
-  }
-
   // Size in points from the shown page width and the picture's aspect.
   const float w = std::fmax(stamp.width * shown_width, 1.0f);
-  const float h = (float(picture.height) / std::max(float(picture.width), 1.0f)) * w;
-  auto image = image_object_from_pixels(lock, document, picture, w, h);
-  if (!image) return std::unexpected(error_from_pdfium(image.error()));
-  picture.rgba = {};
-  FPDF_PAGEOBJECT object = image->get();
+  const float h = (float(picture_height) / std::max(float(picture_width), 1.0f)) * w;
+  TextMatrix matrix{w, 0, 0, h, 0, 0};
 
   // Turned about the box centre; the page's own rotation is taken off so
   // the stamp shows turned by rotation_deg on the displayed page.
@@ -70,9 +60,9 @@ std::expected<void, CoreError> add_image_stamp(const PdfiumLock& lock, LoadedDoc
   if (std::fabs(turn) > std::numeric_limits<float>::epsilon()) {
     const float theta = turn * -0.017453292f;
     const float s = std::sin(theta), c = std::cos(theta);
-    transform(api, object, 1, 0, 0, 1, w * -0.5f, h * -0.5f);
-    transform(api, object, c, s, -s, c, 0, 0);
-    transform(api, object, 1, 0, 0, 1, w * 0.5f, h * 0.5f);
+    matrix = concat(matrix, {1, 0, 0, 1, w * -0.5f, h * -0.5f});
+    matrix = concat(matrix, {c, s, -s, c, 0, 0});
+    matrix = concat(matrix, {1, 0, 0, 1, w * 0.5f, h * 0.5f});
   }
 
   // The box centre on the shown page, then in unrotated page space.
@@ -86,9 +76,36 @@ std::expected<void, CoreError> add_image_stamp(const PdfiumLock& lock, LoadedDoc
     case 270: centre_x = cy + ox, centre_y = (gh + oy) - cx; break;
     default: break;
   }
-  transform(api, object, 1, 0, 0, 1, centre_x - w * 0.5f, centre_y - h * 0.5f);
+  return concat(matrix, {1, 0, 0, 1, centre_x - w * 0.5f, centre_y - h * 0.5f});
+}
 
-  auto page = open_page(lock, document, page_index);
+bool pixels_fill(const ExtractedSignature& signature) {
+  const unsigned __int128 needed = static_cast<unsigned __int128>(signature.width) * 4 * signature.height;
+  return needed <= signature.rgba.size();
+}
+
+CoreError damaged_signature() { return CoreError::malformed("повреждённое изображение подписи"); }
+
+}  // namespace
+
+std::expected<void, CoreError> add_image_stamp(const PdfiumLock& lock, LoadedDocument& document,
+                                               const Stamp& stamp, const ExtractedSignature& signature) {
+  const PdfiumApi& api = document.api();
+  auto matrix = stamp_matrix(lock, document, stamp, signature.width, signature.height);
+  if (!matrix) return std::unexpected(matrix.error());
+  if (!pixels_fill(signature)) return std::unexpected(damaged_signature());
+  pictures::DecodedPicture picture{signature.width, signature.height,
+                                   pixels_at_opacity(signature.rgba, stamp.opacity)};
+  auto image = image_object_from_pixels(lock, document, picture, 1, 1);
+  if (!image) return std::unexpected(error_from_pdfium(image.error()));
+  picture.rgba = {};
+  const TextMatrix& m = *matrix;
+  const FS_MATRIX placed{m[0], m[1], m[2], m[3], m[4], m[5]};
+  if (!api.FPDFPageObj_SetMatrix(image->get(), &placed)) {
+    return std::unexpected(error_from_pdfium(EngineFailure::unknown("placing the stamp")));
+  }
+
+  auto page = open_page(lock, document, static_cast<std::uint32_t>(stamp.page));
   if (!page) return std::unexpected(page.error());  // the loose object is destroyed with its handle
   api.FPDFPage_InsertObject(page->get(), image->release());
   // Written once for the insertion and once more before the page closes, as
@@ -96,6 +113,26 @@ std::expected<void, CoreError> add_image_stamp(const PdfiumLock& lock, LoadedDoc
   if (!api.FPDFPage_GenerateContent(page->get()) || !api.FPDFPage_GenerateContent(page->get())) {
     return std::unexpected(error_from_pdfium(EngineFailure::unknown("writing the stamped page")));
   }
+  return {};
+}
+
+std::expected<void, CoreError> stamp_as_overlay(const PdfiumLock& lock, const LoadedDocument& document,
+                                                const Stamp& stamp, const ExtractedSignature& signature,
+                                                StampPictures& pictures, PageOverlays& overlays) {
+  auto matrix = stamp_matrix(lock, document, stamp, signature.width, signature.height);
+  if (!matrix) return std::unexpected(matrix.error());
+  if (!pixels_fill(signature)) return std::unexpected(damaged_signature());
+  // Refused as the engine refuses a bitmap the pixels do not fill exactly.
+  if (signature.rgba.size() / 4 != std::size_t{signature.width} * signature.height) {
+    return std::unexpected(error_from_pdfium(EngineFailure::unknown("image pixels do not fill the bitmap")));
+  }
+  const float opacity = std::isnan(stamp.opacity) ? 1.0f : std::min(1.0f, std::max(0.0f, stamp.opacity));
+  auto& picture = pictures[{stamp.signature, opacity}];
+  if (!picture) {
+    picture = std::make_shared<const OverlayPicture>(
+        OverlayPicture{signature.width, signature.height, pixels_at_opacity(signature.rgba, opacity)});
+  }
+  overlays.add(static_cast<std::uint32_t>(stamp.page), OverlayImage{picture, *matrix});
   return {};
 }
 

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <expected>
+#include <map>
+#include <memory>
+#include <utility>
 
 #include "plan/edit_plan.h"
 #include "errors/core_error.h"
 #include "document/owned_document.h"
+#include "compose/page_overlays.h"
 #include "signature/extracted_signature.h"
 
 namespace tavorin::pdf {
@@ -25,5 +29,15 @@ namespace tavorin::pdf {
 // image or its insertion is refused. Call with the PDFium lock held.
 std::expected<void, CoreError> add_image_stamp(const PdfiumLock& lock, LoadedDocument& document,
                                                const Stamp& stamp, const ExtractedSignature& signature);
+
+// The pictures stamps share, by signature and opacity: a watermark on every
+// page is one picture in the file.
+using StampPictures = std::map<std::pair<std::uint32_t, float>, std::shared_ptr<const OverlayPicture>>;
+
+// The stamp as an overlay on its page, placed as add_image_stamp places it;
+// its picture at that opacity is made once in `pictures`. Same failures.
+std::expected<void, CoreError> stamp_as_overlay(const PdfiumLock& lock, const LoadedDocument& document,
+                                                const Stamp& stamp, const ExtractedSignature& signature,
+                                                StampPictures& pictures, PageOverlays& overlays);
 
 }  // namespace tavorin::pdf

@@ -2,6 +2,7 @@
 
 #include "document/page_access.h"
 #include "engine/handles.h"
+#include "live_edits/image_object.h"
 
 namespace tavorin::pdf {
 
@@ -37,6 +38,19 @@ std::expected<PageObjectPtr, CoreError> text_object(const PdfiumApi& api, FPDF_D
   return object;
 }
 
+std::expected<PageObjectPtr, CoreError> image_object(const PdfiumLock& lock, const LoadedDocument& document,
+                                                     const OverlayImage& image) {
+  const OverlayPicture& picture = *image.picture;
+  auto object = image_object_from_pixels(lock, document, {picture.width, picture.height, picture.rgba}, 1, 1);
+  if (!object) return std::unexpected(error_from_pdfium(object.error()));
+  const TextMatrix& m = image.matrix;
+  const FS_MATRIX matrix{m[0], m[1], m[2], m[3], m[4], m[5]};
+  if (!document.api().FPDFPageObj_SetMatrix(object->get(), &matrix)) {
+    return std::unexpected(step_failed("placing the picture"));
+  }
+  return std::move(*object);
+}
+
 }  // namespace
 
 std::optional<std::string> helvetica_bytes(std::u16string_view text) {
@@ -50,13 +64,11 @@ std::optional<std::string> helvetica_bytes(std::u16string_view text) {
   return bytes;
 }
 
-void PageOverlays::add(std::uint32_t page, OverlayRectangle rectangle) {
-  pages_[page].push_back(Item{std::move(rectangle), std::nullopt});
-}
+void PageOverlays::add(std::uint32_t page, OverlayRectangle rectangle) { pages_[page].emplace_back(rectangle); }
 
-void PageOverlays::add(std::uint32_t page, OverlayText text) {
-  pages_[page].push_back(Item{std::nullopt, std::move(text)});
-}
+void PageOverlays::add(std::uint32_t page, OverlayText text) { pages_[page].emplace_back(std::move(text)); }
+
+void PageOverlays::add(std::uint32_t page, OverlayImage image) { pages_[page].emplace_back(std::move(image)); }
 
 void PageOverlays::move_page_to(std::uint32_t page, PageOverlays& other) {
   auto found = pages_.find(page);
@@ -74,15 +86,17 @@ std::expected<void, CoreError> PageOverlays::draw(const PdfiumLock& lock, Loaded
     if (!page) return std::unexpected(page.error());
     for (const Item& item : items) {
       std::expected<PageObjectPtr, CoreError> object = std::unexpected(step_failed("drawing an overlay"));
-      if (item.rectangle) {
-        object = rectangle_object(api, *item.rectangle);
-      } else {
+      if (const auto* rectangle = std::get_if<OverlayRectangle>(&item)) {
+        object = rectangle_object(api, *rectangle);
+      } else if (const auto* text = std::get_if<OverlayText>(&item)) {
         if (!helvetica) {
           helvetica = api.FPDFText_LoadStandardFont(document.handle(), "Helvetica");
           if (!helvetica) return std::unexpected(step_failed("loading Helvetica"));
           document.keep_font(helvetica);  // closed with the document
         }
-        object = text_object(api, document.handle(), helvetica, *item.text);
+        object = text_object(api, document.handle(), helvetica, *text);
+      } else {
+        object = image_object(lock, document, std::get<OverlayImage>(item));
       }
       if (!object) return std::unexpected(object.error());
       api.FPDFPage_InsertObject(page->get(), object->release());  // the page owns it now

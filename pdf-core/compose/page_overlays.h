@@ -1,14 +1,15 @@
-// Page numbers and marks drawn over pages in one piece per page.
+// Page numbers, marks and stamps drawn over pages in one piece per page.
 //
 // The engine's page-content writer walks every object of the document each
 // time it writes one page, so a step that touches every page of a long
 // document takes time in the square of its pages. Overlays collect what such
-// a step draws (rectangles, Helvetica text) with its final geometry, and are
+// a step draws (rectangles, Helvetica text, pictures) with its final geometry, and are
 // then either drawn by the engine (a page written once) or, for pages where
 // nothing drawn later must lie above them, written into the saved file as an
 // incremental update: one new content stream per page drawn over the page's
-// own, one shared font and one graphics state per opacity. The update takes
-// time in proportion to the pages it touches.
+// own, one shared font, one graphics state per opacity and one image per
+// picture however many pages show it. The update takes time in proportion
+// to the pages it touches.
 #pragma once
 
 #include <array>
@@ -16,8 +17,10 @@
 #include <expected>
 #include <map>
 #include <optional>
+#include <memory>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "document/owned_document.h"
@@ -44,6 +47,20 @@ struct OverlayText {
   TextMatrix matrix{1, 0, 0, 1, 0, 0};
 };
 
+// RGBA pixels, rows from the top.
+struct OverlayPicture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// A picture drawn in the unit square mapped by `matrix`; pages showing the
+// same picture share it.
+struct OverlayImage {
+  std::shared_ptr<const OverlayPicture> picture;
+  TextMatrix matrix{1, 0, 0, 1, 0, 0};
+};
+
 // The bytes of `text` in Helvetica's encoding (WinAnsi), or nothing when it
 // holds a character outside printable ASCII and Latin-1.
 std::optional<std::string> helvetica_bytes(std::u16string_view text);
@@ -52,6 +69,7 @@ class PageOverlays {
  public:
   void add(std::uint32_t page, OverlayRectangle rectangle);
   void add(std::uint32_t page, OverlayText text);
+  void add(std::uint32_t page, OverlayImage image);
   bool empty() const { return pages_.empty(); }
   std::uint64_t page_count() const { return pages_.size(); }
   // Moves the overlays of `page` (if any) into `other`.
@@ -68,10 +86,7 @@ class PageOverlays {
   bool append_to(std::vector<std::uint8_t>& bytes, std::uint64_t page_count) const;
 
  private:
-  struct Item {
-    std::optional<OverlayRectangle> rectangle;
-    std::optional<OverlayText> text;
-  };
+  using Item = std::variant<OverlayRectangle, OverlayText, OverlayImage>;
   std::map<std::uint32_t, std::vector<Item>> pages_;
 };
 

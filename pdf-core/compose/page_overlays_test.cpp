@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "compose/apply_edit_plan.h"
+#include "signature/extracted_signature.h"
 #include "document/open_file.h"
 #include "testing/pdf_builder.h"
 #include "testing/peer_readers.h"
@@ -64,10 +65,31 @@ std::string varied_document() {
   return pdf.finish(catalog);
 }
 
+// A 60 x 20 picture: an opaque dark bar on a transparent ground, with a
+// half-transparent red end.
+ExtractedSignature banner() {
+  ExtractedSignature picture{{}, 60, 20, 1.0f};
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 60; ++x) {
+      const bool bar = y >= 5 && y < 15;
+      if (x >= 45) {
+        picture.rgba.insert(picture.rgba.end(), {220, 20, 20, static_cast<std::uint8_t>(bar ? 128 : 0)});
+      } else {
+        picture.rgba.insert(picture.rgba.end(), {20, 30, 60, static_cast<std::uint8_t>(bar ? 255 : 0)});
+      }
+    }
+  }
+  return picture;
+}
+
 EditPlan marked_and_numbered(std::uint32_t pages) {
   EditPlan plan;
   for (std::uint32_t i = 0; i < pages; ++i) {
     plan.pages.push_back({1, i, 0});
+    // A watermark-like stamp, turned and translucent, and a plain one.
+    plan.stamps.push_back(Stamp{.signature = 7, .page = i, .x = 0.2f, .y = 0.45f, .width = 0.6f,
+                                .rotation_deg = 30, .opacity = 0.5f});
+    plan.stamps.push_back(Stamp{.signature = 7, .page = i, .x = 0.6f, .y = 0.8f, .width = 0.3f});
     plan.markups.push_back(Markup{MarkupKind::Highlight, i, 0.1f, 0.1f, 0.5f, 0.08f, {255, 200, 0}, 0.4f});
     plan.markups.push_back(Markup{MarkupKind::Underline, i, 0.1f, 0.3f, 0.5f, 0.01f, {0, 0, 255}, 1.0f});
   }
@@ -77,6 +99,8 @@ EditPlan marked_and_numbered(std::uint32_t pages) {
 }
 
 void apply_to_file(const fs::path& input, const EditPlan& plan, const fs::path& output, OverlayRoute route) {
+  const ExtractedSignature picture = banner();
+  const StampSignatureMap signatures{{7, &picture}};
   auto opened = open_document_file(input.string(), std::nullopt);
   ASSERT_TRUE(opened.has_value()) << opened.error().display();
   const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -84,7 +108,7 @@ void apply_to_file(const fs::path& input, const EditPlan& plan, const fs::path& 
   std::expected<void, CoreError> result;
   {
     PdfiumLock lock;
-    result = apply_edit_plan(lock, plan, opened->document->loaded_mut(), {}, fd, nullptr, route);
+    result = apply_edit_plan(lock, plan, opened->document->loaded_mut(), signatures, fd, nullptr, route);
   }
   ::close(fd);
   ASSERT_TRUE(result.has_value()) << result.error().display();
@@ -116,6 +140,13 @@ TEST(PageOverlays, WrittenIntoTheSavedFileTheyShowAsTheEngineDrawsThem) {
   // Written as an update after the engine's save, under names no page used.
   EXPECT_NE(update.find("/TvHelv1 "), std::string::npos);
   EXPECT_GT(update.rfind("%%EOF"), update.find("%%EOF"));
+  // Ten stamps of one picture at two opacities: two images, each with its mask.
+  const std::string added = update.substr(update.find("%%EOF"));
+  std::size_t images = 0;
+  for (auto at = added.find("/Subtype /Image"); at != std::string::npos; at = added.find("/Subtype /Image", at + 1)) {
+    ++images;
+  }
+  EXPECT_EQ(images, 4u);
   EXPECT_EQ(testing::qpdf_problems(dir / "update.pdf"), "");
   EXPECT_EQ(testing::poppler_complaints(dir / "update.pdf"), "");
   const std::string text = testing::text_with_poppler(dir / "update.pdf");

@@ -2,7 +2,10 @@
 // incremental update, without the engine.
 #include <fmt/format.h>
 
+#include <zlib.h>
+
 #include <set>
+#include <variant>
 
 #include "compose/page_overlays.h"
 #include "files/saved_pdf_objects.h"
@@ -28,8 +31,24 @@ std::string hex_string(std::string_view bytes) {
   return out + ">";
 }
 
-std::string stream_object(std::string_view data) {
-  return fmt::format("<</Length {}>>\nstream\n{}\nendstream", data.size(), data);
+std::string stream_object(std::string_view data, std::string_view entries = "") {
+  return fmt::format("<<{}/Length {}>>\nstream\n{}\nendstream", entries, data.size(), data);
+}
+
+std::string matrix_text(const TextMatrix& m) {
+  return fmt::format("{} {} {} {} {} {}", text::pdf_number(m[0]), text::pdf_number(m[1]), text::pdf_number(m[2]),
+                     text::pdf_number(m[3]), text::pdf_number(m[4]), text::pdf_number(m[5]));
+}
+
+std::optional<std::string> deflated(std::span<const std::uint8_t> data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, data.data(), static_cast<uLong>(data.size()),
+                Z_DEFAULT_COMPRESSION) != Z_OK) {
+    return std::nullopt;
+  }
+  out.resize(size);
+  return out;
 }
 
 // A page of the saved file and where its resources come from.
@@ -113,6 +132,35 @@ class UpdateWriter {
 
 std::string reference(std::uint32_t number) { return fmt::format("{} 0 R", number); }
 
+// A picture as an RGB image with its alpha as a soft mask (none when every
+// pixel is opaque), both compressed. Answers the image's object number.
+std::optional<std::uint32_t> image_objects(UpdateWriter& writer, const OverlayPicture& picture) {
+  const std::size_t pixels = std::size_t{picture.width} * picture.height;
+  if (picture.width == 0 || picture.height == 0 || picture.rgba.size() / 4 < pixels) return std::nullopt;
+  std::vector<std::uint8_t> rgb(pixels * 3), alpha(pixels);
+  bool opaque = true;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    rgb[i * 3] = picture.rgba[i * 4];
+    rgb[i * 3 + 1] = picture.rgba[i * 4 + 1];
+    rgb[i * 3 + 2] = picture.rgba[i * 4 + 2];
+    alpha[i] = picture.rgba[i * 4 + 3];
+    opaque = opaque && alpha[i] == 255;
+  }
+  const std::string size = fmt::format("/Width {} /Height {} /BitsPerComponent 8 ", picture.width, picture.height);
+  std::string mask;
+  if (!opaque) {
+    auto packed = deflated(alpha);
+    if (!packed) return std::nullopt;
+    const auto number = writer.new_object(
+        stream_object(*packed, "/Type /XObject /Subtype /Image " + size + "/ColorSpace /DeviceGray /Filter /FlateDecode "));
+    mask = fmt::format("/SMask {} ", reference(number));
+  }
+  auto packed = deflated(rgb);
+  if (!packed) return std::nullopt;
+  return writer.new_object(stream_object(
+      *packed, "/Type /XObject /Subtype /Image " + size + "/ColorSpace /DeviceRGB /Filter /FlateDecode " + mask));
+}
+
 }  // namespace
 
 bool PageOverlays::append_to(std::vector<std::uint8_t>& bytes, std::uint64_t page_count) const {
@@ -130,7 +178,7 @@ bool PageOverlays::append_to(std::vector<std::uint8_t>& bytes, std::uint64_t pag
   std::set<std::string> taken;
   std::map<std::uint32_t, ResourceHome> homes;
   std::map<std::uint32_t, PdfObject> kind_objects;  // Font / ExtGState dictionaries given by reference
-  const char* kinds[] = {"Font", "ExtGState"};
+  const char* kinds[] = {"Font", "ExtGState", "XObject"};
   for (const auto& [index, items] : pages_) {
     const SavedPage& page = (*pages)[index];
     ResourceHome& home = homes[index];
@@ -173,27 +221,38 @@ bool PageOverlays::append_to(std::vector<std::uint8_t>& bytes, std::uint64_t pag
 
   UpdateWriter writer(static_cast<std::uint32_t>(*next));
   // The resources the overlays use, made once for all pages.
-  Entries fonts, states;
+  Entries fonts, states, images;
   std::string font_name;
   std::map<std::uint8_t, std::string> state_names;
+  std::map<const OverlayPicture*, std::string> image_names;
   for (const auto& [index, items] : pages_) {
     for (const Item& item : items) {
-      if (item.text && font_name.empty()) {
+      if (std::holds_alternative<OverlayText>(item) && font_name.empty()) {
         font_name = free_name("TvHelv");
         const auto font = writer.new_object(
             "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding>>");
         fonts.emplace_back(font_name, reference(font));
       }
-      if (item.rectangle && item.rectangle->alpha != 255 && !state_names.contains(item.rectangle->alpha)) {
-        const std::string name = free_name(fmt::format("TvA{}", item.rectangle->alpha));
-        const auto state = writer.new_object(fmt::format(
-            "<</Type /ExtGState /ca {}>>", text::pdf_number(item.rectangle->alpha / 255.0f)));
-        state_names.emplace(item.rectangle->alpha, name);
+      const auto* shape = std::get_if<OverlayRectangle>(&item);
+      if (shape && shape->alpha != 255 && !state_names.contains(shape->alpha)) {
+        const std::string name = free_name(fmt::format("TvA{}", shape->alpha));
+        const auto state = writer.new_object(
+            fmt::format("<</Type /ExtGState /ca {}>>", text::pdf_number(shape->alpha / 255.0f)));
+        state_names.emplace(shape->alpha, name);
         states.emplace_back(name, reference(state));
+      }
+      const auto* image = std::get_if<OverlayImage>(&item);
+      if (image && !image_names.contains(image->picture.get())) {
+        auto written = image_objects(writer, *image->picture);
+        if (!written) return false;
+        const std::string name = free_name(fmt::format("TvIm{}", image_names.size() + 1));
+        image_names.emplace(image->picture.get(), name);
+        images.emplace_back(name, reference(*written));
       }
     }
   }
-  const std::map<std::string, const Entries*> added{{"Font", &fonts}, {"ExtGState", &states}};
+  const std::map<std::string, const Entries*> added{
+      {"Font", &fonts}, {"ExtGState", &states}, {"XObject", &images}};
 
   // A resources dictionary with the added names: kinds given inline or
   // missing are written in place, kinds given by reference are written
@@ -240,21 +299,21 @@ bool PageOverlays::append_to(std::vector<std::uint8_t>& bytes, std::uint64_t pag
 
     std::string content = streams.empty() ? "" : "Q\n";  // back to the page's own starting state
     for (const Item& item : items) {
-      if (item.rectangle) {
-        const OverlayRectangle& shape = *item.rectangle;
-        const PdfRect& r = shape.rect;
+      if (const auto* shape = std::get_if<OverlayRectangle>(&item)) {
+        const PdfRect& r = shape->rect;
         content += "q ";
-        if (shape.alpha != 255) content += fmt::format("/{} gs ", state_names.at(shape.alpha));
-        content += fmt::format("{} {} {} {} {} re f Q\n", colour(shape.color), text::pdf_number(r.left),
+        if (shape->alpha != 255) content += fmt::format("/{} gs ", state_names.at(shape->alpha));
+        content += fmt::format("{} {} {} {} {} re f Q\n", colour(shape->color), text::pdf_number(r.left),
                                text::pdf_number(r.bottom), text::pdf_number(r.right - r.left),
                                text::pdf_number(r.top - r.bottom));
+      } else if (const auto* label = std::get_if<OverlayText>(&item)) {
+        content += fmt::format("q {} BT /{} {} Tf {} Tm {} Tj ET Q\n", colour(label->color), font_name,
+                               text::pdf_number(label->size_pt), matrix_text(label->matrix),
+                               hex_string(label->win_ansi));
       } else {
-        const OverlayText& label = *item.text;
-        const TextMatrix& m = label.matrix;
-        content += fmt::format("q {} BT /{} {} Tf {} {} {} {} {} {} Tm {} Tj ET Q\n", colour(label.color), font_name,
-                               text::pdf_number(label.size_pt), text::pdf_number(m[0]), text::pdf_number(m[1]),
-                               text::pdf_number(m[2]), text::pdf_number(m[3]), text::pdf_number(m[4]),
-                               text::pdf_number(m[5]), hex_string(label.win_ansi));
+        const OverlayImage& image = std::get<OverlayImage>(item);
+        content += fmt::format("q {} cm /{} Do Q\n", matrix_text(image.matrix),
+                               image_names.at(image.picture.get()));
       }
     }
     std::string contents = "[";
