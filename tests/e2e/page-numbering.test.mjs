@@ -1,0 +1,119 @@
+// Page numbers through the window as a person sets them: Pages mode, the
+// "Нумерация" button, the "1 / 24" look, "Пронумеровать"; the reading view
+// shows the numbers over the pages, and the file saved with Ctrl+S carries
+// them as text on every page (pdftotext) and passes qpdf's check.
+// Screenshots go to build/e2e-screens/.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { Desktop, FIXTURES, keys, screenshot, sleep, waitForFile } from "./harness.mjs";
+
+const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
+const CTRL = "\uE009";
+
+let desktop;
+let driver;
+before(async () => {
+  desktop = await Desktop.start();
+  driver = await desktop.driver();
+});
+after(async () => {
+  await desktop?.stop();
+});
+
+async function withSession(args, test) {
+  const session = await driver.session(args);
+  try {
+    return await test(session);
+  } catch (error) {
+    await screenshot(session, "page-numbering-failure").catch(() => undefined);
+    throw error;
+  } finally {
+    await session.close();
+  }
+}
+
+/**
+ * Clicks with the pointer the first element that `finder` (a function body
+ * answering an element or nothing) answers once it is there, at the point
+ * nearest its middle that takes the click. In Pages mode the toolbar is
+ * wider than the window, and the lower half of its buttons lies under the
+ * toolbar's scrollbar, which takes clicks there; a person aims higher.
+ */
+async function clickFound(session, finder) {
+  await session.waitFor(`return (() => { ${finder} })() != null`, 10_000);
+  const point = await session.execute(`const element = (() => { ${finder} })();
+    element.scrollIntoView({ block: "nearest", inline: "nearest" });
+    const r = element.getBoundingClientRect();
+    const x = Math.round(r.left + r.width / 2);
+    for (let dy = 0; dy < r.height / 2; dy++)
+      for (const y of [Math.round(r.top + r.height / 2 - dy), Math.round(r.top + r.height / 2 + dy)])
+        if (element.contains(document.elementFromPoint(x, y))) return [x, y];
+    return null;`);
+  assert.ok(point, "the element takes a click somewhere");
+  await session.command("POST", "/actions", {
+    actions: [
+      {
+        type: "pointer",
+        id: "mouse",
+        parameters: { pointerType: "mouse" },
+        actions: [
+          { type: "pointerMove", duration: 0, x: point[0], y: point[1] },
+          { type: "pointerDown", button: 0 },
+          { type: "pointerUp", button: 0 },
+        ],
+      },
+    ],
+  });
+  await sleep(100);
+}
+
+const button = (text, scope = "document") =>
+  `return [...${scope}.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(text)});`;
+
+// In content order: poppler's layout pass reads the short line "1 / 4" as "1/4".
+const pageText = (file, page) => execFileSync("pdftotext", ["-raw", "-f", `${page}`, "-l", `${page}`, file, "-"]).toString();
+const pageCount = (file) => Number(/Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [file]).toString())[1]);
+
+describe("page numbering", () => {
+  it("the \"1 / 24\" look chosen in the numbering dialog is shown on the pages and saved on every page", async () => {
+    const target = join(desktop.home, "numbered.pdf");
+    await withSession([FOUR, `--automation-save-to=${target}`], async (session) => {
+      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 20_000);
+      await clickFound(session, button("Страницы", 'document.querySelector(".modes")'));
+      await session.waitFor(`return document.querySelector(".modes button.active")?.textContent === "Страницы"`);
+      await clickFound(session, `return document.querySelector('.toolbar button[title="Проставить номера листов"]');`);
+      const dialog = 'document.querySelector(".settings.numbering")';
+      await clickFound(session, button("1 / 24", dialog));
+      await session.waitFor(`return ${dialog}.querySelector(".numbering-formats button.active")?.textContent === "1 / 24"`);
+      // Every choice is sent at once: the tab is numbered now, so the main
+      // button reads "Готово" and removing is offered.
+      await session.waitFor(`return [...${dialog}.querySelectorAll("button")].some((b) => b.textContent.trim() === "Убрать нумерацию")`);
+      await clickFound(session, button("Готово", dialog));
+      await screenshot(session, "page-numbering-dialog");
+      await clickFound(session, `return ${dialog}.querySelector(".settings-close");`);
+      await session.waitFor(`return document.querySelector(".settings.numbering") === null`);
+      assert.equal(await session.execute(`return document.querySelector('.toolbar button[title="Проставить номера листов"]').classList.contains("active")`), true);
+
+      // Back to reading: the first page shows its number over the paper.
+      await keys(session, ["\uE00C"]);
+      await session.waitFor(`return document.querySelector(".modes button.active")?.textContent === "Просмотр"`);
+      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .page-number')?.textContent === "1 / 4"`);
+      await session.execute(`document.querySelector('.page-cell[data-page="1"] .page-number').scrollIntoView({ block: "center" }); return 1;`);
+      await sleep(500); // the page is painted before the picture is taken
+      await screenshot(session, "page-numbering-reading");
+
+      await keys(session, ["s"], [CTRL]);
+      await waitForFile(target);
+    });
+    assert.match(execFileSync("qpdf", ["--check", target]).toString(), /No syntax or stream encoding errors found/);
+    assert.equal(pageCount(target), 4);
+    for (let page = 1; page <= 4; page++) {
+      const text = pageText(target, page);
+      assert.match(text, new RegExp(`^${page} / 4$`, "m"), `page ${page} carries "${page} / 4"`);
+      // Each page carries its own number only.
+      for (let other = 1; other <= 4; other++) if (other !== page) assert.doesNotMatch(text, new RegExp(`^${other} / 4$`, "m"));
+    }
+  });
+});
