@@ -5,11 +5,12 @@
 //   beside `qpdf --empty --collate --pages a.pdf b.pdf`;
 // - keeping 10 pages spread over a 2000-page document beside
 //   `qpdf in.pdf --pages . <pages>`.
-// - page numbers, and a highlight, on every page of 500, 1000 and 2000
-//   pages, beside the plain save and beside `qpdf --pages` copying the same
-//   pages, so the growth with the page count shows; with the output's size
-//   beside the plain save's, whose shared font and picture must not be
-//   copied page by page.
+// - page numbers, a highlight, and a watermark (a turned, translucent
+//   stamp), on every page of 500, 1000 and 2000 pages, beside the plain save
+//   and beside `qpdf --pages` copying the same pages, so the growth with the
+//   page count shows; with the output's size beside the plain save's, whose
+//   shared font and picture (and the watermark's) must not be copied page by
+//   page.
 // --quick uses small documents and one run, so the benchmark keeps working.
 #include <stdlib.h>
 
@@ -103,17 +104,32 @@ std::string all_pages(std::uint32_t doc, int pages) {
 int bench_every_page_steps(Backend& backend, const fs::path& dir, const std::vector<int>& sizes, int runs) {
   int status = 0;
   std::cout << "saving: a step on every page (each document's pages share one font and one 64 KB picture)\n";
-  std::cout << fmt::format("  {:>6} {:>14} {:>14} {:>14} {:>14} {:>16} {:>16}\n", "pages", "plain save ms",
-                           "numbering ms", "highlight ms", "qpdf --pages ms", "numbered/plain", "highlit/plain");
+  std::cout << fmt::format("  {:>6} {:>14} {:>14} {:>14} {:>14} {:>14} {:>16} {:>16} {:>16}\n", "pages",
+                           "plain save ms", "numbering ms", "highlight ms", "watermark ms", "qpdf --pages ms",
+                           "numbered/plain", "highlit/plain", "watermark/plain");
+  // The watermark's picture: a 600 x 120 band of letter-like blocks on a transparent ground.
+  std::string rgba;
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 600; ++x) {
+      const bool ink = y > 20 && y < 100 && (x / 12) % 5 != 4 && ((x * 7 + y * 3) / 9) % 3 != 0;
+      rgba += fmt::format("{}40,40,40,{}", rgba.empty() ? "" : ",", ink ? 255 : 0);
+    }
+  }
+  const std::string added = backend.call("add_signature", fmt::format(R"({{"width": 600, "height": 120, "rgba": [{}]}})", rgba));
+  const auto id_at = added.find("\"id\":");
+  const std::string signature = id_at == std::string::npos ? "0" : added.substr(id_at + 5, added.find(',', id_at) - id_at - 5);
   for (const int pages : sizes) {
     const fs::path in = dir / fmt::format("steps-{}.pdf", pages);
     std::ofstream(in, std::ios::binary) << make_document(pages, "D", true);
     const std::uint32_t doc = open(backend, in);
     const std::string list = all_pages(doc, pages);
-    const fs::path plain_out = dir / "plain.pdf", numbered_out = dir / "numbered.pdf", highlit_out = dir / "highlit.pdf";
-    std::string highlights;
+    const fs::path plain_out = dir / "plain.pdf", numbered_out = dir / "numbered.pdf", highlit_out = dir / "highlit.pdf",
+                   watermarked_out = dir / "watermarked.pdf";
+    std::string highlights, stamps;
     for (int i = 0; i < pages; ++i) {
       highlights += fmt::format("{}[\"highlight\", {}, 0.1, 0.1, 0.5, 0.05, [255, 230, 0], 0.4]", i ? ", " : "", i);
+      stamps += fmt::format(R"({}{{"signature": {}, "page": {}, "x": 0.15, "y": 0.4, "width": 0.7, "rotationDeg": 30, )"
+                            R"("opacity": 0.18}})", i ? ", " : "", signature, i);
     }
     const std::string plain_request = plan_request(list, plain_out);
     const std::string numbered_request = fmt::format(
@@ -123,6 +139,8 @@ int bench_every_page_steps(Backend& backend, const fs::path& dir, const std::vec
     const std::string highlit_request =
         fmt::format(R"({{"plan": {{"pages": [{}], "markups": [{}]}}, "path": "{}"}})", list, highlights,
                     highlit_out.string());
+    const std::string watermark_request = fmt::format(R"({{"plan": {{"pages": [{}], "stamps": [{}]}}, "path": "{}"}})",
+                                                      list, stamps, watermarked_out.string());
     std::string answer;
     auto timed = [&](const std::string& request, const fs::path& out) {
       const double ms = bench::median_ms(runs, [&] { answer = backend.call("apply_plan", request); });
@@ -135,14 +153,16 @@ int bench_every_page_steps(Backend& backend, const fs::path& dir, const std::vec
     const double plain = timed(plain_request, plain_out);
     const double numbered = timed(numbered_request, numbered_out);
     const double highlit = timed(highlit_request, highlit_out);
+    const double watermarked = timed(watermark_request, watermarked_out);
     const std::string qpdf = fmt::format("qpdf '{}' --pages . 1-z -- '{}'", in.string(), (dir / "qpdf.pdf").string());
     bool peer_ok = true;
     const double peer = bench::median_ms(runs, [&] { peer_ok = run_tool(qpdf) && peer_ok; });
     if (!peer_ok) std::cout << "  (qpdf failed)\n";
     const double plain_bytes = static_cast<double>(fs::file_size(plain_out));
-    std::cout << fmt::format("  {:>6} {:>14.1f} {:>14.1f} {:>14.1f} {:>14.1f} {:>16.3f} {:>16.3f}\n", pages, plain,
-                             numbered, highlit, peer, fs::file_size(numbered_out) / plain_bytes,
-                             fs::file_size(highlit_out) / plain_bytes);
+    std::cout << fmt::format("  {:>6} {:>14.1f} {:>14.1f} {:>14.1f} {:>14.1f} {:>14.1f} {:>16.3f} {:>16.3f} {:>16.3f}\n",
+                             pages, plain, numbered, highlit, watermarked, peer,
+                             fs::file_size(numbered_out) / plain_bytes, fs::file_size(highlit_out) / plain_bytes,
+                             fs::file_size(watermarked_out) / plain_bytes);
     std::cout << fmt::format("  {:>6} numbering/qpdf {:.2f}, highlight/qpdf {:.2f}; bytes: plain {}, numbered {}, "
                              "highlit {}, qpdf {}\n",
                              "", numbered / peer, highlit / peer, fs::file_size(plain_out),
@@ -150,9 +170,11 @@ int bench_every_page_steps(Backend& backend, const fs::path& dir, const std::vec
                              fs::file_size(dir / "qpdf.pdf"));
     // What a page gains: its new content, its dictionary's new version and their cross-reference entries;
     // a shared font or picture copied per page would add kilobytes here.
-    std::cout << fmt::format("  {:>6} bytes added per page: numbered {:.0f}, highlit {:.0f}\n", "",
+    std::cout << fmt::format("  {:>6} watermark/qpdf {:.2f}; bytes added per page: numbered {:.0f}, highlit {:.0f}, "
+                             "watermarked {:.0f}\n", "", watermarked / peer,
                              (static_cast<double>(fs::file_size(numbered_out)) - plain_bytes) / pages,
-                             (static_cast<double>(fs::file_size(highlit_out)) - plain_bytes) / pages);
+                             (static_cast<double>(fs::file_size(highlit_out)) - plain_bytes) / pages,
+                             (static_cast<double>(fs::file_size(watermarked_out)) - plain_bytes) / pages);
     backend.call("close_document", fmt::format(R"({{"docId": {}}})", doc));
   }
   return status;
