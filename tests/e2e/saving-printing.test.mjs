@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, keys, sleep, waitForFile } from "./harness.mjs";
+import { Desktop, FIXTURES, keys, screenshot, sleep, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const ONE = join(FIXTURES, "minimal-document.pdf");
@@ -50,6 +50,29 @@ const qpdfCheck = (file) => execFileSync("qpdf", ["--check", file]).toString();
 
 /** Presses `values` one after the other while holding `modifiers`. */
 const printFolders = () => readdirSync(desktop.home).filter((name) => name.startsWith("tavorin-print-"));
+
+/** Runs pointer `actions` with the mouse. */
+const pointer = (session, actions) =>
+  session.command("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
+
+/** A point of the page grid's cell at `position`: across its picture at `across` (0..1), half-way down. */
+const paperPoint = (session, position, across) =>
+  session.execute(
+    `const r = document.querySelector('.page-grid .cell[data-position="' + arguments[0] + '"] .cell-paper').getBoundingClientRect();
+     return [Math.round(r.left + r.width * arguments[1]), Math.round(r.top + r.height / 2)];`,
+    position,
+    across,
+  );
+
+async function clickPaper(session, position) {
+  const [x, y] = await paperPoint(session, position, 0.5);
+  await pointer(session, [
+    { type: "pointerMove", duration: 0, x, y },
+    { type: "pointerDown", button: 0 },
+    { type: "pointerUp", button: 0 },
+  ]);
+  await sleep(200);
+}
 
 describe("saving", () => {
   it("under automation the save and folder dialogs answer the given paths", async () => {
@@ -116,11 +139,55 @@ describe("saving", () => {
     assert.equal(pageCount(printed), 5);
   });
 
-  // Reordering and deleting in the page grid, then saving, goes the same
-  // road; it waits for the grid in the composer stage. The tab's calls for it:
-  // selectPages([4]) and reorder(0), selectPages([2]) and deleteSelection(),
-  // selectPages([3]) and rotateSelection(90), then save().
-  it.todo("the save road through the page grid: reorder, delete, turn");
+  it("through the page grid: the last page dragged to the front, one deleted, one turned, saved with Ctrl+S", async () => {
+    const target = join(desktop.home, "grid.pdf");
+    await withSession([FOUR, `--automation-save-to=${target}`], async (session) => {
+      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 20_000);
+      await session.execute(`[...document.querySelectorAll(".modes button")].find((b) => b.textContent.trim() === "Страницы").click(); return 1;`);
+      await session.waitFor(`return document.querySelectorAll(".page-grid .cell").length === 4`);
+      const cells = () => session.execute(`return document.querySelectorAll(".page-grid .cell").length`);
+      const selected = () => session.execute(`return [...document.querySelectorAll(".page-grid .cell.selected")].map((c) => Number(c.dataset.position))`);
+
+      // Drag page 4 by its picture to the left half of page 1: it goes in front.
+      const from = await paperPoint(session, 3, 0.5);
+      const to = await paperPoint(session, 0, 0.2);
+      await pointer(session, [
+        { type: "pointerMove", duration: 0, x: from[0], y: from[1] },
+        { type: "pointerDown", button: 0 },
+        { type: "pointerMove", duration: 100, x: from[0] - 20, y: from[1] },
+        { type: "pointerMove", duration: 300, x: to[0], y: to[1] },
+        { type: "pointerMove", duration: 100, x: to[0] + 2, y: to[1] },
+        { type: "pointerUp", button: 0 },
+      ]);
+      await session.waitFor(`return document.querySelector(".page-grid.dragging") === null`);
+      assert.equal(await cells(), 4);
+      assert.deepEqual(await selected(), []);
+
+      // Page 2 of the new order (the fixture's first page) selected by a click and deleted with Delete.
+      await clickPaper(session, 1);
+      assert.deepEqual(await selected(), [1]);
+      await keys(session, ["\uE017"]); // Delete
+      await session.waitFor(`return document.querySelectorAll(".page-grid .cell").length === 3`);
+
+      // The last page selected and turned right by the header's button.
+      await clickPaper(session, 2);
+      assert.deepEqual(await selected(), [2]);
+      await session.execute(`document.querySelector('.head button[aria-label="Повернуть вправо"]').click(); return 1;`);
+      await session.waitFor(`return document.querySelector('.page-grid .cell[data-position="2"] .cell-label')?.textContent.includes("90°")`);
+      await sleep(300); // painted before the picture is taken
+      await screenshot(session, "page-grid-arranged");
+
+      await keys(session, ["s"], ["\uE009"]);
+      await waitForFile(target);
+    });
+    assert.match(qpdfCheck(target), /No syntax or stream encoding errors found/);
+    assert.equal(pageCount(target), 3);
+    assert.ok(pageText(target, 1).startsWith(FOUR_PAGES[3]), "the fixture's last page comes first");
+    assert.ok(pageText(target, 2).startsWith(FOUR_PAGES[1]), "its first page is gone");
+    assert.ok(pageText(target, 3).includes(FOUR_PAGES[2]), "its third page comes last");
+    const rotations = [...execFileSync("pdfinfo", ["-f", "1", "-l", "3", target]).toString().matchAll(/Page\s+\d+ rot:\s+(\d+)/g)].map((m) => Number(m[1]));
+    assert.deepEqual(rotations, [0, 0, 90]);
+  });
 });
 
 describe("printing", () => {
