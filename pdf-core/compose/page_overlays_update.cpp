@@ -99,9 +99,8 @@ std::optional<std::vector<SavedPage>> read_pages(const SavedPdf& file) {
   return out;
 }
 
-// A dictionary of resources and, for each kind of resource (Font,
-// ExtGState), where that kind's dictionary is: inside it, in an object of
-// its own, or missing.
+// Where a page's resources are: a dictionary written inside the page (or
+// inherited from the tree), or an object of its own that pages share.
 struct ResourceHome {
   const PdfValue* dictionary = nullptr;  // null: the page has no resources at all
   std::optional<PdfObject> shared;       // the dictionary is this object (shared by pages)
@@ -177,7 +176,7 @@ bool PageOverlays::append_to(std::vector<std::uint8_t>& bytes, std::uint64_t pag
   // already in use there, so the names added clash with none.
   std::set<std::string> taken;
   std::map<std::uint32_t, ResourceHome> homes;
-  std::map<std::uint32_t, PdfObject> kind_objects;  // Font / ExtGState dictionaries given by reference
+  std::map<std::uint32_t, PdfObject> kind_objects;  // Font, ExtGState, XObject dictionaries given by reference
   const char* kinds[] = {"Font", "ExtGState", "XObject"};
   for (const auto& [index, items] : pages_) {
     const SavedPage& page = (*pages)[index];
