@@ -87,6 +87,7 @@ class PageOverlays {
 
  private:
   using Item = std::variant<OverlayRectangle, OverlayText, OverlayImage>;
+  class Update;
   std::map<std::uint32_t, std::vector<Item>> pages_;
 };
 

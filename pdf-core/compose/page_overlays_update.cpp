@@ -160,7 +160,238 @@ std::optional<std::uint32_t> image_objects(UpdateWriter& writer, const OverlayPi
       *packed, "/Type /XObject /Subtype /Image " + size + "/ColorSpace /DeviceRGB /Filter /FlateDecode " + mask));
 }
 
+// The names and objects of the resources the overlays use, made once for
+// all pages, under names no overlaid page uses already.
+struct AddedResources {
+  Entries fonts, states, images;
+  std::string font_name;
+  std::map<std::uint8_t, std::string> state_names;
+  std::map<const OverlayPicture*, std::string> image_names;
+
+  std::map<std::string, const Entries*> by_kind() const {
+    return {{"Font", &fonts}, {"ExtGState", &states}, {"XObject", &images}};
+  }
+};
+
+constexpr const char* kKinds[] = {"Font", "ExtGState", "XObject"};
+
 }  // namespace
+
+// One incremental update of a saved file carrying the overlays.
+class PageOverlays::Update {
+ public:
+  Update(const PageOverlays& overlays, const SavedPdf& file, std::vector<SavedPage> pages, std::uint32_t next)
+      : overlays_(overlays), file_(file), pages_(std::move(pages)), writer_(next) {}
+
+  bool write(std::vector<std::uint8_t>& bytes) {
+    if (!find_resources() || !add_resources()) return false;
+    saved_state_ = reference(writer_.new_object(stream_object("q")));
+    for (const auto& [index, items] : overlays_.pages_) {
+      if (!write_page(index, items)) return false;
+    }
+    if (!extend_kind_objects()) return false;
+    append_update(bytes, file_, writer_.objects());
+    return true;
+  }
+
+ private:
+  // Where each overlaid page's resources live, and every resource name in
+  // use there.
+  bool find_resources() {
+    for (const auto& [index, items] : overlays_.pages_) {
+      const SavedPage& page = pages_[index];
+      ResourceHome& home = homes_[index];
+      const PdfValue* resources = page.object.value.find("Resources");
+      if (!resources && page.inherited_resources) resources = &*page.inherited_resources;
+      if (resources && resources->kind == Kind::Reference) {
+        home.shared = file_.object(resources->object);
+        if (!home.shared || home.shared->is_stream || home.shared->value.kind != Kind::Dictionary) return false;
+      } else if (resources && resources->kind != Kind::Dictionary) {
+        return false;
+      }
+      home.dictionary = home.shared ? &home.shared->value : resources;
+      if (!home.dictionary) continue;
+      for (const char* kind : kKinds) {
+        const PdfValue* found = home.dictionary->find(kind);
+        if (!found) continue;
+        const PdfValue* names = found;
+        if (found->kind == Kind::Reference) {
+          auto object = kind_objects_.find(found->object);
+          if (object == kind_objects_.end()) {
+            auto read = file_.object(found->object);
+            if (!read || read->is_stream || read->value.kind != Kind::Dictionary) return false;
+            object = kind_objects_.emplace(found->object, std::move(*read)).first;
+          }
+          names = &object->second.value;
+        } else if (found->kind != Kind::Dictionary) {
+          return false;
+        }
+        for (const auto& [name, value] : names->entries) taken_.insert(name);
+      }
+    }
+    return true;
+  }
+
+  std::string free_name(const std::string& stem) {
+    for (;; ++suffix_) {
+      std::string name = suffix_ == 0 ? stem : fmt::format("{}{}", stem, suffix_);
+      if (!taken_.contains(name)) return name;
+    }
+  }
+
+  bool add_resources() {
+    for (const auto& [index, items] : overlays_.pages_) {
+      for (const Item& item : items) {
+        if (std::holds_alternative<OverlayText>(item) && added_.font_name.empty()) {
+          added_.font_name = free_name("TvHelv");
+          const auto font = writer_.new_object(
+              "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding>>");
+          added_.fonts.emplace_back(added_.font_name, reference(font));
+        }
+        const auto* shape = std::get_if<OverlayRectangle>(&item);
+        if (shape && shape->alpha != 255 && !added_.state_names.contains(shape->alpha)) {
+          std::string name = free_name(fmt::format("TvA{}", shape->alpha));
+          const auto state = writer_.new_object(
+              fmt::format("<</Type /ExtGState /ca {}>>", text::pdf_number(shape->alpha / 255.0f)));
+          added_.state_names.emplace(shape->alpha, name);
+          added_.states.emplace_back(std::move(name), reference(state));
+        }
+        const auto* image = std::get_if<OverlayImage>(&item);
+        if (image && !added_.image_names.contains(image->picture.get())) {
+          auto written = image_objects(writer_, *image->picture);
+          if (!written) return false;
+          std::string name = free_name(fmt::format("TvIm{}", added_.image_names.size() + 1));
+          added_.image_names.emplace(image->picture.get(), name);
+          added_.images.emplace_back(std::move(name), reference(*written));
+        }
+      }
+    }
+    return true;
+  }
+
+  // The overlay's operators, after restoring the state the page started in.
+  std::string overlay_content(const std::vector<Item>& items, bool after_page_content) const {
+    std::string content = after_page_content ? "Q\n" : "";
+    for (const Item& item : items) {
+      if (const auto* shape = std::get_if<OverlayRectangle>(&item)) {
+        const PdfRect& r = shape->rect;
+        content += "q ";
+        if (shape->alpha != 255) content += fmt::format("/{} gs ", added_.state_names.at(shape->alpha));
+        content += fmt::format("{} {} {} {} {} re f Q\n", colour(shape->color), text::pdf_number(r.left),
+                               text::pdf_number(r.bottom), text::pdf_number(r.right - r.left),
+                               text::pdf_number(r.top - r.bottom));
+      } else if (const auto* label = std::get_if<OverlayText>(&item)) {
+        content += fmt::format("q {} BT /{} {} Tf {} Tm {} Tj ET Q\n", colour(label->color), added_.font_name,
+                               text::pdf_number(label->size_pt), matrix_text(label->matrix),
+                               hex_string(label->win_ansi));
+      } else {
+        const OverlayImage& image = std::get<OverlayImage>(item);
+        content += fmt::format("q {} cm /{} Do Q\n", matrix_text(image.matrix),
+                               added_.image_names.at(image.picture.get()));
+      }
+    }
+    return content;
+  }
+
+  // The text of each content stream the page draws now, in order; nothing
+  // when its /Contents is not a stream, an array or missing.
+  std::optional<std::vector<std::string>> page_streams(const SavedPage& page) const {
+    const PdfValue* old = page.object.value.find("Contents");
+    std::vector<std::string> streams;
+    auto add_items = [&](const PdfValue& array) {
+      for (const PdfValue& item : array.items) streams.emplace_back(file_.text_of(item));
+    };
+    if (old && old->kind == Kind::Reference) {
+      auto object = file_.object(old->object);
+      if (!object) return std::nullopt;
+      if (object->is_stream) {
+        streams.emplace_back(file_.text_of(*old));
+      } else if (object->value.kind == Kind::Array) {
+        add_items(object->value);
+      } else {
+        return std::nullopt;
+      }
+    } else if (old && old->kind == Kind::Array) {
+      add_items(*old);
+    } else if (old && old->kind != Kind::Null) {
+      return std::nullopt;
+    }
+    return streams;
+  }
+
+  // A resources dictionary with the added names: kinds given inline or
+  // missing are written in place, kinds given by reference are extended in
+  // their own object afterwards.
+  std::string extended_resources(const PdfValue* dictionary) {
+    DictionaryText text = dictionary ? DictionaryText(file_, *dictionary) : DictionaryText(file_, PdfValue{});
+    for (const auto& [kind, entries] : added_.by_kind()) {
+      if (entries->empty()) continue;
+      const PdfValue* found = dictionary ? dictionary->find(kind) : nullptr;
+      if (found && found->kind == Kind::Reference) {
+        kinds_to_extend_[found->object].insert(kind);
+        continue;
+      }
+      DictionaryText names = found ? DictionaryText(file_, *found) : DictionaryText(file_, PdfValue{});
+      for (const auto& [name, value] : *entries) names.set(name, value);
+      text.set(kind, names.text());
+    }
+    return text.text();
+  }
+
+  // The page's content streams between a saved graphics state and the
+  // overlay, and the added resources where the page finds them.
+  bool write_page(std::uint32_t index, const std::vector<Item>& items) {
+    const SavedPage& page = pages_[index];
+    const auto streams = page_streams(page);
+    if (!streams) return false;
+    std::string contents = "[";
+    if (!streams->empty()) {
+      contents += saved_state_;
+      for (const std::string& stream : *streams) contents += " " + stream;
+      contents += " ";
+    }
+    contents += reference(writer_.new_object(stream_object(overlay_content(items, !streams->empty())))) + "]";
+
+    DictionaryText text(file_, page.object.value);
+    text.set("Contents", contents);
+    const ResourceHome& home = homes_.at(index);
+    if (home.shared) {
+      if (shared_written_.insert(home.shared->number).second &&
+          !writer_.rewrite(*home.shared, extended_resources(home.dictionary))) {
+        return false;
+      }
+    } else {
+      text.set("Resources", extended_resources(home.dictionary));
+    }
+    return writer_.rewrite(page.object, text.text());
+  }
+
+  bool extend_kind_objects() {
+    const auto added = added_.by_kind();
+    for (const auto& [number, kinds_listed] : kinds_to_extend_) {
+      const PdfObject& object = kind_objects_.at(number);
+      DictionaryText text(file_, object.value);
+      for (const std::string& kind : kinds_listed) {
+        for (const auto& [name, value] : *added.at(kind)) text.set(name, value);
+      }
+      if (!writer_.rewrite(object, text.text())) return false;
+    }
+    return true;
+  }
+
+  const PageOverlays& overlays_;
+  const SavedPdf& file_;
+  std::vector<SavedPage> pages_;
+  UpdateWriter writer_;
+  std::map<std::uint32_t, ResourceHome> homes_;
+  std::map<std::uint32_t, PdfObject> kind_objects_;  // Font, ExtGState, XObject dictionaries given by reference
+  std::map<std::uint32_t, std::set<std::string>> kinds_to_extend_;  // object -> the kinds it lists
+  std::set<std::uint32_t> shared_written_;
+  std::set<std::string> taken_;
+  int suffix_ = 0;
+  AddedResources added_;
+  std::string saved_state_;
+};
 
 bool PageOverlays::append_to(std::vector<std::uint8_t>& bytes, std::uint64_t page_count) const {
   if (pages_.empty()) return true;
@@ -171,181 +402,8 @@ bool PageOverlays::append_to(std::vector<std::uint8_t>& bytes, std::uint64_t pag
   if (!next || *next < 1 || *next > 8'000'000) return false;
   auto pages = read_pages(*file);
   if (!pages || pages->size() != page_count || pages_.rbegin()->first >= page_count) return false;
-
-  // Where each overlaid page's resources live, and every resource name
-  // already in use there, so the names added clash with none.
-  std::set<std::string> taken;
-  std::map<std::uint32_t, ResourceHome> homes;
-  std::map<std::uint32_t, PdfObject> kind_objects;  // Font, ExtGState, XObject dictionaries given by reference
-  const char* kinds[] = {"Font", "ExtGState", "XObject"};
-  for (const auto& [index, items] : pages_) {
-    const SavedPage& page = (*pages)[index];
-    ResourceHome& home = homes[index];
-    const PdfValue* resources = page.object.value.find("Resources");
-    if (!resources && page.inherited_resources) resources = &*page.inherited_resources;
-    if (resources && resources->kind == Kind::Reference) {
-      home.shared = file->object(resources->object);
-      if (!home.shared || home.shared->is_stream || home.shared->value.kind != Kind::Dictionary) return false;
-    } else if (resources && resources->kind != Kind::Dictionary) {
-      return false;
-    }
-    home.dictionary = home.shared ? &home.shared->value : resources;
-    if (home.dictionary) {
-      for (const char* kind : kinds) {
-        const PdfValue* found = home.dictionary->find(kind);
-        if (!found) continue;
-        const PdfValue* names = found;
-        if (found->kind == Kind::Reference) {
-          auto object = kind_objects.find(found->object);
-          if (object == kind_objects.end()) {
-            auto read = file->object(found->object);
-            if (!read || read->is_stream || read->value.kind != Kind::Dictionary) return false;
-            object = kind_objects.emplace(found->object, std::move(*read)).first;
-          }
-          names = &object->second.value;
-        } else if (found->kind != Kind::Dictionary) {
-          return false;
-        }
-        for (const auto& [name, value] : names->entries) taken.insert(name);
-      }
-    }
-  }
-  int suffix = 0;
-  auto free_name = [&](const std::string& stem) {
-    for (;; ++suffix) {
-      const std::string name = suffix == 0 ? stem : fmt::format("{}{}", stem, suffix);
-      if (!taken.contains(name)) return name;
-    }
-  };
-
-  UpdateWriter writer(static_cast<std::uint32_t>(*next));
-  // The resources the overlays use, made once for all pages.
-  Entries fonts, states, images;
-  std::string font_name;
-  std::map<std::uint8_t, std::string> state_names;
-  std::map<const OverlayPicture*, std::string> image_names;
-  for (const auto& [index, items] : pages_) {
-    for (const Item& item : items) {
-      if (std::holds_alternative<OverlayText>(item) && font_name.empty()) {
-        font_name = free_name("TvHelv");
-        const auto font = writer.new_object(
-            "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding>>");
-        fonts.emplace_back(font_name, reference(font));
-      }
-      const auto* shape = std::get_if<OverlayRectangle>(&item);
-      if (shape && shape->alpha != 255 && !state_names.contains(shape->alpha)) {
-        const std::string name = free_name(fmt::format("TvA{}", shape->alpha));
-        const auto state = writer.new_object(
-            fmt::format("<</Type /ExtGState /ca {}>>", text::pdf_number(shape->alpha / 255.0f)));
-        state_names.emplace(shape->alpha, name);
-        states.emplace_back(name, reference(state));
-      }
-      const auto* image = std::get_if<OverlayImage>(&item);
-      if (image && !image_names.contains(image->picture.get())) {
-        auto written = image_objects(writer, *image->picture);
-        if (!written) return false;
-        const std::string name = free_name(fmt::format("TvIm{}", image_names.size() + 1));
-        image_names.emplace(image->picture.get(), name);
-        images.emplace_back(name, reference(*written));
-      }
-    }
-  }
-  const std::map<std::string, const Entries*> added{
-      {"Font", &fonts}, {"ExtGState", &states}, {"XObject", &images}};
-
-  // A resources dictionary with the added names: kinds given inline or
-  // missing are written in place, kinds given by reference are written
-  // into their own object (once, below).
-  std::map<std::uint32_t, std::set<std::string>> kinds_to_extend;  // object -> the kinds it lists
-  auto extended_resources = [&](const PdfValue* dictionary) {
-    DictionaryText text = dictionary ? DictionaryText(*file, *dictionary) : DictionaryText(*file, PdfValue{});
-    for (const auto& [kind, entries] : added) {
-      if (entries->empty()) continue;
-      const PdfValue* found = dictionary ? dictionary->find(kind) : nullptr;
-      if (found && found->kind == Kind::Reference) {
-        kinds_to_extend[found->object].insert(kind);
-        continue;
-      }
-      DictionaryText names = found ? DictionaryText(*file, *found) : DictionaryText(*file, PdfValue{});
-      for (const auto& [name, value] : *entries) names.set(name, value);
-      text.set(kind, names.text());
-    }
-    return text.text();
-  };
-
-  const std::string saved_state = reference(writer.new_object(stream_object("q")));
-  std::set<std::uint32_t> shared_written;
-  for (const auto& [index, items] : pages_) {
-    const SavedPage& page = (*pages)[index];
-    // The page's content streams between a saved graphics state and the overlay.
-    const PdfValue* old = page.object.value.find("Contents");
-    std::vector<const PdfValue*> streams;
-    std::optional<PdfObject> array_object;
-    if (old && old->kind == Kind::Reference) {
-      array_object = file->object(old->object);
-      if (!array_object) return false;
-      if (!array_object->is_stream) {
-        if (array_object->value.kind != Kind::Array) return false;
-        for (const PdfValue& item : array_object->value.items) streams.push_back(&item);
-      } else {
-        streams.push_back(old);
-      }
-    } else if (old && old->kind == Kind::Array) {
-      for (const PdfValue& item : old->items) streams.push_back(&item);
-    } else if (old && old->kind != Kind::Null) {
-      return false;
-    }
-
-    std::string content = streams.empty() ? "" : "Q\n";  // back to the page's own starting state
-    for (const Item& item : items) {
-      if (const auto* shape = std::get_if<OverlayRectangle>(&item)) {
-        const PdfRect& r = shape->rect;
-        content += "q ";
-        if (shape->alpha != 255) content += fmt::format("/{} gs ", state_names.at(shape->alpha));
-        content += fmt::format("{} {} {} {} {} re f Q\n", colour(shape->color), text::pdf_number(r.left),
-                               text::pdf_number(r.bottom), text::pdf_number(r.right - r.left),
-                               text::pdf_number(r.top - r.bottom));
-      } else if (const auto* label = std::get_if<OverlayText>(&item)) {
-        content += fmt::format("q {} BT /{} {} Tf {} Tm {} Tj ET Q\n", colour(label->color), font_name,
-                               text::pdf_number(label->size_pt), matrix_text(label->matrix),
-                               hex_string(label->win_ansi));
-      } else {
-        const OverlayImage& image = std::get<OverlayImage>(item);
-        content += fmt::format("q {} cm /{} Do Q\n", matrix_text(image.matrix),
-                               image_names.at(image.picture.get()));
-      }
-    }
-    std::string contents = "[";
-    if (!streams.empty()) {
-      contents += saved_state;
-      for (const PdfValue* stream : streams) contents += fmt::format(" {}", file->text_of(*stream));
-      contents += " ";
-    }
-    contents += reference(writer.new_object(stream_object(content))) + "]";
-
-    DictionaryText text(*file, page.object.value);
-    text.set("Contents", contents);
-    const ResourceHome& home = homes.at(index);
-    if (home.shared) {
-      if (shared_written.insert(home.shared->number).second &&
-          !writer.rewrite(*home.shared, extended_resources(home.dictionary))) {
-        return false;
-      }
-    } else {
-      text.set("Resources", extended_resources(home.dictionary));
-    }
-    if (!writer.rewrite(page.object, text.text())) return false;
-  }
-  for (const auto& [number, kinds_listed] : kinds_to_extend) {
-    const PdfObject& object = kind_objects.at(number);
-    DictionaryText text(*file, object.value);
-    for (const std::string& kind : kinds_listed) {
-      for (const auto& [name, value] : *added.at(kind)) text.set(name, value);
-    }
-    if (!writer.rewrite(object, text.text())) return false;
-  }
-  append_update(bytes, *file, writer.objects());
-  return true;
+  Update update(*this, *file, std::move(*pages), static_cast<std::uint32_t>(*next));
+  return update.write(bytes);
 }
 
 }  // namespace tavorin::pdf
