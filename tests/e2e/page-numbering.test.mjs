@@ -1,5 +1,5 @@
 // Page numbers through the window as a person sets them: Pages mode, the
-// "Нумерация" button, the "1 / 24" look, "Пронумеровать"; the reading view
+// "Нумерация" button, the "1 / 24" look, "Готово"; the reading view
 // shows the numbers over the pages, and the file saved with Ctrl+S carries
 // them as text on every page (pdftotext) and passes qpdf's check.
 // Screenshots go to build/e2e-screens/.
@@ -11,6 +11,7 @@ import { Desktop, FIXTURES, keys, screenshot, sleep, waitForFile } from "./harne
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const CTRL = "\uE009";
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
 let desktop;
 let driver;
@@ -35,37 +36,16 @@ async function withSession(args, test) {
 }
 
 /**
- * Clicks with the pointer the first element that `finder` (a function body
- * answering an element or nothing) answers once it is there, at the point
- * nearest its middle that takes the click. In Pages mode the toolbar is
- * wider than the window, and the lower half of its buttons lies under the
- * toolbar's scrollbar, which takes clicks there; a person aims higher.
+ * Clicks the first element that `finder` (a function body answering an
+ * element or nothing) answers once it is there, as WebDriver clicks: in the
+ * middle of the element, refused when something else would take the click
+ * there. (In Pages mode the toolbar is wider than the window; its scrollbar
+ * once took the clicks over the lower half of its buttons.)
  */
 async function clickFound(session, finder) {
   await session.waitFor(`return (() => { ${finder} })() != null`, 10_000);
-  const point = await session.execute(`const element = (() => { ${finder} })();
-    element.scrollIntoView({ block: "nearest", inline: "nearest" });
-    const r = element.getBoundingClientRect();
-    const x = Math.round(r.left + r.width / 2);
-    for (let dy = 0; dy < r.height / 2; dy++)
-      for (const y of [Math.round(r.top + r.height / 2 - dy), Math.round(r.top + r.height / 2 + dy)])
-        if (element.contains(document.elementFromPoint(x, y))) return [x, y];
-    return null;`);
-  assert.ok(point, "the element takes a click somewhere");
-  await session.command("POST", "/actions", {
-    actions: [
-      {
-        type: "pointer",
-        id: "mouse",
-        parameters: { pointerType: "mouse" },
-        actions: [
-          { type: "pointerMove", duration: 0, x: point[0], y: point[1] },
-          { type: "pointerDown", button: 0 },
-          { type: "pointerUp", button: 0 },
-        ],
-      },
-    ],
-  });
+  const element = await session.execute(finder);
+  await session.command("POST", `/element/${element[ELEMENT]}/click`, {});
   await sleep(100);
 }
 
