@@ -1,8 +1,9 @@
 // End-to-end tests of the roads a tab saves and prints by, in the real
 // application: the test-only switches that answer the save and folder
 // dialogs, the print facility (a private file, GTK printing to the
-// print-to-file printer, the file removed afterwards), and a saved plan of two
-// documents reordered, thinned and turned, checked by qpdf and poppler.
+// print-to-file printer, the file removed afterwards), and pages reordered,
+// thinned and turned (as a plan of two documents, and by hand in the page
+// grid) and saved, checked by qpdf and poppler.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
