@@ -78,6 +78,26 @@ std::pair<float, float> number_position(NumberPlace place, float margin, float p
   return {left, bottom};
 }
 
+// Moves a number's text object (not yet on a page) to its place on page
+// `index`, measured as it will show; answers the opened page.
+std::expected<PagePtr, CoreError> place_number(const PdfiumLock& lock, const LoadedDocument& document,
+                                               const Numbering& numbering, FPDF_PAGEOBJECT text,
+                                               std::uint32_t index, std::uint64_t page_count) {
+  const PdfiumApi& api = document.api();
+  auto page = open_page(lock, document, index);
+  if (!page) {
+    return std::unexpected(
+        CoreError::no_such_page(index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
+  }
+  const PageFrame frame = page_geometry(api, page->get());
+  const auto box = page_object_bounds(api, text);
+  if (!box) return std::unexpected(step_failed("reading the number's box"));
+  const auto [x, y] = number_position(numbering.place, numbering.margin_pt, frame.displayed_width(),
+                                      frame.displayed_height(), box->width(), box->height());
+  if (auto moved = place_new_object(api, nullptr, frame, text, x, y); !moved) return std::unexpected(moved.error());
+  return std::move(*page);
+}
+
 std::expected<void, CoreError> number_page(const PdfiumLock& lock, LoadedDocument& document, FPDF_FONT font,
                                            const Numbering& numbering, const std::string& label,
                                            std::uint32_t index, std::uint64_t page_count) {
@@ -93,18 +113,9 @@ std::expected<void, CoreError> number_page(const PdfiumLock& lock, LoadedDocumen
                                     255)) {
     return std::unexpected(step_failed("setting the number's colour"));
   }
-  auto page = open_page(lock, document, index);
-  if (!page) {
-    return std::unexpected(
-        CoreError::no_such_page(index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
-  }
-  const PageFrame frame = page_geometry(api, page->get());
   // Measured and placed before it joins the page, which is then written once.
-  const auto box = page_object_bounds(api, text.get());
-  if (!box) return std::unexpected(step_failed("reading the number's box"));
-  const auto [x, y] = number_position(numbering.place, numbering.margin_pt, frame.displayed_width(),
-                                      frame.displayed_height(), box->width(), box->height());
-  if (auto moved = place_new_object(api, nullptr, frame, text.get(), x, y); !moved) return moved;
+  auto page = place_number(lock, document, numbering, text.get(), index, page_count);
+  if (!page) return std::unexpected(page.error());
   api.FPDFPage_InsertObject(page->get(), text.release());  // the page owns it now
   return regenerate_page_content(api, page->get());
 }
@@ -151,17 +162,9 @@ std::expected<void, CoreError> numbers_as_overlays(const PdfiumLock& lock, Loade
     if (!text || !api.FPDFText_SetText(text.get(), reinterpret_cast<FPDF_WIDESTRING>(wide.c_str()))) {
       return std::unexpected(step_failed("setting the number's text"));
     }
-    auto page = open_page(lock, document, index);
-    if (!page) {
-      return std::unexpected(CoreError::no_such_page(
-          index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
+    if (auto placed = place_number(lock, document, numbering, text.get(), index, page_count); !placed) {
+      return std::unexpected(placed.error());
     }
-    const PageFrame frame = page_geometry(api, page->get());
-    const auto box = page_object_bounds(api, text.get());
-    if (!box) return std::unexpected(step_failed("reading the number's box"));
-    const auto [x, y] = number_position(numbering.place, numbering.margin_pt, frame.displayed_width(),
-                                        frame.displayed_height(), box->width(), box->height());
-    if (auto moved = place_new_object(api, nullptr, frame, text.get(), x, y); !moved) return moved;
     FS_MATRIX matrix{};
     if (!api.FPDFPageObj_GetMatrix(text.get(), &matrix)) return std::unexpected(step_failed("placing the number"));
     overlays.add(index, OverlayText{.text = std::move(wide), .win_ansi = std::move(*bytes),

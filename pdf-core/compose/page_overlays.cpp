@@ -10,20 +10,6 @@ namespace {
 
 CoreError step_failed(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
 
-std::expected<PageObjectPtr, CoreError> rectangle_object(const PdfiumApi& api, const OverlayRectangle& shape) {
-  const PdfRect& rect = shape.rect;
-  PageObjectPtr path(api.FPDFPageObj_CreateNewPath(rect.left, rect.bottom), PageObjectDestroyer{&api});
-  if (!path) return std::unexpected(step_failed("creating the markup path"));
-  const bool built = api.FPDFPath_LineTo(path.get(), rect.left, rect.top) &&
-                     api.FPDFPath_LineTo(path.get(), rect.right, rect.top) &&
-                     api.FPDFPath_LineTo(path.get(), rect.right, rect.bottom) && api.FPDFPath_Close(path.get()) &&
-                     api.FPDFPageObj_SetFillColor(path.get(), shape.color.red, shape.color.green, shape.color.blue,
-                                                  shape.alpha) &&
-                     api.FPDFPath_SetDrawMode(path.get(), engine_const::kFillModeWinding, 0);
-  if (!built) return std::unexpected(step_failed("building the markup path"));
-  return path;
-}
-
 std::expected<PageObjectPtr, CoreError> text_object(const PdfiumApi& api, FPDF_DOCUMENT document, FPDF_FONT font,
                                                     const OverlayText& text) {
   PageObjectPtr object(api.FPDFPageObj_CreateTextObj(document, font, text.size_pt), PageObjectDestroyer{&api});
@@ -52,6 +38,20 @@ std::expected<PageObjectPtr, CoreError> image_object(const PdfiumLock& lock, con
 }
 
 }  // namespace
+
+std::expected<PageObjectPtr, CoreError> filled_rectangle(const PdfiumApi& api, const OverlayRectangle& shape) {
+  const PdfRect& rect = shape.rect;
+  PageObjectPtr path(api.FPDFPageObj_CreateNewPath(rect.left, rect.bottom), PageObjectDestroyer{&api});
+  if (!path) return std::unexpected(step_failed("creating the markup path"));
+  const bool built = api.FPDFPath_LineTo(path.get(), rect.left, rect.top) &&
+                     api.FPDFPath_LineTo(path.get(), rect.right, rect.top) &&
+                     api.FPDFPath_LineTo(path.get(), rect.right, rect.bottom) && api.FPDFPath_Close(path.get()) &&
+                     api.FPDFPageObj_SetFillColor(path.get(), shape.color.red, shape.color.green, shape.color.blue,
+                                                  shape.alpha) &&
+                     api.FPDFPath_SetDrawMode(path.get(), engine_const::kFillModeWinding, 0);
+  if (!built) return std::unexpected(step_failed("building the markup path"));
+  return path;
+}
 
 std::optional<std::string> helvetica_bytes(std::u16string_view text) {
   std::string bytes;
@@ -87,7 +87,7 @@ std::expected<void, CoreError> PageOverlays::draw(const PdfiumLock& lock, Loaded
     for (const Item& item : items) {
       std::expected<PageObjectPtr, CoreError> object = std::unexpected(step_failed("drawing an overlay"));
       if (const auto* rectangle = std::get_if<OverlayRectangle>(&item)) {
-        object = rectangle_object(api, *rectangle);
+        object = filled_rectangle(api, *rectangle);
       } else if (const auto* text = std::get_if<OverlayText>(&item)) {
         if (!helvetica) {
           helvetica = api.FPDFText_LoadStandardFont(document.handle(), "Helvetica");

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "document/owned_document.h"
+#include "engine/handles.h"
 #include "errors/core_error.h"
 #include "geometry/pdf_rect.h"
 #include "plan/edit_plan.h"
@@ -64,6 +65,9 @@ struct OverlayImage {
 // The bytes of `text` in Helvetica's encoding (WinAnsi), or nothing when it
 // holds a character outside printable ASCII and Latin-1.
 std::optional<std::string> helvetica_bytes(std::u16string_view text);
+
+// A path object filling the rectangle, not yet on a page.
+std::expected<PageObjectPtr, CoreError> filled_rectangle(const PdfiumApi& api, const OverlayRectangle& shape);
 
 class PageOverlays {
  public:

@@ -89,19 +89,6 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
   return remove_covered_annotations(lock, document, page->get(), rect);
 }
 
-std::expected<PageObjectPtr, CoreError> filled_rectangle(const PdfiumApi& api, const PdfRect& rect,
-                                                         RgbColor color, std::uint8_t alpha) {
-  PageObjectPtr path(api.FPDFPageObj_CreateNewPath(rect.left, rect.bottom), PageObjectDestroyer{&api});
-  if (!path) return std::unexpected(engine_step("creating the markup path"));
-  const bool built = api.FPDFPath_LineTo(path.get(), rect.left, rect.top) &&
-                     api.FPDFPath_LineTo(path.get(), rect.right, rect.top) &&
-                     api.FPDFPath_LineTo(path.get(), rect.right, rect.bottom) && api.FPDFPath_Close(path.get()) &&
-                     api.FPDFPageObj_SetFillColor(path.get(), color.red, color.green, color.blue, alpha) &&
-                     api.FPDFPath_SetDrawMode(path.get(), engine_const::kFillModeWinding, 0);
-  if (!built) return std::unexpected(engine_step("building the markup path"));
-  return path;
-}
-
 std::expected<PdfRect, CoreError> placed_rect(const PdfiumLock& lock, const LoadedDocument& document,
                                               std::uint32_t page_index, const Markup& markup) {
   auto page = open_page(lock, document, page_index);
@@ -128,7 +115,7 @@ std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocume
     if (auto cleared = clear_under(lock, document, *page_index, rect); !cleared) return cleared;
   }
 
-  auto path = filled_rectangle(api, rect, markup.color, opacity_to_alpha(markup.opacity));
+  auto path = filled_rectangle(api, OverlayRectangle{rect, markup.color, opacity_to_alpha(markup.opacity)});
   if (!path) return std::unexpected(path.error());
   auto page = open_page(lock, document, *page_index);
   if (!page) return std::unexpected(page.error());
