@@ -1,5 +1,8 @@
 // Pages mode: the page grid fed from the tab's state.
+import { useMemo } from "react";
 import { PageGrid, type ThumbnailRenderer } from "../sidebar";
+import { StampLayer } from "../signatures/StampLayer";
+import type { PlacedStamp } from "../workspace/model";
 import { cutMarks } from "../workspace/selectors";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 
@@ -25,6 +28,45 @@ export function GridView({ renderer }: { renderer: ThumbnailRenderer }) {
       onToggleCut={ws.toggleCut}
       onOpenPage={ws.openPage}
       revisions={revisions}
+      renderStamps={renderStamps}
+    />
+  );
+}
+
+// One function for every render, so the grid's cells are not drawn again for nothing.
+const renderStamps = (position: number, paper: { width: number; height: number }) => <GridStamps position={position} paper={paper} />;
+
+const ignore = () => undefined;
+
+/** The stamps (signatures, typed text, the watermark) of the page at `position`, shown over its grid picture. */
+function GridStamps({ position, paper }: { position: number; paper: { width: number; height: number } }) {
+  const planned = useTab((s) => s.lists.pages[position]);
+  const stamps = useTab((s) => s.lists.stamps);
+  const signatures = useTab((s) => s.signatures);
+  const size = useTab((s) => (planned ? s.documents.get(planned.source)?.pages[planned.pageIndex] : undefined));
+  const here = useMemo(() => {
+    const out: Array<readonly [PlacedStamp, number]> = [];
+    stamps.forEach((stamp, index) => {
+      if (stamp.pageKey === planned?.key) out.push([stamp, index]);
+    });
+    return out;
+  }, [stamps, planned]);
+  if (!planned || !size || here.length === 0) return null;
+  const sideways = planned.rotationDeg % 180 !== 0;
+  const shown = sideways ? { width: size.heightPt, height: size.widthPt } : { width: size.widthPt, height: size.heightPt };
+  return (
+    <StampLayer
+      stamps={here}
+      signatures={signatures}
+      paper={paper}
+      shown={shown}
+      selected={null}
+      tool={null}
+      editable={false}
+      onSelect={ignore}
+      onMove={ignore}
+      onResize={ignore}
+      onEditText={ignore}
     />
   );
 }
