@@ -234,8 +234,15 @@ describe("the system theme follows the desktop", () => {
     writeFileSync(join(folder, "keyfile"), `[org/gnome/desktop/interface]\ncolor-scheme='${scheme}'\n`);
   }
 
-  const setTheme = (session, theme) =>
-    session.execute(`localStorage.setItem("tavorin.theme", arguments[0]); location.reload(); return 1;`, theme);
+  // The page being replaced is marked, so what follows sees only the reloaded one
+  // (a page already on the system theme looks the same as the one it reloads into).
+  const setTheme = async (session, theme) => {
+    await session.execute(
+      `window.__replacedByReload = true; localStorage.setItem("tavorin.theme", arguments[0]); location.reload(); return 1;`,
+      theme,
+    );
+    await session.waitFor(`return !window.__replacedByReload && !!document.querySelector(".desktop-shell")`);
+  };
 
   it("a dark colour-scheme setting gives the dark colours to the system theme only, and a change follows at once", async () => {
     desktopScheme("prefer-dark");
