@@ -42,7 +42,7 @@ std::expected<TextMatrix, CoreError> stamp_matrix(const PdfiumLock& lock, const 
   PageFrame frame;
   float shown_width = 0, shown_height = 0;
   {
-    auto page = open_page(lock, document, static_cast<std::uint32_t>(stamp.page));
+    auto page = open_page_to_read(lock, document, static_cast<std::uint32_t>(stamp.page));
     if (!page) return std::unexpected(page.error());
     frame = page_geometry(api, page->get());
     shown_width = api.FPDF_GetPageWidthF(page->get());

@@ -78,24 +78,24 @@ std::pair<float, float> number_position(NumberPlace place, float margin, float p
   return {left, bottom};
 }
 
-// Moves a number's text object (not yet on a page) to its place on page
-// `index`, measured as it will show; answers the opened page.
-std::expected<PagePtr, CoreError> place_number(const PdfiumLock& lock, const LoadedDocument& document,
-                                               const Numbering& numbering, FPDF_PAGEOBJECT text,
-                                               std::uint32_t index, std::uint64_t page_count) {
-  const PdfiumApi& api = document.api();
-  auto page = open_page(lock, document, index);
-  if (!page) {
-    return std::unexpected(
-        CoreError::no_such_page(index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
-  }
-  const PageFrame frame = page_geometry(api, page->get());
+// The page a number goes on, or the plan's page error.
+std::expected<PagePtr, CoreError> numbered_page(std::expected<PagePtr, CoreError> page, std::uint32_t index,
+                                                std::uint64_t page_count) {
+  if (page) return page;
+  return std::unexpected(
+      CoreError::no_such_page(index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
+}
+
+// Moves a number's text object (not yet on a page) to its place on `page`,
+// measured as it will show.
+std::expected<void, CoreError> place_number(const PdfiumApi& api, const Numbering& numbering, FPDF_PAGE page,
+                                            FPDF_PAGEOBJECT text) {
+  const PageFrame frame = page_geometry(api, page);
   const auto box = page_object_bounds(api, text);
   if (!box) return std::unexpected(step_failed("reading the number's box"));
   const auto [x, y] = number_position(numbering.place, numbering.margin_pt, frame.displayed_width(),
                                       frame.displayed_height(), box->width(), box->height());
-  if (auto moved = place_new_object(api, nullptr, frame, text, x, y); !moved) return std::unexpected(moved.error());
-  return std::move(*page);
+  return place_new_object(api, nullptr, frame, text, x, y);
 }
 
 std::expected<void, CoreError> number_page(const PdfiumLock& lock, LoadedDocument& document, FPDF_FONT font,
@@ -114,8 +114,9 @@ std::expected<void, CoreError> number_page(const PdfiumLock& lock, LoadedDocumen
     return std::unexpected(step_failed("setting the number's colour"));
   }
   // Measured and placed before it joins the page, which is then written once.
-  auto page = place_number(lock, document, numbering, text.get(), index, page_count);
+  auto page = numbered_page(open_page(lock, document, index), index, page_count);
   if (!page) return std::unexpected(page.error());
+  if (auto placed = place_number(api, numbering, page->get(), text.get()); !placed) return placed;
   api.FPDFPage_InsertObject(page->get(), text.release());  // the page owns it now
   return regenerate_page_content(api, page->get());
 }
@@ -162,9 +163,9 @@ std::expected<void, CoreError> numbers_as_overlays(const PdfiumLock& lock, Loade
     if (!text || !api.FPDFText_SetText(text.get(), reinterpret_cast<FPDF_WIDESTRING>(wide.c_str()))) {
       return std::unexpected(step_failed("setting the number's text"));
     }
-    if (auto placed = place_number(lock, document, numbering, text.get(), index, page_count); !placed) {
-      return std::unexpected(placed.error());
-    }
+    auto page = numbered_page(open_page_to_read(lock, document, index), index, page_count);
+    if (!page) return std::unexpected(page.error());
+    if (auto placed = place_number(api, numbering, page->get(), text.get()); !placed) return placed;
     FS_MATRIX matrix{};
     if (!api.FPDFPageObj_GetMatrix(text.get(), &matrix)) return std::unexpected(step_failed("placing the number"));
     overlays.add(index, OverlayText{.text = std::move(wide), .win_ansi = std::move(*bytes),

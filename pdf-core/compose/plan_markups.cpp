@@ -91,7 +91,7 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
 
 std::expected<PdfRect, CoreError> placed_rect(const PdfiumLock& lock, const LoadedDocument& document,
                                               std::uint32_t page_index, const Markup& markup) {
-  auto page = open_page(lock, document, page_index);
+  auto page = open_page_to_read(lock, document, page_index);
   if (!page) return std::unexpected(page.error());
   const PlanPageFrame frame = read_plan_page_frame(document.api(), page->get());
   return place_plan_rect(frame, markup.x, markup.y, markup.width, markup.height, {.min_side = 0.5f});

@@ -84,6 +84,12 @@ void LoadedDocument::end_page_session() {
   session_pages_.reset();
 }
 
+FPDF_PAGE LoadedDocument::open_session_page(std::uint32_t index) const {
+  if (!session_pages_) return nullptr;
+  const auto found = session_pages_->find(index);
+  return found != session_pages_->end() ? found->second.get() : nullptr;
+}
+
 FPDF_PAGE LoadedDocument::session_page(std::uint32_t index) const {
   if (!session_pages_) return nullptr;
   auto found = session_pages_->find(index);

@@ -95,6 +95,8 @@ class LoadedDocument {
   void end_page_session();  // closes the session's pages
   // The session's page `index` (loaded on first use), or null outside a session.
   FPDF_PAGE session_page(std::uint32_t index) const;
+  // The session's page `index` if the session has loaded it already, or null.
+  FPDF_PAGE open_session_page(std::uint32_t index) const;
 
   // A page changed by a live edit stays loaded until the document closes
   // and is lent to every later operation: the engine's content writer may

@@ -6,18 +6,35 @@
 
 namespace tavorin::pdf {
 
-std::expected<PagePtr, CoreError> open_page(const PdfiumLock&, const LoadedDocument& document,
-                                            std::uint32_t index) {
+namespace {
+
+// A page of a session (loaded into it when `into_session`), a kept page, or
+// one loaded for the handle alone.
+std::expected<PagePtr, CoreError> lend_or_load(const LoadedDocument& document, std::uint32_t index,
+                                               bool into_session) {
   const PdfiumApi& api = document.api();
   const int count = api.FPDF_GetPageCount(document.handle());
   if (count <= 0 || index >= static_cast<std::uint32_t>(count)) {
     return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
   }
-  if (FPDF_PAGE lent = document.session_page(index)) return PagePtr(lent, PageCloser{&api, false});
+  FPDF_PAGE lent = into_session ? document.session_page(index) : document.open_session_page(index);
+  if (lent) return PagePtr(lent, PageCloser{&api, false});
   if (FPDF_PAGE kept = document.kept_page(index)) return PagePtr(kept, PageCloser{&api, false});
   FPDF_PAGE page = api.FPDF_LoadPage(document.handle(), static_cast<int>(index));
   if (!page) return std::unexpected(error_from_pdfium(EngineFailure::unknown("loading a page")));
   return PagePtr(page, PageCloser{&api});
+}
+
+}  // namespace
+
+std::expected<PagePtr, CoreError> open_page(const PdfiumLock&, const LoadedDocument& document,
+                                            std::uint32_t index) {
+  return lend_or_load(document, index, true);
+}
+
+std::expected<PagePtr, CoreError> open_page_to_read(const PdfiumLock&, const LoadedDocument& document,
+                                                    std::uint32_t index) {
+  return lend_or_load(document, index, false);
 }
 
 std::expected<PagePtr, CoreError> open_page_to_edit(const PdfiumLock& lock, LoadedDocument& document,

@@ -17,6 +17,13 @@ namespace tavorin::pdf {
 std::expected<PagePtr, CoreError> open_page(const PdfiumLock& lock, const LoadedDocument& document,
                                             std::uint32_t index);
 
+// Opens page `index` only to read it (its boxes, its rotation): a page a
+// session or a live edit holds is lent, any other is loaded and closed with
+// the handle, so reading every page of a long document never keeps them all
+// in memory. Failures as open_page.
+std::expected<PagePtr, CoreError> open_page_to_read(const PdfiumLock& lock, const LoadedDocument& document,
+                                                    std::uint32_t index);
+
 // Opens page `index` of an open document for a live edit: the page stays
 // loaded until the document closes (LoadedDocument::keep_page_loaded), so
 // its object indices never move. Failures as open_page.
