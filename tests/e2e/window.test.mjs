@@ -118,6 +118,18 @@ describe("documents from outside open in tabs", () => {
     });
   });
 
+  it("several files on the command line opened apart each get a tab named after its file, the hidden tabs too", async () => {
+    const IMAGE = join(FIXTURES, "pdflatex-image.pdf");
+    await withSession([FOUR, ONE, IMAGE], async (session) => {
+      await session.waitFor(`return !!document.querySelector(".drop-choice-overlay")`);
+      await click(session, ".drop-choice-actions button:not(.primary)");
+      await waitForTabs(session, ["pdflatex-4-pages.pdf", "minimal-document.pdf", "pdflatex-image.pdf"]);
+      assert.equal(await activeTab(session), "pdflatex-4-pages.pdf");
+      assert.equal(await windowTitle(session), "pdflatex-4-pages.pdf — TavorinPDF");
+      await keepScreenshot(session, "opened-apart");
+    });
+  });
+
   it("a picture that cannot become a page is named with the hint to open it; the PDF beside it opens", async () => {
     await withSession([], async (session) => {
       await session.waitFor(`return !!document.querySelector(".drop")`);

@@ -81,9 +81,11 @@ export function Workspace(props: WorkspaceFrameProps) {
   }, [ws]);
 
   const title = useStore(ws.store, (s) => tabTitle(s, t));
+  // Hidden tabs report theirs too: the tab strip names every tab by it, and
+  // only the active tab's title goes on to the window.
   useEffect(() => {
-    if (active) onTitleChange?.(title);
-  }, [title, active, onTitleChange]);
+    onTitleChange?.(title);
+  }, [title, onTitleChange]);
 
   useKeyMap(active, tools);
   return (
