@@ -3,9 +3,10 @@
 // The engine's page-content writer walks every object of the document each
 // time it writes one page, so a step that touches every page of a long
 // document takes time in the square of its pages. Overlays collect what such
-// a step draws (rectangles, Helvetica text, pictures) with its final geometry, and are
-// then either drawn by the engine (a page written once) or, for pages where
-// nothing drawn later must lie above them, written into the saved file as an
+// a step draws (rectangles, Helvetica text, pictures) with its final
+// geometry, and are then either drawn by the engine (a page written once)
+// or, for pages where nothing drawn later must lie above them, written into
+// the saved file as an
 // incremental update: one new content stream per page drawn over the page's
 // own, one shared font, one graphics state per opacity and one image per
 // picture however many pages show it. The update takes time in proportion
@@ -16,8 +17,8 @@
 #include <cstdint>
 #include <expected>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -75,12 +76,11 @@ class PageOverlays {
   void add(std::uint32_t page, OverlayText text);
   void add(std::uint32_t page, OverlayImage image);
   bool empty() const { return pages_.empty(); }
-  std::uint64_t page_count() const { return pages_.size(); }
   // Moves the overlays of `page` (if any) into `other`.
   void move_page_to(std::uint32_t page, PageOverlays& other);
 
   // Draws every overlay with the engine, each page written once. Call with
-  // the PDFium lock held, inside a page session.
+  // the PDFium lock held.
   std::expected<void, CoreError> draw(const PdfiumLock& lock, LoadedDocument& document) const;
 
   // Appends the overlays to `bytes`, a file the engine saved with
