@@ -130,6 +130,22 @@ describe("documents from outside open in tabs", () => {
     });
   });
 
+  it("with more tabs than the strip holds, a tab takes a click in its middle", async () => {
+    const files = Array.from({ length: 12 }, (_, i) => join(desktop.home, `вкладка-${i + 1}.pdf`));
+    for (const file of files) writeFileSync(file, readFileSync(ONE));
+    await withSession(files, async (session) => {
+      await session.waitFor(`return !!document.querySelector(".drop-choice-overlay")`);
+      await click(session, ".drop-choice-actions button:not(.primary)");
+      await session.waitFor(`return document.querySelectorAll(".tabs-bar .tab").length === 12`);
+      assert.ok(await session.execute(`const bar = document.querySelector(".tabs-bar"); return bar.scrollWidth > bar.clientWidth;`), "the strip overflows");
+      // WebDriver clicks the middle and refuses when something else would take the click there.
+      await click(session, ".tabs-bar .tab:nth-child(3) .tab-name");
+      await session.waitFor(`return document.querySelector(".tabs-bar .tab.current .tab-name")?.textContent === "вкладка-3.pdf"`);
+      await sleep(1500); // the tab now shown lays out its page before the picture
+      await keepScreenshot(session, "many-tabs");
+    });
+  });
+
   it("a picture that cannot become a page is named with the hint to open it; the PDF beside it opens", async () => {
     await withSession([], async (session) => {
       await session.waitFor(`return !!document.querySelector(".drop")`);
