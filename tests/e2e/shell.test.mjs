@@ -103,17 +103,22 @@ describe("commands", () => {
   it("a page picture the page cannot take is refused at once with the reason", async () => {
     await withSession([], async (session) => {
       const opened = await invoke(session, "open_document", { path: A4_PDF, password: null });
-      const outcome = await session.run(`const bridge = window.__TAVORIN_BRIDGE__;
-        delete window.__TAVORIN_BRIDGE__;
-        try {
-          await window.__TAVORIN__.invoke("render_page", { docId: arguments[0], index: 0, width: 1240 });
-          return "answered";
-        } catch (thrown) {
-          return thrown;
-        } finally {
-          window.__TAVORIN_BRIDGE__ = bridge;
-        }`, opened.docId);
-      assert.equal(outcome, "ответ не передан странице: мост страницы не установлен");
+      const refused = "ответ не передан странице: мост страницы не установлен";
+      // A whole page and a side-column thumbnail travel beside the request;
+      // a tiny picture still comes in the body, which needs no bridge.
+      for (const [width, expected] of [[1240, refused], [120, refused], [20, "answered"]]) {
+        const outcome = await session.run(`const bridge = window.__TAVORIN_BRIDGE__;
+          delete window.__TAVORIN_BRIDGE__;
+          try {
+            await window.__TAVORIN__.invoke("render_page", { docId: arguments[0], index: 0, width: arguments[1] });
+            return "answered";
+          } catch (thrown) {
+            return thrown;
+          } finally {
+            window.__TAVORIN_BRIDGE__ = bridge;
+          }`, opened.docId, width);
+        assert.equal(outcome, expected, `${width} px`);
+      }
     });
   });
 

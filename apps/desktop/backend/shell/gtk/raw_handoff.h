@@ -16,8 +16,11 @@
 
 namespace tavorin::shell {
 
-// Answers smaller than this travel in the response body.
-inline constexpr std::size_t kHandoffMinimumBytes = 256 * 1024;
+// Answers smaller than this travel in the response body. The scheme hands a
+// body over in 8 KB pieces, one trip through the main loop each, so from a
+// few pieces on (a side-column thumbnail is about 80 KB) the memory file is
+// quicker; below that its extra message costs more than it saves.
+inline constexpr std::size_t kHandoffMinimumBytes = 32 * 1024;
 
 // The message the helper in the web process listens for: parameters (tt)
 // = (delivery number, byte count), one descriptor. The helper replies with
