@@ -73,15 +73,29 @@ describe("ThumbnailRenderer", () => {
     expect(renderer.get("3:1:120")).not.toBeNull();
   });
 
-  it("drops the old pending requests for a new list but finishes the render in flight", async () => {
+  it("keeps the next page sent while one renders, and sends another as each is answered, with no timer between", async () => {
+    vi.useFakeTimers();
+    const { calls, renderer, seen } = setup();
+    renderer.request([req(1, 0), req(2, 1), req(3, 2), req(4, 3)]);
+    await flushPromises();
+    expect(calls.map((c) => c.index)).toEqual([1, 2]);
+    // An answer arrives from the backend: the next page goes out at once.
+    await vi.advanceTimersByTimeAsync(0);
+    calls[0].answer.resolve({ width: 1, height: 1, rgba: new Uint8Array(4) });
+    await flushPromises();
+    expect(calls.map((c) => c.index)).toEqual([1, 2, 3]);
+    expect(seen).toEqual(["3:1:120"]);
+  });
+
+  it("drops the old pending requests for a new list but finishes the renders in flight", async () => {
     const { calls, renderer, seen, answerAll } = setup();
     renderer.request([req(1), req(2), req(3)]);
     await flushPromises();
-    expect(calls.map((c) => c.index)).toEqual([1]);
+    expect(calls.map((c) => c.index)).toEqual([1, 2]);
     renderer.request([req(7)]);
     await answerAll();
-    expect(calls.map((c) => c.index)).toEqual([1, 7]);
-    expect(seen).toEqual(["3:1:120", "3:7:120"]);
+    expect(calls.map((c) => c.index)).toEqual([1, 2, 7]);
+    expect(seen).toEqual(["3:1:120", "3:2:120", "3:7:120"]);
   });
 
   it("evicts the least recently read picture, not the oldest stored, and never one shown now", async () => {
@@ -113,31 +127,32 @@ describe("ThumbnailRenderer", () => {
     expect(seen).toEqual(["3:3:120"]);
   });
 
-  it("yields to the event loop after 8 ms of work", async () => {
+  it("yields to the event loop after 8 ms of work that never reached it", async () => {
     vi.useFakeTimers();
     let clock = 0;
     const { calls, renderer } = setup(240, () => clock);
-    renderer.request([req(1), req(2)]);
+    renderer.request([req(1), req(2), req(3)]);
     await flushPromises();
     clock = 9;
     calls[0].answer.resolve({ width: 1, height: 1, rgba: new Uint8Array(4) });
     await flushPromises();
-    expect(calls).toHaveLength(1);
-    await vi.advanceTimersByTimeAsync(0);
     expect(calls).toHaveLength(2);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(calls).toHaveLength(3);
   });
 
   it("clear empties the pending set and releases every picture; a render finishing later is not kept", async () => {
     const { calls, renderer, closed, answerAll } = setup();
     renderer.request([req(1), req(2)]);
     await answerAll();
-    renderer.request([req(3), req(4)]);
+    renderer.request([req(3), req(4), req(5)]);
     await flushPromises();
     renderer.clear();
     calls[2].answer.resolve({ width: 3, height: 1, rgba: new Uint8Array(12) });
+    calls[3].answer.resolve({ width: 4, height: 1, rgba: new Uint8Array(16) });
     await flushPromises();
-    expect(closed.sort()).toEqual(["1", "2", "3"]);
+    expect(closed.sort()).toEqual(["1", "2", "3", "4"]);
     expect(renderer.size).toBe(0);
-    expect(calls).toHaveLength(3);
+    expect(calls).toHaveLength(4);
   });
 });

@@ -3,7 +3,13 @@
 // see, nearest first, one at a time, and a least-recently-used cache. Keys
 // carry the page's edit counter, so a page changed by a live edit is drawn
 // anew. Pictures the lists show now are never evicted.
+//
+// The backend renders one command at a time, in the order they arrive; the
+// trip of a request and of its answer takes longer than drawing a small page.
+// So the next thumbnail is sent while one renders: the backend goes from one
+// to the next without waiting for the page in between.
 import type { DocumentHandle } from "../engine/documentHandle";
+import type { RenderedPage } from "../engine/render";
 import { makePicture as defaultMakePicture, type Picture, type PictureMaker } from "../shared/raster";
 import { RANK_THUMBNAILS, renderQueue as defaultQueue, type RenderQueue } from "../view/pictures/renderQueue";
 
@@ -12,8 +18,10 @@ import { RANK_THUMBNAILS, renderQueue as defaultQueue, type RenderQueue } from "
  * (21 columns of 13 rows of cells near the view) beside a side column.
  */
 export const THUMBNAIL_CAPACITY = 320;
-/** The pump yields to the event loop after this much work. */
+/** The pump yields to the event loop after this much work without reaching it. */
 export const PUMP_SLICE_MS = 8;
+/** Thumbnails sent to the backend at once: one rendering, the next one waiting behind it. */
+export const THUMBNAILS_IN_FLIGHT = 2;
 
 /** "source:pageIndex:width", and ":r<revision>" once the page was edited live. */
 export function thumbKey(source: number, pageIndex: number, width: number, revision = 0): string {
@@ -45,7 +53,10 @@ export class ThumbnailRenderer {
   /** Keys of the last request list: on screen now, never evicted. */
   #shown = new Set<string>();
   #order = 0;
-  #pumping = false;
+  #running = 0;
+  /** When the pump's current stretch of work without an event loop turn began, or null after a turn. */
+  #sliceStart: number | null = null;
+  #resumeTimer: ReturnType<typeof setTimeout> | null = null;
   #generation = 0;
 
   constructor(options: ThumbnailOptions = {}) {
@@ -85,7 +96,7 @@ export class ThumbnailRenderer {
       if (this.#cache.has(request.key)) continue;
       this.#pending.set(request.key, { ...request, order: (this.#order += 1) });
     }
-    void this.#pump();
+    this.#pump();
   }
 
   /** Empties the pending set and the cache (every picture released). */
@@ -128,43 +139,58 @@ export class ThumbnailRenderer {
     return best;
   }
 
-  async #pump(): Promise<void> {
-    if (this.#pumping) return;
-    this.#pumping = true;
-    try {
-      let sliceStart = this.#now();
-      for (let request = this.#takeNext(); request; request = this.#takeNext()) {
-        const handle = this.#documents.get(request.source);
-        if (!handle) continue;
-        const generation = this.#generation;
-        try {
-          const { pageIndex, width, priority } = request;
-          const page = await this.#queue.schedule({
-            rank: () => RANK_THUMBNAILS + priority,
-            run: (signal) => handle.renderPage(pageIndex, { kind: "width", width }, signal),
-          });
-          // The kept copy is made while the next page renders: the backend is not kept waiting.
-          const key = request.key;
-          this.#makePicture(page).then(
-            (picture) => {
-              if (generation !== this.#generation) picture.close();
-              else {
-                this.#store(key, picture);
-                for (const listener of [...this.#listeners]) listener(key, picture);
-              }
-            },
-            () => undefined,
-          );
-        } catch {
-          // a failed render is dropped; the row keeps its placeholder
-        }
-        if (this.#now() - sliceStart > PUMP_SLICE_MS) {
-          await new Promise((resume) => setTimeout(resume, 0));
-          sliceStart = this.#now();
-        }
-      }
-    } finally {
-      this.#pumping = false;
+  // Sends requests, best first, until THUMBNAILS_IN_FLIGHT are out; each
+  // one settled sends the next at once. Answers that come from the backend
+  // pass through the event loop anyway; only a run settled without it (a
+  // closed document refusing every page) is broken up by a timer.
+  #pump(): void {
+    if (this.#resumeTimer !== null) return;
+    if (this.#sliceStart === null) {
+      this.#sliceStart = this.#now();
+      setTimeout(() => (this.#sliceStart = null), 0);
+    } else if (this.#now() - this.#sliceStart > PUMP_SLICE_MS) {
+      this.#resumeTimer = setTimeout(() => {
+        this.#resumeTimer = null;
+        this.#sliceStart = null;
+        this.#pump();
+      }, 0);
+      return;
     }
+    while (this.#running < THUMBNAILS_IN_FLIGHT) {
+      const request = this.#takeNext();
+      if (!request) return;
+      const handle = this.#documents.get(request.source);
+      if (!handle) continue;
+      this.#running += 1;
+      void this.#render(handle, request).finally(() => {
+        this.#running -= 1;
+        this.#pump();
+      });
+    }
+  }
+
+  async #render(handle: ThumbnailSource, request: ThumbnailRequest): Promise<void> {
+    const generation = this.#generation;
+    const { key, pageIndex, width, priority } = request;
+    let page: RenderedPage;
+    try {
+      page = await this.#queue.schedule({
+        rank: () => RANK_THUMBNAILS + priority,
+        run: (signal) => handle.renderPage(pageIndex, { kind: "width", width }, signal),
+      });
+    } catch {
+      return; // a failed render is dropped; the row keeps its placeholder
+    }
+    // The kept copy is made while the next page renders: the backend is not kept waiting.
+    this.#makePicture(page).then(
+      (picture) => {
+        if (generation !== this.#generation) picture.close();
+        else {
+          this.#store(key, picture);
+          for (const listener of [...this.#listeners]) listener(key, picture);
+        }
+      },
+      () => undefined,
+    );
   }
 }
