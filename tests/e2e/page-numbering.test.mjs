@@ -67,6 +67,17 @@ describe("page numbering", () => {
       const dialog = 'document.querySelector(".settings.numbering")';
       await clickFound(session, button("1 / 24", dialog));
       await session.waitFor(`return ${dialog}.querySelector(".numbering-formats button.active")?.textContent === "1 / 24"`);
+      // The chosen look and place stand out from the others.
+      for (const row of [".numbering-formats", ".numbering-places"]) {
+        const [chosen, others] = await session.execute(
+          `const buttons = [...${dialog}.querySelectorAll(arguments[0] + " button")];
+           const look = (b) => getComputedStyle(b).backgroundColor + " " + getComputedStyle(b).borderColor;
+           return [buttons.filter((b) => b.getAttribute("aria-pressed") === "true").map(look), buttons.filter((b) => b.getAttribute("aria-pressed") !== "true").map(look)];`,
+          row,
+        );
+        assert.equal(chosen.length, 1, row);
+        assert.ok(!others.includes(chosen[0]), `${row}: the chosen button looks like the others (${chosen[0]})`);
+      }
       // Every choice is sent at once: the tab is numbered now, so the main
       // button reads "Готово" and removing is offered.
       await session.waitFor(`return [...${dialog}.querySelectorAll("button")].some((b) => b.textContent.trim() === "Убрать нумерацию")`);
