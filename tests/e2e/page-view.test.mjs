@@ -169,4 +169,39 @@ describe("the page view in the window", () => {
     const overlap = Math.min(mark.y + mark.h / 2, word.y + word.h / 2) - Math.max(mark.y - mark.h / 2, word.y - word.h / 2);
     assert.ok(overlap >= 0.6 * mark.h, JSON.stringify(boxes));
   });
+
+  it("draws the side column's thumbnails in page order, each one the page's own picture", async () => {
+    // The thumbnail renders asked of the backend, in the order they leave the page.
+    await session.execute(`
+      window.__thumbAsks = [];
+      const plain = window.fetch;
+      window.fetch = (url, init) => {
+        if (/render_page/.test(String(url))) {
+          try { const { index, width } = JSON.parse(init.body); window.__thumbAsks.push({ index, width }); } catch {}
+        }
+        return plain(url, init);
+      };
+      return 1;`);
+    await harness("set", { sidebarShown: true, sidebarMode: "thumbs", current: 0 });
+    await harness("openSample");
+    await waitDrawn(1);
+    await session.waitFor(`const sheets = document.querySelectorAll(".thumb .thumb-sheet");
+      return sheets.length >= 6 && document.querySelectorAll(".thumb .thumb-sheet.pending").length === 0`, 30_000);
+    const drawnThumbs = await session.execute(`
+      return [...document.querySelectorAll(".thumb")].map((row) => {
+        const canvas = row.querySelector(".thumb-canvas");
+        const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+        let ink = 0;
+        for (let i = 0; i < data.length; i += 4) if (data[i] < 160 && data[i + 3] > 0) ink += 1;
+        return { number: Number(row.querySelector(".thumb-number").textContent), width: canvas.width, ink };
+      });`);
+    const width = drawnThumbs[0].width;
+    assert.ok(width >= 120, JSON.stringify(drawnThumbs));
+    for (const thumb of drawnThumbs) assert.ok(thumb.width === width && thumb.ink > 50, JSON.stringify(thumb));
+    // Nearest the current page (the first) first: page order, each page once.
+    const asked = (await session.execute("return window.__thumbAsks")).filter((ask) => ask.width === width).map((ask) => ask.index);
+    assert.deepEqual(asked, drawnThumbs.map((thumb) => thumb.number - 1));
+    await screenshot("page-view-side-column-thumbnails");
+    assert.deepEqual(await session.execute("return window.__errors"), []);
+  });
 });
