@@ -20,7 +20,9 @@ before(async () => {
   desktop = await Desktop.start();
   driver = await desktop.driver();
   session = await driver.session([]);
-  await session.execute(`location.hash = "#view-harness"; location.reload(); return 1;`);
+  // Reloaded after the script has answered: a page going away while the
+  // driver reads the answer makes the answer unreadable.
+  await session.execute(`location.hash = "#view-harness"; setTimeout(() => location.reload(), 50); return 1;`);
   await session.waitFor("return !!window.__TAVORIN_VIEW_HARNESS__");
 });
 after(async () => {
