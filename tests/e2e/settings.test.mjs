@@ -235,10 +235,11 @@ describe("the system theme follows the desktop", () => {
   }
 
   // The page being replaced is marked, so what follows sees only the reloaded one
-  // (a page already on the system theme looks the same as the one it reloads into).
+  // (a page already on the system theme looks the same as the one it reloads into);
+  // it reloads after the script has answered, so the answer stays readable.
   const setTheme = async (session, theme) => {
     await session.execute(
-      `window.__replacedByReload = true; localStorage.setItem("tavorin.theme", arguments[0]); location.reload(); return 1;`,
+      `window.__replacedByReload = true; localStorage.setItem("tavorin.theme", arguments[0]); setTimeout(() => location.reload(), 50); return 1;`,
       theme,
     );
     await session.waitFor(`return !window.__replacedByReload && !!document.querySelector(".desktop-shell")`);
