@@ -101,8 +101,10 @@ try {
           field.dispatchEvent(new Event("input", { bubbles: true }));
           const listed = ${waitUntil("started", `return document.querySelectorAll(".search-hit").length > 0`, 20000)};
           watch.disconnect();
+          // A long list shows its first rows at once and the rest a frame later.
+          const whole = ${waitUntil("started", `const rows = document.querySelectorAll(".search-hit").length; const named = /(\\d+)\\D*$/.exec(document.querySelector(".search-count").textContent); return named !== null && rows === Number(named[1]);`, 20000)};
           const request = window.__searches[window.__searches.length - 1];
-          return { listed, count: document.querySelectorAll(".search-hit").length, sent: request ? request.sent - started : -1, inRequest: request ? request.answered - request.sent : -1, committed: committed - started, answered: request ? request.answered - started : -1 };`, word);
+          return { listed, count: document.querySelectorAll(".search-hit").length, sent: request ? request.sent - started : -1, inRequest: request ? request.answered - request.sent : -1, committed: committed - started, answered: request ? request.answered - started : -1, whole };`, word);
       const alone = await page(`
           const opened = await window.__TAVORIN__.invoke("open_document", { path: arguments[1], password: null });
           const docId = opened.docId;
@@ -116,7 +118,7 @@ try {
           own.sort((a, b) => a - b);
           return own[1];`, word, path);
       if (shown.listed < 0) throw new Error(`no hits listed for "${word}"`);
-      runs.push({ word, listed: shown.listed, count: shown.count, sent: shown.sent, inRequest: shown.inRequest, toDom: shown.committed - shown.answered, own: alone });
+      runs.push({ word, listed: shown.listed, count: shown.count, sent: shown.sent, inRequest: shown.inRequest, toDom: shown.committed - shown.answered, whole: shown.whole - shown.answered, own: alone });
     }
   }
   for (const word of words) {
@@ -129,7 +131,7 @@ try {
     const added = listed - inRequest - SETTLE_MS;
     console.log(`  search "${word}" over ${PAGES} pages: ${mine[0].count} hits listed ${ms(listed - SETTLE_MS)} after the ${SETTLE_MS} ms pause`);
     console.log(`    request sent ${ms(sent - SETTLE_MS)} after the pause, answered in ${ms(inRequest)}; search_text alone on an idle backend ${ms(own)}`);
-    console.log(`    hits in the page's document ${ms(median(mine.map((r) => r.toDom)))} after the answer`);
+    console.log(`    hits in the page's document ${ms(median(mine.map((r) => r.toDom)))} after the answer, all ${mine[0].count} rows ${ms(median(mine.map((r) => r.whole)))} after it`);
     console.log(`    the page adds ${ms(added)}   target < ${SEARCH_TARGET_MS} ms: ${added < SEARCH_TARGET_MS ? "met" : "MISSED"}`);
   }
   await session.command("POST", "/actions", {

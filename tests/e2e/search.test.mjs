@@ -27,7 +27,13 @@ describe("search panel", () => {
       await keys(session, ["f"], ["\uE009"]);
       await session.waitFor(`return document.activeElement?.closest(".search-panel") != null`, 5_000);
       await keys(session, [..."information"]);
-      await session.waitFor(`return document.querySelectorAll(".search-hit").length >= 2`, 10_000);
+      // A long list shows its first rows at once and the rest a frame later: wait for all of them.
+      await session.waitFor(
+        `const rows = document.querySelectorAll(".search-hit").length;
+         const named = /(\\d+)\\D*$/.exec(document.querySelector(".search-count")?.textContent ?? "");
+         return rows >= 2 && named !== null && rows === Number(named[1]);`,
+        10_000,
+      );
       const listed = await session.execute(
         `return [...document.querySelectorAll(".search-hit")].map((b) => [b.querySelector(".search-page").textContent, b.querySelector(".search-context").textContent]);`,
       );

@@ -5,6 +5,31 @@ import type { SearchHit } from "../engine/wire";
 import { useT } from "../i18n";
 import { SEARCH_LIMIT, SEARCH_SETTLE_MS } from "./searchRun";
 
+/**
+ * Rows listed with a new answer: more than the list's view holds. Laying
+ * out all 300 rows at once held the first frame back by tens of
+ * milliseconds; the rest follow once that frame is painted.
+ */
+export const FIRST_ROWS = 50;
+
+/** The hits whose rows are listed: a new long list first shows its first rows. */
+function useListedHits(hits: readonly SearchHit[]): readonly SearchHit[] {
+  const [whole, setWhole] = useState<readonly SearchHit[] | null>(null);
+  useEffect(() => {
+    if (hits.length <= FIRST_ROWS) return;
+    // A timer set in a frame callback runs after that frame's painting.
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setWhole(hits), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [hits]);
+  return whole === hits || hits.length <= FIRST_ROWS ? hits : hits.slice(0, FIRST_ROWS);
+}
+
 export type SearchPanelProps = {
   hits: readonly SearchHit[];
   query: string;
@@ -25,6 +50,7 @@ export function SearchPanel(props: SearchPanelProps) {
   const t = useT();
   const { hits, busy, searched, active, onStep, onClose, onQueryChange } = props;
   const [draft, setDraft] = useState(props.query);
+  const listed = useListedHits(hits);
   const field = useRef<HTMLInputElement>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const latestChange = useRef(onQueryChange);
@@ -126,7 +152,7 @@ export function SearchPanel(props: SearchPanelProps) {
         </div>
       )}
       <div className="search-list">
-        {hits.map((hit, i) => (
+        {listed.map((hit, i) => (
           <button
             type="button"
             key={i}
