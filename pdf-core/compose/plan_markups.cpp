@@ -42,18 +42,17 @@ std::expected<std::uint32_t, CoreError> page_number(const Markup& markup) {
 }
 
 // Blanks the text objects the rectangle touches and removes the other
-// objects lying wholly inside it (edges included).
+// objects lying wholly inside it (edges included), on the open `page`; the
+// caller writes the page.
 std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedDocument& document,
-                                           std::uint32_t page_index, const PdfRect& rect) {
+                                           const PagePtr& page, std::uint32_t page_index, const PdfRect& rect) {
   const PdfiumApi& api = document.api();
-  auto page = open_page(lock, document, page_index);
-  if (!page) return std::unexpected(engine_step("opening the page to cover"));
   std::vector<FPDF_PAGEOBJECT> to_blank;
   std::vector<FPDF_PAGEOBJECT> covered;  // blanked or removed
   std::vector<std::uint32_t> to_remove;
   std::vector<std::uint32_t> touched;  // every object changed, by index
   for (int index = 0;; ++index) {
-    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), index);
+    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page.get(), index);
     if (!object) break;
     const auto box = page_object_bounds(api, object);
     if (!box) continue;  // never covered
@@ -71,7 +70,7 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
   }
   // Blanking and removing write the page anew; refuse rather than lose what
   // the engine cannot write back (inline pictures, "sh" shadings).
-  if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(), page_index, touched); !safe) {
+  if (auto safe = check_regeneration_keeps_objects(lock, document, page.get(), page_index, touched); !safe) {
     return safe;
   }
   for (FPDF_PAGEOBJECT object : covered) drop_text_properties(api, object);
@@ -82,11 +81,10 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
     }
   }
   for (auto it = to_remove.rbegin(); it != to_remove.rend(); ++it) {
-    auto removed = remove_page_object_at(api, page->get(), *it);
+    auto removed = remove_page_object_at(api, page.get(), *it);
     if (!removed) return std::unexpected(error_from_pdfium_text(removed.error()));
   }
-  if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(engine_step("regenerating the page"));
-  return remove_covered_annotations(lock, document, page->get(), rect);
+  return {};
 }
 
 std::expected<PdfRect, CoreError> placed_rect(const PdfiumLock& lock, const LoadedDocument& document,
@@ -111,20 +109,22 @@ std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocume
     return {};
   }
 
-  if (markup.kind == MarkupKind::Cover) {
-    if (auto cleared = clear_under(lock, document, *page_index, rect); !cleared) return cleared;
-  }
-
-  auto path = filled_rectangle(api, OverlayRectangle{rect, markup.color, opacity_to_alpha(markup.opacity)});
-  if (!path) return std::unexpected(path.error());
   auto page = open_page(lock, document, *page_index);
   if (!page) return std::unexpected(page.error());
+  // A cover clears what lies under it first; the page is then written once
+  // with both changes (each writing walks the whole document).
+  if (markup.kind == MarkupKind::Cover) {
+    if (auto cleared = clear_under(lock, document, *page, *page_index, rect); !cleared) return cleared;
+  }
+  auto path = filled_rectangle(api, OverlayRectangle{rect, markup.color, opacity_to_alpha(markup.opacity)});
+  if (!path) return std::unexpected(path.error());
   api.FPDFPage_InsertObject(page->get(), path->release());  // the page owns it now
-  // Written once for the insertion and once more before the page closes, as
+  // Written once for the changes and once more before the page closes, as
   // every page the plan changes is.
   if (!api.FPDFPage_GenerateContent(page->get()) || !api.FPDFPage_GenerateContent(page->get())) {
     return std::unexpected(engine_step("regenerating the page"));
   }
+  if (markup.kind == MarkupKind::Cover) return remove_covered_annotations(lock, document, page->get(), rect);
   return {};
 }
 
