@@ -12,8 +12,10 @@
 #include <sstream>
 
 #include "compose/apply_edit_plan.h"
+#include "compose/save_document.h"
 #include "signature/extracted_signature.h"
 #include "document/open_file.h"
+#include "testing/open_documents.h"
 #include "testing/pdf_builder.h"
 #include "testing/peer_readers.h"
 #include "testing/test_support.h"
@@ -166,6 +168,50 @@ TEST(PageOverlays, WrittenIntoTheSavedFileTheyShowAsTheEngineDrawsThem) {
       EXPECT_LE(differing(*ours, *engine), 12);
       EXPECT_GT(differing(*ours, *plain), 100);
     }
+  }
+}
+
+// The engine's drawing of overlays stands in when a saved file cannot take
+// the update: both show the same.
+TEST(PageOverlays, DrawnByTheEngineTheyShowAsWrittenIntoTheFile) {
+  testing::TempDir dir;
+  const std::string pdf = varied_document();
+  auto picture = std::make_shared<const OverlayPicture>([] {
+    const ExtractedSignature drawn = banner();
+    return OverlayPicture{drawn.width, drawn.height, drawn.rgba};
+  }());
+  PageOverlays overlays;
+  for (std::uint32_t page = 0; page < 5; ++page) {
+    overlays.add(page, OverlayRectangle{{60, 100, 400, 160}, {0, 160, 80}, 140});
+    overlays.add(page, OverlayText{u"Nr. 7", "Nr. 7", 18, {0, 0, 200}, {1, 0, 0, 1, 300, 60}});
+    overlays.add(page, OverlayImage{picture, {180, 104, -60, 90, 250, 400}});
+  }
+  auto save = [&](const fs::path& path, bool drawn) {
+    auto opened = testing::open_built_pdf(pdf);
+    ASSERT_TRUE(opened);
+    PdfiumLock lock;
+    LoadedDocument& document = opened->loaded_mut();
+    if (drawn) {
+      ASSERT_TRUE(overlays.draw(lock, document).has_value());
+    }
+    BufferWriter buffer;
+    ASSERT_TRUE(save_document_to_writer(lock, document, buffer).has_value());
+    if (!drawn) {
+      ASSERT_TRUE(overlays.append_to(buffer.bytes(), 5));
+    }
+    testing::write_file(path, std::string(buffer.bytes().begin(), buffer.bytes().end()));
+  };
+  save(dir / "update.pdf", false);
+  save(dir / "drawn.pdf", true);
+  testing::write_file(dir / "plain.pdf", pdf);
+  for (int page = 0; page < 5; ++page) {
+    SCOPED_TRACE(page);
+    const auto ours = testing::render_with_engine(dir / "update.pdf", page, 48);
+    const auto engine = testing::render_with_engine(dir / "drawn.pdf", page, 48);
+    const auto plain = testing::render_with_engine(dir / "plain.pdf", page, 48);
+    ASSERT_TRUE(ours && engine && plain);
+    EXPECT_LE(differing(*ours, *engine), 12);
+    EXPECT_GT(differing(*engine, *plain), 300);
   }
 }
 
