@@ -202,6 +202,25 @@ describe("closing the window", () => {
   });
 });
 
+describe("the side column", () => {
+  it("its head's menu shows whole over the page beside the narrow column and takes clicks there", async () => {
+    await withSession([FOUR], async (session) => {
+      await session.waitFor(`return !!document.querySelector(".sidebar-head-button")`);
+      await click(session, ".sidebar-head-button");
+      await session.waitFor(`return !!document.querySelector(".sidebar-menu")`);
+      const reach = await session.execute(`const menu = document.querySelector(".sidebar-menu").getBoundingClientRect();
+        const column = document.querySelector(".sidebar-box").getBoundingClientRect();
+        const hit = document.elementFromPoint(menu.right - 6, menu.top + menu.height / 2);
+        return { wider: menu.right > column.right, onTop: !!hit?.closest(".sidebar-menu") };`);
+      assert.deepEqual(reach, { wider: true, onTop: true });
+      await keepScreenshot(session, "side-menu");
+      // WebDriver clicks the middle and refuses when something else would take the click there.
+      await click(session, ".sidebar-menu [role=menuitem]");
+      await session.waitFor(`return !!document.querySelector(".sidebar-show")`);
+    });
+  });
+});
+
 describe("keys", () => {
   it("the page's shortcuts reach the page; GTK takes none of them", async () => {
     await withSession([], async (session) => {
