@@ -81,7 +81,15 @@ export const StampLayer = memo(function StampLayer(props: StampLayerProps) {
               <span
                 className="stamp-handle"
                 aria-label={t("Размер")}
-                onPointerDown={(event) => startDrag(event, (dx) => props.onResize(index, sizeStamp(stamp.width, dx, props.paper.width)))}
+                onPointerDown={(event) =>
+                  startDrag(event, (dx) => {
+                    const width = sizeStamp(stamp.width, dx, props.paper.width);
+                    props.onResize(index, width);
+                    // The handle is the lower-right corner: the upper edge stays where it was.
+                    const grown = stampHeight(width, picture, props.shown) - stampHeight(stamp.width, picture, props.shown);
+                    props.onMove(index, stamp.x, clamp(stamp.y - grown, 0, 1));
+                  })
+                }
               />
             )}
           </div>
