@@ -1,5 +1,5 @@
 // The small form for typing a text, a note or a callout at a point of a page.
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { Rgb } from "../engine/editPlan";
 import { useT } from "../i18n";
 
@@ -22,6 +22,15 @@ export function TextPopup({ left, top, color, askSize, initialText, initialSize,
   const [text, setText] = useState(initialText ?? "");
   const [size, setSize] = useState(initialSize ?? 14);
   const area = useRef<HTMLTextAreaElement>(null);
+  const form = useRef<HTMLFormElement>(null);
+  // Near the page's right edge the popup moves left so that its buttons stay on the page.
+  const [shift, setShift] = useState(0);
+  useLayoutEffect(() => {
+    const page = form.current?.parentElement;
+    if (!form.current || !page) return;
+    const over = left + form.current.offsetWidth - page.clientWidth;
+    setShift(over > 0 ? Math.min(over, left) : 0);
+  }, [left]);
   useEffect(() => area.current?.focus(), []);
   const blank = text.trim() === "";
 
@@ -36,8 +45,9 @@ export function TextPopup({ left, top, color, askSize, initialText, initialSize,
 
   return (
     <form
+      ref={form}
       className="text-overlay"
-      style={{ left: `${left}px`, top: `${top}px` }}
+      style={{ left: `${left - shift}px`, top: `${top}px` }}
       onKeyDown={onKeyDown}
       onPointerDown={stop}
       onMouseDown={stop}
