@@ -217,6 +217,9 @@ describe("the side column", () => {
       // WebDriver clicks the middle and refuses when something else would take the click there.
       await click(session, ".sidebar-menu [role=menuitem]");
       await session.waitFor(`return !!document.querySelector(".sidebar-show")`);
+      // The column's state is remembered: shown again, so later tests see the usual layout.
+      await click(session, ".sidebar-show");
+      await session.waitFor(`return !!document.querySelector(".sidebar-head-button")`);
     });
   });
 });
