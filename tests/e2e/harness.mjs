@@ -241,6 +241,23 @@ export async function screenshot(session, name) {
   writeFileSync(join(folder, `${name}.png`), Buffer.from(png, "base64"));
 }
 
+/**
+ * Runs `test` in a fresh session of `driver` opened with `args` and closes
+ * the session afterwards; a failing test leaves a screenshot named
+ * `failureShot` (when given) in build/e2e-screens.
+ */
+export async function inSession(driver, args, test, failureShot = null) {
+  const session = await driver.session(args);
+  try {
+    return await test(session);
+  } catch (error) {
+    if (failureShot) await screenshot(session, failureShot).catch(() => undefined);
+    throw error;
+  } finally {
+    await session.close();
+  }
+}
+
 /** Waits until the application has written `path`, then a little longer for the writer to finish. */
 export async function waitForFile(path, timeoutMs = 15_000) {
   const end = Date.now() + timeoutMs;

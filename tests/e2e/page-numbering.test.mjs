@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, keys, screenshot, sleep, waitForFile } from "./harness.mjs";
+import { Desktop, inSession, FIXTURES, keys, screenshot, sleep, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const CTRL = "\uE009";
@@ -23,17 +23,7 @@ after(async () => {
   await desktop?.stop();
 });
 
-async function withSession(args, test) {
-  const session = await driver.session(args);
-  try {
-    return await test(session);
-  } catch (error) {
-    await screenshot(session, "page-numbering-failure").catch(() => undefined);
-    throw error;
-  } finally {
-    await session.close();
-  }
-}
+const withSession = (args, test) => inSession(driver, args, test, "page-numbering-failure");
 
 /**
  * Clicks the first element that `finder` (a function body answering an

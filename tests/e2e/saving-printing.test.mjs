@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, keys, screenshot, sleep, waitForFile } from "./harness.mjs";
+import { Desktop, inSession, FIXTURES, keys, screenshot, sleep, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const ONE = join(FIXTURES, "minimal-document.pdf");
@@ -27,14 +27,7 @@ after(async () => {
   await desktop?.stop();
 });
 
-async function withSession(args, test) {
-  const session = await driver.session(args);
-  try {
-    return await test(session);
-  } finally {
-    await session.close();
-  }
-}
+const withSession = (args, test) => inSession(driver, args, test);
 
 const invoke = (session, command, args = {}) =>
   session.run("return await window.__TAVORIN__.invoke(arguments[0], arguments[1]);", command, args);

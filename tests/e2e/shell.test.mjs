@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, sleep } from "./harness.mjs";
+import { Desktop, inSession, FIXTURES, sleep } from "./harness.mjs";
 
 const PDF = join(FIXTURES, "minimal-document.pdf");
 const OTHER_PDF = join(FIXTURES, "pdflatex-4-pages.pdf");
@@ -21,15 +21,7 @@ after(async () => {
   await desktop?.stop();
 });
 
-// Runs `test` with a fresh application session.
-async function withSession(args, test) {
-  const session = await driver.session(args);
-  try {
-    return await test(session);
-  } finally {
-    await session.close();
-  }
-}
+const withSession = (args, test) => inSession(driver, args, test);
 
 const invoke = (session, command, args = {}) =>
   session.run("return await window.__TAVORIN__.invoke(arguments[0], arguments[1]);", command, args);

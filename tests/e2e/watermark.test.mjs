@@ -10,7 +10,7 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, keys, screenshot, sleep, waitForFile } from "./harness.mjs";
+import { Desktop, inSession, FIXTURES, keys, screenshot, sleep, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const CTRL = "\uE009";
@@ -26,17 +26,7 @@ after(async () => {
   await desktop?.stop();
 });
 
-async function withSession(args, test) {
-  const session = await driver.session(args);
-  try {
-    return await test(session);
-  } catch (error) {
-    await screenshot(session, "watermark-failure").catch(() => undefined);
-    throw error;
-  } finally {
-    await session.close();
-  }
-}
+const withSession = (args, test) => inSession(driver, args, test, "watermark-failure");
 
 /**
  * Clicks with the pointer the first element that `finder` (a function body
