@@ -41,7 +41,8 @@ FolderGraph read_folder_graph(const fs::path& root) {
     const fs::path relative = entry.path().lexically_relative(root);
     const std::string name = relative.filename().string();
     const bool source = name.ends_with(".h") || name.ends_with(".cpp") || name.ends_with(".c");
-    if (!source || name.ends_with("_test.cpp") || std::distance(relative.begin(), relative.end()) < 2) continue;
+    if (!source || name.ends_with("_test.cpp") || std::distance(relative.begin(), relative.end()) < 2)
+      continue;
     const std::string folder = relative.begin()->string();
     if (folder == "testing") continue;
     graph[folder];
@@ -106,7 +107,8 @@ TEST(FolderLayers, ACycleThroughThreeFoldersIsFoundAndNamed) {
   fs::create_directories(root / "high");
   fs::create_directories(root / "testing");
   testing::write_file(root / "low/a.h", "#pragma once\n  #  include \"high/c.h\"\n");
-  testing::write_file(root / "middle/b.cpp", "#include \"middle/b.h\"\n#include \"low/a.h\"\n#include <vector>\n");
+  testing::write_file(root / "middle/b.cpp",
+                      "#include \"middle/b.h\"\n#include \"low/a.h\"\n#include <vector>\n");
   testing::write_file(root / "high/c.cpp", "#include \"middle/b.h\"\n");
   // Tests and test helpers reach anywhere without making a cycle.
   testing::write_file(root / "low/a_test.cpp", "#include \"middle/b.h\"\n");

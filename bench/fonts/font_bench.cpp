@@ -45,7 +45,9 @@ using Backend = bench::BenchBackend;
 using bench::median_ms;
 using bench::tool_output;
 
-std::size_t count_lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t count_lines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 std::string bytes_array(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -72,10 +74,12 @@ bool system_fonts(int runs) {
   std::string listed;
   const double fc_list = median_ms(runs, [&] { listed = tool_output("fc-list"); });
   std::string scanned;
-  const double fc_scan =
-      median_ms(runs, [&] { scanned = tool_output("fc-scan --format '%{family}\\n' /usr/share/fonts /usr/local/share/fonts"); });
+  const double fc_scan = median_ms(runs, [&] {
+    scanned = tool_output("fc-scan --format '%{family}\\n' /usr/share/fonts /usr/local/share/fonts");
+  });
   row("list_system_fonts (one entry per family)", ours, fmt::format("{} families", families));
-  row("fc-list (fontconfig cache)", fc_list, fmt::format("{} faces, ratio ours/peer {:.2f}", count_lines(listed), ours / fc_list));
+  row("fc-list (fontconfig cache)", fc_list,
+      fmt::format("{} faces, ratio ours/peer {:.2f}", count_lines(listed), ours / fc_list));
   row("fc-scan of the same folders (no cache)", fc_scan,
       fmt::format("{} faces, ratio ours/peer {:.2f}", count_lines(scanned), ours / fc_scan));
   return true;
@@ -103,8 +107,9 @@ bool cjk_glyph_check(int runs, bool quick) {
     return false;
   }
   std::string charset;
-  const double peer =
-      median_ms(runs, [&] { charset = tool_output(fmt::format("fc-query --index 0 --format '%{{charset}}' {}", kCjkFont)); });
+  const double peer = median_ms(runs, [&] {
+    charset = tool_output(fmt::format("fc-query --index 0 --format '%{{charset}}' {}", kCjkFont));
+  });
   row("missing_glyphs, request read included", ours,
       fmt::format("{:.1f} MB argument, answer {}", args.size() / 1e6, answer));
   std::ifstream in(kCjkFont, std::ios::binary);
@@ -131,8 +136,9 @@ bool place_with_large_font(int runs) {
   }
   const std::string doc_id = opened.substr(opened.find(':') + 1, opened.find(',') - opened.find(':') - 1);
   auto add_text = [&](const std::string& font) {
-    return fmt::format(R"({{"docId":{},"pageIndex":0,"text":"Привет, мир","font":{{"name":"F","bytes":{}}},"sizePt":12,"x":72,"y":720,"color":[0,0,0]}})",
-                       doc_id, font);
+    return fmt::format(
+        R"({{"docId":{},"pageIndex":0,"text":"Привет, мир","font":{{"name":"F","bytes":{}}},"sizePt":12,"x":72,"y":720,"color":[0,0,0]}})",
+        doc_id, font);
   };
   const std::string large_request = add_text(large);
   const std::string small_request = add_text(small);
@@ -145,7 +151,8 @@ bool place_with_large_font(int runs) {
   }
   const double carrying = median_ms(runs, [&] { b.call("missing_glyphs", check_request); });
   const double small_font = median_ms(runs, [&] { b.call("add_text", small_request); });
-  row("add_text, 16 MB font, request read included", ours, fmt::format("{:.1f} MB argument", large_request.size() / 1e6));
+  row("add_text, 16 MB font, request read included", ours,
+      fmt::format("{:.1f} MB argument", large_request.size() / 1e6));
   row("missing_glyphs with the same font argument", carrying, fmt::format("ratio {:.2f}", ours / carrying));
   row("add_text with a 0.7 MB font", small_font, fmt::format("ratio {:.2f}", ours / small_font));
   return true;
@@ -205,8 +212,8 @@ bool bytes_added_by_boxes(const char* path, int boxes, char32_t first, int per_b
   const auto added = *after - *before;
   std::cout << fmt::format("  {} boxes of {} characters in {} ({:.1f} MB font file)\n", boxes, per_box,
                            fs::path(path).filename().string(), font_size / 1e6);
-  std::cout << fmt::format("    bytes added to the saved document  {:>10}   {:.4f} of the font file's size\n", added,
-                           static_cast<double>(added) / static_cast<double>(font_size));
+  std::cout << fmt::format("    bytes added to the saved document  {:>10}   {:.4f} of the font file's size\n",
+                           added, static_cast<double>(added) / static_cast<double>(font_size));
   std::cout << fmt::format("    add_text per box, font argument read included  {:.1f} ms\n", placing / boxes);
   return true;
 }
@@ -225,7 +232,8 @@ bool placed_text_bytes(bool quick) {
   if (cjk) {
     ok = bytes_added_by_boxes(cjk, quick ? 2 : 10, U'\u4E00', 12);
   } else {
-    std::cout << "  skipped the CJK figure: no large CJK font installed (fonts-wqy-zenhei or fonts-noto-cjk)\n";
+    std::cout
+        << "  skipped the CJK figure: no large CJK font installed (fonts-wqy-zenhei or fonts-noto-cjk)\n";
   }
   ok = bytes_added_by_boxes(kSmallFont, 3, U'A', 20) && ok;
   return ok;

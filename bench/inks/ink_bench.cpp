@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 std::string stroke(int i) {
   const double x = 0.05 + 0.9 * ((i * 37) % 1000) / 1000.0;
   const double y = 0.05 + 0.9 * ((i * 91) % 1000) / 1000.0;
-  return fmt::format("[[{:.4f},{:.4f}],[{:.4f},{:.4f}],[{:.4f},{:.4f}],[{:.4f},{:.4f}],[{:.4f},{:.4f}]]", x, y,
-                     x + 0.01, y + 0.005, x + 0.02, y, x + 0.03, y + 0.005, x + 0.04, y);
+  return fmt::format("[[{:.4f},{:.4f}],[{:.4f},{:.4f}],[{:.4f},{:.4f}],[{:.4f},{:.4f}],[{:.4f},{:.4f}]]", x,
+                     y, x + 0.01, y + 0.005, x + 0.02, y, x + 0.03, y + 0.005, x + 0.04, y);
 }
 
 std::string ink(const std::string& strokes) {
@@ -53,7 +53,8 @@ std::string plan_request(std::uint32_t doc, const std::string& inks, const fs::p
 }
 
 void row(std::string_view what, double ms, int strokes, std::string_view note = {}) {
-  std::cout << fmt::format("  {:<40} {:>9.1f} ms  {:>7.1f} us/stroke  {}\n", what, ms, ms * 1000.0 / strokes, note);
+  std::cout << fmt::format("  {:<40} {:>9.1f} ms  {:>7.1f} us/stroke  {}\n", what, ms, ms * 1000.0 / strokes,
+                           note);
 }
 
 }  // namespace
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
       }
     }
     row("one ink of all the strokes", one_ms, n);
-    row("each stroke its own ink (floor)", many_ms, n, fmt::format("ratio one/separate {:.2f}", one_ms / many_ms));
+    row("each stroke its own ink (floor)", many_ms, n,
+        fmt::format("ratio one/separate {:.2f}", one_ms / many_ms));
     per_stroke[s] = one_ms / n;
   }
   std::cout << fmt::format("  time per stroke at {} strokes / at {}: {:.2f} (1.0 is linear, 10 quadratic)\n",

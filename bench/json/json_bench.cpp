@@ -87,7 +87,8 @@ int parse(const std::string& reader, const std::string& path) {
     const auto& rgba = doc["rgba"];
     for (std::size_t i = 0; i < rgba.size(); i += 4096) checksum += rgba[i].get<std::uint64_t>();
   }
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::printf("%.1f %ld %llu\n", ms, loaded_rss, static_cast<unsigned long long>(checksum));
   return 0;
 }
@@ -113,7 +114,8 @@ Run run_child(const char* self, const std::string& reader, const std::string& pa
   std::string output;
   char buffer[256];
   ssize_t got;
-  while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<std::size_t>(got));
+  while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+    output.append(buffer, static_cast<std::size_t>(got));
   close(pipe_fds[0]);
   int status = 0;
   rusage usage{};
@@ -141,7 +143,8 @@ int main(int argc, char** argv) {
 
   const std::string path = "/tmp/tavorin-json-bench-" + std::to_string(getpid()) + ".json";
   generate(path, width, height);
-  const double text_mib = static_cast<double>(std::ifstream(path, std::ios::ate | std::ios::binary).tellg()) / (1 << 20);
+  const double text_mib =
+      static_cast<double>(std::ifstream(path, std::ios::ate | std::ios::binary).tellg()) / (1 << 20);
   std::printf("add_signature argument %ux%u RGBA: %.1f MiB of JSON text\n", width, height, text_mib);
 
   std::vector<std::pair<std::string, Run>> results;

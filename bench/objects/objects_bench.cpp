@@ -41,7 +41,8 @@ bool check(bool ok, const char* what) {
 
 std::size_t count_records(const std::string& json) {
   std::size_t count = 0;
-  for (std::size_t at = json.find("{\"index\":"); at != std::string::npos; at = json.find("{\"index\":", at + 1)) {
+  for (std::size_t at = json.find("{\"index\":"); at != std::string::npos;
+       at = json.find("{\"index\":", at + 1)) {
     ++count;
   }
   return count;
@@ -77,8 +78,11 @@ int main(int argc, char** argv) {
   bool moved = true;
   const double move_ms = median_ms(moves, [&] {
     const float d = (step++ % 2 == 0) ? 3.5f : -3.5f;
-    moved = moved && backend.run("edit_object", fmt::format(R"({{"docId":1,"page":0,"object":{},"op":{{"kind":"move","dx":{},"dy":0}}}})",
-                                                             objects / 2, d)) == "ok: null";
+    moved =
+        moved &&
+        backend.run("edit_object",
+                    fmt::format(R"({{"docId":1,"page":0,"object":{},"op":{{"kind":"move","dx":{},"dy":0}}}})",
+                                objects / 2, d)) == "ok: null";
   });
   if (!check(moved, "a move failed")) return 1;
 
@@ -91,7 +95,8 @@ int main(int argc, char** argv) {
       pdf::PdfiumLock lock;
       auto page = pdf::open_page(lock, document, 0);
       const FS_MATRIX identity{1, 0, 0, 1, 0, 0};
-      document.api().FPDFPageObj_TransformF(document.api().FPDFPage_GetObject(page->get(), objects / 2), &identity);
+      document.api().FPDFPageObj_TransformF(document.api().FPDFPage_GetObject(page->get(), objects / 2),
+                                            &identity);
       document.api().FPDFPage_GenerateContent(page->get());
     });
   }

@@ -102,7 +102,9 @@ Measure extraction(std::uint32_t width, std::uint32_t height) {
   });
 }
 
-bool run_quietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool run_quietly(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 Measure command_time(const std::string& command) {
   return in_child([&] {
@@ -112,7 +114,8 @@ Measure command_time(const std::string& command) {
 }
 
 void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::string figure(const Measure& m) {
@@ -153,9 +156,12 @@ int main(int argc, char** argv) {
       return 0.0;
     });
     const int window = std::max(3, int(std::lround(0.1 * std::min(size.width, size.height))));
-    const Measure peer = peer_input.seconds < 0 ? Measure{} : command_time(fmt::format(
-        "convert -size {}x{} -depth 8 gray:'{}' -lat {}x{}-5% gray:'{}'", size.width, size.height,
-        grey.string(), window, window, (work / "out.gray").string()));
+    const Measure peer =
+        peer_input.seconds < 0
+            ? Measure{}
+            : command_time(fmt::format("convert -size {}x{} -depth 8 gray:'{}' -lat {}x{}-5% gray:'{}'",
+                                       size.width, size.height, grey.string(), window, window,
+                                       (work / "out.gray").string()));
     fmt::print("  {:5.1f} MP  ours {}  ({:.2f}x the RGBA size)   convert -lat {}  ours/peer {:.2f}\n",
                megapixels, figure(ours), ours.peak_mib / rgba_mib, figure(peer),
                peer.seconds > 0 ? ours.seconds / peer.seconds : 0.0);
@@ -164,7 +170,8 @@ int main(int argc, char** argv) {
   if (at_size[0].seconds > 0 && at_size[1].seconds > 0) {
     const double per_pixel_small = at_size[0].seconds / (double(small.width) * small.height);
     const double per_pixel_large = at_size[1].seconds / (double(large.width) * large.height);
-    fmt::print("  time per pixel, larger / smaller: {:.2f} (1.0 is linear)\n", per_pixel_large / per_pixel_small);
+    fmt::print("  time per pixel, larger / smaller: {:.2f} (1.0 is linear)\n",
+               per_pixel_large / per_pixel_small);
   }
 
   // A JPEG photo turned into a PDF.
@@ -204,8 +211,8 @@ int main(int argc, char** argv) {
       fmt::print("  ours    {}\n  img2pdf {}\n  ours/img2pdf time {:.2f}\n", figure(ours), figure(peer),
                  peer.seconds > 0 ? ours.seconds / peer.seconds : 0.0);
       const std::uintmax_t peer_bytes = fs::file_size(work / "peer.pdf", missing);
-      fmt::print("  bytes: JPEG {}, ours {} ({:.3f}x the JPEG), img2pdf {}, ours/img2pdf {:.3f}\n", jpeg_bytes,
-                 our_bytes, double(our_bytes) / double(jpeg_bytes), peer_bytes,
+      fmt::print("  bytes: JPEG {}, ours {} ({:.3f}x the JPEG), img2pdf {}, ours/img2pdf {:.3f}\n",
+                 jpeg_bytes, our_bytes, double(our_bytes) / double(jpeg_bytes), peer_bytes,
                  peer_bytes > 0 ? double(our_bytes) / double(peer_bytes) : 0.0);
     }
     if (ours.seconds < 0) ++failures;

@@ -20,7 +20,8 @@ std::filesystem::path repeat_document(const std::filesystem::path& source, int p
     if (std::fscanf(pipe, "%d", &per_copy) != 1) per_copy = 1;
     ::pclose(pipe);
   }
-  for (int have = per_copy; have < pages; have += per_copy) command += fmt::format(" '{}' 1-z", source.string());
+  for (int have = per_copy; have < pages; have += per_copy)
+    command += fmt::format(" '{}' 1-z", source.string());
   command += fmt::format(" -- '{}' 2>/dev/null", out.string());
   const int status = std::system(command.c_str());
   // qpdf answers 3 for warnings, which still give a file.

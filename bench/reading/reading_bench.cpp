@@ -87,7 +87,8 @@ void bare_engine_renders(const pdf::OwnedDocument& document, int pages) {
     const auto g = pdf::plan_render(api.FPDF_GetPageWidthF(page.get()), api.FPDF_GetPageHeightF(page.get()),
                                     pdf::WidthRequest{kWidth});
     const int w = static_cast<int>(g->bitmap_width), h = static_cast<int>(g->bitmap_height);
-    pdf::BitmapPtr bitmap = pdf::adopt_bitmap(api, api.FPDFBitmap_CreateEx(w, h, pdf::engine_const::kBitmapBGRA, nullptr, 0));
+    pdf::BitmapPtr bitmap =
+        pdf::adopt_bitmap(api, api.FPDFBitmap_CreateEx(w, h, pdf::engine_const::kBitmapBGRA, nullptr, 0));
     api.FPDFBitmap_FillRect(bitmap.get(), 0, 0, w, h, 0xFFFFFFFF);
     api.FPDF_RenderPageBitmap(bitmap.get(), page.get(), 0, 0, w, h, 0, kFlags);
     if (loaded.form()) api.FPDF_FFLDraw(loaded.form(), bitmap.get(), page.get(), 0, 0, w, h, 0, kFlags);
@@ -139,7 +140,8 @@ bool render_benchmark(const std::string& title, const fs::path& path, int runs) 
   });
   row(fmt::format("render_page x {} (request read included)", pages), ours_s,
       fmt::format("{:.1f} ms a page, {:.0f} MB answered", ours_s * 1000 / pages, bytes / 1e6 / (runs + 1)));
-  row("bare engine loop (floor)", floor_s, fmt::format("ratio ours/floor {:.3f} (target <= 1.10)", ours_s / floor_s));
+  row("bare engine loop (floor)", floor_s,
+      fmt::format("ratio ours/floor {:.3f} (target <= 1.10)", ours_s / floor_s));
   row("pdftoppm, same pixel size", poppler, fmt::format("ratio ours/peer {:.2f}", ours_s / poppler));
   row("mutool draw, same pixel size", mupdf, fmt::format("ratio ours/peer {:.2f}", ours_s / mupdf));
   return true;
@@ -153,7 +155,8 @@ bool search_benchmark(const fs::path& path, int runs) {
   if (id == 0) return false;
   std::string answer;
   const std::string args = fmt::format(
-      R"({{"docId":{},"query":"text","options":{{"matchCase":true,"wholeWord":false}},"limit":100000000}})", id);
+      R"({{"docId":{},"query":"text","options":{{"matchCase":true,"wholeWord":false}},"limit":100000000}})",
+      id);
   const double ours = median_seconds(runs, [&] { answer = b.json("search_text", args); });
   if (answer.empty()) return false;
   const auto hits = std::count(answer.begin(), answer.end(), '{');
@@ -163,7 +166,8 @@ bool search_benchmark(const fs::path& path, int runs) {
   });
   row("search_text \"text\"", ours, fmt::format("{} hits", hits));
   row("pdftotext | grep -o | wc -l", peer,
-      fmt::format("{} hits, ratio ours/peer {:.2f}", std::stol(counted.empty() ? "0" : counted), ours / peer));
+      fmt::format("{} hits, ratio ours/peer {:.2f}", std::stol(counted.empty() ? "0" : counted),
+                  ours / peer));
   return true;
 }
 
@@ -183,7 +187,8 @@ std::size_t engine_bounded_text(const pdf::OwnedDocument& document) {
     api.FPDFText_GetRect(text_page.get(), r, &l, &t, &rt, &bt);
     const int n = api.FPDFText_GetBoundedText(text_page.get(), l, t, rt, bt, nullptr, 0);
     buffer.resize(static_cast<std::size_t>(std::max(n, 0)) + 1);
-    total += static_cast<std::size_t>(api.FPDFText_GetBoundedText(text_page.get(), l, t, rt, bt, buffer.data(), n));
+    total += static_cast<std::size_t>(
+        api.FPDFText_GetBoundedText(text_page.get(), l, t, rt, bt, buffer.data(), n));
   }
   return total;
 }
@@ -229,9 +234,12 @@ int main(int argc, char** argv) {
   const int runs = quick ? 1 : 3;
 
   bool ok = true;
-  const fs::path text = bench::repeat_document(fixtures / "pdflatex-4-pages.pdf", quick ? 8 : 120, folder / "text.pdf");
-  const fs::path images = bench::repeat_document(fixtures / "pdflatex-image.pdf", quick ? 4 : 60, folder / "images.pdf");
-  const fs::path thousand = bench::repeat_document(fixtures / "pdflatex-4-pages.pdf", quick ? 40 : 1000, folder / "1000.pdf");
+  const fs::path text =
+      bench::repeat_document(fixtures / "pdflatex-4-pages.pdf", quick ? 8 : 120, folder / "text.pdf");
+  const fs::path images =
+      bench::repeat_document(fixtures / "pdflatex-image.pdf", quick ? 4 : 60, folder / "images.pdf");
+  const fs::path thousand =
+      bench::repeat_document(fixtures / "pdflatex-4-pages.pdf", quick ? 40 : 1000, folder / "1000.pdf");
   if (text.empty() || images.empty() || thousand.empty()) {
     std::cout << "could not make the benchmark documents with qpdf\n";
     ok = false;

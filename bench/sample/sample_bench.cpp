@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   row("sample bytes (100 pages)", build, fmt::format("{} bytes", bytes));
   const double open_sample = bench::median_ms(runs, [&] { call("open_sample", "{}"); });
   row("open_sample", open_sample);
-  const double open_blank = bench::median_ms(runs, [&] { call("open_blank", R"({"width":595,"height":842})"); });
+  const double open_blank =
+      bench::median_ms(runs, [&] { call("open_blank", R"({"width":595,"height":842})"); });
   row("open_blank", open_blank);
   if (!ok) {
     std::cout << "  a command failed\n";

@@ -46,26 +46,29 @@ std::string make_document(int pages, std::string_view tag, bool picture = false)
   if (picture) {
     std::string pixels(256 * 256, '\0');
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<char>((i * 7919) >> 5);
-    const auto image = writer.add_object(fmt::format(
-        "<< /Type /XObject /Subtype /Image /Width 256 /Height 256 /ColorSpace /DeviceGray /BitsPerComponent 8 "
-        "/Length {} >>\nstream\n{}\nendstream",
-        pixels.size(), pixels));
+    const auto image =
+        writer.add_object(fmt::format("<< /Type /XObject /Subtype /Image /Width 256 /Height 256 /ColorSpace "
+                                      "/DeviceGray /BitsPerComponent 8 "
+                                      "/Length {} >>\nstream\n{}\nendstream",
+                                      pixels.size(), pixels));
     xobjects = fmt::format(" /XObject << /Im1 {} 0 R >>", image);
   }
   std::vector<pdf::PdfWriter::ObjectNumber> page_numbers;
   for (int i = 0; i < pages; ++i) {
     std::string content = "BT /F1 11 Tf 72 740 Td 14 TL\n";
     for (int line = 0; line < 40; ++line) {
-      content += fmt::format("({} page {} line {}: the quick brown fox jumps over the lazy dog) '\n", tag, i + 1, line);
+      content += fmt::format("({} page {} line {}: the quick brown fox jumps over the lazy dog) '\n", tag,
+                             i + 1, line);
     }
     content += "ET";
     if (picture) content += "\nq 100 0 0 100 450 80 cm /Im1 Do Q";
     const auto stream = writer.reserve_object();
     writer.attach_stream(stream, std::move(content));
-    page_numbers.push_back(writer.add_object(fmt::format(
-        "<< /Type /Page /Parent {{PAGES}} 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 {} 0 R >>{} >> "
-        "/Contents {} 0 R >>",
-        font, xobjects, stream)));
+    page_numbers.push_back(
+        writer.add_object(fmt::format("<< /Type /Page /Parent {{PAGES}} 0 R /MediaBox [0 0 612 792] "
+                                      "/Resources << /Font << /F1 {} 0 R >>{} >> "
+                                      "/Contents {} 0 R >>",
+                                      font, xobjects, stream)));
   }
   const std::vector<std::uint8_t> bytes = std::move(writer).write_pdf(page_numbers, page_numbers.size());
   return {bytes.begin(), bytes.end()};
@@ -115,21 +118,26 @@ int bench_every_page_steps(Backend& backend, const fs::path& dir, const std::vec
       rgba += fmt::format("{}40,40,40,{}", rgba.empty() ? "" : ",", ink ? 255 : 0);
     }
   }
-  const std::string added = backend.call("add_signature", fmt::format(R"({{"width": 600, "height": 120, "rgba": [{}]}})", rgba));
+  const std::string added =
+      backend.call("add_signature", fmt::format(R"({{"width": 600, "height": 120, "rgba": [{}]}})", rgba));
   const auto id_at = added.find("\"id\":");
-  const std::string signature = id_at == std::string::npos ? "0" : added.substr(id_at + 5, added.find(',', id_at) - id_at - 5);
+  const std::string signature =
+      id_at == std::string::npos ? "0" : added.substr(id_at + 5, added.find(',', id_at) - id_at - 5);
   for (const int pages : sizes) {
     const fs::path in = dir / fmt::format("steps-{}.pdf", pages);
     std::ofstream(in, std::ios::binary) << make_document(pages, "D", true);
     const std::uint32_t doc = open(backend, in);
     const std::string list = all_pages(doc, pages);
-    const fs::path plain_out = dir / "plain.pdf", numbered_out = dir / "numbered.pdf", highlit_out = dir / "highlit.pdf",
-                   watermarked_out = dir / "watermarked.pdf";
+    const fs::path plain_out = dir / "plain.pdf", numbered_out = dir / "numbered.pdf",
+                   highlit_out = dir / "highlit.pdf", watermarked_out = dir / "watermarked.pdf";
     std::string highlights, stamps;
     for (int i = 0; i < pages; ++i) {
-      highlights += fmt::format("{}[\"highlight\", {}, 0.1, 0.1, 0.5, 0.05, [255, 230, 0], 0.4]", i ? ", " : "", i);
-      stamps += fmt::format(R"({}{{"signature": {}, "page": {}, "x": 0.15, "y": 0.4, "width": 0.7, "rotationDeg": 30, )"
-                            R"("opacity": 0.18}})", i ? ", " : "", signature, i);
+      highlights +=
+          fmt::format("{}[\"highlight\", {}, 0.1, 0.1, 0.5, 0.05, [255, 230, 0], 0.4]", i ? ", " : "", i);
+      stamps += fmt::format(
+          R"({}{{"signature": {}, "page": {}, "x": 0.15, "y": 0.4, "width": 0.7, "rotationDeg": 30, )"
+          R"("opacity": 0.18}})",
+          i ? ", " : "", signature, i);
     }
     const std::string plain_request = plan_request(list, plain_out);
     const std::string numbered_request = fmt::format(
@@ -139,8 +147,9 @@ int bench_every_page_steps(Backend& backend, const fs::path& dir, const std::vec
     const std::string highlit_request =
         fmt::format(R"({{"plan": {{"pages": [{}], "markups": [{}]}}, "path": "{}"}})", list, highlights,
                     highlit_out.string());
-    const std::string watermark_request = fmt::format(R"({{"plan": {{"pages": [{}], "stamps": [{}]}}, "path": "{}"}})",
-                                                      list, stamps, watermarked_out.string());
+    const std::string watermark_request =
+        fmt::format(R"({{"plan": {{"pages": [{}], "stamps": [{}]}}, "path": "{}"}})", list, stamps,
+                    watermarked_out.string());
     std::string answer;
     auto timed = [&](const std::string& request, const fs::path& out) {
       const double ms = bench::median_ms(runs, [&] { answer = backend.call("apply_plan", request); });
@@ -154,27 +163,29 @@ int bench_every_page_steps(Backend& backend, const fs::path& dir, const std::vec
     const double numbered = timed(numbered_request, numbered_out);
     const double highlit = timed(highlit_request, highlit_out);
     const double watermarked = timed(watermark_request, watermarked_out);
-    const std::string qpdf = fmt::format("qpdf '{}' --pages . 1-z -- '{}'", in.string(), (dir / "qpdf.pdf").string());
+    const std::string qpdf =
+        fmt::format("qpdf '{}' --pages . 1-z -- '{}'", in.string(), (dir / "qpdf.pdf").string());
     bool peer_ok = true;
     const double peer = bench::median_ms(runs, [&] { peer_ok = run_tool(qpdf) && peer_ok; });
     if (!peer_ok) std::cout << "  (qpdf failed)\n";
     const double plain_bytes = static_cast<double>(fs::file_size(plain_out));
-    std::cout << fmt::format("  {:>6} {:>14.1f} {:>14.1f} {:>14.1f} {:>14.1f} {:>14.1f} {:>16.3f} {:>16.3f} {:>16.3f}\n",
-                             pages, plain, numbered, highlit, watermarked, peer,
-                             fs::file_size(numbered_out) / plain_bytes, fs::file_size(highlit_out) / plain_bytes,
-                             fs::file_size(watermarked_out) / plain_bytes);
-    std::cout << fmt::format("  {:>6} numbering/qpdf {:.2f}, highlight/qpdf {:.2f}; bytes: plain {}, numbered {}, "
-                             "highlit {}, qpdf {}\n",
-                             "", numbered / peer, highlit / peer, fs::file_size(plain_out),
-                             fs::file_size(numbered_out), fs::file_size(highlit_out),
-                             fs::file_size(dir / "qpdf.pdf"));
+    std::cout << fmt::format(
+        "  {:>6} {:>14.1f} {:>14.1f} {:>14.1f} {:>14.1f} {:>14.1f} {:>16.3f} {:>16.3f} {:>16.3f}\n", pages,
+        plain, numbered, highlit, watermarked, peer, fs::file_size(numbered_out) / plain_bytes,
+        fs::file_size(highlit_out) / plain_bytes, fs::file_size(watermarked_out) / plain_bytes);
+    std::cout << fmt::format(
+        "  {:>6} numbering/qpdf {:.2f}, highlight/qpdf {:.2f}; bytes: plain {}, numbered {}, "
+        "highlit {}, qpdf {}\n",
+        "", numbered / peer, highlit / peer, fs::file_size(plain_out), fs::file_size(numbered_out),
+        fs::file_size(highlit_out), fs::file_size(dir / "qpdf.pdf"));
     // What a page gains: its new content, its dictionary's new version and their cross-reference entries;
     // a shared font or picture copied per page would add kilobytes here.
-    std::cout << fmt::format("  {:>6} watermark/qpdf {:.2f}; bytes added per page: numbered {:.0f}, highlit {:.0f}, "
-                             "watermarked {:.0f}\n", "", watermarked / peer,
-                             (static_cast<double>(fs::file_size(numbered_out)) - plain_bytes) / pages,
-                             (static_cast<double>(fs::file_size(highlit_out)) - plain_bytes) / pages,
-                             (static_cast<double>(fs::file_size(watermarked_out)) - plain_bytes) / pages);
+    std::cout << fmt::format(
+        "  {:>6} watermark/qpdf {:.2f}; bytes added per page: numbered {:.0f}, highlit {:.0f}, "
+        "watermarked {:.0f}\n",
+        "", watermarked / peer, (static_cast<double>(fs::file_size(numbered_out)) - plain_bytes) / pages,
+        (static_cast<double>(fs::file_size(highlit_out)) - plain_bytes) / pages,
+        (static_cast<double>(fs::file_size(watermarked_out)) - plain_bytes) / pages);
     backend.call("close_document", fmt::format(R"({{"docId": {}}})", doc));
   }
   return status;
@@ -200,7 +211,8 @@ int main(int argc, char** argv) {
 
   std::cout << fmt::format("saving: merge two {}-page documents page by page\n", half);
   std::string interleaved;
-  for (int i = 0; i < half; ++i) interleaved += fmt::format("{}[{}, {}, 0], [{}, {}, 0]", i ? ", " : "", a, i, b, i);
+  for (int i = 0; i < half; ++i)
+    interleaved += fmt::format("{}[{}, {}, 0], [{}, {}, 0]", i ? ", " : "", a, i, b, i);
   const std::string merge_request = plan_request(interleaved, dir / "merged.pdf");
   std::string answer;
   const double merge = bench::median_ms(runs, [&] { answer = backend.call("apply_plan", merge_request); });
@@ -208,8 +220,9 @@ int main(int argc, char** argv) {
     std::cout << "  apply_plan failed: " << answer << "\n";
     status = 1;
   }
-  const std::string qpdf_merge = fmt::format("qpdf --empty --collate --pages '{}' '{}' -- '{}'", (dir / "a.pdf").string(),
-                                             (dir / "b.pdf").string(), (dir / "qpdf-merged.pdf").string());
+  const std::string qpdf_merge =
+      fmt::format("qpdf --empty --collate --pages '{}' '{}' -- '{}'", (dir / "a.pdf").string(),
+                  (dir / "b.pdf").string(), (dir / "qpdf-merged.pdf").string());
   bool peer_ok = true;
   const double merge_peer = bench::median_ms(runs, [&] { peer_ok = run_tool(qpdf_merge) && peer_ok; });
   row("apply_plan", merge);
@@ -229,18 +242,19 @@ int main(int argc, char** argv) {
     std::cout << "  apply_plan failed: " << answer << "\n";
     status = 1;
   }
-  const std::string qpdf_keep = fmt::format("qpdf '{}' --pages . {} -- '{}'", (dir / "big.pdf").string(), qpdf_kept,
-                                            (dir / "qpdf-kept.pdf").string());
+  const std::string qpdf_keep = fmt::format("qpdf '{}' --pages . {} -- '{}'", (dir / "big.pdf").string(),
+                                            qpdf_kept, (dir / "qpdf-kept.pdf").string());
   peer_ok = true;
   const double keep_peer = bench::median_ms(runs, [&] { peer_ok = run_tool(qpdf_keep) && peer_ok; });
   row("apply_plan", keep, fmt::format("{} bytes written", fs::file_size(dir / "kept.pdf")));
   row("qpdf --pages", keep_peer,
-      fmt::format("ratio ours/peer {:.2f}, {} bytes written", keep / keep_peer, fs::file_size(dir / "qpdf-kept.pdf")));
+      fmt::format("ratio ours/peer {:.2f}, {} bytes written", keep / keep_peer,
+                  fs::file_size(dir / "qpdf-kept.pdf")));
   if (!peer_ok) std::cout << "  (qpdf failed)\n";
 
   // One run each: at these sizes a run takes long enough to be its own median.
-  if (bench_every_page_steps(backend, dir, quick ? std::vector<int>{25, 50} : std::vector<int>{500, 1000, 2000}, 1) !=
-      0) {
+  if (bench_every_page_steps(backend, dir,
+                             quick ? std::vector<int>{25, 50} : std::vector<int>{500, 1000, 2000}, 1) != 0) {
     status = 1;
   }
 

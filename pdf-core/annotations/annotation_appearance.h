@@ -18,6 +18,7 @@ inline constexpr int kAnnotationPrintFlag = 4;
 // displayed bottom edge on a turned page too. `translucent` draws through
 // the graphics state "GS" that the engine adds for an annotation with an
 // opacity below 1.
-std::string annotation_appearance(AnnotationKind kind, const ShownFrame& shown, RgbColor color, bool translucent);
+std::string annotation_appearance(AnnotationKind kind, const ShownFrame& shown, RgbColor color,
+                                  bool translucent);
 
 }  // namespace tavorin::pdf

@@ -19,8 +19,8 @@ bool set_raw(const PdfiumApi& api, FPDF_ANNOTATION annotation, const char* key, 
 std::string pdf_date(std::time_t when) {
   std::tm utc{};
   ::gmtime_r(&when, &utc);
-  return fmt::format("D:{:04}{:02}{:02}{:02}{:02}{:02}Z00'00'", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                     utc.tm_hour, utc.tm_min, utc.tm_sec);
+  return fmt::format("D:{:04}{:02}{:02}{:02}{:02}{:02}Z00'00'", utc.tm_year + 1900, utc.tm_mon + 1,
+                     utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
 }
 
 std::string pdf_date_now() { return pdf_date(std::time(nullptr)); }

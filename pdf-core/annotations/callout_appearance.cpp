@@ -18,7 +18,8 @@ float width_of(const OutlineFont& font, std::u32string_view text) {
 }
 
 // Appends `word` to the lines, breaking it between letters where it is wider than a line.
-void place_long_word(const OutlineFont& font, std::u32string_view word, float width, std::vector<std::u32string>& lines) {
+void place_long_word(const OutlineFont& font, std::u32string_view word, float width,
+                     std::vector<std::u32string>& lines) {
   std::u32string piece;
   float piece_width = 0;
   for (const char32_t c : word) {
@@ -88,7 +89,8 @@ std::string rgb(RgbColor color) {
 
 }  // namespace
 
-std::vector<std::u32string> wrap_callout_text(const OutlineFont& font, std::u32string_view text, float width) {
+std::vector<std::u32string> wrap_callout_text(const OutlineFont& font, std::u32string_view text,
+                                              float width) {
   std::vector<std::u32string> lines;
   std::size_t at = 0;
   while (at <= text.size()) {
@@ -109,9 +111,10 @@ std::string callout_appearance(const OutlineFont* font, std::string_view text, c
                                RgbColor frame_color, const PlanPageFrame& page) {
   const float inset = kCalloutFrameWidth / 2;
   std::string out = "q\n" + page_transform(page);
-  const std::string frame = fmt::format("{} {} {} {} re", pdf_number(box.left + inset), pdf_number(box.bottom + inset),
-                                        pdf_number(std::max(box.width - kCalloutFrameWidth, 0.0f)),
-                                        pdf_number(std::max(box.height - kCalloutFrameWidth, 0.0f)));
+  const std::string frame =
+      fmt::format("{} {} {} {} re", pdf_number(box.left + inset), pdf_number(box.bottom + inset),
+                  pdf_number(std::max(box.width - kCalloutFrameWidth, 0.0f)),
+                  pdf_number(std::max(box.height - kCalloutFrameWidth, 0.0f)));
   out += fmt::format("1 g {} f\n", frame);
   out += fmt::format("{} RG {} w {} S\n", rgb(frame_color), pdf_number(kCalloutFrameWidth), frame);
   if (font == nullptr) return out + "Q\n";
@@ -124,14 +127,15 @@ std::string callout_appearance(const OutlineFont* font, std::string_view text, c
   const float scale = kCalloutFontSize / font->units_per_em();
   float baseline = box.bottom + box.height - kCalloutPadding - (line_height - glyph_height) / 2 -
                    font->ascent() * kCalloutFontSize;
-  for (const std::u32string& line : wrap_callout_text(*font, text::decode_utf8(text), box.width - 2 * kCalloutPadding)) {
+  for (const std::u32string& line :
+       wrap_callout_text(*font, text::decode_utf8(text), box.width - 2 * kCalloutPadding)) {
     if (baseline + font->ascent() * kCalloutFontSize < box.bottom) break;  // wholly below the box
     float x = box.left + kCalloutPadding;
     for (const char32_t c : line) {
       const std::string path = font->glyph_path(c);
       if (!path.empty()) {
-        out += fmt::format("q {} 0 0 {} {} {} cm {} f Q\n", pdf_number(scale), pdf_number(scale), pdf_number(x),
-                           pdf_number(baseline), path);
+        out += fmt::format("q {} 0 0 {} {} {} cm {} f Q\n", pdf_number(scale), pdf_number(scale),
+                           pdf_number(x), pdf_number(baseline), path);
       }
       x += font->advance(c) * kCalloutFontSize;
     }

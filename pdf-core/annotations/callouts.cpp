@@ -18,7 +18,7 @@ namespace tavorin::pdf {
 namespace {
 
 constexpr float kBarbLength = 9;
-constexpr float kBarbCos = 0.9004471f;  // cos 0.45
+constexpr float kBarbCos = 0.9004471f;   // cos 0.45
 constexpr float kBarbSin = 0.43496552f;  // sin 0.45
 constexpr float kArrowWidth = 1.5f;
 constexpr float kMinArrowLength = 1;
@@ -74,7 +74,8 @@ FS_RECTF box_rect(const PlanPageFrame& frame, Point lower, Point upper) {
 constexpr std::string_view kDefaultAppearance = "/Helv 11 Tf 0.067 g";
 
 std::expected<void, CoreError> add_box(const PdfiumLock& lock, LoadedDocument& document, std::uint32_t index,
-                                       const Callout& callout, const FS_RECTF& rect, const std::string& appearance) {
+                                       const Callout& callout, const FS_RECTF& rect,
+                                       const std::string& appearance) {
   const PdfiumApi& api = document.api();
   auto page = open_page(lock, document, index);
   if (!page) return std::unexpected(page.error());
@@ -84,16 +85,18 @@ std::expected<void, CoreError> add_box(const PdfiumLock& lock, LoadedDocument& d
   if (!set_annotation_string(api, annotation.get(), "CreationDate", pdf_date_now())) {
     return std::unexpected(step_failed("setting the creation date"));
   }
-  if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(step_failed("regenerating the page"));
+  if (!api.FPDFPage_GenerateContent(page->get()))
+    return std::unexpected(step_failed("regenerating the page"));
   if (!set_annotation_string(api, annotation.get(), "Contents", callout.contents)) {
     return std::unexpected(step_failed("setting the text"));
   }
-  if (!api.FPDFAnnot_SetRect(annotation.get(), &rect)) return std::unexpected(step_failed("setting the rectangle"));
+  if (!api.FPDFAnnot_SetRect(annotation.get(), &rect))
+    return std::unexpected(step_failed("setting the rectangle"));
   if (!set_annotation_string(api, annotation.get(), "M", pdf_date_now())) {
     return std::unexpected(step_failed("setting the modification date"));
   }
-  if (!api.FPDFAnnot_SetColor(annotation.get(), engine_const::kAnnotColor, callout.color.red, callout.color.green,
-                              callout.color.blue, 255)) {
+  if (!api.FPDFAnnot_SetColor(annotation.get(), engine_const::kAnnotColor, callout.color.red,
+                              callout.color.green, callout.color.blue, 255)) {
     return std::unexpected(step_failed("setting the annotation colour"));
   }
   // Without an appearance of its own, other readers fill the box with the
@@ -108,20 +111,23 @@ std::expected<void, CoreError> add_box(const PdfiumLock& lock, LoadedDocument& d
     return std::unexpected(step_failed("setting the box's appearance"));
   }
   // Printed with the page, as every other mark is.
-  if (!api.FPDFAnnot_SetFlags(annotation.get(), api.FPDFAnnot_GetFlags(annotation.get()) | kAnnotationPrintFlag)) {
+  if (!api.FPDFAnnot_SetFlags(annotation.get(),
+                              api.FPDFAnnot_GetFlags(annotation.get()) | kAnnotationPrintFlag)) {
     return std::unexpected(step_failed("flagging the annotation"));
   }
-  if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(step_failed("regenerating the page"));
+  if (!api.FPDFPage_GenerateContent(page->get()))
+    return std::unexpected(step_failed("regenerating the page"));
   return {};
 }
 
 // Three strokes from the box's nearest point to the tip and the two barbs,
 // or nothing when the tip lies inside the box or within a point of it.
-std::expected<void, CoreError> add_arrow(const PdfiumLock& lock, LoadedDocument& document, std::uint32_t index,
-                                         const Callout& callout, const PlanPageFrame& frame, Point lower,
-                                         Point upper) {
+std::expected<void, CoreError> add_arrow(const PdfiumLock& lock, LoadedDocument& document,
+                                         std::uint32_t index, const Callout& callout,
+                                         const PlanPageFrame& frame, Point lower, Point upper) {
   const Point tip{callout.tip->x * frame.shown_width, callout.tip->y * frame.shown_height};
-  const Point anchor{std::min(upper.x, std::max(lower.x, tip.x)), std::min(upper.y, std::max(lower.y, tip.y))};
+  const Point anchor{std::min(upper.x, std::max(lower.x, tip.x)),
+                     std::min(upper.y, std::max(lower.y, tip.y))};
   const Point v{tip.x - anchor.x, tip.y - anchor.y};
   const float length = std::sqrt(v.y * v.y + v.x * v.x);
   if (!(length >= kMinArrowLength)) return {};

@@ -14,6 +14,7 @@ namespace tavorin::pdf {
 
 // Adds every callout of `callouts` to its output page, in list order.
 // Call with the PDFium lock held; the first failing item ends the call.
-std::expected<void, CoreError> add_callout(const PdfiumLock& lock, LoadedDocument& document, std::span<const Callout> callouts);
+std::expected<void, CoreError> add_callout(const PdfiumLock& lock, LoadedDocument& document,
+                                           std::span<const Callout> callouts);
 
 }  // namespace tavorin::pdf

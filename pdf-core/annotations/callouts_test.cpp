@@ -33,8 +33,14 @@ testing::SavedAnnotations place_and_reopen(const TestPage& page, const std::vect
 // A 200 x 100 page with a box from (20, 40) to (80, 60).
 const TestPage kPage{.media_box = "0 0 200 100"};
 Callout box_callout(std::string contents, std::optional<PlanPoint> tip = std::nullopt) {
-  return Callout{.page = 0, .x = 0.1f, .y = 0.4f, .width = 0.3f, .height = 0.2f, .tip = tip,
-                 .color = {214, 40, 32}, .contents = std::move(contents)};
+  return Callout{.page = 0,
+                 .x = 0.1f,
+                 .y = 0.4f,
+                 .width = 0.3f,
+                 .height = 0.2f,
+                 .tip = tip,
+                 .color = {214, 40, 32},
+                 .contents = std::move(contents)};
 }
 
 TEST(Callouts, BlankTextWithoutTipAddsNothing) {
@@ -86,10 +92,10 @@ TEST(Callouts, ArrowStartsAtTheNearestPointOfTheBox) {
     FS_POINTF start;
   };
   const Case cases[] = {
-      {{0.2f, 0.5f}, false, {}},                  // inside the box
-      {{0.4025f, 0.5f}, false, {}},               // 0.5 pt right of the box
-      {{0.41f, 0.5f}, true, {80, 50}},            // 2 pt right, level with the tip
-      {{0.05f, 0.9f}, true, {20, 60}},            // above and to the left: the upper-left corner
+      {{0.2f, 0.5f}, false, {}},        // inside the box
+      {{0.4025f, 0.5f}, false, {}},     // 0.5 pt right of the box
+      {{0.41f, 0.5f}, true, {80, 50}},  // 2 pt right, level with the tip
+      {{0.05f, 0.9f}, true, {20, 60}},  // above and to the left: the upper-left corner
   };
   for (const auto& c : cases) {
     auto placed = place_and_reopen(kPage, {box_callout("note", c.tip)});
@@ -136,7 +142,9 @@ std::size_t count_where(const testing::RgbImage& image, int x0, int y0, int x1, 
   std::size_t n = 0;
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
-      const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 3;
+      const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                              static_cast<std::size_t>(x)) *
+                             3;
       n += predicate(image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]);
     }
   }
@@ -161,7 +169,7 @@ TEST(Callouts, SavedCalloutShowsItsTextAndArrowInEveryReader) {
     EXPECT_GT(count_where(*picture, 44, 84, 156, 116, dark), 150u);    // glyphs drawn
     EXPECT_GT(count_where(*picture, 44, 84, 156, 116, white), 2000u);  // not a filled block
     EXPECT_LT(count_where(*picture, 44, 84, 156, 116, framed), 50u);
-    EXPECT_GT(count_where(*picture, 38, 78, 162, 122, framed), 300u);   // the frame
+    EXPECT_GT(count_where(*picture, 38, 78, 162, 122, framed), 300u);  // the frame
     // The arrow's end near the tip (180, 10 pt from the bottom).
     EXPECT_GT(count_where(*picture, 340, 160, 370, 185, framed), 10u);
   }
@@ -173,7 +181,7 @@ TEST(Callouts, WithoutAFontOnlyTheBoxIsDrawn) {
   EXPECT_NE(box.find("re f"), std::string::npos);  // white inside
   EXPECT_NE(box.find("re S"), std::string::npos);  // the frame
   EXPECT_EQ(box.find(" cm 0 0"), std::string::npos);
-  EXPECT_EQ(box.find("W n"), std::string::npos);   // no text, so no clip for it
+  EXPECT_EQ(box.find("W n"), std::string::npos);  // no text, so no clip for it
 }
 
 TEST(Callouts, TextWrapsAtSpacesAndBreaksLongWords) {

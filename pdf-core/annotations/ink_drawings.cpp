@@ -48,8 +48,8 @@ PagePoint to_page_space(const PlanPageFrame& frame, PlanPoint p) {
 // paints through the graphics state "GS" that the engine gives an
 // annotation with an opacity below 1. Written in one pass, so an ink of many
 // strokes costs time in proportion to its points.
-std::string ink_appearance(const std::vector<std::vector<PagePoint>>& strokes, RgbColor color, std::uint8_t alpha,
-                           float width) {
+std::string ink_appearance(const std::vector<std::vector<PagePoint>>& strokes, RgbColor color,
+                           std::uint8_t alpha, float width) {
   std::string out = alpha < 255 ? "/GS gs\n" : "";
   out += fmt::format("{:.4f} {:.4f} {:.4f} RG\n{:.4f} w\n", color.red / 255.0, color.green / 255.0,
                      color.blue / 255.0, width);
@@ -114,15 +114,18 @@ std::expected<void, CoreError> add_one_ink(const PdfiumLock& lock, LoadedDocumen
 
   auto page = open_page(lock, document, index);
   if (!page) return std::unexpected(page.error());
-  AnnotationPtr annotation(api.FPDFPage_CreateAnnot(page->get(), engine_const::kAnnotInk), AnnotationCloser{&api});
+  AnnotationPtr annotation(api.FPDFPage_CreateAnnot(page->get(), engine_const::kAnnotInk),
+                           AnnotationCloser{&api});
   if (!annotation) return std::unexpected(step_failed("creating an ink annotation"));
   if (!set_annotation_string(api, annotation.get(), "CreationDate", pdf_date_now())) {
     return std::unexpected(step_failed("setting the creation date"));
   }
-  if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(step_failed("regenerating the page"));
+  if (!api.FPDFPage_GenerateContent(page->get()))
+    return std::unexpected(step_failed("regenerating the page"));
   // The rectangle and the colour come before the appearance: its box is
   // the rectangle, and the engine refuses a colour once an appearance exists.
-  if (!api.FPDFAnnot_SetRect(annotation.get(), &rect)) return std::unexpected(step_failed("setting the rectangle"));
+  if (!api.FPDFAnnot_SetRect(annotation.get(), &rect))
+    return std::unexpected(step_failed("setting the rectangle"));
   if (!set_annotation_string(api, annotation.get(), "M", pdf_date_now())) {
     return std::unexpected(step_failed("setting the modification date"));
   }
@@ -138,9 +141,11 @@ std::expected<void, CoreError> add_one_ink(const PdfiumLock& lock, LoadedDocumen
                            reinterpret_cast<FPDF_WIDESTRING>(appearance.c_str()))) {
     return std::unexpected(step_failed("drawing the strokes"));
   }
-  if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(step_failed("regenerating the page"));
+  if (!api.FPDFPage_GenerateContent(page->get()))
+    return std::unexpected(step_failed("regenerating the page"));
   // Printed with the page, as every other mark is.
-  if (!api.FPDFAnnot_SetFlags(annotation.get(), api.FPDFAnnot_GetFlags(annotation.get()) | kAnnotationPrintFlag)) {
+  if (!api.FPDFAnnot_SetFlags(annotation.get(),
+                              api.FPDFAnnot_GetFlags(annotation.get()) | kAnnotationPrintFlag)) {
     return std::unexpected(step_failed("flagging the annotation"));
   }
   // The ink list is what the format requires of an ink annotation; readers
@@ -154,13 +159,15 @@ std::expected<void, CoreError> add_one_ink(const PdfiumLock& lock, LoadedDocumen
       return std::unexpected(step_failed("recording a stroke in the ink list"));
     }
   }
-  if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(step_failed("regenerating the page"));
+  if (!api.FPDFPage_GenerateContent(page->get()))
+    return std::unexpected(step_failed("regenerating the page"));
   return {};
 }
 
 }  // namespace
 
-std::expected<void, CoreError> add_ink(const PdfiumLock& lock, LoadedDocument& document, std::span<const Ink> inks) {
+std::expected<void, CoreError> add_ink(const PdfiumLock& lock, LoadedDocument& document,
+                                       std::span<const Ink> inks) {
   for (const Ink& ink : inks) {
     if (auto added = add_one_ink(lock, document, ink); !added) return added;
   }

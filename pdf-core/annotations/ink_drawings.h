@@ -14,6 +14,7 @@ namespace tavorin::pdf {
 
 // Adds every ink of `inks` to its output page, in list order.
 // Call with the PDFium lock held; the first failing item ends the call.
-std::expected<void, CoreError> add_ink(const PdfiumLock& lock, LoadedDocument& document, std::span<const Ink> inks);
+std::expected<void, CoreError> add_ink(const PdfiumLock& lock, LoadedDocument& document,
+                                       std::span<const Ink> inks);
 
 }  // namespace tavorin::pdf

@@ -33,7 +33,8 @@ testing::SavedAnnotations draw_and_reopen(const std::vector<TestPage>& pages, co
 }
 
 Ink stroke_ink(std::vector<InkStroke> strokes, float width = 2, float opacity = 1) {
-  return Ink{.page = 0, .strokes = std::move(strokes), .color = {200, 20, 20}, .width = width, .opacity = opacity};
+  return Ink{
+      .page = 0, .strokes = std::move(strokes), .color = {200, 20, 20}, .width = width, .opacity = opacity};
 }
 
 constexpr int kInkSubtype = 15;
@@ -74,7 +75,8 @@ TEST(InkDrawings, AnInkOfManyStrokesKeepsEveryStroke) {
   // Every stroke is its own polyline in the drawing, stroked on its own.
   const std::string& appearance = drawn.annotations[0].appearance;
   std::size_t strokes_drawn = 0;
-  for (std::size_t at = appearance.find("\nS\n"); at != std::string::npos; at = appearance.find("\nS\n", at + 1)) {
+  for (std::size_t at = appearance.find("\nS\n"); at != std::string::npos;
+       at = appearance.find("\nS\n", at + 1)) {
     ++strokes_drawn;
   }
   EXPECT_EQ(strokes_drawn, static_cast<std::size_t>(kStrokes));

@@ -48,17 +48,19 @@ std::expected<void, CoreError> create_annotation(const PdfiumLock& lock, LoadedD
   }
   const bool note = item.kind == AnnotationKind::Note;
   const PdfRect rect = place_plan_rect(frame, item.x, item.y, item.width, item.height,
-                                        {.min_side = 1.0f, .guard_tiny_page = true, .fixed_20pt = note});
+                                       {.min_side = 1.0f, .guard_tiny_page = true, .fixed_20pt = note});
 
   auto page = open_page(lock, document, page_index);
   if (!page) return std::unexpected(page.error());
-  AnnotationPtr annotation(api.FPDFPage_CreateAnnot(page->get(), subtype_of(item.kind)), AnnotationCloser{&api});
+  AnnotationPtr annotation(api.FPDFPage_CreateAnnot(page->get(), subtype_of(item.kind)),
+                           AnnotationCloser{&api});
   if (!annotation) return std::unexpected(engine_step("creating an annotation"));
   FPDF_ANNOTATION annot = annotation.get();
   if (!set_annotation_string(api, annot, "CreationDate", pdf_date_now())) {
     return std::unexpected(engine_step("dating the annotation"));
   }
-  if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(engine_step("regenerating the page"));
+  if (!api.FPDFPage_GenerateContent(page->get()))
+    return std::unexpected(engine_step("regenerating the page"));
   if (note && !set_annotation_string(api, annot, "Contents", item.contents)) {
     return std::unexpected(engine_step("writing the note"));
   }
@@ -93,15 +95,18 @@ std::expected<void, CoreError> create_annotation(const PdfiumLock& lock, LoadedD
       return std::unexpected(engine_step("marking the annotated text"));
     }
   }
-  const std::u16string appearance = text::utf8_to_utf16(annotation_appearance(item.kind, shown, c, alpha < 255));
-  if (!api.FPDFAnnot_SetAP(annot, ec::kAppearanceNormal, reinterpret_cast<FPDF_WIDESTRING>(appearance.c_str()))) {
+  const std::u16string appearance =
+      text::utf8_to_utf16(annotation_appearance(item.kind, shown, c, alpha < 255));
+  if (!api.FPDFAnnot_SetAP(annot, ec::kAppearanceNormal,
+                           reinterpret_cast<FPDF_WIDESTRING>(appearance.c_str()))) {
     return std::unexpected(engine_step("drawing the annotation"));
   }
   if (!api.FPDFAnnot_SetFlags(annot, api.FPDFAnnot_GetFlags(annot) | kAnnotationPrintFlag)) {
     return std::unexpected(engine_step("flagging the annotation"));
   }
 
-  if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(engine_step("regenerating the page"));
+  if (!api.FPDFPage_GenerateContent(page->get()))
+    return std::unexpected(engine_step("regenerating the page"));
   return {};
 }
 

@@ -107,7 +107,8 @@ TEST(PlanAnnotations, OtherReadersDrawThem) {
     EXPECT_EQ(image->at_fraction(0.75, 0.75), (Rgb{0, 0, 255}));
     EXPECT_EQ(image->at_fraction(0.3, 0.45), (Rgb{0, 0, 255})) << "the strike-out line";
     EXPECT_NE(image->at_fraction(0.3, 0.42), (Rgb{0, 0, 255})) << "only a line, not a box";
-    EXPECT_NE(image->at_fraction(0.7 + 10.0 / 612, 0.2 + 10.0 / 792), (Rgb{255, 255, 255})) << "the note's icon";
+    EXPECT_NE(image->at_fraction(0.7 + 10.0 / 612, 0.2 + 10.0 / 792), (Rgb{255, 255, 255}))
+        << "the note's icon";
   }
 }
 
@@ -139,8 +140,8 @@ TEST(PlanAnnotations, TextMarksFollowTheTurnedPage) {
   TempDir dir;
   for (const int rotate : {0, 90, 180, 270}) {
     write_file(dir / "in.pdf", make_pdf({TestPage{.rotate = rotate}}));
-    for (const AnnotationKind kind :
-         {AnnotationKind::Highlight, AnnotationKind::Underline, AnnotationKind::Strikeout, AnnotationKind::Squiggly}) {
+    for (const AnnotationKind kind : {AnnotationKind::Highlight, AnnotationKind::Underline,
+                                      AnnotationKind::Strikeout, AnnotationKind::Squiggly}) {
       SCOPED_TRACE(std::to_string(rotate) + " degrees, kind " + std::to_string(static_cast<int>(kind)));
       EditPlan plan = whole_document_plan(1);
       plan.annotations = {annotation(kind, 0.1f, 0.2f, 0.5f, 0.1f)};

@@ -48,7 +48,8 @@ std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocume
 }
 
 std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocument& document,
-                                            const std::vector<Stamp>& stamps, const StampSignatureMap& signatures,
+                                            const std::vector<Stamp>& stamps,
+                                            const StampSignatureMap& signatures,
                                             const std::vector<bool>& deferred_pages, PageOverlays& deferred) {
   StampPictures pictures;
   for (const Stamp& stamp : stamps) {
@@ -70,8 +71,9 @@ namespace {
 // before the file gets any of them: button states the engine wrote as
 // strings rewritten as names, bookmarks of pages the document no longer has
 // taken out, overlays written into the saved file.
-std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocument& document, bool repair_buttons,
-                                           const PageOverlays& overlays, std::uint64_t page_count, int output_fd) {
+std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocument& document,
+                                           bool repair_buttons, const PageOverlays& overlays,
+                                           std::uint64_t page_count, int output_fd) {
   const BookmarkWalk bookmarks = walk_bookmarks(lock, document);
   if (!repair_buttons && !bookmarks.has_dangling() && overlays.empty()) {
     FileWriter file(output_fd);
@@ -88,9 +90,10 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
   if (repair_buttons) {
     read_field_appearance_states(buffer.bytes());
     if (range_has_state_key(buffer.bytes())) {
-      return std::unexpected(CoreError::malformed(
-          "не удалось записать значение галочки так, чтобы его показывали другие программы: в поле не хватило "
-          "места"));
+      return std::unexpected(
+          CoreError::malformed("не удалось записать значение галочки так, чтобы его показывали другие "
+                               "программы: в поле не хватило "
+                               "места"));
     }
   }
   if (bookmarks.has_dangling()) drop_dangling_bookmarks(buffer.bytes(), bookmarks);
@@ -141,10 +144,13 @@ std::vector<bool> pages_for_saved_file_overlays(const EditPlan& plan, bool encry
 // the engine page by page when a label needs an embedded font.
 std::expected<void, CoreError> apply_numbering(const PdfiumLock& lock, LoadedDocument& document,
                                                const Numbering& numbering, std::uint64_t page_count,
-                                               const std::vector<bool>& deferred_pages, PageOverlays& deferred) {
-  if (!numbers_fit_helvetica(numbering, page_count)) return number_pages(lock, document, numbering, page_count);
+                                               const std::vector<bool>& deferred_pages,
+                                               PageOverlays& deferred) {
+  if (!numbers_fit_helvetica(numbering, page_count))
+    return number_pages(lock, document, numbering, page_count);
   PageOverlays numbers;
-  if (auto placed = numbers_as_overlays(lock, document, numbering, page_count, numbers); !placed) return placed;
+  if (auto placed = numbers_as_overlays(lock, document, numbering, page_count, numbers); !placed)
+    return placed;
   for (std::uint32_t page = 0; page < deferred_pages.size(); ++page) {
     if (deferred_pages[page]) numbers.move_page_to(page, deferred);
   }
@@ -173,7 +179,8 @@ std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, 
     if (auto done = add_callout(lock, document, plan.callouts); !done) return done;
   }
   if (plan.numbering) {
-    if (auto done = apply_numbering(lock, document, *plan.numbering, page_count, deferred_pages, deferred); !done) {
+    if (auto done = apply_numbering(lock, document, *plan.numbering, page_count, deferred_pages, deferred);
+        !done) {
       return done;
     }
   }
@@ -192,9 +199,9 @@ std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, 
 }  // namespace
 
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
-                                               LoadedDocument& document,
-                                               const StampSignatureMap& signatures, int output_fd,
-                                               const FormFillOutcome* prefilled, OverlayRoute route) {
+                                               LoadedDocument& document, const StampSignatureMap& signatures,
+                                               int output_fd, const FormFillOutcome* prefilled,
+                                               OverlayRoute route) {
   if (auto done = apply_page_rotations(lock, document, plan.pages); !done) return done;
 
   FormFillOutcome fills = prefilled ? *prefilled : FormFillOutcome{};
@@ -207,10 +214,12 @@ std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const Edi
   const bool encrypted = document.api().FPDF_GetSecurityHandlerRevision(document.handle()) != -1;
   const std::vector<bool> deferred_pages = pages_for_saved_file_overlays(plan, encrypted, route);
   PageOverlays deferred;
-  if (auto done = apply_page_content_steps(lock, plan, document, signatures, deferred_pages, deferred); !done) {
+  if (auto done = apply_page_content_steps(lock, plan, document, signatures, deferred_pages, deferred);
+      !done) {
     return done;
   }
-  return save_mended(lock, document, fills.needs_state_repair && !encrypted, deferred, plan.pages.size(), output_fd);
+  return save_mended(lock, document, fills.needs_state_repair && !encrypted, deferred, plan.pages.size(),
+                     output_fd);
 }
 
 }  // namespace tavorin::pdf

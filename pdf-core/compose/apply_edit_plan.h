@@ -34,9 +34,8 @@ namespace tavorin::pdf {
 // through the engine instead (the same picture, written page by page).
 enum class OverlayRoute { SavedFile, Engine };
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
-                                               LoadedDocument& document,
-                                               const StampSignatureMap& signatures, int output_fd,
-                                               const FormFillOutcome* prefilled = nullptr,
+                                               LoadedDocument& document, const StampSignatureMap& signatures,
+                                               int output_fd, const FormFillOutcome* prefilled = nullptr,
                                                OverlayRoute route = OverlayRoute::SavedFile);
 
 // The plan's page turns: each page whose rotation_deg is not 0 gets
@@ -54,7 +53,8 @@ std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocume
 // As above, but a stamp on a page marked in `deferred_pages` is added to
 // `deferred` (pictures shared between stamps) instead of being drawn.
 std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocument& document,
-                                            const std::vector<Stamp>& stamps, const StampSignatureMap& signatures,
+                                            const std::vector<Stamp>& stamps,
+                                            const StampSignatureMap& signatures,
                                             const std::vector<bool>& deferred_pages, PageOverlays& deferred);
 
 }  // namespace tavorin::pdf

@@ -18,7 +18,8 @@ using testing::write_file;
 
 // Applies `plan` to the document at `input` (as the single-source output)
 // and writes the result to `output`.
-std::expected<void, CoreError> apply_to_file(const fs::path& input, const EditPlan& plan, const fs::path& output,
+std::expected<void, CoreError> apply_to_file(const fs::path& input, const EditPlan& plan,
+                                             const fs::path& output,
                                              const StampSignatureMap& signatures = {}) {
   auto opened = open_document_file(input.string(), std::nullopt);
   if (!opened) return std::unexpected(opened.error());
@@ -43,14 +44,15 @@ std::vector<std::uint32_t> rotations_of(const fs::path& path) {
 
 std::vector<PlannedPage> pages_of(std::vector<std::uint16_t> turns) {
   std::vector<PlannedPage> pages;
-  for (std::size_t i = 0; i < turns.size(); ++i) pages.push_back({1, static_cast<std::uint32_t>(i), turns[i]});
+  for (std::size_t i = 0; i < turns.size(); ++i)
+    pages.push_back({1, static_cast<std::uint32_t>(i), turns[i]});
   return pages;
 }
 
 TEST(ApplyEditPlan, PlannedTurnsAddToThePagesOwnRotation) {
   TempDir dir;
-  write_file(dir / "in.pdf", make_pdf({TestPage{.rotate = 270}, TestPage{}, TestPage{}, TestPage{.rotate = 90},
-                                       TestPage{.rotate = 180}}));
+  write_file(dir / "in.pdf", make_pdf({TestPage{.rotate = 270}, TestPage{}, TestPage{},
+                                       TestPage{.rotate = 90}, TestPage{.rotate = 180}}));
   EditPlan plan;
   // 270+90 -> 0; 45 -> upright; 450 -> 90; 90+0 stays; 180+180 -> 0
   plan.pages = pages_of({90, 45, 450, 0, 180});

@@ -29,7 +29,8 @@ std::set<int> covered_annotations(const PdfiumApi& api, FPDF_PAGE page, const Pd
     if (!annotation || !api.FPDFAnnot_GetRect(annotation.get(), &box)) continue;
     if (!overlaps_strictly(rect_between(box.left, box.bottom, box.right, box.top), rect)) continue;
     covered.insert(i);
-    const AnnotationPtr popup(api.FPDFAnnot_GetLinkedAnnot(annotation.get(), "Popup"), AnnotationCloser{&api});
+    const AnnotationPtr popup(api.FPDFAnnot_GetLinkedAnnot(annotation.get(), "Popup"),
+                              AnnotationCloser{&api});
     if (popup) {
       const int at = api.FPDFPage_GetAnnotIndex(page, popup.get());
       if (at >= 0) covered.insert(at);
@@ -41,7 +42,8 @@ std::set<int> covered_annotations(const PdfiumApi& api, FPDF_PAGE page, const Pd
 // Registers the page with the form while widgets are typed into.
 class FormPageView {
  public:
-  FormPageView(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_PAGE page) : api_(api), form_(form), page_(page) {
+  FormPageView(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_PAGE page)
+      : api_(api), form_(form), page_(page) {
     api_.FORM_OnAfterLoadPage(page_, form_);
   }
   ~FormPageView() { api_.FORM_OnBeforeClosePage(page_, form_); }
@@ -104,9 +106,11 @@ std::expected<void, CoreError> remove_covered_annotations(const PdfiumLock&, con
   for (auto it = covered.rbegin(); it != covered.rend(); ++it) {
     {
       const AnnotationPtr annotation = annotation_at(api, page, *it);
-      if (!annotation || !scrub(api, annotation.get())) return std::unexpected(refused("emptying a covered annotation"));
+      if (!annotation || !scrub(api, annotation.get()))
+        return std::unexpected(refused("emptying a covered annotation"));
     }
-    if (!api.FPDFPage_RemoveAnnot(page, *it)) return std::unexpected(refused("removing a covered annotation"));
+    if (!api.FPDFPage_RemoveAnnot(page, *it))
+      return std::unexpected(refused("removing a covered annotation"));
   }
   return {};
 }

@@ -19,7 +19,8 @@ namespace tavorin::pdf {
 // the field show it empty too), a ticked check box is unticked, and the
 // value entries of the widget itself ("V", "DV", "RV") are emptied. Call
 // with the PDFium lock held.
-std::expected<void, CoreError> remove_covered_annotations(const PdfiumLock& lock, const LoadedDocument& document,
-                                                          FPDF_PAGE page, const PdfRect& rect);
+std::expected<void, CoreError> remove_covered_annotations(const PdfiumLock& lock,
+                                                          const LoadedDocument& document, FPDF_PAGE page,
+                                                          const PdfRect& rect);
 
 }  // namespace tavorin::pdf

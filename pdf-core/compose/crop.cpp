@@ -10,7 +10,8 @@ namespace tavorin::pdf {
 
 namespace {
 
-inline constexpr const char* kNothingLeftText = "поля обрезки больше самого листа: от страницы ничего не осталось бы";
+inline constexpr const char* kNothingLeftText =
+    "поля обрезки больше самого листа: от страницы ничего не осталось бы";
 
 // The CropBox, else the MediaBox.
 std::optional<PdfRect> page_box(const PdfiumApi& api, FPDF_PAGE page) {
@@ -64,8 +65,8 @@ std::expected<void, CoreError> crop_page(const PdfiumLock& lock, LoadedDocument&
   const PdfiumApi& api = document.api();
   auto page = open_page(lock, document, index);
   if (!page) {
-    return std::unexpected(
-        CoreError::no_such_page(index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
+    return std::unexpected(CoreError::no_such_page(
+        index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
   }
   const auto box = page_box(api, page->get());
   if (!box) return std::unexpected(error_from_pdfium_text(EngineFailure::unknown("reading the page box")));
@@ -80,7 +81,8 @@ std::expected<void, CoreError> crop_page(const PdfiumLock& lock, LoadedDocument&
   const float right = working.right - m.upper_x * w;
   const float top = working.top - m.upper_y * h;
   // Written so that a margin that is not a finite number also leaves nothing.
-  if (!(right - left >= 1) || !(top - bottom >= 1) || !std::isfinite(right - left) || !std::isfinite(top - bottom)) {
+  if (!(right - left >= 1) || !(top - bottom >= 1) || !std::isfinite(right - left) ||
+      !std::isfinite(top - bottom)) {
     return std::unexpected(CoreError::malformed(kNothingLeftText));
   }
   api.FPDFPage_SetCropBox(page->get(), std::min(left, right), std::min(bottom, top), std::max(left, right),

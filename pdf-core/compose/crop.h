@@ -14,6 +14,7 @@ namespace tavorin::pdf {
 
 // Sets the crop box of the pages from..to of the output (page_count = planned pages).
 // Call with the PDFium lock held; the first failing item ends the call.
-std::expected<void, CoreError> crop_pages(const PdfiumLock& lock, LoadedDocument& document, const Crop& crop, std::uint64_t page_count);
+std::expected<void, CoreError> crop_pages(const PdfiumLock& lock, LoadedDocument& document, const Crop& crop,
+                                          std::uint64_t page_count);
 
 }  // namespace tavorin::pdf

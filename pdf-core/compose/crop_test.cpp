@@ -20,7 +20,12 @@ using testing::make_pdf;
 using testing::TestPage;
 
 Crop margins(float left, float right, float top, float bottom, bool by_content = false) {
-  return Crop{.left = left, .right = right, .top = top, .bottom = bottom, .by_content = by_content, .from = 0,
+  return Crop{.left = left,
+              .right = right,
+              .top = top,
+              .bottom = bottom,
+              .by_content = by_content,
+              .from = 0,
               .to = 99};
 }
 
@@ -62,7 +67,8 @@ TEST(Crop, MarginsTrimTheShownEdges) {
       // Negative margins enlarge the box; they are not clamped.
       {kWide, margins(-0.1f, 0.1f, 0, 0), {-60, 0, 540, 400}},
       // An existing crop box is the box the margins are taken from.
-      {TestPage{.media_box = "0 0 600 400", .extra = "/CropBox [100 100 300 200]"}, margins(0.5f, 0, 0, 0.5f),
+      {TestPage{.media_box = "0 0 600 400", .extra = "/CropBox [100 100 300 200]"},
+       margins(0.5f, 0, 0, 0.5f),
        {200, 150, 300, 200}},
   };
   for (const auto& c : cases) {
@@ -109,21 +115,25 @@ TEST(Crop, MarginsThatLeaveNothingAreRefused) {
     auto cropped = crop_of({kWide}, crop);
     ASSERT_FALSE(cropped.result);
     EXPECT_EQ(cropped.result.error().display(),
-              "файл повреждён или не является PDF: поля обрезки больше самого листа: от страницы ничего не осталось бы");
+              "файл повреждён или не является PDF: поля обрезки больше самого листа: от страницы ничего не "
+              "осталось бы");
   }
 }
 
 // Pages with a filled 50 x 80 rectangle at (100, 200), a flat path (no
 // height) and an object far off the page, such as a hidden one.
-const std::string kContent = "0 0 1 rg 100 200 50 80 re f 10 10 m 500 10 l 10 10 l f 0 1 0 rg 5000 5000 100 100 re f";
+const std::string kContent =
+    "0 0 1 rg 100 200 50 80 re f 10 10 m 500 10 l 10 10 l f 0 1 0 rg 5000 5000 100 100 re f";
 
 TEST(Crop, ByContentFitsTheDrawnObjects) {
-  auto fitted = crop_of({TestPage{.media_box = "0 0 600 400", .content = kContent}}, margins(0, 0, 0, 0, true));
+  auto fitted =
+      crop_of({TestPage{.media_box = "0 0 600 400", .content = kContent}}, margins(0, 0, 0, 0, true));
   ASSERT_TRUE(fitted.result);
   EXPECT_EQ(fitted.boxes[0], (PdfRect{100, 200, 150, 280}));
 
   // Margins are then taken from the fitted box.
-  auto trimmed = crop_of({TestPage{.media_box = "0 0 600 400", .content = kContent}}, margins(0.1f, 0, 0.25f, 0, true));
+  auto trimmed =
+      crop_of({TestPage{.media_box = "0 0 600 400", .content = kContent}}, margins(0.1f, 0, 0.25f, 0, true));
   ASSERT_TRUE(trimmed.result);
   EXPECT_EQ(trimmed.boxes[0], (PdfRect{105, 200, 150, 260}));
 

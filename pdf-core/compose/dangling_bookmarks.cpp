@@ -220,7 +220,9 @@ std::optional<std::string> rewritten(const SavedPdf& file, const std::vector<Nod
 
 }  // namespace
 
-bool BookmarkWalk::has_dangling() const { return std::find(dangling.begin(), dangling.end(), true) != dangling.end(); }
+bool BookmarkWalk::has_dangling() const {
+  return std::find(dangling.begin(), dangling.end(), true) != dangling.end();
+}
 
 BookmarkWalk walk_bookmarks(const PdfiumLock&, const LoadedDocument& document) {
   EngineWalk walk(document);
@@ -250,7 +252,8 @@ bool drop_dangling_bookmarks(std::vector<std::uint8_t>& bytes, const BookmarkWal
     if (!parent.kept) continue;
     const auto& kept = parent.kept_children;
     for (std::size_t k = 0; k < kept.size(); ++k) {
-      note(kept[k], k > 0 ? &nodes[kept[k - 1]] : nullptr, k + 1 < kept.size() ? &nodes[kept[k + 1]] : nullptr);
+      note(kept[k], k > 0 ? &nodes[kept[k - 1]] : nullptr,
+           k + 1 < kept.size() ? &nodes[kept[k + 1]] : nullptr);
     }
   }
   if (updates.empty()) return false;

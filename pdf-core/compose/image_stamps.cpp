@@ -26,7 +26,7 @@ std::vector<std::uint8_t> pixels_at_opacity(const std::vector<std::uint8_t>& rgb
 
 // m x t, as the engine concatenates a transform onto an object's matrix.
 TextMatrix concat(const TextMatrix& m, const TextMatrix& t) {
-  return {m[0] * t[0] + m[1] * t[2], m[0] * t[1] + m[1] * t[3], m[2] * t[0] + m[3] * t[2],
+  return {m[0] * t[0] + m[1] * t[2], m[0] * t[1] + m[1] * t[3],        m[2] * t[0] + m[3] * t[2],
           m[2] * t[1] + m[3] * t[3], m[4] * t[0] + m[5] * t[2] + t[4], m[4] * t[1] + m[5] * t[3] + t[5]};
 }
 

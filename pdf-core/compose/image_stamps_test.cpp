@@ -56,8 +56,8 @@ class StampOnPage : public ::testing::Test {
 };
 
 TEST_F(StampOnPage, IsVisibleToTheEngineAndToPoppler) {
-  auto saved = stamp(TestPage{}, Stamp{.signature = 3, .page = 0, .x = 0.25f, .y = 0.5f, .width = 0.5f},
-                     ink_block());
+  auto saved =
+      stamp(TestPage{}, Stamp{.signature = 3, .page = 0, .x = 0.25f, .y = 0.5f, .width = 0.5f}, ink_block());
   ASSERT_TRUE(saved) << saved.error().display();
   // 306 × 153 points with its lower-left corner at (153, 396).
   const auto [count, box] = last_object(*saved);
@@ -66,7 +66,8 @@ TEST_F(StampOnPage, IsVisibleToTheEngineAndToPoppler) {
   EXPECT_NEAR(box.right, 459, 0.01);
   EXPECT_NEAR(box.top, 549, 0.01);
 
-  for (const auto& rendered : {testing::render_with_engine(*saved, 0, 72), testing::render_with_poppler(*saved, 0, 72)}) {
+  for (const auto& rendered :
+       {testing::render_with_engine(*saved, 0, 72), testing::render_with_poppler(*saved, 0, 72)}) {
     ASSERT_TRUE(rendered);
     const auto inside = rendered->at_fraction(0.5, 0.6);
     const auto outside = rendered->at_fraction(0.1, 0.1);
@@ -78,8 +79,8 @@ TEST_F(StampOnPage, IsVisibleToTheEngineAndToPoppler) {
 }
 
 TEST_F(StampOnPage, OpacityIsFoldedIntoTheAlpha) {
-  auto half = stamp(TestPage{}, Stamp{.page = 0, .x = 0.25f, .y = 0.5f, .width = 0.5f, .opacity = 0.5f},
-                    ink_block());
+  auto half =
+      stamp(TestPage{}, Stamp{.page = 0, .x = 0.25f, .y = 0.5f, .width = 0.5f, .opacity = 0.5f}, ink_block());
   ASSERT_TRUE(half) << half.error().display();
   const auto rendered = testing::render_with_poppler(*half, 0, 72);
   ASSERT_TRUE(rendered);
@@ -88,8 +89,8 @@ TEST_F(StampOnPage, OpacityIsFoldedIntoTheAlpha) {
   EXPECT_NEAR(inside[0], 135, 4);
   EXPECT_NEAR(inside[2], 151, 4);
 
-  auto invisible = stamp(TestPage{}, Stamp{.page = 0, .x = 0.25f, .y = 0.5f, .width = 0.5f, .opacity = 0.0f},
-                         ink_block());
+  auto invisible =
+      stamp(TestPage{}, Stamp{.page = 0, .x = 0.25f, .y = 0.5f, .width = 0.5f, .opacity = 0.0f}, ink_block());
   ASSERT_TRUE(invisible) << invisible.error().display();
   EXPECT_EQ(last_object(*invisible).first, 1);  // still placed
   const auto clear = testing::render_with_engine(*invisible, 0, 72);
@@ -143,8 +144,8 @@ TEST_F(StampOnPage, RefusesBrokenPicturesAndMissingPages) {
   auto opened = open_document_file((dir / "one.pdf").string(), std::nullopt);
   ASSERT_TRUE(opened);
   PdfiumLock lock;
-  auto past_end = add_image_stamp(lock, opened->document->loaded_mut(), Stamp{.page = 1, .width = 0.5f},
-                                  ink_block());
+  auto past_end =
+      add_image_stamp(lock, opened->document->loaded_mut(), Stamp{.page = 1, .width = 0.5f}, ink_block());
   ASSERT_FALSE(past_end);
   EXPECT_EQ(past_end.error().kind(), CoreErrorKind::Pdfium);
 }

@@ -23,8 +23,8 @@ CoreError step_failed(const char* step) { return error_from_pdfium_text(EngineFa
 std::expected<void, CoreError> apply_one_edit(const PdfiumApi& api, FPDF_PAGE page, const ObjectEdit& edit) {
   const int count = api.FPDFPage_CountObjects(page);
   if (count < 0 || edit.object >= static_cast<std::uint32_t>(count)) {
-    return std::unexpected(
-        CoreError::malformed(fmt::format("на странице нет объекта {} (всего {})", edit.object, std::max(count, 0))));
+    return std::unexpected(CoreError::malformed(
+        fmt::format("на странице нет объекта {} (всего {})", edit.object, std::max(count, 0))));
   }
   FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page, static_cast<int>(edit.object));
   if (!object) return std::unexpected(step_failed("taking a page object"));
@@ -35,10 +35,12 @@ std::expected<void, CoreError> apply_one_edit(const PdfiumApi& api, FPDF_PAGE pa
         using Op = std::decay_t<decltype(op)>;
         if constexpr (std::is_same_v<Op, MoveOp>) {
           api.FPDFPageObj_Transform(object, 1, 0, 0, 1, op.dx, op.dy);
-          if (!api.FPDFPage_GenerateContent(page)) return std::unexpected(step_failed("regenerating the page"));
+          if (!api.FPDFPage_GenerateContent(page))
+            return std::unexpected(step_failed("regenerating the page"));
         } else if constexpr (std::is_same_v<Op, SetTextOp>) {
           if (type != kPageObjText) {
-            return std::unexpected(CoreError::malformed("менять содержимое можно только у текстового объекта"));
+            return std::unexpected(
+                CoreError::malformed("менять содержимое можно только у текстового объекта"));
           }
           const std::u16string text = text::utf8_to_utf16(op.text.empty() ? std::string(" ") : op.text);
           if (!api.FPDFText_SetText(object, reinterpret_cast<FPDF_WIDESTRING>(text.c_str()))) {
@@ -49,7 +51,8 @@ std::expected<void, CoreError> apply_one_edit(const PdfiumApi& api, FPDF_PAGE pa
             return std::unexpected(step_failed("setting the fill colour"));
           }
         } else if constexpr (std::is_same_v<Op, SetStrokeOp>) {
-          if (!api.FPDFPageObj_SetStrokeColor(object, op.color.red, op.color.green, op.color.blue, op.alpha)) {
+          if (!api.FPDFPageObj_SetStrokeColor(object, op.color.red, op.color.green, op.color.blue,
+                                              op.alpha)) {
             return std::unexpected(step_failed("setting the stroke colour"));
           }
           if (!api.FPDFPageObj_SetStrokeWidth(object, op.width)) {
@@ -121,7 +124,8 @@ std::expected<PageObjectPtr, EngineFailure> remove_page_object_at(const PdfiumAp
     return std::unexpected(EngineFailure::unknown("removing a page object"));
   }
   PageObjectPtr removed(object, PageObjectDestroyer{&api});
-  if (!api.FPDFPage_GenerateContent(page)) return std::unexpected(EngineFailure::unknown("regenerating the page"));
+  if (!api.FPDFPage_GenerateContent(page))
+    return std::unexpected(EngineFailure::unknown("regenerating the page"));
   return removed;
 }
 

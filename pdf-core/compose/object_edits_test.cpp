@@ -34,7 +34,8 @@ std::vector<int> lefts(const fs::path& pdf, int page) {
       FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(handle, i);
       float l = 0, b = 0, r = 0, t = 0;
       api.FPDFPageObj_GetBounds(object, &l, &b, &r, &t);
-      out.push_back(api.FPDFPageObj_GetType(object) == engine_const::kPageObjText ? -1 : static_cast<int>(l + 0.5f));
+      out.push_back(
+          api.FPDFPageObj_GetType(object) == engine_const::kPageObjText ? -1 : static_cast<int>(l + 0.5f));
     }
   });
   return out;
@@ -96,7 +97,8 @@ TEST_F(ObjectEdits, FillStrokeResizeAndText) {
 TEST_F(ObjectEdits, FaultsEndThePlan) {
   const std::vector<std::pair<std::vector<ObjectEdit>, std::string>> cases = {
       {{{0, 5, MoveOp{1, 1}}}, "файл повреждён или не является PDF: на странице нет объекта 5 (всего 2)"},
-      {{{0, 0, SetTextOp{"x"}}}, "файл повреждён или не является PDF: менять содержимое можно только у текстового объекта"},
+      {{{0, 0, SetTextOp{"x"}}},
+       "файл повреждён или не является PDF: менять содержимое можно только у текстового объекта"},
       {{{0, 0, ResizeOp{0, 10}}}, "файл повреждён или не является PDF: размер должен быть больше нуля"},
   };
   for (const auto& [edits, message] : cases) {
@@ -157,7 +159,8 @@ TEST(PlanRegenerationGuard, EditsAndCoversOnPagesWithInlinePicturesAreRefused) {
   missing.objects = {{0, 99, MoveOp{5, 5}}};
   auto absent = testing::save_plan_of(dir / "in.pdf", missing, dir / "missing.pdf");
   ASSERT_FALSE(absent.has_value());
-  EXPECT_EQ(absent.error().display(), "файл повреждён или не является PDF: на странице нет объекта 99 (всего 2)");
+  EXPECT_EQ(absent.error().display(),
+            "файл повреждён или не является PDF: на странице нет объекта 99 (всего 2)");
 
   // A plan that only adds to the page keeps the picture.
   EditPlan highlighted = testing::whole_document_plan(1);

@@ -65,7 +65,8 @@ OutputLayout plan_output_layout(std::span<const PlannedPage> pages) {
   return layout;
 }
 
-std::expected<void, CoreError> import_pages(const PdfiumLock&, LoadedDocument& output, const LoadedDocument& source,
+std::expected<void, CoreError> import_pages(const PdfiumLock&, LoadedDocument& output,
+                                            const LoadedDocument& source,
                                             std::span<const std::uint32_t> page_indices, int insert_at) {
   // An empty list would mean "every page" to the engine: never hand one over.
   if (page_indices.empty()) return std::unexpected(CoreError::pdfium("importing pages: no page to import"));
@@ -96,13 +97,15 @@ std::expected<void, CoreError> keep_only_pages(const PdfiumLock&, LoadedDocument
     api.FPDFPage_Delete(document.handle(), page - removed);
     ++removed;
   }
-  if (api.FPDF_GetPageCount(document.handle()) != static_cast<int>(std::count(kept.begin(), kept.end(), true))) {
+  if (api.FPDF_GetPageCount(document.handle()) !=
+      static_cast<int>(std::count(kept.begin(), kept.end(), true))) {
     return std::unexpected(CoreError::pdfium("deleting pages"));
   }
   return {};
 }
 
-std::expected<LoadedDocument, CoreError> reload_document(const PdfiumLock& lock, const OwnedDocument& source) {
+std::expected<LoadedDocument, CoreError> reload_document(const PdfiumLock& lock,
+                                                         const OwnedDocument& source) {
   const LoadedDocument& open = source.loaded();
   const int open_fd = open.source_fd();
   if (open_fd < 0) return load_document_from_bytes(lock, source.source(), source.password());
@@ -146,7 +149,8 @@ std::expected<LoadedDocument, CoreError> working_copy(const PdfiumLock& lock, co
   if (auto saved = save_document_to_writer(lock, source.loaded(), buffer); !saved) {
     return std::unexpected(saved.error());
   }
-  bytes.push_back(std::make_unique<ByteSource>(ByteSource{std::move(buffer.bytes()), source.loaded().label()}));
+  bytes.push_back(
+      std::make_unique<ByteSource>(ByteSource{std::move(buffer.bytes()), source.loaded().label()}));
   return load_document_from_bytes(lock, *bytes.back(), source.password());
 }
 
@@ -169,11 +173,13 @@ std::expected<void, CoreError> move_to_front(const PdfiumLock&, LoadedDocument& 
 
 std::expected<LoadedDocument, CoreError> assemble_output_document(const PdfiumLock& lock,
                                                                   std::span<const PlannedPage> pages,
-                                                                  const SourceMap& sources, LoadedDocument base,
+                                                                  const SourceMap& sources,
+                                                                  LoadedDocument base,
                                                                   const ImportReplacements& replacements) {
   const OutputLayout layout = plan_output_layout(pages);
   std::vector<int> order(pages.size(), 0);  // plan position -> its page in `base`
-  for (std::size_t position : layout.from_base) order[position] = static_cast<int>(pages[position].page_index);
+  for (std::size_t position : layout.from_base)
+    order[position] = static_cast<int>(pages[position].page_index);
 
   // Imports go behind the base's own pages, whose indices stay as they are.
   // Each source's pages come over in as few imports as possible, so the
@@ -182,7 +188,7 @@ std::expected<LoadedDocument, CoreError> assemble_output_document(const PdfiumLo
   const std::uint32_t base_source = pages.front().source;
   for (const ImportBatch& batch : layout.imports) {
     const auto replaced = replacements.find(batch.source);
-    const LoadedDocument& source = batch.source == base_source ? base
+    const LoadedDocument& source = batch.source == base_source      ? base
                                    : replaced != replacements.end() ? *replaced->second
                                                                     : sources.at(batch.source)->loaded();
     if (auto imported = import_pages(lock, base, source, batch.page_indices, insert_at); !imported) {

@@ -50,8 +50,8 @@ OutputLayout plan_output_layout(std::span<const PlannedPage> pages);
 // order. Never called with an empty list (the engine would take every page).
 // A refused import is a Pdfium error. Call with the PDFium lock held.
 std::expected<void, CoreError> import_pages(const PdfiumLock& lock, LoadedDocument& output,
-                                            const LoadedDocument& source, std::span<const std::uint32_t> page_indices,
-                                            int insert_at);
+                                            const LoadedDocument& source,
+                                            std::span<const std::uint32_t> page_indices, int insert_at);
 
 // Deletes every page whose index is not in `keep`; the kept pages keep
 // their order. Indices past the end keep nothing.
@@ -88,9 +88,8 @@ using ImportReplacements = std::map<std::uint32_t, const LoadedDocument*>;
 // itself, another source from its replacement or its open document), the
 // pages are put in plan order and the pages not planned are dropped.
 // Call with the PDFium lock held.
-std::expected<LoadedDocument, CoreError> assemble_output_document(const PdfiumLock& lock,
-                                                                  std::span<const PlannedPage> pages,
-                                                                  const SourceMap& sources, LoadedDocument base,
-                                                                  const ImportReplacements& replacements = {});
+std::expected<LoadedDocument, CoreError> assemble_output_document(
+    const PdfiumLock& lock, std::span<const PlannedPage> pages, const SourceMap& sources, LoadedDocument base,
+    const ImportReplacements& replacements = {});
 
 }  // namespace tavorin::pdf

@@ -22,7 +22,9 @@ TEST(OutputAssembly, GroupsImports) {
       {"backward", plan({{1, 2}, {1, 0}}), {{1, {2, 0}, {0, 1}}}},
       {"a repeated page is a copy of its own", plan({{1, 0}, {1, 0}}), {{1, {0}, {0}}, {1, {0}, {1}}}},
       {"interleaved", plan({{1, 0}, {2, 0}, {1, 1}}), {{1, {0, 1}, {0, 2}}, {2, {0}, {1}}}},
-      {"two sources", plan({{1, 0}, {1, 1}, {2, 5}, {2, 6}, {1, 2}}), {{1, {0, 1, 2}, {0, 1, 4}}, {2, {5, 6}, {2, 3}}}},
+      {"two sources",
+       plan({{1, 0}, {1, 1}, {2, 5}, {2, 6}, {1, 2}}),
+       {{1, {0, 1, 2}, {0, 1, 4}}, {2, {5, 6}, {2, 3}}}},
       {"empty", {}, {}},
   };
   for (const Case& c : cases) {
@@ -44,7 +46,8 @@ TEST(OutputAssembly, LaysTheOutputOutInACopyOfTheFirstSource) {
       {"backward", plan({{1, 2}, {1, 0}}), {{0, 1}, {}}},
       {"a repeat is imported", plan({{1, 0}, {1, 0}, {1, 0}}), {{0}, {{1, {0}, {1}}, {1, {0}, {2}}}}},
       {"another source is imported", plan({{1, 0}, {2, 0}, {2, 1}, {1, 1}}), {{0, 3}, {{2, {0, 1}, {1, 2}}}}},
-      {"the first page decides the base", plan({{2, 5}, {1, 0}, {2, 5}, {1, 0}}),
+      {"the first page decides the base",
+       plan({{2, 5}, {1, 0}, {2, 5}, {1, 0}}),
        {{0}, {{1, {0}, {1}}, {1, {0}, {3}}, {2, {5}, {2}}}}},
       {"one page", plan({{1, 7}}), {{0}, {}}},
       {"empty", {}, {}},

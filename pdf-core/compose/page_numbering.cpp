@@ -82,8 +82,8 @@ std::pair<float, float> number_position(NumberPlace place, float margin, float p
 std::expected<PagePtr, CoreError> numbered_page(std::expected<PagePtr, CoreError> page, std::uint32_t index,
                                                 std::uint64_t page_count) {
   if (page) return page;
-  return std::unexpected(
-      CoreError::no_such_page(index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
+  return std::unexpected(CoreError::no_such_page(
+      index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
 }
 
 // Moves a number's text object (not yet on a page) to its place on `page`,
@@ -109,8 +109,8 @@ std::expected<void, CoreError> number_page(const PdfiumLock& lock, LoadedDocumen
   if (!api.FPDFText_SetText(text.get(), reinterpret_cast<FPDF_WIDESTRING>(wide.c_str()))) {
     return std::unexpected(step_failed("setting the number's text"));
   }
-  if (!api.FPDFPageObj_SetFillColor(text.get(), numbering.color.red, numbering.color.green, numbering.color.blue,
-                                    255)) {
+  if (!api.FPDFPageObj_SetFillColor(text.get(), numbering.color.red, numbering.color.green,
+                                    numbering.color.blue, 255)) {
     return std::unexpected(step_failed("setting the number's colour"));
   }
   // Measured and placed before it joins the page, which is then written once.
@@ -131,8 +131,8 @@ std::vector<std::pair<std::uint32_t, std::string>> number_labels(const Numbering
   for (std::uint64_t i = 0; i < page_count; ++i) {
     if (i < numbering.from || i > numbering.to) continue;
     const std::uint64_t n = i + (numbering.start - numbering.from);
-    std::string label =
-        replace_all(replace_all(numbering.format, "{n}", fmt::format("{}", n)), "{всего}", fmt::format("{}", total));
+    std::string label = replace_all(replace_all(numbering.format, "{n}", fmt::format("{}", n)), "{всего}",
+                                    fmt::format("{}", total));
     if (!label.empty()) labels.emplace_back(static_cast<std::uint32_t>(i), std::move(label));
   }
   return labels;
@@ -140,14 +140,16 @@ std::vector<std::pair<std::uint32_t, std::string>> number_labels(const Numbering
 
 bool numbers_fit_helvetica(const Numbering& numbering, std::uint64_t page_count) {
   const auto labels = number_labels(numbering, page_count);
-  return std::all_of(labels.begin(), labels.end(),
-                     [](const auto& entry) { return helvetica_bytes(text::utf8_to_utf16(entry.second)).has_value(); });
+  return std::all_of(labels.begin(), labels.end(), [](const auto& entry) {
+    return helvetica_bytes(text::utf8_to_utf16(entry.second)).has_value();
+  });
 }
 
 std::expected<void, CoreError> numbers_as_overlays(const PdfiumLock& lock, LoadedDocument& document,
                                                    const Numbering& numbering, std::uint64_t page_count,
                                                    PageOverlays& overlays) {
-  if (numbering.size_pt <= 0) return std::unexpected(CoreError::malformed("кегль номера должен быть больше нуля"));
+  if (numbering.size_pt <= 0)
+    return std::unexpected(CoreError::malformed("кегль номера должен быть больше нуля"));
   const PdfiumApi& api = document.api();
   FPDF_FONT font = api.FPDFText_LoadStandardFont(document.handle(), "Helvetica");
   if (!font) return std::unexpected(step_failed("loading Helvetica"));
@@ -155,7 +157,8 @@ std::expected<void, CoreError> numbers_as_overlays(const PdfiumLock& lock, Loade
   for (auto& [index, label] : number_labels(numbering, page_count)) {
     std::u16string wide = text::utf8_to_utf16(label);
     auto bytes = helvetica_bytes(wide);
-    if (!bytes) return std::unexpected(CoreError::malformed("номер страницы нельзя написать шрифтом Helvetica"));
+    if (!bytes)
+      return std::unexpected(CoreError::malformed("номер страницы нельзя написать шрифтом Helvetica"));
     // The engine measures and places the number as it would draw it; only
     // its final matrix is kept.
     PageObjectPtr text(api.FPDFPageObj_CreateTextObj(document.handle(), font, numbering.size_pt),
@@ -167,9 +170,12 @@ std::expected<void, CoreError> numbers_as_overlays(const PdfiumLock& lock, Loade
     if (!page) return std::unexpected(page.error());
     if (auto placed = place_number(api, numbering, page->get(), text.get()); !placed) return placed;
     FS_MATRIX matrix{};
-    if (!api.FPDFPageObj_GetMatrix(text.get(), &matrix)) return std::unexpected(step_failed("placing the number"));
-    overlays.add(index, OverlayText{.text = std::move(wide), .win_ansi = std::move(*bytes),
-                                    .size_pt = numbering.size_pt, .color = numbering.color,
+    if (!api.FPDFPageObj_GetMatrix(text.get(), &matrix))
+      return std::unexpected(step_failed("placing the number"));
+    overlays.add(index, OverlayText{.text = std::move(wide),
+                                    .win_ansi = std::move(*bytes),
+                                    .size_pt = numbering.size_pt,
+                                    .color = numbering.color,
                                     .matrix = {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f}});
   }
   return {};
@@ -177,14 +183,17 @@ std::expected<void, CoreError> numbers_as_overlays(const PdfiumLock& lock, Loade
 
 std::expected<void, CoreError> number_pages(const PdfiumLock& lock, LoadedDocument& document,
                                             const Numbering& numbering, std::uint64_t page_count) {
-  if (numbering.size_pt <= 0) return std::unexpected(CoreError::malformed("кегль номера должен быть больше нуля"));
+  if (numbering.size_pt <= 0)
+    return std::unexpected(CoreError::malformed("кегль номера должен быть больше нуля"));
   const auto labels = number_labels(numbering, page_count);
   // The font is chosen by what is printed, not by the template: "{n} / {всего}" prints "1 / 2".
-  const bool fit = std::all_of(labels.begin(), labels.end(), [](const auto& entry) { return fits_helvetica(entry.second); });
+  const bool fit = std::all_of(labels.begin(), labels.end(),
+                               [](const auto& entry) { return fits_helvetica(entry.second); });
   auto loaded_font = load_number_font(document, fit);
   if (!loaded_font) return std::unexpected(loaded_font.error());
   for (const auto& [index, label] : labels) {
-    if (auto numbered = number_page(lock, document, *loaded_font, numbering, label, index, page_count); !numbered) {
+    if (auto numbered = number_page(lock, document, *loaded_font, numbering, label, index, page_count);
+        !numbered) {
       return numbered;
     }
   }

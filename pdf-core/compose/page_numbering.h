@@ -35,6 +35,7 @@ std::expected<void, CoreError> numbers_as_overlays(const PdfiumLock& lock, Loade
 // planned pages) through the engine, in Helvetica or, for labels Helvetica
 // cannot show, an embedded Unicode font. Call with the PDFium lock held; the
 // first failing item ends the call.
-std::expected<void, CoreError> number_pages(const PdfiumLock& lock, LoadedDocument& document, const Numbering& numbering, std::uint64_t page_count);
+std::expected<void, CoreError> number_pages(const PdfiumLock& lock, LoadedDocument& document,
+                                            const Numbering& numbering, std::uint64_t page_count);
 
 }  // namespace tavorin::pdf

@@ -21,8 +21,14 @@ using testing::make_pdf;
 using testing::TestPage;
 
 Numbering numbering_of(std::string format, std::uint32_t start, std::uint64_t from, std::uint64_t to) {
-  return Numbering{.place = NumberPlace::BottomCenter, .format = std::move(format), .start = start, .from = from,
-                   .to = to, .size_pt = 10, .margin_pt = 24, .color = {0, 0, 0}};
+  return Numbering{.place = NumberPlace::BottomCenter,
+                   .format = std::move(format),
+                   .start = start,
+                   .from = from,
+                   .to = to,
+                   .size_pt = 10,
+                   .margin_pt = 24,
+                   .color = {0, 0, 0}};
 }
 
 // Saves a plan of `pages` pages with `numbering` and answers every page's extracted text.
@@ -54,11 +60,14 @@ TEST(PageNumbering, EveryPageNumberedKeepsSharedPicturesAndFontsOnce) {
   std::string pixels(64 * 64, '\0');
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<char>((i * 7919) % 251);
   const std::string picture = testing::make_stream(
-      "/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8", pixels);
+      "/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8",
+      pixels);
   std::vector<TestPage> pages(kPages);
   for (std::size_t i = 0; i < kPages; ++i) {
-    pages[i].content = "BT /F1 12 Tf 72 700 Td (Body " + std::to_string(i + 1) + ") Tj ET q 100 0 0 100 300 300 cm /Im1 Do Q";
-    pages[i].resources = "/XObject << /Im1 " + std::to_string(testing::extra_object_id(kPages, 0)) + " 0 R >>";
+    pages[i].content = "BT /F1 12 Tf 72 700 Td (Body " + std::to_string(i + 1) +
+                       ") Tj ET q 100 0 0 100 300 300 cm /Im1 Do Q";
+    pages[i].resources =
+        "/XObject << /Im1 " + std::to_string(testing::extra_object_id(kPages, 0)) + " 0 R >>";
   }
   testing::TempDir dir;
   testing::write_file(dir / "in.pdf", make_pdf(pages, {picture}));
@@ -116,7 +125,8 @@ TEST(PageNumbering, SizeMustBeAboveZero) {
     PdfiumLock lock;
     auto numbered = number_pages(lock, document->loaded_mut(), numbering, 1);
     ASSERT_FALSE(numbered);
-    EXPECT_EQ(numbered.error().display(), "файл повреждён или не является PDF: кегль номера должен быть больше нуля");
+    EXPECT_EQ(numbered.error().display(),
+              "файл повреждён или не является PDF: кегль номера должен быть больше нуля");
     EXPECT_EQ(document->loaded().api().FPDF_GetPageCount(document->loaded().handle()), 1);
   }
 }
@@ -130,10 +140,12 @@ std::string number_font(const std::string& format) {
     throw std::runtime_error("numbering failed");
   }
   auto opened = open_page(lock, document->loaded(), 0);
-  FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(opened->get(), api.FPDFPage_CountObjects(opened->get()) - 1);
+  FPDF_PAGEOBJECT object =
+      api.FPDFPage_GetObject(opened->get(), api.FPDFPage_CountObjects(opened->get()) - 1);
   char name[256] = {};
-  api.FPDFTextObj_GetFont(object) ? api.FPDFFont_GetBaseFontName(api.FPDFTextObj_GetFont(object), name, sizeof name)
-                                  : 0;
+  api.FPDFTextObj_GetFont(object)
+      ? api.FPDFFont_GetBaseFontName(api.FPDFTextObj_GetFont(object), name, sizeof name)
+      : 0;
   return name;
 }
 
@@ -159,7 +171,8 @@ NumberBox number_box(const TestPage& page, NumberPlace place) {
   const PdfiumApi& api = document->loaded().api();
   if (!number_pages(lock, document->loaded_mut(), numbering, 1)) throw std::runtime_error("numbering failed");
   auto opened = open_page(lock, document->loaded(), 0);
-  FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(opened->get(), api.FPDFPage_CountObjects(opened->get()) - 1);
+  FPDF_PAGEOBJECT object =
+      api.FPDFPage_GetObject(opened->get(), api.FPDFPage_CountObjects(opened->get()) - 1);
   NumberBox out;
   out.box = page_object_bounds(api, object).value();
   api.FPDFPageObj_GetMatrix(object, &out.matrix);
@@ -172,10 +185,11 @@ TEST(PageNumbering, PlacesSitMarginFromTheShownEdges) {
     NumberPlace place;
     bool left, right, top;
   };
-  for (const Case c : {Case{NumberPlace::TopLeft, true, false, true}, Case{NumberPlace::TopCenter, false, false, true},
-                       Case{NumberPlace::TopRight, false, true, true}, Case{NumberPlace::BottomLeft, true, false, false},
-                       Case{NumberPlace::BottomCenter, false, false, false},
-                       Case{NumberPlace::BottomRight, false, true, false}}) {
+  for (const Case c :
+       {Case{NumberPlace::TopLeft, true, false, true}, Case{NumberPlace::TopCenter, false, false, true},
+        Case{NumberPlace::TopRight, false, true, true}, Case{NumberPlace::BottomLeft, true, false, false},
+        Case{NumberPlace::BottomCenter, false, false, false},
+        Case{NumberPlace::BottomRight, false, true, false}}) {
     const PdfRect box = number_box(page, c.place).box;
     const float x = c.left ? box.left : c.right ? box.right : (box.left + box.right) / 2;
     EXPECT_NEAR(x, c.left ? 20 : c.right ? 580 : 300, 0.01);
@@ -185,7 +199,8 @@ TEST(PageNumbering, PlacesSitMarginFromTheShownEdges) {
 
 TEST(PageNumbering, OnATurnedPageTheNumberReadsUprightAtTheShownBottom) {
   // Unrotated 400 x 600, shown as 600 x 400; the shown bottom edge is the unrotated right edge.
-  const NumberBox number = number_box(TestPage{.media_box = "0 0 400 600", .rotate = 90}, NumberPlace::BottomCenter);
+  const NumberBox number =
+      number_box(TestPage{.media_box = "0 0 400 600", .rotate = 90}, NumberPlace::BottomCenter);
   EXPECT_NEAR(number.box.right, 380, 0.01);
   EXPECT_NEAR((number.box.bottom + number.box.top) / 2, 300, 0.01);
   // Turned a quarter counter-clockwise in page space, which the display turns back.

@@ -10,9 +10,10 @@ namespace {
 
 CoreError step_failed(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
 
-std::expected<PageObjectPtr, CoreError> text_object(const PdfiumApi& api, FPDF_DOCUMENT document, FPDF_FONT font,
-                                                    const OverlayText& text) {
-  PageObjectPtr object(api.FPDFPageObj_CreateTextObj(document, font, text.size_pt), PageObjectDestroyer{&api});
+std::expected<PageObjectPtr, CoreError> text_object(const PdfiumApi& api, FPDF_DOCUMENT document,
+                                                    FPDF_FONT font, const OverlayText& text) {
+  PageObjectPtr object(api.FPDFPageObj_CreateTextObj(document, font, text.size_pt),
+                       PageObjectDestroyer{&api});
   if (!object) return std::unexpected(step_failed("creating the number's text object"));
   if (!api.FPDFText_SetText(object.get(), reinterpret_cast<FPDF_WIDESTRING>(text.text.c_str())) ||
       !api.FPDFPageObj_SetFillColor(object.get(), text.color.red, text.color.green, text.color.blue, 255)) {
@@ -20,7 +21,8 @@ std::expected<PageObjectPtr, CoreError> text_object(const PdfiumApi& api, FPDF_D
   }
   const TextMatrix& m = text.matrix;
   const FS_MATRIX matrix{m[0], m[1], m[2], m[3], m[4], m[5]};
-  if (!api.FPDFPageObj_SetMatrix(object.get(), &matrix)) return std::unexpected(step_failed("placing the number"));
+  if (!api.FPDFPageObj_SetMatrix(object.get(), &matrix))
+    return std::unexpected(step_failed("placing the number"));
   return object;
 }
 
@@ -39,15 +41,17 @@ std::expected<PageObjectPtr, CoreError> image_object(const PdfiumLock& lock, con
 
 }  // namespace
 
-std::expected<PageObjectPtr, CoreError> filled_rectangle(const PdfiumApi& api, const OverlayRectangle& shape) {
+std::expected<PageObjectPtr, CoreError> filled_rectangle(const PdfiumApi& api,
+                                                         const OverlayRectangle& shape) {
   const PdfRect& rect = shape.rect;
   PageObjectPtr path(api.FPDFPageObj_CreateNewPath(rect.left, rect.bottom), PageObjectDestroyer{&api});
   if (!path) return std::unexpected(step_failed("creating the markup path"));
   const bool built = api.FPDFPath_LineTo(path.get(), rect.left, rect.top) &&
                      api.FPDFPath_LineTo(path.get(), rect.right, rect.top) &&
-                     api.FPDFPath_LineTo(path.get(), rect.right, rect.bottom) && api.FPDFPath_Close(path.get()) &&
-                     api.FPDFPageObj_SetFillColor(path.get(), shape.color.red, shape.color.green, shape.color.blue,
-                                                  shape.alpha) &&
+                     api.FPDFPath_LineTo(path.get(), rect.right, rect.bottom) &&
+                     api.FPDFPath_Close(path.get()) &&
+                     api.FPDFPageObj_SetFillColor(path.get(), shape.color.red, shape.color.green,
+                                                  shape.color.blue, shape.alpha) &&
                      api.FPDFPath_SetDrawMode(path.get(), engine_const::kFillModeWinding, 0);
   if (!built) return std::unexpected(step_failed("building the markup path"));
   return path;
@@ -64,11 +68,15 @@ std::optional<std::string> helvetica_bytes(std::u16string_view text) {
   return bytes;
 }
 
-void PageOverlays::add(std::uint32_t page, OverlayRectangle rectangle) { pages_[page].emplace_back(rectangle); }
+void PageOverlays::add(std::uint32_t page, OverlayRectangle rectangle) {
+  pages_[page].emplace_back(rectangle);
+}
 
 void PageOverlays::add(std::uint32_t page, OverlayText text) { pages_[page].emplace_back(std::move(text)); }
 
-void PageOverlays::add(std::uint32_t page, OverlayImage image) { pages_[page].emplace_back(std::move(image)); }
+void PageOverlays::add(std::uint32_t page, OverlayImage image) {
+  pages_[page].emplace_back(std::move(image));
+}
 
 void PageOverlays::move_page_to(std::uint32_t page, PageOverlays& other) {
   auto found = pages_.find(page);
@@ -101,7 +109,8 @@ std::expected<void, CoreError> PageOverlays::draw(const PdfiumLock& lock, Loaded
       if (!object) return std::unexpected(object.error());
       api.FPDFPage_InsertObject(page->get(), object->release());  // the page owns it now
     }
-    if (!api.FPDFPage_GenerateContent(page->get())) return std::unexpected(step_failed("regenerating the page"));
+    if (!api.FPDFPage_GenerateContent(page->get()))
+      return std::unexpected(step_failed("regenerating the page"));
   }
   return {};
 }

@@ -42,8 +42,8 @@ struct OverlayRectangle {
 };
 
 struct OverlayText {
-  std::u16string text;     // what the engine is given
-  std::string win_ansi;    // the same, as Helvetica's single-byte codes
+  std::u16string text;   // what the engine is given
+  std::string win_ansi;  // the same, as Helvetica's single-byte codes
   float size_pt = 10;
   RgbColor color;
   TextMatrix matrix{1, 0, 0, 1, 0, 0};

@@ -43,14 +43,17 @@ std::string varied_document() {
   PdfBuilder pdf;
   const int catalog = pdf.reserve();
   const int tree = pdf.reserve();
-  const int helvetica = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-  const int courier = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
+  const int helvetica =
+      pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  const int courier =
+      pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
   const int fonts = pdf.add(fmt::format("<< /F1 {} 0 R >>", helvetica));
   const int shared = pdf.add(fmt::format("<< /Font << /F1 {} 0 R >> >>", helvetica));
   const std::string text = "BT /F1 24 Tf 72 600 Td (Body text) Tj ET";
   std::vector<int> kids;
   auto page = [&](std::string entries) {
-    kids.push_back(pdf.add(fmt::format("<< /Type /Page /Parent {} 0 R /MediaBox [0 0 612 792] {} >>", tree, entries)));
+    kids.push_back(
+        pdf.add(fmt::format("<< /Type /Page /Parent {} 0 R /MediaBox [0 0 612 792] {} >>", tree, entries)));
   };
   page(fmt::format("/Resources << /Font {} 0 R >> /Contents {} 0 R", fonts, pdf.add_stream(text)));
   page(fmt::format("/Resources {} 0 R /Contents [{} 0 R {} 0 R]", shared, pdf.add_stream("q 2 0 0 2 0 0 cm"),
@@ -89,14 +92,25 @@ EditPlan marked_and_numbered(std::uint32_t pages) {
   for (std::uint32_t i = 0; i < pages; ++i) {
     plan.pages.push_back({1, i, 0});
     // A watermark-like stamp, turned and translucent, and a plain one.
-    plan.stamps.push_back(Stamp{.signature = 7, .page = i, .x = 0.2f, .y = 0.45f, .width = 0.6f,
-                                .rotation_deg = 30, .opacity = 0.5f});
+    plan.stamps.push_back(Stamp{.signature = 7,
+                                .page = i,
+                                .x = 0.2f,
+                                .y = 0.45f,
+                                .width = 0.6f,
+                                .rotation_deg = 30,
+                                .opacity = 0.5f});
     plan.stamps.push_back(Stamp{.signature = 7, .page = i, .x = 0.6f, .y = 0.8f, .width = 0.3f});
     plan.markups.push_back(Markup{MarkupKind::Highlight, i, 0.1f, 0.1f, 0.5f, 0.08f, {255, 200, 0}, 0.4f});
     plan.markups.push_back(Markup{MarkupKind::Underline, i, 0.1f, 0.3f, 0.5f, 0.01f, {0, 0, 255}, 1.0f});
   }
-  plan.numbering = Numbering{.place = NumberPlace::BottomRight, .format = "Seite {n} / {всего}", .start = 1,
-                             .from = 0, .to = pages - 1, .size_pt = 14, .margin_pt = 24, .color = {200, 0, 0}};
+  plan.numbering = Numbering{.place = NumberPlace::BottomRight,
+                             .format = "Seite {n} / {всего}",
+                             .start = 1,
+                             .from = 0,
+                             .to = pages - 1,
+                             .size_pt = 14,
+                             .margin_pt = 24,
+                             .color = {200, 0, 0}};
   return plan;
 }
 
@@ -145,7 +159,8 @@ TEST(PageOverlays, WrittenIntoTheSavedFileTheyShowAsTheEngineDrawsThem) {
   // Ten stamps of one picture at two opacities: two images, each with its mask.
   const std::string added = update.substr(update.find("%%EOF"));
   std::size_t images = 0;
-  for (auto at = added.find("/Subtype /Image"); at != std::string::npos; at = added.find("/Subtype /Image", at + 1)) {
+  for (auto at = added.find("/Subtype /Image"); at != std::string::npos;
+       at = added.find("/Subtype /Image", at + 1)) {
     ++images;
   }
   EXPECT_EQ(images, 4u);
@@ -156,8 +171,9 @@ TEST(PageOverlays, WrittenIntoTheSavedFileTheyShowAsTheEngineDrawsThem) {
     EXPECT_NE(text.find(label), std::string::npos) << label;
   }
   using Render = std::function<std::optional<testing::RgbImage>(const fs::path&, int)>;
-  const Render renders[] = {[](const fs::path& pdf, int page) { return testing::render_with_engine(pdf, page, 48); },
-                            [](const fs::path& pdf, int page) { return testing::render_with_poppler(pdf, page, 48); }};
+  const Render renders[] = {
+      [](const fs::path& pdf, int page) { return testing::render_with_engine(pdf, page, 48); },
+      [](const fs::path& pdf, int page) { return testing::render_with_poppler(pdf, page, 48); }};
   for (int page = 0; page < 5; ++page) {
     SCOPED_TRACE(page);
     for (const Render& render : renders) {

@@ -36,8 +36,9 @@ std::string stream_object(std::string_view data, std::string_view entries = "") 
 }
 
 std::string matrix_text(const TextMatrix& m) {
-  return fmt::format("{} {} {} {} {} {}", text::pdf_number(m[0]), text::pdf_number(m[1]), text::pdf_number(m[2]),
-                     text::pdf_number(m[3]), text::pdf_number(m[4]), text::pdf_number(m[5]));
+  return fmt::format("{} {} {} {} {} {}", text::pdf_number(m[0]), text::pdf_number(m[1]),
+                     text::pdf_number(m[2]), text::pdf_number(m[3]), text::pdf_number(m[4]),
+                     text::pdf_number(m[5]));
 }
 
 std::optional<std::string> deflated(std::span<const std::uint8_t> data) {
@@ -145,19 +146,20 @@ std::optional<std::uint32_t> image_objects(UpdateWriter& writer, const OverlayPi
     alpha[i] = picture.rgba[i * 4 + 3];
     opaque = opaque && alpha[i] == 255;
   }
-  const std::string size = fmt::format("/Width {} /Height {} /BitsPerComponent 8 ", picture.width, picture.height);
+  const std::string size =
+      fmt::format("/Width {} /Height {} /BitsPerComponent 8 ", picture.width, picture.height);
   std::string mask;
   if (!opaque) {
     auto packed = deflated(alpha);
     if (!packed) return std::nullopt;
-    const auto number = writer.new_object(
-        stream_object(*packed, "/Type /XObject /Subtype /Image " + size + "/ColorSpace /DeviceGray /Filter /FlateDecode "));
+    const auto number = writer.new_object(stream_object(
+        *packed, "/Type /XObject /Subtype /Image " + size + "/ColorSpace /DeviceGray /Filter /FlateDecode "));
     mask = fmt::format("/SMask {} ", reference(number));
   }
   auto packed = deflated(rgb);
   if (!packed) return std::nullopt;
-  return writer.new_object(stream_object(
-      *packed, "/Type /XObject /Subtype /Image " + size + "/ColorSpace /DeviceRGB /Filter /FlateDecode " + mask));
+  return writer.new_object(stream_object(*packed, "/Type /XObject /Subtype /Image " + size +
+                                                      "/ColorSpace /DeviceRGB /Filter /FlateDecode " + mask));
 }
 
 // The names and objects of the resources the overlays use, made once for
@@ -205,7 +207,8 @@ class PageOverlays::Update {
       if (!resources && page.inherited_resources) resources = &*page.inherited_resources;
       if (resources && resources->kind == Kind::Reference) {
         home.shared = file_.object(resources->object);
-        if (!home.shared || home.shared->is_stream || home.shared->value.kind != Kind::Dictionary) return false;
+        if (!home.shared || home.shared->is_stream || home.shared->value.kind != Kind::Dictionary)
+          return false;
       } else if (resources && resources->kind != Kind::Dictionary) {
         return false;
       }
@@ -384,7 +387,8 @@ class PageOverlays::Update {
   std::vector<SavedPage> pages_;
   UpdateWriter writer_;
   std::map<std::uint32_t, ResourceHome> homes_;
-  std::map<std::uint32_t, PdfObject> kind_objects_;  // Font, ExtGState, XObject dictionaries given by reference
+  std::map<std::uint32_t, PdfObject>
+      kind_objects_;  // Font, ExtGState, XObject dictionaries given by reference
   std::map<std::uint32_t, std::set<std::string>> kinds_to_extend_;  // object -> the kinds it lists
   std::set<std::uint32_t> shared_written_;
   std::set<std::string> taken_;

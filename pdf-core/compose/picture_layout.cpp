@@ -17,8 +17,8 @@ constexpr std::pair<int, int> kStandardSheets[] = {
 };
 
 bool is_standard(int width_mm, int height_mm) {
-  return std::find(std::begin(kStandardSheets), std::end(kStandardSheets),
-                   std::pair{width_mm, height_mm}) != std::end(kStandardSheets);
+  return std::find(std::begin(kStandardSheets), std::end(kStandardSheets), std::pair{width_mm, height_mm}) !=
+         std::end(kStandardSheets);
 }
 
 // Whole millimetres, truncated, computed left to right in single precision.

@@ -91,7 +91,7 @@ namespace {
 // `make_image` makes, at the layout's image size.
 template <typename MakeImage>
 std::expected<std::vector<std::uint8_t>, CoreError> one_picture_pdf(const PictureLayout& layout,
-                                                                   MakeImage make_image) {
+                                                                    MakeImage make_image) {
   PdfiumLock lock;
   auto created = create_empty_document(lock);
   if (!created) return std::unexpected(created.error());
@@ -140,11 +140,12 @@ std::expected<std::vector<std::uint8_t>, CoreError> picture_pdf_bytes(
 }
 
 std::expected<std::vector<std::uint8_t>, CoreError> jpeg_pdf_bytes(std::span<const std::uint8_t> jpeg,
-                                                                  pictures::JpegSize size) {
+                                                                   pictures::JpegSize size) {
   const PictureLayout layout = picture_layout(size.width, size.height);
   MemoryFile file{jpeg};
   return one_picture_pdf(
-      layout, [&](const PdfiumLock&, const LoadedDocument& document) -> std::expected<PageObjectPtr, EngineFailure> {
+      layout,
+      [&](const PdfiumLock&, const LoadedDocument& document) -> std::expected<PageObjectPtr, EngineFailure> {
         const PdfiumApi& api = document.api();
         PageObjectPtr object(api.FPDFPageObj_NewImageObj(document.handle()), PageObjectDestroyer{&api});
         if (!object) return std::unexpected(EngineFailure::unknown("creating an image object"));
@@ -181,7 +182,8 @@ std::expected<std::string, CoreError> convert_picture_file_to_pdf(const std::str
     return std::unexpected(pdf.error());
   }
 
-  if (auto created = make_cache_dir ? make_cache_dir(cache_dir) : create_private_folders(cache_dir); !created) {
+  if (auto created = make_cache_dir ? make_cache_dir(cache_dir) : create_private_folders(cache_dir);
+      !created) {
     return std::unexpected(CoreError::io(created.error()));
   }
   const std::filesystem::path output =

@@ -46,7 +46,7 @@ std::expected<std::vector<std::uint8_t>, CoreError> picture_pdf_bytes(
 // The same for a plain JPEG file (pictures::plain_jpeg_size), whose data
 // becomes the image's data unchanged.
 std::expected<std::vector<std::uint8_t>, CoreError> jpeg_pdf_bytes(std::span<const std::uint8_t> jpeg,
-                                                                  pictures::JpegSize size);
+                                                                   pictures::JpegSize size);
 
 // The whole conversion: reads the file at `path`, recognises and decodes
 // the picture by its content (a plain JPEG is taken as it is), builds the
@@ -57,8 +57,9 @@ std::expected<std::vector<std::uint8_t>, CoreError> jpeg_pdf_bytes(std::span<con
 // written, fail with Io; when decoding or building fails for a file named
 // *.heic or *.heif, the answer is the hint on how to read HEIC pictures.
 // `make_cache_dir` makes the folder (by default create_private_folders).
-std::expected<std::string, CoreError> convert_picture_file_to_pdf(
-    const std::string& path, const std::filesystem::path& cache_dir, const FolderMaker& make_cache_dir = {});
+std::expected<std::string, CoreError> convert_picture_file_to_pdf(const std::string& path,
+                                                                  const std::filesystem::path& cache_dir,
+                                                                  const FolderMaker& make_cache_dir = {});
 
 // The stem used in the output name, and whether the path's extension names
 // a HEIC or HEIF picture (any letter case).

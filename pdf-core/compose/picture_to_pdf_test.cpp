@@ -24,12 +24,12 @@ TEST(PictureLayout, ScalesToA4HeightAndSnapsToStandardSheets) {
     float image_w, image_h, page_w, page_h;
   };
   const Case cases[] = {
-      {1123, 794, 842.0f, 595.3232f, 841.8898f, 595.2756f},   // A4 landscape by millimetres
-      {4000, 3000, 842.0f, 631.5f, 842.0f, 631.5f},           // 297 × 222 mm: no sheet
-      {794, 1123, 595.3232f, 842.0f, 595.2756f, 841.8898f},   // A4
-      {816, 1056, 612.0f, 792.0f, 612.0f, 792.0f},            // 215 mm is not 216
-      {2, 2, 3.0f, 3.0f, 3.0f, 3.0f},                         // clamped to 3 points
-      {945, 666, 708.75f, 499.5f, 708.6614f, 498.8976f},      // B5 turned: 250 × 176 mm
+      {1123, 794, 842.0f, 595.3232f, 841.8898f, 595.2756f},  // A4 landscape by millimetres
+      {4000, 3000, 842.0f, 631.5f, 842.0f, 631.5f},          // 297 × 222 mm: no sheet
+      {794, 1123, 595.3232f, 842.0f, 595.2756f, 841.8898f},  // A4
+      {816, 1056, 612.0f, 792.0f, 612.0f, 792.0f},           // 215 mm is not 216
+      {2, 2, 3.0f, 3.0f, 3.0f, 3.0f},                        // clamped to 3 points
+      {945, 666, 708.75f, 499.5f, 708.6614f, 498.8976f},     // B5 turned: 250 × 176 mm
   };
   for (const Case& c : cases) {
     const PictureLayout layout = picture_layout(c.width, c.height);
@@ -115,7 +115,9 @@ TEST_F(ConvertPicture, RecognisesTheContentNotTheName) {
 }
 
 TEST_F(ConvertPicture, HeicPicturesGetTheHintUnlessTheFileIsMissing) {
-  testing::write_file(dir / "IMG_0001.HEIC", std::string("\0\0\0\x18" "ftypheic", 12));
+  testing::write_file(dir / "IMG_0001.HEIC", std::string("\0\0\0\x18"
+                                                         "ftypheic",
+                                                         12));
   auto heic = convert_picture_file_to_pdf((dir / "IMG_0001.HEIC").string(), cache);
   ASSERT_FALSE(heic);
   EXPECT_EQ(heic.error().message(), kHeicHintText);
@@ -139,7 +141,12 @@ TEST_F(ConvertPicture, FoldersFifosAndEmptyPicturesAreRefused) {
   // A BMP may declare a zero width.
   std::string bmp = "BM";
   bmp += std::string("\0\0\0\0\0\0\0\0\x36\0\0\0", 12);
-  bmp += std::string("\x28\0\0\0" "\0\0\0\0" "\5\0\0\0" "\1\0\x18\0", 16);
+  bmp += std::string(
+      "\x28\0\0\0"
+      "\0\0\0\0"
+      "\5\0\0\0"
+      "\1\0\x18\0",
+      16);
   bmp += std::string(24, '\0');
   testing::write_file(dir / "empty.bmp", bmp);
   auto empty = convert_picture_file_to_pdf((dir / "empty.bmp").string(), cache);
@@ -152,9 +159,9 @@ TEST_F(ConvertPicture, FoldersFifosAndEmptyPicturesAreRefused) {
 // its start marker.
 std::string with_exif_orientation(const std::string& jpeg, std::uint8_t orientation) {
   std::string exif("Exif\0\0MM\0\x2a\0\0\0\x08", 14);
-  exif += std::string("\0\x01", 2);                                   // one entry
+  exif += std::string("\0\x01", 2);  // one entry
   exif += std::string("\x01\x12\0\x03\0\0\0\x01\0", 9) + char(orientation) + std::string("\0\0", 2);
-  exif += std::string("\0\0\0\0", 4);                                 // no next directory
+  exif += std::string("\0\0\0\0", 4);  // no next directory
   const std::size_t length = exif.size() + 2;
   std::string segment = "\xff\xe1";
   segment += char(length >> 8);
@@ -193,7 +200,8 @@ TEST_F(ConvertPicture, PlainJpegsGoInAsTheyAreAndShowWhatDecodingShows) {
     ASSERT_EQ(rendered->height, 90);
     int worst = 0;
     for (std::size_t i = 0; i < std::size_t(120) * 90; ++i) {
-      for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(rendered->rgb[i * 3 + k] - decoded->rgba[i * 4 + k]));
+      for (int k = 0; k < 3; ++k)
+        worst = std::max(worst, std::abs(rendered->rgb[i * 3 + k] - decoded->rgba[i * 4 + k]));
     }
     EXPECT_LE(worst, 4) << c.name;
   }
@@ -209,7 +217,8 @@ TEST_F(ConvertPicture, OtherJpegsAreDecodedAsBefore) {
   testing::write_file(dir / "turned.jpg", turned);
   const fs::path cmyk = dir / "cmyk.jpg";
   testing::write_with_imagemagick(pattern, "-colorspace CMYK", cmyk);
-  for (const auto& [path, content] : {std::pair{dir / "turned.jpg", turned}, {cmyk, testing::read_file(cmyk)}}) {
+  for (const auto& [path, content] :
+       {std::pair{dir / "turned.jpg", turned}, {cmyk, testing::read_file(cmyk)}}) {
     auto written = convert_picture_file_to_pdf(path.string(), cache);
     ASSERT_TRUE(written) << path << ": " << written.error().display();
     EXPECT_FALSE(holds_verbatim(*written, content)) << path;

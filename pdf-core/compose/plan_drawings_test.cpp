@@ -17,12 +17,26 @@ TEST(PlanDrawings, InkCalloutNumbersAndCropAreAllSaved) {
   testing::TempDir dir;
   testing::write_file(dir / "in.pdf", make_pdf({TestPage{}, TestPage{}, TestPage{}}));
   EditPlan plan = testing::whole_document_plan(3);
-  plan.inks.push_back(Ink{.page = 0, .strokes = {{{0.2f, 0.2f}, {0.8f, 0.8f}}}, .color = {0, 0, 200}, .width = 4});
-  plan.callouts.push_back(Callout{.page = 1, .x = 0.3f, .y = 0.5f, .width = 0.3f, .height = 0.1f,
-                                  .tip = PlanPoint{0.2f, 0.2f}, .color = {214, 40, 32}, .contents = "Здесь"});
-  plan.numbering = Numbering{.place = NumberPlace::BottomCenter, .format = "{n} / {всего}", .start = 1, .from = 0,
-                             .to = 2, .size_pt = 10, .margin_pt = 24, .color = {0, 0, 0}};
-  plan.crop = Crop{.left = 0.05f, .right = 0.05f, .top = 0, .bottom = 0, .by_content = false, .from = 2, .to = 2};
+  plan.inks.push_back(
+      Ink{.page = 0, .strokes = {{{0.2f, 0.2f}, {0.8f, 0.8f}}}, .color = {0, 0, 200}, .width = 4});
+  plan.callouts.push_back(Callout{.page = 1,
+                                  .x = 0.3f,
+                                  .y = 0.5f,
+                                  .width = 0.3f,
+                                  .height = 0.1f,
+                                  .tip = PlanPoint{0.2f, 0.2f},
+                                  .color = {214, 40, 32},
+                                  .contents = "Здесь"});
+  plan.numbering = Numbering{.place = NumberPlace::BottomCenter,
+                             .format = "{n} / {всего}",
+                             .start = 1,
+                             .from = 0,
+                             .to = 2,
+                             .size_pt = 10,
+                             .margin_pt = 24,
+                             .color = {0, 0, 0}};
+  plan.crop =
+      Crop{.left = 0.05f, .right = 0.05f, .top = 0, .bottom = 0, .by_content = false, .from = 2, .to = 2};
   auto saved = testing::save_plan_of(dir / "in.pdf", plan, dir / "out.pdf");
   ASSERT_TRUE(saved) << saved.error().display();
 
@@ -54,8 +68,14 @@ TEST(PlanDrawings, ContentWrittenByEveryStepKeepsItsResources) {
   EditPlan plan = testing::whole_document_plan(1);
   plan.markups = {Markup{MarkupKind::Highlight, 0, 0.1f, 0.8f, 0.5f, 0.05f, {255, 230, 0}, 0.5f},
                   Markup{MarkupKind::Underline, 0, 0.1f, 0.5f, 0.5f, 0.02f, {0, 120, 0}, 0.7f}};
-  plan.numbering = Numbering{.place = NumberPlace::BottomRight, .format = "{n}", .start = 1, .from = 0, .to = 0,
-                             .size_pt = 10, .margin_pt = 24, .color = {0, 0, 0}};
+  plan.numbering = Numbering{.place = NumberPlace::BottomRight,
+                             .format = "{n}",
+                             .start = 1,
+                             .from = 0,
+                             .to = 0,
+                             .size_pt = 10,
+                             .margin_pt = 24,
+                             .color = {0, 0, 0}};
   auto saved = testing::save_plan_of(dir / "in.pdf", plan, dir / "out.pdf");
   ASSERT_TRUE(saved) << saved.error().display();
   EXPECT_EQ(testing::qpdf_problems(dir / "out.pdf"), "");

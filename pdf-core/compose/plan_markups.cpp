@@ -45,7 +45,8 @@ std::expected<std::uint32_t, CoreError> page_number(const Markup& markup) {
 // objects lying wholly inside it (edges included), on the open `page`; the
 // caller writes the page.
 std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedDocument& document,
-                                           const PagePtr& page, std::uint32_t page_index, const PdfRect& rect) {
+                                           const PagePtr& page, std::uint32_t page_index,
+                                           const PdfRect& rect) {
   const PdfiumApi& api = document.api();
   std::vector<FPDF_PAGEOBJECT> to_blank;
   std::vector<FPDF_PAGEOBJECT> covered;  // blanked or removed
@@ -95,8 +96,9 @@ std::expected<PdfRect, CoreError> placed_rect(const PdfiumLock& lock, const Load
   return place_plan_rect(frame, markup.x, markup.y, markup.width, markup.height, {.min_side = 0.5f});
 }
 
-std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocument& document, const Markup& markup,
-                                            const std::vector<bool>& deferred_pages, PageOverlays& deferred) {
+std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocument& document,
+                                            const Markup& markup, const std::vector<bool>& deferred_pages,
+                                            PageOverlays& deferred) {
   const PdfiumApi& api = document.api();
   auto page_index = page_number(markup);
   if (!page_index) return std::unexpected(page_index.error());
@@ -104,7 +106,8 @@ std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocume
   if (!placed) return std::unexpected(placed.error());
   const PdfRect rect = *placed;
 
-  if (markup.kind != MarkupKind::Cover && *page_index < deferred_pages.size() && deferred_pages[*page_index]) {
+  if (markup.kind != MarkupKind::Cover && *page_index < deferred_pages.size() &&
+      deferred_pages[*page_index]) {
     deferred.add(*page_index, OverlayRectangle{rect, markup.color, opacity_to_alpha(markup.opacity)});
     return {};
   }
@@ -138,9 +141,11 @@ std::expected<void, CoreError> apply_markups(const PdfiumLock& lock, LoadedDocum
 
 std::expected<void, CoreError> apply_markups(const PdfiumLock& lock, LoadedDocument& document,
                                              std::span<const Markup> markups,
-                                             const std::vector<bool>& deferred_pages, PageOverlays& deferred) {
+                                             const std::vector<bool>& deferred_pages,
+                                             PageOverlays& deferred) {
   for (const Markup& markup : markups) {
-    if (auto applied = apply_markup(lock, document, markup, deferred_pages, deferred); !applied) return applied;
+    if (auto applied = apply_markup(lock, document, markup, deferred_pages, deferred); !applied)
+      return applied;
   }
   return {};
 }

@@ -25,7 +25,8 @@ using testing::TestPage;
 using testing::whole_document_plan;
 using testing::write_file;
 
-Markup markup(MarkupKind kind, float x, float y, float w, float h, RgbColor color = {255, 0, 0}, float opacity = 1) {
+Markup markup(MarkupKind kind, float x, float y, float w, float h, RgbColor color = {255, 0, 0},
+              float opacity = 1) {
   return Markup{kind, 0, x, y, w, h, color, opacity};
 }
 
@@ -34,11 +35,13 @@ TEST(PlanMarkups, AHighlightOnEveryPageKeepsSharedPicturesOnce) {
   std::string pixels(64 * 64, '\0');
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<char>((i * 7919) % 251);
   const std::string picture = testing::make_stream(
-      "/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8", pixels);
+      "/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8",
+      pixels);
   std::vector<TestPage> pages(kPages);
   for (std::size_t i = 0; i < kPages; ++i) {
     pages[i].content = "BT /F1 12 Tf 72 700 Td (Body) Tj ET q 100 0 0 100 300 300 cm /Im1 Do Q";
-    pages[i].resources = "/XObject << /Im1 " + std::to_string(testing::extra_object_id(kPages, 0)) + " 0 R >>";
+    pages[i].resources =
+        "/XObject << /Im1 " + std::to_string(testing::extra_object_id(kPages, 0)) + " 0 R >>";
   }
   TempDir dir;
   write_file(dir / "in.pdf", make_pdf(pages, {picture}));
@@ -76,7 +79,8 @@ TEST(PlanMarkups, PaintsARectangleThatEveryReaderShows) {
   plan.markups.push_back(markup(MarkupKind::Highlight, 0.25f, 0.25f, 0.5f, 0.5f, {255, 0, 0}));
   ASSERT_TRUE(save_plan_of(dir / "in.pdf", plan, dir / "out.pdf"));
   EXPECT_EQ(testing::qpdf_problems(dir / "out.pdf"), "");
-  for (auto image : {testing::render_with_poppler(dir / "out.pdf", 0), testing::render_with_engine(dir / "out.pdf", 0)}) {
+  for (auto image :
+       {testing::render_with_poppler(dir / "out.pdf", 0), testing::render_with_engine(dir / "out.pdf", 0)}) {
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->at_fraction(0.5, 0.5), (std::array<std::uint8_t, 3>{255, 0, 0}));
     EXPECT_EQ(image->at_fraction(0.1, 0.1), (std::array<std::uint8_t, 3>{255, 255, 255}));
@@ -115,11 +119,12 @@ TEST(PlanMarkups, ACoverBlanksTouchedTextAndRemovesWhatLiesInside) {
   write_file(dir / "in.pdf", cover_fixture());
   EditPlan plan = whole_document_plan(1);
   // x 100..200, y 550..710 on the 612 x 792 page: half of the text line.
-  plan.markups.push_back(markup(MarkupKind::Cover, 100.0f / 612, 550.0f / 792, 100.0f / 612, 160.0f / 792,
-                                {255, 255, 255}));
+  plan.markups.push_back(
+      markup(MarkupKind::Cover, 100.0f / 612, 550.0f / 792, 100.0f / 612, 160.0f / 792, {255, 255, 255}));
   ASSERT_TRUE(save_plan_of(dir / "in.pdf", plan, dir / "out.pdf"));
   EXPECT_EQ(testing::qpdf_problems(dir / "out.pdf"), "");
-  EXPECT_EQ(testing::read_file(dir / "out.pdf").find("covered"), std::string::npos) << "the words left the file";
+  EXPECT_EQ(testing::read_file(dir / "out.pdf").find("covered"), std::string::npos)
+      << "the words left the file";
   inspect_page(dir / "out.pdf", 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
     // text (blanked), the partly covered path, the outside path, the cover.
     ASSERT_EQ(api.FPDFPage_CountObjects(page), 4);
@@ -144,8 +149,9 @@ TEST(PlanMarkups, ACoverBlanksTouchedTextAndRemovesWhatLiesInside) {
 // value sits in its parent field (100..300 x 660..680), a note with its
 // pop-up and an ink mark over them, and a note and a field elsewhere.
 std::string covered_marks_fixture() {
-  const char* note_ap = "<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Length 24 >>\nstream\n"
-                        "0 0 1 rg 0 0 20 20 re f\nendstream";
+  const char* note_ap =
+      "<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Length 24 >>\nstream\n"
+      "0 0 1 rg 0 0 20 20 re f\nendstream";
   return testing::assemble_pdf({
       "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 11 0 R] /DA (/Helv 0 Tf 0 g) "
       "/DR << /Font << /Helv 10 0 R >> >> /NeedAppearances false >> >>",
@@ -171,7 +177,8 @@ std::string covered_marks_fixture() {
       "<< /Type /Annot /Subtype /Widget /FT /Tx /T (kept) /V (KEPTVALUE) /DA (/Helv 12 Tf 0 g) "
       "/Rect [100 300 300 320] /P 3 0 R /F 4 >>",
       "<< /Type /Annot /Subtype /Text /Rect [400 300 420 320] /Contents (KEPTNOTE) /F 4 >>",
-      "<< /Type /Annot /Subtype /Link /Rect [100 640 300 650] /A << /S /URI /URI (http://example.com/hidden) >> >>",
+      "<< /Type /Annot /Subtype /Link /Rect [100 640 300 650] /A << /S /URI /URI (http://example.com/hidden) "
+      ">> >>",
       note_ap,
   });
 }
@@ -185,7 +192,8 @@ TEST(PlanMarkups, ACoverRemovesTheAnnotationsAndFieldValuesItOverlaps) {
   EditPlan plan = whole_document_plan(1);
   plan.fills = {FieldFill{"name", "TOPSECRET"}, FieldFill{"kept", "KEPTVALUE"}};
   // Black over x 90..320, y 635..735.
-  plan.markups.push_back(markup(MarkupKind::Cover, 90.0f / 612, 635.0f / 792, 230.0f / 612, 100.0f / 792, {0, 0, 0}));
+  plan.markups.push_back(
+      markup(MarkupKind::Cover, 90.0f / 612, 635.0f / 792, 230.0f / 612, 100.0f / 792, {0, 0, 0}));
   ASSERT_TRUE(save_plan_of(dir / "in.pdf", plan, dir / "out.pdf"));
   EXPECT_EQ(testing::qpdf_problems(dir / "out.pdf"), "");
 
@@ -195,7 +203,8 @@ TEST(PlanMarkups, ACoverRemovesTheAnnotationsAndFieldValuesItOverlaps) {
     EXPECT_EQ(raw.find(gone), std::string::npos) << gone;
     EXPECT_EQ(readable.find(gone), std::string::npos) << gone;
   }
-  for (const char* kept : {"KEPTVALUE", "KEPTNOTE"}) EXPECT_NE(readable.find(kept), std::string::npos) << kept;
+  for (const char* kept : {"KEPTVALUE", "KEPTNOTE"})
+    EXPECT_NE(readable.find(kept), std::string::npos) << kept;
 
   std::vector<int> subtypes;
   inspect_page(dir / "out.pdf", 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
@@ -236,7 +245,8 @@ TEST(PlanMarkups, ACoverTakesTheMarkedContentTextOfWhatItCovers) {
                                 .resources = "/Properties << /MC0 << /ActualText (NAMEDWORDS) >> >>"}}));
   EXPECT_NE(testing::text_with_poppler(dir / "in.pdf").find("INLINEWORDS"), std::string::npos);
   EditPlan plan = whole_document_plan(1);
-  plan.markups.push_back(markup(MarkupKind::Cover, 90.0f / 612, 640.0f / 792, 200.0f / 612, 80.0f / 792, {0, 0, 0}));
+  plan.markups.push_back(
+      markup(MarkupKind::Cover, 90.0f / 612, 640.0f / 792, 200.0f / 612, 80.0f / 792, {0, 0, 0}));
   ASSERT_TRUE(save_plan_of(dir / "in.pdf", plan, dir / "out.pdf"));
   EXPECT_EQ(testing::qpdf_problems(dir / "out.pdf"), "");
   const std::string text = testing::text_with_poppler(dir / "out.pdf");

@@ -41,10 +41,9 @@ std::expected<void, CoreError> save_document_to_writer(const PdfiumLock&, const 
   adapter.WriteBlock = &write_block;
   adapter.writer = &writer;
   const PdfiumApi& api = document.api();
-  const FPDF_BOOL saved =
-      document.save_version()
-          ? api.FPDF_SaveWithVersion(document.handle(), &adapter, 0, *document.save_version())
-          : api.FPDF_SaveAsCopy(document.handle(), &adapter, 0);
+  const FPDF_BOOL saved = document.save_version() ? api.FPDF_SaveWithVersion(document.handle(), &adapter, 0,
+                                                                             *document.save_version())
+                                                  : api.FPDF_SaveAsCopy(document.handle(), &adapter, 0);
   // The engine does not always pass a failed write on: the writer's own
   // record decides.
   if (adapter.failure) return std::unexpected(CoreError::io(adapter.failure));

@@ -48,8 +48,7 @@ class BufferWriter final : public ByteWriter {
 // system's text; any other refused save is a Pdfium error; a failed flush
 // afterwards is a Pdfium error carrying the system text.
 // Call with the PDFium lock held.
-std::expected<void, CoreError> save_document_to_writer(const PdfiumLock& lock,
-                                                       const LoadedDocument& document,
+std::expected<void, CoreError> save_document_to_writer(const PdfiumLock& lock, const LoadedDocument& document,
                                                        ByteWriter& writer);
 
 }  // namespace tavorin::pdf

@@ -23,8 +23,8 @@ template <typename Item>
 std::expected<void, CoreError> check_pages_of(const std::vector<Item>& items, std::uint64_t page_count) {
   for (const Item& item : items) {
     if (item.page >= page_count) {
-      return std::unexpected(
-          CoreError::no_such_page(static_cast<std::uint32_t>(item.page), static_cast<std::uint32_t>(page_count)));
+      return std::unexpected(CoreError::no_such_page(static_cast<std::uint32_t>(item.page),
+                                                     static_cast<std::uint32_t>(page_count)));
     }
   }
   return {};
@@ -96,16 +96,20 @@ std::expected<void, CoreError> prepare_sources(const PdfiumLock& lock, const Edi
 // as the open document holds them; a saved copy reads the page's content,
 // which may lack objects that show nothing (an edit of one of those changes
 // nothing that is saved and is left out).
-std::vector<ObjectEdit> objects_as_saved(const PdfiumLock& lock, const EditPlan& plan, const SourceMap& sources) {
+std::vector<ObjectEdit> objects_as_saved(const PdfiumLock& lock, const EditPlan& plan,
+                                         const SourceMap& sources) {
   std::vector<ObjectEdit> edits;
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::optional<std::vector<int>>> numbering;
   for (ObjectEdit edit : plan.objects) {
-    const PlannedPage& planned = plan.pages[static_cast<std::size_t>(edit.page)];  // checked against the pages
+    const PlannedPage& planned =
+        plan.pages[static_cast<std::size_t>(edit.page)];  // checked against the pages
     const auto key = std::pair{planned.source, planned.page_index};
     auto found = numbering.find(key);
     if (found == numbering.end()) {
-      found = numbering.emplace(key, stored_object_indices(lock, sources.at(planned.source)->loaded(),
-                                                           planned.page_index)).first;
+      found = numbering
+                  .emplace(key, stored_object_indices(lock, sources.at(planned.source)->loaded(),
+                                                      planned.page_index))
+                  .first;
     }
     if (const auto& stored = found->second; stored && edit.object < stored->size()) {
       if ((*stored)[edit.object] < 0) continue;
@@ -125,7 +129,8 @@ std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap&
   if (auto checked = check_planned_pages(lock, plan.pages, sources); !checked) return checked;
   OutputSources prepared;
   if (auto done = prepare_sources(lock, plan, sources, prepared); !done) return done;
-  auto output = assemble_output_document(lock, plan.pages, sources, std::move(*prepared.base), prepared.replacements);
+  auto output =
+      assemble_output_document(lock, plan.pages, sources, std::move(*prepared.base), prepared.replacements);
   prepared.base.reset();
   if (!output) return std::unexpected(output.error());
   const FormFillOutcome* filled = prepared.fills ? &*prepared.fills : nullptr;

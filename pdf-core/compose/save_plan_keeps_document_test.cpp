@@ -78,7 +78,8 @@ class SavePlanKeepsDocument : public ::testing::Test {
 std::size_t named_destinations(const fs::path& path) {
   const std::string listed = testing::pdfinfo(path, "-dests");
   std::size_t count = 0;
-  for (std::size_t at = listed.find("[ XYZ"); at != std::string::npos; at = listed.find("[ XYZ", at + 1)) ++count;
+  for (std::size_t at = listed.find("[ XYZ"); at != std::string::npos; at = listed.find("[ XYZ", at + 1))
+    ++count;
   return count;
 }
 
@@ -96,8 +97,8 @@ TEST_F(SavePlanKeepsDocument, ReorderedPagesKeepTheOutlineAndNamedDestinations) 
 TEST_F(SavePlanKeepsDocument, BookmarksOfDroppedPagesGoAndTheOthersFollowTheirPages) {
   open_source(1, "pdflatex-outline.pdf");
   const auto source_outline = outline_of(fixture_pdf("pdflatex-outline.pdf"));
-  for (const auto& [pages, places] : std::vector<std::pair<std::vector<std::pair<std::uint32_t, std::uint32_t>>,
-                                                           std::vector<int>>>{
+  for (const auto& [pages, places] :
+       std::vector<std::pair<std::vector<std::pair<std::uint32_t, std::uint32_t>>, std::vector<int>>>{
            {{{1, 2}, {1, 0}}, {1, -1, 0, -1}},   // reordered, two dropped
            {{{1, 0}, {1, 2}}, {0, -1, 1, -1}},   // in order, two dropped
            {{{1, 3}, {1, 3}}, {-1, -1, -1, 0}},  // a repeat: the bookmarks go with the first copy
@@ -140,7 +141,8 @@ TEST_F(SavePlanKeepsDocument, ANestedOutlineIsLinkedAnewAroundTheBookmarksThatGo
   sources_[1] = owned_.back().get();
 
   const fs::path swapped = save({{1, 1}, {1, 0}});
-  EXPECT_EQ(outline_of(swapped), (std::vector<OutlineEntry>{{"Chapter", 0, 0}, {"A", 1, 1}, {"B", 0, 1}, {"End", 0, 0}}));
+  EXPECT_EQ(outline_of(swapped),
+            (std::vector<OutlineEntry>{{"Chapter", 0, 0}, {"A", 1, 1}, {"B", 0, 1}, {"End", 0, 0}}));
 
   // Page 1 goes: "B" and "End" go with it; "Chapter" stays for "A", without a destination.
   const fs::path kept = save({{1, 0}});
@@ -156,7 +158,8 @@ TEST_F(SavePlanKeepsDocument, ANestedOutlineIsLinkedAnewAroundTheBookmarksThatGo
     return readable.substr(open, readable.find(">>", at) - open);
   };
   EXPECT_NE(dictionary_with("/Type /Outlines").find("/Count 2"), std::string::npos) << "two bookmarks shown";
-  EXPECT_NE(dictionary_with("/Title (Chapter)").find("/Count 1"), std::string::npos) << "one under the chapter";
+  EXPECT_NE(dictionary_with("/Title (Chapter)").find("/Count 1"), std::string::npos)
+      << "one under the chapter";
   EXPECT_EQ(dictionary_with("/Title (A)").find("/Next"), std::string::npos);
   EXPECT_EQ(readable.find("/Title (End)"), std::string::npos) << readable;
 }
@@ -165,8 +168,8 @@ TEST_F(SavePlanKeepsDocument, ANestedOutlineIsLinkedAnewAroundTheBookmarksThatGo
 // anew keep their encrypted titles byte for byte.
 TEST_F(SavePlanKeepsDocument, BookmarksOfDroppedPagesGoFromAnEncryptedFile) {
   const fs::path encrypted = dir_ / "encrypted.pdf";
-  ASSERT_EQ(std::system(("qpdf --encrypt user owner 128 --use-aes=y -- '" + fixture_pdf("pdflatex-outline.pdf").string() +
-                         "' '" + encrypted.string() + "'")
+  ASSERT_EQ(std::system(("qpdf --encrypt user owner 128 --use-aes=y -- '" +
+                         fixture_pdf("pdflatex-outline.pdf").string() + "' '" + encrypted.string() + "'")
                             .c_str()),
             0);
   auto opened = open_document_file(encrypted.string(), "user");
@@ -194,11 +197,13 @@ TEST_F(SavePlanKeepsDocument, APasswordProtectedSourceStaysProtected) {
   const std::string info = testing::pdfinfo(out, "", password);
   const std::size_t encrypted = info.find("Encrypted:");
   ASSERT_NE(encrypted, std::string::npos) << info;
-  EXPECT_NE(info.substr(encrypted, info.find('\n', encrypted) - encrypted).find("yes"), std::string::npos) << info;
+  EXPECT_NE(info.substr(encrypted, info.find('\n', encrypted) - encrypted).find("yes"), std::string::npos)
+      << info;
 }
 
 TEST_F(SavePlanKeepsDocument, AFilledFormMixedWithOtherPagesStaysAFillableForm) {
-  for (const auto& [fixture, field] : {std::pair{"libreoffice-form.pdf", "First Name"}, {"pdflatex-forms.pdf", "Name"}}) {
+  for (const auto& [fixture, field] :
+       {std::pair{"libreoffice-form.pdf", "First Name"}, {"pdflatex-forms.pdf", "Name"}}) {
     SCOPED_TRACE(fixture);
     owned_.clear();
     open_source(1, fixture);

@@ -104,7 +104,8 @@ TEST_F(SavePlan, KeepsTheChosenPagesOfOneSource) {
 
 TEST_F(SavePlan, ReordersRepeatsAndInterleavesSources) {
   write_file(dir_ / "a.pdf", numbered_pdf(3));
-  write_file(dir_ / "b.pdf", make_pdf({TestPage{.media_box = "0 0 150 500"}, TestPage{.media_box = "0 0 151 500"}}));
+  write_file(dir_ / "b.pdf",
+             make_pdf({TestPage{.media_box = "0 0 150 500"}, TestPage{.media_box = "0 0 151 500"}}));
   open_source(1, dir_ / "a.pdf");
   open_source(2, dir_ / "b.pdf");
   ASSERT_TRUE(save(pages_plan({{1, 2}, {1, 0}}), dir_ / "swapped.pdf"));
@@ -119,16 +120,18 @@ TEST_F(SavePlan, ReordersRepeatsAndInterleavesSources) {
 std::string shared_object_pdf() {
   std::string drawing;
   while (drawing.size() < 60000) drawing += "0 0 1 rg 10 10 100 100 re f\n";
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "", "",
-                                      fmt::format("<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Length {} "
-                                                  ">>\nstream\n{}\nendstream",
-                                                  drawing.size(), drawing)};
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "", "",
+      fmt::format("<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Length {} "
+                  ">>\nstream\n{}\nendstream",
+                  drawing.size(), drawing)};
   std::string kids;
   for (int i = 0; i < 20; ++i) {
     kids += fmt::format("{} 0 R ", 5 + i);
-    objects.push_back(fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {} 500] "
-                                  "/Resources << /XObject << /Shared 4 0 R >> >> /Contents 3 0 R >>",
-                                  100 + i));
+    objects.push_back(
+        fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {} 500] "
+                    "/Resources << /XObject << /Shared 4 0 R >> >> /Contents 3 0 R >>",
+                    100 + i));
   }
   objects[1] = fmt::format("<< /Type /Pages /Kids [{}] /Count 20 >>", kids);
   objects[2] = "<< /Length 12 >>\nstream\n/Shared Do\n\nendstream";
@@ -166,7 +169,8 @@ TEST_F(SavePlan, ARepeatedPageIsACopyOfItsOwn) {
   auto second = testing::render_with_engine(dir_ / "out.pdf", 1);
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->at_fraction(0.5, 0.5), (std::array<std::uint8_t, 3>{255, 0, 0}));
-  EXPECT_EQ(second->at_fraction(0.5, 0.5), (std::array<std::uint8_t, 3>{255, 255, 255})) << "the copy stays clean";
+  EXPECT_EQ(second->at_fraction(0.5, 0.5), (std::array<std::uint8_t, 3>{255, 255, 255}))
+      << "the copy stays clean";
 }
 
 TEST_F(SavePlan, AnEditedSourceIsCopiedFromTheOpenDocument) {
@@ -217,9 +221,12 @@ TEST_F(SavePlan, BadPlansAnswerTheirErrorAndLeaveTheTargetAlone) {
   EditPlan markup_past_end = pages_plan({{1, 0}, {1, 1}});
   markup_past_end.markups.push_back(Markup{.page = 2});
   const std::vector<Case> cases = {
-      {"empty plan", EditPlan{}, "файл повреждён или не является PDF: план пустой: в документе не осталось ни одной страницы"},
-      {"page past the source's end", pages_plan({{1, 0}, {1, 5}}), "страница 5 не существует (в документе 5)"},
-      {"page past the end, import route", pages_plan({{1, 9}, {1, 0}}), "страница 9 не существует (в документе 5)"},
+      {"empty plan", EditPlan{},
+       "файл повреждён или не является PDF: план пустой: в документе не осталось ни одной страницы"},
+      {"page past the source's end", pages_plan({{1, 0}, {1, 5}}),
+       "страница 5 не существует (в документе 5)"},
+      {"page past the end, import route", pages_plan({{1, 9}, {1, 0}}),
+       "страница 9 не существует (в документе 5)"},
       {"closed document", pages_plan({{3, 0}}), "файл повреждён или не является PDF: документ 3 уже закрыт"},
       {"stamp page", stamp_past_end, "страница 1 не существует (в документе 1)"},
       {"markup page", markup_past_end, "страница 2 не существует (в документе 2)"},
@@ -268,7 +275,8 @@ TEST_F(SavePlan, ATargetThatIsNoRegularFileIsRefusedAndStaysWhatItWas) {
     SCOPED_TRACE(name);
     auto saved = save(pages_plan({{1, 0}}), dir_ / name);
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().display(), "не удалось открыть файл: это не обычный файл (канал, устройство или сокет)");
+    EXPECT_EQ(saved.error().display(),
+              "не удалось открыть файл: это не обычный файл (канал, устройство или сокет)");
   }
   EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.pdf"));
   EXPECT_TRUE(fs::is_symlink(dir_ / "link-to-pipe.pdf"));

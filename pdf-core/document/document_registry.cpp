@@ -33,8 +33,8 @@ std::expected<LoadedDocument, CoreError> create_empty_document(const PdfiumLock&
   const PdfiumApi& api = **api_result;
   FPDF_DOCUMENT handle = api.FPDF_CreateNewDocument();
   if (!handle) {
-    return std::unexpected(error_from_pdfium(
-        EngineFailure::from_last_error(api.FPDF_GetLastError(), "creating a document")));
+    return std::unexpected(
+        error_from_pdfium(EngineFailure::from_last_error(api.FPDF_GetLastError(), "creating a document")));
   }
   LoadedDocument document(api, handle, {}, 0);
   if (auto form = set_up_form_fill(document); !form) return std::unexpected(form.error());

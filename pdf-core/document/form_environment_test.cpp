@@ -35,7 +35,8 @@ TEST(FormEnvironment, AFormThatCannotStartIsReportedAndADocumentWithoutOneStillO
   EXPECT_EQ(refused.error(), CoreError::pdfium(kFormEnvironmentFailedText));
   EXPECT_EQ(with_form.form(), nullptr);
 
-  LoadedDocument without_form(failing, failing.FPDF_LoadMemDocument64(plain_pdf.data(), plain_pdf.size(), nullptr),
+  LoadedDocument without_form(failing,
+                              failing.FPDF_LoadMemDocument64(plain_pdf.data(), plain_pdf.size(), nullptr),
                               "plain.pdf", plain_pdf.size());
   ASSERT_NE(without_form.handle(), nullptr);
   EXPECT_TRUE(set_up_form_fill(without_form).has_value());
@@ -43,8 +44,8 @@ TEST(FormEnvironment, AFormThatCannotStartIsReportedAndADocumentWithoutOneStillO
 
   // With the engine as it is, the form starts and is kept.
   const PdfiumApi& real = **get_pdfium();
-  LoadedDocument working(real, real.FPDF_LoadMemDocument64(form_pdf.data(), form_pdf.size(), nullptr), "form.pdf",
-                         form_pdf.size());
+  LoadedDocument working(real, real.FPDF_LoadMemDocument64(form_pdf.data(), form_pdf.size(), nullptr),
+                         "form.pdf", form_pdf.size());
   ASSERT_TRUE(set_up_form_fill(working).has_value());
   EXPECT_NE(working.form(), nullptr);
 }

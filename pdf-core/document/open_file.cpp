@@ -32,8 +32,8 @@ std::string label_for_path(const std::string& path) {
   return text::utf8_lossy(name);
 }
 
-std::expected<OpenedDocument, CoreError> open_document_file(
-    const std::string& path, const std::optional<std::string>& password) {
+std::expected<OpenedDocument, CoreError> open_document_file(const std::string& path,
+                                                            const std::optional<std::string>& password) {
   std::optional<LoadedDocument> loaded;
   {
     PdfiumLock lock;

@@ -18,9 +18,7 @@ using testing::TempDir;
 using testing::TestPage;
 using testing::write_file;
 
-std::string malformed(const std::string& message) {
-  return "файл повреждён или не является PDF: " + message;
-}
+std::string malformed(const std::string& message) { return "файл повреждён или не является PDF: " + message; }
 
 std::string open_error(const fs::path& path, std::optional<std::string> password = std::nullopt) {
   auto result = open_document_file(path.string(), password);
@@ -44,10 +42,9 @@ TEST(OpenDocumentFile, OpensARealDocumentAndSummarisesItsPages) {
 
 TEST(OpenDocumentFile, RotatedAndNegativelySizedPages) {
   TempDir dir;
-  write_file(dir / "pages.pdf",
-             make_pdf({TestPage{.media_box = "0 0 200 100", .rotate = 90},
-                       TestPage{.media_box = "0 0 -300 -150", .rotate = 270},
-                       TestPage{.media_box = "0 0 50 60", .rotate = 45}}));
+  write_file(dir / "pages.pdf", make_pdf({TestPage{.media_box = "0 0 200 100", .rotate = 90},
+                                          TestPage{.media_box = "0 0 -300 -150", .rotate = 270},
+                                          TestPage{.media_box = "0 0 50 60", .rotate = 45}}));
   auto opened = open_document_file((dir / "pages.pdf").string(), std::nullopt);
   ASSERT_TRUE(opened.has_value()) << opened.error().display();
   const auto& pages = opened->summary.pages;

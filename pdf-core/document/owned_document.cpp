@@ -26,13 +26,11 @@ struct FileBlockReader {
   }
 
   // Called by the engine at any time while the document exists.
-  static int read_block(void* param, unsigned long position, unsigned char* buffer,
-                        unsigned long size) {
+  static int read_block(void* param, unsigned long position, unsigned char* buffer, unsigned long size) {
     auto* self = static_cast<FileBlockReader*>(param);
     unsigned long done = 0;
     while (done < size) {
-      const ssize_t got = ::pread(self->fd, buffer + done, size - done,
-                                  static_cast<off_t>(position + done));
+      const ssize_t got = ::pread(self->fd, buffer + done, size - done, static_cast<off_t>(position + done));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return 0;  // read error, or end of file before the requested count
       done += static_cast<unsigned long>(got);
@@ -151,9 +149,9 @@ std::expected<void, CoreError> check_pdf_signature(const std::uint8_t* data, std
   return {};
 }
 
-std::expected<LoadedDocument, CoreError> load_document_from_file(
-    const PdfiumLock&, int fd, std::string label, std::uint64_t byte_len,
-    const std::optional<std::string>& password) {
+std::expected<LoadedDocument, CoreError> load_document_from_file(const PdfiumLock&, int fd, std::string label,
+                                                                 std::uint64_t byte_len,
+                                                                 const std::optional<std::string>& password) {
   auto reader = std::make_unique<FileBlockReader>();
   reader->fd = fd;
   auto api_result = get_pdfium();
@@ -166,8 +164,7 @@ std::expected<LoadedDocument, CoreError> load_document_from_file(
   reader->access.m_GetBlock = &FileBlockReader::read_block;
   reader->access.m_Param = reader.get();
 
-  FPDF_DOCUMENT handle =
-      api.FPDF_LoadCustomDocument(&reader->access, password ? password->c_str() : nullptr);
+  FPDF_DOCUMENT handle = api.FPDF_LoadCustomDocument(&reader->access, password ? password->c_str() : nullptr);
   if (!handle) return std::unexpected(load_failure(api, "loading the document"));
   LoadedDocument document(api, handle, std::move(label), byte_len);
   document.reader_ = std::move(reader);
@@ -194,8 +191,7 @@ std::expected<LoadedDocument, CoreError> load_document_from_bytes(
 }
 
 OwnedDocument::OwnedDocument(LoadedDocument loaded, std::optional<std::string> path,
-                             std::optional<std::string> password,
-                             std::unique_ptr<ByteSource> source)
+                             std::optional<std::string> password, std::unique_ptr<ByteSource> source)
     : loaded_(std::move(loaded)),
       path_(std::move(path)),
       password_(std::move(password)),

@@ -59,8 +59,7 @@ struct PlacedFont {
 // command is destroyed by its owner, which already holds the lock.
 class LoadedDocument {
  public:
-  LoadedDocument(const PdfiumApi& api, FPDF_DOCUMENT document, std::string label,
-                 std::uint64_t byte_len);
+  LoadedDocument(const PdfiumApi& api, FPDF_DOCUMENT document, std::string label, std::uint64_t byte_len);
   LoadedDocument(LoadedDocument&&) noexcept;
   LoadedDocument& operator=(LoadedDocument&&) = delete;
   LoadedDocument(const LoadedDocument&) = delete;
@@ -109,8 +108,9 @@ class LoadedDocument {
   FPDF_PAGE kept_page(std::uint32_t index) const;
 
  private:
-  friend std::expected<LoadedDocument, CoreError> load_document_from_file(
-      const PdfiumLock&, int, std::string, std::uint64_t, const std::optional<std::string>&);
+  friend std::expected<LoadedDocument, CoreError> load_document_from_file(const PdfiumLock&, int, std::string,
+                                                                          std::uint64_t,
+                                                                          const std::optional<std::string>&);
   friend std::expected<LoadedDocument, CoreError> create_empty_document(const PdfiumLock&);
   friend std::expected<void, CoreError> set_up_form_fill(LoadedDocument&);
 
@@ -139,14 +139,15 @@ std::expected<void, CoreError> set_up_form_fill(LoadedDocument& document);
 // Loads a document that the engine reads block by block from the open file
 // `fd` (ownership passes in; it is closed with the document, or at once on
 // failure). Call with the PDFium lock held.
-std::expected<LoadedDocument, CoreError> load_document_from_file(
-    const PdfiumLock& lock, int fd, std::string label, std::uint64_t byte_len,
-    const std::optional<std::string>& password);
+std::expected<LoadedDocument, CoreError> load_document_from_file(const PdfiumLock& lock, int fd,
+                                                                 std::string label, std::uint64_t byte_len,
+                                                                 const std::optional<std::string>& password);
 
 // Parses `source` in place after the emptiness and "%PDF-" checks; label
 // and byte length come from the source. Call with the PDFium lock held.
-std::expected<LoadedDocument, CoreError> load_document_from_bytes(
-    const PdfiumLock& lock, const ByteSource& source, const std::optional<std::string>& password);
+std::expected<LoadedDocument, CoreError> load_document_from_bytes(const PdfiumLock& lock,
+                                                                  const ByteSource& source,
+                                                                  const std::optional<std::string>& password);
 
 // The "%PDF-" rule on the first bytes of a document: empty -> "файл пустой",
 // no signature within the first 1024 bytes -> the signature message.
@@ -157,8 +158,8 @@ inline constexpr const char* kNoSignatureText = "не найдена сигна�
 
 class OwnedDocument {
  public:
-  OwnedDocument(LoadedDocument loaded, std::optional<std::string> path,
-                std::optional<std::string> password, std::unique_ptr<ByteSource> source);
+  OwnedDocument(LoadedDocument loaded, std::optional<std::string> path, std::optional<std::string> password,
+                std::unique_ptr<ByteSource> source);
   // Takes the PDFium lock itself to close the engine document: never destroy
   // an OwnedDocument while holding that lock.
   ~OwnedDocument();

@@ -48,8 +48,7 @@ std::uint32_t page_count(const PdfiumLock&, const LoadedDocument& document) {
   return count > 0 ? static_cast<std::uint32_t>(count) : 0;
 }
 
-CoreError no_such_page_error(const PdfiumLock& lock, const LoadedDocument& document,
-                             std::uint32_t index) {
+CoreError no_such_page_error(const PdfiumLock& lock, const LoadedDocument& document, std::uint32_t index) {
   return CoreError::no_such_page(index, page_count(lock, document));
 }
 

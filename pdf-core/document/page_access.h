@@ -35,8 +35,7 @@ std::uint32_t page_count(const PdfiumLock& lock, const LoadedDocument& document)
 
 // NoSuchPage for `index` with the document's page count, for operations
 // that answer any page they cannot open that way. Call with the lock held.
-CoreError no_such_page_error(const PdfiumLock& lock, const LoadedDocument& document,
-                             std::uint32_t index);
+CoreError no_such_page_error(const PdfiumLock& lock, const LoadedDocument& document, std::uint32_t index);
 
 // Opens page `index` for an operation that names the page: any failure, an
 // index at or past the count included, is NoSuchPage with the index and the

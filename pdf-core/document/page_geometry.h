@@ -8,10 +8,10 @@
 namespace tavorin::pdf {
 
 struct PageFrame {
-  PageOrigin origin;         // lower-left corner of the visible area, PDF points
-  float width = 0;           // unrotated width (W), points
-  float height = 0;          // unrotated height (H), points
-  int rotation_deg = 0;      // clockwise display rotation: 0, 90, 180 or 270
+  PageOrigin origin;     // lower-left corner of the visible area, PDF points
+  float width = 0;       // unrotated width (W), points
+  float height = 0;      // unrotated height (H), points
+  int rotation_deg = 0;  // clockwise display rotation: 0, 90, 180 or 270
 
   bool turned_sideways() const { return rotation_deg == 90 || rotation_deg == 270; }
   // The size as displayed, the rotation applied.

@@ -37,10 +37,10 @@ const std::vector<const char*>& pdfium_entry_point_names();
 // Where to look for the engine library. Each field is optional; an empty
 // path means "skip this step".
 struct LibrarySearchPlaces {
-  std::optional<std::string> env_value;          // TAVORIN_PDFIUM_LIB, when valid UTF-8
-  std::filesystem::path executable_dir;          // folder of the running program
-  std::filesystem::path build_source_dir;        // pdf-core source folder at build time
-  std::filesystem::path current_dir;             // working folder
+  std::optional<std::string> env_value;    // TAVORIN_PDFIUM_LIB, when valid UTF-8
+  std::filesystem::path executable_dir;    // folder of the running program
+  std::filesystem::path build_source_dir;  // pdf-core source folder at build time
+  std::filesystem::path current_dir;       // working folder
 };
 
 // The places of the running process (environment, /proc/self/exe, build-time

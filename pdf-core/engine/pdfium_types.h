@@ -70,8 +70,7 @@ struct FS_QUADPOINTSF {
 // Block reader handed to FPDF_LoadCustomDocument.
 struct FPDF_FILEACCESS {
   unsigned long m_FileLen;
-  int (*m_GetBlock)(void* param, unsigned long position, unsigned char* buffer,
-                    unsigned long size);
+  int (*m_GetBlock)(void* param, unsigned long position, unsigned char* buffer, unsigned long size);
   void* m_Param;
 };
 

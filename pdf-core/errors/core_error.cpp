@@ -5,23 +5,17 @@
 
 namespace tavorin::pdf {
 
-CoreError CoreError::io(std::error_code code) {
-  return {CoreErrorKind::Io, code.message()};
-}
+CoreError CoreError::io(std::error_code code) { return {CoreErrorKind::Io, code.message()}; }
 
 CoreError CoreError::io_errno(int error_number) {
   return io(std::error_code(error_number, std::generic_category()));
 }
 
-CoreError CoreError::io_text(std::string system_text) {
-  return {CoreErrorKind::Io, std::move(system_text)};
-}
+CoreError CoreError::io_text(std::string system_text) { return {CoreErrorKind::Io, std::move(system_text)}; }
 
 CoreError CoreError::password_required() { return {CoreErrorKind::PasswordRequired, {}}; }
 
-CoreError CoreError::malformed(std::string message) {
-  return {CoreErrorKind::Malformed, std::move(message)};
-}
+CoreError CoreError::malformed(std::string message) { return {CoreErrorKind::Malformed, std::move(message)}; }
 
 CoreError CoreError::no_transparency(std::string message) {
   return {CoreErrorKind::NoTransparency, std::move(message)};

@@ -32,8 +32,7 @@ TEST(CoreError, DisplayTextsAndKindNumbers) {
 TEST(CoreError, EngineFailureCodesMapToVariants) {
   EXPECT_EQ(error_from_pdfium(EngineFailure::from_last_error(3, "load")),
             CoreError::malformed("PDFium не смог разобрать структуру документа"));
-  EXPECT_EQ(error_from_pdfium(EngineFailure::from_last_error(4, "load")),
-            CoreError::password_required());
+  EXPECT_EQ(error_from_pdfium(EngineFailure::from_last_error(4, "load")), CoreError::password_required());
   // 0 and unknown codes count as "unknown" and become Pdfium.
   for (unsigned long code : {0ul, 1ul, 2ul, 5ul, 6ul, 99ul}) {
     const CoreError error = error_from_pdfium(EngineFailure::from_last_error(code, "load"));

@@ -38,8 +38,9 @@ std::array<unsigned char, 10> name_noise() {
       filled += static_cast<std::size_t>(got);
     } else if (errno != EINTR) {
       static std::atomic<std::uint64_t> counter{0};
-      std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                          (static_cast<std::uint64_t>(::getpid()) << 40) ^ (counter++ * 0x9E3779B97F4A7C15ull);
+      std::uint64_t mix =
+          static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+          (static_cast<std::uint64_t>(::getpid()) << 40) ^ (counter++ * 0x9E3779B97F4A7C15ull);
       for (auto& byte : noise) {
         byte = static_cast<unsigned char>(mix);
         mix = (mix >> 8) | (mix << 56);

@@ -202,7 +202,8 @@ std::optional<SavedPdf> SavedPdf::read(std::span<const std::uint8_t> bytes) {
       const auto first = unsigned_integer(word);
       const auto count = unsigned_integer(parser.token());
       // Each entry takes at least 18 bytes: a count past that is not a table.
-      if (!first || !count || *count > (bytes.size() - parser.position()) / 18 || *first + *count > UINT32_MAX) {
+      if (!first || !count || *count > (bytes.size() - parser.position()) / 18 ||
+          *first + *count > UINT32_MAX) {
         return std::nullopt;
       }
       for (std::uint64_t i = 0; i < *count; ++i) {
@@ -213,15 +214,16 @@ std::optional<SavedPdf> SavedPdf::read(std::span<const std::uint8_t> bytes) {
         const auto number = static_cast<std::uint32_t>(*first + i);
         // A newer section's entry wins, and it is read first.
         if (type == "n" && !file.offsets_.contains(number) && *offset < bytes.size()) {
-          file.offsets_.emplace(number, std::pair{static_cast<std::size_t>(*offset),
-                                                  static_cast<std::uint32_t>(*generation)});
+          file.offsets_.emplace(
+              number, std::pair{static_cast<std::size_t>(*offset), static_cast<std::uint32_t>(*generation)});
         } else if (type == "f") {
           file.offsets_.emplace(number, std::pair{std::size_t{0}, UINT32_MAX});
         }
       }
     }
     auto trailer = parser.value();
-    if (!trailer || trailer->kind != PdfValue::Kind::Dictionary || trailer->find("XRefStm")) return std::nullopt;
+    if (!trailer || trailer->kind != PdfValue::Kind::Dictionary || trailer->find("XRefStm"))
+      return std::nullopt;
     if (visited.size() == 1) file.trailer_ = *trailer;
     section.reset();
     if (const PdfValue* previous = trailer->find("Prev")) {
@@ -256,7 +258,8 @@ std::string_view SavedPdf::text_of(const PdfValue& value) const {
 }
 
 DictionaryText::DictionaryText(const SavedPdf& file, const PdfValue& dictionary) {
-  for (const auto& [key, value] : dictionary.entries) entries_.emplace_back(key, std::string(file.text_of(value)));
+  for (const auto& [key, value] : dictionary.entries)
+    entries_.emplace_back(key, std::string(file.text_of(value)));
 }
 
 void DictionaryText::set(std::string_view key, std::string value_text) {
@@ -304,7 +307,8 @@ void append_update(std::vector<std::uint8_t>& bytes, const SavedPdf& file,
     auto end = std::next(run);
     while (end != objects.end() && end->first == std::prev(end)->first + 1) ++end;
     append(fmt::format("{} {}\n", run->first, std::distance(run, end)));
-    for (; run != end; ++run) append(fmt::format("{:010} {:05} n\r\n", offsets[run->first], run->second.first));
+    for (; run != end; ++run)
+      append(fmt::format("{:010} {:05} n\r\n", offsets[run->first], run->second.first));
   }
   append(fmt::format("trailer\n{}\nstartxref\n{}\n%%EOF\n", trailer.text(), xref));
 }

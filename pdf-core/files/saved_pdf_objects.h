@@ -23,7 +23,7 @@ struct PdfValue {
   Kind kind = Kind::Null;
   std::size_t begin = 0;  // the value's bytes: [begin, end)
   std::size_t end = 0;
-  std::string text;  // a name without its slash, a number or a keyword, as written
+  std::string text;          // a name without its slash, a number or a keyword, as written
   std::uint32_t object = 0;  // a reference's object and generation
   std::uint32_t generation = 0;
   std::vector<PdfValue> items;                            // an array's elements

@@ -27,14 +27,12 @@ void narrow_to_owner(int fd) {
   (void)::fchmod(fd, info.st_mode & 0700);
 }
 
-bool has_nul(const std::filesystem::path& path) {
-  return path.native().find('\0') != std::string::npos;
-}
+bool has_nul(const std::filesystem::path& path) { return path.native().find('\0') != std::string::npos; }
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, CoreError> read_regular_file(
-    const std::filesystem::path& path, std::uint64_t size_limit) {
+std::expected<std::vector<std::uint8_t>, CoreError> read_regular_file(const std::filesystem::path& path,
+                                                                      std::uint64_t size_limit) {
   if (has_nul(path)) return std::unexpected(CoreError::io_errno(ENOENT));
   Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
   if (file.fd < 0) return std::unexpected(CoreError::io_errno(errno));
@@ -67,7 +65,8 @@ std::expected<void, CoreError> write_whole_file(const std::filesystem::path& pat
   Descriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600)};
   if (file.fd < 0) return std::unexpected(CoreError::io_errno(errno));
   narrow_to_owner(file.fd);
-  if (auto written = write_all_fd(file.fd, bytes); !written) return std::unexpected(CoreError::io(written.error()));
+  if (auto written = write_all_fd(file.fd, bytes); !written)
+    return std::unexpected(CoreError::io(written.error()));
   return {};
 }
 

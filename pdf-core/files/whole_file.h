@@ -17,8 +17,8 @@ inline constexpr const char* kFileTooLargeText = "файл слишком бол
 // before anything is read (so the caller never blocks), as is a file longer
 // than `size_limit` bytes (Io kFileTooLargeText). Failures are Io errors
 // with the system's text.
-std::expected<std::vector<std::uint8_t>, CoreError> read_regular_file(
-    const std::filesystem::path& path, std::uint64_t size_limit = UINT64_MAX);
+std::expected<std::vector<std::uint8_t>, CoreError> read_regular_file(const std::filesystem::path& path,
+                                                                      std::uint64_t size_limit = UINT64_MAX);
 
 // Creates or truncates `path` and writes `bytes`. The file is the
 // application's own and only the user may read it: created 0600, and an

@@ -46,9 +46,9 @@ TEST(CharacterMap, Format4GlyphWordsBeyondTheTableDropOnlyThoseCodes) {
 
 TEST(CharacterMap, Format12GroupsAndTheirLimits) {
   EXPECT_EQ(ranges_of(make_cmap({make_format12({{0x1F600, 0x1F64F},
-                                                 {0x200, 0x100},         // start after end
-                                                 {0, 0x110000},          // spans too much
-                                                 {0x110000, 0x110001}})})),  // kept as they are
+                                                {0x200, 0x100},             // start after end
+                                                {0, 0x110000},              // spans too much
+                                                {0x110000, 0x110001}})})),  // kept as they are
             (std::vector<Range>{{0x1F600, 0x1F64F}, {0x110000, 0x110001}}));
 }
 

@@ -10,8 +10,7 @@ void CodePointRanges::add(std::uint32_t first, std::uint32_t last) {
 }
 
 void CodePointRanges::normalize() {
-  std::sort(ranges_.begin(), ranges_.end(),
-            [](const Range& a, const Range& b) { return a.first < b.first; });
+  std::sort(ranges_.begin(), ranges_.end(), [](const Range& a, const Range& b) { return a.first < b.first; });
   std::vector<Range> merged;
   merged.reserve(ranges_.size());
   for (const Range& r : ranges_) {

@@ -17,7 +17,8 @@ using testing::write_blob;
 
 TEST(FontFileLoading, AnswersTheFamilyNameAndTheWholeFile) {
   TempDir dir;
-  const Blob font = testing::make_font({{"name", testing::family_name_table("Inter")}, {"cmap", testing::latin_cmap()}});
+  const Blob font =
+      testing::make_font({{"name", testing::family_name_table("Inter")}, {"cmap", testing::latin_cmap()}});
   write_blob(dir / "inter.ttf", font);
   const auto loaded = load_font_file((dir / "inter.ttf").string());
   ASSERT_TRUE(loaded) << loaded.error().display();
@@ -27,8 +28,9 @@ TEST(FontFileLoading, AnswersTheFamilyNameAndTheWholeFile) {
 
 TEST(FontFileLoading, FallsBackToFullNameThenToTheFileStem) {
   TempDir dir;
-  write_blob(dir / "full.ttf", testing::make_font({{"name", testing::make_name_table(
-                                                               {{3, 1, 4, testing::utf16be("Full Name")}})}}));
+  write_blob(
+      dir / "full.ttf",
+      testing::make_font({{"name", testing::make_name_table({{3, 1, 4, testing::utf16be("Full Name")}})}}));
   write_blob(dir / "Nameless.otf", testing::make_font({{"cmap", testing::latin_cmap()}}));
   EXPECT_EQ(load_font_file((dir / "full.ttf").string())->name, "Full Name");
   EXPECT_EQ(load_font_file((dir / "Nameless.otf").string())->name, "Nameless");
@@ -80,8 +82,9 @@ TEST(FontFileLoading, RefusesAFileOver64MiBBeforeReadingIt) {
   EXPECT_EQ(at_limit->bytes.size(), 64u * 1024 * 1024);
   const auto over = load_font_file((dir / "over.ttf").string());
   ASSERT_FALSE(over);
-  EXPECT_EQ(over.error().display(), "файл повреждён или не является PDF: файл шрифта слишком велик (больше 64 МиБ): " +
-                                        (dir / "over.ttf").string());
+  EXPECT_EQ(over.error().display(),
+            "файл повреждён или не является PDF: файл шрифта слишком велик (больше 64 МиБ): " +
+                (dir / "over.ttf").string());
 }
 
 }  // namespace

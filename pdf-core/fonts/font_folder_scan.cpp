@@ -45,8 +45,7 @@ std::optional<std::vector<std::uint8_t>> read_at(int fd, std::uint64_t file_size
   std::size_t done = 0;
   while (done < length) {
     if (offset + done > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-    const ssize_t got = ::pread(fd, buffer.data() + done, length - done,
-                                static_cast<off_t>(offset + done));
+    const ssize_t got = ::pread(fd, buffer.data() + done, length - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return std::nullopt;
     done += static_cast<std::size_t>(got);
@@ -112,8 +111,8 @@ std::optional<FontEntry> read_font_file_entry(const std::string& path) {
   }
   const std::uint16_t num_tables = u16_at(*header, 4);
   if (num_tables == 0 || num_tables > kMaxFontTables) return std::nullopt;
-  const auto records = read_at(file.get(), size, directory + kDirectoryHeaderSize,
-                               std::size_t{num_tables} * kTableRecordSize);
+  const auto records =
+      read_at(file.get(), size, directory + kDirectoryHeaderSize, std::size_t{num_tables} * kTableRecordSize);
   if (!records) return std::nullopt;
 
   const auto name_table = read_table(file.get(), size, *records, "name", kMaxNameTableRead);

@@ -48,9 +48,10 @@ TEST(FontFolderScan, ReadsFontExtensionsInAnyCaseOnly) {
 
 TEST(FontFolderScan, EntryCarriesFamilyPathStyleAndCyrillic) {
   TempDir dir;
-  write_blob(dir / "Serif Bold.ttf",
-             testing::make_font({{"name", testing::family_name_table("Serif")},
-                                 {"cmap", testing::make_cmap({testing::make_format4({{0x401, 0x451, 1, {}}})})}}));
+  write_blob(
+      dir / "Serif Bold.ttf",
+      testing::make_font({{"name", testing::family_name_table("Serif")},
+                          {"cmap", testing::make_cmap({testing::make_format4({{0x401, 0x451, 1, {}}})})}}));
   const auto entries = scan(dir.path());
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0], (FontEntry{"Serif", (dir.path() / "Serif Bold.ttf").string(), "Bold", true}));
@@ -109,9 +110,8 @@ TEST(FontFolderScan, FontWithoutCharacterMapIsListedWithoutCyrillic) {
 
 TEST(FontFolderScan, CollectionGivesOneEntryFromItsFirstFont) {
   TempDir dir;
-  write_blob(dir / "Pair.ttc",
-             testing::make_collection({{{"name", testing::family_name_table("First")}},
-                                       {{"name", testing::family_name_table("Second")}}}));
+  write_blob(dir / "Pair.ttc", testing::make_collection({{{"name", testing::family_name_table("First")}},
+                                                         {{"name", testing::family_name_table("Second")}}}));
   const auto entries = scan(dir.path());
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "First");
@@ -137,7 +137,8 @@ TEST(FontFolderScan, AShortFileClaimingALargeTableTakesNoBufferForIt) {
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #else
   TempDir dir;
-  Blob claims = testing::make_font({{"name", testing::family_name_table("Claims")}, {"cmap", testing::latin_cmap()}});
+  Blob claims =
+      testing::make_font({{"name", testing::family_name_table("Claims")}, {"cmap", testing::latin_cmap()}});
   testing::put_u32_at(claims, 12 + 16 + 12, kMaxCmapTableRead);
   write_blob(dir / "Claims.ttf", claims);
   const std::string path = (dir / "Claims.ttf").string();
@@ -169,8 +170,8 @@ TEST(FontFolderScan, RegularFaceIsToldByTheFontWhenTheFileNameCannot) {
              testing::make_font({{"name", testing::family_name_table("Sans Face")},
                                  {"OS/2", testing::make_os2(400, 1u << 6)}}));
   write_blob(dir / "os2/SansFace-Light.ttf",
-             testing::make_font({{"name", testing::family_name_table("Sans Face")},
-                                 {"OS/2", testing::make_os2(300, 0)}}));
+             testing::make_font(
+                 {{"name", testing::family_name_table("Sans Face")}, {"OS/2", testing::make_os2(300, 0)}}));
   // Without anything in the font, the file name's stem stays the style.
   write_blob(dir / "silent/sansface.ttf", simple_font("Sans Face"));
   const auto entries = scan(dir.path());
@@ -179,8 +180,8 @@ TEST(FontFolderScan, RegularFaceIsToldByTheFontWhenTheFileNameCannot) {
   EXPECT_EQ(file_names(entries),
             (std::vector<std::string>{"SansFace-Bold.ttf", "SansFace.ttf", "SansFace-Light.ttf",
                                       "SansFace-Regular.ttf", "sansface.ttf"}));
-  EXPECT_EQ(styles, (std::vector<std::optional<std::string>>{"SansFace-Bold", std::nullopt,
-                                                              "SansFace-Light", std::nullopt, "sansface"}));
+  EXPECT_EQ(styles, (std::vector<std::optional<std::string>>{"SansFace-Bold", std::nullopt, "SansFace-Light",
+                                                             std::nullopt, "sansface"}));
 }
 
 }  // namespace

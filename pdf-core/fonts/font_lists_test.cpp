@@ -34,9 +34,10 @@ struct Builder {
         "<< /Type /FontDescriptor /FontName /{} /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 "
         "/Ascent 928 /Descent -236 /CapHeight 700 /StemV 80 /FontFile2 {} 0 R >>",
         base_font, file));
-    return add(fmt::format("<< /Type /Font /Subtype /TrueType /BaseFont /{} /Encoding /WinAnsiEncoding "
-                           "/FontDescriptor {} 0 R >>",
-                           base_font, descriptor));
+    return add(
+        fmt::format("<< /Type /Font /Subtype /TrueType /BaseFont /{} /Encoding /WinAnsiEncoding "
+                    "/FontDescriptor {} 0 R >>",
+                    base_font, descriptor));
   }
   // fonts: pairs of resource name and object; content: the page's stream.
   void page(const std::vector<std::pair<std::string, int>>& fonts, const std::string& content,
@@ -113,15 +114,14 @@ std::unique_ptr<OwnedDocument> font_document() {
 TEST(DocumentFonts, DistinctNamesInByteOrderWithTheFirstEmbeddedFlag) {
   auto document = font_document();
   ASSERT_TRUE(document);
-  EXPECT_EQ(list_document_fonts(*document, 50),
-            (std::vector<DocumentFont>{{"ABCDEF+", false},
-                                       {"AbCDEF+Arial", false},
-                                       {"Controls", false},
-                                       {"DejaVuSans", true},
-                                       {"Helvetica", false},
-                                       {"QWERTY+Courier", false},
-                                       {"Same", false},
-                                       {"zapfy", false}}));
+  EXPECT_EQ(list_document_fonts(*document, 50), (std::vector<DocumentFont>{{"ABCDEF+", false},
+                                                                           {"AbCDEF+Arial", false},
+                                                                           {"Controls", false},
+                                                                           {"DejaVuSans", true},
+                                                                           {"Helvetica", false},
+                                                                           {"QWERTY+Courier", false},
+                                                                           {"Same", false},
+                                                                           {"zapfy", false}}));
 }
 
 TEST(DocumentFonts, ReadsOnlyTheFirstPagesAsked) {
@@ -135,16 +135,15 @@ TEST(DocumentFonts, ReadsOnlyTheFirstPagesAsked) {
 TEST(FontRepertoire, CharactersPerFontWithoutSubsetPrefixes) {
   auto document = font_document();
   ASSERT_TRUE(document);
-  EXPECT_EQ(collect_font_repertoire(*document, 50),
-            (FontRepertoire{{"", "xyz"},
-                            {"ABCDEF+", "p"},
-                            {"AbCDEF+Arial", "q"},
-                            {"Controls", "a\u0080\u00A0"},
-                            {"Courier", "r"},
-                            {"DejaVuSans", "abcde"},
-                            {"Helvetica", " ,Helo"},
-                            {"Same", "st"},
-                            {"zapfy", "A"}}));
+  EXPECT_EQ(collect_font_repertoire(*document, 50), (FontRepertoire{{"", "xyz"},
+                                                                    {"ABCDEF+", "p"},
+                                                                    {"AbCDEF+Arial", "q"},
+                                                                    {"Controls", "a\u0080\u00A0"},
+                                                                    {"Courier", "r"},
+                                                                    {"DejaVuSans", "abcde"},
+                                                                    {"Helvetica", " ,Helo"},
+                                                                    {"Same", "st"},
+                                                                    {"zapfy", "A"}}));
 }
 
 TEST(FontRepertoire, ReadsOnlyTheFirstPagesAsked) {

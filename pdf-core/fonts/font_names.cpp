@@ -17,8 +17,7 @@ constexpr std::size_t kNameRecordSize = 12;
 enum class Decoded { Text, Skipped, Broken };
 
 // Decodes one record's string by its platform and encoding.
-Decoded decode_name(std::uint16_t platform, std::uint16_t encoding, Bytes string,
-                    std::string& out) {
+Decoded decode_name(std::uint16_t platform, std::uint16_t encoding, Bytes string, std::string& out) {
   if (platform == 0 || platform == 3) {
     auto text = text::decode_utf16_strict(string, text::ByteOrder::BigEndian);
     if (!text) return Decoded::Broken;

@@ -36,8 +36,7 @@ FontRepertoire collect_font_repertoire(const OwnedDocument& owned, std::uint32_t
     const LoadedDocument& document = owned.loaded();
     const PdfiumApi& api = document.api();
     for_each_text_object(lock, document, max_pages, [&](FPDF_PAGE page, FPDF_PAGEOBJECT object) {
-      const std::string name =
-          without_subset_prefix(font_base_name(api, api.FPDFTextObj_GetFont(object)));
+      const std::string name = without_subset_prefix(font_base_name(api, api.FPDFTextObj_GetFont(object)));
       auto& set = characters[name];  // listed before its text is read
       for (char32_t c : text_object_characters(api, page, object)) {
         if (c >= 0x20 && c != 0x7F) set.insert(c);

@@ -47,19 +47,17 @@ bool file_name_begins_with_family(std::string_view path, std::string_view family
 std::optional<bool> subfamily_says_regular(Bytes name_table) {
   const auto subfamily = read_font_subfamily_name(name_table);
   if (!subfamily) return std::nullopt;
-  static constexpr std::array<std::string_view, 6> kRegularNames = {
-      "regular", "book", "normal", "roman", "plain", "standard"};
-  return std::any_of(kRegularNames.begin(), kRegularNames.end(), [&](std::string_view word) {
-    return equals_ascii_case_insensitive(*subfamily, word);
-  });
+  static constexpr std::array<std::string_view, 6> kRegularNames = {"regular", "book",  "normal",
+                                                                    "roman",   "plain", "standard"};
+  return std::any_of(kRegularNames.begin(), kRegularNames.end(),
+                     [&](std::string_view word) { return equals_ascii_case_insensitive(*subfamily, word); });
 }
 
 std::optional<bool> os2_says_regular(Bytes os2_table) {
   if (os2_table.size() < kOs2BytesNeeded) return std::nullopt;
   const std::uint16_t weight = u16_at(os2_table, 4);
   const std::uint16_t selection = u16_at(os2_table, 62);
-  constexpr std::uint16_t kItalic = 1u << 0, kBold = 1u << 5, kRegular = 1u << 6,
-                          kOblique = 1u << 9;
+  constexpr std::uint16_t kItalic = 1u << 0, kBold = 1u << 5, kRegular = 1u << 6, kOblique = 1u << 9;
   if (selection & (kItalic | kBold | kOblique)) return false;
   return (selection & kRegular) != 0 || weight == 400;
 }

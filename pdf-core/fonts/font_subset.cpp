@@ -85,17 +85,18 @@ std::string name_table(const std::string& family, const std::string& style, cons
   };
   const std::string full = style.empty() || style == "Regular" ? family : family + " " + style;
   const Record records[] = {
-      {1, 0, 0, 1, ascii(family)},        {1, 0, 0, 2, ascii(style)},        {1, 0, 0, 4, ascii(full)},
-      {1, 0, 0, 6, ps_name},              {3, 1, 0x409, 1, utf16(family)},   {3, 1, 0x409, 2, utf16(style)},
-      {3, 1, 0x409, 4, utf16(full)},      {3, 1, 0x409, 6, utf16(ps_name)},
+      {1, 0, 0, 1, ascii(family)},   {1, 0, 0, 2, ascii(style)},       {1, 0, 0, 4, ascii(full)},
+      {1, 0, 0, 6, ps_name},         {3, 1, 0x409, 1, utf16(family)},  {3, 1, 0x409, 2, utf16(style)},
+      {3, 1, 0x409, 4, utf16(full)}, {3, 1, 0x409, 6, utf16(ps_name)},
   };
   std::string table, strings;
   append_u16(table, 0);  // format
   append_u16(table, std::size(records));
   append_u16(table, 6 + 12 * std::size(records));
   for (const Record& record : records) {
-    for (unsigned value : {record.platform, record.encoding, record.language, record.id,
-                           static_cast<unsigned>(record.bytes.size()), static_cast<unsigned>(strings.size())}) {
+    for (unsigned value :
+         {record.platform, record.encoding, record.language, record.id,
+          static_cast<unsigned>(record.bytes.size()), static_cast<unsigned>(strings.size())}) {
       append_u16(table, value);
     }
     strings += record.bytes;
@@ -133,8 +134,8 @@ FacePtr renamed_face(hb_face_t* face, const std::string& tag) {
     offset += count;
   }
   const std::string names = name_table(family, style, tag + "+" + ps_name);
-  BlobPtr name(hb_blob_create(names.data(), static_cast<unsigned>(names.size()), HB_MEMORY_MODE_DUPLICATE, nullptr,
-                              nullptr));
+  BlobPtr name(hb_blob_create(names.data(), static_cast<unsigned>(names.size()), HB_MEMORY_MODE_DUPLICATE,
+                              nullptr, nullptr));
   hb_face_builder_add_table(builder.get(), HB_TAG('n', 'a', 'm', 'e'), name.get());
   return builder;
 }

@@ -12,8 +12,7 @@
 namespace tavorin::fonts {
 
 inline constexpr const char* kNoCharacterMapText = "в шрифте нет таблицы знаков";
-inline constexpr const char* kUnreadableCharacterMapText =
-    "не удалось прочитать таблицу знаков шрифта";
+inline constexpr const char* kUnreadableCharacterMapText = "не удалось прочитать таблицу знаков шрифта";
 
 // The characters of the UTF-8 `text` that the font's character map does not
 // cover, each once, in the order of their first appearance; white space is

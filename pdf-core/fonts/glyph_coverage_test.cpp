@@ -37,8 +37,7 @@ TEST(GlyphCoverage, ReportsEachMissingCharacterOnceInOrderSkippingWhiteSpace) {
 }
 
 TEST(GlyphCoverage, AGlyphZeroCodeIsMissing) {
-  const Blob font =
-      make_font({{"cmap", make_cmap({make_format4({{0x20, 0x7E, 0xFFBF, {}}})})}});
+  const Blob font = make_font({{"cmap", make_cmap({make_format4({{0x20, 0x7E, 0xFFBF, {}}})})}});
   EXPECT_EQ(missing(font, "ABA"), "A");
 }
 
@@ -55,9 +54,9 @@ TEST(GlyphCoverage, SymbolFontsAreReadWhateverTheirEncoding) {
 }
 
 TEST(GlyphCoverage, OnlyTheFirstFontOfACollectionIsRead) {
-  const Blob collection = testing::make_collection(
-      {{{"cmap", make_cmap({make_format4({{0x41, 0x5A, 1, {}}})})}},
-       {{"cmap", make_cmap({make_format4({{0x41, 0x7A, 1, {}}})})}}});
+  const Blob collection =
+      testing::make_collection({{{"cmap", make_cmap({make_format4({{0x41, 0x5A, 1, {}}})})}},
+                                {{"cmap", make_cmap({make_format4({{0x41, 0x7A, 1, {}}})})}}});
   EXPECT_EQ(missing(collection, "Aa"), "a");
 }
 
@@ -72,8 +71,7 @@ TEST(GlyphCoverage, FontsWithoutAUsableMapAreRefused) {
   Blob zero_fonts = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(missing(zero_fonts, "a"), no_map);
   EXPECT_EQ(missing(make_font({{"name", testing::family_name_table("X")}}), "a"), no_map);
-  EXPECT_EQ(missing(make_font({{"cmap", make_cmap({testing::make_other_format(6)})}}), "a"),
-            unreadable);
+  EXPECT_EQ(missing(make_font({{"cmap", make_cmap({testing::make_other_format(6)})}}), "a"), unreadable);
 
   // The first 'cmap' record points past the end; a later valid one is not consulted.
   Blob two = make_font({{"cmap", testing::latin_cmap()}, {"cmap", testing::latin_cmap()}});

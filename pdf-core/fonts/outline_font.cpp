@@ -97,8 +97,9 @@ int conic_to(const FT_Vector* control, const FT_Vector* to, void* user) {
   const double x0 = static_cast<double>(path->last.x), y0 = static_cast<double>(path->last.y);
   const double qx = static_cast<double>(control->x), qy = static_cast<double>(control->y);
   const double x1 = static_cast<double>(to->x), y1 = static_cast<double>(to->y);
-  path->ops += fmt::format("{:.1f} {:.1f} {:.1f} {:.1f} {} {} c ", x0 + 2.0 / 3.0 * (qx - x0), y0 + 2.0 / 3.0 * (qy - y0),
-                           x1 + 2.0 / 3.0 * (qx - x1), y1 + 2.0 / 3.0 * (qy - y1), to->x, to->y);
+  path->ops += fmt::format("{:.1f} {:.1f} {:.1f} {:.1f} {} {} c ", x0 + 2.0 / 3.0 * (qx - x0),
+                           y0 + 2.0 / 3.0 * (qy - y0), x1 + 2.0 / 3.0 * (qx - x1), y1 + 2.0 / 3.0 * (qy - y1),
+                           to->x, to->y);
   path->last = *to;
   return 0;
 }

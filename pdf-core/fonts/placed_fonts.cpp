@@ -60,12 +60,14 @@ std::expected<FPDF_FONT, CoreError> embed_grown(LoadedDocument& document, Placed
 
 }  // namespace
 
-std::expected<FPDF_FONT, CoreError> placed_font_for(LoadedDocument& document, std::span<const std::uint8_t> file,
+std::expected<FPDF_FONT, CoreError> placed_font_for(LoadedDocument& document,
+                                                    std::span<const std::uint8_t> file,
                                                     std::u32string_view text) {
   const std::u32string wanted = sorted_unique(text);
   auto& placed_fonts = document.placed_fonts();
   auto same_file = std::find_if(placed_fonts.begin(), placed_fonts.end(), [&](const PlacedFont& placed) {
-    return placed.file.size() == file.size() && std::memcmp(placed.file.data(), file.data(), file.size()) == 0;
+    return placed.file.size() == file.size() &&
+           std::memcmp(placed.file.data(), file.data(), file.size()) == 0;
   });
   if (same_file == placed_fonts.end()) {
     PlacedFont placed;
@@ -80,8 +82,9 @@ std::expected<FPDF_FONT, CoreError> placed_font_for(LoadedDocument& document, st
   return embed_grown(document, *same_file, wanted);
 }
 
-std::optional<std::expected<void, CoreError>> set_text_in_placed_font(LoadedDocument& document, FPDF_PAGE page,
-                                                                      std::uint32_t index, FPDF_PAGEOBJECT object,
+std::optional<std::expected<void, CoreError>> set_text_in_placed_font(LoadedDocument& document,
+                                                                      FPDF_PAGE page, std::uint32_t index,
+                                                                      FPDF_PAGEOBJECT object,
                                                                       std::string_view text) {
   const PdfiumApi& api = document.api();
   FPDF_FONT used = api.FPDFTextObj_GetFont(object);
@@ -108,18 +111,22 @@ std::optional<std::expected<void, CoreError>> set_text_in_placed_font(LoadedDocu
     return std::unexpected(engine_error(api, "reading the text object"));
   }
   const bool has_fill = api.FPDFPageObj_GetFillColor(object, &fill[0], &fill[1], &fill[2], &fill[3]);
-  const bool has_stroke = api.FPDFPageObj_GetStrokeColor(object, &stroke[0], &stroke[1], &stroke[2], &stroke[3]);
+  const bool has_stroke =
+      api.FPDFPageObj_GetStrokeColor(object, &stroke[0], &stroke[1], &stroke[2], &stroke[3]);
 
-  PageObjectPtr replacement(api.FPDFPageObj_CreateTextObj(document.handle(), font, size), PageObjectDestroyer{&api});
+  PageObjectPtr replacement(api.FPDFPageObj_CreateTextObj(document.handle(), font, size),
+                            PageObjectDestroyer{&api});
   if (!replacement) return std::unexpected(engine_error(api, "creating a text object"));
   const std::u16string wide = text::utf8_to_utf16(std::string(text));
   if (!api.FPDFText_SetText(replacement.get(), reinterpret_cast<FPDF_WIDESTRING>(wide.c_str())) ||
       !api.FPDFPageObj_SetMatrix(replacement.get(), &matrix) ||
       (has_fill && !api.FPDFPageObj_SetFillColor(replacement.get(), fill[0], fill[1], fill[2], fill[3])) ||
-      (has_stroke && !api.FPDFPageObj_SetStrokeColor(replacement.get(), stroke[0], stroke[1], stroke[2], stroke[3]))) {
+      (has_stroke &&
+       !api.FPDFPageObj_SetStrokeColor(replacement.get(), stroke[0], stroke[1], stroke[2], stroke[3]))) {
     return std::unexpected(engine_error(api, "setting up the text object"));
   }
-  if (!api.FPDFPage_RemoveObject(page, object)) return std::unexpected(engine_error(api, "taking the old text off"));
+  if (!api.FPDFPage_RemoveObject(page, object))
+    return std::unexpected(engine_error(api, "taking the old text off"));
   PageObjectPtr removed(object, PageObjectDestroyer{&api});
   if (!api.FPDFPage_InsertObjectAtIndex(page, replacement.get(), index)) {
     // Put back where it was, so no number moves.

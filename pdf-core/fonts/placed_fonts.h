@@ -19,7 +19,8 @@ namespace tavorin::pdf {
 // The engine font that shows `text` in the font file `file` in `document`.
 // Fails with Pdfium when the engine refuses the font. Call with the PDFium
 // lock held.
-std::expected<FPDF_FONT, CoreError> placed_font_for(LoadedDocument& document, std::span<const std::uint8_t> file,
+std::expected<FPDF_FONT, CoreError> placed_font_for(LoadedDocument& document,
+                                                    std::span<const std::uint8_t> file,
                                                     std::u32string_view text);
 
 // Sets `text` on text object `object`, number `index` of `page`, when its
@@ -28,8 +29,9 @@ std::expected<FPDF_FONT, CoreError> placed_font_for(LoadedDocument& document, st
 // colours in the cut of the file that shows the text takes the old one's
 // place and number. Nothing when that does not apply. Does not regenerate
 // the page. Call with the PDFium lock held.
-std::optional<std::expected<void, CoreError>> set_text_in_placed_font(LoadedDocument& document, FPDF_PAGE page,
-                                                                      std::uint32_t index, FPDF_PAGEOBJECT object,
+std::optional<std::expected<void, CoreError>> set_text_in_placed_font(LoadedDocument& document,
+                                                                      FPDF_PAGE page, std::uint32_t index,
+                                                                      FPDF_PAGEOBJECT object,
                                                                       std::string_view text);
 
 }  // namespace tavorin::pdf

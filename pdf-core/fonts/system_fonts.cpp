@@ -41,10 +41,9 @@ std::vector<FontEntry> scan_font_folders(const std::vector<std::string>& folders
   std::vector<FontEntry> entries;
   for (const std::string& folder : folders) scan_font_dir(folder, 0, entries);
   std::stable_sort(entries.begin(), entries.end(), font_entry_before);
-  const auto last = std::unique(entries.begin(), entries.end(),
-                                [](const FontEntry& kept, const FontEntry& next) {
-                                  return kept.name == next.name;
-                                });
+  const auto last =
+      std::unique(entries.begin(), entries.end(),
+                  [](const FontEntry& kept, const FontEntry& next) { return kept.name == next.name; });
   entries.erase(last, entries.end());
   return entries;
 }

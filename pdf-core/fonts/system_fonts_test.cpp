@@ -71,10 +71,10 @@ TEST(SystemFonts, InstalledFamiliesResolveToTheirRegularFaces) {
     const char* family;
     const char* file;
   };
-  for (const Case& c : {Case{"DejaVu Sans", "DejaVuSans.ttf"}, Case{"DejaVu Serif", "DejaVuSerif.ttf"},
-                        Case{"DejaVu Sans Mono", "DejaVuSansMono.ttf"},
-                        Case{"Liberation Sans", "LiberationSans-Regular.ttf"},
-                        Case{"Noto Sans", "NotoSans-Regular.ttf"}}) {
+  for (const Case& c :
+       {Case{"DejaVu Sans", "DejaVuSans.ttf"}, Case{"DejaVu Serif", "DejaVuSerif.ttf"},
+        Case{"DejaVu Sans Mono", "DejaVuSansMono.ttf"}, Case{"Liberation Sans", "LiberationSans-Regular.ttf"},
+        Case{"Noto Sans", "NotoSans-Regular.ttf"}}) {
     const FontEntry* entry = find(c.family);
     ASSERT_NE(entry, nullptr) << c.family;
     EXPECT_EQ(fs::path(entry->path).filename(), c.file) << c.family;

@@ -14,8 +14,7 @@ namespace tavorin::pdf {
 // max_pages) - 1, in page and object order. Objects inside form XObjects are
 // not visited; a page that fails to load is passed over; each page is closed
 // after its objects, unchanged. Call with the PDFium lock held.
-void for_each_text_object(const PdfiumLock& lock, const LoadedDocument& document,
-                          std::uint32_t max_pages,
+void for_each_text_object(const PdfiumLock& lock, const LoadedDocument& document, std::uint32_t max_pages,
                           const std::function<void(FPDF_PAGE, FPDF_PAGEOBJECT)>& visit);
 
 // The base font name of `font` (FPDFFont_GetBaseFontName) as UTF-8 with

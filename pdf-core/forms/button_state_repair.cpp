@@ -52,8 +52,8 @@ std::vector<ByteRange> find_button_objects(std::span<const std::uint8_t> bytes) 
     const std::size_t end = text.find("endobj", start);
     if (end == std::string_view::npos) break;
     const std::string_view object = text.substr(start, end - start);
-    if (end - start >= 7 &&
-        (object.find("/FT/Btn") != std::string_view::npos || object.find("/FT /Btn") != std::string_view::npos)) {
+    if (end - start >= 7 && (object.find("/FT/Btn") != std::string_view::npos ||
+                             object.find("/FT /Btn") != std::string_view::npos)) {
       found.push_back({start, end});
     }
     pos = end + 6;
@@ -94,7 +94,8 @@ void read_field_appearance_states(std::span<std::uint8_t> bytes) {
       const std::string replacement = std::string(key) + "/" + (off ? std::string("Off") : on_state);
       if (replacement.size() > entry->length) continue;
       std::copy(replacement.begin(), replacement.end(), range.begin() + entry->offset);
-      std::fill(range.begin() + entry->offset + replacement.size(), range.begin() + entry->offset + entry->length, ' ');
+      std::fill(range.begin() + entry->offset + replacement.size(),
+                range.begin() + entry->offset + entry->length, ' ');
     }
   }
 }

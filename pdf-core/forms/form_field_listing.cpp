@@ -13,7 +13,6 @@ namespace {
 
 namespace ec = engine_const;
 
-
 FieldKind kind_of(int field_type) {
   switch (field_type) {
     case ec::kFieldTextField: return FieldKind::Text;
@@ -60,8 +59,9 @@ void read_choices(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_ANNOTATION wi
   }
 }
 
-std::optional<FormFieldInfo> describe_widget(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_ANNOTATION widget,
-                                             std::uint32_t page_index, PageOrigin origin) {
+std::optional<FormFieldInfo> describe_widget(const PdfiumApi& api, FPDF_FORMHANDLE form,
+                                             FPDF_ANNOTATION widget, std::uint32_t page_index,
+                                             PageOrigin origin) {
   if (api.FPDFAnnot_GetSubtype(widget) != ec::kAnnotWidget) return std::nullopt;
   const int field_type = api.FPDFAnnot_GetFormFieldType(form, widget);
   if (field_type < 0) return std::nullopt;
@@ -84,7 +84,8 @@ std::optional<FormFieldInfo> describe_widget(const PdfiumApi& api, FPDF_FORMHAND
   field.multiline = field.kind == FieldKind::Text && (flags & field_flags::kMultiline) != 0;
   switch (field.kind) {
     case FieldKind::Text:
-      field.value = (flags & field_flags::kRichText) ? read_widget_string(api, widget, "RV") : read_field_value(api, form, widget);
+      field.value = (flags & field_flags::kRichText) ? read_widget_string(api, widget, "RV")
+                                                     : read_field_value(api, form, widget);
       break;
     case FieldKind::Checkbox:
       field.value = check_box_ticked(api, form, widget) ? kCheckedValue : "";
@@ -95,11 +96,8 @@ std::optional<FormFieldInfo> describe_widget(const PdfiumApi& api, FPDF_FORMHAND
       field.export_value = read_export_value(api, form, widget);
       break;
     case FieldKind::ComboBox:
-    case FieldKind::ListBox:
-      read_choices(api, form, widget, field);
-      break;
-    default:
-      break;
+    case FieldKind::ListBox: read_choices(api, form, widget, field); break;
+    default: break;
   }
   return field;
 }

@@ -11,7 +11,16 @@
 
 namespace tavorin::pdf {
 
-enum class FieldKind : std::uint8_t { Text, Checkbox, Radio, ComboBox, ListBox, PushButton, Signature, Unknown };
+enum class FieldKind : std::uint8_t {
+  Text,
+  Checkbox,
+  Radio,
+  ComboBox,
+  ListBox,
+  PushButton,
+  Signature,
+  Unknown
+};
 
 // "text", "checkbox", "radio", "comboBox", "listBox", "pushButton", "signature", "unknown".
 const char* field_kind_name(FieldKind kind);

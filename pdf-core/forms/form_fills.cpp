@@ -46,7 +46,8 @@ void press_space(const FormPage& at, FPDF_ANNOTATION widget) {
 
 std::expected<void, CoreError> set_string(const PdfiumApi& api, FPDF_ANNOTATION widget, const char* key,
                                           std::string_view value) {
-  if (!set_annotation_string(api, widget, key, value)) return std::unexpected(refused("setting a field value"));
+  if (!set_annotation_string(api, widget, key, value))
+    return std::unexpected(refused("setting a field value"));
   return {};
 }
 
@@ -71,8 +72,8 @@ std::expected<void, CoreError> fill_text(const FormPage& at, FPDF_ANNOTATION wid
   return {};
 }
 
-std::expected<void, CoreError> fill_check_box(const FormPage& at, FPDF_ANNOTATION widget, const FieldFill& fill,
-                                              FillState& state) {
+std::expected<void, CoreError> fill_check_box(const FormPage& at, FPDF_ANNOTATION widget,
+                                              const FieldFill& fill, FillState& state) {
   const PdfiumApi& api = at.api;
   const bool wanted = fill.value == kCheckedValue;
   if (static_cast<bool>(api.FPDFAnnot_IsChecked(at.form, widget)) != wanted) press_space(at, widget);
@@ -142,7 +143,8 @@ std::expected<void, CoreError> fill_widget(const FormPage& at, FPDF_ANNOTATION w
     case ec::kFieldRadioButton: done = fill_radio(at, widget, *fill, state); break;
     case ec::kFieldTextField: done = fill_text(at, widget, *fill, flags); break;
     default:
-      return std::unexpected(CoreError::malformed(fmt::format("поле «{}» такого типа заполнить нельзя", *name)));
+      return std::unexpected(
+          CoreError::malformed(fmt::format("поле «{}» такого типа заполнить нельзя", *name)));
   }
   if (!done) return done;
   state.pending.erase(*name);
@@ -152,7 +154,8 @@ std::expected<void, CoreError> fill_widget(const FormPage& at, FPDF_ANNOTATION w
 // Registers the page with the form for the walk and takes it off again after.
 class FormPageView {
  public:
-  FormPageView(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_PAGE page) : api_(api), form_(form), page_(page) {
+  FormPageView(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_PAGE page)
+      : api_(api), form_(form), page_(page) {
     api_.FORM_OnAfterLoadPage(page_, form_);
   }
   ~FormPageView() { api_.FORM_OnBeforeClosePage(page_, form_); }
@@ -202,7 +205,8 @@ std::expected<FormFillOutcome, CoreError> FormFiller::finish() const {
 std::expected<FormFillOutcome, CoreError> apply_form_fills(const PdfiumLock& lock, LoadedDocument& document,
                                                            std::span<const FieldFill> fills) {
   FormFiller filler(fills);
-  std::vector<std::uint32_t> pages(static_cast<std::size_t>(std::max(0, document.api().FPDF_GetPageCount(document.handle()))));
+  std::vector<std::uint32_t> pages(
+      static_cast<std::size_t>(std::max(0, document.api().FPDF_GetPageCount(document.handle()))));
   for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = static_cast<std::uint32_t>(i);
   if (auto filled = filler.fill_pages(lock, document, pages); !filled) return std::unexpected(filled.error());
   return filler.finish();

@@ -52,8 +52,9 @@ class FormFills : public ::testing::Test {
 };
 
 TEST_F(FormFills, TheFormListsItsFieldsAsTheyAre) {
-  EXPECT_EQ(values_of(dir_ / "form.pdf"), (std::vector<std::string>{"name=old", "agree=", "choice=", "choice=",
-                                                                    "locked=fixed", "press=null"}));
+  EXPECT_EQ(
+      values_of(dir_ / "form.pdf"),
+      (std::vector<std::string>{"name=old", "agree=", "choice=", "choice=", "locked=fixed", "press=null"}));
 }
 
 TEST_F(FormFills, ATextFieldShowsItsNewValue) {
@@ -85,29 +86,35 @@ TEST_F(FormFills, ACheckBoxWithItsOwnOnStateIsTickedAndShown) {
     EXPECT_EQ(image->at_fraction(107.0 / 612, 657.0 / 792), (std::array<std::uint8_t, 3>{0, 0, 255}));
   }
   // and unticked again by any other value
-  ASSERT_TRUE(save_plan_of(dir_ / "out.pdf", [] {
-    EditPlan plan = whole_document_plan(1);
-    plan.fills = {{"agree", ""}};
-    return plan;
-  }(), dir_ / "again.pdf"));
+  ASSERT_TRUE(save_plan_of(
+      dir_ / "out.pdf",
+      [] {
+        EditPlan plan = whole_document_plan(1);
+        plan.fills = {{"agree", ""}};
+        return plan;
+      }(),
+      dir_ / "again.pdf"));
   EXPECT_EQ(values_of(dir_ / "again.pdf")[1], "agree=");
 }
 
 TEST_F(FormFills, ARadioGroupGetsExactlyOneButton) {
   ASSERT_TRUE(fill({{"choice", "да"}}));
-  EXPECT_EQ(values_of(dir_ / "out.pdf"), (std::vector<std::string>{"name=old", "agree=", "choice=да", "choice=",
-                                                                    "locked=fixed", "press=null"}));
+  EXPECT_EQ(values_of(dir_ / "out.pdf"), (std::vector<std::string>{"name=old", "agree=", "choice=да",
+                                                                   "choice=", "locked=fixed", "press=null"}));
   EXPECT_EQ(testing::qpdf_problems(dir_ / "out.pdf"), "");
   // A button's own export value chooses that button.
   ASSERT_TRUE(fill({{"choice", "b"}}));
   EXPECT_EQ(values_of(dir_ / "out.pdf")[2], "choice=");
   EXPECT_EQ(values_of(dir_ / "out.pdf")[3], "choice=да");
   // "да" keeps a choice made earlier.
-  ASSERT_TRUE(save_plan_of(dir_ / "out.pdf", [] {
-    EditPlan plan = whole_document_plan(1);
-    plan.fills = {{"choice", "да"}};
-    return plan;
-  }(), dir_ / "again.pdf"));
+  ASSERT_TRUE(save_plan_of(
+      dir_ / "out.pdf",
+      [] {
+        EditPlan plan = whole_document_plan(1);
+        plan.fills = {{"choice", "да"}};
+        return plan;
+      }(),
+      dir_ / "again.pdf"));
   EXPECT_EQ(values_of(dir_ / "again.pdf")[2], "choice=");
   EXPECT_EQ(values_of(dir_ / "again.pdf")[3], "choice=да");
 }

@@ -21,7 +21,8 @@ std::optional<std::string> read_wide(Fill fill, unsigned long minimum_length) {
 
 }  // namespace
 
-std::optional<std::string> read_field_name(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_ANNOTATION widget) {
+std::optional<std::string> read_field_name(const PdfiumApi& api, FPDF_FORMHANDLE form,
+                                           FPDF_ANNOTATION widget) {
   return read_wide(
       [&](FPDF_WCHAR* buffer, unsigned long length) {
         return api.FPDFAnnot_GetFormFieldName(form, widget, buffer, length);
@@ -29,7 +30,8 @@ std::optional<std::string> read_field_name(const PdfiumApi& api, FPDF_FORMHANDLE
       0);
 }
 
-std::optional<std::string> read_field_value(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_ANNOTATION widget) {
+std::optional<std::string> read_field_value(const PdfiumApi& api, FPDF_FORMHANDLE form,
+                                            FPDF_ANNOTATION widget) {
   return read_wide(
       [&](FPDF_WCHAR* buffer, unsigned long length) {
         return api.FPDFAnnot_GetFormFieldValue(form, widget, buffer, length);
@@ -37,7 +39,8 @@ std::optional<std::string> read_field_value(const PdfiumApi& api, FPDF_FORMHANDL
       0);
 }
 
-std::optional<std::string> read_export_value(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_ANNOTATION widget) {
+std::optional<std::string> read_export_value(const PdfiumApi& api, FPDF_FORMHANDLE form,
+                                             FPDF_ANNOTATION widget) {
   return read_wide(
       [&](FPDF_WCHAR* buffer, unsigned long length) {
         return api.FPDFAnnot_GetFormFieldExportValue(form, widget, buffer, length);
@@ -45,8 +48,8 @@ std::optional<std::string> read_export_value(const PdfiumApi& api, FPDF_FORMHAND
       2);
 }
 
-std::optional<std::string> read_option_label(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_ANNOTATION widget,
-                                             int index) {
+std::optional<std::string> read_option_label(const PdfiumApi& api, FPDF_FORMHANDLE form,
+                                             FPDF_ANNOTATION widget, int index) {
   return read_wide(
       [&](FPDF_WCHAR* buffer, unsigned long length) {
         return api.FPDFAnnot_GetOptionLabel(form, widget, index, buffer, length);

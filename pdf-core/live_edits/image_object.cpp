@@ -5,9 +5,10 @@
 
 namespace tavorin::pdf {
 
-std::expected<PageObjectPtr, EngineFailure> image_object_from_pixels(
-    const PdfiumLock&, const LoadedDocument& document, const pictures::DecodedPicture& picture,
-    float width_pt, float height_pt) {
+std::expected<PageObjectPtr, EngineFailure> image_object_from_pixels(const PdfiumLock&,
+                                                                     const LoadedDocument& document,
+                                                                     const pictures::DecodedPicture& picture,
+                                                                     float width_pt, float height_pt) {
   const PdfiumApi& api = document.api();
   PageObjectPtr object(api.FPDFPageObj_NewImageObj(document.handle()), PageObjectDestroyer{&api});
   if (!object) return std::unexpected(EngineFailure::unknown("creating an image object"));
@@ -16,9 +17,9 @@ std::expected<PageObjectPtr, EngineFailure> image_object_from_pixels(
   if (picture.width > kLargestSide || picture.height > kLargestSide) {
     return std::unexpected(EngineFailure::unknown("image size out of range"));
   }
-  BitmapPtr bitmap = adopt_bitmap(api, api.FPDFBitmap_CreateEx(static_cast<int>(picture.width),
-                                                               static_cast<int>(picture.height),
-                                                               engine_const::kBitmapBGRA, nullptr, 0));
+  BitmapPtr bitmap = adopt_bitmap(
+      api, api.FPDFBitmap_CreateEx(static_cast<int>(picture.width), static_cast<int>(picture.height),
+                                   engine_const::kBitmapBGRA, nullptr, 0));
   if (!bitmap) return std::unexpected(EngineFailure::unknown("creating an image bitmap"));
 
   // Red and blue change places; a trailing part of a pixel is dropped.

@@ -21,8 +21,9 @@ namespace tavorin::pdf {
 // 2147483647 pixels, or when the pixel bytes (whole groups of four) do not
 // fill the bitmap exactly. The caller converts the failure. Call with the
 // PDFium lock held.
-std::expected<PageObjectPtr, EngineFailure> image_object_from_pixels(
-    const PdfiumLock& lock, const LoadedDocument& document, const pictures::DecodedPicture& picture,
-    float width_pt, float height_pt);
+std::expected<PageObjectPtr, EngineFailure> image_object_from_pixels(const PdfiumLock& lock,
+                                                                     const LoadedDocument& document,
+                                                                     const pictures::DecodedPicture& picture,
+                                                                     float width_pt, float height_pt);
 
 }  // namespace tavorin::pdf

@@ -17,9 +17,7 @@ namespace tavorin::pdf {
 
 namespace {
 
-CoreError engine_refusal(const char* step) {
-  return error_from_pdfium_text(EngineFailure::unknown(step));
-}
+CoreError engine_refusal(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
 
 using Result = std::expected<void, CoreError>;
 
@@ -45,7 +43,8 @@ bool text_reads_back(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT objec
   }
   while (!units.empty() && units.back() == 0) units.pop_back();
   const auto read = text::utf16_to_utf8(units);
-  return read && visible_characters(text::decode_utf8(*read)) == visible_characters(text::decode_utf8(wanted));
+  return read &&
+         visible_characters(text::decode_utf8(*read)) == visible_characters(text::decode_utf8(wanted));
 }
 
 // Whether `units` set in the font of the text object `object` reads back as
@@ -167,7 +166,8 @@ std::expected<void, CoreError> edit_page_object(OwnedDocument& owned, std::uint3
   }
   FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), static_cast<int>(object_index));
   if (!object) return std::unexpected(engine_refusal("taking a page object"));
-  if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(), page_index, object_index); !safe) {
+  if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(), page_index, object_index);
+      !safe) {
     return safe;
   }
 

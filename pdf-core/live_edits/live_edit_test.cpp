@@ -168,11 +168,13 @@ TEST_F(LiveEdit, BadEditsAnswerTheirErrorAndLeaveThePageAsItWas) {
   expect_error(edit_page_object(*document, 0, kText, SetTextOp{"Мир"}),
                "в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом");
   for (auto [dx, dy] : {std::pair{kNaN, 0.0f}, std::pair{0.0f, kInf}, std::pair{-kInf, 1.0f}}) {
-    expect_error(edit_page_object(*document, 0, kRectangle, MoveOp{dx, dy}), "сдвиг должен быть конечным числом");
+    expect_error(edit_page_object(*document, 0, kRectangle, MoveOp{dx, dy}),
+                 "сдвиг должен быть конечным числом");
   }
-  for (auto [w, h] : {std::pair{0.0f, 10.0f}, std::pair{10.0f, -1.0f}, std::pair{kNaN, 10.0f},
-                      std::pair{10.0f, kInf}}) {
-    expect_error(edit_page_object(*document, 0, kRectangle, ResizeOp{w, h}), "размер должен быть больше нуля");
+  for (auto [w, h] :
+       {std::pair{0.0f, 10.0f}, std::pair{10.0f, -1.0f}, std::pair{kNaN, 10.0f}, std::pair{10.0f, kInf}}) {
+    expect_error(edit_page_object(*document, 0, kRectangle, ResizeOp{w, h}),
+                 "размер должен быть больше нуля");
   }
   for (float width : {-1.0f, kNaN, kInf}) {
     expect_error(edit_page_object(*document, 0, kLine, SetStrokeOp{{0, 0, 255}, 255, width}),
@@ -220,9 +222,10 @@ namespace {
 TEST(LiveEditGuard, RefusesEditsThatWouldEraseWhatTheEngineCannotWrite) {
   const std::size_t shading = testing::extra_object_id(1, 0);
   const testing::TestPage page{
-      .content = "0 0 1 rg 10 10 50 50 re f\n"
-                 "q 40 0 0 30 300 500 cm BI /W 2 /H 2 /CS /RGB /BPC 8 /F /AHx ID FF000000FF000000FF0000FF> EI Q\n"
-                 "q 200 200 100 100 re W n /Sh0 sh Q\n",
+      .content =
+          "0 0 1 rg 10 10 50 50 re f\n"
+          "q 40 0 0 30 300 500 cm BI /W 2 /H 2 /CS /RGB /BPC 8 /F /AHx ID FF000000FF000000FF0000FF> EI Q\n"
+          "q 200 200 100 100 re W n /Sh0 sh Q\n",
       .resources = fmt::format("/Shading << /Sh0 {} 0 R >>", shading)};
   auto document = testing::open_built_pdf(testing::make_pdf(
       {page}, {"<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [200 0 300 0] "
@@ -235,9 +238,10 @@ TEST(LiveEditGuard, RefusesEditsThatWouldEraseWhatTheEngineCannotWrite) {
   ASSERT_FALSE(moved.has_value());
   // Not a damaged file: an edit this page cannot take.
   EXPECT_EQ(moved.error().kind(), CoreErrorKind::Unsupported);
-  EXPECT_EQ(moved.error().display(),
-            "на странице есть встроенные картинки, заливки или текст, которые PDFium не может записать заново: "
-            "правка стёрла бы их");
+  EXPECT_EQ(
+      moved.error().display(),
+      "на странице есть встроенные картинки, заливки или текст, которые PDFium не может записать заново: "
+      "правка стёрла бы их");
   auto after = list_page_objects(*document, 0, DescriptionDetail::Brief);
   ASSERT_EQ(after->size(), 3u);
   EXPECT_FLOAT_EQ((*after)[0].x, (*before)[0].x);

@@ -26,9 +26,9 @@ std::expected<std::uint32_t, CoreError> add_image_to_page(OwnedDocument& documen
   // The byte count as an unsigned 64-bit product, wrapping like the page's.
   const std::uint64_t expected = std::uint64_t(image.width) * 4 * std::uint64_t(image.height);
   if (image.rgba.size() != expected) {
-    return std::unexpected(CoreError::malformed(
-        fmt::format("картинка обещает {}×{} точек, а данных на {} байт вместо {}", image.width, image.height,
-                    image.rgba.size(), expected)));
+    return std::unexpected(
+        CoreError::malformed(fmt::format("картинка обещает {}×{} точек, а данных на {} байт вместо {}",
+                                         image.width, image.height, image.rgba.size(), expected)));
   }
   document.mark_edited();
   const unsigned __int128 exact = static_cast<unsigned __int128>(image.width) * 4 * image.height;
@@ -43,7 +43,8 @@ std::expected<std::uint32_t, CoreError> add_image_to_page(OwnedDocument& documen
   auto page = open_page_to_edit(lock, loaded, page_index);
   if (!page) {
     const int count = api.FPDF_GetPageCount(loaded.handle());
-    return std::unexpected(CoreError::no_such_page(page_index, static_cast<std::uint32_t>(std::max(count, 0))));
+    return std::unexpected(
+        CoreError::no_such_page(page_index, static_cast<std::uint32_t>(std::max(count, 0))));
   }
   const PageFrame frame = page_geometry(api, page->get());
   api.FPDFPage_InsertObject(page->get(), object->release());

@@ -59,7 +59,8 @@ std::expected<PageObjectPtr, CoreError> create_text_object(LoadedDocument& docum
 std::expected<void, CoreError> check_text_and_font(const std::string& text, const TextFont& font) {
   if (text.empty()) return std::unexpected(CoreError::malformed("пустая надпись"));
   if (has_nul_character(text)) return std::unexpected(nul_in_text_error());
-  if (font.bytes.empty()) return std::unexpected(CoreError::malformed(fmt::format("файл шрифта «{}» пуст", font.name)));
+  if (font.bytes.empty())
+    return std::unexpected(CoreError::malformed(fmt::format("файл шрифта «{}» пуст", font.name)));
   auto missing = fonts::font_code_points(font.bytes, text);
   if (!missing) return std::unexpected(missing.error());
   if (!missing->empty()) {
@@ -70,8 +71,8 @@ std::expected<void, CoreError> check_text_and_font(const std::string& text, cons
 }
 
 std::expected<std::uint32_t, CoreError> add_text(OwnedDocument& owned, std::uint32_t page_index,
-                                                 const std::string& text, const TextFont& font,
-                                                 float size_pt, float x, float y, TextColor color) {
+                                                 const std::string& text, const TextFont& font, float size_pt,
+                                                 float x, float y, TextColor color) {
   PdfiumLock lock;
   LoadedDocument& document = owned.loaded_mut();
   const PdfiumApi& api = document.api();
@@ -96,7 +97,8 @@ std::expected<std::uint32_t, CoreError> add_text(OwnedDocument& owned, std::uint
   const PageFrame frame = page_geometry(api, page->get());
 
   api.FPDFPage_InsertObject(page->get(), object.release());
-  FPDF_PAGEOBJECT inserted = api.FPDFPage_GetObject(page->get(), static_cast<int>(last_object_index(api, page->get())));
+  FPDF_PAGEOBJECT inserted =
+      api.FPDFPage_GetObject(page->get(), static_cast<int>(last_object_index(api, page->get())));
   if (!inserted) return std::unexpected(engine_error(api, "finding the inserted object"));
   if (auto placed = place_new_object(api, nullptr, frame, inserted, x, y); !placed) {
     return std::unexpected(placed.error());
@@ -129,7 +131,8 @@ std::expected<std::uint32_t, CoreError> retype_text(OwnedDocument& owned, std::u
     if (!old) return std::unexpected(missing_object_error(object_index));
     if (api.FPDFPageObj_GetType(old) != kTextObjectType) return std::unexpected(not_retypable_error());
     if (!api.FPDFTextObj_GetFontSize(old, &size)) size = 0;
-    if (!api.FPDFPageObj_GetMatrix(old, &matrix)) return std::unexpected(engine_error(api, "reading the matrix"));
+    if (!api.FPDFPageObj_GetMatrix(old, &matrix))
+      return std::unexpected(engine_error(api, "reading the matrix"));
     if (!api.FPDFPageObj_GetFillColor(old, &red, &green, &blue, &alpha) || red > 255 || green > 255 ||
         blue > 255 || alpha > 255) {
       red = green = blue = 0, alpha = 255;

@@ -47,8 +47,8 @@ std::expected<void, CoreError> check_text_and_font(const std::string& text, cons
 // placement's error (the object stays inserted).
 // Takes the PDFium lock itself; the caller holds the registry mutex.
 std::expected<std::uint32_t, CoreError> add_text(OwnedDocument& document, std::uint32_t page_index,
-                                                 const std::string& text, const TextFont& font,
-                                                 float size_pt, float x, float y, TextColor color);
+                                                 const std::string& text, const TextFont& font, float size_pt,
+                                                 float x, float y, TextColor color);
 
 // Adds a text object that copies the font size, matrix and fill colour
 // (alpha included) of text object `object_index` of page `page_index`, with

@@ -34,9 +34,7 @@ TextFont system_font(const std::string& family) {
   return {};
 }
 
-TextFont latin_only_font() {
-  return {"Latin", testing::make_font({{"cmap", testing::latin_cmap()}})};
-}
+TextFont latin_only_font() { return {"Latin", testing::make_font({{"cmap", testing::latin_cmap()}})}; }
 
 std::unique_ptr<OwnedDocument> reopen_saved(const OwnedDocument& document) {
   BufferWriter writer;
@@ -93,7 +91,8 @@ void expect_one_embedded_cut_of(const std::vector<DocumentFont>& fonts, const st
   EXPECT_TRUE(fonts[0].embedded);
   const std::string& found = fonts[0].name;
   ASSERT_EQ(found.size(), name.size() + 7) << found;
-  EXPECT_TRUE(std::all_of(found.begin(), found.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; })) << found;
+  EXPECT_TRUE(std::all_of(found.begin(), found.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; }))
+      << found;
   EXPECT_EQ(found.substr(6), "+" + name);
 }
 
@@ -107,7 +106,8 @@ TEST(TextPlacing, CyrillicTextInASystemFontIsDrawnEmbeddedAndExtractedBack) {
   EXPECT_GT(inked_pixels(*document), blank + 100);
 
   auto saved = reopen_saved(*document);
-  EXPECT_NE(testing::page_text(*saved, 0).find("Привет, мир"), std::string::npos) << testing::page_text(*saved, 0);
+  EXPECT_NE(testing::page_text(*saved, 0).find("Привет, мир"), std::string::npos)
+      << testing::page_text(*saved, 0);
   // The regular face, not the bold one that sorts first among DejaVu Sans files.
   expect_one_embedded_cut_of(list_document_fonts(*saved, 1), "DejaVuSans");
 }
@@ -120,7 +120,8 @@ TEST(TextPlacing, TextsInOneFontShareOneEmbeddedCutHoldingOnlyTheirCharacters) {
   ASSERT_EQ(display(add_text(*document, 0, "Привет, мир 0123456789", dejavu, 12, 72, 700, {0, 0, 0})), "0");
   for (int i = 1; i < 10; ++i) {
     const std::string text = "мир " + std::to_string(i * 111);
-    ASSERT_EQ(display(add_text(*document, 0, text, dejavu, 12, 72, 700 - 20.0f * i, {0, 0, 0})), std::to_string(i));
+    ASSERT_EQ(display(add_text(*document, 0, text, dejavu, 12, 72, 700 - 20.0f * i, {0, 0, 0})),
+              std::to_string(i));
   }
   const auto saved = testing::saved_bytes(*document);
   EXPECT_EQ(count_of(saved, "/FontFile2"), 1u);
@@ -230,7 +231,8 @@ TEST(TextPlacing, RefusalsBeforeAnyChangeLeaveTheDocumentUnmarked) {
       {"абба вб\n", latin, 12, kMalformed + "в шрифте «Latin» нет знаков: абв"},
       {"a", {"Junk", {1, 2, 3}}, 12, kMalformed + "в шрифте нет таблицы знаков"},
       // The engine would cut the text at U+0000 without a word.
-      {std::string("a\0b", 3), latin, 12, kMalformed + "в тексте есть знак U+0000, его нельзя записать в документ"},
+      {std::string("a\0b", 3), latin, 12,
+       kMalformed + "в тексте есть знак U+0000, его нельзя записать в документ"},
   };
   for (const auto& c : cases) {
     auto document = testing::open_test_page({});
@@ -273,7 +275,8 @@ TEST(TextPlacing, RetypeTextReplacesALineOfARealDocument) {
   const std::string before = testing::page_text(*document, 0);
   ASSERT_NE(before.find("Lorem ipsum"), std::string::npos);
 
-  auto retyped = retype_text(*document, 0, old_index, "Съешь же ещё этих мягких булок", system_font("DejaVu Sans"));
+  auto retyped =
+      retype_text(*document, 0, old_index, "Съешь же ещё этих мягких булок", system_font("DejaVu Sans"));
   ASSERT_TRUE(retyped) << retyped.error().display();
   EXPECT_TRUE(document->edited());
   {
@@ -282,7 +285,8 @@ TEST(TextPlacing, RetypeTextReplacesALineOfARealDocument) {
     auto page = open_page(lock, document->loaded(), 0);
     EXPECT_EQ(*retyped, static_cast<std::uint32_t>(api.FPDFPage_CountObjects(page->get()) - 1));
     FS_MATRIX m{};
-    ASSERT_TRUE(api.FPDFPageObj_GetMatrix(api.FPDFPage_GetObject(page->get(), static_cast<int>(*retyped)), &m));
+    ASSERT_TRUE(
+        api.FPDFPageObj_GetMatrix(api.FPDFPage_GetObject(page->get(), static_cast<int>(*retyped)), &m));
     EXPECT_FLOAT_EQ(m.a, old_matrix.a);
     EXPECT_FLOAT_EQ(m.d, old_matrix.d);
     EXPECT_FLOAT_EQ(m.e, old_matrix.e);

@@ -11,8 +11,7 @@ namespace {
 
 class OutlineWalk {
  public:
-  explicit OutlineWalk(const LoadedDocument& document)
-      : api_(document.api()), document_(document.handle()) {}
+  explicit OutlineWalk(const LoadedDocument& document) : api_(document.api()), document_(document.handle()) {}
 
   // Visits the children of `parent` (null: the top level) at `depth`.
   void visit_children(FPDF_BOOKMARK parent, std::uint32_t depth) {
@@ -27,9 +26,7 @@ class OutlineWalk {
   std::vector<OutlineEntry> take() { return std::move(entries_); }
 
  private:
-  bool full() const {
-    return entries_.size() >= kMaxOutlineEntries || seen_.size() >= kMaxOutlineVisits;
-  }
+  bool full() const { return entries_.size() >= kMaxOutlineEntries || seen_.size() >= kMaxOutlineVisits; }
 
   void visit(FPDF_BOOKMARK bookmark, std::uint32_t depth) {
     std::string title = read_engine_utf16([&](void* buffer, unsigned long length) {

@@ -43,12 +43,15 @@ TEST(DocumentOutline, RealDocumentListsItsBookmarksInOrder) {
 TEST(DocumentOutline, DestinationsActionsAndBlankTitles) {
   auto document = outline_document([](PdfBuilder& pdf, int root, const std::vector<int>& pages) {
     const int a = pdf.reserve(), b = pdf.reserve(), child = pdf.reserve(), c = pdf.reserve();
-    pdf.set(a, item(" Intro ", fmt::format("/Parent {} 0 R /Next {} 0 R /Dest [{} 0 R /XYZ 0 792 0]", root, b, pages[2])));
+    pdf.set(a, item(" Intro ", fmt::format("/Parent {} 0 R /Next {} 0 R /Dest [{} 0 R /XYZ 0 792 0]", root, b,
+                                           pages[2])));
     // A blank title adds nothing, but its child is listed one level down.
     pdf.set(b, item("   ", fmt::format("/Parent {} 0 R /Prev {} 0 R /Next {} 0 R /First {} 0 R /Last {} 0 R",
                                        root, a, c, child, child)));
     pdf.set(child, item("Inside", fmt::format("/Parent {} 0 R /Dest [{} 0 R /Fit]", b, pages[0])));
-    pdf.set(c, item("Web", fmt::format("/Parent {} 0 R /Prev {} 0 R /A << /S /URI /URI (https://example.org) >>", root, b)));
+    pdf.set(c,
+            item("Web", fmt::format("/Parent {} 0 R /Prev {} 0 R /A << /S /URI /URI (https://example.org) >>",
+                                    root, b)));
     return std::pair{a, c};
   });
   ASSERT_TRUE(document);
@@ -80,12 +83,14 @@ TEST(DocumentOutline, LoopsEndAndEveryBookmarkIsListedOnce) {
     const int a = pdf.reserve(), b = pdf.reserve(), c = pdf.reserve();
     // The chain a -> b -> c leads back to a, and b claims a as its child.
     pdf.set(a, item("A", fmt::format("/Parent {} 0 R /Next {} 0 R", root, b)));
-    pdf.set(b, item("B", fmt::format("/Parent {} 0 R /Next {} 0 R /First {} 0 R /Last {} 0 R", root, c, a, a)));
+    pdf.set(b,
+            item("B", fmt::format("/Parent {} 0 R /Next {} 0 R /First {} 0 R /Last {} 0 R", root, c, a, a)));
     pdf.set(c, item("C", fmt::format("/Parent {} 0 R /Next {} 0 R", root, a)));
     return std::pair{a, c};
   });
   ASSERT_TRUE(document);
-  const std::vector<OutlineEntry> expected = {{"A", std::nullopt, 0}, {"B", std::nullopt, 0}, {"C", std::nullopt, 0}};
+  const std::vector<OutlineEntry> expected = {
+      {"A", std::nullopt, 0}, {"B", std::nullopt, 0}, {"C", std::nullopt, 0}};
   EXPECT_EQ(read_document_outline(*document), expected);
 }
 

@@ -21,8 +21,7 @@ std::optional<std::uint32_t> dest_page(const PdfiumApi& api, FPDF_DOCUMENT docum
 
 // The address of a URI action: NUL-terminated UTF-8 without further NULs,
 // not blank.
-std::optional<std::string> action_uri(const PdfiumApi& api, FPDF_DOCUMENT document,
-                                      FPDF_ACTION action) {
+std::optional<std::string> action_uri(const PdfiumApi& api, FPDF_DOCUMENT document, FPDF_ACTION action) {
   const std::vector<std::uint8_t> bytes = read_engine_bytes([&](void* buffer, unsigned long length) {
     return api.FPDFAction_GetURIPath(document, action, buffer, length);
   });
@@ -44,8 +43,7 @@ std::optional<LinkTarget> link_target(const PdfiumApi& api, FPDF_DOCUMENT docume
       case engine_const::kActionUri:
         if (auto uri = action_uri(api, document, action)) return UriTarget{std::move(*uri)};
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (auto page = dest_page(api, document, api.FPDFLink_GetDest(document, link))) {
@@ -78,8 +76,8 @@ std::expected<std::vector<PageLink>, CoreError> list_page_links(const OwnedDocum
     const float right = std::max(rect.left, rect.right);
     const float bottom = std::min(rect.bottom, rect.top);
     const float top = std::max(rect.bottom, rect.top);
-    links.push_back(PageLink{left - origin.x, bottom - origin.y, right - left, top - bottom,
-                             std::move(*target)});
+    links.push_back(
+        PageLink{left - origin.x, bottom - origin.y, right - left, top - bottom, std::move(*target)});
   }
   return links;
 }

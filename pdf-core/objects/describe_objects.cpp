@@ -32,8 +32,8 @@ std::optional<ObjectPaint> read_paint(ColorReader reader, FPDF_PAGEOBJECT object
   unsigned int r = 0, g = 0, b = 0, a = 0;
   if (!reader(object, &r, &g, &b, &a)) return std::nullopt;
   if (r > 255 || g > 255 || b > 255 || a > 255 || a == 0) return std::nullopt;
-  return ObjectPaint{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                     static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(a)};
+  return ObjectPaint{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b),
+                     static_cast<std::uint8_t>(a)};
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ void expect_records_match_engine(const OwnedDocument& document, std::uint32_t pa
   ASSERT_TRUE(infos.has_value()) << infos.error().display();
   const auto views = engine_view(document, page_index);
   ASSERT_EQ(infos->size(), views.size());
-  const PageObjectKind kinds[] = {PageObjectKind::Unsupported, PageObjectKind::Text, PageObjectKind::Path,
-                                  PageObjectKind::Image, PageObjectKind::Shading, PageObjectKind::Form};
+  const PageObjectKind kinds[] = {PageObjectKind::Unsupported, PageObjectKind::Text,    PageObjectKind::Path,
+                                  PageObjectKind::Image,       PageObjectKind::Shading, PageObjectKind::Form};
   for (std::size_t i = 0; i < views.size(); ++i) {
     const PageObjectInfo& info = (*infos)[i];
     SCOPED_TRACE(i);
@@ -144,8 +144,8 @@ TEST(ListPageObjects, EmptyPageAndMissingPage) {
 }
 
 TEST(ListPageObjects, BoxesAreMeasuredFromTheVisibleArea) {
-  auto document = open_test_page({.content = "0 0 0 rg 110 220 30 40 re f",
-                                  .extra = "/CropBox [10 20 612 792]"});
+  auto document =
+      open_test_page({.content = "0 0 0 rg 110 220 30 40 re f", .extra = "/CropBox [10 20 612 792]"});
   auto infos = list_page_objects(*document, 0, DescriptionDetail::Brief);
   ASSERT_TRUE(infos.has_value());
   ASSERT_EQ(infos->size(), 1u);
@@ -160,14 +160,15 @@ TEST(ListPageObjects, FontSizeIsTheSizeAcrossTheBaseline) {
     float expected;
   };
   const Case cases[] = {
-      {"1 0 0 12 100 100", 1, 12},       // scaled up vertically
-      {"1 0 0 0.5 100 200", 12, 6},      // scaled down vertically
-      {"0 1 -1 0 300 300", 12, 12},      // turned a quarter: the matrix's d is 0
+      {"1 0 0 12 100 100", 1, 12},   // scaled up vertically
+      {"1 0 0 0.5 100 200", 12, 6},  // scaled down vertically
+      {"0 1 -1 0 300 300", 12, 12},  // turned a quarter: the matrix's d is 0
       {"0.7071 0.7071 -0.7071 0.7071 400 400", 10, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.matrix);
-    auto document = open_test_page({.content = fmt::format("BT /F1 {} Tf {} Tm (Ab) Tj ET", c.font_size, c.matrix)});
+    auto document =
+        open_test_page({.content = fmt::format("BT /F1 {} Tf {} Tm (Ab) Tj ET", c.font_size, c.matrix)});
     auto infos = list_page_objects(*document, 0, DescriptionDetail::Full);
     ASSERT_TRUE(infos.has_value());
     ASSERT_EQ(infos->size(), 1u);
@@ -177,8 +178,9 @@ TEST(ListPageObjects, FontSizeIsTheSizeAcrossTheBaseline) {
 
 TEST(ListPageObjects, PaintsWithoutAlphaAreLeftOut) {
   testing::TestPage page{
-      .content = "q /Clear gs 0 0 0 RG 2 w 10 300 m 200 300 l S Q\n"
-                 "0 0 0 rg 100 10 50 50 re f\n",
+      .content =
+          "q /Clear gs 0 0 0 RG 2 w 10 300 m 200 300 l S Q\n"
+          "0 0 0 rg 100 10 50 50 re f\n",
       .resources = fmt::format("/ExtGState << /Clear {} 0 R >>", testing::extra_object_id(1, 0))};
   auto document = testing::open_built_pdf(testing::make_pdf({page}, {"<< /Type /ExtGState /ca 0 >>"}));
   auto infos = list_page_objects(*document, 0, DescriptionDetail::Full);
@@ -215,7 +217,8 @@ TEST(ListPageObjects, TextOfEveryObjectIsTheEnginesText) {
     ASSERT_NE(document, nullptr);
     PdfiumLock lock;
     const PdfiumApi& api = document->loaded().api();
-    for (std::uint32_t p = 0; p < static_cast<std::uint32_t>(api.FPDF_GetPageCount(document->loaded().handle())); ++p) {
+    for (std::uint32_t p = 0;
+         p < static_cast<std::uint32_t>(api.FPDF_GetPageCount(document->loaded().handle())); ++p) {
       auto page = open_page(lock, document->loaded(), p);
       ASSERT_TRUE(page.has_value());
       TextPagePtr text_page = load_text_page(api, page->get());
@@ -231,8 +234,9 @@ TEST(ListPageObjects, TextOfEveryObjectIsTheEnginesText) {
         const std::string engine_text = text::utf16_to_utf8(units).value_or("");
         const std::string ours = index.text_of(object);
         // Control characters are shown cleaned, from the object's own characters.
-        EXPECT_EQ(ours, text::encode_utf8(normalize_control_chars(api, text_page.get(), text::decode_utf8(engine_text),
-                                                                    index.char_indices_of(object))))
+        EXPECT_EQ(ours,
+                  text::encode_utf8(normalize_control_chars(
+                      api, text_page.get(), text::decode_utf8(engine_text), index.char_indices_of(object))))
             << name << " page " << p << " object " << i;
         ++compared;
       }
@@ -248,7 +252,9 @@ TEST(ListPageObjects, InvisibleControlCharactersBecomeSpaces) {
   auto infos = list_page_objects(*document, 0, DescriptionDetail::Full);
   ASSERT_TRUE(infos.has_value());
   ASSERT_EQ(infos->size(), 1u);
-  EXPECT_THAT(*(*infos)[0].text, ::testing::AnyOf("A B", "A\xEF\xBF\xBD" "B"));
+  EXPECT_THAT(*(*infos)[0].text, ::testing::AnyOf("A B",
+                                                  "A\xEF\xBF\xBD"
+                                                  "B"));
   EXPECT_EQ((*infos)[0].text->find('\t'), std::string::npos);
 }
 
@@ -282,10 +288,14 @@ TEST(DescribePageObject, FontNamesLoseOnlyASixCapitalSubsetTag) {
     const char* shown;
   };
   const Case cases[] = {
-      {"ABCDEF+Helvetica", "Helvetica"}, {"ABCDEF+", "ABCDEF+"},  // exactly seven bytes
-      {"ABCDEF+A", "A"},                 {"abcdef+Helvetica", "abcdef+Helvetica"},
-      {"AbCDEF+Arial", "AbCDEF+Arial"},  {"ABCDE+Arial", "ABCDE+Arial"},
-      {"Helvetica", "Helvetica"},        {"", ""},
+      {"ABCDEF+Helvetica", "Helvetica"},
+      {"ABCDEF+", "ABCDEF+"},  // exactly seven bytes
+      {"ABCDEF+A", "A"},
+      {"abcdef+Helvetica", "abcdef+Helvetica"},
+      {"AbCDEF+Arial", "AbCDEF+Arial"},
+      {"ABCDE+Arial", "ABCDE+Arial"},
+      {"Helvetica", "Helvetica"},
+      {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(without_subset_prefix(c.name), c.shown) << c.name;
 }

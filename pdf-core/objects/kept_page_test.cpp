@@ -18,14 +18,16 @@ namespace {
 // such text out), 3 a blue square, 4 a picture (or a green square), 5 a red
 // square, 6 "After".
 std::string page_with_empty_text(bool with_picture) {
-  const std::string fourth = with_picture ? "q 40 0 0 30 300 500 cm /Im0 Do Q" : "0 1 0 rg 300 500 40 30 re f";
-  const std::string content = "BT /F1 24 Tf 72 700 Td (Hello) Tj ET\n"
-                              "BT /F3 12 Tf 10 30 Td (a) Tj ET\n"
-                              "BT /F3 12 Tf 10 60 Td (a) Tj ET\n"
-                              "0 0 1 rg 100 100 200 50 re f\n" +
-                              fourth +
-                              "\n1 0 0 rg 400 100 50 50 re f\n"
-                              "BT /F1 24 Tf 72 600 Td (After) Tj ET\n";
+  const std::string fourth =
+      with_picture ? "q 40 0 0 30 300 500 cm /Im0 Do Q" : "0 1 0 rg 300 500 40 30 re f";
+  const std::string content =
+      "BT /F1 24 Tf 72 700 Td (Hello) Tj ET\n"
+      "BT /F3 12 Tf 10 30 Td (a) Tj ET\n"
+      "BT /F3 12 Tf 10 60 Td (a) Tj ET\n"
+      "0 0 1 rg 100 100 200 50 re f\n" +
+      fourth +
+      "\n1 0 0 rg 400 100 50 50 re f\n"
+      "BT /F1 24 Tf 72 600 Td (After) Tj ET\n";
   const std::string to_unicode =
       "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Blank def "
       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def "

@@ -48,19 +48,16 @@ ObjectCorners transform_corners(const ObjectCorners& corners, const FS_MATRIX& m
 }
 
 FS_MATRIX concat_matrices(const FS_MATRIX& m, const FS_MATRIX& n) {
-  return {m.a * n.a + m.b * n.c,       m.a * n.b + m.b * n.d,
-          m.c * n.a + m.d * n.c,       m.c * n.b + m.d * n.d,
-          m.e * n.a + m.f * n.c + n.e, m.e * n.b + m.f * n.d + n.f};
+  return {m.a * n.a + m.b * n.c, m.a * n.b + m.b * n.d,       m.c * n.a + m.d * n.c,
+          m.c * n.b + m.d * n.d, m.e * n.a + m.f * n.c + n.e, m.e * n.b + m.f * n.d + n.f};
 }
 
 bool overlaps_strictly(const PdfRect& box, const PdfRect& rect) {
-  return box.left < rect.right && box.right > rect.left && box.bottom < rect.top &&
-         box.top > rect.bottom;
+  return box.left < rect.right && box.right > rect.left && box.bottom < rect.top && box.top > rect.bottom;
 }
 
 bool lies_within(const PdfRect& box, const PdfRect& rect) {
-  return rect.left <= box.left && box.right <= rect.right && rect.bottom <= box.bottom &&
-         box.top <= rect.top;
+  return rect.left <= box.left && box.right <= rect.right && rect.bottom <= box.bottom && box.top <= rect.top;
 }
 
 }  // namespace tavorin::pdf

@@ -25,7 +25,8 @@ CoreError bad_stroke_width_error() {
 }
 
 CoreError unencodable_text_error() {
-  return CoreError::malformed("в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом");
+  return CoreError::malformed(
+      "в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом");
 }
 
 CoreError bad_position_error() { return CoreError::malformed("положение должно быть конечным числом"); }

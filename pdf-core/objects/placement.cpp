@@ -12,9 +12,7 @@ namespace {
 
 constexpr float kEpsilon = 1.1920929e-7f;
 
-CoreError engine_refusal(const char* step) {
-  return error_from_pdfium_text(EngineFailure::unknown(step));
-}
+CoreError engine_refusal(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
 
 std::expected<PdfRect, CoreError> read_box(const PdfiumApi& api, FPDF_PAGEOBJECT object) {
   const auto box = page_object_bounds(api, object);
@@ -53,8 +51,8 @@ std::expected<void, CoreError> transform_page_object(const PdfiumApi& api, FPDF_
 }
 
 std::expected<void, CoreError> place_new_object(const PdfiumApi& api, FPDF_PAGE regenerate,
-                                                const PageFrame& frame, FPDF_PAGEOBJECT object,
-                                                float x, float y) {
+                                                const PageFrame& frame, FPDF_PAGEOBJECT object, float x,
+                                                float y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return std::unexpected(bad_position_error());
   const float angle = -static_cast<float>(frame.rotation_deg);
   if (std::fabs(angle) > kEpsilon) {
@@ -88,8 +86,9 @@ std::expected<void, CoreError> place_new_object(const PdfiumApi& api, FPDF_PAGE 
     case 270: tx = ox + y, ty = oy + H - x - bh; break;
     default: break;
   }
-  return transform_each(api, regenerate, object,
-                        {translation(std::min(tx, tx + bw) - box->left, std::min(ty, ty + bh) - box->bottom)});
+  return transform_each(
+      api, regenerate, object,
+      {translation(std::min(tx, tx + bw) - box->left, std::min(ty, ty + bh) - box->bottom)});
 }
 
 std::expected<void, CoreError> resize_page_object(const PdfiumApi& api, FPDF_PAGE regenerate,

@@ -42,8 +42,8 @@ std::expected<void, CoreError> transform_page_object(const PdfiumApi& api, FPDF_
 // for a non-finite x or y (nothing changed); Pdfium error when the box cannot
 // be read or the engine refuses a step (earlier steps stay applied).
 std::expected<void, CoreError> place_new_object(const PdfiumApi& api, FPDF_PAGE regenerate,
-                                                const PageFrame& frame, FPDF_PAGEOBJECT object,
-                                                float x, float y);
+                                                const PageFrame& frame, FPDF_PAGEOBJECT object, float x,
+                                                float y);
 
 // Scales the object so that its box becomes width x height points, its
 // lower-left corner fixed; a side thinner than 1.1920929e-7 keeps its size.

@@ -93,7 +93,8 @@ TEST(PlaceNewObject, NonFinitePositionChangesNothing) {
   for (auto [x, y] : {std::pair{kNaN, 1.0f}, std::pair{1.0f, kInf}}) {
     auto placed = place_new_object(api, page->get(), page_geometry(api, page->get()), rectangle, x, y);
     ASSERT_FALSE(placed.has_value());
-    EXPECT_EQ(placed.error().display(), "файл повреждён или не является PDF: положение должно быть конечным числом");
+    EXPECT_EQ(placed.error().display(),
+              "файл повреждён или не является PDF: положение должно быть конечным числом");
     const auto box = page_object_bounds(api, rectangle);
     EXPECT_FLOAT_EQ(box->width(), 30);
     EXPECT_FLOAT_EQ(box->left, 0);
@@ -102,7 +103,8 @@ TEST(PlaceNewObject, NonFinitePositionChangesNothing) {
 
 struct ResizePageObject : ::testing::Test {
   void SetUp() override {
-    document = testing::open_test_page({.content = "0 0 0 rg 40 60 100 50 re f\n0 0 0 rg 10 10 m 110 10 l f\n"});
+    document =
+        testing::open_test_page({.content = "0 0 0 rg 40 60 100 50 re f\n0 0 0 rg 10 10 m 110 10 l f\n"});
   }
   std::unique_ptr<OwnedDocument> document;
 };
@@ -144,7 +146,8 @@ TEST_F(ResizePageObject, RefusesSizesThatAreNotPositiveNumbers) {
   for (auto [w, h] : sizes) {
     auto resized = resize_page_object(api, page->get(), box_object, w, h);
     ASSERT_FALSE(resized.has_value()) << w << " x " << h;
-    EXPECT_EQ(resized.error().display(), "файл повреждён или не является PDF: размер должен быть больше нуля");
+    EXPECT_EQ(resized.error().display(),
+              "файл повреждён или не является PDF: размер должен быть больше нуля");
     EXPECT_EQ(resized.error().kind(), CoreErrorKind::Malformed);
   }
   EXPECT_FALSE(resize_page_object(api, page->get(), line, 100, kNaN).has_value());

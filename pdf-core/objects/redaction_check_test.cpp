@@ -10,7 +10,8 @@ namespace {
 
 using testing::extra_object_id;
 
-std::string form_xobject(std::string_view content, std::string_view resources = "", std::string_view matrix = "1 0 0 1 0 0") {
+std::string form_xobject(std::string_view content, std::string_view resources = "",
+                         std::string_view matrix = "1 0 0 1 0 0") {
   return testing::make_stream(
       fmt::format("/Type /XObject /Subtype /Form /BBox [-1000 -1000 2000 2000] /Matrix [{}] "
                   "/Resources << /Font << /F1 3 0 R >> {} >>",
@@ -76,8 +77,9 @@ TEST(RedactionBlocked, APictureReachingPastTheAreaBlocks) {
 TEST(RedactionBlocked, AShadingUnderTheAreaBlocks) {
   const testing::TestPage page{
       .content = "q 100 100 100 50 re W n /Sh0 sh Q\n",
-      .resources = "/Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [100 0 200 0] "
-                   "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>"};
+      .resources =
+          "/Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [100 0 200 0] "
+          "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>"};
   EXPECT_TRUE(blocked(page, {}, area_pt(120, 110, 160, 140)));
   EXPECT_TRUE(blocked(page, {}, area_pt(50, 50, 300, 300)));
   EXPECT_FALSE(blocked(page, {}, area_pt(300, 300, 400, 400)));
@@ -93,7 +95,8 @@ TEST(RedactionBlocked, FormsWhollyInsideOrOutsideAreDecidedByTheirBox) {
 }
 
 TEST(RedactionBlocked, TouchingAnEdgeIsNoOverlap) {
-  auto document = testing::open_built_pdf(testing::make_pdf({page_with_form()}, {form_xobject(kText + kFarMark)}));
+  auto document =
+      testing::open_built_pdf(testing::make_pdf({page_with_form()}, {form_xobject(kText + kFarMark)}));
   // Find the text's right edge in page space, then put the rectangle's left edge on it.
   PdfiumLock lock;
   auto page = open_page(lock, document->loaded(), 0);
@@ -131,7 +134,8 @@ std::vector<std::string> nested_forms(int levels) {
   for (int k = 0; k < levels; ++k) {
     const bool last = k == levels - 1;
     const std::string content = last ? kText : fmt::format("/Fm{} Do\n", k + 1) + (k == 0 ? kFarMark : "");
-    const std::string resources = last ? "" : fmt::format("/XObject << /Fm{} {} 0 R >>", k + 1, extra_object_id(1, k + 1));
+    const std::string resources =
+        last ? "" : fmt::format("/XObject << /Fm{} {} 0 R >>", k + 1, extra_object_id(1, k + 1));
     objects.push_back(form_xobject(content, resources));
   }
   return objects;

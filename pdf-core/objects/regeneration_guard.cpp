@@ -124,7 +124,8 @@ bool text_shows_something(const PdfiumApi& api, const LoadedDocument& document, 
       if (unit != 0 && !text::is_white_space(unit)) return true;
     }
   }
-  BitmapPtr drawn = adopt_bitmap(api, api.FPDFTextObj_GetRenderedBitmap(document.handle(), page, object, 1.0f));
+  BitmapPtr drawn =
+      adopt_bitmap(api, api.FPDFTextObj_GetRenderedBitmap(document.handle(), page, object, 1.0f));
   if (!drawn) return false;
   const auto* pixels = static_cast<const std::uint8_t*>(api.FPDFBitmap_GetBuffer(drawn.get()));
   const int width = api.FPDFBitmap_GetWidth(drawn.get());
@@ -195,9 +196,9 @@ CoreError unwritable_page_error() {
       "правка стёрла бы их");
 }
 
-std::expected<void, CoreError> check_regeneration_keeps_objects(const PdfiumLock&, const LoadedDocument& document,
-                                                                FPDF_PAGE page, std::uint32_t page_index,
-                                                                std::span<const std::uint32_t> object_indices) {
+std::expected<void, CoreError> check_regeneration_keeps_objects(
+    const PdfiumLock&, const LoadedDocument& document, FPDF_PAGE page, std::uint32_t page_index,
+    std::span<const std::uint32_t> object_indices) {
   const PdfiumApi& api = document.api();
   if (object_indices.empty()) return {};
   const std::vector<ObjectPlace> shown = object_places(api, page);

@@ -30,10 +30,9 @@ CoreError unwritable_page_error();
 // untouched. unwritable_page_error() when something would be lost; an
 // engine failure during the trial is answered as itself (Pdfium). Call with
 // the PDFium lock held.
-std::expected<void, CoreError> check_regeneration_keeps_objects(const PdfiumLock& lock,
-                                                                const LoadedDocument& document,
-                                                                FPDF_PAGE page, std::uint32_t page_index,
-                                                                std::span<const std::uint32_t> object_indices);
+std::expected<void, CoreError> check_regeneration_keeps_objects(
+    const PdfiumLock& lock, const LoadedDocument& document, FPDF_PAGE page, std::uint32_t page_index,
+    std::span<const std::uint32_t> object_indices);
 
 // For page `page_index` of `document` when a live edit keeps it loaded: for
 // each of its object indices, the index the same object has when the page's
@@ -47,7 +46,8 @@ std::optional<std::vector<int>> stored_object_indices(const PdfiumLock& lock, co
 // The same for one object.
 inline std::expected<void, CoreError> check_regeneration_keeps_objects(const PdfiumLock& lock,
                                                                        const LoadedDocument& document,
-                                                                       FPDF_PAGE page, std::uint32_t page_index,
+                                                                       FPDF_PAGE page,
+                                                                       std::uint32_t page_index,
                                                                        std::uint32_t object_index) {
   return check_regeneration_keeps_objects(lock, document, page, page_index,
                                           std::span<const std::uint32_t>(&object_index, 1));

@@ -9,8 +9,7 @@ namespace tavorin::pictures {
 
 namespace formats {
 
-std::expected<DecodedPicture, std::string> allocate_picture(std::uint64_t width,
-                                                            std::uint64_t height) {
+std::expected<DecodedPicture, std::string> allocate_picture(std::uint64_t width, std::uint64_t height) {
   auto bytes = rgba_byte_count(width, height);
   if (!bytes) return std::unexpected(bytes.error());
   DecodedPicture picture;
@@ -25,8 +24,7 @@ std::expected<DecodedPicture, std::string> allocate_picture(std::uint64_t width,
 std::expected<DecodedPicture, std::string> decode_picture(std::span<const std::uint8_t> content) {
   const auto format = recognise_picture_format(content);
   if (!format) {
-    return std::unexpected(std::string(
-        "формат не распознан: это не PNG, JPEG, GIF, WebP, TIFF или BMP"));
+    return std::unexpected(std::string("формат не распознан: это не PNG, JPEG, GIF, WebP, TIFF или BMP"));
   }
   formats::DecodeResult result = [&] {
     switch (*format) {

@@ -94,8 +94,10 @@ Bytes tiff_header_only(std::uint32_t width, std::uint32_t height) {
     put_le16(b, tags[i][0]);
     put_le16(b, tags[i][1]);
     put_le32(b, 1);
-    if (tags[i][1] == 3) put_le16(b, static_cast<std::uint16_t>(values[i])), put_le16(b, 0);
-    else put_le32(b, values[i]);
+    if (tags[i][1] == 3)
+      put_le16(b, static_cast<std::uint16_t>(values[i])), put_le16(b, 0);
+    else
+      put_le32(b, values[i]);
   }
   put_le32(b, 0);
   b.resize(300, 0);
@@ -177,7 +179,7 @@ TEST(DecodeBadPicture, CutOffFilesOfEveryFormatFail) {
   testing::TempDir dir;
   const auto pattern = testing::make_pattern(64, 48, testing::PatternAlpha::OnOff);
   const std::pair<const char*, const char*> files[] = {
-      {"PNG", "p.png"}, {"JPEG", "p.jpg"}, {"GIF", "p.gif"},
+      {"PNG", "p.png"},   {"JPEG", "p.jpg"}, {"GIF", "p.gif"},
       {"WebP", "p.webp"}, {"TIFF", "p.tif"}, {"BMP", "p.bmp"},
   };
   for (const auto& [format, name] : files) {

@@ -36,20 +36,20 @@ const FormatCase kCases[] = {
      Reference::ImageMagick, 0},
     {"png_one_bit", "-monochrome", "png:p.png", PatternAlpha::Opaque, Reference::ImageMagick, 0},
     {"jpeg_baseline", "-quality 90", "p.jpg", PatternAlpha::Opaque, Reference::ImageMagick, 0},
-    {"jpeg_progressive", "-quality 80 -interlace JPEG", "p.jpg", PatternAlpha::Opaque,
-     Reference::ImageMagick, 0},
+    {"jpeg_progressive", "-quality 80 -interlace JPEG", "p.jpg", PatternAlpha::Opaque, Reference::ImageMagick,
+     0},
     {"jpeg_grey", "-colorspace Gray", "p.jpg", PatternAlpha::Opaque, Reference::ImageMagick, 0},
     {"jpeg_cmyk", "-colorspace CMYK", "p.jpg", PatternAlpha::Opaque, Reference::ImageMagick, 2},
     {"gif", "", "p.gif", PatternAlpha::OnOff, Reference::Pattern, 0},
     {"gif_interlaced", "-interlace GIF", "p.gif", PatternAlpha::OnOff, Reference::Pattern, 0},
-    {"webp_lossless", "-define webp:lossless=true -define webp:exact=true", "p.webp",
-     PatternAlpha::Graded, Reference::Pattern, 0},
+    {"webp_lossless", "-define webp:lossless=true -define webp:exact=true", "p.webp", PatternAlpha::Graded,
+     Reference::Pattern, 0},
     {"webp_lossy", "-quality 80", "p.webp", PatternAlpha::Opaque, Reference::ImageMagick, 0},
     {"tiff_rgb", "-compress None", "p.tif", PatternAlpha::Opaque, Reference::Pattern, 0},
-    {"tiff_lzw_with_alpha", "-compress LZW", "p.tif", PatternAlpha::Graded,
-     Reference::PatternPremultiplied, 1},
-    {"tiff_grey_16_bit", "-colorspace Gray -depth 16", "p.tif", PatternAlpha::Opaque,
-     Reference::ImageMagick, 1},
+    {"tiff_lzw_with_alpha", "-compress LZW", "p.tif", PatternAlpha::Graded, Reference::PatternPremultiplied,
+     1},
+    {"tiff_grey_16_bit", "-colorspace Gray -depth 16", "p.tif", PatternAlpha::Opaque, Reference::ImageMagick,
+     1},
     {"tiff_palette", "-type Palette", "p.tif", PatternAlpha::Opaque, Reference::Pattern, 0},
     {"tiff_cmyk", "-colorspace CMYK", "p.tif", PatternAlpha::Opaque, Reference::ImageMagick, 2},
     {"bmp_24_bit", "", "bmp3:p.bmp", PatternAlpha::Opaque, Reference::Pattern, 0},
@@ -58,8 +58,7 @@ const FormatCase kCases[] = {
     {"bmp_4_bit_palette", "-colors 16 -type Palette", "bmp3:p.bmp", PatternAlpha::Opaque,
      Reference::ImageMagick, 0},
     {"bmp_1_bit", "-monochrome", "bmp3:p.bmp", PatternAlpha::Opaque, Reference::ImageMagick, 0},
-    {"bmp_rle8", "-type Palette -compress RLE", "bmp3:p.bmp", PatternAlpha::Opaque,
-     Reference::Pattern, 0},
+    {"bmp_rle8", "-type Palette -compress RLE", "bmp3:p.bmp", PatternAlpha::Opaque, Reference::Pattern, 0},
     {"bmp_core_header", "-type Palette", "bmp2:p.bmp", PatternAlpha::Opaque, Reference::Pattern, 0},
 };
 
@@ -96,9 +95,7 @@ TEST_P(DecodeFormat, GivesTheReferencePixels) {
   ASSERT_EQ(decoded->height, 23u);
   ASSERT_EQ(decoded->rgba.size(), 37u * 23u * 4u);
   switch (c.reference) {
-    case Reference::Pattern:
-      EXPECT_LE(testing::largest_difference(*decoded, pattern), c.tolerance);
-      break;
+    case Reference::Pattern: EXPECT_LE(testing::largest_difference(*decoded, pattern), c.tolerance); break;
     case Reference::PatternPremultiplied:
       EXPECT_LE(premultiplied_difference(*decoded, pattern), c.tolerance);
       break;
@@ -142,8 +139,7 @@ TEST_P(DecodeFirstFrame, IsTheFirstPicture) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, DecodeFirstFrame,
     ::testing::Values(FirstFrameCase{"animated_gif", "-delay 10", "anim.gif"},
-                      FirstFrameCase{"animated_webp",
-                                     "-delay 10 -define webp:lossless=true", "anim.webp"},
+                      FirstFrameCase{"animated_webp", "-delay 10 -define webp:lossless=true", "anim.webp"},
                       FirstFrameCase{"multi_page_tiff", "-compress None", "pages.tif"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 

@@ -12,8 +12,7 @@ std::expected<std::size_t, std::string> rgba_byte_count(std::uint64_t width, std
     return std::unexpected(fmt::format("картинка {}×{} точек слишком велика", width, height));
   }
   if (pixels > kDecodedPixelLimit / 4) {
-    return std::unexpected(fmt::format(
-        "картинка {}×{} точек требует больше 512 МиБ памяти", width, height));
+    return std::unexpected(fmt::format("картинка {}×{} точек требует больше 512 МиБ памяти", width, height));
   }
   return static_cast<std::size_t>(pixels * 4);
 }

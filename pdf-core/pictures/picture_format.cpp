@@ -7,8 +7,7 @@ namespace tavorin::pictures {
 
 namespace {
 
-bool starts_with(std::span<const std::uint8_t> content, std::string_view signature,
-                 std::size_t offset = 0) {
+bool starts_with(std::span<const std::uint8_t> content, std::string_view signature, std::size_t offset = 0) {
   return content.size() >= offset + signature.size() &&
          std::memcmp(content.data() + offset, signature.data(), signature.size()) == 0;
 }

@@ -11,7 +11,6 @@ PlanPageFrame read_plan_page_frame(const PdfiumApi& api, FPDF_PAGE page) {
           frame.origin};
 }
 
-
 PdfRect place_plan_rect(const PlanPageFrame& frame, float x, float y, float w, float h, PlanRectRules rules) {
   const float dw = frame.shown_width;
   const float dh = frame.shown_height;
@@ -28,18 +27,10 @@ PdfRect place_plan_rect(const PlanPageFrame& frame, float x, float y, float w, f
   const float oy = frame.origin.y;
   float X = 0, Y = 0, W = 0, H = 0;
   switch (frame.rotation_deg) {
-    case 90:
-      X = ox + frame.width - py - sh, Y = oy + px, W = sh, H = sw;
-      break;
-    case 180:
-      X = ox + frame.width - px - sw, Y = oy + frame.height - py - sh, W = sw, H = sh;
-      break;
-    case 270:
-      X = ox + py, Y = oy + frame.height - px - sw, W = sh, H = sw;
-      break;
-    default:
-      X = ox + px, Y = oy + py, W = sw, H = sh;
-      break;
+    case 90: X = ox + frame.width - py - sh, Y = oy + px, W = sh, H = sw; break;
+    case 180: X = ox + frame.width - px - sw, Y = oy + frame.height - py - sh, W = sw, H = sh; break;
+    case 270: X = ox + py, Y = oy + frame.height - px - sw, W = sh, H = sw; break;
+    default: X = ox + px, Y = oy + py, W = sw, H = sh; break;
   }
   return {std::min(X, X + W), std::min(Y, Y + H), std::max(X, X + W), std::max(Y, Y + H)};
 }

@@ -28,10 +28,9 @@ struct PlanPageFrame {
 };
 PlanPageFrame read_plan_page_frame(const PdfiumApi& api, FPDF_PAGE page);
 
-
 // How a plan rectangle is sized before it is placed.
 struct PlanRectRules {
-  float min_side = 0.5f;        // markups 0.5 point, annotations 1 point
+  float min_side = 0.5f;         // markups 0.5 point, annotations 1 point
   bool guard_tiny_page = false;  // annotations: divide by at least one point
   bool fixed_20pt = false;       // notes: a 20 x 20 point box whatever the size
 };

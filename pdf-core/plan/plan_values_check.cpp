@@ -21,7 +21,8 @@ std::string at(std::string_view list, std::size_t index, std::string_view key) {
 
 Result within(float value, float largest, const std::string& where) {
   if (std::isfinite(value) && std::fabs(value) <= largest) return {};
-  return std::unexpected(CoreError::malformed(fmt::format("недопустимое число в плане: {} = {}", where, value)));
+  return std::unexpected(
+      CoreError::malformed(fmt::format("недопустимое число в плане: {} = {}", where, value)));
 }
 
 Result fraction(float value, const std::string& where) { return within(value, kLargestPlanFraction, where); }
@@ -70,7 +71,8 @@ Result check_plan_values(const EditPlan& plan) {
     if (auto ok = fraction(stamp.x, at("stamps", i, "x")); !ok) return ok;
     if (auto ok = fraction(stamp.y, at("stamps", i, "y")); !ok) return ok;
     if (auto ok = fraction(stamp.width, at("stamps", i, "width")); !ok) return ok;
-    if (auto ok = within(stamp.rotation_deg, kLargestPlanPoints, at("stamps", i, "rotationDeg")); !ok) return ok;
+    if (auto ok = within(stamp.rotation_deg, kLargestPlanPoints, at("stamps", i, "rotationDeg")); !ok)
+      return ok;
   }
   for (std::size_t i = 0; i < plan.markups.size(); ++i) {
     if (auto ok = rectangle(plan.markups[i], "markups", i); !ok) return ok;

@@ -50,11 +50,20 @@ const Case kCases[] = {
      "недопустимое число в плане: markups[0].width = 3.4e+38"},
     {"infinite markup x", [](EditPlan& p) { p.markups[0].x = -kInf; },
      "недопустимое число в плане: markups[0].x = -inf"},
-    {"move by NaN", [](EditPlan& p) { p.objects[0].op = MoveOp{kNaN, 0}; },
+    {"move by NaN",
+     [](EditPlan& p) {
+       p.objects[0].op = MoveOp{kNaN, 0};
+     },
      "недопустимое число в плане: objects[0].op.dx = nan"},
-    {"huge resize", [](EditPlan& p) { p.objects[0].op = ResizeOp{100, kHuge}; },
+    {"huge resize",
+     [](EditPlan& p) {
+       p.objects[0].op = ResizeOp{100, kHuge};
+     },
      "недопустимое число в плане: objects[0].op.height = 3.4e+38"},
-    {"huge stroke width", [](EditPlan& p) { p.objects[0].op = SetStrokeOp{{0, 0, 0}, 255, kHuge}; },
+    {"huge stroke width",
+     [](EditPlan& p) {
+       p.objects[0].op = SetStrokeOp{{0, 0, 0}, 255, kHuge};
+     },
      "недопустимое число в плане: objects[0].op.width = 3.4e+38"},
     {"huge annotation height", [](EditPlan& p) { p.annotations[0].height = 1e30f; },
      "недопустимое число в плане: annotations[0].height = 1e+30"},
@@ -76,7 +85,10 @@ const Case kCases[] = {
      "annotations[0].contents: в тексте есть знак U+0000, его нельзя записать в документ"},
     {"callout text with U+0000", [](EditPlan& p) { p.callouts[0].contents = kNul; },
      "callouts[0].contents: в тексте есть знак U+0000, его нельзя записать в документ"},
-    {"field value with U+0000", [](EditPlan& p) { p.fills = {FieldFill{"Name", kNul}}; },
+    {"field value with U+0000",
+     [](EditPlan& p) {
+       p.fills = {FieldFill{"Name", kNul}};
+     },
      "fills[0].value: в тексте есть знак U+0000, его нельзя записать в документ"},
     {"new text with U+0000", [](EditPlan& p) { p.objects[0].op = SetTextOp{kNul}; },
      "objects[0].op.text: в тексте есть знак U+0000, его нельзя записать в документ"},

@@ -38,8 +38,10 @@ void set_account_home_lookup(AccountHomeLookup lookup) { account_home_lookup = l
 std::expected<std::filesystem::path, std::string> home_dir() {
   if (const char* home = std::getenv("HOME"); home && home[0] != '\0') return std::filesystem::path(home);
   const AccountHomeLookup lookup = account_home_lookup.load();
-  if (auto recorded = lookup ? lookup() : account_home_from_database()) return std::filesystem::path(*recorded);
-  return std::unexpected(std::string("домашний каталог неизвестен: HOME не задан, а в учётной записи его нет"));
+  if (auto recorded = lookup ? lookup() : account_home_from_database())
+    return std::filesystem::path(*recorded);
+  return std::unexpected(
+      std::string("домашний каталог неизвестен: HOME не задан, а в учётной записи его нет"));
 }
 
 std::expected<std::filesystem::path, std::string> executable_dir() {
@@ -63,8 +65,7 @@ std::vector<std::filesystem::path> outline_text_font_candidates() {
   return {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
           "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
           "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-          "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
-          "/usr/share/fonts/TTF/DejaVuSans.ttf"};
+          "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf"};
 }
 
 }  // namespace tavorin::platform

@@ -18,8 +18,8 @@ std::string signed_document(const std::vector<std::string>& signature_values) {
     const int v = pdf.add(value);
     fields += fmt::format("{} 0 R ", pdf.add(fmt::format("<< /FT /Sig /T (s{}) /V {} 0 R >>", v, v)));
   }
-  const auto tree = testing::add_page_tree(
-      pdf, {testing::BuiltPage{}}, fmt::format("/AcroForm << /Fields [{}] /SigFlags 3 >>", fields));
+  const auto tree = testing::add_page_tree(pdf, {testing::BuiltPage{}},
+                                           fmt::format("/AcroForm << /Fields [{}] /SigFlags 3 >>", fields));
   return pdf.finish(tree.catalog);
 }
 

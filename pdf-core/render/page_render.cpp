@@ -14,12 +14,11 @@ constexpr int kRenderFlags = engine_const::kRenderAnnot | engine_const::kRenderR
 constexpr FPDF_DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr FPDF_DWORD kTransparent = 0x00000000;
 
-void draw_page(const LoadedDocument& document, FPDF_PAGE page, FPDF_BITMAP bitmap,
-               const RenderGeometry& g) {
+void draw_page(const LoadedDocument& document, FPDF_PAGE page, FPDF_BITMAP bitmap, const RenderGeometry& g) {
   const PdfiumApi& api = document.api();
   if (!g.image_covers_bitmap()) {
-    api.FPDFBitmap_FillRect(bitmap, 0, 0, static_cast<int>(g.bitmap_width),
-                            static_cast<int>(g.bitmap_height), kTransparent);
+    api.FPDFBitmap_FillRect(bitmap, 0, 0, static_cast<int>(g.bitmap_width), static_cast<int>(g.bitmap_height),
+                            kTransparent);
   }
   if (!g.image_meets_bitmap()) return;
 
@@ -44,8 +43,7 @@ void draw_page(const LoadedDocument& document, FPDF_PAGE page, FPDF_BITMAP bitma
 
 }  // namespace
 
-std::expected<BitmapSize, CoreError> render_page_into(const OwnedDocument& owned,
-                                                      std::uint32_t page_index,
+std::expected<BitmapSize, CoreError> render_page_into(const OwnedDocument& owned, std::uint32_t page_index,
                                                       const SizeRequest& request,
                                                       const PixelBufferSource& pixels) {
   PdfiumLock lock;
@@ -64,10 +62,9 @@ std::expected<BitmapSize, CoreError> render_page_into(const OwnedDocument& owned
 
   std::uint8_t* buffer = pixels(width, height);
   if (!buffer) return std::unexpected(error_from_pdfium_text(EngineFailure::unknown("allocating pixels")));
-  BitmapPtr bitmap = adopt_bitmap(api, api.FPDFBitmap_CreateEx(static_cast<int>(width),
-                                                               static_cast<int>(height),
-                                                               engine_const::kBitmapBGRA, buffer,
-                                                               static_cast<int>(width * 4)));
+  BitmapPtr bitmap = adopt_bitmap(
+      api, api.FPDFBitmap_CreateEx(static_cast<int>(width), static_cast<int>(height),
+                                   engine_const::kBitmapBGRA, buffer, static_cast<int>(width * 4)));
   if (!bitmap) return std::unexpected(error_from_pdfium_text(EngineFailure::unknown("creating a bitmap")));
   draw_page(document, page->get(), bitmap.get(), *geometry);
   return BitmapSize{width, height};

@@ -32,8 +32,7 @@ struct BitmapSize {
 // engine's error when the page cannot be opened, and with Pdfium when the
 // page has no usable size or the picture cannot be allocated. Does not
 // change the document. Takes the PDFium lock itself.
-std::expected<BitmapSize, CoreError> render_page_into(const OwnedDocument& document,
-                                                      std::uint32_t page_index,
+std::expected<BitmapSize, CoreError> render_page_into(const OwnedDocument& document, std::uint32_t page_index,
                                                       const SizeRequest& request,
                                                       const PixelBufferSource& pixels);
 

@@ -58,8 +58,8 @@ TEST(RenderPage, WholePagesComeOutAsOpaqueRgbaRowsFromTheTop) {
   ASSERT_EQ(page.width, 1000u);
   ASSERT_EQ(page.height, 1294u);
   ASSERT_EQ(page.pixels.size(), 1000u * 1294u * 4u);
-  EXPECT_EQ(pixel_at(page, 10, 1280), kRed);    // lower left
-  EXPECT_EQ(pixel_at(page, 990, 10), kWhite);   // upper right
+  EXPECT_EQ(pixel_at(page, 10, 1280), kRed);   // lower left
+  EXPECT_EQ(pixel_at(page, 990, 10), kWhite);  // upper right
   for (std::size_t i = 3; i < page.pixels.size(); i += 4) ASSERT_EQ(page.pixels[i], 255) << i;
 
   // Turned by 90 degrees clockwise, the red quarter is at the upper left.
@@ -86,7 +86,8 @@ TEST(RenderPage, ARegionIsTheSamePixelsAsTheFullImage) {
   ASSERT_EQ(piece.height, 200u);
   std::size_t differing = 0;
   for (std::uint32_t y = 0; y < 200; ++y) {
-    for (std::uint32_t x = 0; x < 300; ++x) differing += pixel_at(piece, x, y) != pixel_at(*full, x + 100, y + 50);
+    for (std::uint32_t x = 0; x < 300; ++x)
+      differing += pixel_at(piece, x, y) != pixel_at(*full, x + 100, y + 50);
   }
   EXPECT_EQ(differing, 0u);
 }
@@ -101,8 +102,9 @@ TEST(RenderPage, RegionPixelsOutsideThePageImageAreClear) {
   EXPECT_EQ(pixel_at(left, 100, 10), kRed);
   EXPECT_EQ(pixel_at(left, 150, 150), kNothing);  // below the page image (792 rows)
 
-  for (RegionRequest outside : {RegionRequest{612, 5000, 0, 64, 64}, RegionRequest{612, -2147483647 - 1, 0, 64, 64},
-                                RegionRequest{612, 0, 2147483647, 64, 64}}) {
+  for (RegionRequest outside :
+       {RegionRequest{612, 5000, 0, 64, 64}, RegionRequest{612, -2147483647 - 1, 0, 64, 64},
+        RegionRequest{612, 0, 2147483647, 64, 64}}) {
     const RenderedBitmap empty = render_over_garbage(*document, 0, outside);
     ASSERT_EQ(empty.width, 64u);
     EXPECT_TRUE(std::all_of(empty.pixels.begin(), empty.pixels.end(), [](std::uint8_t b) { return b == 0; }));
@@ -130,11 +132,13 @@ TEST(RenderPage, FormsAndLockedDocumentsRender) {
   for (auto [name, password] : {std::pair<const char*, const char*>{"libreoffice-form.pdf", nullptr},
                                 {"pdflatex-forms.pdf", nullptr},
                                 {"libreoffice-writer-password.pdf", "openpassword"}}) {
-    auto document = testing::open_fixture(name, password ? std::optional<std::string>(password) : std::nullopt);
+    auto document =
+        testing::open_fixture(name, password ? std::optional<std::string>(password) : std::nullopt);
     ASSERT_TRUE(document);
     auto page = render_page_bitmap(*document, 0, WidthRequest{600});
     ASSERT_TRUE(page.has_value()) << name;
-    const auto dark = std::count_if(page->pixels.begin(), page->pixels.end(), [](std::uint8_t b) { return b < 128; });
+    const auto dark =
+        std::count_if(page->pixels.begin(), page->pixels.end(), [](std::uint8_t b) { return b < 128; });
     EXPECT_GT(dark, 100) << name;  // something was drawn
   }
 }

@@ -29,10 +29,8 @@ bool RenderGeometry::image_covers_bitmap() const {
          image_y + image_height >= bitmap_height;
 }
 
-std::optional<RenderGeometry> plan_render(float page_width, float page_height,
-                                          const SizeRequest& request) {
-  if (!(page_width > 0 && page_height > 0) || !std::isfinite(page_width) ||
-      !std::isfinite(page_height)) {
+std::optional<RenderGeometry> plan_render(float page_width, float page_height, const SizeRequest& request) {
+  if (!(page_width > 0 && page_height > 0) || !std::isfinite(page_width) || !std::isfinite(page_height)) {
     return std::nullopt;
   }
   RenderGeometry geometry;

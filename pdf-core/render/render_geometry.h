@@ -62,7 +62,6 @@ std::int32_t round_to_i32(float value);
 // would be taller than kMaxBitmapSide, it is drawn smaller, at the largest
 // scale that fits, so the picture keeps its proportions. Nothing for a page
 // without a positive, finite size.
-std::optional<RenderGeometry> plan_render(float page_width, float page_height,
-                                          const SizeRequest& request);
+std::optional<RenderGeometry> plan_render(float page_width, float page_height, const SizeRequest& request);
 
 }  // namespace tavorin::pdf

@@ -24,9 +24,12 @@ TEST(PlanRender, WholePagesAtAWidth) {
     std::uint32_t bitmap_w, bitmap_h;
   };
   const Case cases[] = {
-      {595, 842, 1000, 1000, 1415},  {595, 842, 1190, 1190, 1684}, {595, 842, 0, 1, 1},
-      {612, 792, 1000, 1000, 1294},  {792, 612, 792, 792, 612},    // a letter page turned by 90 degrees
-      {842, 595, 20000, 16384, 11578},                              // width clamped
+      {595, 842, 1000, 1000, 1415},
+      {595, 842, 1190, 1190, 1684},
+      {595, 842, 0, 1, 1},
+      {612, 792, 1000, 1000, 1294},
+      {792, 612, 792, 792, 612},        // a letter page turned by 90 degrees
+      {842, 595, 20000, 16384, 11578},  // width clamped
       // The height that follows is bounded too: the page is drawn smaller,
       // keeping its proportions.
       {595, 842, 20000, 11578, 16384},
@@ -64,9 +67,10 @@ TEST(PlanRender, RegionsOfAFullWidthImage) {
   EXPECT_TRUE(g.image_meets_bitmap());
   EXPECT_FALSE(g.image_covers_bitmap());
 
-  for (RegionRequest outside : {RegionRequest{1000, 5000, 0, 100, 100}, RegionRequest{1000, 0, 5000, 100, 100},
-                                RegionRequest{1000, -2147483647 - 1, -2147483647 - 1, 100, 100},
-                                RegionRequest{1000, 2147483647, 2147483647, 16384, 16384}}) {
+  for (RegionRequest outside :
+       {RegionRequest{1000, 5000, 0, 100, 100}, RegionRequest{1000, 0, 5000, 100, 100},
+        RegionRequest{1000, -2147483647 - 1, -2147483647 - 1, 100, 100},
+        RegionRequest{1000, 2147483647, 2147483647, 16384, 16384}}) {
     g = at(outside);
     EXPECT_FALSE(g.image_meets_bitmap()) << outside.x << "," << outside.y;
   }
@@ -82,7 +86,8 @@ TEST(PlanRender, TallPagesKeepEveryCoordinateInsideThirtyTwoBits) {
 TEST(PlanRender, PagesWithoutAUsableSizeAreRefused) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  for (auto [w, h] : {std::pair{0.0f, 842.0f}, {595.0f, 0.0f}, {-595.0f, 842.0f}, {nan, 842.0f}, {595.0f, inf}}) {
+  for (auto [w, h] :
+       {std::pair{0.0f, 842.0f}, {595.0f, 0.0f}, {-595.0f, 842.0f}, {nan, 842.0f}, {595.0f, inf}}) {
     EXPECT_FALSE(plan_render(w, h, WidthRequest{1000}).has_value()) << w << "x" << h;
     EXPECT_FALSE(plan_render(w, h, RegionRequest{1000, 0, 0, 10, 10}).has_value()) << w << "x" << h;
   }

@@ -21,10 +21,10 @@ std::vector<std::uint8_t> blank_document(float width, float height) {
   PdfWriter writer;
   const auto content = writer.reserve_object();
   writer.attach_stream(content, "");
-  const auto page = writer.add_object(fmt::format(
-      "<< /Type /Page /Parent {{PAGES}} 0 R /MediaBox [0 0 {:.2f} {:.2f}] /Resources << >> "
-      "/Contents {} 0 R >>",
-      clamp_side(width), clamp_side(height), content));
+  const auto page = writer.add_object(
+      fmt::format("<< /Type /Page /Parent {{PAGES}} 0 R /MediaBox [0 0 {:.2f} {:.2f}] /Resources << >> "
+                  "/Contents {} 0 R >>",
+                  clamp_side(width), clamp_side(height), content));
   const PdfWriter::ObjectNumber pages[] = {page};
   return std::move(writer).write_pdf(pages, 1);
 }

@@ -6,7 +6,7 @@
 
 namespace tavorin::pdf {
 
-inline constexpr float kBlankDefaultWidth = 595;   // A4, points
+inline constexpr float kBlankDefaultWidth = 595;  // A4, points
 inline constexpr float kBlankDefaultHeight = 842;
 inline constexpr float kBlankMinSide = 3;
 inline constexpr float kBlankMaxSide = 14400;

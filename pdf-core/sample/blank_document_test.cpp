@@ -11,7 +11,9 @@
 namespace tavorin::pdf {
 namespace {
 
-std::string as_text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string as_text(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 TEST(BlankDocument, MediaBoxIsClampedAndWrittenWithTwoDecimals) {
   struct Case {

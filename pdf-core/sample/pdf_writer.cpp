@@ -94,8 +94,8 @@ std::vector<std::uint8_t> PdfWriter::write_pdf(std::span<const ObjectNumber> pag
   const std::size_t xref = out.size();
   append(out, fmt::format("xref\n0 {}\n0000000000 65535 f \n", count + 1));
   for (ObjectNumber k = 1; k <= count; ++k) append(out, fmt::format("{:010} 00000 n \n", offsets[k]));
-  append(out, fmt::format("trailer\n<< /Size {} /Root {} 0 R >>\nstartxref\n{}\n%%EOF\n", count + 1,
-                          catalog, xref));
+  append(out, fmt::format("trailer\n<< /Size {} /Root {} 0 R >>\nstartxref\n{}\n%%EOF\n", count + 1, catalog,
+                          xref));
   return out;
 }
 

@@ -43,8 +43,7 @@ class PdfWriter {
   // and /Count is `page_count`), the cross-reference table and the trailer.
   // "{PAGES}" in every body (not in stream data) becomes the page tree's
   // number. Consumes the writer; cannot fail.
-  std::vector<std::uint8_t> write_pdf(std::span<const ObjectNumber> pages,
-                                      std::uint64_t page_count) &&;
+  std::vector<std::uint8_t> write_pdf(std::span<const ObjectNumber> pages, std::uint64_t page_count) &&;
 
  private:
   std::vector<std::optional<std::string>> objects_;

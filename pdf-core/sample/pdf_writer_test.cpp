@@ -9,7 +9,9 @@
 namespace tavorin::pdf {
 namespace {
 
-std::string as_text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string as_text(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 std::string write(PdfWriter writer, std::vector<PdfWriter::ObjectNumber> pages, std::uint64_t count) {
   return as_text(std::move(writer).write_pdf(pages, count));

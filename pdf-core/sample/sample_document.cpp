@@ -31,14 +31,13 @@ void draw_title_page(std::string& page) {
   draw_text_line(page, SampleFont::Bold, "Tavorin", 238.7f, 150, 30);
   draw_text_line(page, SampleFont::Regular, "Sample document for trying things out", 177.25f, 190, 13);
   draw_rule(page, 215, 1.2f);
-  draw_text_line(page, SampleFont::Regular, "This file exists so you do not have to hunt for a PDF", 64,
-                 260, 11);
+  draw_text_line(page, SampleFont::Regular, "This file exists so you do not have to hunt for a PDF", 64, 260,
+                 11);
   draw_text_line(page, SampleFont::Regular, "on your disk before trying the program out.", 64, 278, 11);
   draw_text_line(page, SampleFont::Bold, "What to try", 64, 320, 12);
   constexpr std::array<std::string_view, 5> kTries = {
       "Drag a page thumbnail to another position.", "Select several pages and rotate or delete them.",
-      "Double-click a page to read it at full size.",
-      "Mark a cut between pages and save two files at once.",
+      "Double-click a page to read it at full size.", "Mark a cut between pages and save two files at once.",
       "Load a signature and place it on the last page."};
   for (std::size_t i = 0; i < kTries.size(); ++i) {
     draw_text_line(page, SampleFont::Regular, fmt::format("- {}", kTries[i]), 78,
@@ -93,8 +92,8 @@ void draw_table_page(std::string& page, std::uint32_t h) {
     const float top = base - 7;
     draw_text_line(page, SampleFont::Regular, kTableItems[s % 12], kColumns[0], top, 10);
     draw_text_line(page, SampleFont::Regular, fmt::format("{}", s % 40 + 1), kColumns[1], top, 10);
-    draw_text_line(page, SampleFont::Regular, fmt::format("{}.{:02}", s % 90 + 10, s % 100), kColumns[2],
-                   top, 10);
+    draw_text_line(page, SampleFont::Regular, fmt::format("{}.{:02}", s % 90 + 10, s % 100), kColumns[2], top,
+                   10);
     draw_text_line(page, SampleFont::Regular,
                    fmt::format("{}.{:02}", s % 900 + 100, (217 * h + 119 * v) % 100), kColumns[3], top, 10);
     draw_rule(page, base, 0.3f);
@@ -130,9 +129,7 @@ std::string page_content(std::uint32_t h) {
   std::string page;
   const PageKind kind = page_kind(h);
   switch (kind) {
-    case PageKind::Title:
-      draw_title_page(page);
-      return page;  // no head, footer or badge
+    case PageKind::Title: draw_title_page(page); return page;  // no head, footer or badge
     case PageKind::ChapterOpening:
       draw_chapter_opening(page, h);
       draw_page_badge(page, h);
@@ -140,8 +137,7 @@ std::string page_content(std::uint32_t h) {
     case PageKind::Table:
     case PageKind::Figure:
     case PageKind::Checklist:
-    case PageKind::Text:
-      break;
+    case PageKind::Text: break;
   }
   draw_running_head(page, h);
   switch (kind) {
@@ -162,8 +158,8 @@ std::vector<std::uint8_t> sample_document() {
   constexpr std::array<std::string_view, 3> kFonts = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique"};
   std::array<PdfWriter::ObjectNumber, 3> fonts{};
   for (std::size_t i = 0; i < kFonts.size(); ++i) {
-    fonts[i] = writer.add_object(fmt::format(
-        "<< /Type /Font /Subtype /Type1 /BaseFont /{} /Encoding /WinAnsiEncoding >>", kFonts[i]));
+    fonts[i] = writer.add_object(
+        fmt::format("<< /Type /Font /Subtype /Type1 /BaseFont /{} /Encoding /WinAnsiEncoding >>", kFonts[i]));
   }
   std::vector<PdfWriter::ObjectNumber> pages;
   pages.reserve(kSamplePageCount);
@@ -172,12 +168,12 @@ std::vector<std::uint8_t> sample_document() {
     writer.attach_stream(content, sample::page_content(h));
     const auto page = writer.reserve_object();
     pages.push_back(page);
-    writer.set_body(page, fmt::format("<< /Type /Page /Parent {{PAGES}} 0 R /MediaBox [0 0 {} {}] "
-                                      "/Contents {} 0 R /Resources << /Font << /F1 {} 0 R /F2 {} 0 R "
-                                      "/F3 {} 0 R >> >> >>",
-                                      text::pdf_number(sample::kPageWidth),
-                                      text::pdf_number(sample::kPageHeight), content, fonts[0],
-                                      fonts[1], fonts[2]));
+    writer.set_body(page,
+                    fmt::format("<< /Type /Page /Parent {{PAGES}} 0 R /MediaBox [0 0 {} {}] "
+                                "/Contents {} 0 R /Resources << /Font << /F1 {} 0 R /F2 {} 0 R "
+                                "/F3 {} 0 R >> >> >>",
+                                text::pdf_number(sample::kPageWidth), text::pdf_number(sample::kPageHeight),
+                                content, fonts[0], fonts[1], fonts[2]));
   }
   return std::move(writer).write_pdf(pages, kSamplePageCount);
 }

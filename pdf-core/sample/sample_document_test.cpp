@@ -16,18 +16,19 @@ using sample::page_content;
 using sample::page_kind;
 using sample::PageKind;
 
-std::string as_text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string as_text(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 TEST(SampleDocument, PageKindsFollowTheirOrderOfPrecedence) {
   struct Case {
     std::uint32_t page;
     PageKind kind;
   };
-  const Case cases[] = {{1, PageKind::Title},          {2, PageKind::ChapterOpening},
-                        {42, PageKind::ChapterOpening}, {77, PageKind::Table},
-                        {70, PageKind::Table},          {11, PageKind::Figure},
-                        {99, PageKind::Figure},         {5, PageKind::Checklist},
-                        {100, PageKind::Checklist},     {3, PageKind::Text}};
+  const Case cases[] = {{1, PageKind::Title},   {2, PageKind::ChapterOpening}, {42, PageKind::ChapterOpening},
+                        {77, PageKind::Table},  {70, PageKind::Table},         {11, PageKind::Figure},
+                        {99, PageKind::Figure}, {5, PageKind::Checklist},      {100, PageKind::Checklist},
+                        {3, PageKind::Text}};
   for (const auto& c : cases) EXPECT_EQ(page_kind(c.page), c.kind) << c.page;
   int text_pages = 0;
   for (std::uint32_t h = 1; h <= kSamplePageCount; ++h) text_pages += page_kind(h) == PageKind::Text;
@@ -95,7 +96,8 @@ TEST(SampleDocument, TextPagesStopAtTheFoot) {
 TEST(SampleDocument, IsTheSameBytesEveryTime) {
   const auto first = sample_document();
   EXPECT_EQ(first, sample_document());
-  EXPECT_EQ(testing::sha256_hex(as_text(first)), "18d7598c68674e5565d997583922f044d96eb3dfc7f31ffb00a65ec2d6add640");
+  EXPECT_EQ(testing::sha256_hex(as_text(first)),
+            "18d7598c68674e5565d997583922f044d96eb3dfc7f31ffb00a65ec2d6add640");
 }
 
 TEST(SampleDocument, OpensWithAHundredSearchableA4Pages) {
@@ -107,7 +109,8 @@ TEST(SampleDocument, OpensWithAHundredSearchableA4Pages) {
     EXPECT_FLOAT_EQ(page.width_pt, 595);
     EXPECT_FLOAT_EQ(page.height_pt, 842);
   }
-  EXPECT_NE(testing::page_text(*document, 0).find("Sample document for trying things out"), std::string::npos);
+  EXPECT_NE(testing::page_text(*document, 0).find("Sample document for trying things out"),
+            std::string::npos);
   EXPECT_NE(testing::page_text(*document, 6).find("Summary table"), std::string::npos);
   EXPECT_NE(testing::page_text(*document, 6).find("Beta module"), std::string::npos);
   EXPECT_NE(testing::page_text(*document, 2).find("Pariatur exercitation nostrud"), std::string::npos);

@@ -24,9 +24,8 @@ void draw_text_line(std::string& page, SampleFont font, std::string_view text, f
   std::string escaped = replace_char(text, '\\', "\\\\");
   escaped = replace_char(escaped, '(', "\\(");
   escaped = replace_char(escaped, ')', "\\)");
-  page += fmt::format("0 g BT {} {} Tf 1 0 0 1 {} {} Tm ({}) Tj ET\n",
-                      kFontNames[static_cast<int>(font)], pdf_number(size), pdf_number(x),
-                      pdf_number(pdf_y(top)), escaped);
+  page += fmt::format("0 g BT {} {} Tf 1 0 0 1 {} {} Tm ({}) Tj ET\n", kFontNames[static_cast<int>(font)],
+                      pdf_number(size), pdf_number(x), pdf_number(pdf_y(top)), escaped);
 }
 
 void draw_rule(std::string& page, float top, float line_width) {
@@ -35,13 +34,12 @@ void draw_rule(std::string& page, float top, float line_width) {
 }
 
 void draw_checkbox(std::string& page, float top) {
-  page += fmt::format("{} w 0.3 0.3 0.35 RG 64 {} 9 9 re S\n", pdf_number(0.7f),
-                      pdf_number(841 - top));
+  page += fmt::format("{} w 0.3 0.3 0.35 RG 64 {} 9 9 re S\n", pdf_number(0.7f), pdf_number(841 - top));
 }
 
 void draw_bar(std::string& page, float x, float height) {
-  page += fmt::format("{} {} {:.2f} rg {} 422 44 {} re f 0 g\n", pdf_number(0.55f),
-                      pdf_number(0.55f), 0.8f, pdf_number(x), pdf_number(height));
+  page += fmt::format("{} {} {:.2f} rg {} 422 44 {} re f 0 g\n", pdf_number(0.55f), pdf_number(0.55f), 0.8f,
+                      pdf_number(x), pdf_number(height));
 }
 
 void draw_running_head(std::string& page, std::uint32_t page_number) {

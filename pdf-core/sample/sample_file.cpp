@@ -11,7 +11,8 @@ std::expected<std::string, CoreError> write_sample_file(const std::filesystem::p
   const std::string path = (folder / kSampleFileName).string();
   auto file = ReplacingFile::create(path);
   if (!file) return std::unexpected(file.error());
-  if (auto written = write_all_fd(file->fd(), bytes); !written) return std::unexpected(CoreError::io(written.error()));
+  if (auto written = write_all_fd(file->fd(), bytes); !written)
+    return std::unexpected(CoreError::io(written.error()));
   if (auto committed = file->commit(); !committed) return std::unexpected(committed.error());
   return path;
 }

@@ -26,7 +26,8 @@ TEST(SampleFile, IsWrittenIntoTheGivenFolderAndRewrittenWhole) {
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(*second, *first);
   // Nothing but the sample is left behind.
-  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(*first).parent_path()), fs::directory_iterator{}), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(*first).parent_path()), fs::directory_iterator{}),
+            1);
 }
 
 TEST(SampleFile, AnUnwritableFolderIsAnIoError) {

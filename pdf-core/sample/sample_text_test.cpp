@@ -16,8 +16,7 @@ TEST(FillerParagraph, PageThreeOpensWithTheKnownWords) {
   EXPECT_EQ(count_of(paragraph, ". "), 6u);  // c = 23774, 23774 mod 4 = 2
   const auto lines = wrap_words(paragraph, 82);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0],
-            "Pariatur exercitation nostrud sed elit duis nulla esse reprehenderit labore. Ut");
+  EXPECT_EQ(lines[0], "Pariatur exercitation nostrud sed elit duis nulla esse reprehenderit labore. Ut");
 }
 
 TEST(FillerParagraph, IsTheSameEveryTimeAndEndsWithASpace) {
@@ -37,8 +36,8 @@ TEST(WrapWords, BreaksAtWhiteSpaceKeepingEachLineWithinTheWidth) {
       {"", 10, {}},
       {"   \n\t ", 10, {}},
       {"one two three", 7, {"one two", "three"}},
-      {"one two", 7, {"one two"}},          // exactly the width fits
-      {"one  two\nthree", 80, {"one two three"}},  // any white space separates
+      {"one two", 7, {"one two"}},                     // exactly the width fits
+      {"one  two\nthree", 80, {"one two three"}},      // any white space separates
       {"extraordinary a", 5, {"extraordinary", "a"}},  // a long word takes a line of its own
   };
   for (const auto& c : cases) EXPECT_EQ(wrap_words(c.text, c.width), c.lines) << c.text;

@@ -57,8 +57,8 @@ std::u32string normalize_control_chars(const PdfiumApi& api, FPDF_TEXTPAGE text_
       out[i] = U'-';
       continue;
     }
-    const bool glyph = i < char_indices.size() && char_indices[i] >= 0 &&
-                       has_visible_glyph(api, text_page, char_indices[i]);
+    const bool glyph =
+        i < char_indices.size() && char_indices[i] >= 0 && has_visible_glyph(api, text_page, char_indices[i]);
     out[i] = glyph ? U'\uFFFD' : U' ';
   }
   return out;

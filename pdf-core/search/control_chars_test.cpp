@@ -17,7 +17,8 @@ TEST(NormalizeControlChars, GlyphsBecomeReplacementEmptyOnesSpaces) {
   testing::PdfBuilder pdf;
   testing::BuiltPage page;
   page.content = "BT /F2 12 Tf 72 700 Td (A A) Tj ET\n";
-  const auto tree = testing::add_page_tree(pdf, {page}, "", testing::to_unicode_cmap({{'A', 0x09}, {' ', 0x1F}}));
+  const auto tree =
+      testing::add_page_tree(pdf, {page}, "", testing::to_unicode_cmap({{'A', 0x09}, {' ', 0x1F}}));
   auto document = testing::open_built_pdf(pdf.finish(tree.catalog));
   ASSERT_TRUE(document);
   PdfiumLock lock;
@@ -36,9 +37,9 @@ TEST(NormalizeControlChars, GlyphsBecomeReplacementEmptyOnesSpaces) {
   const Case cases[] = {
       {U"\t\x1F\t", {0, 1, 2}, U"\uFFFD \uFFFD"},
       {U"x\t\x7F", {0, 0, 0}, U"x\uFFFD\uFFFD"},
-      {U"\t\t", {0}, U"\uFFFD "},        // past the end of the list: no glyph
-      {U"\tok", {-1, 0, 0}, U" ok"},     // no character behind it
-      {U"\t", {99}, U" "},               // not a character of the page
+      {U"\t\t", {0}, U"\uFFFD "},     // past the end of the list: no glyph
+      {U"\tok", {-1, 0, 0}, U" ok"},  // no character behind it
+      {U"\t", {99}, U" "},            // not a character of the page
   };
   for (const Case& c : cases) {
     EXPECT_EQ(normalize_control_chars(api, text_page.get(), c.text, c.indices), c.expected);

@@ -73,8 +73,7 @@ bool PageCharacters::overlaps(const PdfRect& rect, std::uint32_t index) const {
          std::max(rect.bottom, box.bottom) < std::min(rect.top, box.top);
 }
 
-void PageCharacters::collect_overlapping(const PdfRect& rect,
-                                         std::vector<std::uint32_t>& found) const {
+void PageCharacters::collect_overlapping(const PdfRect& rect, std::vector<std::uint32_t>& found) const {
   found.clear();
   // A box overlaps only when its bottom is below the rectangle's top and its
   // top (at most bottom + tallest_) above the rectangle's bottom.
@@ -105,7 +104,7 @@ bool PageCharacters::text_in_rect(const PdfRect& rect, std::vector<TextUnit>& ou
   // the stretch between them is followed, a run of untaken characters at a
   // time.
   float line_y = 0;
-  bool joined_to_previous = false;               // no untaken character since the last taken one
+  bool joined_to_previous = false;                          // no untaken character since the last taken one
   bool broke_line = count_non_space(0, taken.front()) > 0;  // an untaken non-space was met
   for (std::size_t k = 0; k < taken.size(); ++k) {
     const std::uint32_t index = taken[k];
@@ -140,8 +139,8 @@ bool PageCharacters::text_in_rect(const PdfRect& rect, std::vector<TextUnit>& ou
   std::size_t write = 0;
   for (std::size_t read = 0; read < out.size(); ++read) {
     TextUnit unit = out[read];
-    if (unit.code >= 0xD800 && unit.code <= 0xDBFF && read + 1 < out.size() &&
-        out[read + 1].code >= 0xDC00 && out[read + 1].code <= 0xDFFF) {
+    if (unit.code >= 0xD800 && unit.code <= 0xDBFF && read + 1 < out.size() && out[read + 1].code >= 0xDC00 &&
+        out[read + 1].code <= 0xDFFF) {
       unit.code = 0x10000 + ((unit.code - 0xD800) << 10) + (out[read + 1].code - 0xDC00);
       ++read;
     } else if (!text::is_scalar_value(unit.code)) {

@@ -23,8 +23,7 @@ std::expected<std::vector<TextPiece>, CoreError> extract_page_text(const OwnedDo
   const PageOrigin origin = page_origin(api, page->get());
 
   const PageCharacters characters = PageCharacters::read(api, text_page.get());
-  const int rect_count =
-      api.FPDFText_CountRects(text_page.get(), 0, static_cast<int>(characters.size()));
+  const int rect_count = api.FPDFText_CountRects(text_page.get(), 0, static_cast<int>(characters.size()));
 
   std::vector<TextPiece> pieces;
   std::vector<TextUnit> units;

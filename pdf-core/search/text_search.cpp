@@ -24,8 +24,8 @@ struct PageSearchText {
   // Control characters cleaned (a line-end hyphen reads "-"), characters
   // off the page blank; a code that is not a Unicode scalar value reads as U+FFFD.
   std::u32string shown;
-  std::vector<bool> off_page;            // outside the visible page box (hidden objects)
-  std::vector<bool> line_end_hyphen;     // the engine's marker where a word is broken
+  std::vector<bool> off_page;         // outside the visible page box (hidden objects)
+  std::vector<bool> line_end_hyphen;  // the engine's marker where a word is broken
 };
 
 // The visible page box in page space, or nothing when it cannot be read.
@@ -58,8 +58,8 @@ PageSearchText read_page_text(const PdfiumApi& api, FPDF_PAGE page, FPDF_TEXTPAG
     if (visible && api.FPDFText_GetCharBox(text_page, i, &l, &r, &b, &t)) {
       const PdfRect box = rect_between(static_cast<float>(l), static_cast<float>(b), static_cast<float>(r),
                                        static_cast<float>(t));
-      out.off_page[at] = box.right < visible->left || box.left > visible->right || box.top < visible->bottom ||
-                         box.bottom > visible->top;
+      out.off_page[at] = box.right < visible->left || box.left > visible->right ||
+                         box.top < visible->bottom || box.bottom > visible->top;
     }
   }
   if (has_control) {
@@ -77,7 +77,7 @@ PageSearchText read_page_text(const PdfiumApi& api, FPDF_PAGE page, FPDF_TEXTPAG
 // hyphen markers, so that a word broken at the end of a line is found whole.
 struct MatchText {
   std::u32string text;
-  std::vector<std::size_t> char_index;       // position -> text-page character
+  std::vector<std::size_t> char_index;         // position -> text-page character
   std::vector<std::uint32_t> off_page_before;  // prefix counts of off-page characters, size + 1
 };
 

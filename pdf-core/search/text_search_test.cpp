@@ -29,7 +29,8 @@ std::unique_ptr<OwnedDocument> text_document(const std::vector<std::vector<std::
     for (std::size_t i = 0; i < lines.size(); ++i) page.content += line(72, 700 - 14 * i, lines[i], font);
     built.push_back(page);
   }
-  const auto tree = testing::add_page_tree(pdf, built, "", testing::to_unicode_cmap({{'X', 0x416}, {'x', 0x436}}));
+  const auto tree =
+      testing::add_page_tree(pdf, built, "", testing::to_unicode_cmap({{'X', 0x416}, {'x', 0x436}}));
   return testing::open_built_pdf(pdf.finish(tree.catalog));
 }
 
@@ -54,16 +55,22 @@ TEST(SearchText, CaseAndWholeWordRules) {
       {"cats", "cat", false, true, 0},
       {"tomcat", "cat", false, true, 0},
       {"cat2", "cat", false, true, 0},
-      {"\xC9" "cat\xC9", "cat", false, true, 0},  // ÉcatÉ in WinAnsi
+      {"\xC9"
+       "cat\xC9",
+       "cat", false, true, 0},  // ÉcatÉ in WinAnsi
       {"tomcat cats", "cat", false, false, 2},
       {"cat", "Cat", true, false, 0},
       {"Cat", "Cat", true, false, 1},
       {"CAT cat", "cat", false, false, 2},
-      {"stra\xDF" "e", "STRASSE", false, false, 0},  // straße: no multi-character folding
-      {"stra\xDF" "e", "STRAßE", false, false, 1},
-      {"Limit", "lİmit", false, false, 1},            // İ folds to i
+      {"stra\xDF"
+       "e",
+       "STRASSE", false, false, 0},  // straße: no multi-character folding
+      {"stra\xDF"
+       "e",
+       "STRAßE", false, false, 1},
+      {"Limit", "lİmit", false, false, 1},  // İ folds to i
       {"aaaa", "aa", false, false, 2},
-      {"concat cat", " cat", false, false, 1},        // the leading space belongs to the query
+      {"concat cat", " cat", false, false, 1},  // the leading space belongs to the query
   };
   for (const Case& c : cases) {
     EXPECT_EQ(count_hits(c.text, c.query, {c.match_case, c.whole_word}), c.hits)
@@ -122,7 +129,8 @@ TEST(SearchText, HitRectanglesCoverTheMatchedCharacters) {
     for (int i = 9; i < 15; ++i) {
       double l, r, b, t;
       ASSERT_TRUE(api.FPDFText_GetCharBox(text_page.get(), i, &l, &r, &b, &t));
-      left = std::min(left, l), right = std::max(right, r), bottom = std::min(bottom, b), top = std::max(top, t);
+      left = std::min(left, l), right = std::max(right, r), bottom = std::min(bottom, b),
+      top = std::max(top, t);
     }
     EXPECT_NEAR(hit.x, left - origin_x[p], 0.01) << p;
     EXPECT_NEAR(hit.y, bottom - origin_y[p], 0.01) << p;
@@ -138,7 +146,7 @@ TEST(SearchText, AHitOverTwoLinesIsOneRectangleAroundBoth) {
   EXPECT_TRUE(search_document_text(*document, "foo bar", {}, 10).empty());
   const auto hits = search_document_text(*document, "foo  bar", {}, 10);
   ASSERT_EQ(hits.size(), 1u);
-  EXPECT_LT(hits[0].y, 690.0f);          // reaches down into the second line
+  EXPECT_LT(hits[0].y, 690.0f);                   // reaches down into the second line
   EXPECT_GT(hits[0].y + hits[0].height, 705.0f);  // and up into the first
   EXPECT_EQ(hits[0].context, "the end of a foo bar starts here");
 }
@@ -150,7 +158,8 @@ TEST(SearchText, TextOffThePageIsNotFound) {
     testing::PdfBuilder pdf;
     BuiltPage page;
     page.extra = rotate;
-    page.content = line(72, 700, "find the needle") + line(72, 100700, "hidden needle twin") + line(72, 650, "end");
+    page.content =
+        line(72, 700, "find the needle") + line(72, 100700, "hidden needle twin") + line(72, 650, "end");
     const auto tree = testing::add_page_tree(pdf, {page});
     auto document = testing::open_built_pdf(pdf.finish(tree.catalog));
     ASSERT_TRUE(document);
@@ -180,7 +189,8 @@ TEST(SearchText, AWordBrokenAtALineEndIsFoundWhole) {
   EXPECT_GT(hits[0].y + hits[0].height, 705.0f);
   EXPECT_NE(hits[0].context.find("zusammen-hangend"), std::string::npos) << hits[0].context;
   EXPECT_EQ(search_document_text(*document, "taking", {}, 10).size(), 1u);
-  EXPECT_EQ(search_document_text(*document, "zusammen", {false, true}, 10).size(), 0u) << "not a word of its own";
+  EXPECT_EQ(search_document_text(*document, "zusammen", {false, true}, 10).size(), 0u)
+      << "not a word of its own";
 }
 
 TEST(SearchText, RotatedRealDocumentIsSearchable) {
@@ -197,7 +207,8 @@ TEST(SearchText, RotatedRealDocumentIsSearchable) {
 }
 
 TEST(HitContext, EllipsesMarkCutEndsAndWhiteSpaceCollapses) {
-  const std::u32string text = U"0123456789012345678901234567890123456789012345 target   and\r\n  the rest of it goes on";
+  const std::u32string text =
+      U"0123456789012345678901234567890123456789012345 target   and\r\n  the rest of it goes on";
   struct Case {
     std::size_t start, length;
     std::string expected;

@@ -12,8 +12,7 @@ constexpr const char* kFullyTransparentText = "изображение полно
 
 }  // namespace
 
-std::optional<ExtractedSignature> extract_transparent_signature(std::uint32_t width,
-                                                                std::uint32_t height,
+std::optional<ExtractedSignature> extract_transparent_signature(std::uint32_t width, std::uint32_t height,
                                                                 std::span<const std::uint8_t> rgba) {
   const std::size_t n = std::size_t(width) * height;
   std::size_t opaque = 0;
@@ -47,8 +46,7 @@ std::optional<ExtractedSignature> extract_transparent_signature(std::uint32_t wi
   return result;
 }
 
-std::expected<ExtractedSignature, CoreError> extract_signature(std::uint32_t width,
-                                                               std::uint32_t height,
+std::expected<ExtractedSignature, CoreError> extract_signature(std::uint32_t width, std::uint32_t height,
                                                                std::vector<std::uint8_t> rgba) {
   if (width == 0 || height == 0) return std::unexpected(CoreError::malformed(kEmptyText));
   const std::uint64_t n = std::uint64_t(width) * height;

@@ -30,15 +30,13 @@ namespace tavorin::pdf {
 // "изображение полностью прозрачное: подписи в нём нет" (nothing visible),
 // or Malformed "на снимке не найдено чернил: слишком светлый, пустой или не в
 // фокусе" (a photo without ink).
-std::expected<ExtractedSignature, CoreError> extract_signature(std::uint32_t width,
-                                                               std::uint32_t height,
+std::expected<ExtractedSignature, CoreError> extract_signature(std::uint32_t width, std::uint32_t height,
                                                                std::vector<std::uint8_t> rgba);
 
 // The two routes, for tests and the benchmark. Each expects a checked,
 // non-empty picture. The transparent route answers nothing when the picture
 // has no transparent background or no visible stroke.
-std::optional<ExtractedSignature> extract_transparent_signature(std::uint32_t width,
-                                                                std::uint32_t height,
+std::optional<ExtractedSignature> extract_transparent_signature(std::uint32_t width, std::uint32_t height,
                                                                 std::span<const std::uint8_t> rgba);
 std::expected<ExtractedSignature, CoreError> extract_photo_signature(std::uint32_t width,
                                                                      std::uint32_t height,

@@ -11,11 +11,13 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes filled(std::uint32_t width, std::uint32_t height, std::array<std::uint8_t, 4> pixel) {
   Bytes rgba(std::size_t(width) * height * 4);
-  for (std::size_t i = 0; i < rgba.size(); i += 4) std::copy(pixel.begin(), pixel.end(), rgba.begin() + std::ptrdiff_t(i));
+  for (std::size_t i = 0; i < rgba.size(); i += 4)
+    std::copy(pixel.begin(), pixel.end(), rgba.begin() + std::ptrdiff_t(i));
   return rgba;
 }
 
-void set(Bytes& rgba, std::uint32_t width, std::uint32_t x, std::uint32_t y, std::array<std::uint8_t, 4> pixel) {
+void set(Bytes& rgba, std::uint32_t width, std::uint32_t x, std::uint32_t y,
+         std::array<std::uint8_t, 4> pixel) {
   std::copy(pixel.begin(), pixel.end(), rgba.begin() + std::ptrdiff_t((std::size_t(y) * width + x) * 4));
 }
 
@@ -32,7 +34,8 @@ struct SignaturePhoto {
   std::vector<std::uint8_t> near;    // 1 within 6 pixels of a stroke
   std::uint32_t left = kWidth, right = 0, top = kHeight, bottom = 0;
 
-  SignaturePhoto() : rgba(std::size_t(kWidth) * kHeight * 4), stroke(kWidth * kHeight), near(kWidth * kHeight) {
+  SignaturePhoto()
+      : rgba(std::size_t(kWidth) * kHeight * 4), stroke(kWidth * kHeight), near(kWidth * kHeight) {
     auto mark = [&](double cx, double cy) {
       for (int dy = -6; dy <= 6; ++dy) {
         for (int dx = -6; dx <= 6; ++dx) {
@@ -50,7 +53,7 @@ struct SignaturePhoto {
     };
     for (double t = 0; t <= 1.0; t += 0.0005) {
       mark(120 + 400 * t, 160 + 70 * std::sin(t * 9.0) * (1 - t));  // the signature's wave
-      mark(150 + 330 * t, 250 - 20 * t);                             // its underline
+      mark(150 + 330 * t, 250 - 20 * t);                            // its underline
     }
     std::uint32_t noise = 12345;
     for (std::uint32_t y = 0; y < kHeight; ++y) {
@@ -126,7 +129,7 @@ TEST(ExtractSignature, BlueInkOnWhitePaperKeepsAMarginOfTwoPercent) {
 TEST(ExtractSignature, TransparentPictureIsCutExactlyToItsStrokes) {
   const std::uint32_t w = 40, h = 30;
   Bytes rgba = filled(w, h, {0, 0, 0, 0});
-  set(rgba, w, 5, 5, {200, 10, 10, 38});   // too faint to count
+  set(rgba, w, 5, 5, {200, 10, 10, 38});  // too faint to count
   set(rgba, w, 10, 8, {1, 2, 3, 39});
   set(rgba, w, 20, 12, {4, 5, 6, 255});
   set(rgba, w, 12, 20, {7, 8, 9, 129});
@@ -196,9 +199,17 @@ TEST(ExtractSignature, RefusesPicturesWithoutASignature) {
       {"zero height", 5, 0, Bytes(100), CoreErrorKind::Malformed, "пустое изображение подписи"},
       {"one byte short", 2, 2, Bytes(15, 255), CoreErrorKind::Malformed,
        "буфер изображения короче заявленного размера"},
-      {"white pixel", 1, 1, {255, 255, 255, 255}, CoreErrorKind::Malformed,
+      {"white pixel",
+       1,
+       1,
+       {255, 255, 255, 255},
+       CoreErrorKind::Malformed,
        "на снимке не найдено чернил: слишком светлый, пустой или не в фокусе"},
-      {"alpha 8 at most", 3, 1, {0, 0, 0, 8, 9, 9, 9, 0, 200, 0, 0, 3}, CoreErrorKind::NoTransparency,
+      {"alpha 8 at most",
+       3,
+       1,
+       {0, 0, 0, 8, 9, 9, 9, 0, 200, 0, 0, 3},
+       CoreErrorKind::NoTransparency,
        "изображение полностью прозрачное: подписи в нём нет"},
   };
   for (const Case& c : cases) {

@@ -166,7 +166,8 @@ std::expected<ExtractedSignature, CoreError> extract_photo_signature(std::uint32
 
   // The paper: the brightest value within r pixels, so strokes thinner than
   // the window do not darken their own background.
-  const auto radius = static_cast<std::uint32_t>(std::max<std::uint64_t>(ink::round_to_count(0.12f * shorter), 1));
+  const auto radius =
+      static_cast<std::uint32_t>(std::max<std::uint64_t>(ink::round_to_count(0.12f * shorter), 1));
   std::vector<float> paper = values;
   ink::window_maximum(paper, width, height, radius);
   for (std::size_t i = 0; i < n; ++i) values[i] = std::min(values[i] / std::max(paper[i], 0.001f), 1.0f);

@@ -49,7 +49,8 @@ std::string annotation_string(const pdf::PdfiumApi& api, FPDF_ANNOTATION annotat
   std::string out;
   for (std::size_t i = 0; i + 1 < units.size(); ++i) {
     char32_t c = units[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 2 < units.size()) c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    if (c >= 0xD800 && c < 0xDC00 && i + 2 < units.size())
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
     text::append_utf8(out, c);
   }
   return out;
@@ -74,7 +75,8 @@ std::vector<AnnotationProbe> page_annotations(const pdf::OwnedDocument& document
     api.FPDFAnnot_GetNumberValue(annotation.get(), "CA", &probe.opacity);
     probe.contents = annotation_string(api, annotation.get(), "Contents");
     probe.default_appearance = annotation_string(api, annotation.get(), "DA");
-    probe.has_appearance = api.FPDFAnnot_GetAP(annotation.get(), pdf::engine_const::kAppearanceNormal, nullptr, 0) > 2;
+    probe.has_appearance =
+        api.FPDFAnnot_GetAP(annotation.get(), pdf::engine_const::kAppearanceNormal, nullptr, 0) > 2;
     const unsigned long ap_bytes =
         api.FPDFAnnot_GetAP(annotation.get(), pdf::engine_const::kAppearanceNormal, nullptr, 0);
     if (ap_bytes > 2) {

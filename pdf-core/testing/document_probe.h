@@ -22,7 +22,7 @@ std::string page_text(const pdf::OwnedDocument& document, std::uint32_t index);
 // One annotation of a page as read back through the engine.
 struct AnnotationProbe {
   int subtype = 0;
-  pdf::PdfRect rect;  // "Rect"
+  pdf::PdfRect rect;   // "Rect"
   float opacity = -1;  // "CA", -1 when absent
   std::string contents;
   std::string default_appearance;  // "DA"

@@ -113,9 +113,7 @@ Blob make_name_table(const std::vector<NameRecord>& records) {
   return out;
 }
 
-Blob family_name_table(const std::string& family) {
-  return make_name_table({{3, 1, 1, utf16be(family)}});
-}
+Blob family_name_table(const std::string& family) { return make_name_table({{3, 1, 1, utf16be(family)}}); }
 
 Blob make_format4(const std::vector<Segment>& given) {
   std::vector<Segment> segments = given;

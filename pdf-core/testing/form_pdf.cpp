@@ -46,7 +46,8 @@ std::string make_form_pdf() {
       stream(box, ""),
       stream(box, "0 1 0 rg 0 0 15 15 re f"),
       // 14 push button
-      "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (press) /Rect [100 400 150 420] /P 3 0 R /F 4 >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (press) /Rect [100 400 150 420] /P 3 0 R /F 4 "
+      ">>",
   });
 }
 

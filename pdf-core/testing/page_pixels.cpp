@@ -8,7 +8,8 @@
 namespace tavorin::testing {
 
 bool PagePixels::inked(int x, int y) const {
-  const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+  const std::size_t at =
+      (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
   return bgra[at] < 250 || bgra[at + 1] < 250 || bgra[at + 2] < 250;
 }
 
@@ -30,8 +31,8 @@ PagePixels render_page_pixels(const pdf::PdfiumApi& api, FPDF_PAGE page, int wid
   const auto* buffer = static_cast<const std::uint8_t*>(api.FPDFBitmap_GetBuffer(bitmap.get()));
   const int stride = api.FPDFBitmap_GetStride(bitmap.get());
   for (int y = 0; y < height; ++y) {
-    std::memcpy(pixels.bgra.data() + static_cast<std::size_t>(y) * width * 4, buffer + static_cast<std::size_t>(y) * stride,
-                static_cast<std::size_t>(width) * 4);
+    std::memcpy(pixels.bgra.data() + static_cast<std::size_t>(y) * width * 4,
+                buffer + static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(width) * 4);
   }
   return pixels;
 }

@@ -11,7 +11,9 @@ int PdfBuilder::add(std::string body) {
 
 int PdfBuilder::reserve() { return add("null"); }
 
-void PdfBuilder::set(int number, std::string body) { objects_[static_cast<std::size_t>(number - 1)] = std::move(body); }
+void PdfBuilder::set(int number, std::string body) {
+  objects_[static_cast<std::size_t>(number - 1)] = std::move(body);
+}
 
 int PdfBuilder::add_stream(std::string_view data, std::string_view dictionary) {
   return add(fmt::format("<< /Length {} {} >>\nstream\n{}\nendstream", data.size(), dictionary, data));
@@ -27,13 +29,13 @@ std::string PdfBuilder::finish(int root, std::string_view trailer_extra) const {
   const std::size_t xref = out.size();
   out += fmt::format("xref\n0 {}\n0000000000 65535 f \n", objects_.size() + 1);
   for (std::size_t offset : offsets) out += fmt::format("{:010} 00000 n \n", offset);
-  out += fmt::format("trailer\n<< /Size {} /Root {} 0 R {} >>\nstartxref\n{}\n%%EOF\n",
-                     objects_.size() + 1, root, trailer_extra, xref);
+  out += fmt::format("trailer\n<< /Size {} /Root {} 0 R {} >>\nstartxref\n{}\n%%EOF\n", objects_.size() + 1,
+                     root, trailer_extra, xref);
   return out;
 }
 
-PageTree add_page_tree(PdfBuilder& pdf, const std::vector<BuiltPage>& pages,
-                       std::string_view catalog_extra, std::string_view to_unicode) {
+PageTree add_page_tree(PdfBuilder& pdf, const std::vector<BuiltPage>& pages, std::string_view catalog_extra,
+                       std::string_view to_unicode) {
   PageTree tree;
   tree.catalog = pdf.reserve();
   tree.pages = pdf.reserve();
@@ -51,7 +53,8 @@ PageTree add_page_tree(PdfBuilder& pdf, const std::vector<BuiltPage>& pages,
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const BuiltPage& page = pages[i];
     std::string annots;
-    for (const std::string& annotation : page.annotations) annots += fmt::format("{} 0 R ", pdf.add(annotation));
+    for (const std::string& annotation : page.annotations)
+      annots += fmt::format("{} 0 R ", pdf.add(annotation));
     const int content = pdf.add_stream(page.content);
     pdf.set(tree.page_numbers[i],
             fmt::format("<< /Type /Page /Parent {} 0 R /MediaBox [{}] /Resources << /Font << /F1 {} 0 R "

@@ -31,7 +31,8 @@ class PdfBuilder {
 // A page for `PageTreeBuilder`.
 struct BuiltPage {
   std::string media_box = "0 0 612 792";
-  std::string content;  // content stream; fonts /F1 (Helvetica, WinAnsi) and /F2 (Helvetica, code 'A'.. mapped by /ToUnicode)
+  std::string content;  // content stream; fonts /F1 (Helvetica, WinAnsi) and /F2 (Helvetica, code 'A'..
+                        // mapped by /ToUnicode)
   std::string extra;    // further page entries, e.g. "/Rotate 90 /CropBox [...]"
   std::vector<std::string> annotations;  // annotation dictionaries
 };

@@ -18,8 +18,10 @@ namespace {
 std::string shell_quoted(std::string_view text) {
   std::string out = "'";
   for (char c : text) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }
@@ -73,7 +75,8 @@ namespace {
 
 // For each occurrence of `key` in `json`, the first quoted "N G R"
 // reference after it and before `until` (or the next occurrence), or "".
-std::vector<std::string> references_after(const std::string& json, std::string_view key, std::string_view until) {
+std::vector<std::string> references_after(const std::string& json, std::string_view key,
+                                          std::string_view until) {
   std::vector<std::string> found;
   for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
     const std::size_t stop = std::min(json.find(until, at + key.size()), json.find(key, at + key.size()));
@@ -131,12 +134,12 @@ std::string text_with_poppler(const std::filesystem::path& pdf) {
   return run("pdftotext -q " + quoted(pdf) + " -", status);
 }
 
-std::optional<RgbImage> render_with_poppler(const std::filesystem::path& pdf, int page, int dpi, bool crop_box) {
+std::optional<RgbImage> render_with_poppler(const std::filesystem::path& pdf, int page, int dpi,
+                                            bool crop_box) {
   TempDir dir;
   int status = 0;
-  run(fmt::format("pdftoppm -f {0} -l {0} -r {1} {2}-singlefile {3} {4}", page + 1, dpi, crop_box ? "-cropbox " : "",
-                  quoted(pdf),
-                  quoted(dir / "page")),
+  run(fmt::format("pdftoppm -f {0} -l {0} -r {1} {2}-singlefile {3} {4}", page + 1, dpi,
+                  crop_box ? "-cropbox " : "", quoted(pdf), quoted(dir / "page")),
       status);
   if (status != 0) return std::nullopt;
   return read_ppm(dir / "page.ppm");
@@ -163,11 +166,12 @@ std::optional<RgbImage> render_with_engine(const std::filesystem::path& pdf, int
   RgbImage image;
   image.width = std::max(1, static_cast<int>(api.FPDF_GetPageWidthF(handle) * dpi / 72.0f));
   image.height = std::max(1, static_cast<int>(api.FPDF_GetPageHeightF(handle) * dpi / 72.0f));
-  BitmapPtr bitmap = adopt_bitmap(api, api.FPDFBitmap_CreateEx(image.width, image.height,
-                                                               engine_const::kBitmapBGRA, nullptr, 0));
+  BitmapPtr bitmap = adopt_bitmap(
+      api, api.FPDFBitmap_CreateEx(image.width, image.height, engine_const::kBitmapBGRA, nullptr, 0));
   if (!bitmap) return std::nullopt;
   api.FPDFBitmap_FillRect(bitmap.get(), 0, 0, image.width, image.height, 0xFFFFFFFF);
-  api.FPDF_RenderPageBitmap(bitmap.get(), handle, 0, 0, image.width, image.height, 0, engine_const::kRenderAnnot);
+  api.FPDF_RenderPageBitmap(bitmap.get(), handle, 0, 0, image.width, image.height, 0,
+                            engine_const::kRenderAnnot);
   if (document.form()) {
     api.FPDF_FFLDraw(document.form(), bitmap.get(), handle, 0, 0, image.width, image.height, 0,
                      engine_const::kRenderAnnot);

@@ -13,7 +13,8 @@
 namespace tavorin::testing {
 
 // "" when `qpdf --check` finds the file sound; otherwise its report.
-std::string qpdf_problems(const std::filesystem::path& pdf, const std::optional<std::string>& password = std::nullopt);
+std::string qpdf_problems(const std::filesystem::path& pdf,
+                          const std::optional<std::string>& password = std::nullopt);
 
 // How many bookmarks qpdf finds whose destination is no page of the file
 // (-1 when qpdf cannot read the file).

@@ -40,9 +40,8 @@ void write_with_imagemagick(const pictures::DecodedPicture& picture, const std::
                             const fs::path& output, const std::string& format) {
   const fs::path raw = output.string() + ".rgba";
   write_file(raw, std::string_view(reinterpret_cast<const char*>(picture.rgba.data()), picture.rgba.size()));
-  run_imagemagick(fmt::format("-size {}x{} -depth 8 rgba:'{}' {} '{}{}{}'", picture.width,
-                              picture.height, raw.string(), options, format, format.empty() ? "" : ":",
-                              output.string()));
+  run_imagemagick(fmt::format("-size {}x{} -depth 8 rgba:'{}' {} '{}{}{}'", picture.width, picture.height,
+                              raw.string(), options, format, format.empty() ? "" : ":", output.string()));
   fs::remove(raw);
 }
 

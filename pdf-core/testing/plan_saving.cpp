@@ -9,7 +9,8 @@
 
 namespace tavorin::testing {
 
-std::expected<void, pdf::CoreError> save_plan_of(const std::filesystem::path& source, const pdf::EditPlan& plan,
+std::expected<void, pdf::CoreError> save_plan_of(const std::filesystem::path& source,
+                                                 const pdf::EditPlan& plan,
                                                  const std::filesystem::path& target,
                                                  const pdf::StampSignatureMap& signatures) {
   auto opened = pdf::open_document_file(source.string(), std::nullopt);
@@ -26,8 +27,9 @@ pdf::EditPlan whole_document_plan(std::uint32_t pages) {
   return plan;
 }
 
-void inspect_page(const std::filesystem::path& pdf, int page,
-                  const std::function<void(const pdf::PdfiumApi&, const pdf::LoadedDocument&, FPDF_PAGE)>& inspect) {
+void inspect_page(
+    const std::filesystem::path& pdf, int page,
+    const std::function<void(const pdf::PdfiumApi&, const pdf::LoadedDocument&, FPDF_PAGE)>& inspect) {
   auto opened = pdf::open_document_file(pdf.string(), std::nullopt);
   ASSERT_TRUE(opened.has_value()) << opened.error().display();
   pdf::PdfiumLock lock;
@@ -42,8 +44,8 @@ pdf::PdfRect last_object_bounds(const std::filesystem::path& pdf, int page) {
   inspect_page(pdf, page, [&](const pdf::PdfiumApi& api, const pdf::LoadedDocument&, FPDF_PAGE handle) {
     const int count = api.FPDFPage_CountObjects(handle);
     ASSERT_GT(count, 0);
-    ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(handle, count - 1), &bounds.left, &bounds.bottom,
-                                          &bounds.right, &bounds.top));
+    ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(handle, count - 1), &bounds.left,
+                                          &bounds.bottom, &bounds.right, &bounds.top));
   });
   return bounds;
 }

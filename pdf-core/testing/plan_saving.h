@@ -15,7 +15,8 @@ namespace tavorin::testing {
 
 // Opens `source` as document 1 and saves `plan` (its pages naming source 1)
 // to `target`, its stamps taking their pictures from `signatures`.
-std::expected<void, pdf::CoreError> save_plan_of(const std::filesystem::path& source, const pdf::EditPlan& plan,
+std::expected<void, pdf::CoreError> save_plan_of(const std::filesystem::path& source,
+                                                 const pdf::EditPlan& plan,
                                                  const std::filesystem::path& target,
                                                  const pdf::StampSignatureMap& signatures = {});
 
@@ -23,8 +24,9 @@ std::expected<void, pdf::CoreError> save_plan_of(const std::filesystem::path& so
 pdf::EditPlan whole_document_plan(std::uint32_t pages);
 
 // Runs `inspect` on page `page` of the saved file with the PDFium lock held.
-void inspect_page(const std::filesystem::path& pdf, int page,
-                  const std::function<void(const pdf::PdfiumApi&, const pdf::LoadedDocument&, FPDF_PAGE)>& inspect);
+void inspect_page(
+    const std::filesystem::path& pdf, int page,
+    const std::function<void(const pdf::PdfiumApi&, const pdf::LoadedDocument&, FPDF_PAGE)>& inspect);
 
 // The engine's bounds of the last object on page `page` of the saved file, in
 // page space. The test fails when the page has no object.

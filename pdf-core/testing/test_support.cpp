@@ -12,9 +12,7 @@ namespace tavorin::testing {
 
 namespace fs = std::filesystem;
 
-fs::path fixture_pdf(std::string_view name) {
-  return fs::path(TAVORIN_FIXTURES_DIR) / "pdf" / name;
-}
+fs::path fixture_pdf(std::string_view name) { return fs::path(TAVORIN_FIXTURES_DIR) / "pdf" / name; }
 
 TempDir::TempDir() {
   std::string pattern = (fs::temp_directory_path() / "tavorin-test-XXXXXX").string();
@@ -67,8 +65,8 @@ std::string make_pdf(const std::vector<TestPage>& pages, const std::vector<std::
         "<< /Type /Page /Parent 2 0 R /MediaBox [{}] /Rotate {} /Resources << /Font << /F1 3 0 R >> {} >> "
         "/Contents {} 0 R {} >>",
         page.media_box, page.rotate, page.resources, content_id, page.extra));
-    objects.push_back(fmt::format("<< /Length {} >>\nstream\n{}\nendstream", page.content.size() + 0,
-                                  page.content));
+    objects.push_back(
+        fmt::format("<< /Length {} >>\nstream\n{}\nendstream", page.content.size() + 0, page.content));
   }
   objects.insert(objects.end(), extra_objects.begin(), extra_objects.end());
   return assemble_pdf(objects);
@@ -89,14 +87,16 @@ std::string assemble_pdf(const std::vector<std::string>& objects) {
 }
 
 std::string mixed_objects_pdf() {
-  TestPage page{.content = "BT /F1 24 Tf 72 700 Td (Hello) Tj ET\n"
-                           "0 0 1 rg 100 100 200 50 re f\n"
-                           "1 0 0 RG 4 w 50 400 m 300 400 l S\n"
-                           "q 40 0 0 30 300 500 cm /Im0 Do Q\n",
+  TestPage page{.content =
+                    "BT /F1 24 Tf 72 700 Td (Hello) Tj ET\n"
+                    "0 0 1 rg 100 100 200 50 re f\n"
+                    "1 0 0 RG 4 w 50 400 m 300 400 l S\n"
+                    "q 40 0 0 30 300 500 cm /Im0 Do Q\n",
                 .resources = fmt::format("/XObject << /Im0 {} 0 R >>", extra_object_id(1, 0))};
-  return make_pdf({page}, {make_stream("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
-                                       "/BitsPerComponent 8 /Filter /ASCIIHexDecode",
-                                       "FF000000FF000000FF0000FF>")});
+  return make_pdf({page},
+                  {make_stream("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+                               "/BitsPerComponent 8 /Filter /ASCIIHexDecode",
+                               "FF000000FF000000FF0000FF>")});
 }
 
 }  // namespace tavorin::testing

@@ -35,17 +35,16 @@ std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path);
 struct TestPage {
   std::string media_box = "0 0 612 792";  // the four numbers of /MediaBox
   int rotate = 0;
-  std::string content;                    // content stream; empty for none
-  std::string extra;                      // further page dictionary entries
-  std::string resources;                  // further /Resources entries, e.g. "/XObject << /Fm0 9 0 R >>"
+  std::string content;    // content stream; empty for none
+  std::string extra;      // further page dictionary entries
+  std::string resources;  // further /Resources entries, e.g. "/XObject << /Fm0 9 0 R >>"
 };
 
 // A complete PDF with correct cross-reference offsets. Pages share one
 // Helvetica font resource named /F1. `extra_objects` (bodies such as
 // dictionaries or `make_stream` streams) follow the pages' own objects;
 // `extra_object_id` gives their numbers.
-std::string make_pdf(const std::vector<TestPage>& pages,
-                     const std::vector<std::string>& extra_objects = {});
+std::string make_pdf(const std::vector<TestPage>& pages, const std::vector<std::string>& extra_objects = {});
 
 // A complete PDF from its object bodies (object i + 1; object 1 is the catalog).
 std::string assemble_pdf(const std::vector<std::string>& objects);

@@ -7,7 +7,9 @@ namespace {
 
 TEST(FoldChar, MapsOneCharacterToOneCharacter) {
   const std::pair<char32_t, char32_t> cases[] = {
-      {U'A', U'a'},          {U'z', U'z'},           {U'@', U'@'},
+      {U'A', U'a'},
+      {U'z', U'z'},
+      {U'@', U'@'},
       {U'\u00C0', U'\u00E0'},  // À
       {U'\u0416', U'\u0436'},  // Ж
       {U'\u0130', U'i'},       // İ: one character, no combining dot
@@ -22,11 +24,11 @@ TEST(FoldChar, MapsOneCharacterToOneCharacter) {
 
 TEST(IsWordChar, LettersAndNumbersButNotPunctuation) {
   const std::pair<char32_t, bool> cases[] = {
-      {U'a', true},       {U'Z', true},       {U'7', true},        {U'_', false},
-      {U'.', false},      {U' ', false},      {U'\u00AA', true},   // ª alphabetic
-      {U'\u00B2', true},  // ² other number
-      {U'\u00B7', false}, {U'\u00C9', true},  {U'\u0436', true},   {U'\u0663', true},  // Arabic-Indic 3
-      {U'\u2167', true},  // Roman numeral eight (Nl)
+      {U'a', true},       {U'Z', true},      {U'7', true},      {U'_', false},
+      {U'.', false},      {U' ', false},     {U'\u00AA', true},                     // ª alphabetic
+      {U'\u00B2', true},                                                            // ² other number
+      {U'\u00B7', false}, {U'\u00C9', true}, {U'\u0436', true}, {U'\u0663', true},  // Arabic-Indic 3
+      {U'\u2167', true},                      // Roman numeral eight (Nl)
       {U'\u2014', false}, {U'\u00BD', true},  // ½
   };
   for (auto [c, word] : cases) EXPECT_EQ(is_word_char(c), word) << static_cast<unsigned>(c);

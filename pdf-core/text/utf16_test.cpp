@@ -20,7 +20,9 @@ TEST(Utf16, UnpairedSurrogatesAreRefused) {
 }
 
 TEST(Utf16, InvalidUtf8BecomesReplacementCharacters) {
-  EXPECT_EQ(utf8_to_utf16("a\xFF" "b"), (std::u16string{u'a', 0xFFFD, u'b'}));
+  EXPECT_EQ(utf8_to_utf16("a\xFF"
+                          "b"),
+            (std::u16string{u'a', 0xFFFD, u'b'}));
 }
 
 }  // namespace

@@ -14,10 +14,14 @@ TEST(Utf8, ValidityAndLossyRepair) {
   const Case cases[] = {
       {"plain.pdf", true, "plain.pdf"},
       {"Отчёт.pdf", true, "Отчёт.pdf"},
-      {"a\xFF" "b", false, "a\xEF\xBF\xBD" "b"},
-      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},    // overlong
+      {"a\xFF"
+       "b",
+       false,
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
       {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-      {"\xE2\x82", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},    // cut short
+      {"\xE2\x82", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // cut short
       {"\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"},
   };
   for (const auto& c : cases) {

@@ -32,7 +32,8 @@ void read_in_memory(Bytes file) {
   check_text(font_display_name(file, "/fonts/Шрифт.ttf"));
   const TableInFile name = find_table_in_file(file, "name");
   if (name.outcome == TableLookup::Found) {
-    if (name.table.data() < file.data() || name.table.data() + name.table.size() > file.data() + file.size()) {
+    if (name.table.data() < file.data() ||
+        name.table.data() + name.table.size() > file.data() + file.size()) {
       std::abort();
     }
     if (auto family = read_font_family_name(name.table)) check_text(*family);

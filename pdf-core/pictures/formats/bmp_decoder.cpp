@@ -150,8 +150,7 @@ bool uncompressed_rows_present(const ByteReader& in, const Header& header, std::
 }
 
 std::expected<void, std::string> read_uncompressed(const ByteReader& in, const Header& header,
-                                                   const std::vector<Rgb>& palette,
-                                                   DecodedPicture& picture) {
+                                                   const std::vector<Rgb>& palette, DecodedPicture& picture) {
   const std::uint64_t width = picture.width, height = picture.height;
   const std::uint64_t stride = (width * header.bits + 31) / 32 * 4;
   if (!uncompressed_rows_present(in, header, width, height)) return std::unexpected(kTruncated);
@@ -172,17 +171,19 @@ std::expected<void, std::string> read_uncompressed(const ByteReader& in, const H
     std::uint8_t* out = picture.rgba.data() + output_row(header, row, height) * width * 4;
     for (std::uint64_t x = 0; x < width; ++x, out += 4) {
       switch (header.bits) {
-        case 1: case 2: case 4: case 8: {
+        case 1:
+        case 2:
+        case 4:
+        case 8: {
           const std::uint64_t bit = x * header.bits;
           const unsigned byte = in.at(base + bit / 8);
           const unsigned index = (byte >> (8 - header.bits - bit % 8)) & ((1u << header.bits) - 1);
           put(out, palette[index]);
           break;
         }
-        case 24:
-          put(out, {in.at(base + x * 3 + 2), in.at(base + x * 3 + 1), in.at(base + x * 3)});
-          break;
-        case 16: case 32: {
+        case 24: put(out, {in.at(base + x * 3 + 2), in.at(base + x * 3 + 1), in.at(base + x * 3)}); break;
+        case 16:
+        case 32: {
           const std::uint32_t pixel = header.bits == 16 ? in.u16(base + x * 2) : in.u32(base + x * 4);
           put(out, {channels[0].value(pixel, 0), channels[1].value(pixel, 0), channels[2].value(pixel, 0)},
               channels[3].value(pixel, 255));
@@ -196,8 +197,7 @@ std::expected<void, std::string> read_uncompressed(const ByteReader& in, const H
 
 // RLE8 and RLE4: pixels the stream skips stay transparent.
 std::expected<void, std::string> read_run_length(const ByteReader& in, const Header& header,
-                                                 const std::vector<Rgb>& palette,
-                                                 DecodedPicture& picture) {
+                                                 const std::vector<Rgb>& palette, DecodedPicture& picture) {
   const bool four = header.compression == kRle4;
   const std::uint64_t width = picture.width, height = picture.height;
   std::uint64_t x = 0, row = 0;
@@ -260,11 +260,14 @@ DecodeResult decode_bmp(std::span<const std::uint8_t> content) {
   if (!header) return std::unexpected(header.error());
 
   switch (header->compression) {
-    case kRgb: case kBitFields: case kAlphaBitFields: case kRle8: case kRle4: break;
-    case kJpeg: case kPng:
-      return std::unexpected(std::string("встроенные JPEG и PNG не поддерживаются"));
-    default:
-      return std::unexpected(fmt::format("неизвестный способ сжатия {}", header->compression));
+    case kRgb:
+    case kBitFields:
+    case kAlphaBitFields:
+    case kRle8:
+    case kRle4: break;
+    case kJpeg:
+    case kPng: return std::unexpected(std::string("встроенные JPEG и PNG не поддерживаются"));
+    default: return std::unexpected(fmt::format("неизвестный способ сжатия {}", header->compression));
   }
   const std::uint32_t bits = header->bits;
   const bool palette_bits = bits == 1 || bits == 2 || bits == 4 || bits == 8;
@@ -272,8 +275,8 @@ DecodeResult decode_bmp(std::span<const std::uint8_t> content) {
     return std::unexpected(fmt::format("неподдерживаемая глубина цвета {} бит", bits));
   }
   if ((header->compression == kRle8 && bits != 8) || (header->compression == kRle4 && bits != 4) ||
-      ((header->compression == kBitFields || header->compression == kAlphaBitFields) &&
-       bits != 16 && bits != 32)) {
+      ((header->compression == kBitFields || header->compression == kAlphaBitFields) && bits != 16 &&
+       bits != 32)) {
     return std::unexpected(std::string("способ сжатия не подходит к глубине цвета"));
   }
   if (header->width < 0) return std::unexpected(std::string("отрицательная ширина"));
@@ -281,7 +284,8 @@ DecodeResult decode_bmp(std::span<const std::uint8_t> content) {
   if (run_length && header->height < 0) {
     return std::unexpected(std::string("RLE-картинка не может храниться сверху вниз"));
   }
-  const std::uint64_t height = header->height < 0 ? std::uint64_t(-header->height) : std::uint64_t(header->height);
+  const std::uint64_t height =
+      header->height < 0 ? std::uint64_t(-header->height) : std::uint64_t(header->height);
 
   std::vector<Rgb> palette;
   if (palette_bits) {
@@ -289,7 +293,8 @@ DecodeResult decode_bmp(std::span<const std::uint8_t> content) {
     if (!read) return std::unexpected(read.error());
     palette = std::move(*read);
   }
-  if (auto bytes = rgba_byte_count(std::uint64_t(header->width), height); !bytes) return std::unexpected(bytes.error());
+  if (auto bytes = rgba_byte_count(std::uint64_t(header->width), height); !bytes)
+    return std::unexpected(bytes.error());
   if (!run_length && !uncompressed_rows_present(in, *header, std::uint64_t(header->width), height)) {
     return std::unexpected(kTruncated);
   }

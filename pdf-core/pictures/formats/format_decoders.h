@@ -23,7 +23,6 @@ DecodeResult decode_bmp(std::span<const std::uint8_t> content);
 
 // A zero-filled RGBA buffer for a picture of this size, or the description of
 // a picture too large for kDecodedPixelLimit (checked before allocating).
-std::expected<DecodedPicture, std::string> allocate_picture(std::uint64_t width,
-                                                            std::uint64_t height);
+std::expected<DecodedPicture, std::string> allocate_picture(std::uint64_t width, std::uint64_t height);
 
 }  // namespace tavorin::pictures::formats

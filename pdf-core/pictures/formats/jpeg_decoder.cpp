@@ -139,8 +139,10 @@ std::optional<unsigned> exif_orientation(const std::uint8_t* data, std::size_t s
   auto u16 = [&](std::size_t at) -> unsigned {
     return little ? tiff[at] | (tiff[at + 1] << 8) : (tiff[at] << 8) | tiff[at + 1];
   };
-  auto u32 = [&](std::size_t at) -> std::uint64_t { return little ? u16(at) | (std::uint64_t{u16(at + 2)} << 16)
-                                                                  : (std::uint64_t{u16(at)} << 16) | u16(at + 2); };
+  auto u32 = [&](std::size_t at) -> std::uint64_t {
+    return little ? u16(at) | (std::uint64_t{u16(at + 2)} << 16)
+                  : (std::uint64_t{u16(at)} << 16) | u16(at + 2);
+  };
   const std::uint64_t ifd = u32(4);
   if (ifd + 2 > length) return std::nullopt;
   const unsigned entries = u16(ifd);

@@ -41,8 +41,8 @@ void on_error(png_structp png, png_const_charp text) {
 
 void on_warning(png_structp, png_const_charp) {}
 
-bool read_header(png_structp png, png_infop info, PngReadState* state,
-                 png_uint_32* width, png_uint_32* height) {
+bool read_header(png_structp png, png_infop info, PngReadState* state, png_uint_32* width,
+                 png_uint_32* height) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, state, read_from_memory);
   // Width and height are not limited on their own; the pixel budget is.
@@ -53,8 +53,7 @@ bool read_header(png_structp png, png_infop info, PngReadState* state,
   return true;
 }
 
-bool read_pixels(png_structp png, png_infop info, PngReadState* state, png_bytepp rows,
-                 png_uint_32 width) {
+bool read_pixels(png_structp png, png_infop info, PngReadState* state, png_bytepp rows, png_uint_32 width) {
   if (setjmp(png_jmpbuf(png))) return false;
   // Every layout to 8-bit RGBA: palette and low-depth grey expanded, the
   // transparency chunk turned into alpha, 16-bit samples scaled, grey copied

@@ -29,7 +29,8 @@ struct MemoryFile {
 tmsize_t read_proc(thandle_t handle, void* out, tmsize_t length) {
   auto* file = static_cast<MemoryFile*>(handle);
   if (length <= 0 || file->position >= file->content.size()) return 0;
-  const std::uint64_t n = std::min<std::uint64_t>(std::uint64_t(length), file->content.size() - file->position);
+  const std::uint64_t n =
+      std::min<std::uint64_t>(std::uint64_t(length), file->content.size() - file->position);
   std::memcpy(out, file->content.data() + file->position, n);
   file->position += n;
   return static_cast<tmsize_t>(n);
@@ -62,8 +63,8 @@ int on_error(TIFF*, void* user_data, const char* module, const char* format, va_
   auto* file = static_cast<MemoryFile*>(user_data);
   char text[400];
   std::vsnprintf(text, sizeof text, format, args);
-  std::snprintf(file->message, sizeof file->message, "%s%s%s", module ? module : "",
-                module ? ": " : "", text);
+  std::snprintf(file->message, sizeof file->message, "%s%s%s", module ? module : "", module ? ": " : "",
+                text);
   return 1;  // handled: nothing reaches standard error
 }
 

@@ -13,9 +13,10 @@ std::string missing_key(const Invocation& call, std::string_view key) {
 }
 
 std::string bytes_payload(const Invocation& call, std::string_view key) {
-  return invalid_args(call, key,
-                      fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
-                                  call.command, key));
+  return invalid_args(
+      call, key,
+      fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
+                  call.command, key));
 }
 
 ArgResult<Bytes::type> Bytes::operator()(const Invocation& call) const {

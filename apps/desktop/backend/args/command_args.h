@@ -138,7 +138,8 @@ CommandFn make_command(Body body, Decoders... decoders) {
          }
        }()),
        ...);
-    }(std::index_sequence_for<Decoders...>{});
+    }
+    (std::index_sequence_for<Decoders...>{});
     if (failure) return Rejection{std::move(*failure)};
     return std::apply([&](auto&... value) -> Answer { return body(std::move(*value)...); }, values);
   };

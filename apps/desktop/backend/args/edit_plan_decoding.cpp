@@ -35,7 +35,8 @@ constexpr std::array<std::string_view, 6> kObjectOpNames = {"move",    "delete",
 constexpr TaggedUnion kObjectOp{"ObjectOp", "kind", kObjectOpNames};
 
 template <typename Op>
-Decoded<ObjectOp> decode_op(const VariantBody& body, std::string_view variant, std::span<const Member<Op>> members) {
+Decoded<ObjectOp> decode_op(const VariantBody& body, std::string_view variant,
+                            std::span<const Member<Op>> members) {
   return decode_variant_as<ObjectOp>(body, kObjectOp, variant, members);
 }
 
@@ -80,7 +81,7 @@ Decoded<MarkupKind> decode_markup_kind(JsonRef value) {
 
 std::span<const Member<MoveOp>> move_op_members() {
   static const std::array<Member<MoveOp>, 2> members = {member("dx", &MoveOp::dx, decode_f32),
-                                                         member("dy", &MoveOp::dy, decode_f32)};
+                                                        member("dy", &MoveOp::dy, decode_f32)};
   return members_of(members);
 }
 
@@ -104,7 +105,7 @@ std::span<const Member<SetStrokeOp>> set_stroke_op_members() {
 
 std::span<const Member<ResizeOp>> resize_op_members() {
   static const std::array<Member<ResizeOp>, 2> members = {member("width", &ResizeOp::width, decode_f32),
-                                                           member("height", &ResizeOp::height, decode_f32)};
+                                                          member("height", &ResizeOp::height, decode_f32)};
   return members_of(members);
 }
 
@@ -126,33 +127,40 @@ Decoded<ObjectOp> decode_object_op(JsonRef value) {
 
 Decoded<PlannedPage> decode_planned_page(JsonRef value) {
   static const std::array<Member<PlannedPage>, 3> members = {
-      member("source", &PlannedPage::source, decode_u32), member("pageIndex", &PlannedPage::page_index, decode_u32),
+      member("source", &PlannedPage::source, decode_u32),
+      member("pageIndex", &PlannedPage::page_index, decode_u32),
       member("rotationDeg", &PlannedPage::rotation_deg, decode_u16)};
   return decode_struct(value, "PlannedPage", members_of(members));
 }
 
 Decoded<Stamp> decode_stamp(JsonRef value) {
   static const std::array<Member<Stamp>, 7> members = {
-      member("signature", &Stamp::signature, decode_u32), member("page", &Stamp::page, decode_u64),
-      member("x", &Stamp::x, decode_f32),                  member("y", &Stamp::y, decode_f32),
-      member("width", &Stamp::width, decode_f32),          member("rotationDeg", &Stamp::rotation_deg, decode_f32),
+      member("signature", &Stamp::signature, decode_u32),
+      member("page", &Stamp::page, decode_u64),
+      member("x", &Stamp::x, decode_f32),
+      member("y", &Stamp::y, decode_f32),
+      member("width", &Stamp::width, decode_f32),
+      member("rotationDeg", &Stamp::rotation_deg, decode_f32),
       member("opacity", &Stamp::opacity, decode_f32)};
   return decode_struct(value, "Stamp", members_of(members));
 }
 
 Decoded<Markup> decode_markup(JsonRef value) {
-  static const std::array<Member<Markup>, 8> members = {
-      member("kind", &Markup::kind, decode_markup_kind), member("page", &Markup::page, decode_u64),
-      member("x", &Markup::x, decode_f32),                     member("y", &Markup::y, decode_f32),
-      member("width", &Markup::width, decode_f32),             member("height", &Markup::height, decode_f32),
-      member("color", &Markup::color, decode_rgb_color),  member("opacity", &Markup::opacity, decode_f32)};
+  static const std::array<Member<Markup>, 8> members = {member("kind", &Markup::kind, decode_markup_kind),
+                                                        member("page", &Markup::page, decode_u64),
+                                                        member("x", &Markup::x, decode_f32),
+                                                        member("y", &Markup::y, decode_f32),
+                                                        member("width", &Markup::width, decode_f32),
+                                                        member("height", &Markup::height, decode_f32),
+                                                        member("color", &Markup::color, decode_rgb_color),
+                                                        member("opacity", &Markup::opacity, decode_f32)};
   return decode_struct(value, "Markup", members_of(members));
 }
 
 Decoded<ObjectEdit> decode_object_edit(JsonRef value) {
-  static const std::array<Member<ObjectEdit>, 3> members = {
-      member("page", &ObjectEdit::page, decode_u64), member("object", &ObjectEdit::object, decode_u32),
-      member("op", &ObjectEdit::op, decode_object_op)};
+  static const std::array<Member<ObjectEdit>, 3> members = {member("page", &ObjectEdit::page, decode_u64),
+                                                            member("object", &ObjectEdit::object, decode_u32),
+                                                            member("op", &ObjectEdit::op, decode_object_op)};
   return decode_struct(value, "ObjectEdit", members_of(members));
 }
 
@@ -212,11 +220,13 @@ Decoded<Numbering> decode_numbering(JsonRef value) {
 }
 
 Decoded<Crop> decode_crop(JsonRef value) {
-  static const std::array<Member<Crop>, 7> members = {
-      member("left", &Crop::left, decode_f32),         member("right", &Crop::right, decode_f32),
-      member("top", &Crop::top, decode_f32),           member("bottom", &Crop::bottom, decode_f32),
-      member("byContent", &Crop::by_content, decode_bool), member("from", &Crop::from, decode_u64),
-      member("to", &Crop::to, decode_u64)};
+  static const std::array<Member<Crop>, 7> members = {member("left", &Crop::left, decode_f32),
+                                                      member("right", &Crop::right, decode_f32),
+                                                      member("top", &Crop::top, decode_f32),
+                                                      member("bottom", &Crop::bottom, decode_f32),
+                                                      member("byContent", &Crop::by_content, decode_bool),
+                                                      member("from", &Crop::from, decode_u64),
+                                                      member("to", &Crop::to, decode_u64)};
   return decode_struct(value, "Crop", members_of(members));
 }
 

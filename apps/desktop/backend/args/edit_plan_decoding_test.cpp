@@ -38,8 +38,8 @@ TEST(EditPlanDecoding, AbsentMembersTakeTheirDefaults) {
   const EditPlan plan = decode(with_pages(R"("numbering": null, "unknown": [1])"));
   ASSERT_EQ(plan.pages.size(), 1u);
   EXPECT_EQ(plan.pages[0], (PlannedPage{1, 0, 0}));
-  EXPECT_TRUE(plan.stamps.empty() && plan.markups.empty() && plan.objects.empty() && plan.annotations.empty() &&
-              plan.fills.empty() && plan.inks.empty() && plan.callouts.empty());
+  EXPECT_TRUE(plan.stamps.empty() && plan.markups.empty() && plan.objects.empty() &&
+              plan.annotations.empty() && plan.fills.empty() && plan.inks.empty() && plan.callouts.empty());
   EXPECT_FALSE(plan.numbering.has_value());
   EXPECT_FALSE(plan.crop.has_value());
   EXPECT_TRUE(decode(R"({"pages": []})").pages.empty());
@@ -77,9 +77,8 @@ TEST(EditPlanDecoding, EveryMemberInObjectAndArrayForm) {
   ASSERT_TRUE(plan.crop.has_value());
   EXPECT_EQ(*plan.crop, (Crop{0.1f, 0.1f, 0.2f, 0.2f, true, 0, 3}));
   EXPECT_EQ(decode(R"({"pages": [[1, 0, 90]]})").pages.at(0), (PlannedPage{1, 0, 90}));
-  EXPECT_TRUE(std::isinf(decode(with_pages(R"("markups": [["highlight", 0, 1e39, 0, 1, 1, [0, 0, 0], 1]])"))
-                             .markups.at(0)
-                             .x));
+  EXPECT_TRUE(std::isinf(
+      decode(with_pages(R"("markups": [["highlight", 0, 1e39, 0, 1, 1, [0, 0, 0], 1]])")).markups.at(0).x));
 }
 
 TEST(EditPlanDecoding, FaultsAnswerTheirExactText) {
@@ -87,7 +86,8 @@ TEST(EditPlanDecoding, FaultsAnswerTheirExactText) {
       {R"({"stamps": []})", "missing field `pages`"},
       {R"({"Pages": []})", "missing field `pages`"},
       {R"([])", "invalid length 0, expected struct EditPlan with 10 elements"},
-      {R"([[], [], [], [], [], [], [], [], null, null, 1])", "invalid length 11, expected fewer elements in array"},
+      {R"([[], [], [], [], [], [], [], [], null, null, 1])",
+       "invalid length 11, expected fewer elements in array"},
       {R"(3)", "invalid type: integer `3`, expected struct EditPlan"},
       {with_pages(R"("stamps": null)"), "invalid type: null, expected a sequence"},
       {R"({"stamps": 1, "annotations": 2, "pages": []})", "invalid type: integer `2`, expected a sequence"},
@@ -118,15 +118,18 @@ TEST(EditPlanDecoding, FaultsAnswerTheirExactText) {
       {with_pages(R"("annotations": [["circle", 0, 0, 0, 0, 0, [0, 0, 0], 1]])"),
        "unknown variant `circle`, expected one of `highlight`, `underline`, `strikeout`, `squiggly`, `note`, "
        "`square`"},
-      {with_pages(R"("callouts": [{"page": 0, "x": 0, "y": 0, "width": 0.3, "height": 0.1, "color": [0, 0, 0]}])"),
+      {with_pages(
+           R"("callouts": [{"page": 0, "x": 0, "y": 0, "width": 0.3, "height": 0.1, "color": [0, 0, 0]}])"),
        "missing field `contents`"},
       {with_pages(R"("inks": [{"page": 0, "strokes": [5], "color": [0, 0, 0], "width": 1}])"),
        "invalid type: integer `5`, expected a sequence"},
       {with_pages(R"("inks": [{"page": 0, "strokes": [[5]], "color": [0, 0, 0], "width": 1}])"),
        "invalid type: integer `5`, expected an array of length 2"},
       {with_pages(R"("objects": [{"page": 0, "object": 1, "op": {"kind": "setHidden", "hidden": true}}])"),
-       "unknown variant `setHidden`, expected one of `move`, `delete`, `setText`, `setFill`, `setStroke`, `resize`"},
-      {with_pages(R"("objects": [{"page": 0, "object": 1, "op": {"dx": 1, "dy": 2}}])"), "missing field `kind`"},
+       "unknown variant `setHidden`, expected one of `move`, `delete`, `setText`, `setFill`, `setStroke`, "
+       "`resize`"},
+      {with_pages(R"("objects": [{"page": 0, "object": 1, "op": {"dx": 1, "dy": 2}}])"),
+       "missing field `kind`"},
       {with_pages(R"("objects": [{"page": 0, "object": 1, "op": {"kind": 3}}])"),
        "invalid type: integer `3`, expected variant identifier"},
       {with_pages(R"("objects": [{"page": 0, "object": 1, "op": ["move", 1]}])"),
@@ -135,7 +138,8 @@ TEST(EditPlanDecoding, FaultsAnswerTheirExactText) {
        "invalid length 2, expected 1 element in sequence"},
       {with_pages(R"("objects": [{"page": 0, "object": 1, "op": 7}])"),
        "invalid type: integer `7`, expected internally tagged enum ObjectOp"},
-      {with_pages(R"("numbering": {"place": {"bottomCenter": 1}})"), "invalid type: integer `1`, expected unit"},
+      {with_pages(R"("numbering": {"place": {"bottomCenter": 1}})"),
+       "invalid type: integer `1`, expected unit"},
       {with_pages(R"("numbering": {"place": {}})"), "invalid value: map, expected map with a single key"},
       {with_pages(R"("numbering": {"place": 3})"), "invalid type: integer `3`, expected string or map"},
       {with_pages(R"("crop": [0, 0, 0, 0, 1, 0, 0])"), "invalid type: integer `1`, expected a boolean"},

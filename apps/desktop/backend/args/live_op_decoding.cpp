@@ -15,7 +15,8 @@ constexpr std::array<std::string_view, 6> kLiveOpNames = {"move",   "setFill", "
 constexpr TaggedUnion kLiveOp{"LiveOp", "kind", kLiveOpNames};
 
 template <typename Op>
-Decoded<LiveOp> decode_op(const VariantBody& body, std::string_view variant, std::span<const Member<Op>> members) {
+Decoded<LiveOp> decode_op(const VariantBody& body, std::string_view variant,
+                          std::span<const Member<Op>> members) {
   return decode_variant_as<LiveOp>(body, kLiveOp, variant, members);
 }
 

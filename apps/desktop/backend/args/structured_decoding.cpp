@@ -45,7 +45,8 @@ Decoded<std::uint64_t> decode_unsigned(JsonRef value, std::uint64_t maximum, std
       }
       return value.as_uint();
     case JsonKind::NegInt:
-      return std::unexpected(invalid_value("integer `" + std::to_string(value.as_negative()) + "`", expecting));
+      return std::unexpected(
+          invalid_value("integer `" + std::to_string(value.as_negative()) + "`", expecting));
     default: return std::unexpected(invalid_type(value, expecting));
   }
 }

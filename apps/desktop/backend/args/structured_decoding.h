@@ -201,9 +201,8 @@ Decoded<std::pair<std::size_t, VariantBody>> decode_union_tag(JsonRef value, con
 
 // Decodes a struct variant's members from `body`.
 template <typename T>
-Decoded<T> decode_variant_members(const VariantBody& body, const TaggedUnion& shape,
-                                  std::string_view variant, std::span<const Member<T>> members,
-                                  T out = {}) {
+Decoded<T> decode_variant_members(const VariantBody& body, const TaggedUnion& shape, std::string_view variant,
+                                  std::span<const Member<T>> members, T out = {}) {
   if (body.object) {
     if (auto error = detail::decode_object_members<T>(*body.object, members, out, shape.tag_key)) {
       return std::unexpected(*error);
@@ -231,8 +230,8 @@ Decoded<T> decode_variant_members(const VariantBody& body, const TaggedUnion& sh
 
 // A struct variant decoded into the union's C++ type `Variant`.
 template <typename Variant, typename T>
-Decoded<Variant> decode_variant_as(const VariantBody& body, const TaggedUnion& shape, std::string_view variant,
-                                   std::span<const Member<T>> members) {
+Decoded<Variant> decode_variant_as(const VariantBody& body, const TaggedUnion& shape,
+                                   std::string_view variant, std::span<const Member<T>> members) {
   auto decoded = decode_variant_members<T>(body, shape, variant, members);
   if (!decoded) return std::unexpected(decoded.error());
   return Variant(std::in_place_type<T>, std::move(*decoded));

@@ -79,7 +79,8 @@ TEST(StructuredDecoding, FixedArraysAndLists) {
   auto list = decode_list(*json::read_json("[1, 2, 3]"), decode_u32);
   ASSERT_TRUE(list.has_value());
   EXPECT_EQ(list->size(), 3u);
-  EXPECT_EQ(decode_list(*json::read_json("null"), decode_u32).error(), "invalid type: null, expected a sequence");
+  EXPECT_EQ(decode_list(*json::read_json("null"), decode_u32).error(),
+            "invalid type: null, expected a sequence");
   EXPECT_EQ(decode_list(*json::read_json("[1, -90]"), decode_u16).error(),
             "invalid value: integer `-90`, expected u16");
   auto bytes = decode_byte_array(*json::read_json("[1, 2, 300]"));
@@ -101,13 +102,15 @@ TEST(StructuredDecoding, NameEnums) {
   EXPECT_EQ(decode(R"("Strike")"),
             "unknown variant `Strike`, expected one of `highlight`, `underline`, `strike`, `cover`");
   static constexpr std::string_view kTwo[] = {"a", "b"};
-  EXPECT_EQ(decode_name_enum(*json::read_json(R"("c")"), kTwo).error(), "unknown variant `c`, expected `a` or `b`");
+  EXPECT_EQ(decode_name_enum(*json::read_json(R"("c")"), kTwo).error(),
+            "unknown variant `c`, expected `a` or `b`");
 }
 
 struct Move {
   float dx = 0, dy = 0;
 };
-const Member<Move> kMoveMembers[] = {member("dx", &Move::dx, decode_f32), member("dy", &Move::dy, decode_f32)};
+const Member<Move> kMoveMembers[] = {member("dx", &Move::dx, decode_f32),
+                                     member("dy", &Move::dy, decode_f32)};
 constexpr std::string_view kVariants[] = {"move", "delete"};
 const TaggedUnion kOp{"ObjectOp", "kind", kVariants};
 
@@ -121,7 +124,8 @@ std::string decode_op(const char* text) {
   }
   auto move = decode_variant_members<Move>(tag->second, kOp, "Move", kMoveMembers);
   if (!move) return move.error();
-  return "move " + std::to_string(static_cast<int>(move->dx)) + " " + std::to_string(static_cast<int>(move->dy));
+  return "move " + std::to_string(static_cast<int>(move->dx)) + " " +
+         std::to_string(static_cast<int>(move->dy));
 }
 
 TEST(StructuredDecoding, TaggedUnions) {
@@ -132,7 +136,8 @@ TEST(StructuredDecoding, TaggedUnions) {
   EXPECT_EQ(decode_op(R"({"kind": 1})"), "invalid type: integer `1`, expected variant identifier");
   EXPECT_EQ(decode_op(R"({"kind": "spin"})"), "unknown variant `spin`, expected `move` or `delete`");
   EXPECT_EQ(decode_op(R"(["move", 1, 2])"), "move 1 2");
-  EXPECT_EQ(decode_op(R"(["move", 1])"), "invalid length 1, expected struct variant ObjectOp::Move with 2 elements");
+  EXPECT_EQ(decode_op(R"(["move", 1])"),
+            "invalid length 1, expected struct variant ObjectOp::Move with 2 elements");
   EXPECT_EQ(decode_op(R"(["move", 1, 2, 3])"), "invalid length 3, expected 2 elements in sequence");
   EXPECT_EQ(decode_op(R"(["delete", 1])"), "invalid length 1, expected 0 elements in sequence");
   EXPECT_EQ(decode_op("[]"), "missing field `kind`");

@@ -68,7 +68,8 @@ bool write_big_save_requests(const fs::path& dir, const fs::path& target) {
   std::string pages;
   for (int i = kPages - 1; i >= 0; --i) pages += fmt::format("{}[1, {}, 90]", i == kPages - 1 ? "" : ", ", i);
   std::ofstream(dir / "requests.jsonl")
-      << fmt::format(R"({{"cmd": "open_document", "args": {{"path": "{}"}}}})", (dir / "big.pdf").string()) << "\n"
+      << fmt::format(R"({{"cmd": "open_document", "args": {{"path": "{}"}}}})", (dir / "big.pdf").string())
+      << "\n"
       << fmt::format(R"({{"cmd": "apply_plan", "args": {{"plan": {{"pages": [{}]}}, "path": "{}"}}}})", pages,
                      target.string())
       << "\n";
@@ -90,7 +91,8 @@ TEST(ApplyPlanInterrupted, TheTargetIsTheOldFileOrTheWholeNewOne) {
   ASSERT_EQ(page_count(target), kPages);
 
   std::mt19937 random(20240601);
-  std::uniform_int_distribution<long> moment(0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count());
+  std::uniform_int_distribution<long> moment(
+      0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count());
   int old_seen = 0, new_seen = 0;
   for (int round = 0; round < 10; ++round) {
     std::ofstream(target, std::ios::binary | std::ios::trunc) << old_bytes;
@@ -103,7 +105,8 @@ TEST(ApplyPlanInterrupted, TheTargetIsTheOldFileOrTheWholeNewOne) {
       ++old_seen;
     } else {
       ++new_seen;
-      EXPECT_EQ(page_count(target), kPages) << "round " << round << ": the target is neither old nor complete";
+      EXPECT_EQ(page_count(target), kPages)
+          << "round " << round << ": the target is neither old nor complete";
       EXPECT_TRUE(sh("qpdf --check '" + target.string() + "'")) << "round " << round;
     }
   }
@@ -162,7 +165,8 @@ TEST(ApplyPlanInterrupted, TwoSavesOfOneTargetNeverDestroyIt) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    for (auto [pid, answers] : {std::pair{first, dir / "first.jsonl"}, std::pair{second, dir / "second.jsonl"}}) {
+    for (auto [pid, answers] :
+         {std::pair{first, dir / "first.jsonl"}, std::pair{second, dir / "second.jsonl"}}) {
       if (pid == victim) continue;
       const std::string answer = save_answer(answers);
       EXPECT_TRUE(answer.starts_with(R"({"ok":{"path":)") && answer.ends_with(complete))
@@ -175,8 +179,8 @@ TEST(ApplyPlanInterrupted, TwoSavesOfOneTargetNeverDestroyIt) {
   seen.erase(old_bytes);
   for (const std::string& content : seen) {
     tavorin::testing::write_file(dir / "seen.pdf", content);
-    EXPECT_EQ(page_count(dir / "seen.pdf"), kPages) << "the target was seen neither old nor complete ("
-                                                    << content.size() << " bytes)";
+    EXPECT_EQ(page_count(dir / "seen.pdf"), kPages)
+        << "the target was seen neither old nor complete (" << content.size() << " bytes)";
   }
 }
 

@@ -1,5 +1,6 @@
 // The answer of the commands that open a document:
-// {"docId", "info": {"label", "byteLen", "pageCount", "pages": [{"index", "widthPt", "heightPt", "rotationDeg"}]}}.
+// {"docId", "info": {"label", "byteLen", "pageCount", "pages": [{"index", "widthPt", "heightPt",
+// "rotationDeg"}]}}.
 #pragma once
 
 #include <cstdint>

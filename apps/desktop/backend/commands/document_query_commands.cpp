@@ -14,7 +14,8 @@
 namespace tavorin::backend {
 namespace {
 
-void write_optional_string(json::JsonWriter& out, std::string_view key, const std::optional<std::string>& value) {
+void write_optional_string(json::JsonWriter& out, std::string_view key,
+                           const std::optional<std::string>& value) {
   out.key(key);
   if (value) {
     out.string(*value);
@@ -24,57 +25,59 @@ void write_optional_string(json::JsonWriter& out, std::string_view key, const st
 }
 
 Answer document_meta(AppState& state, std::uint32_t doc_id) {
-  return query_open_document(state, doc_id, pdf::read_document_meta, [](const pdf::DocumentMeta& meta) -> Answer {
-    json::JsonWriter out;
-    out.begin_object()
-        .field("title", meta.title)
-        .field("author", meta.author)
-        .field("subject", meta.subject)
-        .field("keywords", meta.keywords)
-        .field("creator", meta.creator)
-        .field("producer", meta.producer)
-        .field("created", meta.created)
-        .field("modified", meta.modified)
-        .field("version", meta.version)
-        .end_object();
-    return JsonAnswer{out.take()};
-  });
+  return query_open_document(state, doc_id, pdf::read_document_meta,
+                             [](const pdf::DocumentMeta& meta) -> Answer {
+                               json::JsonWriter out;
+                               out.begin_object()
+                                   .field("title", meta.title)
+                                   .field("author", meta.author)
+                                   .field("subject", meta.subject)
+                                   .field("keywords", meta.keywords)
+                                   .field("creator", meta.creator)
+                                   .field("producer", meta.producer)
+                                   .field("created", meta.created)
+                                   .field("modified", meta.modified)
+                                   .field("version", meta.version)
+                                   .end_object();
+                               return JsonAnswer{out.take()};
+                             });
 }
 
 Answer document_outline(AppState& state, std::uint32_t doc_id) {
   return query_open_document(state, doc_id, pdf::read_document_outline,
-                        [](const std::vector<pdf::OutlineEntry>& entries) -> Answer {
-                          json::JsonWriter out(64 * entries.size() + 2);
-                          out.begin_array();
-                          for (const pdf::OutlineEntry& entry : entries) {
-                            out.begin_object().field("title", entry.title);
-                            if (entry.page) out.field("page", *entry.page);
-                            out.field("depth", entry.depth).end_object();
-                          }
-                          out.end_array();
-                          return JsonAnswer{out.take()};
-                        });
+                             [](const std::vector<pdf::OutlineEntry>& entries) -> Answer {
+                               json::JsonWriter out(64 * entries.size() + 2);
+                               out.begin_array();
+                               for (const pdf::OutlineEntry& entry : entries) {
+                                 out.begin_object().field("title", entry.title);
+                                 if (entry.page) out.field("page", *entry.page);
+                                 out.field("depth", entry.depth).end_object();
+                               }
+                               out.end_array();
+                               return JsonAnswer{out.take()};
+                             });
 }
 
 Answer document_signatures(AppState& state, std::uint32_t doc_id) {
   return query_open_document(state, doc_id, pdf::list_document_signatures,
-                        [](const std::vector<pdf::SignatureEntry>& entries) -> Answer {
-                          json::JsonWriter out;
-                          out.begin_array();
-                          for (const pdf::SignatureEntry& entry : entries) {
-                            out.begin_object();
-                            write_optional_string(out, "reason", entry.reason);
-                            write_optional_string(out, "signedAt", entry.signed_at);
-                            out.end_object();
-                          }
-                          out.end_array();
-                          return JsonAnswer{out.take()};
-                        });
+                             [](const std::vector<pdf::SignatureEntry>& entries) -> Answer {
+                               json::JsonWriter out;
+                               out.begin_array();
+                               for (const pdf::SignatureEntry& entry : entries) {
+                                 out.begin_object();
+                                 write_optional_string(out, "reason", entry.reason);
+                                 write_optional_string(out, "signedAt", entry.signed_at);
+                                 out.end_object();
+                               }
+                               out.end_array();
+                               return JsonAnswer{out.take()};
+                             });
 }
 
 Answer page_text(AppState& state, std::uint32_t doc_id, std::uint32_t page) {
   return query_open_document(
-      state, doc_id, [page](const pdf::OwnedDocument& document) { return pdf::extract_page_text(document, page); },
+      state, doc_id,
+      [page](const pdf::OwnedDocument& document) { return pdf::extract_page_text(document, page); },
       [](const std::expected<std::vector<pdf::TextPiece>, pdf::CoreError>& pieces) -> Answer {
         if (!pieces) return error_answer(pieces.error());
         json::JsonWriter out(96 * pieces->size() + 2);
@@ -97,8 +100,8 @@ const CommandRegistration kDocumentMeta{"document_meta",
                                         make_command(document_meta, arg::state, arg::u32("docId"))};
 const CommandRegistration kDocumentOutline{"document_outline",
                                            make_command(document_outline, arg::state, arg::u32("docId"))};
-const CommandRegistration kDocumentSignatures{"document_signatures",
-                                              make_command(document_signatures, arg::state, arg::u32("docId"))};
+const CommandRegistration kDocumentSignatures{
+    "document_signatures", make_command(document_signatures, arg::state, arg::u32("docId"))};
 const CommandRegistration kPageText{"page_text",
                                     make_command(page_text, arg::state, arg::u32("docId"), arg::u32("page"))};
 

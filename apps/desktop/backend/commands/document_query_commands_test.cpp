@@ -24,21 +24,25 @@ TEST(DocumentQueries, MetaOutlineAndSignaturesOfARealDocument) {
             R"("producer":"pdfTeX-1.40.23","created":"D:20220406201541+02'00'",)"
             R"("modified":"D:20220406201541+02'00'","version":"1.5"})");
   const std::string outline = backend.run("document_outline", R"({"docId":1})");
-  EXPECT_TRUE(outline.starts_with(R"(ok: [{"title":"Foo","page":1,"depth":0},{"title":"Bar","page":1,"depth":0},)"))
+  EXPECT_TRUE(
+      outline.starts_with(R"(ok: [{"title":"Foo","page":1,"depth":0},{"title":"Bar","page":1,"depth":0},)"))
       << outline;
   EXPECT_EQ(backend.run("document_signatures", R"({"docId":1})"), "ok: []");
-  EXPECT_TRUE(backend.run("page_text", R"({"docId":1,"page":0})")
-                  .starts_with(R"(ok: [{"x":125.69147,"y":705.9712,"width":61.5739,"height":10.171509,"text":"Contents"},)"));
+  EXPECT_TRUE(
+      backend.run("page_text", R"({"docId":1,"page":0})")
+          .starts_with(
+              R"(ok: [{"x":125.69147,"y":705.9712,"width":61.5739,"height":10.171509,"text":"Contents"},)"));
 }
 
 // A signed document written by hand; the engine rebuilds its cross-reference.
 TEST(DocumentQueries, SignaturesWithoutAReasonAnswerNull) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     fmt::format("tavorin-signed-{}.pdf", ::getpid());
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / fmt::format("tavorin-signed-{}.pdf", ::getpid());
   {
     std::ofstream out(path, std::ios::binary);
     out << "%PDF-1.7\n"
-           "1 0 obj << /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 6 0 R] /SigFlags 3 >> >> endobj\n"
+           "1 0 obj << /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 6 0 R] /SigFlags 3 >> >> "
+           "endobj\n"
            "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
            "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >> endobj\n"
            "4 0 obj << /FT /Sig /T (a) /V 5 0 R >> endobj\n"
@@ -65,8 +69,9 @@ TEST(DocumentQueries, ClosedDocumentsAndMissingPages) {
   ASSERT_TRUE(backend.run("open_document", open_args(fixture("pdflatex-4-pages.pdf"))).starts_with("ok: "));
   EXPECT_EQ(backend.run("page_text", R"({"docId":1,"page":4})"),
             R"x(error: {"code":"no_such_page","message":"страница 4 не существует (в документе 4)"})x");
-  EXPECT_EQ(backend.run("page_text", R"({"docId":1,"page":-1})"),
-            "rejected: invalid args `page` for command `page_text`: invalid value: integer `-1`, expected u32");
+  EXPECT_EQ(
+      backend.run("page_text", R"({"docId":1,"page":-1})"),
+      "rejected: invalid args `page` for command `page_text`: invalid value: integer `-1`, expected u32");
   EXPECT_EQ(backend.run("close_document", R"({"docId":1})"), "ok: true");
   const std::string closed =
       R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 1 уже закрыт"})";
@@ -74,8 +79,9 @@ TEST(DocumentQueries, ClosedDocumentsAndMissingPages) {
     EXPECT_EQ(backend.run(command, R"({"docId":1})"), closed) << command;
   }
   EXPECT_EQ(backend.run("page_text", R"({"docId":1,"page":0})"), closed);
-  EXPECT_EQ(backend.run("document_meta", R"({"docId":7})"),
-            R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 7 уже закрыт"})");
+  EXPECT_EQ(
+      backend.run("document_meta", R"({"docId":7})"),
+      R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 7 уже закрыт"})");
 }
 
 }  // namespace

@@ -17,12 +17,16 @@ namespace {
 // [{"name", "embedded"}] of the first `maxPages` pages.
 Answer document_fonts(AppState& state, std::uint32_t doc_id, std::uint32_t max_pages) {
   return query_open_document(
-      state, doc_id, [&](pdf::OwnedDocument& document) { return pdf::list_document_fonts(document, max_pages); },
+      state, doc_id,
+      [&](pdf::OwnedDocument& document) { return pdf::list_document_fonts(document, max_pages); },
       [](const std::vector<pdf::DocumentFont>& fonts) -> Answer {
         json::JsonWriter out;
         out.begin_array();
         for (const auto& font : fonts) {
-          out.begin_object().field("name", std::string_view(font.name)).field("embedded", font.embedded).end_object();
+          out.begin_object()
+              .field("name", std::string_view(font.name))
+              .field("embedded", font.embedded)
+              .end_object();
         }
         out.end_array();
         return JsonAnswer{out.take()};
@@ -72,7 +76,11 @@ Answer load_font(std::string path) {
   auto loaded = fonts::load_font_file(path);
   if (!loaded) return error_answer(loaded.error());
   json::JsonWriter out(4 * loaded->bytes.size() + loaded->name.size() + 32);
-  out.begin_object().field("name", std::string_view(loaded->name)).key("bytes").bytes(loaded->bytes).end_object();
+  out.begin_object()
+      .field("name", std::string_view(loaded->name))
+      .key("bytes")
+      .bytes(loaded->bytes)
+      .end_object();
   return JsonAnswer{out.take()};
 }
 

@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string kMalformed = "файл повреждён или не является PDF: ";
 
-std::string fixture(std::string_view name) { return std::string(TAVORIN_FIXTURES_DIR) + "/pdf/" + std::string(name); }
+std::string fixture(std::string_view name) {
+  return std::string(TAVORIN_FIXTURES_DIR) + "/pdf/" + std::string(name);
+}
 
 std::string bytes_json(const std::vector<std::uint8_t>& bytes) {
   std::string out = "[";
@@ -64,14 +66,17 @@ TEST_F(FontCommands, DocumentFontsListsNamesWithTheirEmbeddedFlag) {
   EXPECT_NE(fonts.find("\"embedded\":true"), std::string::npos) << fonts;
   EXPECT_EQ(backend.run("document_fonts", fmt::format(R"({{"docId":{},"maxPages":0}})", id)), "ok: []");
   backend.run("close_document", fmt::format(R"({{"docId":{}}})", id));
-  EXPECT_EQ(backend.run("document_fonts", args),
-            fmt::format(R"(error: {{"code":"malformed","message":"{}документ {} уже закрыт"}})", kMalformed, id));
-  EXPECT_TRUE(backend.run("document_fonts", R"({"docId":1})").starts_with("rejected: invalid args `maxPages`"));
+  EXPECT_EQ(
+      backend.run("document_fonts", args),
+      fmt::format(R"(error: {{"code":"malformed","message":"{}документ {} уже закрыт"}})", kMalformed, id));
+  EXPECT_TRUE(
+      backend.run("document_fonts", R"({"docId":1})").starts_with("rejected: invalid args `maxPages`"));
 }
 
 TEST_F(FontCommands, FontRepertoireAnswersAnObjectOfCharactersPerFont) {
   const auto id = open("minimal-document.pdf");
-  const std::string repertoire = backend.run("font_repertoire", fmt::format(R"({{"docId":{},"maxPages":50}})", id));
+  const std::string repertoire =
+      backend.run("font_repertoire", fmt::format(R"({{"docId":{},"maxPages":50}})", id));
   EXPECT_TRUE(repertoire.starts_with("ok: {\"")) << repertoire;
   EXPECT_EQ(backend.run("font_repertoire", fmt::format(R"({{"docId":{},"maxPages":0}})", id)), "ok: {}");
   EXPECT_EQ(backend.run("font_repertoire", R"({"docId":77,"maxPages":1})"),
@@ -85,17 +90,23 @@ TEST_F(FontCommands, MissingGlyphsNamesEachUncoveredCharacterOnce) {
   EXPECT_EQ(backend.run("missing_glyphs", R"({"text":"aab cd","font":)" + c_to_z + "}"), "ok: \"ab\"");
   EXPECT_EQ(backend.run("missing_glyphs", R"({"text":"a","font":[1,2,3]})"),
             "error: {\"code\":\"malformed\",\"message\":\"" + kMalformed + "в шрифте нет таблицы знаков\"}");
-  EXPECT_TRUE(backend.run("missing_glyphs", R"({"text":"a","font":[256]})").starts_with("rejected: invalid args `font`"));
+  EXPECT_TRUE(backend.run("missing_glyphs", R"({"text":"a","font":[256]})")
+                  .starts_with("rejected: invalid args `font`"));
 }
 
 TEST_F(FontCommands, ListSystemFontsAnswersOneRegularEntryPerFamily) {
   const std::string fonts = backend.run("list_system_fonts");
-  EXPECT_NE(fonts.find(R"({"name":"DejaVu Sans","path":"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf","cyrillic":true})"),
-            std::string::npos)
+  EXPECT_NE(
+      fonts.find(
+          R"({"name":"DejaVu Sans","path":"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf","cyrillic":true})"),
+      std::string::npos)
       << fonts.substr(0, 400);
-  EXPECT_NE(fonts.find(R"({"name":"Liberation Serif","path":"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf","cyrillic":true})"),
+  EXPECT_NE(
+      fonts.find(
+          R"({"name":"Liberation Serif","path":"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf","cyrillic":true})"),
+      std::string::npos);
+  EXPECT_EQ(fonts.find("\"name\":\"DejaVu Sans\"", fonts.find("\"name\":\"DejaVu Sans\"") + 1),
             std::string::npos);
-  EXPECT_EQ(fonts.find("\"name\":\"DejaVu Sans\"", fonts.find("\"name\":\"DejaVu Sans\"") + 1), std::string::npos);
 }
 
 TEST_F(FontCommands, LoadFontAnswersTheFamilyNameAndTheBytes) {
@@ -110,12 +121,15 @@ TEST_F(FontCommands, LoadFontAnswersTheFamilyNameAndTheBytes) {
   EXPECT_EQ(backend.run("load_font", fmt::format(R"({{"path":"{}"}})", (dir / "empty.ttf").string())),
             fmt::format(R"(error: {{"code":"malformed","message":"{}файл шрифта пуст: {}"}})", kMalformed,
                         (dir / "empty.ttf").string()));
-  EXPECT_EQ(backend.run("load_font", fmt::format(R"({{"path":"{}"}})", (dir / "Foo.ttf").string())),
-            fmt::format(R"(error: {{"code":"malformed","message":"{}файл не является шрифтом TrueType или OpenType: {}"}})",
-                        kMalformed, (dir / "Foo.ttf").string()));
+  EXPECT_EQ(
+      backend.run("load_font", fmt::format(R"({{"path":"{}"}})", (dir / "Foo.ttf").string())),
+      fmt::format(
+          R"(error: {{"code":"malformed","message":"{}файл не является шрифтом TrueType или OpenType: {}"}})",
+          kMalformed, (dir / "Foo.ttf").string()));
   EXPECT_EQ(backend.run("load_font", R"({"path":"/no/such/font.ttf"})"),
             R"(error: {"code":"io","message":"не удалось открыть файл: No such file or directory"})");
-  EXPECT_TRUE(backend.run("load_font", "{}").starts_with("rejected: invalid args `path` for command `load_font`"));
+  EXPECT_TRUE(
+      backend.run("load_font", "{}").starts_with("rejected: invalid args `path` for command `load_font`"));
   fs::remove_all(dir);
 }
 

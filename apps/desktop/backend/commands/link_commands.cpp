@@ -43,7 +43,9 @@ Answer page_links_answer(const std::expected<std::vector<pdf::PageLink>, pdf::Co
 Answer page_links(AppState& state, std::uint32_t doc_id, std::uint32_t page) {
   return query_open_document(
       state, doc_id, [&](pdf::OwnedDocument& document) { return pdf::list_page_links(document, page); },
-      [](const std::expected<std::vector<pdf::PageLink>, pdf::CoreError>& links) { return page_links_answer(links); });
+      [](const std::expected<std::vector<pdf::PageLink>, pdf::CoreError>& links) {
+        return page_links_answer(links);
+      });
 }
 
 bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {
@@ -105,7 +107,8 @@ bool mail_address_attaches_files(std::string_view address) {
     while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
     if (name.size() >= 6 && starts_with_ignoring_ascii_case(name, "attach") &&
-        (name.size() == 6 || (name.size() == 10 && starts_with_ignoring_ascii_case(name.substr(6), "ment")))) {
+        (name.size() == 6 ||
+         (name.size() == 10 && starts_with_ignoring_ascii_case(name.substr(6), "ment")))) {
       return true;
     }
     if (end == std::string_view::npos) return false;
@@ -124,8 +127,8 @@ Answer open_external(std::string url) {
   return JsonAnswer{"null"};
 }
 
-const CommandRegistration kPageLinks{"page_links",
-                                     make_command(page_links, arg::state, arg::u32("docId"), arg::u32("page"))};
+const CommandRegistration kPageLinks{
+    "page_links", make_command(page_links, arg::state, arg::u32("docId"), arg::u32("page"))};
 const CommandRegistration kOpenExternal{"open_external", make_command(open_external, arg::string("url"))};
 
 }  // namespace

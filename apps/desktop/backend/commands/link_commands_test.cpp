@@ -25,8 +25,9 @@ TEST(PageLinksCommand, PageAndAddressTargets) {
   TestBackend backend;
   ASSERT_TRUE(backend.run("open_document", fmt::format(R"({{"path":"{}"}})", fixture("pdflatex-outline.pdf")))
                   .starts_with("ok: "));
-  ASSERT_TRUE(backend.run("open_document", fmt::format(R"({{"path":"{}"}})", fixture("libre-office-link.pdf")))
-                  .starts_with("ok: "));
+  ASSERT_TRUE(
+      backend.run("open_document", fmt::format(R"({{"path":"{}"}})", fixture("libre-office-link.pdf")))
+          .starts_with("ok: "));
   EXPECT_TRUE(backend.run("page_links", R"({"docId":1,"page":0})")
                   .starts_with(R"(ok: [{"x":123.806,"y":683.215,"width":34.966003,"height":8.828003,)"
                                R"("target":{"kind":"page","page":1}},)"));
@@ -35,8 +36,9 @@ TEST(PageLinksCommand, PageAndAddressTargets) {
   EXPECT_EQ(backend.run("page_links", R"({"docId":1,"page":3})"), "ok: []");
   EXPECT_EQ(backend.run("page_links", R"({"docId":1,"page":4})"),
             R"x(error: {"code":"no_such_page","message":"страница 4 не существует (в документе 4)"})x");
-  EXPECT_EQ(backend.run("page_links", R"({"docId":3,"page":0})"),
-            R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 3 уже закрыт"})");
+  EXPECT_EQ(
+      backend.run("page_links", R"({"docId":3,"page":0})"),
+      R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 3 уже закрыт"})");
 }
 
 // Records the addresses handed on instead of starting programs.
@@ -58,7 +60,7 @@ class OpenExternal : public ::testing::Test {
 
 TEST_F(OpenExternal, OnlyWebAndMailAddressesAreHandedOn) {
   struct Case {
-    std::string url;  // JSON string contents
+    std::string url;        // JSON string contents
     std::string handed_on;  // empty: refused
   };
   const Case cases[] = {
@@ -84,7 +86,8 @@ TEST_F(OpenExternal, OnlyWebAndMailAddressesAreHandedOn) {
     opened.clear();
     const std::string answer = backend.run("open_external", fmt::format(R"({{"url":"{}"}})", c.url));
     if (c.handed_on.empty()) {
-      EXPECT_TRUE(answer.starts_with(R"(error: {"code":"unsupported","message":"такие ссылки не открываются: )"))
+      EXPECT_TRUE(
+          answer.starts_with(R"(error: {"code":"unsupported","message":"такие ссылки не открываются: )"))
           << c.url << " -> " << answer;
       EXPECT_TRUE(opened.empty()) << c.url;
     } else {
@@ -95,7 +98,8 @@ TEST_F(OpenExternal, OnlyWebAndMailAddressesAreHandedOn) {
   EXPECT_EQ(backend.run("open_external", R"({"url":"  ftp://x  "})"),
             R"(error: {"code":"unsupported","message":"такие ссылки не открываются: ftp://x"})");
   EXPECT_EQ(backend.run("open_external", R"({"url":5})"),
-            "rejected: invalid args `url` for command `open_external`: invalid type: integer `5`, expected a string");
+            "rejected: invalid args `url` for command `open_external`: invalid type: integer `5`, expected a "
+            "string");
 }
 
 TEST_F(OpenExternal, MailAddressesThatAttachFilesAreRefused) {
@@ -167,8 +171,10 @@ TEST(DefaultHandler, StartsTheUsersProgramForTheScheme) {
   std::string json_address;
   for (char c : address) json_address += c == '"' ? std::string("\\\"") : std::string(1, c);
   EXPECT_EQ(backend.run("open_external", R"({"url":" )" + json_address + R"( "})"), "ok: null");
-  for (int i = 0; i < 100 && !fs::exists(received); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(tavorin::testing::read_file(received), "https://example.org/a b;$(touch " + (root / "x").string() + ")'\"");
+  for (int i = 0; i < 100 && !fs::exists(received); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(tavorin::testing::read_file(received),
+            "https://example.org/a b;$(touch " + (root / "x").string() + ")'\"");
   EXPECT_FALSE(fs::exists(root / "x"));
 }
 

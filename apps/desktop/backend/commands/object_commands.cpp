@@ -52,8 +52,8 @@ Answer edit_object(AppState& state, std::uint32_t doc_id, std::uint32_t page, st
 
 // True when a cover over the area (fractions of the page as displayed)
 // would leave text in the file.
-Answer redaction_blocked(AppState& state, std::uint32_t doc_id, std::uint32_t page, float x, float y, float width,
-                         float height) {
+Answer redaction_blocked(AppState& state, std::uint32_t doc_id, std::uint32_t page, float x, float y,
+                         float width, float height) {
   return with_open_document(state, doc_id, [&](pdf::OwnedDocument& document) -> Answer {
     auto blocked = pdf::redaction_blocked(document, page, {x, y, width, height});
     if (!blocked) return error_answer(blocked.error());
@@ -64,11 +64,11 @@ Answer redaction_blocked(AppState& state, std::uint32_t doc_id, std::uint32_t pa
 const CommandRegistration kListObjects{
     "list_objects",
     make_command(list_objects, arg::state, arg::u32("docId"), arg::u32("page"), arg::optional_bool("brief"))};
-const CommandRegistration kObjectInfo{
-    "object_info", make_command(object_info, arg::state, arg::u32("docId"), arg::u32("page"), arg::u32("index"))};
+const CommandRegistration kObjectInfo{"object_info", make_command(object_info, arg::state, arg::u32("docId"),
+                                                                  arg::u32("page"), arg::u32("index"))};
 const CommandRegistration kEditObject{
-    "edit_object", make_command(edit_object, arg::state, arg::u32("docId"), arg::u32("page"), arg::u32("object"),
-                                arg::record<pdf::LiveOp>("op", args::decode_live_op))};
+    "edit_object", make_command(edit_object, arg::state, arg::u32("docId"), arg::u32("page"),
+                                arg::u32("object"), arg::record<pdf::LiveOp>("op", args::decode_live_op))};
 const CommandRegistration kRedactionBlocked{
     "redaction_blocked", make_command(redaction_blocked, arg::state, arg::u32("docId"), arg::u32("page"),
                                       arg::f32("x"), arg::f32("y"), arg::f32("width"), arg::f32("height"))};

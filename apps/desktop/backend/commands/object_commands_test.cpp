@@ -41,7 +41,8 @@ class ObjectCommands : public ::testing::Test {
   }
 
   std::string edit(std::string_view op, int object = 1) {
-    return backend_.run("edit_object", fmt::format(R"({{"docId":1,"page":0,"object":{},"op":{}}})", object, op));
+    return backend_.run("edit_object",
+                        fmt::format(R"({{"docId":1,"page":0,"object":{},"op":{}}})", object, op));
   }
 
   tavorin::testing::TempDir dir_;
@@ -75,7 +76,8 @@ TEST_F(ObjectCommands, BriefRecordsCarryOnlyKindAndBox) {
             std::string::npos)
       << answer;
   EXPECT_EQ(backend_.run("list_objects", R"({"docId":1,"page":0,"brief":1})"),
-            "rejected: invalid args `brief` for command `list_objects`: invalid type: integer `1`, expected a boolean");
+            "rejected: invalid args `brief` for command `list_objects`: invalid type: integer `1`, expected "
+            "a boolean");
 }
 
 TEST_F(ObjectCommands, ObjectInfoAnswersARecordNullOrNoSuchPage) {
@@ -146,10 +148,12 @@ TEST_F(ObjectCommands, FailedEditsAnswerTheirErrorButMarkTheDocument) {
                 R"(менять содержимое можно только у текстового объекта"})");
   EXPECT_EQ(edit(R"({"kind":"resize","width":0,"height":10})"),
             R"(error: {"code":"malformed","message":")" + kMalformed + R"(размер должен быть больше нуля"})");
-  EXPECT_EQ(edit(R"({"kind":"move","dx":1e39,"dy":0})"),
-            R"(error: {"code":"malformed","message":")" + kMalformed + R"(сдвиг должен быть конечным числом"})");
-  EXPECT_TRUE(backend_.run("object_info", R"({"docId":1,"page":0,"index":1})")
-                  .starts_with(R"(ok: {"index":1,"kind":"path","x":100.0,"y":100.0,"width":200.0,"height":50.0,)"));
+  EXPECT_EQ(
+      edit(R"({"kind":"move","dx":1e39,"dy":0})"),
+      R"(error: {"code":"malformed","message":")" + kMalformed + R"(сдвиг должен быть конечным числом"})");
+  EXPECT_TRUE(
+      backend_.run("object_info", R"({"docId":1,"page":0,"index":1})")
+          .starts_with(R"(ok: {"index":1,"kind":"path","x":100.0,"y":100.0,"width":200.0,"height":50.0,)"));
   EXPECT_EQ(backend_.run("close_document", R"({"docId":1})"), "ok: true");
   EXPECT_EQ(edit(R"({"kind":"move","dx":1,"dy":1})"),
             R"(error: {"code":"malformed","message":")" + kMalformed + R"(документ 1 уже закрыт"})");
@@ -166,8 +170,9 @@ TEST_F(ObjectCommands, RedactionBlockedLooksInsideScaledForms) {
   EXPECT_EQ(backend_.run("redaction_blocked", area(105, 105, 150, 120)), "ok: false");
   EXPECT_EQ(backend_.run("redaction_blocked", R"({"docId":1,"page":1,"x":0,"y":0,"width":1,"height":1})"),
             R"j(error: {"code":"no_such_page","message":"страница 1 не существует (в документе 1)"})j");
-  EXPECT_EQ(backend_.run("redaction_blocked", R"({"docId":1,"page":0,"x":"0","y":0,"width":1,"height":1})"),
-            "rejected: invalid args `x` for command `redaction_blocked`: invalid type: string \"0\", expected f32");
+  EXPECT_EQ(
+      backend_.run("redaction_blocked", R"({"docId":1,"page":0,"x":"0","y":0,"width":1,"height":1})"),
+      "rejected: invalid args `x` for command `redaction_blocked`: invalid type: string \"0\", expected f32");
 }
 
 }  // namespace

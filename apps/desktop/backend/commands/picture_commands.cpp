@@ -38,8 +38,8 @@ args::Decoded<pdf::ImageInput> decode_image_input(json::JsonRef value) {
 
 // The registry mutex is held for the whole edit; the PDFium lock is taken
 // inside it.
-Answer add_image(AppState& state, std::uint32_t doc_id, std::uint32_t page_index, pdf::ImageInput image, float x,
-                 float y, float width, float height) {
+Answer add_image(AppState& state, std::uint32_t doc_id, std::uint32_t page_index, pdf::ImageInput image,
+                 float x, float y, float width, float height) {
   return with_open_document(state, doc_id, [&](pdf::OwnedDocument& document) -> Answer {
     auto index = pdf::add_image_to_page(document, page_index, std::move(image), x, y, width, height);
     if (!index) return error_answer(index.error());
@@ -47,13 +47,13 @@ Answer add_image(AppState& state, std::uint32_t doc_id, std::uint32_t page_index
   });
 }
 
-const CommandRegistration kImageToPdf{"image_to_pdf", make_command(image_to_pdf, arg::app, arg::string("path"))};
+const CommandRegistration kImageToPdf{"image_to_pdf",
+                                      make_command(image_to_pdf, arg::app, arg::string("path"))};
 
 const CommandRegistration kAddImage{
-    "add_image",
-    make_command(add_image, arg::state, arg::u32("docId"), arg::u32("pageIndex"),
-                 arg::record<pdf::ImageInput>("image", decode_image_input), arg::f32("x"), arg::f32("y"),
-                 arg::f32("width"), arg::f32("height"))};
+    "add_image", make_command(add_image, arg::state, arg::u32("docId"), arg::u32("pageIndex"),
+                              arg::record<pdf::ImageInput>("image", decode_image_input), arg::f32("x"),
+                              arg::f32("y"), arg::f32("width"), arg::f32("height"))};
 
 }  // namespace
 }  // namespace tavorin::backend

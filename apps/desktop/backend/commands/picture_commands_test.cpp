@@ -111,28 +111,34 @@ TEST_F(PictureCommands, ImageToPdfWithoutHome) {
   }
   {
     testing::ScopedAccountHome account((folders.root() / "home").string());
-    EXPECT_TRUE(backend.run("image_to_pdf", args)
-                    .starts_with("ok: \"" + (folders.root() / "home" / ".cache" / "app.tavorin.desktop" / "картинки").string()));
+    EXPECT_TRUE(
+        backend.run("image_to_pdf", args)
+            .starts_with("ok: \"" +
+                         (folders.root() / "home" / ".cache" / "app.tavorin.desktop" / "картинки").string()));
   }
   testing::ScopedAccountHome account(std::nullopt);
-  EXPECT_TRUE(backend.run("image_to_pdf", args).starts_with("ok: \"" + (folders.root() / "картинки").string()));
+  EXPECT_TRUE(
+      backend.run("image_to_pdf", args).starts_with("ok: \"" + (folders.root() / "картинки").string()));
 }
 
 TEST_F(PictureCommands, ImageToPdfFailures) {
-  EXPECT_TRUE(backend.run("image_to_pdf", fmt::format(R"({{"path":"{}"}})", (folders.root() / "none.png").string()))
-                  .starts_with(R"(error: {"code":"io")"));
+  EXPECT_TRUE(
+      backend.run("image_to_pdf", fmt::format(R"({{"path":"{}"}})", (folders.root() / "none.png").string()))
+          .starts_with(R"(error: {"code":"io")"));
   std::ofstream(folders.root() / "photo.heic") << "not a picture";
-  EXPECT_EQ(backend.run("image_to_pdf", fmt::format(R"({{"path":"{}"}})", (folders.root() / "photo.heic").string())),
-            R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: система не умеет читать HEIC. )"
-            R"(Установите «libheif-examples»                          из репозитория дистрибутива — он бесплатный — )"
-            R"(и переведите снимок в JPEG командой heif-convert"})");
+  EXPECT_EQ(
+      backend.run("image_to_pdf",
+                  fmt::format(R"({{"path":"{}"}})", (folders.root() / "photo.heic").string())),
+      R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: система не умеет читать HEIC. )"
+      R"(Установите «libheif-examples»                          из репозитория дистрибутива — он бесплатный — )"
+      R"(и переведите снимок в JPEG командой heif-convert"})");
   EXPECT_TRUE(backend.run("image_to_pdf", "{}").starts_with("rejected: invalid args `path`"));
 }
 
 std::string add_image_args(std::uint32_t doc, std::uint32_t page, std::string_view image, float width = 100,
                            float height = 50) {
-  return fmt::format(R"({{"docId":{},"pageIndex":{},"image":{},"x":10,"y":20,"width":{},"height":{}}})", doc, page,
-                     image, width, height);
+  return fmt::format(R"({{"docId":{},"pageIndex":{},"image":{},"x":10,"y":20,"width":{},"height":{}}})", doc,
+                     page, image, width, height);
 }
 
 constexpr std::string_view kTwoPixels = R"({"width":2,"height":1,"rgba":[255,0,0,255,0,0,255,128]})";
@@ -172,8 +178,9 @@ TEST_F(PictureCommands, AddImageStandsUprightOnATurnedPage) {
 TEST_F(PictureCommands, AddImageChecksBeforeTouchingTheDocument) {
   ASSERT_TRUE(backend.run("open_blank").starts_with("ok: "));
   const std::string prefix = R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: )";
-  EXPECT_EQ(backend.run("add_image", add_image_args(1, 0, R"({"width":2,"height":1,"rgba":[1,2,3,4,5,6,7]})")),
-            prefix + R"(картинка обещает 2×1 точек, а данных на 7 байт вместо 8"})");
+  EXPECT_EQ(
+      backend.run("add_image", add_image_args(1, 0, R"({"width":2,"height":1,"rgba":[1,2,3,4,5,6,7]})")),
+      prefix + R"(картинка обещает 2×1 точек, а данных на 7 байт вместо 8"})");
   EXPECT_EQ(backend.run("add_image", add_image_args(1, 0, R"({"width":0,"height":0,"rgba":[]})", 100, 0)),
             prefix + R"(размер картинки должен быть больше нуля"})");
   EXPECT_EQ(backend.run("add_image", add_image_args(1, 0, R"({"width":0,"height":1,"rgba":[]})")),
@@ -184,7 +191,8 @@ TEST_F(PictureCommands, AddImageChecksBeforeTouchingTheDocument) {
     EXPECT_EQ(backend.run("add_image", fmt::format(R"({{"docId":1,"pageIndex":0,"image":{},"x":10,"y":20,)"
                                                    R"("width":{},"height":50}})",
                                                    kTwoPixels, width)),
-              prefix + message + "\"}") << width;
+              prefix + message + "\"}")
+        << width;
   }
   EXPECT_EQ(backend.run("add_image", add_image_args(1, 0, R"({"height":1})")),
             "rejected: invalid args `image` for command `add_image`: missing field `width`");

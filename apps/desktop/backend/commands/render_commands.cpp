@@ -42,9 +42,8 @@ Answer render_region(AppState& state, std::uint32_t doc_id, std::uint32_t index,
   return render(state, doc_id, index, pdf::RegionRequest{full_width, x, y, width, height});
 }
 
-const CommandRegistration kRenderPage{
-    "render_page",
-    make_command(render_page, arg::state, arg::u32("docId"), arg::u32("index"), arg::u32("width"))};
+const CommandRegistration kRenderPage{"render_page", make_command(render_page, arg::state, arg::u32("docId"),
+                                                                  arg::u32("index"), arg::u32("width"))};
 
 const CommandRegistration kRenderRegion{
     "render_region",

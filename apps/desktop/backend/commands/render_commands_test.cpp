@@ -20,8 +20,9 @@ struct Picture {
 class RenderCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(backend.run("open_document", fmt::format(R"({{"path":"{}"}})", fixture("pdflatex-4-pages.pdf")))
-                    .starts_with("ok: "));
+    ASSERT_TRUE(
+        backend.run("open_document", fmt::format(R"({{"path":"{}"}})", fixture("pdflatex-4-pages.pdf")))
+            .starts_with("ok: "));
   }
 
   // The answer's header read back, checked against its length.
@@ -68,7 +69,8 @@ TEST_F(RenderCommands, RegionsKeepTheirSizeWhereverTheyLie) {
   const Case cases[] = {
       {R"({"docId":1,"index":0,"fullWidth":2000,"x":100,"y":50,"width":300,"height":200})", 300, 200},
       {R"({"docId":1,"index":0,"fullWidth":2000,"x":-10,"y":-10,"width":0,"height":0})", 1, 1},
-      {R"({"docId":1,"index":0,"fullWidth":0,"x":-2147483648,"y":2147483647,"width":64,"height":32})", 64, 32},
+      {R"({"docId":1,"index":0,"fullWidth":0,"x":-2147483648,"y":2147483647,"width":64,"height":32})", 64,
+       32},
       {R"({"docId":1,"index":0,"fullWidth":4294967295,"x":0,"y":0,"width":100000,"height":8})", 16384, 8},
   };
   for (const Case& c : cases) {
@@ -77,10 +79,11 @@ TEST_F(RenderCommands, RegionsKeepTheirSizeWhereverTheyLie) {
     EXPECT_EQ(p.height, c.height) << c.args;
   }
   // Far outside the page image nothing is drawn, and nothing old shows.
-  const Picture outside =
-      picture("render_region", R"({"docId":1,"index":0,"fullWidth":0,"x":-2147483648,"y":0,"width":64,"height":32})");
+  const Picture outside = picture(
+      "render_region", R"({"docId":1,"index":0,"fullWidth":0,"x":-2147483648,"y":0,"width":64,"height":32})");
   ASSERT_TRUE(outside.pixels);
-  EXPECT_TRUE(std::all_of(outside.pixels, outside.pixels + 64 * 32 * 4, [](std::uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(outside.pixels, outside.pixels + 64 * 32 * 4, [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST_F(RenderCommands, FaultsAreAnsweredNeverRendered) {
@@ -97,24 +100,30 @@ TEST_F(RenderCommands, FaultsAreAnsweredNeverRendered) {
       {"render_page", R"({"docId":2,"index":0,"width":100})",
        R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 2 уже закрыт"})"},
       {"render_page", R"({"docId":1,"index":1.5,"width":100})",
-       "rejected: invalid args `index` for command `render_page`: invalid type: floating point `1.5`, expected u32"},
+       "rejected: invalid args `index` for command `render_page`: invalid type: floating point `1.5`, "
+       "expected u32"},
       {"render_region", R"({"docId":1,"index":0,"fullWidth":10,"x":"3","y":0,"width":1,"height":1})",
        "rejected: invalid args `x` for command `render_region`: invalid type: string \"3\", expected i32"},
       {"render_region", R"({"docId":1,"index":0,"fullWidth":10,"x":10.5,"y":0,"width":1,"height":1})",
-       "rejected: invalid args `x` for command `render_region`: invalid type: floating point `10.5`, expected i32"},
+       "rejected: invalid args `x` for command `render_region`: invalid type: floating point `10.5`, "
+       "expected i32"},
       {"render_region", R"({"docId":1,"index":0,"fullWidth":10,"x":0,"y":-2147483649,"width":1,"height":1})",
-       "rejected: invalid args `y` for command `render_region`: invalid value: integer `-2147483649`, expected i32"},
+       "rejected: invalid args `y` for command `render_region`: invalid value: integer `-2147483649`, "
+       "expected i32"},
       {"render_region", R"({"docId":1,"index":0,"fullWidth":10,"x":0,"y":0,"width":-5,"height":1})",
-       "rejected: invalid args `width` for command `render_region`: invalid value: integer `-5`, expected u32"},
+       "rejected: invalid args `width` for command `render_region`: invalid value: integer `-5`, expected "
+       "u32"},
       {"render_region", R"({"docId":1,"index":0,"fullWidth":10,"x":0,"y":0,"width":5})",
-       "rejected: invalid args `height` for command `render_region`: command render_region missing required key "
+       "rejected: invalid args `height` for command `render_region`: command render_region missing required "
+       "key "
        "height"},
   };
   for (const Case& c : cases) EXPECT_EQ(backend.run(c.command, c.args), c.answer) << c.args;
 
   EXPECT_EQ(backend.run("close_document", R"({"docId":1})"), "ok: true");
-  EXPECT_EQ(backend.run("render_page", R"({"docId":1,"index":0,"width":100})"),
-            R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 1 уже закрыт"})");
+  EXPECT_EQ(
+      backend.run("render_page", R"({"docId":1,"index":0,"width":100})"),
+      R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 1 уже закрыт"})");
 }
 
 }  // namespace

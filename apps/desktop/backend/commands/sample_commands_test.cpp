@@ -42,9 +42,10 @@ TEST_F(SampleCommands, OpenBlankAnswersTheDocumentInfo) {
   std::uint32_t id = 0;
   for (const auto& c : cases) {
     const std::size_t byte_len = pdf::blank_document(c.width, c.height).size();
-    EXPECT_EQ(backend.run("open_blank", c.args),
-              fmt::format(R"(ok: {{"docId":{},"info":{{"label":"Новый.pdf","byteLen":{},"pageCount":1,{}}}}})",
-                          ++id, byte_len, first_page(c.width_json, c.height_json)))
+    EXPECT_EQ(
+        backend.run("open_blank", c.args),
+        fmt::format(R"(ok: {{"docId":{},"info":{{"label":"Новый.pdf","byteLen":{},"pageCount":1,{}}}}})",
+                    ++id, byte_len, first_page(c.width_json, c.height_json)))
         << c.args;
   }
   auto registry = backend.state.registry.lock();
@@ -65,7 +66,8 @@ TEST_F(SampleCommands, OpenSampleTwiceGivesTwoDocumentsOfOneFile) {
   const std::string first = backend.run("open_sample");
   const std::string second = backend.run("open_sample");
   ASSERT_EQ(first.rfind(R"(ok: {"docId":1,"info":{"label":"Tavorin-пример.pdf","byteLen":)", 0), 0u) << first;
-  ASSERT_EQ(second.rfind(R"(ok: {"docId":2,"info":{"label":"Tavorin-пример.pdf","byteLen":)", 0), 0u) << second;
+  ASSERT_EQ(second.rfind(R"(ok: {"docId":2,"info":{"label":"Tavorin-пример.pdf","byteLen":)", 0), 0u)
+      << second;
   EXPECT_NE(first.find(R"("pageCount":100,)"), std::string::npos);
 
   auto registry = backend.state.registry.lock();

@@ -17,7 +17,8 @@ Answer list_saved_signatures(AppHandle& app) {
   auto listed = backend::list_saved_signatures(app);
   if (!listed) return error_answer(listed.error());
   std::size_t size = 16;
-  for (const SavedSignature& signature : *listed) size += signature.bytes.size() * 4 + signature.name.size() + 96;
+  for (const SavedSignature& signature : *listed)
+    size += signature.bytes.size() * 4 + signature.name.size() + 96;
   json::JsonWriter writer(size);
   writer.begin_array();
   for (const SavedSignature& signature : *listed) {
@@ -40,14 +41,14 @@ Answer delete_signature_file(AppHandle& app, std::string key) {
 }
 
 const CommandRegistration kSaveSignatureFile{
-    "save_signature_file", make_command(save_signature_file, arg::app, arg::string("key"), arg::string("name"),
-                                        arg::bytes("bytes"), arg::u64("addedAt"))};
+    "save_signature_file", make_command(save_signature_file, arg::app, arg::string("key"),
+                                        arg::string("name"), arg::bytes("bytes"), arg::u64("addedAt"))};
 
 const CommandRegistration kListSavedSignatures{"list_saved_signatures",
                                                make_command(list_saved_signatures, arg::app)};
 
-const CommandRegistration kDeleteSignatureFile{"delete_signature_file",
-                                               make_command(delete_signature_file, arg::app, arg::string("key"))};
+const CommandRegistration kDeleteSignatureFile{
+    "delete_signature_file", make_command(delete_signature_file, arg::app, arg::string("key"))};
 
 }  // namespace
 }  // namespace tavorin::backend

@@ -24,10 +24,11 @@ class SavedSignatures : public ::testing::Test {
   testing::TestBackend backend;
   fs::path library() const { return folders.app_data() / "signatures"; }
 
-  std::string save(std::string_view key, std::string_view name, std::string_view bytes, std::uint64_t added_at) {
-    return backend.run("save_signature_file",
-                       fmt::format(R"({{"key":"{}","name":"{}","bytes":{},"addedAt":{}}})", key, name, bytes,
-                                   added_at));
+  std::string save(std::string_view key, std::string_view name, std::string_view bytes,
+                   std::uint64_t added_at) {
+    return backend.run(
+        "save_signature_file",
+        fmt::format(R"({{"key":"{}","name":"{}","bytes":{},"addedAt":{}}})", key, name, bytes, added_at));
   }
   std::string list() { return backend.run("list_saved_signatures"); }
 };
@@ -78,9 +79,10 @@ TEST_F(SavedSignatures, KeysAreCheckedBeforeAnyPathIsBuilt) {
   const std::string longest(64, 'k');
   EXPECT_EQ(save(longest, "x", "[1]", 1), "ok: null");
   fs::remove_all(folders.root() / "data");
-  const std::string refused = R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: недопустимый ключ подписи"})";
+  const std::string refused =
+      R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: недопустимый ключ подписи"})";
   for (const std::string& key : {std::string(65, 'k'), std::string(), std::string("a.b"), std::string("a b"),
-                                std::string("../x"), std::string("a/b"), std::string("подпись")}) {
+                                 std::string("../x"), std::string("a/b"), std::string("подпись")}) {
     EXPECT_EQ(save(key, "x", "[1]", 1), refused) << key;
     EXPECT_EQ(backend.run("delete_signature_file", fmt::format(R"({{"key":"{}"}})", key)), refused) << key;
   }
@@ -130,7 +132,8 @@ TEST_F(SavedSignatures, SidecarsReadInEitherForm) {
   write_file(library() / "array.json", R"(["Подпись", 5])");
   write_file(library() / "array.png", "A");
   const std::string listed = list();
-  EXPECT_NE(listed.find(R"({"key":"object","name":"x","bytes":[79],"addedAt":5})"), std::string::npos) << listed;
+  EXPECT_NE(listed.find(R"({"key":"object","name":"x","bytes":[79],"addedAt":5})"), std::string::npos)
+      << listed;
   EXPECT_NE(listed.find(R"({"key":"array","name":"Подпись","bytes":[65],"addedAt":5})"), std::string::npos)
       << listed;
 }
@@ -160,9 +163,10 @@ TEST_F(SavedSignatures, AFileThatCannotBeRemovedIsReported) {
 }
 
 TEST_F(SavedSignatures, ArgumentsAreCheckedInOrder) {
-  EXPECT_EQ(backend.run("save_signature_file", R"({"key":"k","name":"n","bytes":[1],"addedAt":-1})"),
-            "rejected: invalid args `addedAt` for command `save_signature_file`: invalid value: integer `-1`, "
-            "expected u64");
+  EXPECT_EQ(
+      backend.run("save_signature_file", R"({"key":"k","name":"n","bytes":[1],"addedAt":-1})"),
+      "rejected: invalid args `addedAt` for command `save_signature_file`: invalid value: integer `-1`, "
+      "expected u64");
   EXPECT_TRUE(backend.run("save_signature_file", R"({"key":"k","bytes":[1],"addedAt":1.5})")
                   .starts_with("rejected: invalid args `name`"));
   EXPECT_TRUE(backend.run("save_signature_file", R"({"key":"k","name":"n","bytes":[256],"addedAt":1})")

@@ -82,7 +82,10 @@ Answer form_fields(AppState& state, std::uint32_t doc_id) {
       }
       out.key("options").begin_array();
       for (const std::string& option : field.options) out.string(option);
-      out.end_array().field("readOnly", field.read_only).field("multiline", field.multiline).key("exportValue");
+      out.end_array()
+          .field("readOnly", field.read_only)
+          .field("multiline", field.multiline)
+          .key("exportValue");
       if (field.export_value) {
         out.string(*field.export_value);
       } else {
@@ -96,10 +99,12 @@ Answer form_fields(AppState& state, std::uint32_t doc_id) {
 }
 
 const CommandRegistration kApplyPlan{
-    "apply_plan", make_command(apply_plan, arg::state, arg::record<pdf::EditPlan>("plan", args::decode_edit_plan),
-                               arg::string("path"))};
+    "apply_plan",
+    make_command(apply_plan, arg::state, arg::record<pdf::EditPlan>("plan", args::decode_edit_plan),
+                 arg::string("path"))};
 
-const CommandRegistration kFormFields{"form_fields", make_command(form_fields, arg::state, arg::u32("docId"))};
+const CommandRegistration kFormFields{"form_fields",
+                                      make_command(form_fields, arg::state, arg::u32("docId"))};
 
 }  // namespace
 }  // namespace tavorin::backend

@@ -28,7 +28,8 @@ std::string plan_args(std::string_view plan, const fs::path& path) {
 class SavingCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(backend_.run("open_document", open_args("pdflatex-4-pages.pdf")).starts_with("ok: {\"docId\":1"));
+    ASSERT_TRUE(
+        backend_.run("open_document", open_args("pdflatex-4-pages.pdf")).starts_with("ok: {\"docId\":1"));
   }
   TestBackend backend_;
   tavorin::testing::TempDir dir_;
@@ -36,8 +37,8 @@ class SavingCommands : public ::testing::Test {
 
 TEST_F(SavingCommands, ApplyPlanAnswersPathSizeAndPageCount) {
   const fs::path out = dir_ / "out.pdf";
-  const std::string answer = backend_.run(
-      "apply_plan", plan_args(R"({"pages": [[1, 0, 0], [1, 1, 90], [1, 3, 0]]})", out));
+  const std::string answer =
+      backend_.run("apply_plan", plan_args(R"({"pages": [[1, 0, 0], [1, 1, 90], [1, 3, 0]]})", out));
   EXPECT_EQ(answer, fmt::format(R"(ok: {{"path":"{}","byteLen":{},"pageCount":3}})", out.string(),
                                 fs::file_size(out)));
   EXPECT_TRUE(backend_.run("open_document", fmt::format(R"({{"path": "{}"}})", out.string()))
@@ -53,7 +54,8 @@ TEST_F(SavingCommands, ApplyPlanFaults) {
       {plan_args(R"({"pages": [[1, 0, 0]], "stamps": null})", out),
        "rejected: invalid args `plan` for command `apply_plan`: invalid type: null, expected a sequence"},
       {R"({"plan": {"pages": [[1, 0, 0]]}})",
-       "rejected: invalid args `path` for command `apply_plan`: command apply_plan missing required key path"},
+       "rejected: invalid args `path` for command `apply_plan`: command apply_plan missing required key "
+       "path"},
       {plan_args(R"({"pages": [[7, 0, 0]]})", out),
        R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 7 уже закрыт"})"},
       {plan_args(R"({"pages": [[1, 0, 0]], "stamps": [[7, 0, 0, 0, 0.2, 0, 1]]})", out),
@@ -81,21 +83,24 @@ TEST_F(SavingCommands, ApplyPlanFaults) {
 TEST(FormFieldsCommand, ListsEveryWidget) {
   TestBackend backend;
   ASSERT_TRUE(backend.run("open_document", open_args("pdflatex-forms.pdf")).starts_with("ok: "));
-  EXPECT_EQ(backend.run("form_fields", R"({"docId": 1})"),
-            R"(ok: [{"name":"Name","required":false,"kind":"text","page":0,"x":182.198,"y":650.66,"width":87.03201,)"
-            R"("height":17.533997,"value":"","options":[],"readOnly":false,"multiline":false,"exportValue":null},)"
-            R"({"name":"Check","required":false,"kind":"checkbox","page":0,"x":183.582,"y":623.163,"width":11.955002,)"
-            R"("height":17.533997,"value":"","options":[],"readOnly":false,"multiline":false,)"
-            R"("exportValue":"Yes"},)"
-            R"({"name":"Submit","required":false,"kind":"pushButton","page":0,"x":153.694,"y":598.703,"width":35.541,)"
-            R"("height":14.497009,"value":null,"options":[],"readOnly":false,"multiline":false,)"
-            R"("exportValue":null}])");
+  EXPECT_EQ(
+      backend.run("form_fields", R"({"docId": 1})"),
+      R"(ok: [{"name":"Name","required":false,"kind":"text","page":0,"x":182.198,"y":650.66,"width":87.03201,)"
+      R"("height":17.533997,"value":"","options":[],"readOnly":false,"multiline":false,"exportValue":null},)"
+      R"({"name":"Check","required":false,"kind":"checkbox","page":0,"x":183.582,"y":623.163,"width":11.955002,)"
+      R"("height":17.533997,"value":"","options":[],"readOnly":false,"multiline":false,)"
+      R"("exportValue":"Yes"},)"
+      R"({"name":"Submit","required":false,"kind":"pushButton","page":0,"x":153.694,"y":598.703,"width":35.541,)"
+      R"("height":14.497009,"value":null,"options":[],"readOnly":false,"multiline":false,)"
+      R"("exportValue":null}])");
   ASSERT_TRUE(backend.run("open_document", open_args("minimal-document.pdf")).starts_with("ok: "));
   EXPECT_EQ(backend.run("form_fields", R"({"docId": 2})"), "ok: []");
-  EXPECT_EQ(backend.run("form_fields", R"({"docId": 3})"),
-            R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 3 уже закрыт"})");
+  EXPECT_EQ(
+      backend.run("form_fields", R"({"docId": 3})"),
+      R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 3 уже закрыт"})");
   EXPECT_EQ(backend.run("form_fields", "{}"),
-            "rejected: invalid args `docId` for command `form_fields`: command form_fields missing required key docId");
+            "rejected: invalid args `docId` for command `form_fields`: command form_fields missing required "
+            "key docId");
 }
 
 }  // namespace

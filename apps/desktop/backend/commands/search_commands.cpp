@@ -23,7 +23,9 @@ Answer search_text(AppState& state, std::uint32_t doc_id, std::string query, pdf
                    std::uint64_t limit) {
   return query_open_document(
       state, doc_id,
-      [&](pdf::OwnedDocument& document) { return pdf::search_document_text(document, query, options, limit); },
+      [&](pdf::OwnedDocument& document) {
+        return pdf::search_document_text(document, query, options, limit);
+      },
       [](const std::vector<pdf::SearchHit>& hits) -> Answer {
         json::JsonWriter out(160 * hits.size() + 2);
         out.begin_array();

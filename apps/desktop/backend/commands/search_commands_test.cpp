@@ -15,16 +15,17 @@ class SearchCommand : public ::testing::Test {
     ASSERT_TRUE(backend.run("open_document", fmt::format(R"({{"path":"{}"}})", path)).starts_with("ok: "));
   }
   std::string search(std::string_view query, std::string_view options, std::string_view limit) {
-    return backend.run("search_text", fmt::format(R"({{"docId":1,"query":"{}","options":{},"limit":{}}})", query,
-                                                  options, limit));
+    return backend.run("search_text", fmt::format(R"({{"docId":1,"query":"{}","options":{},"limit":{}}})",
+                                                  query, options, limit));
   }
   TestBackend backend;
 };
 
 TEST_F(SearchCommand, HitsInPageOrderWithRectanglesAndContext) {
-  EXPECT_EQ(search("the", R"([false,true])", "1"),
-            R"(ok: [{"page":0,"x":122.411026,"y":692.4359,"width":14.607285,"height":7.6799927,)"
-            R"("context":"… like this gives you information about the selected font, how the letters are writ…"}])");
+  EXPECT_EQ(
+      search("the", R"([false,true])", "1"),
+      R"(ok: [{"page":0,"x":122.411026,"y":692.4359,"width":14.607285,"height":7.6799927,)"
+      R"("context":"… like this gives you information about the selected font, how the letters are writ…"}])");
   // Both forms of the options, and the limit cutting the list.
   EXPECT_EQ(search("the", R"({"wholeWord":true,"matchCase":false,"other":1})", "1"),
             search("the", R"([false,true])", "1"));
@@ -39,7 +40,8 @@ TEST_F(SearchCommand, MalformedArgumentsAreRejected) {
   };
   const Case cases[] = {
       {R"({"matchCase":true})", "5", "options", "missing field `wholeWord`"},
-      {R"({"matchCase":1,"wholeWord":true})", "5", "options", "invalid type: integer `1`, expected a boolean"},
+      {R"({"matchCase":1,"wholeWord":true})", "5", "options",
+       "invalid type: integer `1`, expected a boolean"},
       {R"([true])", "5", "options", "invalid length 1, expected struct SearchOptions with 2 elements"},
       {R"([true,false,true])", "5", "options", "invalid length 3, expected fewer elements in array"},
       {R"("yes")", "5", "options", "invalid type: string \"yes\", expected struct SearchOptions"},

@@ -9,7 +9,8 @@ namespace {
 
 // The extraction holds no lock; the set's mutex is taken to store the entry
 // and kept while the answer is written from it, so the pixels are not copied.
-Answer add_signature(AppState& state, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) {
+Answer add_signature(AppState& state, std::uint32_t width, std::uint32_t height,
+                     std::vector<std::uint8_t> rgba) {
   auto extracted = pdf::extract_signature(width, height, std::move(rgba));
   if (!extracted) return error_answer(extracted.error());
   auto signatures = state.signatures.lock();

@@ -21,7 +21,8 @@ std::string stroke_picture_json() {
 TEST(SignatureCommands, AddSignatureAnswersTheCutOutInk) {
   testing::TestBackend backend;
   const std::string answer = backend.run("add_signature", stroke_picture_json());
-  ASSERT_TRUE(answer.starts_with(R"(ok: {"id":0,"width":20,"height":1,"inkCoverage":1.0,"rgba":[16,24,48,255,)"))
+  ASSERT_TRUE(
+      answer.starts_with(R"(ok: {"id":0,"width":20,"height":1,"inkCoverage":1.0,"rgba":[16,24,48,255,)"))
       << answer.substr(0, 200);
   EXPECT_TRUE(answer.ends_with("16,24,48,255]}"));
   EXPECT_TRUE(backend.run("add_signature", stroke_picture_json()).starts_with(R"(ok: {"id":1,)"));

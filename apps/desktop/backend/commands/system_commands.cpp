@@ -43,13 +43,15 @@ constexpr std::string_view kSelftestFile = "tavorin-selftest.pdf";
 bool plain_pdf_name(std::string_view name) {
   if (name.empty() || name.size() > 64 || name.front() == '.' || !name.ends_with(".pdf")) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
   });
 }
 
 Answer write_temp_pdf(std::vector<std::uint8_t> bytes, std::optional<std::string> name) {
   const std::string file = name.value_or(std::string(kSelftestFile));
-  if (!plain_pdf_name(file)) return error_answer(pdf::CoreError::malformed("недопустимое имя файла самодиагностики: " + file));
+  if (!plain_pdf_name(file))
+    return error_answer(pdf::CoreError::malformed("недопустимое имя файла самодиагностики: " + file));
   auto folder = platform::private_temp_dir();
   if (!folder) return error_answer(pdf::CoreError::io_text(folder.error()));
   const std::filesystem::path path = *folder / file;
@@ -73,9 +75,10 @@ Answer write_diagnostic(AppHandle& app, std::string line) {
   return JsonAnswer{json_string(text::utf8_lossy(written->native()))};
 }
 
-const CommandRegistration kTakePendingFiles{"take_pending_files", make_command(take_pending_files, arg::queue)};
-const CommandRegistration kWriteTempPdf{"write_temp_pdf",
-                                        make_command(write_temp_pdf, arg::bytes("bytes"), arg::optional_string("name"))};
+const CommandRegistration kTakePendingFiles{"take_pending_files",
+                                            make_command(take_pending_files, arg::queue)};
+const CommandRegistration kWriteTempPdf{
+    "write_temp_pdf", make_command(write_temp_pdf, arg::bytes("bytes"), arg::optional_string("name"))};
 const CommandRegistration kSelftestEnabled{"selftest_enabled", make_command(selftest_enabled)};
 const CommandRegistration kWriteDiagnostic{"write_diagnostic",
                                            make_command(write_diagnostic, arg::app, arg::string("line"))};

@@ -83,8 +83,9 @@ TEST_F(WriteDiagnostic, TheLogIsTheUsersAlone) {
 
 TEST_F(WriteDiagnostic, EveryCallWritesExactlyOneLine) {
   // A caller must not make its text look like lines the application wrote.
-  backend.run("write_diagnostic",
-              R"({"line":"версия: 1\n--- запуск приложения ---\r\nобновление: готово\u2028x\u2029y\u0085z\u000bw\u000cv"})");
+  backend.run(
+      "write_diagnostic",
+      R"({"line":"версия: 1\n--- запуск приложения ---\r\nобновление: готово\u2028x\u2029y\u0085z\u000bw\u000cv"})");
   backend.run("write_diagnostic", R"({"line":"C:\\path\\n not a break"})");
   EXPECT_EQ(read_file(log),
             "версия: 1\\n--- запуск приложения ---\\r\\nобновление: готово x y z w v\n"
@@ -121,8 +122,9 @@ TEST(WriteDiagnosticWithoutHome, AnswersThatTheDataFolderIsUnknown) {
   testing::ScopedEnv home("HOME", std::nullopt);
   testing::ScopedAccountHome account(std::nullopt);
   testing::TestBackend backend;
-  EXPECT_EQ(backend.run("write_diagnostic", R"({"line":"x"})"),
-            R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: не найден каталог данных: unknown path"})");
+  EXPECT_EQ(
+      backend.run("write_diagnostic", R"({"line":"x"})"),
+      R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: не найден каталог данных: unknown path"})");
 }
 
 class WriteTempPdf : public ::testing::Test {
@@ -148,7 +150,8 @@ TEST_F(WriteTempPdf, WritesTheBytesIntoThePrivateFolderAndReplacesThemNextTime) 
 TEST_F(WriteTempPdf, AFurtherDocumentGetsAFileOfItsOwn) {
   backend.run("write_temp_pdf", R"({"bytes":[65]})");
   const fs::path second = file.parent_path() / "tavorin-selftest-b.pdf";
-  EXPECT_EQ(backend.run("write_temp_pdf", R"({"bytes":[66],"name":"tavorin-selftest-b.pdf"})"), "ok: " + quoted(second));
+  EXPECT_EQ(backend.run("write_temp_pdf", R"({"bytes":[66],"name":"tavorin-selftest-b.pdf"})"),
+            "ok: " + quoted(second));
   EXPECT_EQ(read_file(file), "A");
   EXPECT_EQ(read_file(second), "B");
   EXPECT_EQ(backend.run("write_temp_pdf", R"({"bytes":[67],"name":null})"), "ok: " + quoted(file));

@@ -31,9 +31,9 @@ Answer retype_text(AppState& state, std::uint32_t doc_id, std::uint32_t page_ind
 auto font_input(std::string_view key) { return arg::record<pdf::TextFont>(key, args::decode_font_input); }
 
 const CommandRegistration kAddText{
-    "add_text", make_command(add_text, arg::state, arg::u32("docId"), arg::u32("pageIndex"), arg::string("text"),
-                             font_input("font"), arg::f32("sizePt"), arg::f32("x"), arg::f32("y"),
-                             arg::color("color"))};
+    "add_text",
+    make_command(add_text, arg::state, arg::u32("docId"), arg::u32("pageIndex"), arg::string("text"),
+                 font_input("font"), arg::f32("sizePt"), arg::f32("x"), arg::f32("y"), arg::color("color"))};
 const CommandRegistration kRetypeText{
     "retype_text", make_command(retype_text, arg::state, arg::u32("docId"), arg::u32("pageIndex"),
                                 arg::u32("object"), arg::string("text"), font_input("font"))};

@@ -29,8 +29,11 @@ class TextCommands : public ::testing::Test {
   }
   std::string add_text(const std::string& text, const std::string& font, const std::string& color = "[0,0,0]",
                        std::uint32_t page = 0, const std::string& size = "12") {
-    return backend.run("add_text", fmt::format(R"({{"docId":{},"pageIndex":{},"text":"{}","font":{},"sizePt":{},"x":72,"y":700,"color":{}}})",
-                                               doc_id, page, text, font, size, color));
+    return backend.run(
+        "add_text",
+        fmt::format(
+            R"({{"docId":{},"pageIndex":{},"text":"{}","font":{},"sizePt":{},"x":72,"y":700,"color":{}}})",
+            doc_id, page, text, font, size, color));
   }
   testing::TestBackend backend;
   std::uint32_t doc_id = 0;
@@ -40,24 +43,32 @@ class TextCommands : public ::testing::Test {
 TEST_F(TextCommands, AddTextAnswersTheIndexOfEachNewObject) {
   EXPECT_EQ(add_text("Привет", dejavu), "ok: 0");
   EXPECT_EQ(add_text("мир", dejavu, "[255,0,0]"), "ok: 1");
-  EXPECT_EQ(backend.run("retype_text", fmt::format(R"({{"docId":{},"pageIndex":0,"object":0,"text":"Пока","font":{}}})",
-                                                   doc_id, dejavu)),
+  EXPECT_EQ(backend.run("retype_text",
+                        fmt::format(R"({{"docId":{},"pageIndex":0,"object":0,"text":"Пока","font":{}}})",
+                                    doc_id, dejavu)),
             "ok: 2");
 }
 
 TEST_F(TextCommands, ArgumentsThatDoNotDecodeAreRejectedBeforeTheBody) {
   EXPECT_EQ(add_text("a", dejavu, "[255,0]"),
-            "rejected: invalid args `color` for command `add_text`: invalid length 2, expected an array of length 3");
-  EXPECT_TRUE(add_text("a", dejavu, "[256,0,0]").starts_with("rejected: invalid args `color` for command `add_text`: invalid value"));
+            "rejected: invalid args `color` for command `add_text`: invalid length 2, expected an array of "
+            "length 3");
+  EXPECT_TRUE(add_text("a", dejavu, "[256,0,0]")
+                  .starts_with("rejected: invalid args `color` for command `add_text`: invalid value"));
   EXPECT_EQ(add_text("a", R"({"name":"F"})"),
             "rejected: invalid args `font` for command `add_text`: missing field `bytes`");
   EXPECT_EQ(add_text("a", R"("F")"),
-            "rejected: invalid args `font` for command `add_text`: invalid type: string \"F\", expected struct FontInput");
+            "rejected: invalid args `font` for command `add_text`: invalid type: string \"F\", expected "
+            "struct FontInput");
   EXPECT_EQ(add_text("a", R"(["F"])"),
-            "rejected: invalid args `font` for command `add_text`: invalid length 1, expected struct FontInput with 2 elements");
-  EXPECT_EQ(add_text("a", dejavu, "[0,0,0]", 0, "\"12\""),
-            "rejected: invalid args `sizePt` for command `add_text`: invalid type: string \"12\", expected f32");
-  EXPECT_TRUE(backend.run("retype_text", fmt::format(R"({{"docId":{},"pageIndex":0,"text":"a","font":{}}})", doc_id, dejavu))
+            "rejected: invalid args `font` for command `add_text`: invalid length 1, expected struct "
+            "FontInput with 2 elements");
+  EXPECT_EQ(
+      add_text("a", dejavu, "[0,0,0]", 0, "\"12\""),
+      "rejected: invalid args `sizePt` for command `add_text`: invalid type: string \"12\", expected f32");
+  EXPECT_TRUE(backend
+                  .run("retype_text",
+                       fmt::format(R"({{"docId":{},"pageIndex":0,"text":"a","font":{}}})", doc_id, dejavu))
                   .starts_with("rejected: invalid args `object` for command `retype_text`"));
 }
 
@@ -68,8 +79,11 @@ TEST_F(TextCommands, BodyFailuresAnswerTheErrorObject) {
             R"(error: {"code":"malformed","message":")" + kMalformed + R"(файл шрифта «Пустой» пуст"})");
   EXPECT_EQ(add_text("a", dejavu, "[0,0,0]", 5),
             R"x(error: {"code":"no_such_page","message":"страница 5 не существует (в документе 1)"})x");
-  EXPECT_EQ(backend.run("add_text", R"({"docId":99,"pageIndex":0,"text":"a","font":{"name":"F","bytes":[1]},"sizePt":1,"x":0,"y":0,"color":[0,0,0]})"),
-            R"(error: {"code":"malformed","message":")" + kMalformed + R"(документ 99 уже закрыт"})");
+  EXPECT_EQ(
+      backend.run(
+          "add_text",
+          R"({"docId":99,"pageIndex":0,"text":"a","font":{"name":"F","bytes":[1]},"sizePt":1,"x":0,"y":0,"color":[0,0,0]})"),
+      R"(error: {"code":"malformed","message":")" + kMalformed + R"(документ 99 уже закрыт"})");
 }
 
 }  // namespace

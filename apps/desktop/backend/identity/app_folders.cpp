@@ -10,8 +10,7 @@ namespace {
 
 // An XDG base folder: the variable when it holds an absolute path (the XDG
 // rule: relative values are ignored), else the home folder joined with the fallback.
-std::expected<std::filesystem::path, std::string> xdg_dir(const char* variable,
-                                                          const char* home_relative) {
+std::expected<std::filesystem::path, std::string> xdg_dir(const char* variable, const char* home_relative) {
   if (const char* value = std::getenv(variable); value && value[0] == '/') {
     return std::filesystem::path(value);
   }

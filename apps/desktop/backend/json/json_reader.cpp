@@ -115,8 +115,8 @@ class Reader {
     if (result.ec == std::errc::result_out_of_range) {
       const std::string_view digits(start, static_cast<std::size_t>(p_ - start));
       const std::size_t exponent = digits.find_first_of("eE");
-      const bool tiny = exponent != std::string_view::npos && exponent + 1 < digits.size() &&
-                        digits[exponent + 1] == '-';
+      const bool tiny =
+          exponent != std::string_view::npos && exponent + 1 < digits.size() && digits[exponent + 1] == '-';
       value = tiny ? (negative ? -0.0 : 0.0) : (negative ? -HUGE_VAL : HUGE_VAL);
     }
     out = JsonValue(value);
@@ -209,7 +209,8 @@ class Reader {
           char32_t code = unit;
           if (unit >= 0xD800 && unit <= 0xDBFF) {
             unsigned low;
-            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return fail("lone surrogate in string"), false;
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
+              return fail("lone surrogate in string"), false;
             p_ += 2;
             if (!read_hex4(low)) return false;
             if (low < 0xDC00 || low > 0xDFFF) return fail("lone surrogate in string"), false;

@@ -80,10 +80,10 @@ TEST(JsonReader, StringsDecodeEscapesAndKeepUtf8) {
 
 TEST(JsonReader, MalformedTextIsAnErrorNotACrash) {
   const char* cases[] = {
-      "",          "{",          "[1,",       "[1 2]",        "{\"a\" 1}",       "{\"a\":}",
-      "{a:1}",     "01",         "1.",        ".5",           "-",               "+1",
-      "tru",       "nul",        "\"abc",     "\"\\x\"",      "\"\\ud800\"",     "\"\\udc00x\"",
-      "[1]x",      "\"\x01\"",   "\"\xFF\"",  "\"\xC0\xAF\"", "{\"a\":1,}",      "[,1]",
+      "",      "{",        "[1,",      "[1 2]",        "{\"a\" 1}",   "{\"a\":}",
+      "{a:1}", "01",       "1.",       ".5",           "-",           "+1",
+      "tru",   "nul",      "\"abc",    "\"\\x\"",      "\"\\ud800\"", "\"\\udc00x\"",
+      "[1]x",  "\"\x01\"", "\"\xFF\"", "\"\xC0\xAF\"", "{\"a\":1,}",  "[,1]",
   };
   for (const char* text : cases) {
     EXPECT_FALSE(read_json(text).has_value()) << text;

@@ -63,8 +63,8 @@ class JsonValue {
   }
 
  private:
-  std::variant<std::monostate, bool, std::uint64_t, NegativeInt, double, std::string, JsonArray,
-               JsonBytes, JsonObject>
+  std::variant<std::monostate, bool, std::uint64_t, NegativeInt, double, std::string, JsonArray, JsonBytes,
+               JsonObject>
       data_;
 };
 

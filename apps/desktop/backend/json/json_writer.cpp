@@ -21,13 +21,11 @@ std::string json_number(F value) {
   if (!std::isfinite(value)) return "null";
   if (value != std::trunc(value)) return shortest(value);
   char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
   const std::string_view text(buffer, result.ptr);
   const auto e = text.find('e');
   int exponent = 0;
-  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
-                  exponent);
+  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
   std::string out;
   for (const char c : text.substr(0, e)) {
     if (c != '.') out += c;

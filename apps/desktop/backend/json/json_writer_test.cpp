@@ -16,8 +16,13 @@ TEST(JsonWriter, FloatsInTheirShortestFormThatReadsBack) {
     const char* text;
   };
   const Case cases[] = {
-      {595.0f, "595.0"},  {841.89f, "841.89"}, {0.1f, "0.1"},  {-2.5f, "-2.5"},
-      {0.0f, "0.0"},      {1e-7f, "1e-07"},    {-0.0f, "-0.0"},
+      {595.0f, "595.0"},
+      {841.89f, "841.89"},
+      {0.1f, "0.1"},
+      {-2.5f, "-2.5"},
+      {0.0f, "0.0"},
+      {1e-7f, "1e-07"},
+      {-0.0f, "-0.0"},
       // Integral values are never written in exponent form.
       {100000.0f, "100000.0"},
       {-1e6f, "-1000000.0"},

@@ -72,7 +72,8 @@ bool is_signature_key(std::string_view key) {
 
 std::expected<fs::path, pdf::CoreError> signatures_dir(const AppHandle& app) {
   auto base = app.app_data_dir();
-  if (!base) return std::unexpected(pdf::CoreError::malformed("не найден каталог данных приложения: unknown path"));
+  if (!base)
+    return std::unexpected(pdf::CoreError::malformed("не найден каталог данных приложения: unknown path"));
   const fs::path folder = *base / platform::kSavedSignaturesFolderName;
   if (auto created = platform::create_private_dirs(folder); !created) {
     return std::unexpected(pdf::CoreError::io(created.error()));
@@ -88,7 +89,10 @@ std::expected<fs::path, pdf::CoreError> signatures_dir(const AppHandle& app) {
 
 std::string signature_meta_json(const SignatureMeta& meta) {
   json::JsonWriter writer;
-  writer.begin_object().field("name", std::string_view(meta.name)).field("addedAt", meta.added_at).end_object();
+  writer.begin_object()
+      .field("name", std::string_view(meta.name))
+      .field("addedAt", meta.added_at)
+      .end_object();
   return writer.take();
 }
 
@@ -157,7 +161,8 @@ std::expected<void, pdf::CoreError> delete_signature_file(const AppHandle& app, 
   for (const char* extension : {".png", ".json"}) {
     std::error_code error;
     fs::remove(file_of(*folder, key, extension), error);
-    if (error && error != std::errc::no_such_file_or_directory) return std::unexpected(pdf::CoreError::io(error));
+    if (error && error != std::errc::no_such_file_or_directory)
+      return std::unexpected(pdf::CoreError::io(error));
   }
   return {};
 }

@@ -5,9 +5,9 @@
 namespace tavorin::backend {
 
 std::string command_error_to_json(const pdf::CommandError& error) {
-  static constexpr const char* kCodes[] = {"io",           "password_required", "malformed",
-                                           "no_transparency", "no_such_page",   "engine_init",
-                                           "pdfium",       "cancelled",         "unsupported"};
+  static constexpr const char* kCodes[] = {
+      "io",     "password_required", "malformed",  "no_transparency", "no_such_page", "engine_init",
+      "pdfium", "cancelled",         "unsupported"};
   const char* code = error.kind < std::size(kCodes) ? kCodes[error.kind] : "io";
   json::JsonWriter out;
   out.begin_object().field("code", std::string_view(code)).field("message", std::string_view(error.message));

@@ -8,15 +8,24 @@ namespace tavorin::backend {
 
 std::span<const std::string_view> known_command_names() {
   static constexpr std::string_view kNames[] = {
-      "add_image",         "add_signature",       "add_text",           "apply_plan",
-      "close_document",    "delete_signature_file", "document_fonts",   "document_meta",
-      "document_outline",  "document_signatures", "edit_object",        "font_repertoire",
-      "form_fields",       "image_to_pdf",        "list_objects",       "list_saved_signatures",
-      "list_system_fonts", "load_font",           "missing_glyphs",     "object_info",
-      "open_blank",        "open_document",       "open_external",      "open_sample",
-      "page_links",        "page_text",           "redaction_blocked",  "remove_signature",
-      "render_page",       "render_region",       "retype_text",        "save_signature_file",
-      "search_text",       "selftest_enabled",    "take_pending_files", "write_diagnostic",
+      "add_image",          "add_signature",
+      "add_text",           "apply_plan",
+      "close_document",     "delete_signature_file",
+      "document_fonts",     "document_meta",
+      "document_outline",   "document_signatures",
+      "edit_object",        "font_repertoire",
+      "form_fields",        "image_to_pdf",
+      "list_objects",       "list_saved_signatures",
+      "list_system_fonts",  "load_font",
+      "missing_glyphs",     "object_info",
+      "open_blank",         "open_document",
+      "open_external",      "open_sample",
+      "page_links",         "page_text",
+      "redaction_blocked",  "remove_signature",
+      "render_page",        "render_region",
+      "retype_text",        "save_signature_file",
+      "search_text",        "selftest_enabled",
+      "take_pending_files", "write_diagnostic",
       "write_temp_pdf",
   };
   return kNames;

@@ -27,9 +27,7 @@ struct Invocation {
 
   bool bytes_payload() const { return args == nullptr; }
   // The value under `key`, or null when absent or the arguments are no object.
-  json::JsonValue* find(std::string_view key) const {
-    return args ? args->find(key) : nullptr;
-  }
+  json::JsonValue* find(std::string_view key) const { return args ? args->find(key) : nullptr; }
 };
 
 }  // namespace tavorin::backend

@@ -20,12 +20,14 @@ TEST(InvokeHandler, ArgumentFaultsAreRejectedBeforeTheBodyRuns) {
   };
   const Case cases[] = {
       {"close_document", R"({"docId": "1"})",
-       "rejected: invalid args `docId` for command `close_document`: invalid type: string \"1\", expected u32"},
+       "rejected: invalid args `docId` for command `close_document`: invalid type: string \"1\", expected "
+       "u32"},
       {"close_document", R"({"docId": 4294967296})",
        "rejected: invalid args `docId` for command `close_document`: invalid value: integer `4294967296`, "
        "expected u32"},
       {"close_document", R"({"docId": -1})",
-       "rejected: invalid args `docId` for command `close_document`: invalid value: integer `-1`, expected u32"},
+       "rejected: invalid args `docId` for command `close_document`: invalid value: integer `-1`, expected "
+       "u32"},
       {"close_document", R"({"docId": 1.0})",
        "rejected: invalid args `docId` for command `close_document`: invalid type: floating point `1.0`, "
        "expected u32"},
@@ -38,7 +40,8 @@ TEST(InvokeHandler, ArgumentFaultsAreRejectedBeforeTheBodyRuns) {
        "rejected: invalid args `docId` for command `close_document`: command close_document missing required "
        "key docId"},
       {"open_document", R"({"path": 7})",
-       "rejected: invalid args `path` for command `open_document`: invalid type: integer `7`, expected a string"},
+       "rejected: invalid args `path` for command `open_document`: invalid type: integer `7`, expected a "
+       "string"},
       {"open_document", R"({"path": "x", "password": 5})",
        "rejected: invalid args `password` for command `open_document`: invalid type: integer `5`, expected a "
        "string"},
@@ -56,22 +59,25 @@ TEST(InvokeHandler, ArgumentFaultsAreRejectedBeforeTheBodyRuns) {
 TEST(InvokeHandler, BadBodiesAreRejectionsNeverCrashes) {
   TestBackend backend;
   for (const std::string& body : {std::string("{"), std::string("nonsense"), std::string(500000, '['),
-                                 std::string("{\"docId\": 1} trailing")}) {
-    EXPECT_TRUE(backend.run("close_document", body).starts_with("rejected: invalid JSON for command")) << body.substr(0, 20);
+                                  std::string("{\"docId\": 1} trailing")}) {
+    EXPECT_TRUE(backend.run("close_document", body).starts_with("rejected: invalid JSON for command"))
+        << body.substr(0, 20);
   }
   // A raw byte body names the first key the command reads.
   Answer answer = invoke_handler("close_document", Payload::raw_bytes(), backend.context);
   ASSERT_TRUE(std::holds_alternative<Rejection>(answer));
-  EXPECT_EQ(std::get<Rejection>(answer).text,
-            "invalid args `docId` for command `close_document`: command close_document expected a value for key "
-            "docId but the IPC call used a bytes payload");
+  EXPECT_EQ(
+      std::get<Rejection>(answer).text,
+      "invalid args `docId` for command `close_document`: command close_document expected a value for key "
+      "docId but the IPC call used a bytes payload");
 }
 
 TEST(InvokeHandler, UnmanagedStateIsRejected) {
   CommandContext empty;
   Answer answer = invoke_handler("close_document", Payload::text(R"({"docId": 1})"), empty);
   ASSERT_TRUE(std::holds_alternative<Rejection>(answer));
-  EXPECT_EQ(std::get<Rejection>(answer).text, "state not managed for field `state` on command `close_document`");
+  EXPECT_EQ(std::get<Rejection>(answer).text,
+            "state not managed for field `state` on command `close_document`");
 }
 
 TEST(InvokeHandler, OpenAndCloseDocuments) {

@@ -39,8 +39,8 @@ std::string one_log_line(std::string_view text) {
   return line;
 }
 
-std::expected<std::filesystem::path, pdf::CoreError> append_diagnostic_line(const std::filesystem::path& folder,
-                                                                            std::string_view line) {
+std::expected<std::filesystem::path, pdf::CoreError> append_diagnostic_line(
+    const std::filesystem::path& folder, std::string_view line) {
   if (auto created = platform::create_private_dirs(folder); !created) {
     return std::unexpected(pdf::CoreError::io(created.error()));
   }

@@ -25,8 +25,8 @@ std::string one_log_line(std::string_view text);
 // created private with its parents when missing; file created when missing,
 // never truncated; opened and closed within the call). Answers the log's
 // path; a folder, open or write failure is an Io error.
-std::expected<std::filesystem::path, pdf::CoreError> append_diagnostic_line(const std::filesystem::path& folder,
-                                                                            std::string_view line);
+std::expected<std::filesystem::path, pdf::CoreError> append_diagnostic_line(
+    const std::filesystem::path& folder, std::string_view line);
 
 // Self-test mode: TAVORIN_SELFTEST is present in the environment, with any
 // value (the empty one included). Read anew at each call.

@@ -36,7 +36,8 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 std::string_view host_of(std::string_view authority) {
   if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
   if (!authority.empty() && authority[0] == '[') return authority;  // an IPv6 address, kept whole
-  if (const auto colon = authority.find(':'); colon != std::string_view::npos) authority = authority.substr(0, colon);
+  if (const auto colon = authority.find(':'); colon != std::string_view::npos)
+    authority = authority.substr(0, colon);
   return authority;
 }
 
@@ -82,12 +83,14 @@ std::optional<std::string> url_to_path_bytes(std::string_view url) {
   while (true) {
     const auto end = rest.find('/', start);
     bytes += '/';
-    append_decoded(bytes, rest.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    append_decoded(bytes,
+                   rest.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
   // A drive letter as the last segment ("/C:") keeps its root.
-  if (bytes.size() >= 3 && is_alpha(bytes[bytes.size() - 2]) && (bytes.back() == ':' || bytes.back() == '|')) {
+  if (bytes.size() >= 3 && is_alpha(bytes[bytes.size() - 2]) &&
+      (bytes.back() == ':' || bytes.back() == '|')) {
     bytes += '/';
   }
   return bytes;

@@ -45,7 +45,8 @@ void hand_over_files(PendingFileQueue* queue, AppHandle& app, std::span<const st
   if (paths.empty()) return;
   if (queue) {
     auto queued = queue->paths.lock();
-    queued->insert(queued->end(), std::make_move_iterator(paths.begin()), std::make_move_iterator(paths.end()));
+    queued->insert(queued->end(), std::make_move_iterator(paths.begin()),
+                   std::make_move_iterator(paths.end()));
   }
   app.emit(kOpenFilesEvent, "null");
 }

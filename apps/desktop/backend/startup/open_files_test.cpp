@@ -15,8 +15,9 @@ using Paths = std::vector<std::string>;
 
 TEST(HandOverFiles, QueuesPathsInOrderAndAnnouncesThemOnce) {
   testing::TestBackend backend;
-  hand_over_files(&backend.queue, backend.app,
-                  Urls{"file:///home/u/a.pdf", "mailto:x@y", "file:///home/u/b%20c.pdf", "file:///home/u/a.pdf"});
+  hand_over_files(
+      &backend.queue, backend.app,
+      Urls{"file:///home/u/a.pdf", "mailto:x@y", "file:///home/u/b%20c.pdf", "file:///home/u/a.pdf"});
   EXPECT_EQ(*backend.queue.paths.lock(), (Paths{"/home/u/a.pdf", "/home/u/b c.pdf", "/home/u/a.pdf"}));
   EXPECT_EQ(backend.app.events, Paths{"tavorin://open-files null"});
 }
@@ -52,11 +53,14 @@ class NamesThatAreNotUtf8 : public ::testing::Test {
   tavorin::testing::TempDir dir;
   testing::ScopedEnv data{"XDG_DATA_HOME", dir.path().string()};
   testing::TestBackend backend;
-  std::string log() const { return tavorin::testing::read_file(dir / "app.tavorin.desktop" / "diagnostic.log"); }
+  std::string log() const {
+    return tavorin::testing::read_file(dir / "app.tavorin.desktop" / "diagnostic.log");
+  }
 };
 
 TEST_F(NamesThatAreNotUtf8, AHandedOverFileIsToldToThePageAndLogged) {
-  hand_over_files(&backend.queue, backend.app, Urls{"file:///home/u/%D0%BE%FF%FE.pdf", "file:///home/u/ok.pdf"});
+  hand_over_files(&backend.queue, backend.app,
+                  Urls{"file:///home/u/%D0%BE%FF%FE.pdf", "file:///home/u/ok.pdf"});
   EXPECT_EQ(backend.run("take_pending_files"), "ok: [\"/home/u/о\uFFFD\uFFFD.pdf\",\"/home/u/ok.pdf\"]");
   EXPECT_EQ(backend.app.events, Paths{"tavorin://open-files null"});
   EXPECT_EQ(log(), "файл не открыт: в имени есть байты не в кодировке UTF-8: /home/u/о\\xFF\\xFE.pdf\n");
@@ -70,8 +74,8 @@ TEST_F(NamesThatAreNotUtf8, AFileNamedOnTheCommandLineIsToldToThePageAndLogged) 
   EXPECT_EQ(files, std::vector<std::string>{bad});
   queue_startup_files(backend.queue, backend.app, files);
   EXPECT_EQ(backend.run("take_pending_files"), "ok: [\"" + (dir / "plan\uFFFD.pdf").string() + "\"]");
-  EXPECT_EQ(log(), "файл не открыт: в имени есть байты не в кодировке UTF-8: " + (dir / "plan\\xE9.pdf").string() +
-                       "\n");
+  EXPECT_EQ(log(), "файл не открыт: в имени есть байты не в кодировке UTF-8: " +
+                       (dir / "plan\\xE9.pdf").string() + "\n");
 }
 
 }  // namespace

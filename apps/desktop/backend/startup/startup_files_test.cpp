@@ -22,17 +22,18 @@ TEST(StartupFileArgs, KeepsRegularFilesInOrderAndNothingElse) {
       pdf.string(),
       "--automation",
       "-psn_0_1234",
-      dash.string(),                         // an absolute path beginning with "/" is no option
+      dash.string(),  // an absolute path beginning with "/" is no option
       (dir / "missing.pdf").string(),
       (dir / "folder.pdf").string(),
-      (dir / "link.pdf").string(),           // queued under the link's own path
+      (dir / "link.pdf").string(),  // queued under the link's own path
       (dir / "dangling.pdf").string(),
       "",
-      pdf.string(),                          // named twice, queued twice
-      std::string("/tmp/\xFF\xFE.pdf"),      // not UTF-8, and missing
+      pdf.string(),                      // named twice, queued twice
+      std::string("/tmp/\xFF\xFE.pdf"),  // not UTF-8, and missing
   };
-  EXPECT_EQ(startup_file_args(arguments),
-            (std::vector<std::string>{pdf.string(), dash.string(), (dir / "link.pdf").string(), pdf.string()}));
+  EXPECT_EQ(
+      startup_file_args(arguments),
+      (std::vector<std::string>{pdf.string(), dash.string(), (dir / "link.pdf").string(), pdf.string()}));
 }
 
 TEST(StartupFileArgs, RelativePathsStayAsGiven) {

@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
     const json::JsonValue* command = request ? request->find("cmd") : nullptr;
     if (!command || command->kind() != json::JsonKind::String) {
       json::JsonWriter out;
-      out.begin_object().field("rejected", std::string_view("a request line is {\"cmd\": NAME, \"args\": OBJECT}"));
+      out.begin_object().field("rejected",
+                               std::string_view("a request line is {\"cmd\": NAME, \"args\": OBJECT}"));
       out.end_object();
       std::cout << out.text() << std::endl;
       continue;
@@ -113,9 +114,10 @@ int main(int argc, char** argv) {
     json::JsonValue no_args{json::JsonObject{}};
     json::JsonValue* args = request->find("args");
     const auto start = std::chrono::steady_clock::now();
-    backend::Answer answer =
-        backend::invoke_handler(command->as_string(), backend::Payload::value(args ? *args : no_args), context);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    backend::Answer answer = backend::invoke_handler(
+        command->as_string(), backend::Payload::value(args ? *args : no_args), context);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::cout << answer_line(answer, request_number, options, ms) << std::endl;
   }
   // The application ends without closing documents; so does the runner.

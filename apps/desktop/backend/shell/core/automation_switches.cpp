@@ -26,7 +26,8 @@ AutomationSwitches read_automation_switches(const std::vector<std::string>& argu
     if (auto path = value_of(argument, "--automation-print-to")) switches.print_to = std::move(path);
     if (argument == "--automation-print-drawn") switches.print_drawn = true;
     if (auto path = value_of(argument, "--automation-open")) switches.open_files.push_back(std::move(*path));
-    if (auto url = value_of(argument, "--automation-update-endpoint")) switches.update_endpoint = std::move(url);
+    if (auto url = value_of(argument, "--automation-update-endpoint"))
+      switches.update_endpoint = std::move(url);
     if (auto path = value_of(argument, "--automation-update-ca")) switches.update_ca = std::move(path);
     if (auto key = value_of(argument, "--automation-update-key")) switches.update_key = std::move(key);
   }

@@ -15,8 +15,8 @@ TEST(BoundedText, ShortTextsStayAndLongOnesEndInAnEllipsis) {
   EXPECT_EQ(bounded_text("", 5), "");
   EXPECT_EQ(bounded_text("abcde", 5), "abcde");
   EXPECT_EQ(bounded_text("abcdef", 5), "abcd…");
-  EXPECT_EQ(bounded_text("ёжик", 4), "ёжик");          // 8 bytes, 4 characters
-  EXPECT_EQ(bounded_text("ёжики", 4), "ёжи…");         // cut between characters, never inside one
+  EXPECT_EQ(bounded_text("ёжик", 4), "ёжик");   // 8 bytes, 4 characters
+  EXPECT_EQ(bounded_text("ёжики", 4), "ёжи…");  // cut between characters, never inside one
   EXPECT_EQ(bounded_text("a😀b😀c", 4), "a😀b…");
   EXPECT_EQ(bounded_text("abc", 0), "");
 }
@@ -29,7 +29,8 @@ TEST(BoundedText, AHugeTitleBecomesAFewThousandCharacters) {
   std::string cyrillic;
   for (int i = 0; i < 5000; ++i) cyrillic += "щ";
   EXPECT_EQ(characters(bounded_text(cyrillic)), kMaxShellTextChars);
-  EXPECT_EQ(bounded_text(cyrillic.substr(0, 2 * kMaxShellTextChars)), cyrillic.substr(0, 2 * kMaxShellTextChars));
+  EXPECT_EQ(bounded_text(cyrillic.substr(0, 2 * kMaxShellTextChars)),
+            cyrillic.substr(0, 2 * kMaxShellTextChars));
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ std::string_view answer_form_name(AnswerForm form);
 struct IpcAnswer {
   AnswerForm form = AnswerForm::Json;
   int status = 200;
-  std::string text;         // body of every form but Raw
-  backend::RawAnswer raw;   // body of Raw
+  std::string text;        // body of every form but Raw
+  backend::RawAnswer raw;  // body of Raw
 };
 
 // The wire form of a command's answer.

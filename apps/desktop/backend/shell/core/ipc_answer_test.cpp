@@ -20,7 +20,8 @@ TEST(IpcAnswer, EachAnswerOfACommandHasItsForm) {
   EXPECT_EQ(bytes.raw.size, 3u);
   EXPECT_EQ(std::memcmp(bytes.raw.data.get(), "abc", 3), 0);
 
-  const IpcAnswer error = to_ipc_answer(backend::ErrorAnswer{pdf::CommandError{"страница 5 не существует", 4}});
+  const IpcAnswer error =
+      to_ipc_answer(backend::ErrorAnswer{pdf::CommandError{"страница 5 не существует", 4}});
   EXPECT_EQ(error.form, AnswerForm::Error);
   EXPECT_EQ(error.text, R"({"code":"no_such_page","message":"страница 5 не существует"})");
 

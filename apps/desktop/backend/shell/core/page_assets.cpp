@@ -27,7 +27,8 @@ std::optional<std::vector<std::uint8_t>> decompress_asset(const EmbeddedAsset& a
 
 std::string_view content_type_for(std::string_view path) {
   const auto dot = path.rfind('.');
-  const std::string_view extension = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
   if (extension == "html") return "text/html; charset=utf-8";
   if (extension == "js" || extension == "mjs") return "text/javascript; charset=utf-8";
   if (extension == "css") return "text/css; charset=utf-8";

@@ -14,7 +14,7 @@ namespace tavorin::shell {
 struct EmbeddedAsset {
   std::string_view path;  // "/index.html", "/assets/index-<hash>.js", ...
   std::span<const std::uint8_t> compressed;
-  std::size_t size = 0;   // uncompressed
+  std::size_t size = 0;  // uncompressed
 };
 
 // Made by the page build (generated page_assets_data.cpp).

@@ -8,7 +8,8 @@ namespace tavorin::shell {
 namespace {
 
 // "<!doctype html><title>x</title>" as one brotli stream.
-constexpr std::uint8_t kPage[] = {27, 30, 0, 248, 37, 95, 120, 240, 178, 16, 78, 132, 73, 6, 48, 80, 225, 114, 7};
+constexpr std::uint8_t kPage[] = {27, 30,  0,  248, 37, 95, 120, 240, 178, 16,
+                                  78, 132, 73, 6,   48, 80, 225, 114, 7};
 constexpr std::string_view kPageText = "<!doctype html><title>x</title>";
 
 TEST(PageAssets, FoundByPathWithTheRootStandingForTheEntry) {

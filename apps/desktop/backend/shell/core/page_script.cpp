@@ -25,7 +25,8 @@ std::string js_string_literal(std::string_view raw) {
     if (c < 0x20 || c == 0x7F) {
       out += fmt::format("\\u{:04x}", c);
     } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+               (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
       // U+2028 and U+2029 end a line in older script grammars.
       out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
       i += 2;
@@ -39,7 +40,8 @@ std::string js_string_literal(std::string_view raw) {
 
 std::string event_dispatch_script(std::string_view event, std::string_view payload_json) {
   return fmt::format(
-      "(function(){{var b=window.__TAVORIN_BRIDGE__;if(b&&typeof b.dispatch===\"function\")b.dispatch({},{});}})();",
+      "(function(){{var b=window.__TAVORIN_BRIDGE__;if(b&&typeof "
+      "b.dispatch===\"function\")b.dispatch({},{});}})();",
       js_string_literal(event), js_string_literal(payload_json));
 }
 

@@ -26,10 +26,12 @@ TEST(JsStringLiteral, EscapesEverythingThatCouldEndTheLiteralOrTheScript) {
 }
 
 TEST(EventDispatchScript, PassesNameAndPayloadAsText) {
-  EXPECT_EQ(event_dispatch_script("tavorin://open-files", "null"),
-            R"((function(){var b=window.__TAVORIN_BRIDGE__;if(b&&typeof b.dispatch==="function")b.dispatch("tavorin://open-files","null");})();)");
+  EXPECT_EQ(
+      event_dispatch_script("tavorin://open-files", "null"),
+      R"((function(){var b=window.__TAVORIN_BRIDGE__;if(b&&typeof b.dispatch==="function")b.dispatch("tavorin://open-files","null");})();)");
   const std::string script = event_dispatch_script("tavorin://drag-drop", R"({"paths":["/a\"b.pdf"]})");
-  EXPECT_NE(script.find(R"(b.dispatch("tavorin://drag-drop","{\"paths\":[\"/a\\\"b.pdf\"]}"))"), std::string::npos)
+  EXPECT_NE(script.find(R"(b.dispatch("tavorin://drag-drop","{\"paths\":[\"/a\\\"b.pdf\"]}"))"),
+            std::string::npos)
       << script;
 }
 

@@ -20,15 +20,32 @@ TEST(Permissions, GrantsWhatThePageNeedsToTheMainWindow) {
 }
 
 TEST(Permissions, RefusesWhatChangesTheWindowEndsTheProcessOrTouchesItsState) {
-  for (std::string_view operation :
-       {"plugin:window|set_size", "plugin:window|center", "plugin:window|close", "plugin:window|hide",
-        "plugin:window|set_position", "plugin:window|maximize", "plugin:window|internal_toggle_maximize",
-        "plugin:window|set_fullscreen", "plugin:window|create", "plugin:webview|create_webview_window",
-        "plugin:webview|print", "plugin:webview|internal_toggle_devtools", "plugin:process|exit",
-        "plugin:dialog|confirm", "plugin:window-state|save_window_state", "plugin:window-state|restore_state",
-        "plugin:window-state|filename", "plugin:menu|set_as_window_menu", "plugin:app|default_window_icon",
-        "plugin:app|app_hide", "plugin:app|app_show", "plugin:app|set_app_theme", "render_page",
-        "plugin:window|set_title ", "PLUGIN:WINDOW|SET_TITLE", ""}) {
+  for (std::string_view operation : {"plugin:window|set_size",
+                                     "plugin:window|center",
+                                     "plugin:window|close",
+                                     "plugin:window|hide",
+                                     "plugin:window|set_position",
+                                     "plugin:window|maximize",
+                                     "plugin:window|internal_toggle_maximize",
+                                     "plugin:window|set_fullscreen",
+                                     "plugin:window|create",
+                                     "plugin:webview|create_webview_window",
+                                     "plugin:webview|print",
+                                     "plugin:webview|internal_toggle_devtools",
+                                     "plugin:process|exit",
+                                     "plugin:dialog|confirm",
+                                     "plugin:window-state|save_window_state",
+                                     "plugin:window-state|restore_state",
+                                     "plugin:window-state|filename",
+                                     "plugin:menu|set_as_window_menu",
+                                     "plugin:app|default_window_icon",
+                                     "plugin:app|app_hide",
+                                     "plugin:app|app_show",
+                                     "plugin:app|set_app_theme",
+                                     "render_page",
+                                     "plugin:window|set_title ",
+                                     "PLUGIN:WINDOW|SET_TITLE",
+                                     ""}) {
     EXPECT_FALSE(operation_granted(operation, "main")) << operation;
   }
 }

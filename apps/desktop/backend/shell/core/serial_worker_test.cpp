@@ -105,9 +105,18 @@ TEST(SerialWorker, JobsNotStartedWhenItStopsAreDroppedOnTheStoppingThread) {
   std::thread releaser;
   {
     SerialWorker worker(main_loop.poster());
-    worker.submit<int>([&] { released.wait(); return 0; }, [](int) {});
-    worker.submit<int>([&] { second_ran = true; return 0; },
-                       [witness = ThreadWitness(&dropped_on)](int) { (void)witness; });
+    worker.submit<int>(
+        [&] {
+          released.wait();
+          return 0;
+        },
+        [](int) {});
+    worker.submit<int>(
+        [&] {
+          second_ran = true;
+          return 0;
+        },
+        [witness = ThreadWitness(&dropped_on)](int) { (void)witness; });
     releaser = std::thread([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       release.set_value();

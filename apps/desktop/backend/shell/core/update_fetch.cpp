@@ -53,7 +53,8 @@ size_t on_data(char* data, size_t, size_t size, void* user) {
   return size;
 }
 
-std::expected<std::uint64_t, std::string> transfer(const std::string& url, const FetchLimits& limits, Sink& sink) {
+std::expected<std::uint64_t, std::string> transfer(const std::string& url, const FetchLimits& limits,
+                                                   Sink& sink) {
   static CurlSetup setup;
   if (!url.starts_with("https://")) return std::unexpected(fmt::format("{} is not an https address", url));
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
@@ -104,8 +105,10 @@ std::expected<std::string, std::string> fetch_text(const std::string& url, const
   return text;
 }
 
-std::expected<std::uint64_t, std::string> fetch_to_file(const std::string& url, const std::filesystem::path& file,
-                                                        const FetchLimits& limits, const FetchProgress& progress) {
+std::expected<std::uint64_t, std::string> fetch_to_file(const std::string& url,
+                                                        const std::filesystem::path& file,
+                                                        const FetchLimits& limits,
+                                                        const FetchProgress& progress) {
   std::FILE* out = std::fopen(file.c_str(), "wb");
   if (!out) return std::unexpected(fmt::format("the download could not be written to {}", file.string()));
   Sink sink;

@@ -15,8 +15,8 @@ namespace tavorin::shell {
 struct FetchLimits {
   std::uint64_t max_bytes = 0;
   long connect_timeout_s = 15;
-  long total_timeout_s = 0;       // 0: no overall limit (large archives on slow links)
-  long stall_timeout_s = 30;      // under 1 byte/s for this long ends the transfer
+  long total_timeout_s = 0;                      // 0: no overall limit (large archives on slow links)
+  long stall_timeout_s = 30;                     // under 1 byte/s for this long ends the transfer
   std::optional<std::filesystem::path> ca_file;  // trusted roots; the system's when absent
 };
 
@@ -31,7 +31,9 @@ struct FetchProgress {
 std::expected<std::string, std::string> fetch_text(const std::string& url, const FetchLimits& limits);
 
 // The body into `file` (created or replaced); the file is removed on failure.
-std::expected<std::uint64_t, std::string> fetch_to_file(const std::string& url, const std::filesystem::path& file,
-                                                        const FetchLimits& limits, const FetchProgress& progress);
+std::expected<std::uint64_t, std::string> fetch_to_file(const std::string& url,
+                                                        const std::filesystem::path& file,
+                                                        const FetchLimits& limits,
+                                                        const FetchProgress& progress);
 
 }  // namespace tavorin::shell

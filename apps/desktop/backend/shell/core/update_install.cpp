@@ -26,8 +26,8 @@ bool writable(const fs::path& path) { return ::access(path.c_str(), W_OK) == 0; 
 
 // tar with its zstd filter, run directly (no shell); answers its exit status.
 int run_tar(const fs::path& archive, const fs::path& into) {
-  std::vector<std::string> words = {"tar", "--zstd", "-x", "--no-same-owner", "-f", archive.string(), "-C",
-                                    into.string()};
+  std::vector<std::string> words = {"tar", "--zstd",         "-x", "--no-same-owner",
+                                    "-f",  archive.string(), "-C", into.string()};
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -97,7 +97,8 @@ std::expected<fs::path, std::string> install_archive(const InstallPlace& place, 
                                                      const ReleaseInfo& release) {
   std::string pattern = (place.root.parent_path() / ".tavorin-update.XXXXXX").string();
   if (!::mkdtemp(pattern.data())) {
-    return std::unexpected(fmt::format("no room could be made beside {}: {}", place.root.string(), std::strerror(errno)));
+    return std::unexpected(
+        fmt::format("no room could be made beside {}: {}", place.root.string(), std::strerror(errno)));
   }
   const fs::path staging = pattern;
   auto cleanup = [&] {
@@ -127,15 +128,16 @@ std::expected<fs::path, std::string> install_archive(const InstallPlace& place, 
   if (unpacked->product != release.product || unpacked->version != release.version ||
       unpacked->platform != release.platform) {
     cleanup();
-    return std::unexpected(fmt::format("the downloaded update holds {} {} for {}, not the signed {} {} for {}",
-                                       unpacked->product, unpacked->version, unpacked->platform, release.product,
-                                       release.version, release.platform));
+    return std::unexpected(fmt::format(
+        "the downloaded update holds {} {} for {}, not the signed {} {} for {}", unpacked->product,
+        unpacked->version, unpacked->platform, release.product, release.version, release.platform));
   }
   if (::renameat2(AT_FDCWD, tree.c_str(), AT_FDCWD, place.root.c_str(), RENAME_EXCHANGE) != 0) {
     const std::string reason = std::strerror(errno);
     cleanup();
-    return std::unexpected(fmt::format("the new version could not take the place of {}: {}; nothing was changed",
-                                       place.root.string(), reason));
+    return std::unexpected(
+        fmt::format("the new version could not take the place of {}: {}; nothing was changed",
+                    place.root.string(), reason));
   }
   cleanup();  // now the previous version
   return place.root / "bin" / "tavorin";

@@ -42,15 +42,18 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 }  // namespace
 
-std::expected<UpdateOffer, std::string> read_update_manifest(std::string_view json_text, std::string_view platform) {
+std::expected<UpdateOffer, std::string> read_update_manifest(std::string_view json_text,
+                                                             std::string_view platform) {
   auto parsed = json::read_json(json_text);
-  if (!parsed || parsed->kind() != JsonKind::Object) return std::unexpected("the release manifest is not valid JSON");
+  if (!parsed || parsed->kind() != JsonKind::Object)
+    return std::unexpected("the release manifest is not valid JSON");
   UpdateOffer offer;
   offer.version = text_member(*parsed, "version");
   offer.notes = text_member(*parsed, "notes");
   if (offer.version.empty()) return std::unexpected("the release manifest names no version");
   const JsonValue* platforms = parsed->find("platforms");
-  const JsonValue* entry = platforms && platforms->kind() == JsonKind::Object ? platforms->find(platform) : nullptr;
+  const JsonValue* entry =
+      platforms && platforms->kind() == JsonKind::Object ? platforms->find(platform) : nullptr;
   if (!entry || entry->kind() != JsonKind::Object) {
     return std::unexpected(fmt::format("the release manifest has no archive for {}", platform));
   }

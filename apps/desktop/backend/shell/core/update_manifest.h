@@ -22,7 +22,8 @@ struct UpdateOffer {
 
 // The offer for `platform`; an error text when the manifest is not one or
 // names no archive for the platform.
-std::expected<UpdateOffer, std::string> read_update_manifest(std::string_view json, std::string_view platform);
+std::expected<UpdateOffer, std::string> read_update_manifest(std::string_view json,
+                                                             std::string_view platform);
 
 // a − b in the sense of release versions: numeric dot parts compared in
 // order (missing or non-numeric parts count as 0); with all equal, a

@@ -73,7 +73,8 @@ std::expected<PublicKey, std::string> read_public_key(std::string_view given) {
   const std::string text = minisign_text(given);
   const auto lines = lines_of(text);
   // A bare key line is accepted as well as the two-line file.
-  std::string_view key_line = lines.size() >= 2 ? lines[1] : (lines.size() == 1 ? lines[0] : std::string_view());
+  std::string_view key_line =
+      lines.size() >= 2 ? lines[1] : (lines.size() == 1 ? lines[0] : std::string_view());
   const auto raw = from_base64(key_line);
   if (!raw || raw->size() != kPublicKeyBytes || (*raw)[0] != 'E' || (*raw)[1] != 'd') {
     return std::unexpected("the update public key is not a minisign Ed25519 public key");
@@ -134,7 +135,9 @@ std::expected<VerifiedSignature, std::string> verify(Feed&& feed, std::string_vi
   if (signature->prehashed) {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-    if (!feed([&](const unsigned char* data, std::size_t size) { crypto_generichash_update(&state, data, size); })) {
+    if (!feed([&](const unsigned char* data, std::size_t size) {
+          crypto_generichash_update(&state, data, size);
+        })) {
       return std::unexpected("the downloaded update could not be read");
     }
     std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
@@ -143,7 +146,9 @@ std::expected<VerifiedSignature, std::string> verify(Feed&& feed, std::string_vi
                                         key->key.data()) == 0;
   } else {
     std::vector<unsigned char> whole;
-    if (!feed([&](const unsigned char* data, std::size_t size) { whole.insert(whole.end(), data, data + size); })) {
+    if (!feed([&](const unsigned char* data, std::size_t size) {
+          whole.insert(whole.end(), data, data + size);
+        })) {
       return std::unexpected("the downloaded update could not be read");
     }
     valid = crypto_sign_verify_detached(signature->signature.data(), whole.data(), whole.size(),
@@ -151,9 +156,10 @@ std::expected<VerifiedSignature, std::string> verify(Feed&& feed, std::string_vi
   }
   if (!valid) return std::unexpected("the update's signature does not match its contents");
   std::vector<unsigned char> global_message(signature->signature.begin(), signature->signature.end());
-  global_message.insert(global_message.end(), signature->trusted_comment.begin(), signature->trusted_comment.end());
-  if (crypto_sign_verify_detached(signature->global_signature.data(), global_message.data(), global_message.size(),
-                                  key->key.data()) != 0) {
+  global_message.insert(global_message.end(), signature->trusted_comment.begin(),
+                        signature->trusted_comment.end());
+  if (crypto_sign_verify_detached(signature->global_signature.data(), global_message.data(),
+                                  global_message.size(), key->key.data()) != 0) {
     return std::unexpected("the update signature's trusted comment has been altered");
   }
   return VerifiedSignature{signature->trusted_comment};
@@ -171,7 +177,9 @@ std::expected<VerifiedSignature, std::string> verify_minisign_file(const std::fi
         std::vector<char> buffer(1 << 16);
         while (in) {
           in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-          if (in.gcount() > 0) take(reinterpret_cast<const unsigned char*>(buffer.data()), static_cast<std::size_t>(in.gcount()));
+          if (in.gcount() > 0)
+            take(reinterpret_cast<const unsigned char*>(buffer.data()),
+                 static_cast<std::size_t>(in.gcount()));
         }
         return in.eof();
       },

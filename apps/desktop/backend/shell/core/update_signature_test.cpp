@@ -36,7 +36,7 @@ TEST(UpdateSignature, VerifiesOnlyWhatTheTrustedKeySigned) {
   const std::string legacy = trusted.sign(archive, claim("0.1.51"), /*legacy=*/true);
   const std::string foreign = other.sign(archive, claim("0.1.51"));
   ASSERT_NE(prehashed.find("\nRU"), std::string::npos);  // "ED": the digest form
-  ASSERT_NE(legacy.find("\nRW"), std::string::npos);      // "Ed": the bytes themselves
+  ASSERT_NE(legacy.find("\nRW"), std::string::npos);     // "Ed": the bytes themselves
 
   struct Case {
     const char* name;
@@ -53,10 +53,11 @@ TEST(UpdateSignature, VerifiesOnlyWhatTheTrustedKeySigned) {
       {"legacy form", bytes, trusted.public_text(), legacy, nullptr},
       {"Base64 forms of key and signature", bytes, base64(trusted.public_text()), base64(prehashed), nullptr},
       {"another key", bytes, trusted.public_text(), foreign, "signed with another key"},
-      {"tampered archive, prehashed", tampered, trusted.public_text(), prehashed, "does not match its contents"},
+      {"tampered archive, prehashed", tampered, trusted.public_text(), prehashed,
+       "does not match its contents"},
       {"tampered archive, legacy", tampered, trusted.public_text(), legacy, "does not match its contents"},
-      {"tampered trusted comment", bytes, trusted.public_text(), with_trusted_comment(prehashed, claim("0.1.99")),
-       "trusted comment has been altered"},
+      {"tampered trusted comment", bytes, trusted.public_text(),
+       with_trusted_comment(prehashed, claim("0.1.99")), "trusted comment has been altered"},
       {"not a signature", bytes, trusted.public_text(), "hello", "not a minisign signature"},
       {"not a key", bytes, "hello", prehashed, "not a minisign Ed25519 public key"},
   };
@@ -78,7 +79,8 @@ TEST(UpdateSignature, VerifiesOnlyWhatTheTrustedKeySigned) {
 }
 
 TEST(UpdateSignature, ReadsTheReleaseClaimFromTheTrustedComment) {
-  const ReleaseClaim read = read_release_claim("timestamp:1700000000\tproduct:TavorinPDF version:0.1.51 platform:linux-x64");
+  const ReleaseClaim read =
+      read_release_claim("timestamp:1700000000\tproduct:TavorinPDF version:0.1.51 platform:linux-x64");
   EXPECT_EQ(read.product, "TavorinPDF");
   EXPECT_EQ(read.version, "0.1.51");
   EXPECT_EQ(read.platform, "linux-x64");

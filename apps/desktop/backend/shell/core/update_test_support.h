@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 
 inline std::string in_quotes(const std::string& text) { return "'" + text + "'"; }
 
-inline bool run_quietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+inline bool run_quietly(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // A minisign key pair in `dir`, without a password.
 struct SigningKey {
@@ -37,7 +39,8 @@ struct SigningKey {
 
   SigningKey(const fs::path& dir, const std::string& name)
       : public_file(dir / (name + ".pub")), secret_file(dir / (name + ".key")) {
-    if (!run_quietly("minisign -G -W -f -p " + in_quotes(public_file) + " -s " + in_quotes(secret_file))) std::abort();
+    if (!run_quietly("minisign -G -W -f -p " + in_quotes(public_file) + " -s " + in_quotes(secret_file)))
+      std::abort();
   }
   std::string public_text() const { return testing::read_file(public_file); }
 
@@ -45,8 +48,9 @@ struct SigningKey {
   // bytes themselves, otherwise their BLAKE2b-512 digest.
   std::string sign(const fs::path& file, const std::string& trusted_comment, bool legacy = false) const {
     const fs::path signature = file.string() + ".minisig";
-    const std::string command = "minisign -S " + std::string(legacy ? "-l " : "") + "-s " + in_quotes(secret_file) +
-                                " -x " + in_quotes(signature) + " -t " + in_quotes(trusted_comment) + " -m " + in_quotes(file);
+    const std::string command = "minisign -S " + std::string(legacy ? "-l " : "") + "-s " +
+                                in_quotes(secret_file) + " -x " + in_quotes(signature) + " -t " +
+                                in_quotes(trusted_comment) + " -m " + in_quotes(file);
     if (!run_quietly(command)) std::abort();
     return testing::read_file(signature);
   }
@@ -57,17 +61,21 @@ inline std::string claim(const std::string& version) {
 }
 
 // A release tree for `version` packed as the package script packs it.
-inline fs::path make_release_archive(const fs::path& dir, const std::string& version, const std::string& marker = "") {
+inline fs::path make_release_archive(const fs::path& dir, const std::string& version,
+                                     const std::string& marker = "") {
   const std::string name = "tavorin-" + version + "-linux-x64";
   const fs::path tree = dir / "tree" / name;
   fs::create_directories(tree / "bin");
-  testing::write_file(tree / "bin" / "tavorin", "#!/bin/sh\necho " + version + (marker.empty() ? "" : " " + marker) +
-                                                     " \"$@\" > \"$TAVORIN_TEST_RESTART_LOG\"\n");
-  fs::permissions(tree / "bin" / "tavorin", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  testing::write_file(tree / "bin" / "tavorin", "#!/bin/sh\necho " + version +
+                                                    (marker.empty() ? "" : " " + marker) +
+                                                    " \"$@\" > \"$TAVORIN_TEST_RESTART_LOG\"\n");
+  fs::permissions(tree / "bin" / "tavorin",
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
   testing::write_file(tree / "tavorin-release",
                       "product=TavorinPDF\nversion=" + version + "\nplatform=linux-x64\n");
   const fs::path archive = dir / (name + ".tar.zst");
-  if (!run_quietly("tar --zstd -C " + in_quotes(dir / "tree") + " -cf " + in_quotes(archive) + " " + name)) std::abort();
+  if (!run_quietly("tar --zstd -C " + in_quotes(dir / "tree") + " -cf " + in_quotes(archive) + " " + name))
+    std::abort();
   fs::remove_all(dir / "tree");
   return archive;
 }
@@ -83,12 +91,16 @@ class LoopbackHttps {
                    cert = dir / "server.pem", extensions = dir / "server.ext";
     testing::write_file(extensions, "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
     const bool made =
-        run_quietly("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=test-ca"
-                    " -keyout " + in_quotes(ca_key) + " -out " + in_quotes(ca_file_)) &&
-        run_quietly("openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=127.0.0.1 -keyout " +
-                    in_quotes(key) + " -out " + in_quotes(request)) &&
-        run_quietly("openssl x509 -req -days 2 -in " + in_quotes(request) + " -CA " + in_quotes(ca_file_) + " -CAkey " +
-                    in_quotes(ca_key) + " -CAcreateserial -extfile " + in_quotes(extensions) + " -out " + in_quotes(cert));
+        run_quietly(
+            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=test-ca"
+            " -keyout " +
+            in_quotes(ca_key) + " -out " + in_quotes(ca_file_)) &&
+        run_quietly(
+            "openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=127.0.0.1 -keyout " +
+            in_quotes(key) + " -out " + in_quotes(request)) &&
+        run_quietly("openssl x509 -req -days 2 -in " + in_quotes(request) + " -CA " + in_quotes(ca_file_) +
+                    " -CAkey " + in_quotes(ca_key) + " -CAcreateserial -extfile " + in_quotes(extensions) +
+                    " -out " + in_quotes(cert));
     if (!made) std::abort();
     context_ = SSL_CTX_new(TLS_server_method());
     if (!context_ || SSL_CTX_use_certificate_chain_file(context_, cert.c_str()) != 1 ||
@@ -100,7 +112,8 @@ class LoopbackHttps {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 16) != 0 ||
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 16) != 0 ||
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
       std::abort();
     }
@@ -118,7 +131,9 @@ class LoopbackHttps {
     std::lock_guard lock(mutex_);
     routes_[path] = {status, std::move(body)};
   }
-  std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(port_) + path;
+  }
   const fs::path& ca_file() const { return ca_file_; }
   int requests() const { return requests_; }
 
@@ -162,12 +177,13 @@ class LoopbackHttps {
       std::lock_guard lock(mutex_);
       if (auto found = routes_.find(path); found != routes_.end()) route = found->second;
     }
-    const std::string head = "HTTP/1.1 " + std::to_string(route.status) + (route.status == 200 ? " OK" : " Not Found") +
-                             "\r\nContent-Length: " + std::to_string(route.body.size()) +
-                             "\r\nConnection: close\r\n\r\n";
+    const std::string head =
+        "HTTP/1.1 " + std::to_string(route.status) + (route.status == 200 ? " OK" : " Not Found") +
+        "\r\nContent-Length: " + std::to_string(route.body.size()) + "\r\nConnection: close\r\n\r\n";
     const std::string whole = head + route.body;
     for (std::size_t sent = 0; sent < whole.size();) {
-      const int wrote = SSL_write(tls, whole.data() + sent, static_cast<int>(std::min<std::size_t>(whole.size() - sent, 16384)));
+      const int wrote = SSL_write(tls, whole.data() + sent,
+                                  static_cast<int>(std::min<std::size_t>(whole.size() - sent, 16384)));
       if (wrote <= 0) return;
       sent += static_cast<std::size_t>(wrote);
     }

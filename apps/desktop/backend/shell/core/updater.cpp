@@ -79,12 +79,13 @@ std::expected<void, std::string> Updater::verify(const fs::path& archive, const 
                                        claim.platform, settings_.product, settings_.platform));
   }
   if (claim.version != offer.version) {
-    return std::unexpected(fmt::format("the update is signed as version {}, but offered as {}", claim.version,
-                                       offer.version));
+    return std::unexpected(
+        fmt::format("the update is signed as version {}, but offered as {}", claim.version, offer.version));
   }
   if (compare_versions(claim.version, settings_.current_version) <= 0) {
-    return std::unexpected(fmt::format("the update's version {} is not newer than the running {}; it is refused",
-                                       claim.version, settings_.current_version));
+    return std::unexpected(
+        fmt::format("the update's version {} is not newer than the running {}; it is refused", claim.version,
+                    settings_.current_version));
   }
   return {};
 }
@@ -129,9 +130,10 @@ std::expected<fs::path, std::string> Updater::install() {
   auto place = locate_install(settings_.executable_dir);
   if (!place) return std::unexpected(place.error());
   // Checked again: the file has waited on disk since it was downloaded.
-  if (auto verified = verify(ready->archive, ready->offer); !verified) return std::unexpected(verified.error());
-  auto executable =
-      install_archive(*place, ready->archive, ReleaseInfo{settings_.product, ready->offer.version, settings_.platform});
+  if (auto verified = verify(ready->archive, ready->offer); !verified)
+    return std::unexpected(verified.error());
+  auto executable = install_archive(*place, ready->archive,
+                                    ReleaseInfo{settings_.product, ready->offer.version, settings_.platform});
   if (!executable) return std::unexpected(executable.error());
   std::error_code error;
   fs::remove(ready->archive, error);

@@ -27,8 +27,8 @@ struct UpdaterSettings {
   std::string platform;
   std::vector<std::string> endpoints;  // "{{target}}" still in them
   std::string public_key;
-  std::filesystem::path executable_dir;  // of the running install
-  std::filesystem::path download_dir;    // where the archive is kept until installed
+  std::filesystem::path executable_dir;          // of the running install
+  std::filesystem::path download_dir;            // where the archive is kept until installed
   std::optional<std::filesystem::path> ca_file;  // trusted roots; the system's when absent
   std::uint64_t max_manifest_bytes = 1 << 20;
   std::uint64_t max_archive_bytes = std::uint64_t{1} << 30;
@@ -59,7 +59,8 @@ class Updater {
     std::filesystem::path archive;
     UpdateOffer offer;
   };
-  std::expected<void, std::string> verify(const std::filesystem::path& archive, const UpdateOffer& offer) const;
+  std::expected<void, std::string> verify(const std::filesystem::path& archive,
+                                          const UpdateOffer& offer) const;
 
   UpdaterSettings settings_;
   std::atomic<bool> busy_{false};

@@ -30,7 +30,8 @@ fs::path make_install(const fs::path& dir, const std::string& version) {
   const fs::path root = dir / "home" / "opt" / "tavorin";
   fs::create_directories(root / "bin");
   testing::write_file(root / "bin" / "tavorin", "old");
-  testing::write_file(root / "tavorin-release", "product=TavorinPDF\nversion=" + version + "\nplatform=linux-x64\n");
+  testing::write_file(root / "tavorin-release",
+                      "product=TavorinPDF\nversion=" + version + "\nplatform=linux-x64\n");
   return root / "bin";
 }
 
@@ -155,11 +156,15 @@ TEST(Updater, DownloadsVerifiesInstallsAndRestartsIntoTheNewVersion) {
     EXPECT_THAT(testing::read_file(root / "tavorin-release"), HasSubstr("version=0.1.51"));
     // The previous version and the staging folder are gone; only the install is left beside.
     std::vector<std::string> beside;
-    for (const auto& entry : fs::directory_iterator(root.parent_path())) beside.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(root.parent_path()))
+      beside.push_back(entry.path().filename());
     EXPECT_THAT(beside, ::testing::ElementsAre("tavorin"));
     // Restarting runs the installed path: the new version starts.
     const fs::path log = rig.dir / "restart.log";
-    ASSERT_EQ(std::system(("TAVORIN_TEST_RESTART_LOG='" + log.string() + "' '" + installed->string() + "' --x").c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            ("TAVORIN_TEST_RESTART_LOG='" + log.string() + "' '" + installed->string() + "' --x").c_str()),
+        0);
     EXPECT_EQ(testing::read_file(log), "0.1.51 --x\n");
   }
 }
@@ -189,7 +194,8 @@ TEST(Updater, RefusesBadDownloadsAndKeepsTheRunningVersion) {
     std::string bytes = testing::read_file(archive);
     if (c.tamper) bytes.back() ^= 1;
     rig.server.route("/archive.tar.zst", bytes);
-    rig.server.route("/latest-linux-x64.json", manifest(c.offered, rig.server.url("/archive.tar.zst"), signature));
+    rig.server.route("/latest-linux-x64.json",
+                     manifest(c.offered, rig.server.url("/archive.tar.zst"), signature));
     Updater updater(rig.settings());
     auto checked = updater.check();
     ASSERT_TRUE(checked.has_value()) << checked.error();
@@ -214,8 +220,8 @@ TEST(Updater, AnArchiveThatIsNotTheSignedReleaseLeavesTheInstallAlone) {
   const fs::path renamed = rig.dir / "a.tar.zst";
   fs::rename(archive, renamed);
   rig.server.route("/archive.tar.zst", testing::read_file(renamed));
-  rig.server.route("/latest-linux-x64.json",
-                   manifest("0.1.51", rig.server.url("/archive.tar.zst"), rig.key.sign(renamed, claim("0.1.51"))));
+  rig.server.route("/latest-linux-x64.json", manifest("0.1.51", rig.server.url("/archive.tar.zst"),
+                                                      rig.key.sign(renamed, claim("0.1.51"))));
   Updater updater(rig.settings());
   ASSERT_TRUE(updater.check().has_value());
   ASSERT_TRUE(updater.download({}).has_value());

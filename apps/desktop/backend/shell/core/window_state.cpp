@@ -93,7 +93,7 @@ WindowStates read_window_state_file(const std::filesystem::path& path) {
 }
 
 std::expected<void, std::error_code> write_window_state_file(const std::filesystem::path& path,
-                                                            const WindowStates& states) {
+                                                             const WindowStates& states) {
   if (auto created = platform::create_private_dirs(path.parent_path()); !created) {
     return std::unexpected(created.error());
   }
@@ -124,7 +124,8 @@ bool position_reachable(const WindowState& state, std::span<const MonitorArea> m
         std::min<long>(right, long{monitor.x} + monitor.width) - std::max<long>(left, monitor.x);
     const long overlap_height =
         std::min<long>(strip_bottom, long{monitor.y} + monitor.height) - std::max<long>(top, monitor.y);
-    if (overlap_width >= std::min(kGrabWidth, state.width) && overlap_height >= std::min(kGrabHeight, state.height)) {
+    if (overlap_width >= std::min(kGrabWidth, state.width) &&
+        overlap_height >= std::min(kGrabHeight, state.height)) {
       return true;
     }
   }

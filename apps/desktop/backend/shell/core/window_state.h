@@ -39,7 +39,7 @@ WindowStates read_window_state_file(const std::filesystem::path& path);
 // Writes the whole file through a temporary file renamed over it, so a
 // crash never leaves half a file; the folder is created private when missing.
 std::expected<void, std::error_code> write_window_state_file(const std::filesystem::path& path,
-                                                            const WindowStates& states);
+                                                             const WindowStates& states);
 
 // A monitor's area on the desktop, in logical pixels.
 struct MonitorArea {

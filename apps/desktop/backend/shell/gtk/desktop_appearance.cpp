@@ -42,8 +42,8 @@ bool gnome_prefers_dark(GSettings* gnome) {
 }
 
 void apply(DesktopAppearance* self) {
-  const gboolean dark = self->user_prefers_dark || self->portal_prefers_dark || gnome_prefers_dark(self->gnome.get()) ||
-                        theme_is_dark(self->gtk);
+  const gboolean dark = self->user_prefers_dark || self->portal_prefers_dark ||
+                        gnome_prefers_dark(self->gnome.get()) || theme_is_dark(self->gtk);
   gboolean current = FALSE;
   g_object_get(self->gtk, "gtk-application-prefer-dark-theme", &current, nullptr);
   if (current != dark) g_object_set(self->gtk, "gtk-application-prefer-dark-theme", dark, nullptr);
@@ -52,7 +52,8 @@ void apply(DesktopAppearance* self) {
 ObjectRef<GSettings> gnome_interface_settings() {
   GSettingsSchemaSource* source = g_settings_schema_source_get_default();
   if (!source) return {};
-  g_autoptr(GSettingsSchema) schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
+  g_autoptr(GSettingsSchema) schema =
+      g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
   if (!schema || !g_settings_schema_has_key(schema, "color-scheme")) return {};
   return ObjectRef<GSettings>::adopt(g_settings_new_full(schema, nullptr, nullptr));
 }
@@ -89,7 +90,8 @@ void on_portal_read(GObject* proxy, GAsyncResult* result, gpointer data) {
 }
 
 void on_portal_signal(GDBusProxy*, const char*, const char* signal, GVariant* parameters, gpointer data) {
-  if (g_strcmp0(signal, "SettingChanged") != 0 || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) return;
+  if (g_strcmp0(signal, "SettingChanged") != 0 || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)")))
+    return;
   const char* space = nullptr;
   const char* key = nullptr;
   g_autoptr(GVariant) value = nullptr;
@@ -100,7 +102,8 @@ void on_portal_signal(GDBusProxy*, const char*, const char* signal, GVariant* pa
 }
 
 void read_portal(DesktopAppearance* self, const char* method) {
-  g_dbus_proxy_call(self->portal.get(), method, g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"),
+  g_dbus_proxy_call(self->portal.get(), method,
+                    g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"),
                     G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_portal_read, self);
 }
 

@@ -64,7 +64,8 @@ void FileDrop::send(std::string_view type, const std::vector<std::string>* paths
   send_(out.take());
 }
 
-gboolean FileDrop::on_motion(GtkWidget* widget, GdkDragContext* context, int x, int y, guint time, FileDrop* self) {
+gboolean FileDrop::on_motion(GtkWidget* widget, GdkDragContext* context, int x, int y, guint time,
+                             FileDrop* self) {
   if (context != self->current_) {
     if (!self->ours(context)) return FALSE;
     self->reset();
@@ -104,7 +105,8 @@ void FileDrop::on_leave(GtkWidget* widget, GdkDragContext* context, guint, FileD
   if (!self->pending_leave_) self->pending_leave_ = g_idle_add(send_deferred_leave, self);
 }
 
-gboolean FileDrop::on_drop(GtkWidget* widget, GdkDragContext* context, int x, int y, guint time, FileDrop* self) {
+gboolean FileDrop::on_drop(GtkWidget* widget, GdkDragContext* context, int x, int y, guint time,
+                           FileDrop* self) {
   if (context != self->current_ && !self->ours(context)) return FALSE;
   if (self->pending_leave_) {
     g_source_remove(self->pending_leave_);

@@ -26,9 +26,11 @@ class FileDrop {
   FileDrop& operator=(const FileDrop&) = delete;
 
  private:
-  static gboolean on_motion(GtkWidget* widget, GdkDragContext* context, int x, int y, guint time, FileDrop* self);
+  static gboolean on_motion(GtkWidget* widget, GdkDragContext* context, int x, int y, guint time,
+                            FileDrop* self);
   static void on_leave(GtkWidget* widget, GdkDragContext* context, guint time, FileDrop* self);
-  static gboolean on_drop(GtkWidget* widget, GdkDragContext* context, int x, int y, guint time, FileDrop* self);
+  static gboolean on_drop(GtkWidget* widget, GdkDragContext* context, int x, int y, guint time,
+                          FileDrop* self);
   static void on_data(GtkWidget* widget, GdkDragContext* context, int x, int y, GtkSelectionData* data,
                       guint info, guint time, FileDrop* self);
 

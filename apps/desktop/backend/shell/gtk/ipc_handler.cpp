@@ -87,26 +87,30 @@ void handle_ipc_request(ShellApp& shell, WebKitURISchemeRequest* request) {
       [&shell, name = std::string(*command), body = std::move(body), handoff] {
         Outcome outcome;
         const gint64 started = g_get_monotonic_time();
-        outcome.answer = to_ipc_answer(backend::invoke_handler(name, backend::Payload::text(body), shell.command_context()));
+        outcome.answer = to_ipc_answer(
+            backend::invoke_handler(name, backend::Payload::text(body), shell.command_context()));
         outcome.command_ms = static_cast<double>(g_get_monotonic_time() - started) / 1000.0;
-        if (handoff && outcome.answer.form == AnswerForm::Raw && outcome.answer.raw.size >= kHandoffMinimumBytes) {
+        if (handoff && outcome.answer.form == AnswerForm::Raw &&
+            outcome.answer.raw.size >= kHandoffMinimumBytes) {
           outcome.sealed = seal_raw_answer(std::span(outcome.answer.raw.data.get(), outcome.answer.raw.size));
           // Released here rather than on the main thread: the page gets the file.
           if (outcome.sealed) outcome.answer = IpcAnswer{};
         }
         return outcome;
       },
-      [&shell, view = ObjectRef<WebKitWebView>::share(view), reply = std::move(reply)](Outcome outcome) mutable {
+      [&shell, view = ObjectRef<WebKitWebView>::share(view),
+       reply = std::move(reply)](Outcome outcome) mutable {
         reply.set_command_duration(outcome.command_ms);
         // Without a memory file (not asked for, too small, or not made) the
         // bytes go in the body.
         if (!outcome.sealed) return reply.send(std::move(outcome.answer));
         if (!shell.find_window(view.get())) return reply.send(rejection_answer("окно страницы уже закрыто"));
-        hand_off_raw_answer(view.get(), std::move(*outcome.sealed),
-                            [reply = std::move(reply)](std::expected<std::uint64_t, std::string> delivered) mutable {
-                              if (delivered) return reply.send_handoff(*delivered);
-                              reply.send(rejection_answer("ответ не передан странице: " + delivered.error()));
-                            });
+        hand_off_raw_answer(
+            view.get(), std::move(*outcome.sealed),
+            [reply = std::move(reply)](std::expected<std::uint64_t, std::string> delivered) mutable {
+              if (delivered) return reply.send_handoff(*delivered);
+              reply.send(rejection_answer("ответ не передан странице: " + delivered.error()));
+            });
       });
 }
 

@@ -10,13 +10,15 @@
 
 namespace tavorin::shell {
 
-IpcReply::IpcReply(WebKitURISchemeRequest* request) : request_(ObjectRef<WebKitURISchemeRequest>::share(request)) {}
+IpcReply::IpcReply(WebKitURISchemeRequest* request)
+    : request_(ObjectRef<WebKitURISchemeRequest>::share(request)) {}
 
 IpcReply::~IpcReply() {
   if (request_) send(rejection_answer("запрос остался без ответа"));
 }
 
-void IpcReply::finish(int status, const char* content_type, GBytes* body, AnswerForm form, const char* handoff_id) {
+void IpcReply::finish(int status, const char* content_type, GBytes* body, AnswerForm form,
+                      const char* handoff_id) {
   if (!request_) return;
   const auto stream = ObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body));
   const auto response = ObjectRef<WebKitURISchemeResponse>::adopt(
@@ -31,7 +33,8 @@ void IpcReply::finish(int status, const char* content_type, GBytes* body, Answer
   soup_message_headers_append(headers, "Access-Control-Expose-Headers",
                               "X-Tavorin-Answer, X-Tavorin-Handoff, Server-Timing");
   if (command_ms_ >= 0) {
-    soup_message_headers_append(headers, "Server-Timing", fmt::format("command;dur={:.3f}", command_ms_).c_str());
+    soup_message_headers_append(headers, "Server-Timing",
+                                fmt::format("command;dur={:.3f}", command_ms_).c_str());
   }
   soup_message_headers_append(headers, "Cache-Control", "no-store");
   soup_message_headers_append(headers, "X-Tavorin-Answer", std::string(answer_form_name(form)).c_str());
@@ -65,7 +68,8 @@ void IpcReply::send_preflight() {
   if (!request_) return;
   g_autoptr(GBytes) body = g_bytes_new_static("", 0);
   const auto stream = ObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body));
-  const auto response = ObjectRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), 0));
+  const auto response =
+      ObjectRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), 0));
   webkit_uri_scheme_response_set_status(response.get(), 204, nullptr);
   // The response takes the header map over (set_http_headers).
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

@@ -24,9 +24,10 @@ void default_engine_location() {
   auto exe = tavorin::platform::executable_dir();
   if (!exe) return;
   std::error_code error;
-  const auto library = std::filesystem::weakly_canonical(
-      *exe / tavorin::platform::kResourceDirFromExecutable / "resources" / tavorin::platform::kPdfiumLibraryName,
-      error);
+  const auto library =
+      std::filesystem::weakly_canonical(*exe / tavorin::platform::kResourceDirFromExecutable / "resources" /
+                                            tavorin::platform::kPdfiumLibraryName,
+                                        error);
   if (error || !std::filesystem::exists(library, error)) return;
   if (::setenv("TAVORIN_PDFIUM_LIB", library.c_str(), 1) != 0) {
     std::fprintf(stderr, "не удалось запустить приложение: TAVORIN_PDFIUM_LIB не задаётся\n");

@@ -85,9 +85,10 @@ void show_open_dialog(GtkWindow* parent, const OpenDialogOptions& options,
                       std::function<void(std::vector<std::string>)> done) {
   const GtkFileChooserAction action =
       options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-  const char* title = options.title.empty() ? (options.directory ? "Выберите папку" : "Открыть") : options.title.c_str();
-  auto dialog =
-      ObjectRef<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(title, parent, action, nullptr, nullptr));
+  const char* title =
+      options.title.empty() ? (options.directory ? "Выберите папку" : "Открыть") : options.title.c_str();
+  auto dialog = ObjectRef<GtkFileChooserNative>::adopt(
+      gtk_file_chooser_native_new(title, parent, action, nullptr, nullptr));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   gtk_file_chooser_set_select_multiple(chooser, options.multiple && !options.directory);
   gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -135,20 +136,20 @@ void show_save_dialog(GtkWindow* parent, const SaveDialogOptions& options,
   gtk_native_dialog_show(shown);
 }
 
-void show_message_dialog(GtkWindow* parent, const std::string& title, const std::string& text, MessageKind kind,
-                         std::function<void()> done) {
+void show_message_dialog(GtkWindow* parent, const std::string& title, const std::string& text,
+                         MessageKind kind, std::function<void()> done) {
   const GtkMessageType type = kind == MessageKind::Error     ? GTK_MESSAGE_ERROR
                               : kind == MessageKind::Warning ? GTK_MESSAGE_WARNING
                                                              : GTK_MESSAGE_INFO;
-  GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-                                             GTK_BUTTONS_OK, "%s", text.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
+      GTK_BUTTONS_OK, "%s", text.c_str());
   if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
   // Answered once the dialog is gone, whether by its button or with its window.
   auto* callback = new std::function<void()>(std::move(done));
-  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* shown, int, gpointer) {
-                     gtk_widget_destroy(GTK_WIDGET(shown));
-                   }),
-                   nullptr);
+  g_signal_connect(
+      dialog, "response",
+      G_CALLBACK(+[](GtkDialog* shown, int, gpointer) { gtk_widget_destroy(GTK_WIDGET(shown)); }), nullptr);
   g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* finish = static_cast<std::function<void()>*>(data);
                      (*finish)();

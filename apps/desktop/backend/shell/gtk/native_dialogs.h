@@ -39,8 +39,8 @@ void show_open_dialog(GtkWindow* parent, const OpenDialogOptions& options,
 // The chosen path, or nothing when cancelled.
 void show_save_dialog(GtkWindow* parent, const SaveDialogOptions& options,
                       std::function<void(std::optional<std::string>)> done);
-void show_message_dialog(GtkWindow* parent, const std::string& title, const std::string& text, MessageKind kind,
-                         std::function<void()> done);
+void show_message_dialog(GtkWindow* parent, const std::string& title, const std::string& text,
+                         MessageKind kind, std::function<void()> done);
 
 // A glob that matches the extension in any letter case: "pdf" -> "*.[pP][dD][fF]".
 std::string case_insensitive_pattern(std::string_view extension);

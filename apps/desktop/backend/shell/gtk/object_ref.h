@@ -15,7 +15,9 @@ class ObjectRef {
   // "transfer full" result).
   static ObjectRef adopt(T* object) { return ObjectRef(object); }
   // Adds a reference of its own.
-  static ObjectRef share(T* object) { return ObjectRef(object ? static_cast<T*>(g_object_ref(object)) : nullptr); }
+  static ObjectRef share(T* object) {
+    return ObjectRef(object ? static_cast<T*>(g_object_ref(object)) : nullptr);
+  }
 
   ObjectRef(ObjectRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
   ObjectRef& operator=(ObjectRef&& other) noexcept {

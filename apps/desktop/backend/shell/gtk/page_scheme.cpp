@@ -21,8 +21,8 @@ GBytes* asset_bytes(const EmbeddedAsset& asset) {
   if (!bytes) return nullptr;
   auto* owned = new std::vector<std::uint8_t>(std::move(*bytes));
   GBytes* shared = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
-      owned);
+      owned->data(), owned->size(),
+      [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, owned);
   cache.emplace(asset.path, shared);
   return shared;
 }

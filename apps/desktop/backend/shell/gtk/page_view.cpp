@@ -59,10 +59,8 @@ bool editing_action(WebKitContextMenuAction action) {
     case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
     case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
     case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
-    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR:
-      return true;
-    default:
-      return false;
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR: return true;
+    default: return false;
   }
 }
 
@@ -74,7 +72,8 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
   for (GList* item = items; item; item = item->next) {
     auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
     if (webkit_context_menu_item_is_separator(entry)) continue;
-    if (!editing_action(webkit_context_menu_item_get_stock_action(entry))) webkit_context_menu_remove(menu, entry);
+    if (!editing_action(webkit_context_menu_item_get_stock_action(entry)))
+      webkit_context_menu_remove(menu, entry);
   }
   bool only_separators = true;
   for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
@@ -124,8 +123,8 @@ void open_external_address(GtkWidget* parent, const char* uri) {
 
 WebKitWebView* create_page_view(WebKitWebContext* context, bool controlled_by_automation) {
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "is-controlled-by-automation", controlled_by_automation ? TRUE : FALSE,
-                                            nullptr));
+                                            "is-controlled-by-automation",
+                                            controlled_by_automation ? TRUE : FALSE, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -139,8 +138,9 @@ WebKitWebView* create_page_view(WebKitWebContext* context, bool controlled_by_au
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
-  g_signal_connect_data(view, "event", G_CALLBACK(on_view_event), new PinchSteps(),
-                        +[](gpointer data, GClosure*) { delete static_cast<PinchSteps*>(data); }, GConnectFlags{});
+  g_signal_connect_data(
+      view, "event", G_CALLBACK(on_view_event), new PinchSteps(),
+      +[](gpointer data, GClosure*) { delete static_cast<PinchSteps*>(data); }, GConnectFlags{});
   return view;
 }
 

@@ -61,7 +61,8 @@ PageWindow::PageWindow(ShellApp& shell, GtkApplication* application, bool contro
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
-  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, PageWindow* self) {
+  g_signal_connect(view_, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, PageWindow* self) {
                      if (event == WEBKIT_LOAD_COMMITTED) self->page_alive_ = true;
                    }),
                    this);
@@ -132,11 +133,13 @@ void PageWindow::present() {
   gtk_window_present(window_);
 }
 
-void PageWindow::set_title(std::string_view title) { gtk_window_set_title(window_, std::string(title).c_str()); }
+void PageWindow::set_title(std::string_view title) {
+  gtk_window_set_title(window_, std::string(title).c_str());
+}
 
 void PageWindow::evaluate(const std::string& script) const {
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
 }
 
 void PageWindow::close_now() {
@@ -159,9 +162,9 @@ gboolean PageWindow::on_delete(GtkWidget*, GdkEvent*, PageWindow* self) {
 
 void PageWindow::ask_page_before_closing() {
   close_question_ = ObjectRef<GCancellable>::adopt(g_cancellable_new());
-  webkit_web_view_call_async_javascript_function(view_, kCloseRequestScript.data(),
-                                                 static_cast<gssize>(kCloseRequestScript.size()), nullptr, nullptr,
-                                                 nullptr, close_question_.get(), on_close_answer, this);
+  webkit_web_view_call_async_javascript_function(
+      view_, kCloseRequestScript.data(), static_cast<gssize>(kCloseRequestScript.size()), nullptr, nullptr,
+      nullptr, close_question_.get(), on_close_answer, this);
   close_timeout_ = g_timeout_add(kCloseAnswerTimeoutMs, on_close_timeout, this);
 }
 

@@ -59,9 +59,9 @@ class PageWindow {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<FileDrop> file_drop_;
-  WindowState state_;            // the last normal (not maximized) geometry and the maximized flag
-  bool page_alive_ = false;      // the page has loaded and its process runs
-  bool closing_ = false;         // the window goes away without further questions
+  WindowState state_;                       // the last normal (not maximized) geometry and the maximized flag
+  bool page_alive_ = false;                 // the page has loaded and its process runs
+  bool closing_ = false;                    // the window goes away without further questions
   ObjectRef<GCancellable> close_question_;  // the page is being asked
   guint close_timeout_ = 0;
 };

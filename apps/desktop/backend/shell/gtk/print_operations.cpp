@@ -65,7 +65,8 @@ struct DrawnJob {
   pdf::DocumentSummary summary;
 };
 
-void on_request_page_setup(GtkPrintOperation*, GtkPrintContext*, int page_nr, GtkPageSetup* setup, gpointer data) {
+void on_request_page_setup(GtkPrintOperation*, GtkPrintContext*, int page_nr, GtkPageSetup* setup,
+                           gpointer data) {
   const auto* job = static_cast<DrawnJob*>(data);
   if (page_nr < 0 || static_cast<std::size_t>(page_nr) >= job->summary.pages.size()) return;
   const auto& page = job->summary.pages[page_nr];
@@ -80,13 +81,15 @@ void on_draw_page(GtkPrintOperation*, GtkPrintContext* context, int page_nr, gpo
   if (page_nr < 0 || static_cast<std::size_t>(page_nr) >= job->summary.pages.size()) return;
   const auto& page = job->summary.pages[page_nr];
   const double dpi = std::clamp(gtk_print_context_get_dpi_x(context), 72.0, kMaxDrawnDpi);
-  const auto width_px =
-      static_cast<std::uint32_t>(std::clamp(std::lround(page.width_pt * dpi / 72.0), 1L, long(pdf::kMaxBitmapSide)));
-  auto bitmap = pdf::render_page_bitmap(*job->document, static_cast<std::uint32_t>(page_nr), pdf::WidthRequest{width_px});
+  const auto width_px = static_cast<std::uint32_t>(
+      std::clamp(std::lround(page.width_pt * dpi / 72.0), 1L, long(pdf::kMaxBitmapSide)));
+  auto bitmap = pdf::render_page_bitmap(*job->document, static_cast<std::uint32_t>(page_nr),
+                                        pdf::WidthRequest{width_px});
   if (!bitmap) return;
 
   const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> owned(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(bitmap->width), int(bitmap->height)), cairo_surface_destroy);
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(bitmap->width), int(bitmap->height)),
+      cairo_surface_destroy);
   cairo_surface_t* surface = owned.get();
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return;
   cairo_surface_flush(surface);
@@ -117,8 +120,13 @@ void on_operation_done(GtkPrintOperation* operation, GtkPrintOperationResult, gp
   static_cast<DrawnJob*>(data)->request->finish();
   // The reference print_drawn handed over, dropped once GTK is done with the
   // operation (and with it the document).
-  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer done) { g_object_unref(done); return G_SOURCE_REMOVE; },
-                  operation, nullptr);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer done) {
+        g_object_unref(done);
+        return G_SOURCE_REMOVE;
+      },
+      operation, nullptr);
 }
 
 // Prints the file's pages drawn by the engine on `settings`' printer, or,
@@ -149,7 +157,8 @@ void print_drawn(const RequestPtr& request, GtkPrintSettings* settings, GtkPageS
   if (export_to) gtk_print_operation_set_export_filename(operation, export_to->c_str());
   g_autoptr(GError) error = nullptr;
   const GtkPrintOperationResult result = gtk_print_operation_run(
-      operation, export_to ? GTK_PRINT_OPERATION_ACTION_EXPORT : GTK_PRINT_OPERATION_ACTION_PRINT, request->parent, &error);
+      operation, export_to ? GTK_PRINT_OPERATION_ACTION_EXPORT : GTK_PRINT_OPERATION_ACTION_PRINT,
+      request->parent, &error);
   if (result == GTK_PRINT_OPERATION_RESULT_ERROR) {
     request->answer(rejection_answer(fmt::format("печать: {}", error ? error->message : "ошибка GTK")));
     return;  // "done" follows and removes the file
@@ -163,11 +172,19 @@ void print_drawn(const RequestPtr& request, GtkPrintSettings* settings, GtkPageS
 // reference print_as_pdf handed over.
 void on_job_sent(GtkPrintJob* job, gpointer data, const GError*) {
   (*static_cast<RequestPtr*>(data))->finish();
-  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer sent) { g_object_unref(sent); return G_SOURCE_REMOVE; }, job, nullptr);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer sent) {
+        g_object_unref(sent);
+        return G_SOURCE_REMOVE;
+      },
+      job, nullptr);
 }
 
-void print_as_pdf(const RequestPtr& request, GtkPrinter* printer, GtkPrintSettings* settings, GtkPageSetup* page_setup) {
-  auto job = ObjectRef<GtkPrintJob>::adopt(gtk_print_job_new(request->title.c_str(), printer, settings, page_setup));
+void print_as_pdf(const RequestPtr& request, GtkPrinter* printer, GtkPrintSettings* settings,
+                  GtkPageSetup* page_setup) {
+  auto job =
+      ObjectRef<GtkPrintJob>::adopt(gtk_print_job_new(request->title.c_str(), printer, settings, page_setup));
   g_autoptr(GError) error = nullptr;
   if (!gtk_print_job_set_source_file(job.get(), request->path.c_str(), &error)) {
     request->finish();
@@ -180,15 +197,18 @@ void print_as_pdf(const RequestPtr& request, GtkPrinter* printer, GtkPrintSettin
   request->answer(json_answer("true"));
 }
 
-void print_on(const RequestPtr& request, GtkPrinter* printer, GtkPrintSettings* settings, GtkPageSetup* page_setup) {
+void print_on(const RequestPtr& request, GtkPrinter* printer, GtkPrintSettings* settings,
+              GtkPageSetup* page_setup) {
   if (gtk_printer_accepts_pdf(printer) && !request->drawn_only) {
     print_as_pdf(request, printer, settings, page_setup);
   } else if (gtk_printer_is_virtual(printer)) {
     // Printing to a file without the dialog: the drawn pages go straight into it.
     const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
     g_autofree gchar* file = uri ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
-    if (file) print_drawn(request, settings, page_setup, std::string(file));
-    else print_drawn(request, settings, page_setup);
+    if (file)
+      print_drawn(request, settings, page_setup, std::string(file));
+    else
+      print_drawn(request, settings, page_setup);
   } else {
     gtk_print_settings_set_printer(settings, gtk_printer_get_name(printer));
     print_drawn(request, settings, page_setup);
@@ -221,9 +241,9 @@ void on_dialog_response(GtkDialog* dialog, int response, gpointer data) {
 
 void show_print_dialog(const RequestPtr& request) {
   GtkWidget* dialog = gtk_print_unix_dialog_new(request->title.c_str(), request->parent);
-  gtk_print_unix_dialog_set_manual_capabilities(GTK_PRINT_UNIX_DIALOG(dialog),
-                                                GtkPrintCapabilities(GTK_PRINT_CAPABILITY_COPIES |
-                                                                     GTK_PRINT_CAPABILITY_COLLATE));
+  gtk_print_unix_dialog_set_manual_capabilities(
+      GTK_PRINT_UNIX_DIALOG(dialog),
+      GtkPrintCapabilities(GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE));
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), new RequestPtr(request));
   gtk_widget_show(dialog);
@@ -268,8 +288,9 @@ void run_print_operation(ShellApp& shell, PageWindow& window, std::string_view o
                          const json::JsonValue& args, IpcReply reply) {
   if (operation == "plugin:print|prepare") {
     auto path = print_files().prepare();
-    return reply.send(path ? json_answer(json::json_string(*path))
-                           : rejection_answer(fmt::format("печать: не удалось создать временную папку: {}", path.error())));
+    return reply.send(
+        path ? json_answer(json::json_string(*path))
+             : rejection_answer(fmt::format("печать: не удалось создать временную папку: {}", path.error())));
   }
   const std::string path = string_member(args, "path");
   if (!print_files().owns(path)) {

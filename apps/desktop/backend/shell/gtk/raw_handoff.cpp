@@ -55,7 +55,8 @@ void hand_off_raw_answer(WebKitWebView* view, SealedAnswer answer, HandoffDone d
   static std::uint64_t next_id = 0;
   g_autoptr(GError) error = nullptr;
   const auto descriptors = ObjectRef<GUnixFDList>::adopt(g_unix_fd_list_new());
-  const bool appended = g_unix_fd_list_append(descriptors.get(), answer.fd(), &error) >= 0;  // keeps its own copy
+  const bool appended =
+      g_unix_fd_list_append(descriptors.get(), answer.fd(), &error) >= 0;  // keeps its own copy
   if (!appended) {
     done(std::unexpected(std::string(error ? error->message : "g_unix_fd_list_append")));
     return;

@@ -185,7 +185,8 @@ PageWindow* ShellApp::find_window(WebKitWebView* view) {
 }
 
 void ShellApp::forget_window(PageWindow* window) {
-  auto found = std::find_if(windows_.begin(), windows_.end(), [&](const auto& owned) { return owned.get() == window; });
+  auto found = std::find_if(windows_.begin(), windows_.end(),
+                            [&](const auto& owned) { return owned.get() == window; });
   if (found != windows_.end()) windows_.erase(found);
   // Under automation, too, the application ends with its last window (as
   // WebDriver expects when a session closes it).

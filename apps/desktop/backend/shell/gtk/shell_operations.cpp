@@ -111,8 +111,8 @@ void message_dialog(PageWindow& window, const JsonValue* args, IpcReply reply) {
 
 }  // namespace
 
-void run_shell_operation(ShellApp& shell, PageWindow& window, std::string_view operation, std::string_view body,
-                         IpcReply reply) {
+void run_shell_operation(ShellApp& shell, PageWindow& window, std::string_view operation,
+                         std::string_view body, IpcReply reply) {
   if (!operation_granted(operation, window.label())) {
     reply.send(rejection_answer(fmt::format("{} not allowed on window \"{}\"", operation, window.label())));
     return;
@@ -138,7 +138,8 @@ void run_shell_operation(ShellApp& shell, PageWindow& window, std::string_view o
   if (operation == "plugin:window|set_title") {
     const JsonValue* value = args->find("value");
     if (!value || value->kind() != JsonKind::String) {
-      return reply.send(rejection_answer("invalid args `value` for plugin:window|set_title: a string is expected"));
+      return reply.send(
+          rejection_answer("invalid args `value` for plugin:window|set_title: a string is expected"));
     }
     window.set_title(bounded_text(value->as_string()));
     return reply.send(json_answer("null"));
@@ -154,7 +155,8 @@ void run_shell_operation(ShellApp& shell, PageWindow& window, std::string_view o
   if (operation == "plugin:dialog|save" && test_answers.save_to) {
     return reply.send(json_answer(json_string(*test_answers.save_to)));
   }
-  if (operation == "plugin:dialog|open" && test_answers.folder && bool_member(args->find("options"), "directory")) {
+  if (operation == "plugin:dialog|open" && test_answers.folder &&
+      bool_member(args->find("options"), "directory")) {
     return reply.send(json_answer(json_string(*test_answers.folder)));
   }
   if (operation == "plugin:dialog|open" && !test_answers.open_files.empty() &&
@@ -167,7 +169,8 @@ void run_shell_operation(ShellApp& shell, PageWindow& window, std::string_view o
   }
   if (operation == "plugin:dialog|open") return open_dialog(window, args->find("options"), std::move(reply));
   if (operation == "plugin:dialog|save") return save_dialog(window, args->find("options"), std::move(reply));
-  if (is_print_operation(operation)) return run_print_operation(shell, window, operation, *args, std::move(reply));
+  if (is_print_operation(operation))
+    return run_print_operation(shell, window, operation, *args, std::move(reply));
   if (operation == "plugin:fs|exists") {
     return reply.send(json_answer(path_present(string_member(args, "path")) ? "true" : "false"));
   }

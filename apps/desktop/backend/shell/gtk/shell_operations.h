@@ -14,7 +14,7 @@ namespace tavorin::shell {
 class ShellApp;
 class PageWindow;
 
-void run_shell_operation(ShellApp& shell, PageWindow& window, std::string_view operation, std::string_view body,
-                         IpcReply reply);
+void run_shell_operation(ShellApp& shell, PageWindow& window, std::string_view operation,
+                         std::string_view body, IpcReply reply);
 
 }  // namespace tavorin::shell

@@ -97,7 +97,8 @@ class ProgressRelay {
   void flush(std::chrono::steady_clock::time_point now) {
     last_ = now;
     if (pending_ == 0) return;
-    emit_later(shell_, "{\"event\":\"Progress\",\"data\":{\"chunkLength\":" + std::to_string(pending_) + "}}");
+    emit_later(shell_,
+               "{\"event\":\"Progress\",\"data\":{\"chunkLength\":" + std::to_string(pending_) + "}}");
     pending_ = 0;
   }
 
@@ -142,7 +143,8 @@ void run_updater_operation(ShellApp& shell, std::string_view operation, IpcReply
   std::thread([&shell, shared, name] {
     if (name == "plugin:updater|check") return answer_later(shared, check_answer());
     if (name == "plugin:updater|download") return answer_later(shared, download_answer(shell, false));
-    if (name == "plugin:updater|download_and_install") return answer_later(shared, download_answer(shell, true));
+    if (name == "plugin:updater|download_and_install")
+      return answer_later(shared, download_answer(shell, true));
     if (name == "plugin:updater|install") {
       auto installed = the_updater().install();
       return answer_later(shared, installed ? json_answer("null") : rejection_answer(installed.error()));

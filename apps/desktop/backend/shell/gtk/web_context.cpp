@@ -61,8 +61,8 @@ ObjectRef<WebKitWebContext> create_web_context(ShellApp& shell) {
   const std::string page_scheme(kPageScheme);
   const std::string ipc_scheme(kIpcScheme);
   webkit_web_context_register_uri_scheme(
-      context, page_scheme.c_str(), [](WebKitURISchemeRequest* request, gpointer) { serve_page_file(request); },
-      nullptr, nullptr);
+      context, page_scheme.c_str(),
+      [](WebKitURISchemeRequest* request, gpointer) { serve_page_file(request); }, nullptr, nullptr);
   webkit_web_context_register_uri_scheme(
       context, ipc_scheme.c_str(),
       [](WebKitURISchemeRequest* request, gpointer data) {

@@ -74,9 +74,9 @@ std::string deliver(WebKitWebPage* page, guint64 id, guint64 size, int fd) {
       failure = "не удалось выделить память под ответ в странице";
     } else {
       if (size > 0) std::memcpy(target, mapped, size);
-      const auto result = ObjectRef<JSCValue>::adopt(jsc_value_object_invoke_method(
-          bridge.get(), "deliverRaw", G_TYPE_DOUBLE, static_cast<double>(id), JSC_TYPE_VALUE, buffer.get(),
-          G_TYPE_NONE));
+      const auto result = ObjectRef<JSCValue>::adopt(
+          jsc_value_object_invoke_method(bridge.get(), "deliverRaw", G_TYPE_DOUBLE, static_cast<double>(id),
+                                         JSC_TYPE_VALUE, buffer.get(), G_TYPE_NONE));
       if (JSCException* thrown = jsc_context_get_exception(context)) {
         failure = std::string("страница не приняла ответ: ") + jsc_exception_get_message(thrown);
       }
@@ -89,8 +89,8 @@ std::string deliver(WebKitWebPage* page, guint64 id, guint64 size, int fd) {
 
 void reply(WebKitUserMessage* message, const std::string& failure) {
   // The new message's floating reference is taken by the reply.
-  webkit_user_message_send_reply(message,
-                                 webkit_user_message_new(kRawAnswerMessage, g_variant_new("(s)", failure.c_str())));
+  webkit_user_message_send_reply(
+      message, webkit_user_message_new(kRawAnswerMessage, g_variant_new("(s)", failure.c_str())));
 }
 
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
@@ -122,7 +122,7 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
-  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
-                   nullptr);
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(on_window_object_cleared), nullptr);
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
 }

@@ -6,7 +6,15 @@ import type { NoteItem } from "./marks/lists";
 const item: NoteItem = { source: "callout", index: 2, page: 4, color: [1, 2, 3], contents: "look" };
 
 function setup(over: Partial<CommentsPanelProps> = {}) {
-  const props: CommentsPanelProps = { items: [item], active: null, onPick: vi.fn(), onEdit: vi.fn(), onRemove: vi.fn(), onClose: vi.fn(), ...over };
+  const props: CommentsPanelProps = {
+    items: [item],
+    active: null,
+    onPick: vi.fn(),
+    onEdit: vi.fn(),
+    onRemove: vi.fn(),
+    onClose: vi.fn(),
+    ...over,
+  };
   return { props, view: render(<CommentsPanel {...props} />) };
 }
 

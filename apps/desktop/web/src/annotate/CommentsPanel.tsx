@@ -15,7 +15,8 @@ export type CommentsPanelProps = {
   onClose: () => void;
 };
 
-const sameItem = (a: { source: string; index: number } | null, b: NoteItem) => !!a && a.source === b.source && a.index === b.index;
+const sameItem = (a: { source: string; index: number } | null, b: NoteItem) =>
+  !!a && a.source === b.source && a.index === b.index;
 
 function Editor({ item, onDone, onCancel }: { item: NoteItem; onDone: (text: string) => void; onCancel: () => void }) {
   const t = useT();
@@ -70,13 +71,20 @@ export function CommentsPanel({ items, active, onPick, onEdit, onRemove, onClose
               style={{ borderLeft: `4px solid ${вHex(item.color)}` }}
             >
               <div className="comment-actions">
-                <button type="button" className="comment-go" title={t("Показать на странице")} onClick={() => onPick(item)}>
+                <button
+                  type="button"
+                  className="comment-go"
+                  title={t("Показать на странице")}
+                  onClick={() => onPick(item)}
+                >
                   <Icon name={item.source === "callout" ? "callout" : "note"} size={14} />
                   {fill(t("стр. {n}"), { n: item.page + 1 })}
                 </button>
                 <button
                   type="button"
-                  onClick={() => setEditing(sameItem(editing, item) ? null : { source: item.source, index: item.index })}
+                  onClick={() =>
+                    setEditing(sameItem(editing, item) ? null : { source: item.source, index: item.index })
+                  }
                 >
                   {t("Переписать")}
                 </button>

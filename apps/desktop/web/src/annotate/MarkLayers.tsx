@@ -23,7 +23,15 @@ import {
   selectMarkup,
 } from "./markActions";
 
-export function PageMarkLayers({ context, store, t }: { context: PageLayerContext; store: Store<WorkspaceState>; t: (text: string) => string }) {
+export function PageMarkLayers({
+  context,
+  store,
+  t,
+}: {
+  context: PageLayerContext;
+  store: Store<WorkspaceState>;
+  t: (text: string) => string;
+}) {
   const annotations = useStore(store, (s) => s.annotations);
   const drawings = useStore(store, (s) => s.drawings);
   const callouts = useStore(store, (s) => s.callouts);

@@ -16,7 +16,8 @@ export function MarksSlot() {
   const selectedMarkup = useTab((s) => s.selectedMarkup);
   const selectedDrawing = useTab((s) => s.selectedDrawing);
   const items = useMemo(
-    () => tabMarks({ annotations, callouts, drawings, lists }).map((item) => ({ ...item, icon: item.icon as IconName })),
+    () =>
+      tabMarks({ annotations, callouts, drawings, lists }).map((item) => ({ ...item, icon: item.icon as IconName })),
     [annotations, callouts, drawings, lists],
   );
   return (

@@ -63,12 +63,15 @@ export function ToolSettings(props: ToolSettingsProps) {
   const customButton = useRef<HTMLButtonElement>(null);
 
   let body;
-  if (tool === null) body = <span className="tool-hint">{t("Выберите инструмент во второй полосе или пометку на странице")}</span>;
+  if (tool === null)
+    body = <span className="tool-hint">{t("Выберите инструмент во второй полосе или пометку на странице")}</span>;
   else if (tool === "cover")
     body = (
       <>
         <strong className="tool-name">{t("Замазка")}</strong>
-        <span className="tool-hint">{t("Убирает текст из файла, а не закрашивает его. На скане только закрасит.")}</span>
+        <span className="tool-hint">
+          {t("Убирает текст из файла, а не закрашивает его. На скане только закрасит.")}
+        </span>
       </>
     );
   else {
@@ -94,7 +97,14 @@ export function ToolSettings(props: ToolSettingsProps) {
                   onClick={() => props.onBrush(b.id)}
                 >
                   <svg width="28" height="14" aria-hidden="true">
-                    <path d="M 3 10 Q 10 2 14 7 T 25 5" fill="none" stroke={вHex(color)} strokeWidth={w} strokeOpacity={b.opacity} strokeLinecap="round" />
+                    <path
+                      d="M 3 10 Q 10 2 14 7 T 25 5"
+                      fill="none"
+                      stroke={вHex(color)}
+                      strokeWidth={w}
+                      strokeOpacity={b.opacity}
+                      strokeLinecap="round"
+                    />
                   </svg>
                   {t(b.name)}
                 </button>

@@ -49,6 +49,12 @@ describe("cover", () => {
     }
     const blocked = vi.fn(async () => false);
     await examineCover(createStore(tab({ pageText: async () => [{}], redactionBlocked: blocked })), 0, rect, say);
-    expect(blocked).toHaveBeenCalledWith(1, expect.closeTo(0.7, 6), expect.closeTo(0.1, 6), expect.closeTo(0.1, 6), expect.closeTo(0.3, 6));
+    expect(blocked).toHaveBeenCalledWith(
+      1,
+      expect.closeTo(0.7, 6),
+      expect.closeTo(0.1, 6),
+      expect.closeTo(0.1, 6),
+      expect.closeTo(0.3, 6),
+    );
   });
 });

@@ -8,11 +8,22 @@ import { commitLists, type WorkspaceState } from "../workspace/state";
 import type { Store } from "../shared/store";
 import { COVER_NESTED_STATUS, COVER_SCAN_STATUS, COVER_STATUS, markupRecord } from "./marks/records";
 
-export function placeCover(state: WorkspaceState, payload: { page: number; rect: Rect; status: (text: string) => string }): WorkspaceState {
+export function placeCover(
+  state: WorkspaceState,
+  payload: { page: number; rect: Rect; status: (text: string) => string },
+): WorkspaceState {
   const planned = state.lists.pages[payload.page];
   if (!planned) return state;
   const { rect } = payload;
-  const { page: _position, ...record } = markupRecord("cover", payload.page, rect.x, rect.y, rect.width, rect.height, [255, 255, 255]);
+  const { page: _position, ...record } = markupRecord(
+    "cover",
+    payload.page,
+    rect.x,
+    rect.y,
+    rect.width,
+    rect.height,
+    [255, 255, 255],
+  );
   const markups = [...state.lists.markups, { ...record, pageKey: planned.key }];
   const next = commitLists(state, { next: { ...state.lists, markups }, label: payload.status(COVER_STATUS) });
   return { ...next, selectedMarkup: markups.length - 1, selectedStamp: null };
@@ -21,7 +32,12 @@ export function placeCover(state: WorkspaceState, payload: { page: number; rect:
 type Examiner = Pick<DocumentHandle, "pageText" | "redactionBlocked">;
 
 /** Looks under a new cover and sets the warning status; failures are ignored (the cover stays). */
-export async function examineCover(store: Store<WorkspaceState>, page: number, rect: Rect, status: (text: string) => string): Promise<void> {
+export async function examineCover(
+  store: Store<WorkspaceState>,
+  page: number,
+  rect: Rect,
+  status: (text: string) => string,
+): Promise<void> {
   const state = store.get();
   const planned = state.lists.pages[page];
   const handle: Examiner | undefined = planned ? state.handles.get(planned.source) : undefined;

@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { initialWorkspaceState, type WorkspaceState } from "../workspace/state";
-import { addStroke, drawLineMark, moveAnnotation, moveDrawing, moveMarkup, selectAnnotation, selectDrawing } from "./markActions";
+import {
+  addStroke,
+  drawLineMark,
+  moveAnnotation,
+  moveDrawing,
+  moveMarkup,
+  selectAnnotation,
+  selectDrawing,
+} from "./markActions";
 
 const tab = (): WorkspaceState => ({
   ...initialWorkspaceState("annotate"),
@@ -45,7 +53,10 @@ describe("mark actions", () => {
   });
 
   it("strokes in a row with the same pen on one page form one drawing; a new width, colour or page starts another", () => {
-    const line = [{ x: 0.1, y: 0.1 }, { x: 0.2, y: 0.3 }];
+    const line = [
+      { x: 0.1, y: 0.1 },
+      { x: 0.2, y: 0.3 },
+    ];
     let s = addStroke({ ...tab(), toolColor: [214, 40, 32], penWidth: 1.8, brush: "pen" }, { page: 0, stroke: line });
     s = addStroke(s, { page: 0, stroke: line });
     expect(s.drawings).toHaveLength(1);
@@ -67,15 +78,38 @@ describe("mark actions", () => {
   });
 
   it("a drawing dragged past the edge is flattened against it; selecting it clears the others", () => {
-    const line = [{ x: 0.1, y: 0.9 }, { x: 0.5, y: 0.5 }];
+    const line = [
+      { x: 0.1, y: 0.9 },
+      { x: 0.5, y: 0.5 },
+    ];
     const s = selectDrawing({ ...addStroke(tab(), { page: 0, stroke: line }), selectedAnnotation: 3 }, 0);
     expect([s.selectedDrawing, s.selectedAnnotation, s.selectedStamp]).toEqual([0, null, null]);
     const moved = moveDrawing(s, { index: 0, dx: -0.2, dy: 0.2 });
-    expect(moved.drawings[0].strokes[0]).toEqual([{ x: 0, y: 1 }, { x: 0.5 - 0.2, y: 0.7 }]);
+    expect(moved.drawings[0].strokes[0]).toEqual([
+      { x: 0, y: 1 },
+      { x: 0.5 - 0.2, y: 0.7 },
+    ]);
   });
 
   it("moving a cover keeps it in the plan lists and marks the tab unsaved", () => {
-    const state = { ...tab(), lists: { ...tab().lists, markups: [{ kind: "cover" as const, pageKey: 1, x: 0, y: 0, width: 0.1, height: 0.1, color: [255, 255, 255] as [number, number, number], opacity: 1 }] } };
+    const state = {
+      ...tab(),
+      lists: {
+        ...tab().lists,
+        markups: [
+          {
+            kind: "cover" as const,
+            pageKey: 1,
+            x: 0,
+            y: 0,
+            width: 0.1,
+            height: 0.1,
+            color: [255, 255, 255] as [number, number, number],
+            opacity: 1,
+          },
+        ],
+      },
+    };
     const moved = moveMarkup(state, { index: 0, x: 0.4, y: 0.5 });
     expect(moved.lists.markups[0]).toMatchObject({ x: 0.4, y: 0.5, pageKey: 1 });
     expect(moved.dirty).toBe(true);

@@ -14,7 +14,10 @@ import { selectMark } from "./marks/selection";
  * (no history entry), the tab is marked unsaved and the status says what
  * was made. Other tools change nothing here.
  */
-export function drawLineMark(state: WorkspaceState, payload: { tool: string; page: number; rect: Rect; status: (text: string) => string }): WorkspaceState {
+export function drawLineMark(
+  state: WorkspaceState,
+  payload: { tool: string; page: number; rect: Rect; status: (text: string) => string },
+): WorkspaceState {
   const mark = markFromGesture(payload.tool, payload.page, payload.rect, state.toolColor);
   const source = sourceAt(state.lists.pages, payload.page);
   if (!mark || mark.list !== "annotations" || !source) return state;
@@ -31,7 +34,10 @@ export function selectAnnotation(state: WorkspaceState, index: number | null): W
   return selectMark(state, "annotation", index);
 }
 
-export function moveAnnotation(state: WorkspaceState, payload: { index: number; x: number; y: number }): WorkspaceState {
+export function moveAnnotation(
+  state: WorkspaceState,
+  payload: { index: number; x: number; y: number },
+): WorkspaceState {
   const a = state.annotations[payload.index];
   if (!a || (a.x === payload.x && a.y === payload.y)) return state;
   const annotations = state.annotations.slice();
@@ -44,7 +50,10 @@ export function moveAnnotation(state: WorkspaceState, payload: { index: number; 
  * when that one lies on the same page with the same colour, width and
  * opacity as the pen, else a new drawing. Unsaved, no history entry.
  */
-export function addStroke(state: WorkspaceState, payload: { page: number; stroke: readonly DrawingPoint[] }): WorkspaceState {
+export function addStroke(
+  state: WorkspaceState,
+  payload: { page: number; stroke: readonly DrawingPoint[] },
+): WorkspaceState {
   const source = sourceAt(state.lists.pages, payload.page);
   if (!source || payload.stroke.length < 2) return state;
   const color = state.toolColor;
@@ -63,7 +72,11 @@ export function addStroke(state: WorkspaceState, payload: { page: number; stroke
     const drawings = state.drawings.slice(0, -1);
     return { ...state, drawings: [...drawings, { ...last, strokes: [...last.strokes, stroke] }], dirty: true };
   }
-  return { ...state, drawings: [...state.drawings, { ...source, strokes: [stroke], color, width, opacity }], dirty: true };
+  return {
+    ...state,
+    drawings: [...state.drawings, { ...source, strokes: [stroke], color, width, opacity }],
+    dirty: true,
+  };
 }
 
 export function selectDrawing(state: WorkspaceState, index: number | null): WorkspaceState {
@@ -97,7 +110,10 @@ export function selectCallout(state: WorkspaceState, index: number | null): Work
 }
 
 /** A callout's position, size, tip or text changed; the tab is marked unsaved. */
-export function changeCallout(state: WorkspaceState, payload: { index: number; patch: Partial<PageCallout> }): WorkspaceState {
+export function changeCallout(
+  state: WorkspaceState,
+  payload: { index: number; patch: Partial<PageCallout> },
+): WorkspaceState {
   const c = state.callouts[payload.index];
   if (!c) return state;
   const callouts = state.callouts.slice();
@@ -105,7 +121,10 @@ export function changeCallout(state: WorkspaceState, payload: { index: number; p
   return { ...state, callouts, dirty: true };
 }
 
-export function removeCallout(state: WorkspaceState, payload: { index: number; status: (text: string) => string }): WorkspaceState {
+export function removeCallout(
+  state: WorkspaceState,
+  payload: { index: number; status: (text: string) => string },
+): WorkspaceState {
   if (!state.callouts[payload.index]) return state;
   return {
     ...state,

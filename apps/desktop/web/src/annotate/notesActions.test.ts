@@ -20,7 +20,9 @@ const tab = (): WorkspaceState => ({
     { ...base, kind: "highlight", source: 1, pageIndex: 1, contents: "важно" },
     { ...base, kind: "note", source: 1, pageIndex: 7, contents: "страница убрана" },
   ],
-  callouts: [{ source: 1, pageIndex: 1, x: 0, y: 0, width: 0.3, height: 0.1, tip: null, color: [0, 0, 0], contents: "выноска" }],
+  callouts: [
+    { source: 1, pageIndex: 1, x: 0, y: 0, width: 0.3, height: 0.1, tip: null, color: [0, 0, 0], contents: "выноска" },
+  ],
 });
 const say = (text: string) => `«${text}»`;
 
@@ -44,9 +46,17 @@ describe("notes panel", () => {
   it("rewriting and removing report and mark the tab unsaved", () => {
     const [worded, callout] = tabNotes(tab());
     const edited = editNote(tab(), { item: worded, text: "ещё важнее", status: say });
-    expect([edited.annotations[2].contents, edited.dirty, edited.status]).toEqual(["ещё важнее", true, "«Примечание переписано»"]);
+    expect([edited.annotations[2].contents, edited.dirty, edited.status]).toEqual([
+      "ещё важнее",
+      true,
+      "«Примечание переписано»",
+    ]);
     const removed = removeNote({ ...tab(), selectedAnnotation: 2 }, { item: worded, status: say });
-    expect([removed.annotations.length, removed.selectedAnnotation, removed.status]).toEqual([3, null, "«Примечание снято»"]);
+    expect([removed.annotations.length, removed.selectedAnnotation, removed.status]).toEqual([
+      3,
+      null,
+      "«Примечание снято»",
+    ]);
     expect(removeNote(tab(), { item: callout, status: say }).callouts).toEqual([]);
   });
 });
@@ -55,8 +65,26 @@ describe("marks list", () => {
   it("lists every placed mark by plan position; picking selects it alone and goes to its page", () => {
     const state: WorkspaceState = {
       ...tab(),
-      drawings: [{ source: 1, pageIndex: 0, strokes: [[{ x: 0, y: 0 }, { x: 1, y: 1 }]], color: [0, 0, 0], width: 2 }],
-      lists: { ...tab().lists, markups: [{ kind: "cover", pageKey: 2, x: 0, y: 0, width: 0.1, height: 0.1, color: [255, 255, 255], opacity: 1 }] },
+      drawings: [
+        {
+          source: 1,
+          pageIndex: 0,
+          strokes: [
+            [
+              { x: 0, y: 0 },
+              { x: 1, y: 1 },
+            ],
+          ],
+          color: [0, 0, 0],
+          width: 2,
+        },
+      ],
+      lists: {
+        ...tab().lists,
+        markups: [
+          { kind: "cover", pageKey: 2, x: 0, y: 0, width: 0.1, height: 0.1, color: [255, 255, 255], opacity: 1 },
+        ],
+      },
     };
     const items = tabMarks(state);
     expect(items.map((m) => [m.source, m.index, m.page, m.kind])).toEqual([
@@ -68,7 +96,12 @@ describe("marks list", () => {
       ["drawing", 0, 1, "Рисунок"],
     ]);
     const picked = pickMark({ ...state, selectedCallout: 0, selectedStamp: 3 }, items[4]);
-    expect([picked.current, picked.selectedMarkup, picked.selectedCallout, picked.selectedStamp]).toEqual([1, 0, null, null]);
+    expect([picked.current, picked.selectedMarkup, picked.selectedCallout, picked.selectedStamp]).toEqual([
+      1,
+      0,
+      null,
+      null,
+    ]);
     expect(activeMark(picked)).toEqual({ source: "markup", index: 0 });
   });
 });

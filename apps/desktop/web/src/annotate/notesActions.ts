@@ -9,12 +9,15 @@ import { removeCallout } from "./markActions";
 /** The notes and callouts of the tab with their plan positions; marks on pages left out of the plan are not listed. */
 export function tabNotes(state: Pick<WorkspaceState, "annotations" | "callouts" | "lists">): NoteItem[] {
   const { pages } = state.lists;
-  const placed = <T extends { source: number; pageIndex: number }>(list: readonly T[]) => list.map((m) => ({ ...m, page: firstPositionOf(pages, m) }));
+  const placed = <T extends { source: number; pageIndex: number }>(list: readonly T[]) =>
+    list.map((m) => ({ ...m, page: firstPositionOf(pages, m) }));
   return notesList(placed(state.annotations), placed(state.callouts)).filter((item) => item.page >= 0);
 }
 
 /** The entry shown active: the selected callout, else the selected annotation. */
-export function activeNote(state: Pick<WorkspaceState, "selectedCallout" | "selectedAnnotation">): { source: NoteItem["source"]; index: number } | null {
+export function activeNote(
+  state: Pick<WorkspaceState, "selectedCallout" | "selectedAnnotation">,
+): { source: NoteItem["source"]; index: number } | null {
   if (state.selectedCallout !== null) return { source: "callout", index: state.selectedCallout };
   if (state.selectedAnnotation !== null) return { source: "note", index: state.selectedAnnotation };
   return null;
@@ -25,18 +28,32 @@ export function pickNote(state: WorkspaceState, item: NoteItem): WorkspaceState 
   return { ...selected, current: item.page };
 }
 
-export function editNote(state: WorkspaceState, payload: { item: NoteItem; text: string; status: (text: string) => string }): WorkspaceState {
+export function editNote(
+  state: WorkspaceState,
+  payload: { item: NoteItem; text: string; status: (text: string) => string },
+): WorkspaceState {
   const { item, text } = payload;
   const done = { dirty: true, status: payload.status("Примечание переписано") };
   if (item.source === "callout") {
     if (!state.callouts[item.index]) return state;
-    return { ...state, callouts: state.callouts.map((c, i) => (i === item.index ? { ...c, contents: text } : c)), ...done };
+    return {
+      ...state,
+      callouts: state.callouts.map((c, i) => (i === item.index ? { ...c, contents: text } : c)),
+      ...done,
+    };
   }
   if (!state.annotations[item.index]) return state;
-  return { ...state, annotations: state.annotations.map((a, i) => (i === item.index ? { ...a, contents: text } : a)), ...done };
+  return {
+    ...state,
+    annotations: state.annotations.map((a, i) => (i === item.index ? { ...a, contents: text } : a)),
+    ...done,
+  };
 }
 
-export function removeNote(state: WorkspaceState, payload: { item: NoteItem; status: (text: string) => string }): WorkspaceState {
+export function removeNote(
+  state: WorkspaceState,
+  payload: { item: NoteItem; status: (text: string) => string },
+): WorkspaceState {
   const { item } = payload;
   if (item.source === "callout") return removeCallout(state, { index: item.index, status: payload.status });
   if (!state.annotations[item.index]) return state;
@@ -52,12 +69,16 @@ export function removeNote(state: WorkspaceState, payload: { item: NoteItem; sta
 /** Every placed mark of the tab for the side column's marks list, with plan positions. */
 export function tabMarks(state: Pick<WorkspaceState, "annotations" | "callouts" | "drawings" | "lists">): MarkItem[] {
   const { pages } = state.lists;
-  const placed = <T extends { source: number; pageIndex: number }>(list: readonly T[]) => list.map((m) => ({ ...m, page: firstPositionOf(pages, m) }));
+  const placed = <T extends { source: number; pageIndex: number }>(list: readonly T[]) =>
+    list.map((m) => ({ ...m, page: firstPositionOf(pages, m) }));
   const where = positionsByKey(pages);
   const markups = state.lists.markups.map((m) => ({ ...m, page: where.get(m.pageKey) ?? -1 }));
-  return marksList({ annotations: placed(state.annotations), callouts: placed(state.callouts), markups, drawings: placed(state.drawings) }).filter(
-    (item) => item.page >= 0,
-  );
+  return marksList({
+    annotations: placed(state.annotations),
+    callouts: placed(state.callouts),
+    markups,
+    drawings: placed(state.drawings),
+  }).filter((item) => item.page >= 0);
 }
 
 /** The marks list's active entry: the selected annotation, else callout, else markup, else drawing. */
@@ -71,5 +92,9 @@ export function activeMark(sel: MarkSelection): { source: MarkItem["source"]; in
 
 /** A picked entry of the marks list: its page becomes current and it alone is selected. */
 export function pickMark(state: WorkspaceState, item: Pick<MarkItem, "source" | "index" | "page">): WorkspaceState {
-  return { ...selectMark(state, item.source, item.index), ...(item.source === "markup" ? { selectedStamp: null } : {}), current: item.page };
+  return {
+    ...selectMark(state, item.source, item.index),
+    ...(item.source === "markup" ? { selectedStamp: null } : {}),
+    current: item.page,
+  };
 }

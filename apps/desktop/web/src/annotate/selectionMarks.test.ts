@@ -27,7 +27,15 @@ describe("marks from the text selection", () => {
     markFromStrips(store, "underline", null, (text) => text);
     expect(store.get().status).toBe("Сначала выделите текст на странице");
     const rect = { x: 0.1, y: 0.7, width: 0.25, height: 0.05 };
-    markFromStrips(store, "underline", [{ page: 0, rect }, { page: 0, rect }], (text) => text);
+    markFromStrips(
+      store,
+      "underline",
+      [
+        { page: 0, rect },
+        { page: 0, rect },
+      ],
+      (text) => text,
+    );
     expect(store.get().annotations.map((a) => a.kind)).toEqual(["underline", "underline"]);
   });
 });

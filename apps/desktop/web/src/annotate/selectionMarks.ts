@@ -15,7 +15,9 @@ export function stripOf(r: Box, papers: ReadonlyArray<{ page: number; box: Box }
   if (r.width < 0.5 || r.height < 0.5) return null;
   const cx = r.left + r.width / 2;
   const cy = r.top + r.height / 2;
-  const hit = papers.find(({ box }) => cx >= box.left && cx <= box.left + box.width && cy >= box.top && cy <= box.top + box.height);
+  const hit = papers.find(
+    ({ box }) => cx >= box.left && cx <= box.left + box.width && cy >= box.top && cy <= box.top + box.height,
+  );
   if (!hit) return null;
   const { box } = hit;
   return {
@@ -48,7 +50,12 @@ export function selectionStrips(doc: Document = document): SelectionStrip[] {
 }
 
 /** Each strip finished as a gesture of the tool; without strips the status asks for a selection. */
-export function markFromStrips(store: Store<WorkspaceState>, tool: string, strips: unknown, t: (text: string) => string): void {
+export function markFromStrips(
+  store: Store<WorkspaceState>,
+  tool: string,
+  strips: unknown,
+  t: (text: string) => string,
+): void {
   const list = Array.isArray(strips) ? (strips as SelectionStrip[]) : [];
   if (list.length === 0) {
     store.update((s) => ({ ...s, status: t("Сначала выделите текст на странице") }));

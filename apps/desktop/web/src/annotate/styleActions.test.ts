@@ -6,7 +6,9 @@ const BLUE: [number, number, number] = [0, 0, 255];
 const tab = (): WorkspaceState => ({
   ...initialWorkspaceState("annotate"),
   drawings: [{ source: 1, pageIndex: 0, strokes: [], color: [1, 1, 1], width: 2 }],
-  callouts: [{ source: 1, pageIndex: 0, x: 0, y: 0, width: 0.3, height: 0.1, tip: null, color: [2, 2, 2], contents: "" }],
+  callouts: [
+    { source: 1, pageIndex: 0, x: 0, y: 0, width: 0.3, height: 0.1, tip: null, color: [2, 2, 2], contents: "" },
+  ],
 });
 
 describe("tool settings choices", () => {
@@ -26,7 +28,11 @@ describe("tool settings choices", () => {
   it("with a mark selected, a colour recolours it (the drawing first) and a width changes only a drawing", () => {
     const both = { ...tab(), selectedDrawing: 0, selectedCallout: 0 };
     const recoloured = chooseColor(both, { color: BLUE, tab: {} });
-    expect([recoloured.drawings[0].color, recoloured.callouts[0].color, recoloured.dirty]).toEqual([BLUE, [2, 2, 2], true]);
+    expect([recoloured.drawings[0].color, recoloured.callouts[0].color, recoloured.dirty]).toEqual([
+      BLUE,
+      [2, 2, 2],
+      true,
+    ]);
     expect(chooseWidth(both, 5).drawings[0].width).toBe(5);
     const callout = { ...tab(), selectedCallout: 0 };
     expect(chooseWidth(callout, 5)).toBe(callout);

@@ -35,7 +35,11 @@ export function chooseColor(state: WorkspaceState, payload: { color: Rgb; tab: o
       case "annotation":
         return { ...state, annotations: patchAt(state.annotations, first.index, { color }), dirty: true };
       case "markup":
-        return { ...state, lists: { ...state.lists, markups: patchAt(state.lists.markups, first.index, { color }) }, dirty: true };
+        return {
+          ...state,
+          lists: { ...state.lists, markups: patchAt(state.lists.markups, first.index, { color }) },
+          dirty: true,
+        };
     }
   }
   colorsByTab.set(payload.tab, { ...toolColors(payload.tab), [state.tool ?? "highlight"]: color });

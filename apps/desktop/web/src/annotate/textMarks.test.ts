@@ -18,15 +18,41 @@ describe("text marks", () => {
   it("a note lands at the clicked point with the text, selected, the tool off", () => {
     const next = submitTextMark(tab("note"), { text: "проверить", status: say });
     expect(next.annotations).toEqual([
-      { kind: "note", source: 4, pageIndex: 3, x: 0.2, y: 0.5, width: 0, height: 0, color: [10, 20, 30], opacity: 1, contents: "проверить" },
+      {
+        kind: "note",
+        source: 4,
+        pageIndex: 3,
+        x: 0.2,
+        y: 0.5,
+        width: 0,
+        height: 0,
+        color: [10, 20, 30],
+        opacity: 1,
+        contents: "проверить",
+      },
     ]);
-    expect([next.selectedAnnotation, next.selectedMarkup, next.selectedStamp, next.tool, next.textDraft, next.dirty]).toEqual([0, null, null, null, null, true]);
+    expect([
+      next.selectedAnnotation,
+      next.selectedMarkup,
+      next.selectedStamp,
+      next.tool,
+      next.textDraft,
+      next.dirty,
+    ]).toEqual([0, null, null, null, null, true]);
     expect(next.status).toBe("Записка оставлена");
   });
 
   it("a callout sits beside the point (left of it past the middle) with its tip on the point; a blank text only closes the popup", () => {
     const right = submitTextMark(tab("callout", 0.2), { text: "здесь", status: say });
-    expect(right.callouts[0]).toMatchObject({ source: 4, pageIndex: 3, x: 0.22, width: 0.3, tip: [0.2, 0.5], contents: "здесь", color: [10, 20, 30] });
+    expect(right.callouts[0]).toMatchObject({
+      source: 4,
+      pageIndex: 3,
+      x: 0.22,
+      width: 0.3,
+      tip: [0.2, 0.5],
+      contents: "здесь",
+      color: [10, 20, 30],
+    });
     expect(right.callouts[0].y).toBeCloseTo(0.54, 9);
     expect([right.selectedCallout, right.tool, right.status]).toEqual([0, null, "«Выноска поставлена»"]);
     const left = submitTextMark(tab("callout", 0.8), { text: "здесь", status: say });

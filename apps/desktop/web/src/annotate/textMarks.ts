@@ -25,7 +25,11 @@ export function submitTextMark(state: WorkspaceState, payload: TextSubmit): Work
   if (!source) return closed;
   if (state.tool === "callout") {
     if (payload.text.trim() === "") return closed;
-    const { page: _p, tip, ...box } = newCallout(draft.page, draft.x, draft.y, payload.text, state.toolColor, payload.shownPt);
+    const {
+      page: _p,
+      tip,
+      ...box
+    } = newCallout(draft.page, draft.x, draft.y, payload.text, state.toolColor, payload.shownPt);
     const callouts = [...state.callouts, { ...box, tip, ...source }];
     return {
       ...closed,

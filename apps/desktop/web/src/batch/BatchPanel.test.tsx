@@ -60,7 +60,9 @@ describe("BatchPanel", () => {
     fireEvent.click(screen.getByRole("radio", { name: "Повернуть все страницы" }));
     fireEvent.change(screen.getByRole("combobox"), { target: { value: "180" } });
     fireEvent.click(run());
-    await waitFor(() => expect(document.querySelector(".batch-done")?.textContent).toMatch(/^Готово: 2 файлов за \d+\.\d с$/));
+    await waitFor(() =>
+      expect(document.querySelector(".batch-done")?.textContent).toMatch(/^Готово: 2 файлов за \d+\.\d с$/),
+    );
     expect(fake.applied.map((a) => [a.path, a.plan.pages[0].rotationDeg])).toEqual([
       ["/out/a.pdf", 180],
       ["/out/b.pdf", 180],

@@ -96,7 +96,13 @@ export function BatchPanel(props: BatchPanelProps) {
         <legend>{t("Что сделать")}</legend>
         {ACTIONS.map(([value, label]) => (
           <label key={value}>
-            <input type="radio" name="batch-action" value={value} checked={action === value} onChange={() => setAction(value)} />
+            <input
+              type="radio"
+              name="batch-action"
+              value={value}
+              checked={action === value}
+              onChange={() => setAction(value)}
+            />
             {label}
           </label>
         ))}
@@ -119,7 +125,11 @@ export function BatchPanel(props: BatchPanelProps) {
               <option value="">{t("сначала добавьте подпись")}</option>
             </select>
           ) : (
-            <select value={signatureId ?? ""} disabled={running} onChange={(event) => setSignatureId(Number(event.currentTarget.value))}>
+            <select
+              value={signatureId ?? ""}
+              disabled={running}
+              onChange={(event) => setSignatureId(Number(event.currentTarget.value))}
+            >
               {props.signatures.map((signature, index) => (
                 <option key={signature.id} value={signature.id}>
                   Подпись {index + 1}

@@ -25,7 +25,11 @@ export function joinPath(folder: string, name: string): string {
  * its ".pdf". Taken: one of `reserved` (inputs, earlier outputs) or present
  * on the disk; a failed presence check counts as taken.
  */
-export async function freePath(wanted: string, reserved: ReadonlySet<string>, exists: (path: string) => Promise<boolean>): Promise<string> {
+export async function freePath(
+  wanted: string,
+  reserved: ReadonlySet<string>,
+  exists: (path: string) => Promise<boolean>,
+): Promise<string> {
   const stem = wanted.replace(/\.pdf$/i, "");
   const extension = wanted.slice(stem.length) || ".pdf";
   for (let n = 1; n <= 10_000; n++) {

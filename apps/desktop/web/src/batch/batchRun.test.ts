@@ -20,12 +20,31 @@ describe("runBatch", () => {
   it("splits each file into its pages, named by the file without .pdf in any case", async () => {
     const fake = fakeBatchEngine({ "/in/report.pdf": 3, "/in/REPORT.PDF": 1 });
     const progress: string[] = [];
-    const outcome = await runBatch(job({ engine: fake.engine, files: ["/in/report.pdf", "/in/REPORT.PDF"], onProgress: (p) => progress.push(`${p.done}/${p.total} ${p.current}`) }));
-    expect(fake.applied.map((a) => a.path)).toEqual(["/out/report-1.pdf", "/out/report-2.pdf", "/out/report-3.pdf", "/out/REPORT-1.pdf"]);
-    expect(fake.applied[1].plan).toEqual({ pages: [{ source: 1, pageIndex: 1, rotationDeg: 0 }], stamps: [], markups: [] });
+    const outcome = await runBatch(
+      job({
+        engine: fake.engine,
+        files: ["/in/report.pdf", "/in/REPORT.PDF"],
+        onProgress: (p) => progress.push(`${p.done}/${p.total} ${p.current}`),
+      }),
+    );
+    expect(fake.applied.map((a) => a.path)).toEqual([
+      "/out/report-1.pdf",
+      "/out/report-2.pdf",
+      "/out/report-3.pdf",
+      "/out/REPORT-1.pdf",
+    ]);
+    expect(fake.applied[1].plan).toEqual({
+      pages: [{ source: 1, pageIndex: 1, rotationDeg: 0 }],
+      stamps: [],
+      markups: [],
+    });
     expect(progress).toEqual(["0/2 report.pdf", "1/2 REPORT.PDF"]);
     expect(fake.closed).toEqual([1, 2]);
-    expect(outcome).toEqual({ written: fake.applied.map((a) => a.path), result: "Готово: 4 файлов за 0.0 с", errors: [] });
+    expect(outcome).toEqual({
+      written: fake.applied.map((a) => a.path),
+      result: "Готово: 4 файлов за 0.0 с",
+      errors: [],
+    });
   });
 
   it.each([
@@ -43,7 +62,9 @@ describe("runBatch", () => {
   it("signs the last page of each file", async () => {
     const fake = fakeBatchEngine({ "/in/a.pdf": 4 });
     await runBatch(job({ engine: fake.engine, files: ["/in/a.pdf"], action: "sign", signatureId: 7 }));
-    expect(fake.applied[0].plan.stamps).toEqual([{ signature: 7, page: 3, x: 0.58, y: 0.78, width: 0.3, rotationDeg: 0, opacity: 1 }]);
+    expect(fake.applied[0].plan.stamps).toEqual([
+      { signature: 7, page: 3, x: 0.58, y: 0.78, width: 0.3, rotationDeg: 0, opacity: 1 },
+    ]);
   });
 
   it("refuses to sign without a signature", async () => {
@@ -55,31 +76,51 @@ describe("runBatch", () => {
 
   it("reports a file that fails and goes on with the others", async () => {
     const fake = fakeBatchEngine({ "/in/a.pdf": 1, "/in/c.pdf": 1 });
-    const outcome = await runBatch(job({ engine: fake.engine, files: ["/in/a.pdf", "/in/broken.pdf", "/in/c.pdf"], action: "rotate" }));
+    const outcome = await runBatch(
+      job({ engine: fake.engine, files: ["/in/a.pdf", "/in/broken.pdf", "/in/c.pdf"], action: "rotate" }),
+    );
     expect(fake.applied.map((a) => a.path)).toEqual(["/out/a.pdf", "/out/c.pdf"]);
-    expect(outcome.errors).toEqual(["broken.pdf: Файл повреждён или не является PDF. Проверьте, что это PDF-файл и что он скачан или скопирован целиком."]);
+    expect(outcome.errors).toEqual([
+      "broken.pdf: Файл повреждён или не является PDF. Проверьте, что это PDF-файл и что он скачан или скопирован целиком.",
+    ]);
     expect(outcome.result).toBe("Готово: 2 файлов за 0.0 с");
   });
 
   it("never replaces an input, an earlier output or a file on the disk", async () => {
     const fake = fakeBatchEngine({ "/in/a.pdf": 1, "/x/a.pdf": 1 });
     const onDisk = new Set(["/in/a (2).pdf"]);
-    await runBatch(job({ engine: fake.engine, files: ["/in/a.pdf", "/x/a.pdf"], action: "rotate", target: "/in", exists: async (path) => onDisk.has(path) }));
+    await runBatch(
+      job({
+        engine: fake.engine,
+        files: ["/in/a.pdf", "/x/a.pdf"],
+        action: "rotate",
+        target: "/in",
+        exists: async (path) => onDisk.has(path),
+      }),
+    );
     expect(fake.applied.map((a) => a.path)).toEqual(["/in/a (3).pdf", "/in/a (4).pdf"]);
   });
 
   it("merges all pages into one file, reports its size, and keeps the inputs", async () => {
     const fake = fakeBatchEngine({ "/in/a.pdf": 2, "/in/b.pdf": 1 });
-    const outcome = await runBatch(job({ engine: fake.engine, files: ["/in/a.pdf", "/in/b.pdf"], action: "merge", target: "/in/b.pdf" }));
+    const outcome = await runBatch(
+      job({ engine: fake.engine, files: ["/in/a.pdf", "/in/b.pdf"], action: "merge", target: "/in/b.pdf" }),
+    );
     expect(fake.applied[0].path).toBe("/in/b (2).pdf");
-    expect(fake.applied[0].plan.pages.map((p) => [p.source, p.pageIndex])).toEqual([[1, 0], [1, 1], [2, 0]]);
+    expect(fake.applied[0].plan.pages.map((p) => [p.source, p.pageIndex])).toEqual([
+      [1, 0],
+      [1, 1],
+      [2, 0],
+    ]);
     expect(outcome.result).toBe("Объединено 2 файлов: 3 стр., 1.5 МБ");
     expect(fake.closed).toEqual([1, 2]);
   });
 
   it("writes nothing of a merge when one file fails to open", async () => {
     const fake = fakeBatchEngine({ "/in/a.pdf": 2 });
-    const outcome = await runBatch(job({ engine: fake.engine, files: ["/in/a.pdf", "/in/b.pdf"], action: "merge", target: "/out/m.pdf" }));
+    const outcome = await runBatch(
+      job({ engine: fake.engine, files: ["/in/a.pdf", "/in/b.pdf"], action: "merge", target: "/out/m.pdf" }),
+    );
     expect(fake.applied).toEqual([]);
     expect(outcome.errors[0]).toMatch(/^b\.pdf: Файл повреждён/);
     expect(fake.closed).toEqual([1]);
@@ -88,6 +129,8 @@ describe("runBatch", () => {
 
 describe("freePath", () => {
   it("gives up with a clear error when every name is taken", async () => {
-    await expect(freePath("/o/a.pdf", new Set(), async () => true)).rejects.toThrow("Не нашлось свободного имени для a.pdf");
+    await expect(freePath("/o/a.pdf", new Set(), async () => true)).rejects.toThrow(
+      "Не нашлось свободного имени для a.pdf",
+    );
   });
 });

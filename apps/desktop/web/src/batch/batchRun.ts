@@ -11,7 +11,10 @@ export type BatchAction = "merge" | "split-pages" | "rotate" | "sign";
 /** What a batch needs of the engine. */
 export type BatchEngine = {
   open(source: { kind: "path"; path: string }): Promise<Pick<DocumentHandle, "sourceId" | "info" | "close">>;
-  applyPlan(plan: EditPlan, target: { kind: "path"; path: string }): Promise<{ path: string; byteLen: number; pageCount: number }>;
+  applyPlan(
+    plan: EditPlan,
+    target: { kind: "path"; path: string },
+  ): Promise<{ path: string; byteLen: number; pageCount: number }>;
 };
 
 export type BatchProgress = { done: number; total: number; current: string };
@@ -41,7 +44,7 @@ export const plannedPages = (doc: { sourceId: number; info: { pageCount: number 
   Array.from({ length: doc.info.pageCount }, (_, pageIndex) => ({ source: doc.sourceId, pageIndex, rotationDeg: 0 }));
 
 /** The angle as a multiple of 90 in 0..270. */
-export const normalAngle = (angle: number) => ((((Math.round(angle / 90) * 90) % 360) + 360) % 360);
+export const normalAngle = (angle: number) => (((Math.round(angle / 90) * 90) % 360) + 360) % 360;
 
 const mebibytes = (bytes: number) => (bytes / 1048576).toFixed(1);
 
@@ -52,7 +55,11 @@ export async function runBatch(job: BatchJob): Promise<BatchOutcome> {
   if (job.action === "merge") return merge(job, reserved);
 
   if (job.action === "sign" && job.signatureId === null) {
-    return { written: [], result: "", errors: [engineErrorLine({ code: "unsupported", message: "Подпись не выбрана" })] };
+    return {
+      written: [],
+      result: "",
+      errors: [engineErrorLine({ code: "unsupported", message: "Подпись не выбрана" })],
+    };
   }
   const written: string[] = [];
   const errors: string[] = [];
@@ -80,7 +87,13 @@ export async function runBatch(job: BatchJob): Promise<BatchOutcome> {
         const turned = pages.map((page) => ({ ...page, rotationDeg: (page.rotationDeg + angle) % 360 }));
         await write({ pages: turned, stamps: [] }, joinPath(job.target, `${stem}.pdf`));
       } else {
-        const stamp: Stamp = { signature: job.signatureId!, page: pages.length - 1, ...SIGNATURE_PLACE, rotationDeg: 0, opacity: 1 };
+        const stamp: Stamp = {
+          signature: job.signatureId!,
+          page: pages.length - 1,
+          ...SIGNATURE_PLACE,
+          rotationDeg: 0,
+          opacity: 1,
+        };
         await write({ pages, stamps: [stamp] }, joinPath(job.target, `${stem}.pdf`));
       }
     } catch (error) {
@@ -91,7 +104,11 @@ export async function runBatch(job: BatchJob): Promise<BatchOutcome> {
   }
   const count = written.length;
   const seconds = ((now() - started) / 1000).toFixed(1);
-  return { written, result: `Готово: ${count} ${count === 1 ? job.t("файл") : job.t("файлов")} за ${seconds} с`, errors };
+  return {
+    written,
+    result: `Готово: ${count} ${count === 1 ? job.t("файл") : job.t("файлов")} за ${seconds} с`,
+    errors,
+  };
 }
 
 // One output from all inputs: any failure stops it and nothing is written.

@@ -13,7 +13,15 @@ import { shellFileExists } from "../workspace/shellServices";
 import { loadSetting, storeSetting } from "../settings";
 import { AppSettingsContext, useAppSettingsState } from "./appSettings";
 import { FailedPictures } from "./FailedPictures";
-import { convertPictures, createQueue, isAcceptedPath, prepareIntake, type FailedPicture, type IntakeResult, type MergeAnswer } from "./intake";
+import {
+  convertPictures,
+  createQueue,
+  isAcceptedPath,
+  prepareIntake,
+  type FailedPicture,
+  type IntakeResult,
+  type MergeAnswer,
+} from "./intake";
 import { MergeQuestion } from "./MergeQuestion";
 import { createPickers } from "./pickers";
 import { runSelfTest } from "./selfTest";
@@ -102,7 +110,10 @@ export function DesktopShell() {
       () => undefined,
     );
     invokeCommand("selftest_enabled", {}).then(
-      (on) => live && on === true && void runSelfTest({ engine, thumbnails: { make: () => new ThumbnailRenderer(), key: thumbKey } }),
+      (on) =>
+        live &&
+        on === true &&
+        void runSelfTest({ engine, thumbnails: { make: () => new ThumbnailRenderer(), key: thumbKey } }),
       () => undefined,
     );
     return () => {
@@ -262,7 +273,12 @@ export function DesktopShell() {
             />
           </div>
           <UpdateNotice version={version} log={logVersion} />
-          <UpdateBar итог={updates.result} ход={updates.progress} onClose={updates.closeBar} onRestart={updates.install} />
+          <UpdateBar
+            итог={updates.result}
+            ход={updates.progress}
+            onClose={updates.closeBar}
+            onRestart={updates.install}
+          />
           {question && <MergeQuestion paths={question.paths} onAnswer={answerQuestion} />}
           {failed.length > 0 && <FailedPictures failed={failed} onClose={() => setFailed([])} />}
         </div>

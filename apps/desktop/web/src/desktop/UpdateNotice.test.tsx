@@ -13,7 +13,9 @@ describe("UpdateNotice", () => {
     render(<UpdateNotice version="0.1.50" log={() => undefined} />);
     const notice = screen.getByRole("status");
     expect(notice.className).toBe("update-bar");
-    expect(notice.textContent).toBe("TavorinPDF обновлена: 0.1.49 → 0.1.50. Ярлыки, настройки и библиотека подписей остались на месте.ОК");
+    expect(notice.textContent).toBe(
+      "TavorinPDF обновлена: 0.1.49 → 0.1.50. Ярлыки, настройки и библиотека подписей остались на месте.ОК",
+    );
     expect(notice.querySelector("b")?.textContent).toBe("0.1.50");
     const ok = screen.getByRole("button", { name: "ОК" });
     expect(document.activeElement).toBe(ok);
@@ -28,7 +30,9 @@ describe("UpdateNotice", () => {
     render(<UpdateNotice version="0.1.50" log={() => undefined} />);
     const notice = screen.getByRole("status");
     expect(notice.className).toBe("update-bar bad");
-    expect(notice.textContent).toMatch(/^Обновление до 0\.1\.51 не установилось — программа осталась на 0\.1\.50\. Скачайте новую версию вручную: \S+Понятно$/);
+    expect(notice.textContent).toMatch(
+      /^Обновление до 0\.1\.51 не установилось — программа осталась на 0\.1\.50\. Скачайте новую версию вручную: \S+Понятно$/,
+    );
     fireEvent.click(screen.getByRole("button", { name: "Понятно" }));
     expect(loadSetting("updatingTo")).toBeNull();
   });
@@ -38,6 +42,8 @@ describe("UpdateNotice", () => {
     const { rerender } = render(<UpdateNotice version="" log={() => undefined} />);
     expect(screen.queryByRole("status")).toBeNull();
     rerender(<UpdateNotice version="0.1.50" log={() => undefined} />);
-    expect(screen.getByRole("status").textContent).toContain("Запущена версия 0.1.50, а раньше работала 0.1.52 — это копия постарее.");
+    expect(screen.getByRole("status").textContent).toContain(
+      "Запущена версия 0.1.50, а раньше работала 0.1.52 — это копия постарее.",
+    );
   });
 });

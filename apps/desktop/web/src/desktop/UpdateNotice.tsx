@@ -29,7 +29,8 @@ export function UpdateNotice({ version, log }: { version: string; log: (line: st
       return (
         <div className="update-bar bad" role="status">
           <span>
-            Обновление до {notice.хотели} не установилось — программа осталась на {version}. Скачайте новую версию вручную:
+            Обновление до {notice.хотели} не установилось — программа осталась на {version}. Скачайте новую версию
+            вручную:
           </span>{" "}
           <DownloadLink />
           <button type="button" className="btn primary update-bar-go" onClick={acknowledge}>
@@ -41,7 +42,8 @@ export function UpdateNotice({ version, log }: { version: string; log: (line: st
       return (
         <div className="update-bar bad" role="status">
           <span>
-            Запущена версия <b>{version}</b>, а раньше работала {notice.было} — это копия постарее. Проверьте, тот ли ярлык открываете.
+            Запущена версия <b>{version}</b>, а раньше работала {notice.было} — это копия постарее. Проверьте, тот ли
+            ярлык открываете.
           </span>
           <button type="button" className="btn primary update-bar-go" onClick={acknowledge}>
             Понятно
@@ -52,7 +54,8 @@ export function UpdateNotice({ version, log }: { version: string; log: (line: st
       return (
         <div className="update-bar" role="status">
           <span>
-            TavorinPDF обновлена: {notice.было} → <b>{version}</b>. Ярлыки, настройки и библиотека подписей остались на месте.
+            TavorinPDF обновлена: {notice.было} → <b>{version}</b>. Ярлыки, настройки и библиотека подписей остались на
+            месте.
           </span>
           <button type="button" className="btn primary update-bar-go" ref={goRef} onClick={acknowledge}>
             ОК

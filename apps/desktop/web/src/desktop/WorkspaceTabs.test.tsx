@@ -35,7 +35,8 @@ function setup(changes: Partial<WorkspaceTabsProps> = {}) {
     ...changes,
   };
   const view = render(<WorkspaceTabs {...props} />);
-  const guard = () => (props.onCloseGuardChange as ReturnType<typeof vi.fn>).mock.calls.at(-1)![0] as () => Promise<boolean>;
+  const guard = () =>
+    (props.onCloseGuardChange as ReturnType<typeof vi.fn>).mock.calls.at(-1)![0] as () => Promise<boolean>;
   return { props, view, guard };
 }
 
@@ -73,7 +74,9 @@ describe("the tab strip", () => {
     expect(props.onDirtyChange).toHaveBeenLastCalledWith(true);
 
     act(() => fireEvent.mouseDown(screen.getAllByRole("tab")[0], { button: 1 }));
-    expect(screen.getByRole("dialog", { name: "Правки не сохранены" }).textContent).toContain("В документе «a.pdf» есть правки.");
+    expect(screen.getByRole("dialog", { name: "Правки не сохранены" }).textContent).toContain(
+      "В документе «a.pdf» есть правки.",
+    );
     expect(screen.getAllByRole("tab")[0].getAttribute("aria-selected")).toBe("true");
     await answer("Отмена");
     expect(names()).toEqual(["a.pdf", "Новая вкладка"]);

@@ -20,8 +20,18 @@ import {
   type TabsState,
 } from "./tabs";
 
-type PerTab = "active" | "tabsSlot" | "droppedPaths" | "onDroppedHandled" | "startMode" | "startBlank" | "onTitleChange" |
-  "onDirtyChange" | "onSaveChange" | "onOpenInNewTab" | "onNewBlankTab";
+type PerTab =
+  | "active"
+  | "tabsSlot"
+  | "droppedPaths"
+  | "onDroppedHandled"
+  | "startMode"
+  | "startBlank"
+  | "onTitleChange"
+  | "onDirtyChange"
+  | "onSaveChange"
+  | "onOpenInNewTab"
+  | "onNewBlankTab";
 
 export type WorkspaceTabsProps = Omit<WorkspaceFrameProps, PerTab> & {
   /** PDF paths to open in new tabs, and whether together in one. */
@@ -44,7 +54,16 @@ type TabCallbacks = {
 };
 
 export function WorkspaceTabs(props: WorkspaceTabsProps) {
-  const { droppedPaths, droppedTogether, onDroppedHandled, подготовить, onTitleChange, onDirtyChange, onCloseGuardChange, ...shared } = props;
+  const {
+    droppedPaths,
+    droppedTogether,
+    onDroppedHandled,
+    подготовить,
+    onTitleChange,
+    onDirtyChange,
+    onCloseGuardChange,
+    ...shared
+  } = props;
   const t = useT();
   const [state, setState] = useState<TabsState>(initialTabs);
   const [question, setQuestion] = useState<Question | null>(null);
@@ -206,7 +225,13 @@ export function WorkspaceTabs(props: WorkspaceTabsProps) {
           </div>
         );
       })}
-      <button type="button" className="tab-add" title={t("Новая вкладка")} aria-label={t("Новая вкладка")} onClick={() => setState(addEmpty)}>
+      <button
+        type="button"
+        className="tab-add"
+        title={t("Новая вкладка")}
+        aria-label={t("Новая вкладка")}
+        onClick={() => setState(addEmpty)}
+      >
         +
       </button>
     </div>

@@ -73,7 +73,11 @@ describe("pictures", () => {
       if (path.endsWith("bad.png")) throw { code: "malformed", message: "не картинка" };
       return path + ".pdf";
     });
-    const result = await convertPictures(["/a.PDF", "/b.png", "/bad.png"], convert, (e) => (e as { message: string }).message);
+    const result = await convertPictures(
+      ["/a.PDF", "/b.png", "/bad.png"],
+      convert,
+      (e) => (e as { message: string }).message,
+    );
     expect(result).toEqual({ paths: ["/a.PDF", "/b.png.pdf"], failed: [{ path: "/bad.png", message: "не картинка" }] });
     expect(convert.mock.calls.map(([path]) => path)).toEqual(["/b.png", "/bad.png"]);
     expect(error).toHaveBeenCalledWith("[Tavorin] картинка не стала страницей:", "/bad.png", expect.anything());

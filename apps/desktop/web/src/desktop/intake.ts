@@ -5,7 +5,19 @@
 import type { DropAnswer } from "../settings";
 
 /** Extensions the open dialog offers and drops accept (letter case ignored). */
-export const ACCEPTED_EXTENSIONS = ["pdf", "png", "jpg", "jpeg", "webp", "bmp", "gif", "tif", "tiff", "heic", "heif"] as const;
+export const ACCEPTED_EXTENSIONS = [
+  "pdf",
+  "png",
+  "jpg",
+  "jpeg",
+  "webp",
+  "bmp",
+  "gif",
+  "tif",
+  "tiff",
+  "heic",
+  "heif",
+] as const;
 
 /** Whether a dropped path names an accepted file: its name ends in "." and an accepted extension. */
 export function isAcceptedPath(path: string): boolean {

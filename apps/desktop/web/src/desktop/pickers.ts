@@ -5,7 +5,8 @@ import type { Translate } from "../i18n";
 import type { Input } from "../workspace/state";
 import { ACCEPTED_EXTENSIONS } from "./intake";
 
-const asList = (answer: string | string[] | null): string[] => (answer === null ? [] : Array.isArray(answer) ? answer : [answer]);
+const asList = (answer: string | string[] | null): string[] =>
+  answer === null ? [] : Array.isArray(answer) ? answer : [answer];
 
 export type Pickers = {
   pickFiles(): Promise<Input[]>;

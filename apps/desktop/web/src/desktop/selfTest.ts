@@ -46,7 +46,8 @@ function errorJson(error: unknown): string {
 
 /** The answer's type tag, constructor, byteLength and length, as the render line shows them. */
 export function describeAnswer(answer: unknown): string {
-  const value = answer as { constructor?: { name?: string }; byteLength?: unknown; length?: unknown } | null | undefined;
+  const value = answer as
+    { constructor?: { name?: string }; byteLength?: unknown; length?: unknown } | null | undefined;
   return (
     Object.prototype.toString.call(answer) +
     ", конструктор " +
@@ -58,7 +59,8 @@ export function describeAnswer(answer: unknown): string {
   );
 }
 
-const defaultWrite = (bytes: Uint8Array, name?: string) => invokeCommand("write_temp_pdf", { bytes: Array.from(bytes), name: name ?? null });
+const defaultWrite = (bytes: Uint8Array, name?: string) =>
+  invokeCommand("write_temp_pdf", { bytes: Array.from(bytes), name: name ?? null });
 
 /** Loads a PDF into a hidden frame; true when it loaded within `waitMs`. */
 async function loadsInFrame(bytes: Uint8Array, waitMs: number): Promise<boolean> {
@@ -81,8 +83,13 @@ async function loadsInFrame(bytes: Uint8Array, waitMs: number): Promise<boolean>
 }
 
 export async function runSelfTest(deps: SelfTestDeps | NativeEngine): Promise<void> {
-  const { engine, thumbnails, writeTempPdf = defaultWrite, thumbnailWaitMs = 2500, frameWaitMs = 3000 } =
-    "engine" in deps ? deps : ({ engine: deps } as SelfTestDeps);
+  const {
+    engine,
+    thumbnails,
+    writeTempPdf = defaultWrite,
+    thumbnailWaitMs = 2500,
+    frameWaitMs = 3000,
+  } = "engine" in deps ? deps : ({ engine: deps } as SelfTestDeps);
   await logLine(`--- самодиагностика ${new Date().toISOString()} ---`);
   const bytesA = tinyPdf(TEST_DOCUMENT_A);
   // A failure to write the first document is left to the global error capture.
@@ -111,13 +118,20 @@ export async function runSelfTest(deps: SelfTestDeps | NativeEngine): Promise<vo
       const done = new Set<string>();
       const stop = renderer.subscribe((key) => done.add(key));
       renderer.request(
-        a.info.pages.map((_, i) => ({ key: thumbnails.key(a.sourceId, i, 120), source: a.sourceId, pageIndex: i, width: 120, priority: i })),
+        a.info.pages.map((_, i) => ({
+          key: thumbnails.key(a.sourceId, i, 120),
+          source: a.sourceId,
+          pageIndex: i,
+          width: 120,
+          priority: i,
+        })),
       );
       await sleep(thumbnailWaitMs);
       stop();
       const first = renderer.get(thumbnails.key(a.sourceId, 0, 120));
       await logLine(
-        `миниатюры: готово ${done.size} из ${a.info.pageCount}, первая ` + (first ? `${first.width}×${first.height}` : "НЕ ОТРИСОВАНА"),
+        `миниатюры: готово ${done.size} из ${a.info.pageCount}, первая ` +
+          (first ? `${first.width}×${first.height}` : "НЕ ОТРИСОВАНА"),
       );
       renderer.clear();
     }
@@ -133,7 +147,8 @@ export async function runSelfTest(deps: SelfTestDeps | NativeEngine): Promise<vo
     const shifted = await b.pageText(0);
     const piece = shifted[0];
     const entry = b.info.pages[0];
-    const inside = !!piece && !!entry && piece.x >= 0 && piece.x < entry.widthPt && piece.y >= 0 && piece.y < entry.heightPt;
+    const inside =
+      !!piece && !!entry && piece.x >= 0 && piece.x < entry.widthPt && piece.y >= 0 && piece.y < entry.heightPt;
     await logLine(
       `сдвинутый лист ${entry?.widthPt}×${entry?.heightPt}: кусков ${shifted.length}, первый ${JSON.stringify(piece ?? null)} — ` +
         (inside ? "в границах листа" : "ИТОГ: СЛОМАНО — слой чтения за краем листа"),

@@ -118,7 +118,11 @@ export async function mayCloseTab(id: number, questions: CloseQuestions): Promis
  * started, in the order they first reported it, skipping those saved since;
  * false as soon as one is cancelled or fails to save.
  */
-export async function guardAll(ids: readonly number[], stillDirty: (id: number) => boolean, questions: CloseQuestions): Promise<boolean> {
+export async function guardAll(
+  ids: readonly number[],
+  stillDirty: (id: number) => boolean,
+  questions: CloseQuestions,
+): Promise<boolean> {
   for (const id of ids) {
     if (!stillDirty(id)) continue;
     if (!(await mayCloseTab(id, questions))) return false;

@@ -3,6 +3,13 @@
 // methods take it to start typing a character by its Unicode number.
 import { keyIs, modifierHeld } from "../settings";
 
-export function isUpdateCheckKey(event: { key: string; code: string; ctrlKey: boolean; metaKey: boolean; altKey: boolean; shiftKey: boolean }): boolean {
+export function isUpdateCheckKey(event: {
+  key: string;
+  code: string;
+  ctrlKey: boolean;
+  metaKey: boolean;
+  altKey: boolean;
+  shiftKey: boolean;
+}): boolean {
   return modifierHeld(event) && event.altKey && !event.shiftKey && keyIs(event, "u");
 }

@@ -9,7 +9,10 @@ describe("decideNotice", () => {
     const lines: string[] = [];
     expect(decideNotice("0.1.50", (line) => lines.push(line))).toEqual({ kind: "нет" });
     expect(loadSetting("seenVersion")).toBe("0.1.50");
-    expect(lines).toEqual(["запущена 0.1.50, прошлый запуск неизвестен, ставили ничего", "первый запуск — молчим, но версию запоминаем"]);
+    expect(lines).toEqual([
+      "запущена 0.1.50, прошлый запуск неизвестен, ставили ничего",
+      "первый запуск — молчим, но версию запоминаем",
+    ]);
   });
 
   it("tells of a successful update and forgets the version being installed", () => {

@@ -29,7 +29,10 @@ describe("checkForUpdate", () => {
     const port = fakeUpdater();
     expect(await checkForUpdate(port)).toEqual({ вид: "нет", version: "0.1.50" });
     expect(port.lines).toEqual(["обновление: проверка из версии 0.1.50", "обновление: обновлений нет"]);
-    expect(await checkForUpdate(fakeUpdater({ version: () => Promise.reject(new Error("x")) }))).toEqual({ вид: "нет", version: "?" });
+    expect(await checkForUpdate(fakeUpdater({ version: () => Promise.reject(new Error("x")) }))).toEqual({
+      вид: "нет",
+      version: "?",
+    });
   });
 
   it("turns a failed check into its error text", async () => {
@@ -45,7 +48,10 @@ describe("checkForUpdate", () => {
       { event: "Progress", data: { chunkLength: 250 } },
       { event: "Finished" },
     ];
-    const port = fakeUpdater({ check: async () => ({ version: "0.1.51" }), download: async (on) => events.forEach(on) });
+    const port = fakeUpdater({
+      check: async () => ({ version: "0.1.51" }),
+      download: async (on) => events.forEach(on),
+    });
     const found = await checkForUpdate(port);
     if (found.вид !== "есть") throw new Error("no offer");
     expect(found.обновление.version).toBe("0.1.51");
@@ -83,7 +89,11 @@ describe("checkForUpdate", () => {
     expect(good.lines.slice(-2)).toEqual(["обновление: ставлю скачанное", "обновление: установлено, перезапускаюсь"]);
 
     const restartBad = vi.fn(async () => undefined);
-    const bad = fakeUpdater({ check: async () => ({ version: "0.1.51" }), install: () => Promise.reject("not complete"), restart: restartBad });
+    const bad = fakeUpdater({
+      check: async () => ({ version: "0.1.51" }),
+      install: () => Promise.reject("not complete"),
+      restart: restartBad,
+    });
     const offered = await checkForUpdate(bad);
     if (offered.вид !== "есть") throw new Error("no offer");
     expect(await offered.обновление.install()).toBe("not complete");
@@ -93,7 +103,10 @@ describe("checkForUpdate", () => {
 });
 
 describe("updateStatusLine", () => {
-  const offer = { вид: "есть" as const, обновление: { version: "0.1.51", download: async () => null, install: async () => null } };
+  const offer = {
+    вид: "есть" as const,
+    обновление: { version: "0.1.51", download: async () => null, install: async () => null },
+  };
   it.each([
     [true, null, null, "проверяю…"],
     [false, offer, { вид: "качаю" as const, доля: null }, "скачиваю…"],

@@ -29,9 +29,11 @@ export type UpdateHandle = {
   install(): Promise<string | null>;
 };
 
-export type CheckResult = { вид: "нет"; version: string } | { вид: "ошибка"; текст: string } | { вид: "есть"; обновление: UpdateHandle };
+export type CheckResult =
+  { вид: "нет"; version: string } | { вид: "ошибка"; текст: string } | { вид: "есть"; обновление: UpdateHandle };
 
-export type Progress = { вид: "качаю"; доля: number | null } | { вид: "готово" } | { вид: "ставлю" } | { вид: "ошибка"; текст: string };
+export type Progress =
+  { вид: "качаю"; доля: number | null } | { вид: "готово" } | { вид: "ставлю" } | { вид: "ошибка"; текст: string };
 
 /** The text of a failure: an error's name and message, a string as it is, anything else as JSON. */
 export function errorText(error: unknown): string {
@@ -138,7 +140,8 @@ function updateHandle(port: UpdaterPort, version: string): UpdateHandle {
 /** The settings dialog's line about updates; "" when there is nothing to say. */
 export function updateStatusLine(checking: boolean, result: CheckResult | null, progress: Progress | null): string {
   if (checking) return "проверяю…";
-  if (progress?.вид === "качаю") return progress.доля === null ? "скачиваю…" : `скачиваю, ${Math.floor(progress.доля * 100 + 0.5)}%`;
+  if (progress?.вид === "качаю")
+    return progress.доля === null ? "скачиваю…" : `скачиваю, ${Math.floor(progress.доля * 100 + 0.5)}%`;
   if (progress?.вид === "готово") return "новая версия скачана — перезапустите";
   if (progress?.вид === "ставлю") return "ставлю…";
   if (progress?.вид === "ошибка") return "не получилось: " + progress.текст;

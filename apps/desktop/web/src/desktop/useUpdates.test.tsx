@@ -68,7 +68,10 @@ describe("useUpdates with the update bar", () => {
     const install = vi.fn(async () => undefined);
     const restart = vi.fn(async () => undefined);
     const { container } = render(
-      <Harness port={fakeUpdater({ check: async () => ({ version: "0.1.51" }), download: manual.download, install, restart })} mayLeave={async () => true} />,
+      <Harness
+        port={fakeUpdater({ check: async () => ({ version: "0.1.51" }), download: manual.download, install, restart })}
+        mayLeave={async () => true}
+      />,
     );
     act(() => shown.onCheckUpdates());
     await flush();
@@ -96,7 +99,12 @@ describe("useUpdates with the update bar", () => {
     const manual = manualDownload();
     const install = vi.fn(async () => undefined);
     const mayLeave = vi.fn(async () => false);
-    const { container } = render(<Harness port={fakeUpdater({ check: async () => ({ version: "0.1.51" }), download: manual.download, install })} mayLeave={mayLeave} />);
+    const { container } = render(
+      <Harness
+        port={fakeUpdater({ check: async () => ({ version: "0.1.51" }), download: manual.download, install })}
+        mayLeave={mayLeave}
+      />,
+    );
     act(() => shown.checkNow());
     await flush();
     act(() => {
@@ -130,11 +138,18 @@ describe("useUpdates with the update bar", () => {
   it("installs at once after a background download when auto-install is on; a failed install is shown", async () => {
     localStorage.setItem("tavorin.autoInstall", "on");
     const install = vi.fn(() => Promise.reject(new Error("archive not verified")));
-    const { container } = render(<Harness port={fakeUpdater({ check: async () => ({ version: "0.1.51" }), install })} mayLeave={async () => true} />);
+    const { container } = render(
+      <Harness
+        port={fakeUpdater({ check: async () => ({ version: "0.1.51" }), install })}
+        mayLeave={async () => true}
+      />,
+    );
     await act(async () => vi.advanceTimersByTimeAsync(FIRST_CHECK_DELAY_MS));
     await flush();
     expect(install).toHaveBeenCalledOnce();
-    expect(container.querySelector(".update-bar.bad")?.textContent).toContain("Не получилось обновиться: Error: archive not verified. Можно скачать новую версию:");
+    expect(container.querySelector(".update-bar.bad")?.textContent).toContain(
+      "Не получилось обновиться: Error: archive not verified. Можно скачать новую версию:",
+    );
     expect(loadSetting("updatingTo")).toBe("0.1.51");
   });
 });

@@ -60,7 +60,9 @@ export function useUpdates(port: UpdaterPort, mayLeave: () => Promise<boolean>):
       }
       setResult(found);
       setProgress(silent ? null : { вид: "качаю", доля: null });
-      const error = await found.обновление.download((доля) => setProgress((now) => (now?.вид === "качаю" ? { вид: "качаю", доля } : now)));
+      const error = await found.обновление.download((доля) =>
+        setProgress((now) => (now?.вид === "качаю" ? { вид: "качаю", доля } : now)),
+      );
       if (error !== null) {
         setProgress({ вид: "ошибка", текст: error });
         return;

@@ -73,16 +73,23 @@ export function EditPanels({ engine }: { engine?: NativeEngine | null }) {
   }, [frame, selected]);
 
   const loadFont = useMemo(
-    () => cachedFontLoader(async (path: string): Promise<FontInput> => {
-      if (!engine) throw new Error("");
-      return engine.loadFont(path);
-    }),
+    () =>
+      cachedFontLoader(async (path: string): Promise<FontInput> => {
+        if (!engine) throw new Error("");
+        return engine.loadFont(path);
+      }),
     [engine],
   );
 
   let panel = null;
   if (textPanel) panel = <TextPanelSlot engine={engine} loadFont={loadFont} />;
-  else if (!closed) panel = <InspectorSlot loadFont={loadFont} group={selected ? ((ws.groupAt(selected.page, selected.index) as ObjectGroup | undefined) ?? null) : null} />;
+  else if (!closed)
+    panel = (
+      <InspectorSlot
+        loadFont={loadFont}
+        group={selected ? ((ws.groupAt(selected.page, selected.index) as ObjectGroup | undefined) ?? null) : null}
+      />
+    );
   return (
     <>
       {panel && <aside className="object-panel-wrap">{panel}</aside>}
@@ -91,7 +98,13 @@ export function EditPanels({ engine }: { engine?: NativeEngine | null }) {
   );
 }
 
-function InspectorSlot({ group, loadFont }: { group: ObjectGroup | null; loadFont: (path: string) => Promise<FontInput> }) {
+function InspectorSlot({
+  group,
+  loadFont,
+}: {
+  group: ObjectGroup | null;
+  loadFont: (path: string) => Promise<FontInput>;
+}) {
   const ws = useWorkspace();
   const frame = useFrameStore();
   const position = useTab((s) => s.selectedObject?.page ?? s.current);
@@ -125,20 +138,30 @@ function InspectorSlot({ group, loadFont }: { group: ObjectGroup | null; loadFon
   );
 }
 
-function TextPanelSlot({ engine, loadFont }: { engine?: NativeEngine | null; loadFont: (path: string) => Promise<FontInput> }) {
+function TextPanelSlot({
+  engine,
+  loadFont,
+}: {
+  engine?: NativeEngine | null;
+  loadFont: (path: string) => Promise<FontInput>;
+}) {
   const ws = useWorkspace();
   const frame = useFrameStore();
   const systemFonts = useTab((s) => s.systemFonts);
   const documentFonts = useTab((s) => s.documentFonts);
   // The font's character map is read in the page once per font; the backend
   // (which would need the whole file again) is asked only when that fails.
-  const onCheck = useCallback((font: FontInput, text: string) => {
-    const coverage = coverageOf(font);
-    if (coverage) return Promise.resolve(missingFromCoverage(coverage, text));
-    return engine ? engine.missingGlyphs(font, text) : Promise.resolve("");
-  }, [engine]);
+  const onCheck = useCallback(
+    (font: FontInput, text: string) => {
+      const coverage = coverageOf(font);
+      if (coverage) return Promise.resolve(missingFromCoverage(coverage, text));
+      return engine ? engine.missingGlyphs(font, text) : Promise.resolve("");
+    },
+    [engine],
+  );
   const onPlace = useCallback(
-    (text: string, font: FontInput, sizePt: number, color: Rgb) => orThrow(ws.placeText(text, font, sizePt, color), () => ws.store.get().error),
+    (text: string, font: FontInput, sizePt: number, color: Rgb) =>
+      orThrow(ws.placeText(text, font, sizePt, color), () => ws.store.get().error),
     [ws],
   );
   return (
@@ -170,9 +193,16 @@ function PlacerSlot({ placer }: { placer: { name: string; image: ImageData } }) 
         onCancel={close}
         onPlace={async (image, widthPt, heightPt, reduced) => {
           close();
-          const placed = await ws.placeImage({ width: image.width, height: image.height, rgba: image.rgba }, widthPt, heightPt);
+          const placed = await ws.placeImage(
+            { width: image.width, height: image.height, rgba: image.rgba },
+            widthPt,
+            heightPt,
+          );
           if (placed && reduced) {
-            const status = fill(t("Картинка вставлена уменьшенной до {w} × {h} точек — больше на странице не видно"), { w: image.width, h: image.height });
+            const status = fill(t("Картинка вставлена уменьшенной до {w} × {h} точек — больше на странице не видно"), {
+              w: image.width,
+              h: image.height,
+            });
             ws.store.update((s) => ({ ...s, status }));
           }
         }}

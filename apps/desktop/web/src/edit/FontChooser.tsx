@@ -33,7 +33,11 @@ export function FontChooser({ label, fonts, text, choice, onChoice }: Props) {
     <div className="font-chooser">
       <span className="font-chooser-label">{label}</span>
       {fonts.length > 0 ? (
-        <select aria-label={label} value={dropped ? "" : (choice.path ?? "")} onChange={(e) => onChoice({ path: e.target.value || null, file: null })}>
+        <select
+          aria-label={label}
+          value={dropped ? "" : (choice.path ?? "")}
+          onChange={(e) => onChoice({ path: e.target.value || null, file: null })}
+        >
           <option value="">{t("Выберите шрифт")}</option>
           {listed.map((font) => (
             <option key={font.path} value={font.path}>
@@ -42,7 +46,11 @@ export function FontChooser({ label, fonts, text, choice, onChoice }: Props) {
           ))}
         </select>
       ) : (
-        <p className="hint">{t("В браузере нет доступа к шрифтам системы. Выберите файл шрифта — TTF или OTF, — и он будет внедрён в документ.")}</p>
+        <p className="hint">
+          {t(
+            "В браузере нет доступа к шрифтам системы. Выберите файл шрифта — TTF или OTF, — и он будет внедрён в документ.",
+          )}
+        </p>
       )}
       <label className="as-button font-file">
         {choice.file?.name ?? t("Свой файл шрифта")}

@@ -6,7 +6,9 @@ const source = { bitmap: { width: 3000, height: 2000 } as unknown as HTMLCanvasE
 
 describe("ImagePlacer", () => {
   it("starts a 3000 x 2000 picture on an A4 page at 298 x 199 points and says when it is wider than the page", () => {
-    const { container } = render(<ImagePlacer source={source} pageWidthPt={595} pageHeightPt={842} onPlace={vi.fn()} onCancel={vi.fn()} />);
+    const { container } = render(
+      <ImagePlacer source={source} pageWidthPt={595} pageHeightPt={842} onPlace={vi.fn()} onCancel={vi.fn()} />,
+    );
     const facts = () => container.querySelector(".placer-facts")!.textContent;
     expect(facts()).toBe("3000 × 2000 точек · на странице 298 × 199 пт");
     const field = screen.getByRole("spinbutton");

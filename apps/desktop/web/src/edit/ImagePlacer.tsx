@@ -31,18 +31,30 @@ export type ImagePlacerProps = {
 
 const pct = (v: number) => `${(v * 100).toFixed(3)}%`;
 const HANDLE_AT: Record<CropHandle, [number, number]> = {
-  nw: [0, 0], ne: [1, 0], sw: [0, 1], se: [1, 1], n: [0.5, 0], s: [0.5, 1], w: [0, 0.5], e: [1, 0.5],
+  nw: [0, 0],
+  ne: [1, 0],
+  sw: [0, 1],
+  se: [1, 1],
+  n: [0.5, 0],
+  s: [0.5, 1],
+  w: [0, 0.5],
+  e: [1, 0.5],
 };
 
 /** The crop region of the picture drawn at `size`, as RGBA rows from the top; null without a 2D canvas. */
-export function cropRgba(source: PictureSource, crop: Crop, size: { width: number; height: number }): PlacedImage | null {
+export function cropRgba(
+  source: PictureSource,
+  crop: Crop,
+  size: { width: number; height: number },
+): PlacedImage | null {
   const full = cropPixels(crop, source.bitmap);
   const canvas = document.createElement("canvas");
   canvas.width = size.width;
   canvas.height = size.height;
   const ctx = canvas.getContext("2d");
   if (!ctx) return null;
-  const sx = crop.left * source.bitmap.width, sy = crop.top * source.bitmap.height;
+  const sx = crop.left * source.bitmap.width,
+    sy = crop.top * source.bitmap.height;
   ctx.drawImage(source.bitmap, sx, sy, full.width, full.height, 0, 0, size.width, size.height);
   return { width: size.width, height: size.height, rgba: ctx.getImageData(0, 0, size.width, size.height).data };
 }
@@ -72,10 +84,14 @@ export function ImagePlacer({ source, pageWidthPt, onPlace, onCancel }: ImagePla
     e.stopPropagation();
     e.preventDefault();
     const box = pictureRef.current?.getBoundingClientRect();
-    const w = box?.width || 1, h = box?.height || 1;
-    const start = crop, x0 = e.clientX, y0 = e.clientY;
+    const w = box?.width || 1,
+      h = box?.height || 1;
+    const start = crop,
+      x0 = e.clientX,
+      y0 = e.clientY;
     const move = (m: PointerEvent) => {
-      const dx = (m.clientX - x0) / w, dy = (m.clientY - y0) / h;
+      const dx = (m.clientX - x0) / w,
+        dy = (m.clientY - y0) / h;
       setCrop(handle ? dragCropHandle(start, handle, dx, dy, keep) : moveCrop(start, dx, dy));
     };
     const up = () => {
@@ -102,12 +118,22 @@ export function ImagePlacer({ source, pageWidthPt, onPlace, onCancel }: ImagePla
           ×
         </button>
       </header>
-      <div className="placer-picture" ref={pictureRef} style={{ position: "relative", aspectRatio: `${source.bitmap.width} / ${source.bitmap.height}` }}>
+      <div
+        className="placer-picture"
+        ref={pictureRef}
+        style={{ position: "relative", aspectRatio: `${source.bitmap.width} / ${source.bitmap.height}` }}
+      >
         <canvas ref={canvasRef} style={{ width: "100%", height: "100%", display: "block" }} />
         <div className="placer-shade" style={{ position: "absolute", inset: 0, clipPath: shade }} />
         <div
           className="placer-crop"
-          style={{ position: "absolute", left: pct(crop.left), top: pct(crop.top), width: pct(crop.right - crop.left), height: pct(crop.bottom - crop.top) }}
+          style={{
+            position: "absolute",
+            left: pct(crop.left),
+            top: pct(crop.top),
+            width: pct(crop.right - crop.left),
+            height: pct(crop.bottom - crop.top),
+          }}
           onPointerDown={(e) => drag(e, null)}
         >
           {CROP_HANDLES.map((h) => (

@@ -1,20 +1,20 @@
 // The edit mode's layer over a page: outlines the object groups, finds the
 // one a click means, and moves or resizes it with snapping. It edits nothing
 // itself; moves and new boxes go to the Workspace through the callbacks.
-import { memo, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from "react";
+import {
+  memo,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type MouseEvent as ReactMouseEvent,
+  type PointerEvent as ReactPointerEvent,
+} from "react";
 import { useT } from "../i18n";
 import type { BoxRect } from "../shared/geometry";
 import type { ObjectGroup } from "./grouping";
 import { HANDLES, hitTest, objectKindLabel, pixelBox, type LayerFrame } from "./layerGeometry";
-import {
-  boxToUnrotated,
-  movePosition,
-  moveTargets,
-  resized,
-  resizeBox,
-  resizeTargets,
-  type Guide,
-} from "./objectDrag";
+import { boxToUnrotated, movePosition, moveTargets, resized, resizeBox, resizeTargets, type Guide } from "./objectDrag";
 
 export type ObjectLayerProps = {
   groups: readonly ObjectGroup[];
@@ -58,7 +58,10 @@ export const ObjectLayer = memo(function ObjectLayer(props: ObjectLayerProps) {
     [],
   );
 
-  const byFirst = useMemo(() => new Map(groups.filter((g) => g.members.length).map((g) => [g.members[0], g])), [groups]);
+  const byFirst = useMemo(
+    () => new Map(groups.filter((g) => g.members.length).map((g) => [g.members[0], g])),
+    [groups],
+  );
 
   const local = (e: { clientX: number; clientY: number }) => {
     const r = layerRef.current?.getBoundingClientRect();
@@ -66,7 +69,11 @@ export const ObjectLayer = memo(function ObjectLayer(props: ObjectLayerProps) {
   };
 
   /** Follows the pointer on the window until release. */
-  function drag(start: { clientX: number; clientY: number }, onMove: (dx: number, dy: number, alt: boolean) => void, onUp: () => void) {
+  function drag(
+    start: { clientX: number; clientY: number },
+    onMove: (dx: number, dy: number, alt: boolean) => void,
+    onUp: () => void,
+  ) {
     dragEnd.current?.();
     const move = (e: PointerEvent) => onMove(e.clientX - start.clientX, e.clientY - start.clientY, e.altKey);
     const up = () => {
@@ -99,7 +106,8 @@ export const ObjectLayer = memo(function ObjectLayer(props: ObjectLayerProps) {
         setGuides(p.guides);
       },
       () => {
-        const dx = final.x - group.x, dy = final.y - group.y;
+        const dx = final.x - group.x,
+          dy = final.y - group.y;
         if (Math.abs(dx) >= 0.01 || Math.abs(dy) >= 0.01) latest.current.onMove(first, dx, dy);
       },
     );
@@ -197,7 +205,8 @@ export const ObjectLayer = memo(function ObjectLayer(props: ObjectLayerProps) {
 
   const selectedGroup = selected === null ? undefined : byFirst.get(selected);
   let frameBox: BoxRect | null = null;
-  if (selectedGroup && !hidden.has(selected!)) frameBox = preview?.first === selected ? preview : pixelBox(selectedGroup, frame);
+  if (selectedGroup && !hidden.has(selected!))
+    frameBox = preview?.first === selected ? preview : pixelBox(selectedGroup, frame);
 
   return (
     <div
@@ -211,13 +220,20 @@ export const ObjectLayer = memo(function ObjectLayer(props: ObjectLayerProps) {
       {boxes}
       {frameBox && selectedGroup && (
         <>
-          <div className="object-frame" style={{ left: frameBox.left, top: frameBox.top, width: frameBox.width, height: frameBox.height }} />
+          <div
+            className="object-frame"
+            style={{ left: frameBox.left, top: frameBox.top, width: frameBox.width, height: frameBox.height }}
+          />
           {HANDLES.map((h) => (
             <div
               key={h.id}
               className="object-handle"
               data-handle={h.id}
-              style={{ left: frameBox!.left + h.x * frameBox!.width, top: frameBox!.top + h.y * frameBox!.height, cursor: h.cursor }}
+              style={{
+                left: frameBox!.left + h.x * frameBox!.width,
+                top: frameBox!.top + h.y * frameBox!.height,
+                cursor: h.cursor,
+              }}
               onPointerDown={(e) => startResize(e, selectedGroup, h)}
             />
           ))}
@@ -227,7 +243,11 @@ export const ObjectLayer = memo(function ObjectLayer(props: ObjectLayerProps) {
         <div
           key={i}
           className="snap-guide"
-          style={g.orientation === "v" ? { left: g.px, top: 0, width: 1, height: "100%" } : { top: g.px, left: 0, height: 1, width: "100%" }}
+          style={
+            g.orientation === "v"
+              ? { left: g.px, top: 0, width: 1, height: "100%" }
+              : { top: g.px, left: 0, height: 1, width: "100%" }
+          }
         />
       ))}
     </div>

@@ -110,7 +110,9 @@ describe("ObjectPanel", () => {
 
     fireEvent.change(area, { target: { value: "Привет" } });
     expect(screen.getByText(/В шрифте документа нет:/)).toBeTruthy();
-    const options = [...(screen.getByLabelText("Набрать шрифтом") as HTMLSelectElement).options].map((o) => o.textContent);
+    const options = [...(screen.getByLabelText("Набрать шрифтом") as HTMLSelectElement).options].map(
+      (o) => o.textContent,
+    );
     expect(options).toEqual(["Выберите шрифт", "DejaVu Sans"]);
     const button = screen.getByText("Набрать заново этим шрифтом") as HTMLButtonElement;
     expect(button.disabled).toBe(true);

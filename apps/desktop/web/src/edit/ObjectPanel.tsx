@@ -67,7 +67,9 @@ export function ObjectPanel(props: ObjectPanelProps) {
       {group.members.length > 1 && <p className="object-pieces">Собран из {group.members.length} кусков.</p>}
       {group.kind === "form" && (
         <p className="hint">
-          {t("Внутри этого элемента лежит своё содержимое — двигать и менять размер можно только целиком. Замазка поверх такого места закроет текст, но из файла не уберёт.")}
+          {t(
+            "Внутри этого элемента лежит своё содержимое — двигать и менять размер можно только целиком. Замазка поверх такого места закроет текст, но из файла не уберёт.",
+          )}
         </p>
       )}
       {group.kind === "text" && <TextSection {...props} group={group} />}
@@ -110,13 +112,30 @@ function Geometry({ group, page, onMoveTo, onResize }: ObjectPanelProps & { grou
     <div className="object-geometry">
       <NumberField label="X" value={shown.x} onCommit={(x) => commit({ ...shown, x }, false)} />
       <NumberField label="Y" value={shown.y} onCommit={(y) => commit({ ...shown, y }, false)} />
-      <NumberField label={t("Ширина")} value={shown.width} min={0.1} onCommit={(width) => commit({ ...shown, width }, true)} />
-      <NumberField label={t("Высота")} value={shown.height} min={0.1} onCommit={(height) => commit({ ...shown, height }, true)} />
+      <NumberField
+        label={t("Ширина")}
+        value={shown.width}
+        min={0.1}
+        onCommit={(width) => commit({ ...shown, width }, true)}
+      />
+      <NumberField
+        label={t("Высота")}
+        value={shown.height}
+        min={0.1}
+        onCommit={(height) => commit({ ...shown, height }, true)}
+      />
     </div>
   );
 }
 
-function TextSection({ group, repertoire, systemFonts, onLoadFont, onRetype, onSetText }: ObjectPanelProps & { group: ObjectGroup }) {
+function TextSection({
+  group,
+  repertoire,
+  systemFonts,
+  onLoadFont,
+  onRetype,
+  onSetText,
+}: ObjectPanelProps & { group: ObjectGroup }) {
   const t = useT();
   const [draft, setDraft] = useState(group.text);
   const [choice, setChoice] = useState<FontChoice>(NO_FONT);
@@ -174,7 +193,13 @@ function TextSection({ group, repertoire, systemFonts, onLoadFont, onRetype, onS
               )}
             </p>
           )}
-          <FontChooser label={t("Набрать шрифтом")} fonts={systemFonts} text={draft} choice={choice} onChoice={onChoice} />
+          <FontChooser
+            label={t("Набрать шрифтом")}
+            fonts={systemFonts}
+            text={draft}
+            choice={choice}
+            onChoice={onChoice}
+          />
           <button
             type="button"
             className="primary retype-button"
@@ -185,7 +210,9 @@ function TextSection({ group, repertoire, systemFonts, onLoadFont, onRetype, onS
           </button>
           {error && <p className="warning">{error}</p>}
           <p className="hint">
-            {t("Строка собирается заново: прежняя убирается, новая встаёт на её место тем же кеглем и цветом. Начертание при этом меняется на выбранный шрифт — соседние строки останутся прежними.")}
+            {t(
+              "Строка собирается заново: прежняя убирается, новая встаёт на её место тем же кеглем и цветом. Начертание при этом меняется на выбранный шрифт — соседние строки останутся прежними.",
+            )}
           </p>
         </div>
       ) : (
@@ -194,7 +221,9 @@ function TextSection({ group, repertoire, systemFonts, onLoadFont, onRetype, onS
             {t("Применить текст")}
           </button>
           <p className="hint">
-            {t("Правка годится, чтобы исправить написанное. Строка собирается заново по метрикам шрифта, поэтому исходная разрядка может измениться.")}
+            {t(
+              "Правка годится, чтобы исправить написанное. Строка собирается заново по метрикам шрифта, поэтому исходная разрядка может измениться.",
+            )}
           </p>
         </>
       )}

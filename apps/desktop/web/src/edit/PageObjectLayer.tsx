@@ -42,9 +42,13 @@ export function PageObjectLayer({ position, paper, scale, theta, unrotated }: Pr
   // The groups are cached by the tab per object list.
   const groups = objects ? (ws.groupsAt(position) as ObjectGroup[]) : NO_GROUPS;
   const onSelect = useCallback((first: number | null) => void ws.selectObject(position, first), [ws, position]);
-  const onMove = useCallback((first: number, dx: number, dy: number) => void ws.moveObject(position, first, dx, dy), [ws, position]);
+  const onMove = useCallback(
+    (first: number, dx: number, dy: number) => void ws.moveObject(position, first, dx, dy),
+    [ws, position],
+  );
   const onTransform = useCallback(
-    (first: number, x: number, y: number, width: number, height: number) => void ws.transformObject(position, first, x, y, width, height),
+    (first: number, x: number, y: number, width: number, height: number) =>
+      void ws.transformObject(position, first, x, y, width, height),
     [ws, position],
   );
 

@@ -57,7 +57,9 @@ export function PaintRow({ label, paint, onChange, width, onWidth }: Props) {
             max={255}
             value={paint.alpha}
             aria-label={label + t(": непрозрачность")}
-            title={fill(t("Непрозрачность {n}% — двойной щелчок вернёт 100%"), { n: Math.round((paint.alpha / 255) * 100) })}
+            title={fill(t("Непрозрачность {n}% — двойной щелчок вернёт 100%"), {
+              n: Math.round((paint.alpha / 255) * 100),
+            })}
             onChange={(e) => onChange(paint.color, Number(e.target.value))}
             onDoubleClick={() => onChange(paint.color, 255)}
           />
@@ -71,11 +73,24 @@ export function PaintRow({ label, paint, onChange, width, onWidth }: Props) {
           )}
         </>
       ) : (
-        <button type="button" className="paint-none" title={t("У элемента этого цвета нет. Нажмите, чтобы задать.")} onClick={() => onChange([0, 0, 0], 255)}>
+        <button
+          type="button"
+          className="paint-none"
+          title={t("У элемента этого цвета нет. Нажмите, чтобы задать.")}
+          onClick={() => onChange([0, 0, 0], 255)}
+        >
           {t("нет")}
         </button>
       )}
-      {onWidth && <NumberField className="number-field paint-width" label={t("пт")} value={width ?? 1} min={0} onCommit={onWidth} />}
+      {onWidth && (
+        <NumberField
+          className="number-field paint-width"
+          label={t("пт")}
+          value={width ?? 1}
+          min={0}
+          onCommit={onWidth}
+        />
+      )}
     </div>
   );
 }

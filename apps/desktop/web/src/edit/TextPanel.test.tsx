@@ -24,7 +24,8 @@ function setup(over: Partial<TextPanelProps> = {}) {
   return props;
 }
 
-const type = (text: string) => fireEvent.change(screen.getByPlaceholderText("Что написать"), { target: { value: text } });
+const type = (text: string) =>
+  fireEvent.change(screen.getByPlaceholderText("Что написать"), { target: { value: text } });
 const settle = () => act(async () => void (await vi.advanceTimersByTimeAsync(300)));
 
 afterEach(cleanup);

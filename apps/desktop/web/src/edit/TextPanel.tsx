@@ -25,7 +25,15 @@ export type TextPanelProps = {
 
 const errorText = (thrown: unknown) => (thrown instanceof Error ? thrown.message : String(thrown));
 
-export function TextPanel({ systemFonts, documentFonts, onLoadFont, onCheck, onPlace, onClose, checkDelayMs = 250 }: TextPanelProps) {
+export function TextPanel({
+  systemFonts,
+  documentFonts,
+  onLoadFont,
+  onCheck,
+  onPlace,
+  onClose,
+  checkDelayMs = 250,
+}: TextPanelProps) {
   const t = useT();
   const [text, setText] = useState("");
   const [size, setSize] = useState(DEFAULT_TEXT_SIZE);
@@ -118,7 +126,9 @@ export function TextPanel({ systemFonts, documentFonts, onLoadFont, onCheck, onP
         <p className="warning">
           {t("В этом шрифте нет знаков:")} <b>{missingList.join(" ")}</b>
           <br />
-          {t("Ими надпись не нарисуется — PDF рисует только то, что есть в шрифте. Выберите другой шрифт или замените эти знаки.")}
+          {t(
+            "Ими надпись не нарисуется — PDF рисует только то, что есть в шрифте. Выберите другой шрифт или замените эти знаки.",
+          )}
         </p>
       )}
       {error && <p className="warning">{error}</p>}
@@ -137,12 +147,19 @@ export function TextPanel({ systemFonts, documentFonts, onLoadFont, onCheck, onP
             {documentFonts.map((font) => (
               <li key={font.name}>
                 {font.name}
-                {!font.embedded && <>{" — "}{t("не внедрён")}</>}
+                {!font.embedded && (
+                  <>
+                    {" — "}
+                    {t("не внедрён")}
+                  </>
+                )}
               </li>
             ))}
           </ul>
           <p className="hint">
-            {t("Набирать ими нельзя: в PDF внедряются только те начертания, что уже встречались в документе. Буквы, которой в нём не было, в шрифте нет.")}
+            {t(
+              "Набирать ими нельзя: в PDF внедряются только те начертания, что уже встречались в документе. Буквы, которой в нём не было, в шрифте нет.",
+            )}
           </p>
         </details>
       )}

@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { cappedSize, cropPixels, dragCropHandle, moveCrop, parseWidthPt, placedHeightPt, startWidthPt, WHOLE } from "./crop";
+import {
+  cappedSize,
+  cropPixels,
+  dragCropHandle,
+  moveCrop,
+  parseWidthPt,
+  placedHeightPt,
+  startWidthPt,
+  WHOLE,
+} from "./crop";
 
 describe("crop maths", () => {
   it("starts a 3000 x 2000 picture on an A4 page at 298 x 199 points", () => {
@@ -29,7 +38,13 @@ describe("crop maths", () => {
     expect(r.right).toBeCloseTo(0.9);
   });
 
-  it.each([["0", 1], ["abc", 1], ["", 1], ["600", 600], ["12.4", 12]])("reads width %s as %d", (text, n) => {
+  it.each([
+    ["0", 1],
+    ["abc", 1],
+    ["", 1],
+    ["600", 600],
+    ["12.4", 12],
+  ])("reads width %s as %d", (text, n) => {
     expect(parseWidthPt(text)).toBe(n);
   });
 

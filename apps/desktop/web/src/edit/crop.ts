@@ -17,13 +17,21 @@ export const isWhole = (c: Crop) => c.left === 0 && c.top === 0 && c.right === 1
 
 /** The frame moved by (dx, dy) picture fractions without changing its size. */
 export function moveCrop(start: Crop, dx: number, dy: number): Crop {
-  const w = start.right - start.left, h = start.bottom - start.top;
-  const left = clamp(start.left + dx, 0, 1 - w), top = clamp(start.top + dy, 0, 1 - h);
+  const w = start.right - start.left,
+    h = start.bottom - start.top;
+  const left = clamp(start.left + dx, 0, 1 - w),
+    top = clamp(start.top + dy, 0, 1 - h);
   return { left, top, right: left + w, bottom: top + h };
 }
 
 /** The frame after dragging a handle by (dx, dy) picture fractions. */
-export function dragCropHandle(start: Crop, handle: CropHandle, dx: number, dy: number, keepProportions: boolean): Crop {
+export function dragCropHandle(
+  start: Crop,
+  handle: CropHandle,
+  dx: number,
+  dy: number,
+  keepProportions: boolean,
+): Crop {
   const c = { ...start };
   if (handle.includes("w")) c.left = clamp(start.left + dx, 0, start.right - MIN_SIDE);
   if (handle.includes("e")) c.right = clamp(start.right + dx, c.left + MIN_SIDE, 1);

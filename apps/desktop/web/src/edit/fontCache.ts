@@ -23,7 +23,11 @@ export function cachedFontLoader(load: FontLoader): FontLoader {
  * Runs `check` once the input has rested for `delayMs`; an answer that
  * arrives after a later input is dropped.
  */
-export function debouncedCheck<I, R>(check: (input: I) => Promise<R>, onResult: (result: R | null) => void, delayMs = 250) {
+export function debouncedCheck<I, R>(
+  check: (input: I) => Promise<R>,
+  onResult: (result: R | null) => void,
+  delayMs = 250,
+) {
   let timer: ReturnType<typeof setTimeout> | null = null;
   let generation = 0;
   return {

@@ -25,8 +25,10 @@ export function cmapCoverage(bytes: Uint8Array): Coverage | null {
   for (let i = 0; i < records; i++) {
     const record = base + 12 + 16 * i;
     if (record + 16 > n) return null;
-    if (String.fromCharCode(bytes[record], bytes[record + 1], bytes[record + 2], bytes[record + 3]) !== "cmap") continue;
-    const at = u32(record + 8), length = u32(record + 12);
+    if (String.fromCharCode(bytes[record], bytes[record + 1], bytes[record + 2], bytes[record + 3]) !== "cmap")
+      continue;
+    const at = u32(record + 8),
+      length = u32(record + 12);
     if (at + length > n) return null;
     table = { at, length };
     break;
@@ -57,8 +59,10 @@ function format4(u16: (at: number) => number, s: number, r: number): Coverage[] 
   for (let i = 0; i < segments; i++) {
     const rangeAt = 16 + 6 * segments + 2 * i;
     if (rangeAt + 2 > r) continue;
-    const end = u16(s + 14 + 2 * i), start = u16(s + 16 + 2 * segments + 2 * i);
-    const delta = u16(s + 16 + 4 * segments + 2 * i), range = u16(s + rangeAt);
+    const end = u16(s + 14 + 2 * i),
+      start = u16(s + 16 + 2 * segments + 2 * i);
+    const delta = u16(s + 16 + 4 * segments + 2 * i),
+      range = u16(s + rangeAt);
     if (start > end || (start === 0xffff && end === 0xffff)) continue;
     if (range === 0) tests.push((c) => c >= start && c <= end && (c + delta) % 65536 !== 0);
     else
@@ -78,7 +82,8 @@ function format12(u32: (at: number) => number, s: number, r: number): Coverage[]
   const groups = Math.min(u32(s + 12), 1_000_000);
   const ranges: [number, number][] = [];
   for (let j = 0; j < groups && 12 * j + 24 <= r; j++) {
-    const start = u32(s + 16 + 12 * j), end = u32(s + 20 + 12 * j);
+    const start = u32(s + 16 + 12 * j),
+      end = u32(s + 20 + 12 * j);
     if (start > end || end - start >= 0x110000) continue;
     ranges.push([start, end]);
   }

@@ -3,20 +3,52 @@ import type { PageObjectInfo } from "../engine/wire";
 import { groupContours, groupObjects, groupTextLines, lastPairCount } from "./grouping";
 
 const text = (index: number, x: number, t: string, extra: Partial<PageObjectInfo> = {}): PageObjectInfo => ({
-  index, kind: "text", x, y: 100, width: 6 * t.length, height: 10, text: t, font: "Helvetica", fontSize: 10, ...extra,
+  index,
+  kind: "text",
+  x,
+  y: 100,
+  width: 6 * t.length,
+  height: 10,
+  text: t,
+  font: "Helvetica",
+  fontSize: 10,
+  ...extra,
 });
 const black = { color: [0, 0, 0] as [number, number, number], alpha: 255 };
 const path = (index: number, x: number, y: number, extra: Partial<PageObjectInfo> = {}): PageObjectInfo => ({
-  index, kind: "path", x, y, width: 10, height: 2, stroke: black, strokeWidth: 1, ...extra,
+  index,
+  kind: "path",
+  x,
+  y,
+  width: 10,
+  height: 2,
+  stroke: black,
+  strokeWidth: 1,
+  ...extra,
 });
 const members = (gs: { members: number[] }[]) => gs.map((g) => g.members);
 const page = { widthPt: 595, heightPt: 842 };
 
 describe("text lines", () => {
   it.each([
-    ["letters of one word make one line, joined left to right", [text(0, 12, "b"), text(1, 6, "a"), text(2, 18, "c")], [[0, 1, 2]], ["abc"]],
-    ["two words farther apart than half the size stay apart", [text(0, 0, "ab"), text(1, 18, "cd")], [[0], [1]], ["ab", "cd"]],
-    ["sizes 0.6 pt apart never share a line", [text(0, 0, "a"), text(1, 6, "b", { fontSize: 10.6 })], [[0], [1]], ["a", "b"]],
+    [
+      "letters of one word make one line, joined left to right",
+      [text(0, 12, "b"), text(1, 6, "a"), text(2, 18, "c")],
+      [[0, 1, 2]],
+      ["abc"],
+    ],
+    [
+      "two words farther apart than half the size stay apart",
+      [text(0, 0, "ab"), text(1, 18, "cd")],
+      [[0], [1]],
+      ["ab", "cd"],
+    ],
+    [
+      "sizes 0.6 pt apart never share a line",
+      [text(0, 0, "a"), text(1, 6, "b", { fontSize: 10.6 })],
+      [[0], [1]],
+      ["a", "b"],
+    ],
     ["other fonts never share a line", [text(0, 0, "a"), text(1, 6, "b", { font: "Times" })], [[0], [1]], ["a", "b"]],
     ["another baseline is another line", [text(0, 0, "a"), text(1, 6, "b", { y: 120 })], [[0], [1]], ["a", "b"]],
   ])("%s", (_, objects, expected, texts) => {
@@ -36,9 +68,17 @@ describe("contours", () => {
   it.each([
     ["touching pieces of one paint join", [path(0, 0, 0), path(1, 10.5, 0), path(2, 200, 0)], [[0, 1], [2]]],
     ["one piece alone stays", [path(0, 0, 0)], [[0]]],
-    ["other stroke alpha never merges", [path(0, 0, 0), path(1, 5, 0, { stroke: { ...black, alpha: 128 } })], [[0], [1]]],
+    [
+      "other stroke alpha never merges",
+      [path(0, 0, 0), path(1, 5, 0, { stroke: { ...black, alpha: 128 } })],
+      [[0], [1]],
+    ],
     ["other stroke width never merges", [path(0, 0, 0), path(1, 5, 0, { strokeWidth: 2 })], [[0], [1]]],
-    ["page-sized pieces are left alone", [path(0, 0, 0, { width: 700, height: 900 }), path(1, 0, 0, { width: 700, height: 900 })], [[0], [1]]],
+    [
+      "page-sized pieces are left alone",
+      [path(0, 0, 0, { width: 700, height: 900 }), path(1, 0, 0, { width: 700, height: 900 })],
+      [[0], [1]],
+    ],
   ])("%s", (_, objects, expected) => {
     expect(members(groupContours(groupTextLines(objects), page))).toEqual(expected);
   });
@@ -66,7 +106,14 @@ describe("contours", () => {
 });
 
 describe("a selected line stays whole", () => {
-  const brief = (o: PageObjectInfo): PageObjectInfo => ({ index: o.index, kind: o.kind, x: o.x, y: o.y, width: o.width, height: o.height });
+  const brief = (o: PageObjectInfo): PageObjectInfo => ({
+    index: o.index,
+    kind: o.kind,
+    x: o.x,
+    y: o.y,
+    width: o.width,
+    height: o.height,
+  });
   it("keeps the members when one member's full record arrives in a brief list", () => {
     const full = [text(0, 0, "a", { fontSize: 9 }), text(1, 5, "b", { font: "Times" }), text(2, 10, "c")];
     const listed = full.map(brief);
@@ -82,7 +129,10 @@ describe("the Контуры switch", () => {
   it("with contours off, touching pieces of one paint stay apart while lines still form", () => {
     const objects = [path(0, 0, 0), path(1, 10, 0), text(2, 100, "a"), text(3, 106, "b")];
     const size = { width: 595, height: 842 };
-    expect(members(groupObjects(objects, size, true))).toEqual([[0, 1], [2, 3]]);
+    expect(members(groupObjects(objects, size, true))).toEqual([
+      [0, 1],
+      [2, 3],
+    ]);
     expect(members(groupObjects(objects, size, false))).toEqual([[0], [1], [2, 3]]);
   });
 });

@@ -27,7 +27,10 @@ const PAGE_SLACK = 1.02;
 type Box = { x: number; y: number; width: number; height: number };
 
 function union(boxes: readonly Box[]): Box {
-  let left = Infinity, bottom = Infinity, right = -Infinity, top = -Infinity;
+  let left = Infinity,
+    bottom = Infinity,
+    right = -Infinity,
+    top = -Infinity;
   for (const b of boxes) {
     left = Math.min(left, b.x);
     bottom = Math.min(bottom, b.y);
@@ -113,14 +116,21 @@ function samePaint(a?: ObjectPaint, b?: ObjectPaint): boolean {
 }
 
 function samePaintAndWidth(a: ObjectGroup, b: ObjectGroup): boolean {
-  return samePaint(a.stroke, b.stroke) && samePaint(a.fill, b.fill) && Math.abs((a.strokeWidth ?? 0) - (b.strokeWidth ?? 0)) < 0.01;
+  return (
+    samePaint(a.stroke, b.stroke) &&
+    samePaint(a.fill, b.fill) &&
+    Math.abs((a.strokeWidth ?? 0) - (b.strokeWidth ?? 0)) < 0.01
+  );
 }
 
 /** The count of pair tests of the last contour grouping (for measurements). */
 export let lastPairCount = 0;
 
 /** Touching path groups of one paint joined into contours, within a bounded number of pair tests. */
-export function groupContours(groups: readonly ObjectGroup[], page?: { widthPt: number; heightPt: number }): ObjectGroup[] {
+export function groupContours(
+  groups: readonly ObjectGroup[],
+  page?: { widthPt: number; heightPt: number },
+): ObjectGroup[] {
   const candidates: ObjectGroup[] = [];
   const others: ObjectGroup[] = [];
   for (const g of groups) {
@@ -133,11 +143,16 @@ export function groupContours(groups: readonly ObjectGroup[], page?: { widthPt: 
   // Cells keyed by number (column and row packed), visited in the order first filled.
   const cells = new Map<number, number[]>();
   const n = candidates.length;
-  const left = new Float64Array(n), right = new Float64Array(n), bottom = new Float64Array(n), top = new Float64Array(n);
+  const left = new Float64Array(n),
+    right = new Float64Array(n),
+    bottom = new Float64Array(n),
+    top = new Float64Array(n);
   candidates.forEach((g, i) => {
     [left[i], right[i], bottom[i], top[i]] = [g.x, g.x + g.width, g.y, g.y + g.height];
-    const c0 = Math.floor((g.x - TOUCH) / CELL), c1 = Math.floor((g.x + g.width + TOUCH) / CELL);
-    const r0 = Math.floor((g.y - TOUCH) / CELL), r1 = Math.floor((g.y + g.height + TOUCH) / CELL);
+    const c0 = Math.floor((g.x - TOUCH) / CELL),
+      c1 = Math.floor((g.x + g.width + TOUCH) / CELL);
+    const r0 = Math.floor((g.y - TOUCH) / CELL),
+      r1 = Math.floor((g.y + g.height + TOUCH) / CELL);
     for (let c = c0; c <= c1; c++)
       for (let r = r0; r <= r1; r++) {
         const key = c * CELL_ROWS + (r + CELL_ROWS / 2);
@@ -158,14 +173,18 @@ export function groupContours(groups: readonly ObjectGroup[], page?: { widthPt: 
   outer: for (const cell of cells.values())
     for (let a = 0; a < cell.length; a++) {
       const i = cell[a];
-      const li = left[i] - TOUCH, ri = right[i], bi = bottom[i] - TOUCH, ti = top[i];
+      const li = left[i] - TOUCH,
+        ri = right[i],
+        bi = bottom[i] - TOUCH,
+        ti = top[i];
       for (let b = a + 1; b < cell.length; b++) {
         if (++pairs > PAIR_BUDGET) break outer;
         const j = cell[b];
         // The touch test first: it is the cheap one and fails most often.
         if (li > right[j] || left[j] - TOUCH > ri || bi > top[j] || bottom[j] - TOUCH > ti) continue;
         if (samePaintAndWidth(candidates[i], candidates[j])) {
-          const rootI = find(i), rootJ = find(j);
+          const rootI = find(i),
+            rootJ = find(j);
           if (rootI !== rootJ) parent[rootI] = rootJ;
         }
       }
@@ -199,7 +218,14 @@ export function groupContours(groups: readonly ObjectGroup[], page?: { widthPt: 
   return result.sort(byFirstMember);
 }
 
-const brief = ({ index, kind, x, y, width, height }: PageObjectInfo): PageObjectInfo => ({ index, kind, x, y, width, height });
+const brief = ({ index, kind, x, y, width, height }: PageObjectInfo): PageObjectInfo => ({
+  index,
+  kind,
+  x,
+  y,
+  width,
+  height,
+});
 const isBrief = (o: PageObjectInfo) =>
   (o.kind === "text" && o.fontSize === undefined) ||
   (o.kind === "path" && o.fill === undefined && o.stroke === undefined && o.strokeWidth === undefined);
@@ -211,7 +237,11 @@ const isBrief = (o: PageObjectInfo) =>
  * line or contour keeps its members when its details arrive; the groups then
  * take their text, font and paint from whatever details are known.
  */
-export function groupObjects(objects: readonly PageObjectInfo[], page: { width: number; height: number }, contours = true): ObjectGroup[] {
+export function groupObjects(
+  objects: readonly PageObjectInfo[],
+  page: { width: number; height: number },
+  contours = true,
+): ObjectGroup[] {
   const pageSize = { widthPt: page.width, heightPt: page.height };
   const gather = (groups: ObjectGroup[]) => (contours ? groupContours(groups, pageSize) : groups);
   if (!objects.some(isBrief)) return gather(groupTextLines(objects));

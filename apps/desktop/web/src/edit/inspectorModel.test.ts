@@ -1,6 +1,14 @@
 import { describe, expect, it, vi } from "vitest";
 import { cachedFontLoader, debouncedCheck } from "./fontCache";
-import { countReplacement, cyrillicFonts, fontLabel, missingInFont, readNumberField, shownBox, unshownBox } from "./inspectorModel";
+import {
+  countReplacement,
+  cyrillicFonts,
+  fontLabel,
+  missingInFont,
+  readNumberField,
+  shownBox,
+  unshownBox,
+} from "./inspectorModel";
 
 const t = (s: string) => s;
 const fonts = [
@@ -11,7 +19,10 @@ const fonts = [
 describe("fonts and letters", () => {
   it("lists only Cyrillic fonts for a Cyrillic text and labels the others", () => {
     expect(cyrillicFonts(fonts, "abc Ж").map((f) => f.path)).toEqual(["/a.ttf"]);
-    expect(cyrillicFonts(fonts, "abc").map((f) => fontLabel(f, t))).toEqual(["DejaVu Sans Bold", "Latin Only — без кириллицы"]);
+    expect(cyrillicFonts(fonts, "abc").map((f) => fontLabel(f, t))).toEqual([
+      "DejaVu Sans Bold",
+      "Latin Only — без кириллицы",
+    ]);
   });
 
   it("finds the letters a document font never drew, spaces never count", () => {
@@ -44,7 +55,9 @@ describe("geometry fields speak of the page as shown", () => {
   });
 
   it("shows a box at 90 degrees with its sides swapped", () => {
-    expect(shownBox({ x: 10, y: 20, width: 30, height: 40 }, { widthPt: 595, heightPt: 842, rotationDeg: 90 })).toEqual({ x: 20, y: 555, width: 40, height: 30 });
+    expect(shownBox({ x: 10, y: 20, width: 30, height: 40 }, { widthPt: 595, heightPt: 842, rotationDeg: 90 })).toEqual(
+      { x: 20, y: 555, width: 40, height: 30 },
+    );
   });
 });
 

@@ -23,7 +23,11 @@ export function cyrillicFonts(fonts: readonly SystemFont[], text: string): Syste
 }
 
 /** The letters of `text` the named font of the document never drew, each once, in order. */
-export function missingInFont(text: string, font: string | undefined, repertoire: Readonly<Record<string, string>>): string[] {
+export function missingInFont(
+  text: string,
+  font: string | undefined,
+  repertoire: Readonly<Record<string, string>>,
+): string[] {
   if (!font || repertoire[font] === undefined) return [];
   const known = new Set(Array.from(repertoire[font]));
   const missing: string[] = [];

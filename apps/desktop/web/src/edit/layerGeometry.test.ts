@@ -4,7 +4,13 @@ import type { ObjectGroup } from "./grouping";
 import { hitTest, pixelBox } from "./layerGeometry";
 
 const group = (first: number, x: number, y: number, width: number, height: number): ObjectGroup => ({
-  members: [first], kind: "path", text: "", x, y, width, height,
+  members: [first],
+  kind: "path",
+  text: "",
+  x,
+  y,
+  width,
+  height,
 });
 
 describe("rotation round trips", () => {

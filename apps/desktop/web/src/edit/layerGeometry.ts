@@ -52,8 +52,10 @@ export function hitTest(groups: readonly ObjectGroup[], f: LayerFrame, px: numbe
     if (g.members.length === 0) continue;
     const b = pixelBox(g, f);
     if (b.width > PAGE_SLACK * f.paper.width || b.height > PAGE_SLACK * f.paper.height) continue;
-    const w = Math.max(b.width, MIN_HIT_PX), h = Math.max(b.height, MIN_HIT_PX);
-    const left = b.left - (w - b.width) / 2, top = b.top - (h - b.height) / 2;
+    const w = Math.max(b.width, MIN_HIT_PX),
+      h = Math.max(b.height, MIN_HIT_PX);
+    const left = b.left - (w - b.width) / 2,
+      top = b.top - (h - b.height) / 2;
     if (px < left || px > left + w || py < top || py > top + h) continue;
     const area = Math.max(b.width, 0.01) * Math.max(b.height, 0.01);
     if (!best || area < best.area) best = { first: g.members[0], area };

@@ -4,7 +4,13 @@ import { pixelBox } from "./layerGeometry";
 import { boxToUnrotated, movePosition, moveTargets, resizeBox, resizeTargets } from "./objectDrag";
 
 const g = (first: number, x: number, y: number, width: number, height: number): ObjectGroup => ({
-  members: [first], kind: "text", text: "", x, y, width, height,
+  members: [first],
+  kind: "text",
+  text: "",
+  x,
+  y,
+  width,
+  height,
 });
 // A 600 x 800 point page shown at one pixel a point.
 const upright = { paper: { width: 600, height: 800 }, pageWidthPt: 600, pageHeightPt: 800, rotationDeg: 0 };

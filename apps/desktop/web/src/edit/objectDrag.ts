@@ -12,8 +12,10 @@ export type Guide = { orientation: "v" | "h"; px: number };
 /** The boxes of the other groups near the moved one (unrotated points). */
 export function neighbourBoxes(groups: readonly ObjectGroup[], moved: ObjectGroup, pageWidthPt: number): Rect[] {
   const grow = Math.max(moved.width, moved.height, pageWidthPt / 12);
-  const left = moved.x - grow, right = moved.x + moved.width + grow;
-  const bottom = moved.y - grow, top = moved.y + moved.height + grow;
+  const left = moved.x - grow,
+    right = moved.x + moved.width + grow;
+  const bottom = moved.y - grow,
+    top = moved.y + moved.height + grow;
   return groups
     .filter((g) => g !== moved && g.x <= right && g.x + g.width >= left && g.y <= top && g.y + g.height >= bottom)
     .map(({ x, y, width, height }) => ({ x, y, width, height }));
@@ -47,7 +49,10 @@ export function movePosition(
 
 /** A line of constant unrotated x (or y) where it shows on the turned page. */
 function unrotatedGuide(target: SnapTarget, axis: "x" | "y", f: LayerFrame): Guide {
-  const line = axis === "x" ? { x: target.at, y: 0, width: 0, height: f.pageHeightPt } : { x: 0, y: target.at, width: f.pageWidthPt, height: 0 };
+  const line =
+    axis === "x"
+      ? { x: target.at, y: 0, width: 0, height: f.pageHeightPt }
+      : { x: 0, y: target.at, width: f.pageWidthPt, height: 0 };
   const b = pixelBox(line, f);
   return b.width === 0 ? { orientation: "v", px: b.left } : { orientation: "h", px: b.top };
 }
@@ -55,7 +60,9 @@ function unrotatedGuide(target: SnapTarget, axis: "x" | "y", f: LayerFrame): Gui
 /** The snap targets of a resize, in points of the page as shown. */
 export function resizeTargets(groups: readonly ObjectGroup[], moved: ObjectGroup, f: LayerFrame): SnapTargets {
   const { A, C } = shownSize(f);
-  const boxes = neighbourBoxes(groups, moved, f.pageWidthPt).map((b) => rotateRect(b, f.rotationDeg, f.pageWidthPt, f.pageHeightPt));
+  const boxes = neighbourBoxes(groups, moved, f.pageWidthPt).map((b) =>
+    rotateRect(b, f.rotationDeg, f.pageWidthPt, f.pageHeightPt),
+  );
   return snapTargets(boxes, A, C);
 }
 
@@ -78,7 +85,8 @@ export function resizeBox(
 ): { box: BoxRect; guides: Guide[] } {
   const min = smallestBox(f);
   const { A, C } = shownSize(f);
-  const ppx = f.paper.width / A, ppy = f.paper.height / C;
+  const ppx = f.paper.width / A,
+    ppy = f.paper.height / C;
   let { left, top, width, height } = start;
   if (handle.x === 0) {
     const shift = Math.min(dx, width - min.width);
@@ -92,7 +100,8 @@ export function resizeBox(
   } else if (handle.y === 1) height = Math.max(min.height, height + dy);
   const guides: Guide[] = [];
   if (!noSnap) {
-    const right = left + width, bottom = top + height;
+    const right = left + width,
+      bottom = top + height;
     if (handle.x === 0) {
       const s = snapEdge(left / ppx, targets.x, scale);
       if (s && right - s.at * ppx >= min.width) {
@@ -127,12 +136,21 @@ export function resizeBox(
 
 /** True when a resize changed the frame by half a pixel or more on some side. */
 export const resized = (a: BoxRect, b: BoxRect) =>
-  Math.abs(a.left - b.left) >= 0.5 || Math.abs(a.top - b.top) >= 0.5 || Math.abs(a.width - b.width) >= 0.5 || Math.abs(a.height - b.height) >= 0.5;
+  Math.abs(a.left - b.left) >= 0.5 ||
+  Math.abs(a.top - b.top) >= 0.5 ||
+  Math.abs(a.width - b.width) >= 0.5 ||
+  Math.abs(a.height - b.height) >= 0.5;
 
 /** A pixel frame as a box of the unrotated page, points. */
 export function boxToUnrotated(box: BoxRect, f: LayerFrame): Rect {
   const { A, C } = shownSize(f);
-  const ppx = f.paper.width / A, ppy = f.paper.height / C;
-  const shown = { x: box.left / ppx, y: (f.paper.height - box.top - box.height) / ppy, width: box.width / ppx, height: box.height / ppy };
+  const ppx = f.paper.width / A,
+    ppy = f.paper.height / C;
+  const shown = {
+    x: box.left / ppx,
+    y: (f.paper.height - box.top - box.height) / ppy,
+    width: box.width / ppx,
+    height: box.height / ppy,
+  };
   return unrotateRect(shown, f.rotationDeg, A, C);
 }

@@ -22,7 +22,13 @@ describe("snapping", () => {
   });
 
   it("takes the earlier target on a tie", () => {
-    const tie = { x: [{ at: 10, kind: "object" as const }, { at: 20, kind: "object" as const }], y: [] };
+    const tie = {
+      x: [
+        { at: 10, kind: "object" as const },
+        { at: 20, kind: "object" as const },
+      ],
+      y: [],
+    };
     expect(snapBox({ x: 15, y: 0, width: 0, height: 0 }, tie, 1).guidesX[0].at).toBe(10);
     expect(snapEdge(15, tie.x, 1)).toEqual({ at: 10, line: tie.x[0] });
     expect(snapEdge(40, tie.x, 1)).toBeNull();

@@ -22,8 +22,16 @@ export function snapTargets(boxes: readonly Box[], width: number, height: number
     { at: height, kind: "page" },
   ];
   for (const b of boxes) {
-    x.push({ at: b.x, kind: "object" }, { at: b.x + b.width / 2, kind: "object" }, { at: b.x + b.width, kind: "object" });
-    y.push({ at: b.y, kind: "object" }, { at: b.y + b.height / 2, kind: "object" }, { at: b.y + b.height, kind: "object" });
+    x.push(
+      { at: b.x, kind: "object" },
+      { at: b.x + b.width / 2, kind: "object" },
+      { at: b.x + b.width, kind: "object" },
+    );
+    y.push(
+      { at: b.y, kind: "object" },
+      { at: b.y + b.height / 2, kind: "object" },
+      { at: b.y + b.height, kind: "object" },
+    );
   }
   return { x, y };
 }

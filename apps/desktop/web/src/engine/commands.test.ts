@@ -47,7 +47,10 @@ function registeredCommands(): Map<string, string[]> {
   const registration = /CommandRegistration\s+\w+\s*\{\s*"(\w+)"\s*,\s*make_command\(([\s\S]*?)\)\s*\}\s*;/g;
   for (const [, text] of backend) {
     for (const [, name, body] of text.matchAll(registration)) {
-      found.set(name, [...body.matchAll(/\(\s*"(\w+)"/g)].map((m) => m[1]));
+      found.set(
+        name,
+        [...body.matchAll(/\(\s*"(\w+)"/g)].map((m) => m[1]),
+      );
     }
   }
   return found;

@@ -81,15 +81,53 @@ describe("document commands", () => {
     ["listObjects", (h) => h.listObjects(2), "list_objects", { page: 2, brief: false }],
     ["listObjects brief", (h) => h.listObjects(2, { brief: true }), "list_objects", { page: 2, brief: true }],
     ["objectInfo", (h) => h.objectInfo(1, 5), "object_info", { page: 1, index: 5 }],
-    ["editObject", (h) => h.editObject(0, 3, { kind: "setHidden", hidden: true }), "edit_object", { page: 0, object: 3, op: { kind: "setHidden", hidden: true } }],
-    ["search", (h) => h.search("кот", { matchCase: false, wholeWord: true }, 500), "search_text", { query: "кот", options: { matchCase: false, wholeWord: true }, limit: 500 }],
+    [
+      "editObject",
+      (h) => h.editObject(0, 3, { kind: "setHidden", hidden: true }),
+      "edit_object",
+      { page: 0, object: 3, op: { kind: "setHidden", hidden: true } },
+    ],
+    [
+      "search",
+      (h) => h.search("кот", { matchCase: false, wholeWord: true }, 500),
+      "search_text",
+      { query: "кот", options: { matchCase: false, wholeWord: true }, limit: 500 },
+    ],
     ["pageText", (h) => h.pageText(4), "page_text", { page: 4 }],
-    ["redactionBlocked", (h) => h.redactionBlocked(0, 0.1, 0.2, 0.3, 0.4), "redaction_blocked", { page: 0, x: 0.1, y: 0.2, width: 0.3, height: 0.4 }],
+    [
+      "redactionBlocked",
+      (h) => h.redactionBlocked(0, 0.1, 0.2, 0.3, 0.4),
+      "redaction_blocked",
+      { page: 0, x: 0.1, y: 0.2, width: 0.3, height: 0.4 },
+    ],
     ["pageLinks", (h) => h.pageLinks(4), "page_links", { page: 4 }],
     ["fontRepertoire", (h) => h.fontRepertoire(50), "font_repertoire", { maxPages: 50 }],
-    ["addImage", (h) => h.addImage(0, { width: 1, height: 1, rgba: new Uint8Array([1, 2, 3, 4]) }, 10, 20, 100, 50), "add_image", { pageIndex: 0, image: { width: 1, height: 1, rgba: [1, 2, 3, 4] }, x: 10, y: 20, width: 100, height: 50 }],
-    ["addText", (h) => h.addText(1, "Надпись", font, 12, 30, 40, [255, 0, 0]), "add_text", { pageIndex: 1, text: "Надпись", font: { name: "Inter", bytes: [0, 1, 255] }, sizePt: 12, x: 30, y: 40, color: [255, 0, 0] }],
-    ["retypeText", (h) => h.retypeText(1, 7, "Текст", font), "retype_text", { pageIndex: 1, object: 7, text: "Текст", font: { name: "Inter", bytes: [0, 1, 255] } }],
+    [
+      "addImage",
+      (h) => h.addImage(0, { width: 1, height: 1, rgba: new Uint8Array([1, 2, 3, 4]) }, 10, 20, 100, 50),
+      "add_image",
+      { pageIndex: 0, image: { width: 1, height: 1, rgba: [1, 2, 3, 4] }, x: 10, y: 20, width: 100, height: 50 },
+    ],
+    [
+      "addText",
+      (h) => h.addText(1, "Надпись", font, 12, 30, 40, [255, 0, 0]),
+      "add_text",
+      {
+        pageIndex: 1,
+        text: "Надпись",
+        font: { name: "Inter", bytes: [0, 1, 255] },
+        sizePt: 12,
+        x: 30,
+        y: 40,
+        color: [255, 0, 0],
+      },
+    ],
+    [
+      "retypeText",
+      (h) => h.retypeText(1, 7, "Текст", font),
+      "retype_text",
+      { pageIndex: 1, object: 7, text: "Текст", font: { name: "Inter", bytes: [0, 1, 255] } },
+    ],
     ["documentFonts", (h) => h.documentFonts(50), "document_fonts", { maxPages: 50 }],
     ["outline", (h) => h.outline(), "document_outline", {}],
     ["meta", (h) => h.meta(), "document_meta", {}],
@@ -134,7 +172,9 @@ describe("document commands", () => {
     const text = handle.pageText(0);
     void handle.close();
     expect(invoke.commands()).toEqual(["page_text", "close_document"]);
-    invoke.last("page_text").reject(wireError("malformed", "файл повреждён или не является PDF: документ 9 уже закрыт"));
+    invoke
+      .last("page_text")
+      .reject(wireError("malformed", "файл повреждён или не является PDF: документ 9 уже закрыт"));
     await expect(text).rejects.toMatchObject({ code: "malformed" });
   });
 });

@@ -185,4 +185,3 @@ export type EditPlan = {
   /** null or left out: no crop. */
   crop?: Crop | null;
 };
-

@@ -6,11 +6,29 @@ describe("PdfEngineError.fromWire", () => {
   const thrown = new TypeError("Load failed");
 
   it.each([
-    ["the backend's error object", { code: "no_such_page", message: "страница 7 не существует (в документе 3)" }, "no_such_page", "страница 7 не существует (в документе 3)", undefined],
+    [
+      "the backend's error object",
+      { code: "no_such_page", message: "страница 7 не существует (в документе 3)" },
+      "no_such_page",
+      "страница 7 не существует (в документе 3)",
+      undefined,
+    ],
     ["an error object whose code is not text", { code: 4, message: "м" }, "4", "м", undefined],
-    ["the shell's argument refusal", "invalid args `docId` for command `render_page`: missing", "pdfium", "invalid args `docId` for command `render_page`: missing", "invalid args `docId` for command `render_page`: missing"],
+    [
+      "the shell's argument refusal",
+      "invalid args `docId` for command `render_page`: missing",
+      "pdfium",
+      "invalid args `docId` for command `render_page`: missing",
+      "invalid args `docId` for command `render_page`: missing",
+    ],
     ["an exception", thrown, "pdfium", "Load failed", thrown],
-    ["an object without a text message", { code: "io", message: 5 }, "pdfium", '{"code":"io","message":5}', { code: "io", message: 5 }],
+    [
+      "an object without a text message",
+      { code: "io", message: 5 },
+      "pdfium",
+      '{"code":"io","message":5}',
+      { code: "io", message: 5 },
+    ],
     ["an object without a code", { message: "м" }, "pdfium", "м", { message: "м" }],
     ["null", null, "pdfium", "null", null],
   ])("turns %s into an engine error", (_, value, code, message, cause) => {
@@ -29,8 +47,14 @@ describe("PdfEngineError.fromWire", () => {
 describe("describeEngineError", () => {
   it.each([
     ["password_required", "Документ защищён паролем. Введите пароль, чтобы открыть его."],
-    ["malformed", "Файл повреждён или не является PDF. Проверьте, что это PDF-файл и что он скачан или скопирован целиком."],
-    ["no_transparency", "В этой картинке ничего не видно. Похоже, файл пустой: ни росчерка, ни следа чернил в нём нет."],
+    [
+      "malformed",
+      "Файл повреждён или не является PDF. Проверьте, что это PDF-файл и что он скачан или скопирован целиком.",
+    ],
+    [
+      "no_transparency",
+      "В этой картинке ничего не видно. Похоже, файл пустой: ни росчерка, ни следа чернил в нём нет.",
+    ],
     ["cancelled", "Операция отменена"],
     ["engine_init", "Не удалось запустить движок. сообщение"],
     ["no_such_page", "Страница не найдена"],

@@ -76,8 +76,22 @@ describe("applyPlan", () => {
 
   it.each([
     ["an aborted signal", plan, { kind: "bytes" } as const, aborted(), "cancelled", "Операция отменена"],
-    ["a bytes target, even without pages", { pages: [] }, { kind: "bytes" } as const, undefined, "unsupported", "Нативное ядро пишет результат потоком в файл — держать его в памяти незачем"],
-    ["a plan without pages", { pages: [] }, { kind: "path", path: "/a.pdf" } as const, undefined, "malformed", "В документе не осталось ни одной страницы"],
+    [
+      "a bytes target, even without pages",
+      { pages: [] },
+      { kind: "bytes" } as const,
+      undefined,
+      "unsupported",
+      "Нативное ядро пишет результат потоком в файл — держать его в памяти незачем",
+    ],
+    [
+      "a plan without pages",
+      { pages: [] },
+      { kind: "path", path: "/a.pdf" } as const,
+      undefined,
+      "malformed",
+      "В документе не осталось ни одной страницы",
+    ],
   ])("refuses %s without sending", async (_, refused, target, signal, code, message) => {
     const { engine, invoke } = createFakeEngine();
     await expect(engine.applyPlan(refused, target, signal)).rejects.toMatchObject({ code, message });

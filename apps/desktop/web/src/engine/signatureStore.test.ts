@@ -14,7 +14,8 @@ describe("signatureKey", () => {
 
   it("always meets the backend's key rule", () => {
     for (const time of [0, Date.now(), 8.64e15]) {
-      for (const random of [0, 0.123, 0.9999999999]) expect(signatureKey(time, random)).toMatch(/^[A-Za-z0-9_-]{1,64}$/);
+      for (const random of [0, 0.123, 0.9999999999])
+        expect(signatureKey(time, random)).toMatch(/^[A-Za-z0-9_-]{1,64}$/);
     }
   });
 });
@@ -25,7 +26,12 @@ describe("SignatureStore", () => {
     const png = new Uint8Array([137, 80, 78, 71]);
     const saving = signatureStore.save("Подпись", png);
     const key = signatureKey(FAKE_NOW, 0.5);
-    expect(invoke.last("save_signature_file").args).toEqual({ key, name: "Подпись", bytes: [137, 80, 78, 71], addedAt: FAKE_NOW });
+    expect(invoke.last("save_signature_file").args).toEqual({
+      key,
+      name: "Подпись",
+      bytes: [137, 80, 78, 71],
+      addedAt: FAKE_NOW,
+    });
     invoke.last().resolve(null);
     const record = await saving;
     expect(record).toEqual({ key, name: "Подпись", bytes: png, addedAt: FAKE_NOW });

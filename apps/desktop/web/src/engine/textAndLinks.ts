@@ -26,7 +26,10 @@ export function pageTextAndLinks(
   const pending = inFlight.get(key);
   if (pending) return pending;
 
-  const request = Promise.allSettled([attempt(() => handle.pageText(page)), attempt(() => handle.pageLinks(page))]).then(([runs, links]) => {
+  const request = Promise.allSettled([
+    attempt(() => handle.pageText(page)),
+    attempt(() => handle.pageLinks(page)),
+  ]).then(([runs, links]) => {
     inFlight.delete(key);
     if (runs.status === "rejected" || links.status === "rejected") return { runs: [], links: [] };
     const entry = { runs: runs.value, links: links.value };

@@ -29,7 +29,9 @@ const fields = [
 function panel(fills = [] as Array<{ name: string; value: string }>) {
   const onChange = vi.fn();
   const onReveal = vi.fn();
-  const view = render(<FormPanel fields={fields} fills={fills} onChange={onChange} onReveal={onReveal} onClose={() => undefined} />);
+  const view = render(
+    <FormPanel fields={fields} fills={fills} onChange={onChange} onReveal={onReveal} onClose={() => undefined} />,
+  );
   return { onChange, onReveal, view };
 }
 
@@ -71,7 +73,15 @@ describe("FormPanel", () => {
   });
 
   it("a document without fields says so", () => {
-    const view = render(<FormPanel fields={[]} fills={[]} onChange={() => undefined} onReveal={() => undefined} onClose={() => undefined} />);
+    const view = render(
+      <FormPanel
+        fields={[]}
+        fills={[]}
+        onChange={() => undefined}
+        onReveal={() => undefined}
+        onClose={() => undefined}
+      />,
+    );
     expect(view.container.querySelector(".form-hint")?.textContent).toMatch(/полей формы нет/);
   });
 });

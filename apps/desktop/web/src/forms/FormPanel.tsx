@@ -40,14 +40,18 @@ export function FormPanel({ fields, fills, onChange, onReveal, onClose }: FormPa
       <section className="form-panel">
         {head}
         <p className="form-hint">
-          {t("В этом документе полей формы нет. Такой PDF — просто страницы; вписать текст можно инструментом «Текст», он ляжет поверх.")}
+          {t(
+            "В этом документе полей формы нет. Такой PDF — просто страницы; вписать текст можно инструментом «Текст», он ляжет поверх.",
+          )}
         </p>
       </section>
     );
   }
   const counts = fillCounts(fields, fills);
   const left = requiredLeft(fields, fills);
-  const listed = fields.map((field, index) => ({ field, index })).filter(({ field }) => !onlyEmpty || isEmptyField(field, fields, fills));
+  const listed = fields
+    .map((field, index) => ({ field, index }))
+    .filter(({ field }) => !onlyEmpty || isEmptyField(field, fields, fills));
   return (
     <section className="form-panel">
       {head}
@@ -59,10 +63,20 @@ export function FormPanel({ fields, fills, onChange, onReveal, onClose }: FormPa
         {left > 0 && <span className="form-required-left">{` · осталось обязательных: ${left}`}</span>}
       </p>
       <div className="form-filter" role="group">
-        <button type="button" className={!onlyEmpty ? "active" : undefined} aria-pressed={!onlyEmpty} onClick={() => setOnlyEmpty(false)}>
+        <button
+          type="button"
+          className={!onlyEmpty ? "active" : undefined}
+          aria-pressed={!onlyEmpty}
+          onClick={() => setOnlyEmpty(false)}
+        >
           {t("Все")}
         </button>
-        <button type="button" className={onlyEmpty ? "active" : undefined} aria-pressed={onlyEmpty} onClick={() => setOnlyEmpty(true)}>
+        <button
+          type="button"
+          className={onlyEmpty ? "active" : undefined}
+          aria-pressed={onlyEmpty}
+          onClick={() => setOnlyEmpty(true)}
+        >
           {t("Незаполненные")}
         </button>
       </div>
@@ -72,7 +86,13 @@ export function FormPanel({ fields, fills, onChange, onReveal, onClose }: FormPa
         <ul className="form-list">
           {listed.map(({ field, index }) => (
             // Each widget has its own key: the buttons of a radio group share their name.
-            <FieldEntry key={`${field.page}:${field.name}:${index}`} field={field} value={currentValue(field, fills)} onChange={onChange} onReveal={onReveal} />
+            <FieldEntry
+              key={`${field.page}:${field.name}:${index}`}
+              field={field}
+              value={currentValue(field, fills)}
+              onChange={onChange}
+              onReveal={onReveal}
+            />
           ))}
         </ul>
       )}
@@ -80,7 +100,12 @@ export function FormPanel({ fields, fills, onChange, onReveal, onClose }: FormPa
   );
 }
 
-type EntryProps = { field: FormField; value: string; onChange: FormPanelProps["onChange"]; onReveal: FormPanelProps["onReveal"] };
+type EntryProps = {
+  field: FormField;
+  value: string;
+  onChange: FormPanelProps["onChange"];
+  onReveal: FormPanelProps["onReveal"];
+};
 
 function FieldEntry({ field, value, onChange, onReveal }: EntryProps) {
   const t = useT();
@@ -89,7 +114,12 @@ function FieldEntry({ field, value, onChange, onReveal }: EntryProps) {
   return (
     <li className={fillable ? "form-field" : "form-field read-only"} data-kind={field.kind}>
       <div className="form-field-head">
-        <button type="button" className="form-field-name" title={t("Показать на странице")} onClick={() => onReveal(field)}>
+        <button
+          type="button"
+          className="form-field-name"
+          title={t("Показать на странице")}
+          onClick={() => onReveal(field)}
+        >
           {label === "Поле без имени" ? t("Поле без имени") : label}
         </button>
         {field.required && (
@@ -124,7 +154,17 @@ function FieldEntry({ field, value, onChange, onReveal }: EntryProps) {
  * A text answer: typing changes the draft only; leaving the field reports a
  * changed draft (moving focus through the fields records nothing).
  */
-function TextEntry({ field, value, fillable, onChange }: { field: FormField; value: string; fillable: boolean; onChange: FormPanelProps["onChange"] }) {
+function TextEntry({
+  field,
+  value,
+  fillable,
+  onChange,
+}: {
+  field: FormField;
+  value: string;
+  fillable: boolean;
+  onChange: FormPanelProps["onChange"];
+}) {
   const [draft, setDraft] = useState(value);
   const [focused, setFocused] = useState(false);
   useEffect(() => {

@@ -20,7 +20,13 @@ export function FormSlot() {
     });
   return (
     <aside className="object-panel-wrap">
-      <FormPanel fields={fields} fills={fills} onChange={ws.answerField} onReveal={reveal} onClose={() => setFrame(frame, { formPanel: false })} />
+      <FormPanel
+        fields={fields}
+        fills={fills}
+        onChange={ws.answerField}
+        onReveal={reveal}
+        onClose={() => setFrame(frame, { formPanel: false })}
+      />
     </aside>
   );
 }

@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { currentValue, fieldLabel, fillCounts, isEmptyField, isFillable, radioValue, requiredLeft, type FormField } from "./fieldModel";
+import {
+  currentValue,
+  fieldLabel,
+  fillCounts,
+  isEmptyField,
+  isFillable,
+  radioValue,
+  requiredLeft,
+  type FormField,
+} from "./fieldModel";
 
 const field = (name: string, extra: Partial<FormField> = {}): FormField => ({
   name,
@@ -29,7 +38,9 @@ describe("field labels", () => {
 });
 
 describe("values and counts", () => {
-  const radios = ["a", "b", "c"].map((exportValue, i) => field("choice", { kind: "radio", exportValue, x: i * 20, required: true }));
+  const radios = ["a", "b", "c"].map((exportValue, i) =>
+    field("choice", { kind: "radio", exportValue, x: i * 20, required: true }),
+  );
   const fields = [
     field("name", { value: "Иван", required: true }),
     field("agree", { kind: "checkbox" }),
@@ -46,7 +57,12 @@ describe("values and counts", () => {
 
   it("a radio group counts once and is filled when one of its buttons is chosen; read-only and unsupported fields are not counted", () => {
     expect(fillCounts(fields, [])).toEqual({ filled: 1, total: 3 });
-    expect(fillCounts(fields, [{ name: "choice", value: "c" }, { name: "agree", value: "да" }])).toEqual({ filled: 3, total: 3 });
+    expect(
+      fillCounts(fields, [
+        { name: "choice", value: "c" },
+        { name: "agree", value: "да" },
+      ]),
+    ).toEqual({ filled: 3, total: 3 });
     expect(isFillable(fields[5])).toBe(false);
     expect(isFillable(fields[6])).toBe(false);
   });

@@ -38,7 +38,10 @@ export function currentValue(field: FormField, fills: readonly FieldFill[]): str
  * The fields as the panel counts them: a radio group counts once (filled
  * when one of its buttons is chosen), every other widget on its own.
  */
-function countedFields(fields: readonly FormField[], fills: readonly FieldFill[]): Array<{ field: FormField; value: string }> {
+function countedFields(
+  fields: readonly FormField[],
+  fills: readonly FieldFill[],
+): Array<{ field: FormField; value: string }> {
   const out: Array<{ field: FormField; value: string }> = [];
   const groups = new Map<string, { field: FormField; value: string }>();
   for (const field of fields) {
@@ -60,20 +63,26 @@ function countedFields(fields: readonly FormField[], fills: readonly FieldFill[]
 }
 
 /** "Заполнено {filled} из {total}": fillable fields, and those with a value. */
-export function fillCounts(fields: readonly FormField[], fills: readonly FieldFill[]): { filled: number; total: number } {
+export function fillCounts(
+  fields: readonly FormField[],
+  fills: readonly FieldFill[],
+): { filled: number; total: number } {
   const fillable = countedFields(fields, fills).filter(({ field }) => isFillable(field));
   return { filled: fillable.filter(({ value }) => value !== "").length, total: fillable.length };
 }
 
 /** Required fields that can be filled and are still empty. */
 export function requiredLeft(fields: readonly FormField[], fills: readonly FieldFill[] = []): number {
-  return countedFields(fields, fills).filter(({ field, value }) => field.required && !field.readOnly && value === "").length;
+  return countedFields(fields, fills).filter(({ field, value }) => field.required && !field.readOnly && value === "")
+    .length;
 }
 
 /** Whether the widget belongs to the "Незаполненные" list: its (group's) value is empty. */
 export function isEmptyField(field: FormField, fields: readonly FormField[], fills: readonly FieldFill[]): boolean {
   if (field.kind !== "radio") return currentValue(field, fills) === "";
-  return !fields.some((other) => other.kind === "radio" && other.name === field.name && currentValue(other, fills) !== "");
+  return !fields.some(
+    (other) => other.kind === "radio" && other.name === field.name && currentValue(other, fills) !== "",
+  );
 }
 
 /** Why a field cannot be filled here (shown untranslated). */

@@ -24,7 +24,9 @@ export function EmptyScreen({ engineReady, batchAvailable, onBatch, recentVersio
   return (
     <div className="drop">
       <p className="drop-hint">{t("Перетащите PDF или картинки в окно")}</p>
-      <p className="drop-note">{t("Можно несколько сразу и вперемешку — программа спросит, объединить их или открыть по отдельности.")}</p>
+      <p className="drop-note">
+        {t("Можно несколько сразу и вперемешку — программа спросит, объединить их или открыть по отдельности.")}
+      </p>
       <button type="button" className="btn" disabled={off} onClick={() => void ws.pickAndOpen("replace")}>
         {t("Выбрать файлы")}
       </button>

@@ -62,12 +62,23 @@ export function FrameDialogs({ update, onRecentChanged }: { update: UpdateProps;
       )}
       {pageDialog === "numbering" && (
         <DialogOverlay onClose={closePageDialog}>
-          <NumberingDialog numbering={numbering} pageCount={pageCount} onChange={ws.setNumbering} onClose={closePageDialog} />
+          <NumberingDialog
+            numbering={numbering}
+            pageCount={pageCount}
+            onChange={ws.setNumbering}
+            onClose={closePageDialog}
+          />
         </DialogOverlay>
       )}
       {pageDialog === "crop" && (
         <DialogOverlay onClose={closePageDialog}>
-          <CropDialog crop={crop} pageCount={pageCount} page={{ width: pageWidth, height: pageHeight }} onChange={ws.setCrop} onClose={closePageDialog} />
+          <CropDialog
+            crop={crop}
+            pageCount={pageCount}
+            page={{ width: pageWidth, height: pageHeight }}
+            onChange={ws.setCrop}
+            onClose={closePageDialog}
+          />
         </DialogOverlay>
       )}
       {pageDialog === "watermark" && (

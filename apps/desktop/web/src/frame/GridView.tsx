@@ -34,7 +34,9 @@ export function GridView({ renderer }: { renderer: ThumbnailRenderer }) {
 }
 
 // One function for every render, so the grid's cells are not drawn again for nothing.
-const renderStamps = (position: number, paper: { width: number; height: number }) => <GridStamps position={position} paper={paper} />;
+const renderStamps = (position: number, paper: { width: number; height: number }) => (
+  <GridStamps position={position} paper={paper} />
+);
 
 const ignore = () => undefined;
 
@@ -53,7 +55,9 @@ function GridStamps({ position, paper }: { position: number; paper: { width: num
   }, [stamps, planned]);
   if (!planned || !size || here.length === 0) return null;
   const sideways = planned.rotationDeg % 180 !== 0;
-  const shown = sideways ? { width: size.heightPt, height: size.widthPt } : { width: size.widthPt, height: size.heightPt };
+  const shown = sideways
+    ? { width: size.heightPt, height: size.widthPt }
+    : { width: size.widthPt, height: size.heightPt };
   return (
     <StampLayer
       stamps={here}

@@ -20,7 +20,15 @@ export type HeaderProps = {
   maxFileBytes: number;
 };
 
-export function Header({ empty, version, subtitle, onOpenInNewTab, onNewBlankTab, pickFiles, maxFileBytes }: HeaderProps) {
+export function Header({
+  empty,
+  version,
+  subtitle,
+  onOpenInNewTab,
+  onNewBlankTab,
+  pickFiles,
+  maxFileBytes,
+}: HeaderProps) {
   const t = useT();
   const limit = Number.isFinite(maxFileBytes)
     ? fill(t("потолок файла {mb} МБ"), { mb: Math.floor(maxFileBytes / 1048576) })
@@ -37,7 +45,11 @@ export function Header({ empty, version, subtitle, onOpenInNewTab, onNewBlankTab
   );
 }
 
-function FileButtons({ onOpenInNewTab, onNewBlankTab, pickFiles }: Pick<HeaderProps, "onOpenInNewTab" | "onNewBlankTab" | "pickFiles">) {
+function FileButtons({
+  onOpenInNewTab,
+  onNewBlankTab,
+  pickFiles,
+}: Pick<HeaderProps, "onOpenInNewTab" | "onNewBlankTab" | "pickFiles">) {
   const t = useT();
   const ws = useWorkspace();
   const busy = useTab((s) => s.busy);
@@ -59,7 +71,12 @@ function FileButtons({ onOpenInNewTab, onNewBlankTab, pickFiles }: Pick<HeaderPr
     }
     if (inputs.length > 0) onOpenInNewTab(inputs.map((input) => input.path));
   };
-  const saveLabel = files > 1 ? fill(t(plural(files, "Сохранить {files} файл", "Сохранить {files} файла", "Сохранить {files} файлов")), { files }) : t("Сохранить");
+  const saveLabel =
+    files > 1
+      ? fill(t(plural(files, "Сохранить {files} файл", "Сохранить {files} файла", "Сохранить {files} файлов")), {
+          files,
+        })
+      : t("Сохранить");
   const saveTitle = files > 1 ? saveLabel : `${t("Сохранить")} (${shortcutText("S")})`;
   const undoTitle = `${t("Отменить")}${lastLabel ? ": " + lastLabel.toLowerCase() : ""} (${shortcutText("Z")})`;
   return (
@@ -95,7 +112,14 @@ function FileButtons({ onOpenInNewTab, onNewBlankTab, pickFiles }: Pick<HeaderPr
           {t("Вернуть как было")}
         </button>
       )}
-      <button type="button" className="icon" title={undoTitle} aria-label={t("Отменить")} disabled={!undoable} onClick={() => void ws.undo()}>
+      <button
+        type="button"
+        className="icon"
+        title={undoTitle}
+        aria-label={t("Отменить")}
+        disabled={!undoable}
+        onClick={() => void ws.undo()}
+      >
         <Icon name="undo" size={17} />
       </button>
       <button
@@ -139,7 +163,13 @@ function Actions() {
   const rotateOff = mode === "composer" && selected === 0;
   return (
     <div className="head-actions">
-      <button type="button" className={searchOpen ? "icon active" : "icon"} title={`${t("Найти")} (${shortcutText("F")})`} aria-label={t("Найти")} onClick={toggleSearch}>
+      <button
+        type="button"
+        className={searchOpen ? "icon active" : "icon"}
+        title={`${t("Найти")} (${shortcutText("F")})`}
+        aria-label={t("Найти")}
+        onClick={toggleSearch}
+      >
         <Icon name="search" size={17} />
       </button>
       <button
@@ -153,13 +183,34 @@ function Actions() {
         {notes > 0 && <span className="badge">{notes}</span>}
       </button>
       <span className="sep" />
-      <button type="button" className="icon" title={`${t("Повернуть влево")} ([)`} aria-label={t("Повернуть влево")} disabled={rotateOff} onClick={() => rotate(-90)}>
+      <button
+        type="button"
+        className="icon"
+        title={`${t("Повернуть влево")} ([)`}
+        aria-label={t("Повернуть влево")}
+        disabled={rotateOff}
+        onClick={() => rotate(-90)}
+      >
         <Icon name="rotate-left" size={17} />
       </button>
-      <button type="button" className="icon" title={`${t("Повернуть вправо")} (])`} aria-label={t("Повернуть вправо")} disabled={rotateOff} onClick={() => rotate(90)}>
+      <button
+        type="button"
+        className="icon"
+        title={`${t("Повернуть вправо")} (])`}
+        aria-label={t("Повернуть вправо")}
+        disabled={rotateOff}
+        onClick={() => rotate(90)}
+      >
         <Icon name="rotate-right" size={17} />
       </button>
-      <button type="button" className="icon" title={`${t("Печать")} (${shortcutText("P")})`} aria-label={t("Печать")} disabled={busy} onClick={() => void ws.print()}>
+      <button
+        type="button"
+        className="icon"
+        title={`${t("Печать")} (${shortcutText("P")})`}
+        aria-label={t("Печать")}
+        disabled={busy}
+        onClick={() => void ws.print()}
+      >
         <Icon name="print" size={17} />
       </button>
       <span className="sep" />

@@ -88,10 +88,17 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
         setFrame(frame, { snapshot: false });
         ws.store.update((s) => ({ ...s, busy: true }));
         void takeSnapshot(ws.store.get(), page, rect, t).then((outcome) =>
-          ws.store.update((s) => ({ ...s, busy: false, ...(outcome.status ? { status: outcome.status } : {}), ...(outcome.error ? { error: outcome.error } : {}) })),
+          ws.store.update((s) => ({
+            ...s,
+            busy: false,
+            ...(outcome.status ? { status: outcome.status } : {}),
+            ...(outcome.error ? { error: outcome.error } : {}),
+          })),
         );
       }}
-      onFollowLink={(documentId, target) => void followLink(tools, engine ? (url) => engine.openExternal(url) : undefined, documentId, target)}
+      onFollowLink={(documentId, target) =>
+        void followLink(tools, engine ? (url) => engine.openExternal(url) : undefined, documentId, target)
+      }
       onPlaceText={(page, x, y) => ws.store.update((s) => ({ ...s, textDraft: { page, x, y } }))}
       onPlaceStamp={(page, x, y) => signaturesOf(ws).place(page, x, y)}
     />
@@ -109,4 +116,3 @@ function shownSize(state: ReturnType<FrameTools["ws"]["store"]["get"]>): { width
 }
 
 const searchActive = (count: number, active: number) => (count > 0 ? active : null);
-

@@ -30,7 +30,9 @@ export function Stage({ sidebar, pageView, pageGrid, floating, selectionStrips }
       className="stage reader"
       onContextMenu={(event) => {
         event.preventDefault();
-        setFrame(frame, { menu: { x: event.clientX, y: event.clientY, text: selectedText(), strips: selectionStrips?.() ?? null } });
+        setFrame(frame, {
+          menu: { x: event.clientX, y: event.clientY, text: selectedText(), strips: selectionStrips?.() ?? null },
+        });
       }}
     >
       <SideColumn shown={shown}>{sidebar}</SideColumn>

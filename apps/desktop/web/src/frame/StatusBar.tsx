@@ -71,7 +71,13 @@ function PageNav({ onGoTo, onZoomStep, onZoom }: Pick<StatusBarProps, "onGoTo" |
   const zoomLabel = zoom === "fit-page" ? t("Страница") : zoom === "fit-width" ? t("По ширине") : percentLabel(scale);
   return (
     <div className="status-nav">
-      <button type="button" title={`${t("Предыдущая страница")} (←)`} aria-label={t("Предыдущая страница")} disabled={current <= 0} onClick={() => onGoTo(current - 1)}>
+      <button
+        type="button"
+        title={`${t("Предыдущая страница")} (←)`}
+        aria-label={t("Предыдущая страница")}
+        disabled={current <= 0}
+        onClick={() => onGoTo(current - 1)}
+      >
         <Icon name="prev" size={14} />
       </button>
       <span className="status-counter">
@@ -97,14 +103,25 @@ function PageNav({ onGoTo, onZoomStep, onZoom }: Pick<StatusBarProps, "onGoTo" |
         />
         <span className="page-total">/ {count}</span>
       </span>
-      <button type="button" title={`${t("Следующая страница")} (→)`} aria-label={t("Следующая страница")} disabled={current >= count - 1} onClick={() => onGoTo(current + 1)}>
+      <button
+        type="button"
+        title={`${t("Следующая страница")} (→)`}
+        aria-label={t("Следующая страница")}
+        disabled={current >= count - 1}
+        onClick={() => onGoTo(current + 1)}
+      >
         <Icon name="next" size={14} />
       </button>
       <span className="status-sep" />
       <button type="button" title={`${t("Мельче")} (−)`} aria-label={t("Мельче")} onClick={() => onZoomStep(-1)}>
         <Icon name="zoom-out" size={14} />
       </button>
-      <button type="button" className="status-zoom" title={t("Вписать в окно")} onClick={() => onZoom(nextFitMode(zoom))}>
+      <button
+        type="button"
+        className="status-zoom"
+        title={t("Вписать в окно")}
+        onClick={() => onZoom(nextFitMode(zoom))}
+      >
         {zoomLabel}
       </button>
       <button type="button" title={`${t("Крупнее")} (+)`} aria-label={t("Крупнее")} onClick={() => onZoomStep(1)}>

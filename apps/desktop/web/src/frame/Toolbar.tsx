@@ -8,12 +8,13 @@ import { ANNOTATE_TOOLS } from "./annotateTools";
 import { setFrame, useFrame, useFrameStore, type PageDialog } from "./frameState";
 import { decodePicture } from "./pictureFile";
 
-const MODES: ReadonlyArray<{ mode: Mode; icon: "read" | "markup" | "content" | "pages"; label: string; hint: string }> = [
-  { mode: "reader", icon: "read", label: "Просмотр", hint: "Читать и печатать, ничего не задевая" },
-  { mode: "annotate", icon: "markup", label: "Пометки", hint: "Класть своё поверх: замечания, подписи, пометки" },
-  { mode: "edit", icon: "content", label: "Правка", hint: "Менять само содержимое страницы" },
-  { mode: "composer", icon: "pages", label: "Страницы", hint: "Порядок страниц, повороты, деление на файлы" },
-];
+const MODES: ReadonlyArray<{ mode: Mode; icon: "read" | "markup" | "content" | "pages"; label: string; hint: string }> =
+  [
+    { mode: "reader", icon: "read", label: "Просмотр", hint: "Читать и печатать, ничего не задевая" },
+    { mode: "annotate", icon: "markup", label: "Пометки", hint: "Класть своё поверх: замечания, подписи, пометки" },
+    { mode: "edit", icon: "content", label: "Правка", hint: "Менять само содержимое страницы" },
+    { mode: "composer", icon: "pages", label: "Страницы", hint: "Порядок страниц, повороты, деление на файлы" },
+  ];
 
 export type ToolbarProps = { batchAvailable: boolean };
 
@@ -158,7 +159,12 @@ function EditTools() {
         <Icon name="text" />
         {t("Надпись")}
       </button>
-      <button type="button" className="as-button" title={t("Вставить картинку в страницу")} onClick={() => chooser.current?.click()}>
+      <button
+        type="button"
+        className="as-button"
+        title={t("Вставить картинку в страницу")}
+        onClick={() => chooser.current?.click()}
+      >
         <Icon name="image" />
         {t("Картинка")}
       </button>
@@ -194,20 +200,40 @@ function PagesTools({ batchAvailable }: { batchAvailable: boolean }) {
         <Icon name="copy" />
         {t("Дублировать")}
       </button>
-      <button type="button" title={t("Оставить только выбранные страницы")} disabled={selected === 0} onClick={() => ws.keepSelection()}>
+      <button
+        type="button"
+        title={t("Оставить только выбранные страницы")}
+        disabled={selected === 0}
+        onClick={() => ws.keepSelection()}
+      >
         <Icon name="keep" />
         {t("Оставить")}
       </button>
-      <button type="button" title={`${t("Удалить")} (Delete)`} disabled={selected === 0 || selected >= pages} onClick={() => ws.deleteSelection()}>
+      <button
+        type="button"
+        title={`${t("Удалить")} (Delete)`}
+        disabled={selected === 0 || selected >= pages}
+        onClick={() => ws.deleteSelection()}
+      >
         <Icon name="trash" />
         {t("Удалить")}
       </button>
       <span className="sep" />
-      <button type="button" className={numbering ? "active" : undefined} title={t("Проставить номера листов")} onClick={() => open("numbering")}>
+      <button
+        type="button"
+        className={numbering ? "active" : undefined}
+        title={t("Проставить номера листов")}
+        onClick={() => open("numbering")}
+      >
         <Icon name="pages" />
         {t("Нумерация")}
       </button>
-      <button type="button" className={crop ? "active" : undefined} title={t("Убрать поля: кайму скана, пустые края чертежа")} onClick={() => open("crop")}>
+      <button
+        type="button"
+        className={crop ? "active" : undefined}
+        title={t("Убрать поля: кайму скана, пустые края чертежа")}
+        onClick={() => open("crop")}
+      >
         <Icon name="crop" />
         {t("Обрезка")}
       </button>
@@ -231,7 +257,12 @@ function PagesTools({ batchAvailable }: { batchAvailable: boolean }) {
         {t("Добавить файл")}
       </button>
       {batchAvailable && (
-        <button type="button" title={t("Одно и то же действие сразу над десятками файлов")} disabled={busy} onClick={() => setFrame(frame, { batchOpen: true })}>
+        <button
+          type="button"
+          title={t("Одно и то же действие сразу над десятками файлов")}
+          disabled={busy}
+          onClick={() => setFrame(frame, { batchOpen: true })}
+        >
           <Icon name="batch" />
           {t("Пакетно")}
         </button>

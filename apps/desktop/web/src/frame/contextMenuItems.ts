@@ -26,7 +26,12 @@ export function contextMenuItems(tools: FrameTools, menu: ContextMenuState, extr
   const hasText = menu.text.trim() !== "";
   const state = ws.store.get();
   const items: ContextMenuItem[] = [
-    { label: t("Копировать"), keys: `${mod}+C`, disabled: !hasText, onPick: () => void copyTextReported(tools, menu.text) },
+    {
+      label: t("Копировать"),
+      keys: `${mod}+C`,
+      disabled: !hasText,
+      onPick: () => void copyTextReported(tools, menu.text),
+    },
     { label: t("Выделить весь текст страницы"), keys: `${mod}+A`, onPick: () => selectCurrentPageText(tools) },
     {
       label: t("Найти это в документе"),

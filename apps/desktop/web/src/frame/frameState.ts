@@ -86,7 +86,8 @@ export function useFrame<T>(select: (state: FrameState) => T): T {
   return useStore(useFrameStore(), select);
 }
 
-export const clampSidebarWidth = (width: number) => Math.round(Math.max(SIDEBAR_WIDTH_MIN, Math.min(SIDEBAR_WIDTH_MAX, width)));
+export const clampSidebarWidth = (width: number) =>
+  Math.round(Math.max(SIDEBAR_WIDTH_MIN, Math.min(SIDEBAR_WIDTH_MAX, width)));
 
 /** Sets members of the frame state. */
 export function setFrame(store: FrameStore, changes: Partial<FrameState>): void {

@@ -49,7 +49,8 @@ export type KeyView = {
 };
 
 export type Removal = "callout" | "drawing" | "annotation" | "object" | "stamp" | "markup" | "pages";
-export type Closing = "menu" | "snapshot" | "properties" | "keys" | "textDraft" | "signaturePopover" | "tool" | "reader";
+export type Closing =
+  "menu" | "snapshot" | "properties" | "keys" | "textDraft" | "signaturePopover" | "tool" | "reader";
 
 export type KeyAction =
   | { type: "toggleKeys" }

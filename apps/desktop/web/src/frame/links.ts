@@ -6,7 +6,12 @@ import type { FrameTools } from "./keyActions";
 import { goTo } from "./keyActions";
 import { planPositionOf } from "./planPositions";
 
-export async function followLink(tools: FrameTools, openExternal: ((url: string) => Promise<void>) | undefined, documentId: number, target: LinkTarget): Promise<void> {
+export async function followLink(
+  tools: FrameTools,
+  openExternal: ((url: string) => Promise<void>) | undefined,
+  documentId: number,
+  target: LinkTarget,
+): Promise<void> {
   const { ws } = tools;
   const say = (status: string) => ws.store.update((s) => ({ ...s, status }));
   if (target.kind === "page") {

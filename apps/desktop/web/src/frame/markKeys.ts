@@ -47,7 +47,12 @@ export function removeMark({ ws, t }: FrameTools, what: Removal): void {
         status: t("Выноска снята"),
       }));
     case "drawing":
-      return ws.store.update((s) => ({ ...s, drawings: without(s.drawings, s.selectedDrawing), selectedDrawing: null, dirty: true }));
+      return ws.store.update((s) => ({
+        ...s,
+        drawings: without(s.drawings, s.selectedDrawing),
+        selectedDrawing: null,
+        dirty: true,
+      }));
     case "annotation":
       return ws.store.update((s) => ({
         ...s,
@@ -62,7 +67,10 @@ export function removeMark({ ws, t }: FrameTools, what: Removal): void {
       ws.commitSnapshot({ ...state.lists, stamps: without(state.lists.stamps, state.selectedStamp) }, "Подпись убрана");
       return ws.store.update((s) => ({ ...s, selectedStamp: null }));
     case "markup":
-      ws.commitSnapshot({ ...state.lists, markups: without(state.lists.markups, state.selectedMarkup) }, "Разметка убрана");
+      ws.commitSnapshot(
+        { ...state.lists, markups: without(state.lists.markups, state.selectedMarkup) },
+        "Разметка убрана",
+      );
       return ws.store.update((s) => ({ ...s, selectedMarkup: null }));
     case "pages":
       return ws.deleteSelection();

@@ -21,6 +21,11 @@ describe("the area snapshot", () => {
   });
 
   it("a sliver keeps at least one pixel each way", () => {
-    expect(cutBox({ x: 0, y: 0, width: 0.0001, height: 0 }, 100, 100)).toEqual({ left: 0, top: 0, width: 1, height: 1 });
+    expect(cutBox({ x: 0, y: 0, width: 0.0001, height: 0 }, 100, 100)).toEqual({
+      left: 0,
+      top: 0,
+      width: 1,
+      height: 1,
+    });
   });
 });

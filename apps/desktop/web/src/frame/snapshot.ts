@@ -13,7 +13,8 @@ export type SnapshotRect = { x: number; y: number; width: number; height: number
 export const SNAPSHOT_MAX_WIDTH = 4000;
 
 /** The render width for a page `widthPt` points wide: 200 pixels per inch, at most 4000. */
-export const snapshotRenderWidth = (widthPt: number) => Math.min(SNAPSHOT_MAX_WIDTH, Math.max(1, Math.round((widthPt * 200) / 72)));
+export const snapshotRenderWidth = (widthPt: number) =>
+  Math.min(SNAPSHOT_MAX_WIDTH, Math.max(1, Math.round((widthPt * 200) / 72)));
 
 /** A picture's size after `quarterTurns` clockwise quarter turns. */
 export function turnedSize(width: number, height: number, quarterTurns: number): { width: number; height: number } {
@@ -47,7 +48,15 @@ async function cutPng(pixels: RenderedPage, quarterTurns: number, rect: Snapshot
   source.height = pixels.height;
   const sourceContext = source.getContext("2d");
   if (!sourceContext) throw new Error("no 2D context");
-  sourceContext.putImageData(new ImageData(new Uint8ClampedArray(pixels.rgba.buffer, pixels.rgba.byteOffset, pixels.rgba.length), pixels.width, pixels.height), 0, 0);
+  sourceContext.putImageData(
+    new ImageData(
+      new Uint8ClampedArray(pixels.rgba.buffer, pixels.rgba.byteOffset, pixels.rgba.length),
+      pixels.width,
+      pixels.height,
+    ),
+    0,
+    0,
+  );
   const shown = turnedSize(pixels.width, pixels.height, quarterTurns);
   const box = cutBox(rect, shown.width, shown.height);
   const out = document.createElement("canvas");
@@ -59,7 +68,9 @@ async function cutPng(pixels: RenderedPage, quarterTurns: number, rect: Snapshot
   context.translate(-box.left + shown.width / 2, -box.top + shown.height / 2);
   context.rotate((quarterTurns * Math.PI) / 2);
   context.drawImage(source, -pixels.width / 2, -pixels.height / 2);
-  return new Promise((done, fail) => out.toBlob((blob) => (blob ? done(blob) : fail(new Error("no PNG"))), "image/png"));
+  return new Promise((done, fail) =>
+    out.toBlob((blob) => (blob ? done(blob) : fail(new Error("no PNG"))), "image/png"),
+  );
 }
 
 export type SnapshotOutcome = { status?: string; error?: string };
@@ -68,13 +79,20 @@ export type SnapshotOutcome = { status?: string; error?: string };
  * Takes the snapshot. The clipboard is asked at once with the picture still
  * being made, so the person's gesture counts.
  */
-export async function takeSnapshot(state: WorkspaceState, position: number, rect: SnapshotRect, t: Translate): Promise<SnapshotOutcome> {
+export async function takeSnapshot(
+  state: WorkspaceState,
+  position: number,
+  rect: SnapshotRect,
+  t: Translate,
+): Promise<SnapshotOutcome> {
   const page = state.lists.pages[position];
   const handle = page && state.handles.get(page.source);
   if (!page || !handle) return {};
   const { width: widthPt } = pageSize(state, position);
   const turns = (((page.rotationDeg / 90) % 4) + 4) % 4;
-  const png = handle.renderPage(page.pageIndex, { kind: "width", width: snapshotRenderWidth(widthPt) }).then((pixels) => cutPng(pixels, turns, rect));
+  const png = handle
+    .renderPage(page.pageIndex, { kind: "width", width: snapshotRenderWidth(widthPt) })
+    .then((pixels) => cutPng(pixels, turns, rect));
   png.catch(() => undefined);
   const copied = await copyPng(png);
   try {

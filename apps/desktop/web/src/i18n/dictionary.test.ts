@@ -9,7 +9,11 @@ describe("English dictionary", () => {
   it("holds every text of the interface", () => {
     expect(entries.length).toBeGreaterThanOrEqual(436);
     expect(EN["Просмотр"]).toBe("View");
-    expect(EN["Записок и выносок пока нет. Выноска пишет замечание рядом с местом и показывает на него стрелкой; записка прячет текст за значком на полях."]).toBeTruthy();
+    expect(
+      EN[
+        "Записок и выносок пока нет. Выноска пишет замечание рядом с местом и показывает на него стрелкой; записка прячет текст за значком на полях."
+      ],
+    ).toBeTruthy();
   });
 
   it("each English value keeps exactly its key's placeholders", () => {
@@ -23,10 +27,7 @@ describe("English dictionary", () => {
     const broken = entries
       .filter(
         ([ru, en]) =>
-          en.trim() === "" ||
-          /[А-Яа-яЁё]/.test(en) ||
-          ru.startsWith(" ") !== en.startsWith(" ") ||
-          en.trimEnd() !== en,
+          en.trim() === "" || /[А-Яа-яЁё]/.test(en) || ru.startsWith(" ") !== en.startsWith(" ") || en.trimEnd() !== en,
       )
       .map(([ru, en]) => `${JSON.stringify(ru)} → ${JSON.stringify(en)}`);
     expect(broken).toEqual([]);

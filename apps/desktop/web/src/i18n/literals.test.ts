@@ -36,15 +36,27 @@ function translatedTexts(fileName: string, source: string): Finding[] {
         argument(node.left);
         argument(node.right);
       } else if (op === ts.SyntaxKind.PlusToken && hasLiteral(node)) {
-        found.push({ line: lineOf(node), text: snippet(node), problem: "joins texts inside t(...): translate each whole text" });
+        found.push({
+          line: lineOf(node),
+          text: snippet(node),
+          problem: "joins texts inside t(...): translate each whole text",
+        });
       }
     } else if (ts.isTemplateExpression(node)) {
-      found.push({ line: lineOf(node), text: snippet(node), problem: "builds a text inside t(...): use a {name} placeholder and fill" });
+      found.push({
+        line: lineOf(node),
+        text: snippet(node),
+        problem: "builds a text inside t(...): use a {name} placeholder and fill",
+      });
     } else if (ts.isCallExpression(node)) {
       const name = calleeName(node.expression);
       if (name === "plural") node.arguments.slice(1).forEach(argument);
       else if (name === "fill" && hasLiteral(node))
-        found.push({ line: lineOf(node), text: snippet(node), problem: "fills before translating: write fill(t(text), values)" });
+        found.push({
+          line: lineOf(node),
+          text: snippet(node),
+          problem: "fills before translating: write fill(t(text), values)",
+        });
     }
   };
 
@@ -72,7 +84,7 @@ describe("reading t(...) calls", () => {
     ['t(on ? "Да" : "Нет")', ["Да", "Нет"]],
     ['t(label ?? "Изменение")', ["Изменение"]],
     ['t(plural(n, "{n} файл", "{n} файла", "{n} файлов"))', ["{n} файл", "{n} файла", "{n} файлов"]],
-    ['t(label)', []],
+    ["t(label)", []],
     ['it("Отмена", () => {}); get("Отмена"); at("x")', []],
     ['// t("в комментарии")\n/* t("и здесь") */ const s = \'t("в строке")\';', []],
     ['const a = <b title={t("Закрыть")}>{t("Отмена")}</b>;', ["Закрыть", "Отмена"]],
@@ -107,7 +119,9 @@ describe("translated texts in the sources", () => {
       for (const { line, text, problem } of translatedTexts(path, source)) {
         if (problem) failures.push(`${file}:${line}: ${text} ${problem}`);
         else if (!known(text))
-          failures.push(`${file}:${line}: t(${JSON.stringify(text)}) is neither a dictionary key nor a text shown untranslated`);
+          failures.push(
+            `${file}:${line}: t(${JSON.stringify(text)}) is neither a dictionary key nor a text shown untranslated`,
+          );
       }
     }
     expect(failures).toEqual([]);

@@ -96,6 +96,8 @@ describe("SearchPanel", () => {
 
   it("disables the step buttons without hits", () => {
     const { view } = setup();
-    view.container.querySelectorAll(".search-steps button").forEach((b) => expect((b as HTMLButtonElement).disabled).toBe(true));
+    view.container
+      .querySelectorAll(".search-steps button")
+      .forEach((b) => expect((b as HTMLButtonElement).disabled).toBe(true));
   });
 });

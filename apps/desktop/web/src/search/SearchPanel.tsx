@@ -113,11 +113,19 @@ export function SearchPanel(props: SearchPanelProps) {
       />
       <div className="search-options">
         <label>
-          <input type="checkbox" checked={props.matchCase} onChange={(e) => props.onMatchCaseChange(e.target.checked)} />
+          <input
+            type="checkbox"
+            checked={props.matchCase}
+            onChange={(e) => props.onMatchCaseChange(e.target.checked)}
+          />
           {t("С учётом регистра")}
         </label>
         <label>
-          <input type="checkbox" checked={props.wholeWord} onChange={(e) => props.onWholeWordChange(e.target.checked)} />
+          <input
+            type="checkbox"
+            checked={props.wholeWord}
+            onChange={(e) => props.onWholeWordChange(e.target.checked)}
+          />
           {t("Слово целиком")}
         </label>
       </div>
@@ -160,8 +168,7 @@ export function SearchPanel(props: SearchPanelProps) {
             onClick={() => props.onPick(i)}
           >
             <span className="search-page">
-              {t("с.")}{" "}
-              {hit.page + 1}
+              {t("с.")} {hit.page + 1}
             </span>
             <span className="search-context">{hit.context}</span>
           </button>

@@ -39,7 +39,11 @@ describe("asking the handles", () => {
     const first = { search: vi.fn(async () => Array.from({ length: 280 }, () => hit(0))) };
     const second = { search: vi.fn(async () => Array.from({ length: 20 }, () => hit(0))) };
     const third = { search: vi.fn(async () => [hit(0)]) };
-    const handles = new Map([[1, first], [2, second], [3, third]]);
+    const handles = new Map([
+      [1, first],
+      [2, second],
+      [3, third],
+    ]);
     const hits = await searchHandles(handles, plan([1, 0], [2, 0], [3, 0]), "a", { matchCase: true, wholeWord: false });
     expect(first.search).toHaveBeenCalledWith("a", { matchCase: true, wholeWord: false }, 300);
     expect(second.search).toHaveBeenCalledWith("a", { matchCase: true, wholeWord: false }, 20);

@@ -25,11 +25,16 @@ describe("useSearchRun", () => {
       query: "word",
       matchCase: false,
       wholeWord: false,
-      pages: [{ source: 1, pageIndex: 0, rotationDeg: 0 }, { source: 1, pageIndex: 1, rotationDeg: 0 }],
+      pages: [
+        { source: 1, pageIndex: 0, rotationDeg: 0 },
+        { source: 1, pageIndex: 1, rotationDeg: 0 },
+      ],
       handles: new Map([[1, handle]]),
       documents: new Map([[1, summary]]),
     };
-    const { rerender } = renderHook((inputs: SearchInputs) => useSearchRun(inputs, (r) => reports.push(r)), { initialProps: base });
+    const { rerender } = renderHook((inputs: SearchInputs) => useSearchRun(inputs, (r) => reports.push(r)), {
+      initialProps: base,
+    });
     rerender({ ...base, pages: base.pages.map((p) => ({ ...p })) });
     expect(handle.search).toHaveBeenCalledTimes(1);
     rerender({ ...base, pages: [...base.pages].reverse() });
@@ -54,7 +59,15 @@ describe("useSearchRun", () => {
     const reports: SearchReport[] = [];
     renderHook(() =>
       useSearchRun(
-        { searchOpen: true, query: "   ", matchCase: false, wholeWord: false, pages: [], handles: new Map([[1, handle]]), documents: new Map() },
+        {
+          searchOpen: true,
+          query: "   ",
+          matchCase: false,
+          wholeWord: false,
+          pages: [],
+          handles: new Map([[1, handle]]),
+          documents: new Map(),
+        },
         (r) => reports.push(r),
       ),
     );

@@ -31,7 +31,10 @@ export type SearchInputs = {
 };
 
 /** How each plan position is shown: its own turn plus the planned one, and its unrotated size. */
-export function shownGeometry(pages: readonly SearchPlanPage[], documents: ReadonlyMap<number, DocumentSummary>): ShownGeometry {
+export function shownGeometry(
+  pages: readonly SearchPlanPage[],
+  documents: ReadonlyMap<number, DocumentSummary>,
+): ShownGeometry {
   return (position) => {
     const page = pages[position];
     const summary = page && documents.get(page.source)?.pages[page.pageIndex];

@@ -38,12 +38,9 @@ describe("SettingsDialog", () => {
     render(<SettingsDialog {...props} />);
     const { dialog, name } = dialogNamed();
     expect([name, dialog.getAttribute("aria-modal")]).toEqual(["Настройки", "true"]);
-    expect([...dialog.querySelectorAll("fieldset.settings-group > legend")].map((legend) => legend.textContent)).toEqual([
-      "Оформление",
-      "Размер интерфейса",
-      "Недавние документы",
-      "Язык интерфейса",
-    ]);
+    expect(
+      [...dialog.querySelectorAll("fieldset.settings-group > legend")].map((legend) => legend.textContent),
+    ).toEqual(["Оформление", "Размер интерфейса", "Недавние документы", "Язык интерфейса"]);
     expect([radio("theme", "grey").checked, radio("density", "small").checked, radio("lang", "ru").checked]).toEqual([
       true,
       true,
@@ -67,7 +64,12 @@ describe("SettingsDialog", () => {
   it("lists the themes in order under their names, and the download page without its scheme", () => {
     render(<SettingsDialog {...settingsProps({ version: "0.1.50" })} />);
     const themes = [...document.querySelectorAll("input[name=theme]")];
-    expect(themes.map((input) => input.parentElement?.textContent)).toEqual(["Тёмная", "Серая", "Светлая", "Как в системе"]);
+    expect(themes.map((input) => input.parentElement?.textContent)).toEqual([
+      "Тёмная",
+      "Серая",
+      "Светлая",
+      "Как в системе",
+    ]);
     const about = document.querySelector(".settings-about")!;
     expect(about.querySelector("strong")?.textContent).toBe("TavorinPDF 0.1.50");
     const link = about.querySelector("a")!;
@@ -83,7 +85,13 @@ describe("SettingsDialog", () => {
     const onCheckUpdates = vi.fn();
     rerender(
       <SettingsDialog
-        {...settingsProps({ onAutoUpdate, onCheckUpdates, onAutoInstall: vi.fn(), autoUpdate: false, updateStatus: "Проверяю…" })}
+        {...settingsProps({
+          onAutoUpdate,
+          onCheckUpdates,
+          onAutoInstall: vi.fn(),
+          autoUpdate: false,
+          updateStatus: "Проверяю…",
+        })}
       />,
     );
     expect(checkbox("Ставить сразу, не спрашивая").disabled).toBe(true);

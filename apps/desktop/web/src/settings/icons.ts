@@ -1,7 +1,8 @@
 // The page's line icons on a 24-unit grid, drawn with strokes only: each
 // icon is one or more path outlines.
 
-const circle = (cx: number, cy: number, r: number) => `M${cx - r} ${cy}a${r} ${r} 0 1 0 ${2 * r} 0a${r} ${r} 0 1 0 ${-2 * r} 0`;
+const circle = (cx: number, cy: number, r: number) =>
+  `M${cx - r} ${cy}a${r} ${r} 0 1 0 ${2 * r} 0a${r} ${r} 0 1 0 ${-2 * r} 0`;
 
 const lens = `${circle(10.5, 10.5, 6.5)}M15.3 15.3L20 20`;
 

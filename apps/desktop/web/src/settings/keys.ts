@@ -37,6 +37,10 @@ export function modifierLabel(platform: string = currentPlatform()): string {
  * A modifier shortcut as shown to the user: shortcutText("S") is "Ctrl+S",
  * shortcutText("Z", { shift: true }) is "Ctrl+Shift+Z".
  */
-export function shortcutText(key: string, options: { shift?: boolean } = {}, platform: string = currentPlatform()): string {
+export function shortcutText(
+  key: string,
+  options: { shift?: boolean } = {},
+  platform: string = currentPlatform(),
+): string {
   return `${modifierLabel(platform)}+${options.shift ? "Shift+" : ""}${key}`;
 }

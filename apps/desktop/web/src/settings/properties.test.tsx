@@ -2,13 +2,28 @@ import { cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { translator } from "../i18n";
 import { PropertiesDialog } from "./PropertiesDialog";
-import { mebibytes, pointsToMm, propertyNotes, propertyRows, type DocumentMetaRecord, type PropertiesFacts } from "./properties";
+import {
+  mebibytes,
+  pointsToMm,
+  propertyNotes,
+  propertyRows,
+  type DocumentMetaRecord,
+  type PropertiesFacts,
+} from "./properties";
 
 afterEach(cleanup);
 
 const t = translator("ru");
 const emptyMeta: DocumentMetaRecord = {
-  title: "", author: "", subject: "", keywords: "", creator: "", producer: "", created: "", modified: "", version: "",
+  title: "",
+  author: "",
+  subject: "",
+  keywords: "",
+  creator: "",
+  producer: "",
+  created: "",
+  modified: "",
+  version: "",
 };
 const facts = (more: Partial<PropertiesFacts> = {}): PropertiesFacts => ({
   label: "plan.pdf",
@@ -51,7 +66,11 @@ describe("property values", () => {
       { name: "Размер страницы", value: "210 × 297 мм" },
       { name: "Объём", value: "1.5 МБ" },
     ]);
-    expect(propertyRows(facts({ pageSizePt: null }), t).map((row) => row.name)).toEqual(["Имя файла", "Страниц", "Объём"]);
+    expect(propertyRows(facts({ pageSizePt: null }), t).map((row) => row.name)).toEqual([
+      "Имя файла",
+      "Страниц",
+      "Объём",
+    ]);
   });
 
   it("adds the metadata that is not blank, with dates and the version in their own form", () => {

@@ -75,7 +75,9 @@ export function propertyRows(facts: PropertiesFacts, t: Translate): PropertyRow[
 export function propertyNotes(facts: PropertiesFacts, t: Translate): string[] {
   const notes: string[] = [];
   if (facts.hasText === false) {
-    notes.push(t("На этой странице нет текстового слоя — это скан или картинка: искать и выделять текст на ней нечем."));
+    notes.push(
+      t("На этой странице нет текстового слоя — это скан или картинка: искать и выделять текст на ней нечем."),
+    );
   } else if (facts.hasText === true) {
     notes.push(t("Текст на странице настоящий: его можно выделить, скопировать и найти поиском."));
   }

@@ -51,7 +51,11 @@ export function parseRecent(raw: string | null): RecentEntry[] {
   const entries: RecentEntry[] = [];
   for (const item of value) {
     if (!isPlainObject(item) || typeof item.label !== "string" || typeof item.byteLen !== "number") continue;
-    const entry: RecentEntry = { label: item.label, byteLen: item.byteLen, at: typeof item.at === "number" ? item.at : 0 };
+    const entry: RecentEntry = {
+      label: item.label,
+      byteLen: item.byteLen,
+      at: typeof item.at === "number" ? item.at : 0,
+    };
     if (typeof item.path === "string") entry.path = item.path;
     entries.push(entry);
   }
@@ -101,9 +105,7 @@ export function removeRecent(identity: string): void {
 export function savePlace(key: string, pageIndex: number): void {
   if (!isRememberOn()) return;
   const listed = new Set(recentList().map((entry) => placeKey(entry.label, entry.byteLen)));
-  const kept = Object.entries(parsePlaces(readStored(PLACE_KEY))).filter(
-    ([name]) => name !== key && listed.has(name),
-  );
+  const kept = Object.entries(parsePlaces(readStored(PLACE_KEY))).filter(([name]) => name !== key && listed.has(name));
   kept.push([key, pageIndex]);
   writeStored(PLACE_KEY, JSON.stringify(Object.fromEntries(kept)));
 }

@@ -29,22 +29,34 @@ const asIs = (value: string) => value;
 
 function sidebarWidth(raw: string | null): number {
   const width = raw === null || raw.trim() === "" ? NaN : Number(raw);
-  return Number.isFinite(width) && width >= SIDEBAR_WIDTH_MIN && width <= SIDEBAR_WIDTH_MAX ? width : SIDEBAR_WIDTH_DEFAULT;
+  return Number.isFinite(width) && width >= SIDEBAR_WIDTH_MIN && width <= SIDEBAR_WIDTH_MAX
+    ? width
+    : SIDEBAR_WIDTH_DEFAULT;
 }
 
 export const SETTINGS = {
   lang: { key: "tavorin.lang", read: (raw) => parseLang(raw) ?? detectLang(), write: asIs } as Setting<Lang>,
   theme: { key: "tavorin.theme", read: (raw) => parseTheme(raw) ?? DEFAULT_THEME, write: asIs } as Setting<Theme>,
-  density: { key: "tavorin.density", read: (raw) => parseDensity(raw) ?? DEFAULT_DENSITY, write: asIs } as Setting<Density>,
+  density: {
+    key: "tavorin.density",
+    read: (raw) => parseDensity(raw) ?? DEFAULT_DENSITY,
+    write: asIs,
+  } as Setting<Density>,
   remember: { key: REMEMBER_KEY, read: (raw) => raw !== "нет", write: (on) => (on ? "да" : "нет") } as Setting<boolean>,
   recent: { key: RECENT_KEY, read: parseRecent, write: (list) => JSON.stringify(list) } as Setting<RecentEntry[]>,
-  place: { key: PLACE_KEY, read: parsePlaces, write: (places) => JSON.stringify(places) } as Setting<Record<string, unknown>>,
+  place: { key: PLACE_KEY, read: parsePlaces, write: (places) => JSON.stringify(places) } as Setting<
+    Record<string, unknown>
+  >,
   sidebarMode: {
     key: "tavorin.sidebarMode",
     read: oneOf<SidebarMode>(["thumbs", "outline", "notes", "contact"], "thumbs"),
     write: asIs,
   } as Setting<SidebarMode>,
-  sidebarShown: { key: "tavorin.sidebarShown", read: (raw) => raw !== "no", write: (shown) => (shown ? "yes" : "no") } as Setting<boolean>,
+  sidebarShown: {
+    key: "tavorin.sidebarShown",
+    read: (raw) => raw !== "no",
+    write: (shown) => (shown ? "yes" : "no"),
+  } as Setting<boolean>,
   pageLayout: {
     key: "tavorin.pageLayout",
     read: oneOf<PageLayout>(["continuous", "single", "two"], "continuous"),
@@ -57,10 +69,20 @@ export const SETTINGS = {
     read: (raw) => (raw === "вместе" || raw === "порознь" ? raw : null),
     write: (answer) => answer,
   } as Setting<DropAnswer | null>,
-  autoUpdate: { key: "tavorin.autoUpdate", read: (raw) => raw !== "off", write: (on) => (on ? "on" : "off") } as Setting<boolean>,
+  autoUpdate: {
+    key: "tavorin.autoUpdate",
+    read: (raw) => raw !== "off",
+    write: (on) => (on ? "on" : "off"),
+  } as Setting<boolean>,
   /** Read only by the page: only "on" turns it on. */
-  autoInstall: { key: "tavorin.autoInstall", read: (raw) => raw === "on", write: (on) => (on ? "on" : null) } as Setting<boolean>,
-  seenVersion: { key: "tavorin.seenVersion", read: (raw) => raw, write: (version) => version } as Setting<string | null>,
+  autoInstall: {
+    key: "tavorin.autoInstall",
+    read: (raw) => raw === "on",
+    write: (on) => (on ? "on" : null),
+  } as Setting<boolean>,
+  seenVersion: { key: "tavorin.seenVersion", read: (raw) => raw, write: (version) => version } as Setting<
+    string | null
+  >,
   updatingTo: { key: "tavorin.updatingTo", read: (raw) => raw, write: (version) => version } as Setting<string | null>,
 } as const;
 

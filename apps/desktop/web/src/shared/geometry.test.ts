@@ -26,11 +26,14 @@ const PLACED = [
 ];
 
 describe("page fractions and points, every turn", () => {
-  it.each(PLACED)("a plan rectangle on a page turned $deg° lands where the backend places it", ({ deg, shown, points }) => {
-    expect(fractionsToPoints(FRACTIONS, deg, shown)).toEqual(points);
-    const back = pointsToFractions(points, deg, UNROTATED);
-    for (const key of ["x", "y", "width", "height"] as const) expect(back[key]).toBeCloseTo(FRACTIONS[key], 12);
-  });
+  it.each(PLACED)(
+    "a plan rectangle on a page turned $deg° lands where the backend places it",
+    ({ deg, shown, points }) => {
+      expect(fractionsToPoints(FRACTIONS, deg, shown)).toEqual(points);
+      const back = pointsToFractions(points, deg, UNROTATED);
+      for (const key of ["x", "y", "width", "height"] as const) expect(back[key]).toBeCloseTo(FRACTIONS[key], 12);
+    },
+  );
 
   it.each(PLACED)("rotateRect and unrotateRect undo each other at $deg°", ({ deg, shown, points }) => {
     const turned = rotateRect(points, deg, UNROTATED.width, UNROTATED.height);
@@ -76,7 +79,12 @@ describe("pixel boxes", () => {
     const U = 300;
     const V = 500;
     const rect = { left: 20, top: 40, width: 60, height: 100 };
-    const viaPoints = rotateRect({ x: rect.left, y: V - rect.top - rect.height, width: rect.width, height: rect.height }, deg, U, V);
+    const viaPoints = rotateRect(
+      { x: rect.left, y: V - rect.top - rect.height, width: rect.width, height: rect.height },
+      deg,
+      U,
+      V,
+    );
     const shownHeight = deg % 180 === 0 ? V : U;
     const shownWidth = deg % 180 === 0 ? U : V;
     const turned = turnBoxRect(rect, deg, { width: U, height: V });

@@ -165,7 +165,8 @@ export function unturnBoxRect(rect: BoxRect, deg: number, shown: Size): BoxRect 
 
 /** Displayed width / height of a page of the given size and turn; 0.707 when the height is 0. */
 export function pageAspect(widthPt: number | undefined, heightPt: number | undefined, deg: number): number {
-  const known = widthPt !== undefined && heightPt !== undefined && Number.isFinite(widthPt) && Number.isFinite(heightPt);
+  const known =
+    widthPt !== undefined && heightPt !== undefined && Number.isFinite(widthPt) && Number.isFinite(heightPt);
   const size = turnedSize(known ? { width: widthPt, height: heightPt } : { width: 210, height: 297 }, deg);
   return size.height === 0 ? 0.707 : size.width / size.height;
 }

@@ -13,7 +13,11 @@ export type OutlinePanelProps = {
 };
 
 /** The last entry, in list order, whose page maps to a plan position at or before the current page. */
-export function activeOutlineEntry(entries: readonly OutlineEntry[], current: number, toPlan: (page: number) => number | null): number {
+export function activeOutlineEntry(
+  entries: readonly OutlineEntry[],
+  current: number,
+  toPlan: (page: number) => number | null,
+): number {
   let active = -1;
   entries.forEach((entry, i) => {
     const position = entry.page === undefined ? null : toPlan(entry.page);
@@ -25,7 +29,11 @@ export function activeOutlineEntry(entries: readonly OutlineEntry[], current: nu
 export function OutlinePanel({ entries, current, onPick, toPlan }: OutlinePanelProps) {
   const t = useT();
   if (entries.length === 0) {
-    return <p className="sidebar-empty">{t("В этом документе нет оглавления. Его закладывает тот, кто документ собирал, — у большинства PDF его нет.")}</p>;
+    return (
+      <p className="sidebar-empty">
+        {t("В этом документе нет оглавления. Его закладывает тот, кто документ собирал, — у большинства PDF его нет.")}
+      </p>
+    );
   }
   const active = activeOutlineEntry(entries, current, toPlan);
   return (
@@ -74,7 +82,9 @@ export function MarksPanel({ items, active, onPick }: MarksPanelProps) {
   if (items.length === 0) {
     return (
       <p className="sidebar-empty">
-        {t("Пока ничего не помечено. Всё, что вы положите на документ, — выделенное, записки, выноски, рисунки — соберётся здесь.")}
+        {t(
+          "Пока ничего не помечено. Всё, что вы положите на документ, — выделенное, записки, выноски, рисунки — соберётся здесь.",
+        )}
       </p>
     );
   }

@@ -56,7 +56,7 @@ function useListPictures(
           priority: Math.abs(i - current),
         })),
     );
-    // The positions are compared by value.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the positions are compared by value
   }, [renderer, plan, wanted, current, renderWidth, revisions]);
 
   useEffect(() => {
@@ -65,7 +65,7 @@ function useListPictures(
     const row = rowOf(current);
     const target = scrollToRow(row.top, row.height, element.scrollTop, element.clientHeight);
     if (target !== null) element.scrollTop = target;
-    // Only a new current page moves the list.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a new current page moves the list
   }, [current]);
 }
 
@@ -122,7 +122,10 @@ export function ContactSheet(props: PageListProps) {
   const positions: number[] = [];
   for (let i = first * m.columns; i < Math.min(plan.length, (first + count) * m.columns); i += 1) positions.push(i);
   const pictureWidth = forScreen(m.renderWidth, pixelRatio());
-  useListPictures(props, list, positions, pictureWidth, (i) => ({ top: Math.floor(i / m.columns) * m.rowPitch, height: m.rowPitch }));
+  useListPictures(props, list, positions, pictureWidth, (i) => ({
+    top: Math.floor(i / m.columns) * m.rowPitch,
+    height: m.rowPitch,
+  }));
   const rows = Math.ceil(plan.length / m.columns);
 
   const cells: ReactNode[] = positions.map((i) => {

@@ -49,12 +49,20 @@ export function Sidebar({ mode, onMode, onHide, layout, onLayout, counts, childr
     setOpen(false);
     action();
   };
-  const empty = (entry: SidebarMode) => (entry === "outline" && counts.outline === 0) || (entry === "notes" && counts.notes === 0);
+  const empty = (entry: SidebarMode) =>
+    (entry === "outline" && counts.outline === 0) || (entry === "notes" && counts.notes === 0);
 
   return (
     <div className="sidebar">
       <div ref={head} className="sidebar-head">
-        <button type="button" className="sidebar-head-button" title={t("Что показывать в колонке")} aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen((was) => !was)}>
+        <button
+          type="button"
+          className="sidebar-head-button"
+          title={t("Что показывать в колонке")}
+          aria-haspopup="menu"
+          aria-expanded={open}
+          onClick={() => setOpen((was) => !was)}
+        >
           <span>{t(shown.label)}</span> <span aria-hidden="true">▾</span>
         </button>
         {open && (
@@ -64,7 +72,13 @@ export function Sidebar({ mode, onMode, onHide, layout, onLayout, counts, childr
             </button>
             <hr />
             {SIDEBAR_MODES.map((entry) => (
-              <button key={entry.mode} type="button" role="menuitemradio" aria-checked={entry.mode === shown.mode} onClick={choose(() => onMode(entry.mode))}>
+              <button
+                key={entry.mode}
+                type="button"
+                role="menuitemradio"
+                aria-checked={entry.mode === shown.mode}
+                onClick={choose(() => onMode(entry.mode))}
+              >
                 <span className="tick">{entry.mode === shown.mode ? "✓" : ""}</span>
                 {t(entry.label)}
                 {empty(entry.mode) && <span className="tag">{t("пусто")}</span>}
@@ -72,7 +86,13 @@ export function Sidebar({ mode, onMode, onHide, layout, onLayout, counts, childr
             ))}
             <hr />
             {PAGE_LAYOUTS.map((entry) => (
-              <button key={entry.layout} type="button" role="menuitemradio" aria-checked={entry.layout === layout} onClick={choose(() => onLayout(entry.layout))}>
+              <button
+                key={entry.layout}
+                type="button"
+                role="menuitemradio"
+                aria-checked={entry.layout === layout}
+                onClick={choose(() => onLayout(entry.layout))}
+              >
                 <span className="tick">{entry.layout === layout ? "✓" : ""}</span>
                 {t(entry.label)}
               </button>

@@ -16,7 +16,14 @@ export type ThumbPictureProps = {
   pendingLabel?: string;
 };
 
-export const ThumbPicture = memo(function ThumbPicture({ renderer, pictureKey, width, height, rotationDeg, pendingLabel }: ThumbPictureProps) {
+export const ThumbPicture = memo(function ThumbPicture({
+  renderer,
+  pictureKey,
+  width,
+  height,
+  rotationDeg,
+  pendingLabel,
+}: ThumbPictureProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const [ready, setReady] = useState(false);
 
@@ -66,7 +73,9 @@ export function useViewport(ref: RefObject<HTMLElement | null>) {
     if (!element) return;
     const measure = () =>
       setViewport((was) =>
-        was.top === element.scrollTop && was.height === element.clientHeight ? was : { top: element.scrollTop, height: element.clientHeight },
+        was.top === element.scrollTop && was.height === element.clientHeight
+          ? was
+          : { top: element.scrollTop, height: element.clientHeight },
       );
     measure();
     element.addEventListener("scroll", measure, { passive: true });

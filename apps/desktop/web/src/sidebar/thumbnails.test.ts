@@ -35,7 +35,8 @@ function setup(capacity = 240, now = () => 0) {
   // Each page answers a picture as wide as its index, so closings name the page.
   const answerAll = async () => {
     for (let i = 0; i < 50 && calls.some((c) => !c.answer.settled); i += 1) {
-      for (const call of calls.filter((c) => !c.answer.settled)) call.answer.resolve({ width: call.index, height: 1, rgba: new Uint8Array(4 * call.index) });
+      for (const call of calls.filter((c) => !c.answer.settled))
+        call.answer.resolve({ width: call.index, height: 1, rgba: new Uint8Array(4 * call.index) });
       await flushPromises();
     }
   };

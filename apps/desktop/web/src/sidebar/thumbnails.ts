@@ -133,7 +133,12 @@ export class ThumbnailRenderer {
   #takeNext(): ThumbnailRequest | null {
     let best: (ThumbnailRequest & { order: number }) | null = null;
     for (const request of this.#pending.values()) {
-      if (!best || request.priority < best.priority || (request.priority === best.priority && request.order < best.order)) best = request;
+      if (
+        !best ||
+        request.priority < best.priority ||
+        (request.priority === best.priority && request.order < best.order)
+      )
+        best = request;
     }
     if (best) this.#pending.delete(best.key);
     return best;

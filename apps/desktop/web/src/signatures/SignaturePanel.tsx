@@ -17,7 +17,15 @@ export type SignaturePanelProps = {
   describe: (error: unknown) => string;
 };
 
-export function SignaturePanel({ engine, signatures, onAdd, onRemove, active, onActivate, describe }: SignaturePanelProps) {
+export function SignaturePanel({
+  engine,
+  signatures,
+  onAdd,
+  onRemove,
+  active,
+  onActivate,
+  describe,
+}: SignaturePanelProps) {
   const t = useT();
   const [adding, setAdding] = useState(false);
   const [error, setError] = useState("");
@@ -54,7 +62,9 @@ export function SignaturePanel({ engine, signatures, onAdd, onRemove, active, on
       {error && <p className="sig-error">{error}</p>}
       <p className="sig-hint">{t("Годится и снимок росчерка на бумаге: программа вырежет подпись из фона сама.")}</p>
       {signatures.length === 0 ? (
-        <p className="sig-hint">{t("Нужен PNG с прозрачным фоном — тогда подпись ляжет на текст, а не закроет его белым прямоугольником.")}</p>
+        <p className="sig-hint">
+          {t("Нужен PNG с прозрачным фоном — тогда подпись ляжет на текст, а не закроет его белым прямоугольником.")}
+        </p>
       ) : (
         <>
           <p className="sig-hint">{t("Выберите подпись и щёлкните по странице, чтобы поставить её.")}</p>
@@ -65,12 +75,20 @@ export function SignaturePanel({ engine, signatures, onAdd, onRemove, active, on
                   type="button"
                   className={entry.id === active ? "sig-item active" : "sig-item"}
                   aria-pressed={entry.id === active}
-                  title={entry.id === active ? t("Выбрана: щёлкните по странице, чтобы поставить") : t("Выбрать эту подпись")}
+                  title={
+                    entry.id === active ? t("Выбрана: щёлкните по странице, чтобы поставить") : t("Выбрать эту подпись")
+                  }
                   onClick={() => onActivate(entry.id === active ? null : entry.id)}
                 >
                   <SignatureThumb entry={entry} />
                 </button>
-                <button type="button" className="sig-remove" title={t("Удалить")} aria-label={t("Удалить подпись")} onClick={() => onRemove(entry.id)}>
+                <button
+                  type="button"
+                  className="sig-remove"
+                  title={t("Удалить")}
+                  aria-label={t("Удалить подпись")}
+                  onClick={() => onRemove(entry.id)}
+                >
                   ×
                 </button>
               </div>
@@ -89,7 +107,10 @@ export function SignatureThumb({ entry }: { entry: Pick<SignatureEntry, "width" 
   return <canvas ref={canvas} className="sig-thumb" width={entry.width} height={entry.height} />;
 }
 
-export function drawPixels(canvas: HTMLCanvasElement | null, entry: Pick<SignatureEntry, "width" | "height" | "rgba">): void {
+export function drawPixels(
+  canvas: HTMLCanvasElement | null,
+  entry: Pick<SignatureEntry, "width" | "height" | "rgba">,
+): void {
   if (!canvas || typeof ImageData === "undefined" || entry.rgba.length < entry.width * entry.height * 4) return;
   let context: CanvasRenderingContext2D | null = null;
   try {
@@ -98,6 +119,10 @@ export function drawPixels(canvas: HTMLCanvasElement | null, entry: Pick<Signatu
     return;
   }
   if (!context) return;
-  const pixels = new Uint8ClampedArray(entry.rgba.buffer as ArrayBuffer, entry.rgba.byteOffset, entry.width * entry.height * 4);
+  const pixels = new Uint8ClampedArray(
+    entry.rgba.buffer as ArrayBuffer,
+    entry.rgba.byteOffset,
+    entry.width * entry.height * 4,
+  );
   context.putImageData(new ImageData(pixels, entry.width, entry.height), 0, 0);
 }

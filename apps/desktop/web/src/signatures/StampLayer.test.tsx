@@ -10,8 +10,23 @@ if (typeof window.PointerEvent === "undefined") {
   (window as unknown as { PointerEvent: typeof MouseEvent }).PointerEvent = class PointerEvent extends MouseEvent {};
 }
 
-const picture: SignatureEntry = { id: 7, width: 400, height: 100, rgba: new Uint8Array(0), inkCoverage: 0.1, hidden: false };
-const stamp = { signature: 7, pageKey: 1, x: 0.2, y: 0.5, width: 0.4, rotationDeg: 0, opacity: 1 } as unknown as PlacedStamp;
+const picture: SignatureEntry = {
+  id: 7,
+  width: 400,
+  height: 100,
+  rgba: new Uint8Array(0),
+  inkCoverage: 0.1,
+  hidden: false,
+};
+const stamp = {
+  signature: 7,
+  pageKey: 1,
+  x: 0.2,
+  y: 0.5,
+  width: 0.4,
+  rotationDeg: 0,
+  opacity: 1,
+} as unknown as PlacedStamp;
 const shown = { width: 595, height: 842 };
 const paper = { width: 595, height: 842 };
 

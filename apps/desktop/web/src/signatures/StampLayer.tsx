@@ -24,16 +24,27 @@ export type StampLayerProps = {
   onEditText: (index: number) => void;
 };
 
-const LAYER: CSSProperties = { position: "absolute", inset: 0, pointerEvents: "none", zIndex: "var(--z-page-text)" as unknown as number };
+const LAYER: CSSProperties = {
+  position: "absolute",
+  inset: 0,
+  pointerEvents: "none",
+  zIndex: "var(--z-page-text)" as unknown as number,
+};
 const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
 
 /** A dragged stamp keeps its lower-left corner within the page. */
-export function dragStamp(start: { x: number; y: number }, dx: number, dy: number, paper: { width: number; height: number }) {
+export function dragStamp(
+  start: { x: number; y: number },
+  dx: number,
+  dy: number,
+  paper: { width: number; height: number },
+) {
   return { x: clamp(start.x + dx / paper.width, 0, 1), y: clamp(start.y - dy / paper.height, 0, 1) };
 }
 
 /** A stamp sized by its handle stays within 0.05..1 of the page width. */
-export const sizeStamp = (startWidth: number, dx: number, paperWidth: number) => clamp(startWidth + dx / paperWidth, 0.05, 1);
+export const sizeStamp = (startWidth: number, dx: number, paperWidth: number) =>
+  clamp(startWidth + dx / paperWidth, 0.05, 1);
 
 export const StampLayer = memo(function StampLayer(props: StampLayerProps) {
   const t = useT();
@@ -86,7 +97,8 @@ export const StampLayer = memo(function StampLayer(props: StampLayerProps) {
                     const width = sizeStamp(stamp.width, dx, props.paper.width);
                     props.onResize(index, width);
                     // The handle is the lower-right corner: the upper edge stays where it was.
-                    const grown = stampHeight(width, picture, props.shown) - stampHeight(stamp.width, picture, props.shown);
+                    const grown =
+                      stampHeight(width, picture, props.shown) - stampHeight(stamp.width, picture, props.shown);
                     props.onMove(index, stamp.x, clamp(stamp.y - grown, 0, 1));
                   })
                 }
@@ -102,5 +114,12 @@ export const StampLayer = memo(function StampLayer(props: StampLayerProps) {
 function StampPicture({ entry }: { entry: SignatureEntry }) {
   const canvas = useRef<HTMLCanvasElement>(null);
   useEffect(() => drawPixels(canvas.current, entry), [entry]);
-  return <canvas ref={canvas} width={entry.width} height={entry.height} style={{ width: "100%", height: "100%", display: "block" }} />;
+  return (
+    <canvas
+      ref={canvas}
+      width={entry.width}
+      height={entry.height}
+      style={{ width: "100%", height: "100%", display: "block" }}
+    />
+  );
 }

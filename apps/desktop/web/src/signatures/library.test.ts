@@ -4,8 +4,24 @@ import type { PlanLists } from "../workspace/model";
 import { initialWorkspaceState, type SignatureEntry, type WorkspaceState } from "../workspace/state";
 import { mergeLibrary, unusedHiddenPictures, withoutSignature } from "./library";
 
-const entry = (id: number, extra: Partial<SignatureEntry> = {}): SignatureEntry => ({ id, width: 2, height: 1, rgba: new Uint8Array(8), inkCoverage: 0.1, hidden: false, ...extra });
-const stamp = (signature: number, pageKey: number) => ({ signature, pageKey, x: 0, y: 0, width: 0.3, rotationDeg: 0, opacity: 1 });
+const entry = (id: number, extra: Partial<SignatureEntry> = {}): SignatureEntry => ({
+  id,
+  width: 2,
+  height: 1,
+  rgba: new Uint8Array(8),
+  inkCoverage: 0.1,
+  hidden: false,
+  ...extra,
+});
+const stamp = (signature: number, pageKey: number) => ({
+  signature,
+  pageKey,
+  x: 0,
+  y: 0,
+  width: 0.3,
+  rotationDeg: 0,
+  opacity: 1,
+});
 
 function stateWith(signatures: SignatureEntry[], stamps: ReturnType<typeof stamp>[]): WorkspaceState {
   const pages = [1, 2, 3].map((key, i) => ({ key, source: 1, pageIndex: i, rotationDeg: 0 }));
@@ -22,7 +38,11 @@ describe("the signature library in a tab", () => {
   });
 
   it("removing a signature takes its stamps off every page, marks the tab changed and keeps others' stamps", () => {
-    const state = { ...stateWith([entry(1, { storeKey: "k" }), entry(2)], [stamp(1, 1), stamp(2, 2), stamp(1, 3)]), pendingSignature: 1, selectedStamp: 0 };
+    const state = {
+      ...stateWith([entry(1, { storeKey: "k" }), entry(2)], [stamp(1, 1), stamp(2, 2), stamp(1, 3)]),
+      pendingSignature: 1,
+      selectedStamp: 0,
+    };
     const next = withoutSignature(state, 1);
     expect(next.lists.stamps).toEqual([stamp(2, 2)]);
     expect(next.dirty).toBe(true);
@@ -39,7 +59,9 @@ describe("the signature library in a tab", () => {
     const earlier: PlanLists = { ...state.lists, stamps: [stamp(2, 1)] };
     const withHistory = { ...state, history: pushEntry(EMPTY_HISTORY, snapshotEntry(earlier, "Текст добавлен")) };
     expect(unusedHiddenPictures(withHistory)).toEqual([3]);
-    expect(unusedHiddenPictures({ ...withHistory, history: { ...EMPTY_HISTORY, redoList: [snapshotEntry(earlier)] } })).toEqual([3]);
+    expect(
+      unusedHiddenPictures({ ...withHistory, history: { ...EMPTY_HISTORY, redoList: [snapshotEntry(earlier)] } }),
+    ).toEqual([3]);
     expect(unusedHiddenPictures(state)).toEqual([2, 3]);
   });
 });

@@ -43,7 +43,9 @@ export function withoutSignature(state: WorkspaceState, id: number): WorkspaceSt
   const dropped = stamps.length !== state.lists.stamps.length;
   return {
     ...state,
-    signatures: state.signatures.map((entry) => (entry.id === id ? { ...entry, hidden: true, storeKey: undefined } : entry)),
+    signatures: state.signatures.map((entry) =>
+      entry.id === id ? { ...entry, hidden: true, storeKey: undefined } : entry,
+    ),
     lists: dropped ? { ...state.lists, stamps } : state.lists,
     selectedStamp: dropped ? null : state.selectedStamp,
     pendingSignature: state.pendingSignature === id ? null : state.pendingSignature,

@@ -50,7 +50,13 @@ export const textLines = (text: string): string[] => text.replace(/\r\n?/g, "\n"
 export function textLayout(sizePt: number) {
   const pixels = sizePt * TEXT_PIXELS_PER_POINT;
   const pad = Math.ceil(pixels * 0.15);
-  return { pixels, pad, step: Math.round(pixels * 1.3), baseline: Math.round(pixels * 0.8), font: `${pixels}px ${FONT_LIST}` };
+  return {
+    pixels,
+    pad,
+    step: Math.round(pixels * 1.3),
+    baseline: Math.round(pixels * 0.8),
+    font: `${pixels}px ${FONT_LIST}`,
+  };
 }
 
 /** Draws typed text in the colour on a transparent picture. */
@@ -72,5 +78,9 @@ export function renderTextImage(text: string, sizePt: number, color: Rgb): Stamp
   context.fillStyle = `rgb(${color[0]}, ${color[1]}, ${color[2]})`;
   lines.forEach((line, i) => context!.fillText(line, layout.pad, layout.pad + i * layout.step + layout.baseline));
   const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
-  return { width: canvas.width, height: canvas.height, rgba: new Uint8Array(data.buffer, data.byteOffset, data.byteLength) };
+  return {
+    width: canvas.width,
+    height: canvas.height,
+    rgba: new Uint8Array(data.buffer, data.byteOffset, data.byteLength),
+  };
 }

@@ -43,7 +43,12 @@ describe("signature operations of a tab", () => {
     expect(t.state().pendingSignature).toBe(1);
     t.actions.place(1, 0.5, 0.5);
     expect(t.state().lists.stamps).toHaveLength(1);
-    expect(t.state().lists.stamps[0]).toMatchObject({ signature: 1, pageKey: t.state().lists.pages[1].key, rotationDeg: 0, opacity: 1 });
+    expect(t.state().lists.stamps[0]).toMatchObject({
+      signature: 1,
+      pageKey: t.state().lists.pages[1].key,
+      rotationDeg: 0,
+      opacity: 1,
+    });
     expect(t.state().pendingSignature).toBeNull();
     expect(t.state().selectedStamp).toBe(0);
     expect(t.state().history.history.at(-1)?.label).toBe("Подпись поставлена");

@@ -130,7 +130,10 @@ export function signatureActions({ ws, engine, store, decode, drawText }: Signat
     const page = state.lists.pages[position];
     if (!entry || !page) return;
     const box = signatureBox(entry, { x, y }, pageSize(state, position));
-    const stamps = [...state.lists.stamps, { signature: entry.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1 }];
+    const stamps = [
+      ...state.lists.stamps,
+      { signature: entry.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1 },
+    ];
     ws.commitSnapshot({ ...state.lists, stamps }, "Подпись поставлена");
     tab.update((s) => ({ ...s, selectedStamp: stamps.length - 1, pendingSignature: null }));
   }
@@ -158,14 +161,27 @@ export function signatureActions({ ws, engine, store, decode, drawText }: Signat
         tab.update((s) => ({ ...s, selectedStamp: draft.stamp!, textDraft: null, tool: null, selectedMarkup: null }));
       } else {
         const box = textBox(answer, draft, shown);
-        const stamps = [...now.lists.stamps, { signature: answer.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1, text }];
+        const stamps = [
+          ...now.lists.stamps,
+          { signature: answer.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1, text },
+        ];
         ws.commitSnapshot({ ...now.lists, stamps }, "Текст добавлен");
-        tab.update((s) => ({ ...s, selectedStamp: stamps.length - 1, textDraft: null, tool: null, selectedMarkup: null }));
+        tab.update((s) => ({
+          ...s,
+          selectedStamp: stamps.length - 1,
+          textDraft: null,
+          tool: null,
+          selectedMarkup: null,
+        }));
       }
       await sweep();
     } catch (error) {
       // The popup closes; the typed text stays in the draft so that it can be sent again.
-      tab.update((s) => ({ ...s, error: errorText(error), textDraft: s.textDraft ? { ...s.textDraft, value, sizePt } : null }));
+      tab.update((s) => ({
+        ...s,
+        error: errorText(error),
+        textDraft: s.textDraft ? { ...s.textDraft, value, sizePt } : null,
+      }));
     }
   }
 
@@ -198,7 +214,14 @@ export function signatureActions({ ws, engine, store, decode, drawText }: Signat
     tab.update((s) => ({
       ...s,
       selectedStamp: index,
-      textDraft: { page: position, x: stamp.x, y: stamp.y + height, stamp: index, value: stamp.text!.value, sizePt: stamp.text!.sizePt },
+      textDraft: {
+        page: position,
+        x: stamp.x,
+        y: stamp.y + height,
+        stamp: index,
+        value: stamp.text!.value,
+        sizePt: stamp.text!.sizePt,
+      },
     }));
   }
 

@@ -19,10 +19,21 @@ type Held = { actions: SignatureActions; deps: SignatureDeps };
 const perTab = new WeakMap<Workspace, Held>();
 
 /** The tab's signature operations; the engine and store given last are the ones used. */
-export function signaturesOf(ws: Workspace, engine?: NativeEngine | null, store?: SignatureStore | null): SignatureActions {
+export function signaturesOf(
+  ws: Workspace,
+  engine?: NativeEngine | null,
+  store?: SignatureStore | null,
+): SignatureActions {
   let held = perTab.get(ws);
   if (!held) {
-    const deps: SignatureDeps = { ws, engine, store, decode: decodePicture, drawText: renderTextImage, t: (text) => text };
+    const deps: SignatureDeps = {
+      ws,
+      engine,
+      store,
+      decode: decodePicture,
+      drawText: renderTextImage,
+      t: (text) => text,
+    };
     const live: SignatureDeps = {
       ws,
       get engine() {
@@ -114,7 +125,16 @@ export function PageStamps({ context }: { context: PageLayerContext }) {
       selected={selected}
       tool={tool}
       editable={mode === "annotate"}
-      onSelect={(index) => ws.store.update((s) => ({ ...s, selectedStamp: index, selectedMarkup: null, selectedAnnotation: null, selectedDrawing: null, selectedCallout: null }))}
+      onSelect={(index) =>
+        ws.store.update((s) => ({
+          ...s,
+          selectedStamp: index,
+          selectedMarkup: null,
+          selectedAnnotation: null,
+          selectedDrawing: null,
+          selectedCallout: null,
+        }))
+      }
       onMove={actions.moveStamp}
       onResize={actions.resizeStamp}
       onEditText={actions.editText}

@@ -26,7 +26,11 @@ export function createFakeEngine(): FakeEngine {
   const call = commandCaller(invoke.invoke);
   return {
     engine: new NativeEngine(invoke.invoke),
-    signatureStore: new SignatureStore(invoke.invoke, () => FAKE_NOW, () => 0.5),
+    signatureStore: new SignatureStore(
+      invoke.invoke,
+      () => FAKE_NOW,
+      () => 0.5,
+    ),
     invoke,
     openHandle: (docId = 1, pages = 1, label) => new DocumentHandle(docId, documentSummary(pages, label), call),
   };

@@ -15,8 +15,7 @@ export type RecordedCall<N extends CommandName = CommandName> = {
 };
 
 type Responder<N extends CommandName> =
-  | { value: CommandAnswer<N> }
-  | { run: (args: CommandArgs<N>) => CommandAnswer<N> | Promise<CommandAnswer<N>> };
+  { value: CommandAnswer<N> } | { run: (args: CommandArgs<N>) => CommandAnswer<N> | Promise<CommandAnswer<N>> };
 
 /** The error object the backend answers for a failed command. */
 export function wireError(code: string, message: string): { code: string; message: string } {

@@ -25,7 +25,8 @@ export const PageNumber = memo(function PageNumber({
   if (label === null) return null;
   const place = numberPosition(numbering, shownWidthPt, shownHeightPt);
   const fontSize = (numbering.sizePt / shownHeightPt) * paper.height;
-  const shift = place.align === "center" ? "translateX(-50%)" : place.align === "right" ? "translateX(-100%)" : undefined;
+  const shift =
+    place.align === "center" ? "translateX(-50%)" : place.align === "right" ? "translateX(-100%)" : undefined;
   return (
     <div
       className="page-number"
@@ -56,7 +57,10 @@ export const CropPreview = memo(function CropPreview({ crop, paper }: { crop: Cr
       <div style={{ left: 0, top: px(H - bottom), width: px(W), height: px(bottom) }} />
       <div style={{ left: 0, top: px(top), width: px(left), height: px(middle) }} />
       <div style={{ left: px(W - right), top: px(top), width: px(right), height: px(middle) }} />
-      <div className="crop-frame" style={{ left: px(left), top: px(top), width: px(Math.max(0, W - left - right)), height: px(middle) }} />
+      <div
+        className="crop-frame"
+        style={{ left: px(left), top: px(top), width: px(Math.max(0, W - left - right)), height: px(middle) }}
+      />
     </div>
   );
 });
@@ -70,9 +74,20 @@ export function covers(range: { from: number; to: number } | null | undefined, p
  * A hit (unrotated points) as a box of the shown page: turned by the page's
  * whole rotation, exactly as the text layer turns its runs.
  */
-export function hitBox(hit: Pick<SearchHit, "x" | "y" | "width" | "height">, theta: number, unrotated: Size, shownHeightPt: number, scale: number): BoxRect {
+export function hitBox(
+  hit: Pick<SearchHit, "x" | "y" | "width" | "height">,
+  theta: number,
+  unrotated: Size,
+  shownHeightPt: number,
+  scale: number,
+): BoxRect {
   const r = rotateRect(hit, theta, unrotated.width, unrotated.height);
-  return { left: r.x * scale, top: (shownHeightPt - r.y - r.height) * scale, width: r.width * scale, height: r.height * scale };
+  return {
+    left: r.x * scale,
+    top: (shownHeightPt - r.y - r.height) * scale,
+    width: r.width * scale,
+    height: r.height * scale,
+  };
 }
 
 export const SearchMarks = memo(function SearchMarks({

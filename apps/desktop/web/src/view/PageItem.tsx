@@ -62,6 +62,7 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
   const text = usePageText(handle, page, revision, !!readable && (picture.drawn || picture.error !== null));
   const { theta, unrotated } = useMemo(
     () => textFrame(item, item.ownRotationDeg, page.rotationDeg),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the frame depends only on the sizes and rotations listed
     [item.shownWidthPt, item.shownHeightPt, item.ownRotationDeg, page.rotationDeg],
   );
 
@@ -125,12 +126,18 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
 
   return (
     <div className="page-cell" data-page={index + 1} style={{ top: px(item.top), height: px(item.height) }}>
-      {picture.error !== null && <p className="page-view-error">{fill(t("Не удалось показать страницу: {error}"), { error: picture.error })}</p>}
+      {picture.error !== null && (
+        <p className="page-view-error">{fill(t("Не удалось показать страницу: {error}"), { error: picture.error })}</p>
+      )}
       <div
         ref={paperRef}
         className={classes.join(" ")}
         hidden={picture.error !== null}
-        style={{ width: px(item.width), height: px(item.height), left: item.side ? px(item.side * (item.width / 2 + 12)) : undefined }}
+        style={{
+          width: px(item.width),
+          height: px(item.height),
+          left: item.side ? px(item.side * (item.width / 2 + 12)) : undefined,
+        }}
         onPointerDown={onPointerDown}
         onClick={onClick}
       >
@@ -159,7 +166,13 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
           />
         )}
         {props.numbering && covers(props.numbering, index) && (
-          <PageNumber numbering={props.numbering} position={index} paper={paper} shownWidthPt={item.shownWidthPt} shownHeightPt={item.shownHeightPt} />
+          <PageNumber
+            numbering={props.numbering}
+            position={index}
+            paper={paper}
+            shownWidthPt={item.shownWidthPt}
+            shownHeightPt={item.shownHeightPt}
+          />
         )}
         {props.crop && covers(props.crop, index) && <CropPreview crop={props.crop} paper={paper} />}
         {props.hits && props.hits.length > 0 && (
@@ -193,7 +206,11 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
               width: px(draft.box.width),
               height: px(draft.box.height),
               background:
-                draft.kind === "snapshot" ? "transparent" : tool === "cover" ? "rgba(255, 255, 255, 0.85)" : `rgba(${color.join(", ")}, 0.35)`,
+                draft.kind === "snapshot"
+                  ? "transparent"
+                  : tool === "cover"
+                    ? "rgba(255, 255, 255, 0.85)"
+                    : `rgba(${color.join(", ")}, 0.35)`,
             }}
           />
         )}

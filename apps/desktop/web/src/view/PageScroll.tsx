@@ -70,8 +70,18 @@ export function PageScroll(props: PageScrollProps) {
   }, []);
 
   const layout = useMemo(
-    () => computeLayout({ plan, documents, zoom, layout: pageLayout, viewWidth: view.width, viewHeight: view.height, current }),
+    () =>
+      computeLayout({
+        plan,
+        documents,
+        zoom,
+        layout: pageLayout,
+        viewWidth: view.width,
+        viewHeight: view.height,
+        current,
+      }),
     // The current page moves the layout only when one page is shown at a time.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the layout depends on the values listed
     [plan, documents, zoom, pageLayout, view.width, view.height, pageLayout === "single" ? current : -1],
   );
 
@@ -126,11 +136,16 @@ export function PageScroll(props: PageScrollProps) {
       className="page-scroll"
       onScroll={(event) => {
         const { scrollTop, scrollLeft } = event.currentTarget;
-        setScroll((was) => (was.top === scrollTop && was.left === scrollLeft ? was : { top: scrollTop, left: scrollLeft }));
+        setScroll((was) =>
+          was.top === scrollTop && was.left === scrollLeft ? was : { top: scrollTop, left: scrollLeft },
+        );
         onScroll(scrollTop);
       }}
     >
-      <div className="page-scroll-canvas" style={{ height: `${layout.height}px`, width: `max(100%, ${layout.width}px)` }}>
+      <div
+        className="page-scroll-canvas"
+        style={{ height: `${layout.height}px`, width: `max(100%, ${layout.width}px)` }}
+      >
         {pages}
       </div>
     </div>

@@ -25,7 +25,14 @@ describe("the text layer", () => {
 
   it("keeps words and lines between its runs", () => {
     const { container } = render(
-      <TextLayer runs={runs} links={[]} unrotated={{ width: 600, height: 800 }} theta={0} paper={{ width: 300, height: 400 }} documentId={1} />,
+      <TextLayer
+        runs={runs}
+        links={[]}
+        unrotated={{ width: 600, height: 800 }}
+        theta={0}
+        paper={{ width: 300, height: 400 }}
+        documentId={1}
+      />,
     );
     const layer = container.querySelector(".text-layer")!;
     expect(layer.innerHTML.replace(/ style="[^"]*"/g, "")).toBe(
@@ -36,10 +43,23 @@ describe("the text layer", () => {
 
   it("turns with the page about its centre", () => {
     const { container } = render(
-      <TextLayer runs={runs} links={[]} unrotated={{ width: 600, height: 800 }} theta={90} paper={{ width: 400, height: 300 }} documentId={1} />,
+      <TextLayer
+        runs={runs}
+        links={[]}
+        unrotated={{ width: 600, height: 800 }}
+        theta={90}
+        paper={{ width: 400, height: 300 }}
+        documentId={1}
+      />,
     );
     const style = container.querySelector<HTMLElement>(".text-layer")!.style;
-    expect([style.width, style.height, style.left, style.top, style.transform]).toEqual(["300px", "400px", "50px", "-50px", "rotate(90deg)"]);
+    expect([style.width, style.height, style.left, style.top, style.transform]).toEqual([
+      "300px",
+      "400px",
+      "50px",
+      "-50px",
+      "rotate(90deg)",
+    ]);
   });
 
   it("opens only safe addresses and pages, and reports a followed link instead of navigating", () => {
@@ -101,7 +121,8 @@ describe("PageScroll", () => {
     };
     const view = render(<PageScroll {...props} />);
     const scroller = view.container.querySelector<HTMLElement>(".page-scroll")!;
-    const mounted = () => [...view.container.querySelectorAll<HTMLElement>(".page-cell")].map((cell) => Number(cell.dataset.page));
+    const mounted = () =>
+      [...view.container.querySelectorAll<HTMLElement>(".page-cell")].map((cell) => Number(cell.dataset.page));
     const scrollTo = (top: number) => {
       scroller.scrollTop = top;
       fireEvent.scroll(scroller);

@@ -24,7 +24,15 @@ export type TextLayerProps = {
 
 const px = (value: number) => `${value}px`;
 
-export const TextLayer = memo(function TextLayer({ runs, links, unrotated, theta, paper, documentId, onFollowLink }: TextLayerProps) {
+export const TextLayer = memo(function TextLayer({
+  runs,
+  links,
+  unrotated,
+  theta,
+  paper,
+  documentId,
+  onFollowLink,
+}: TextLayerProps) {
   const t = useT();
   const sideways = theta === 90 || theta === 270;
   const box: Size = sideways ? { width: paper.height, height: paper.width } : paper;
@@ -33,12 +41,15 @@ export const TextLayer = memo(function TextLayer({ runs, links, unrotated, theta
     const measure = textMeasurer();
     return runs.map((run) => runStretch(run, measure(run.text)));
   }, [runs]);
-  const placed = theta === 0 ? {} : {
-    left: px((paper.width - box.width) / 2),
-    top: px((paper.height - box.height) / 2),
-    transform: `rotate(${theta}deg)`,
-    transformOrigin: "50% 50%",
-  };
+  const placed =
+    theta === 0
+      ? {}
+      : {
+          left: px((paper.width - box.width) / 2),
+          top: px((paper.height - box.height) / 2),
+          transform: `rotate(${theta}deg)`,
+          transformOrigin: "50% 50%",
+        };
 
   const onCopy = (event: ClipboardEvent<HTMLDivElement>) => {
     const text = selectedRunText(event.currentTarget, runs);
@@ -76,7 +87,14 @@ export const TextLayer = memo(function TextLayer({ runs, links, unrotated, theta
         const address = target.kind === "uri" ? safeLinkUrl(target.uri) : "#";
         if (address === null) {
           const uri = target.kind === "uri" ? target.uri : "";
-          return <span key={`link${i}`} className="pdf-link dead" style={style} title={fill(t("Такие ссылки не открываются: {uri}"), { uri })} />;
+          return (
+            <span
+              key={`link${i}`}
+              className="pdf-link dead"
+              style={style}
+              title={fill(t("Такие ссылки не открываются: {uri}"), { uri })}
+            />
+          );
         }
         return (
           <a

@@ -18,7 +18,10 @@ function shownLeft(left: number): string {
   const page = document.createElement("div");
   page.className = "page";
   document.body.append(page);
-  const { container } = render(<TextPopup left={left} top={40} color={[0, 0, 0]} askSize={false} onSubmit={vi.fn()} onCancel={vi.fn()} />, { container: page });
+  const { container } = render(
+    <TextPopup left={left} top={40} color={[0, 0, 0]} askSize={false} onSubmit={vi.fn()} onCancel={vi.fn()} />,
+    { container: page },
+  );
   return (container.querySelector(".text-overlay") as HTMLElement).style.left;
 }
 

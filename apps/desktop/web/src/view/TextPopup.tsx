@@ -67,7 +67,12 @@ export function TextPopup({ left, top, color, askSize, initialText, initialSize,
       />
       <div className="text-overlay-row">
         {askSize && (
-          <select aria-label={t("Кегль")} title={t("Кегль")} value={size} onChange={(event) => setSize(Number(event.target.value))}>
+          <select
+            aria-label={t("Кегль")}
+            title={t("Кегль")}
+            value={size}
+            onChange={(event) => setSize(Number(event.target.value))}
+          >
             {TEXT_SIZES.map((value) => (
               <option key={value} value={value}>
                 {value} {t("пт")}

@@ -8,7 +8,15 @@ import { NativeEngine } from "../engine/nativeEngine";
 import type { DocumentHandle } from "../engine/documentHandle";
 import type { DocumentSummary, SearchHit } from "../engine/wire";
 import { LangContext } from "../i18n";
-import { Sidebar, PageSidebar, ContactSheet, PageGrid, ThumbnailRenderer, thumbKey, type SidebarMode } from "../sidebar";
+import {
+  Sidebar,
+  PageSidebar,
+  ContactSheet,
+  PageGrid,
+  ThumbnailRenderer,
+  thumbKey,
+  type SidebarMode,
+} from "../sidebar";
 import type { PageLayout, ViewPage, Zoom } from "./layout";
 import { PageScroll } from "./PageScroll";
 import type { ScrollMemo } from "./usePositioning";
@@ -84,7 +92,10 @@ export function ViewHarness() {
     };
     const api = {
       open: (path: string, rotationDeg?: number) =>
-        engine.open({ kind: "path", path }).then((handle) => show(handle, rotationDeg), (e: unknown) => setError(String(e))),
+        engine.open({ kind: "path", path }).then(
+          (handle) => show(handle, rotationDeg),
+          (e: unknown) => setError(String(e)),
+        ),
       openSample: async () => show(await engine.openSample()),
       set: (changes: Partial<HarnessState>) => setState((was) => ({ ...was, ...changes })),
       search: async (query: string) => {
@@ -117,7 +128,13 @@ export function ViewHarness() {
           });
           if (!finish()) renderer.request(list);
         }),
-      state: () => ({ ...latest.current, documents: undefined, handles: undefined, scrollMemo: memo.current, scale: scale.current }),
+      state: () => ({
+        ...latest.current,
+        documents: undefined,
+        handles: undefined,
+        scrollMemo: memo.current,
+        scale: scale.current,
+      }),
     };
     window.__TAVORIN_VIEW_HARNESS__ = api as unknown as Record<string, (...args: never[]) => unknown>;
   }, [engine, renderer, memo]);
@@ -130,13 +147,23 @@ export function ViewHarness() {
 
   const set = (changes: Partial<HarnessState>) => setState((was) => ({ ...was, ...changes }));
   const { plan, documents, handles, current, sidebarMode, sidebarWidth } = state;
-  const listProps = { plan, documents, renderer, current, onSelect: (index: number) => set({ current: index }), width: sidebarWidth };
+  const listProps = {
+    plan,
+    documents,
+    renderer,
+    current,
+    onSelect: (index: number) => set({ current: index }),
+    width: sidebarWidth,
+  };
 
   return (
     <LangContext.Provider value="ru">
       <div className="view-harness" style={{ display: "flex", height: "100%" }}>
         {state.sidebarShown && (
-          <aside className="sidebar-box" style={{ width: `${sidebarWidth}px`, display: "flex", flexDirection: "column" }}>
+          <aside
+            className="sidebar-box"
+            style={{ width: `${sidebarWidth}px`, display: "flex", flexDirection: "column" }}
+          >
             <Sidebar
               mode={sidebarMode}
               onMode={(mode) => set({ sidebarMode: mode })}

@@ -31,6 +31,9 @@ export function pinchStep(distance: number, reference: number): -1 | 0 | 1 {
   return 0;
 }
 
-export function touchDistance(a: { clientX: number; clientY: number }, b: { clientX: number; clientY: number }): number {
+export function touchDistance(
+  a: { clientX: number; clientY: number },
+  b: { clientX: number; clientY: number },
+): number {
   return Math.hypot(a.clientX - b.clientX, a.clientY - b.clientY);
 }

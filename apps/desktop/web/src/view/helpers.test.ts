@@ -11,7 +11,16 @@ const pages = (n: number, rotationDeg = 0): ViewPage[] =>
   Array.from({ length: n }, (_, pageIndex) => ({ source: 1, pageIndex, rotationDeg }));
 const docs = (n: number) => new Map([[1, documentSummary(n)]]);
 const layoutOf = (n: number, options: Partial<Parameters<typeof computeLayout>[0]> = {}) =>
-  computeLayout({ plan: pages(n), documents: docs(n), zoom: "fit-page", layout: "continuous", viewWidth: 1000, viewHeight: 800, current: 0, ...options });
+  computeLayout({
+    plan: pages(n),
+    documents: docs(n),
+    zoom: "fit-page",
+    layout: "continuous",
+    viewWidth: 1000,
+    viewHeight: 800,
+    current: 0,
+    ...options,
+  });
 
 describe("fit numbers", () => {
   it.each([
@@ -27,7 +36,10 @@ describe("fit numbers", () => {
 
   it("swaps the size of a page turned by the plan, and stands in A4 for an unknown page", () => {
     const layout = computeLayout({
-      plan: [{ source: 1, pageIndex: 0, rotationDeg: 90 }, { source: 9, pageIndex: 0, rotationDeg: 0 }],
+      plan: [
+        { source: 1, pageIndex: 0, rotationDeg: 90 },
+        { source: 9, pageIndex: 0, rotationDeg: 0 },
+      ],
       documents: new Map([[1, documentSummary([[600, 800]])]]),
       zoom: 1,
       layout: "continuous",
@@ -35,7 +47,10 @@ describe("fit numbers", () => {
       viewHeight: 800,
       current: 0,
     });
-    expect(layout.items.map((i) => [i.shownWidthPt, i.shownHeightPt])).toEqual([[800, 600], [595, 842]]);
+    expect(layout.items.map((i) => [i.shownWidthPt, i.shownHeightPt])).toEqual([
+      [800, 600],
+      [595, 842],
+    ]);
     expect(layout.items.map((i) => i.top)).toEqual([24, 24 + 600 + 24]);
     expect(layout.height).toBe(24 + 600 + 24 + 842 + 24);
   });
@@ -45,7 +60,9 @@ describe("two-page rows", () => {
   const rows = (n: number) => {
     const { items } = layoutOf(n, { layout: "two" });
     const byTop = new Map<number, string[]>();
-    items.forEach((item, i) => byTop.set(item.top, [...(byTop.get(item.top) ?? []), `${i + 1}${item.side < 0 ? "L" : "R"}`]));
+    items.forEach((item, i) =>
+      byTop.set(item.top, [...(byTop.get(item.top) ?? []), `${i + 1}${item.side < 0 ? "L" : "R"}`]),
+    );
     return [...byTop.values()];
   };
   it.each([
@@ -112,7 +129,9 @@ describe("the wheel and pinch", () => {
     [110, 100, 0],
     [80, 100, -1],
     [90, 0, 0],
-  ])("two fingers %i apart after %i give %i", (distance, reference, step) => expect(pinchStep(distance, reference)).toBe(step));
+  ])("two fingers %i apart after %i give %i", (distance, reference, step) =>
+    expect(pinchStep(distance, reference)).toBe(step),
+  );
 });
 
 describe("links", () => {
@@ -166,14 +185,35 @@ describe("drag rectangles", () => {
 
   it("reports a snapshot from 8 px either way, from the top-left corner", () => {
     expect(snapshotRect({ left: 0, top: 0, width: 7, height: 100 }, paper)).toBeNull();
-    expect(snapshotRect({ left: 40, top: 80, width: 8, height: 8 }, paper)).toEqual({ x: 0.1, y: 0.1, width: 0.02, height: 0.01 });
+    expect(snapshotRect({ left: 40, top: 80, width: 8, height: 8 }, paper)).toEqual({
+      x: 0.1,
+      y: 0.1,
+      width: 0.02,
+      height: 0.01,
+    });
   });
 
   it.each([
-    { kind: "highlight" as const, box: { left: 40, top: 80, width: 200, height: 40 }, rect: { x: 0.1, y: 0.85, width: 0.5, height: 0.05 } },
-    { kind: "cover" as const, box: { left: 40, top: 80, width: 3, height: 10 }, rect: { x: 0.1, y: 0.8875, width: 0.0075, height: 0.0125 } },
-    { kind: "underline" as const, box: { left: 40, top: 80, width: 200, height: 40 }, rect: { x: 0.1, y: 0.85, width: 0.5, height: 2.2 / 800 } },
-    { kind: "strike" as const, box: { left: 40, top: 80, width: 200, height: 40 }, rect: { x: 0.1, y: 0.875 - 1.1 / 800, width: 0.5, height: 2.2 / 800 } },
+    {
+      kind: "highlight" as const,
+      box: { left: 40, top: 80, width: 200, height: 40 },
+      rect: { x: 0.1, y: 0.85, width: 0.5, height: 0.05 },
+    },
+    {
+      kind: "cover" as const,
+      box: { left: 40, top: 80, width: 3, height: 10 },
+      rect: { x: 0.1, y: 0.8875, width: 0.0075, height: 0.0125 },
+    },
+    {
+      kind: "underline" as const,
+      box: { left: 40, top: 80, width: 200, height: 40 },
+      rect: { x: 0.1, y: 0.85, width: 0.5, height: 2.2 / 800 },
+    },
+    {
+      kind: "strike" as const,
+      box: { left: 40, top: 80, width: 200, height: 40 },
+      rect: { x: 0.1, y: 0.875 - 1.1 / 800, width: 0.5, height: 2.2 / 800 },
+    },
     { kind: "squiggly" as const, box: { left: 0, top: 0, width: 3, height: 3 }, rect: null },
   ])("a $kind drag", ({ kind, box, rect }) => {
     const got = markRect(kind, box, paper, shownHeightPt);

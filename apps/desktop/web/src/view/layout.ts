@@ -42,7 +42,14 @@ export function shownPage(page: ViewPage, documents: Documents) {
 }
 
 /** CSS pixels per point for a page Q x T points in a view W x H. */
-export function fitScale(zoom: Zoom, Q: number, T: number, viewWidth: number, viewHeight: number, layout: PageLayout): number {
+export function fitScale(
+  zoom: Zoom,
+  Q: number,
+  T: number,
+  viewWidth: number,
+  viewHeight: number,
+  layout: PageLayout,
+): number {
   if (typeof zoom === "number") return zoom;
   const columns = layout === "two" ? 2 : 1;
   const B = Math.max((viewWidth - VIEW_RESERVE) / columns - (layout === "two" ? 12 : 0), 60);
@@ -76,7 +83,7 @@ export function computeLayout(options: {
   let widest = 0;
   if (layout === "two") {
     // Page 1 alone on the right; then (2, 3), (4, 5)... left and right.
-    for (let i = 0; i < items.length; ) {
+    for (let i = 0; i < items.length;) {
       const row = i === 0 ? [0] : i + 1 < items.length ? [i, i + 1] : [i];
       const rowHeight = Math.max(...row.map((k) => items[k].height));
       for (const k of row) {

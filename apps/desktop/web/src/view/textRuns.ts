@@ -36,7 +36,11 @@ export function textMeasurer(): (text: string) => number {
 }
 
 /** The page's whole turn (own rotation plus planned) and its unrotated size in points. */
-export function textFrame(shown: { shownWidthPt: number; shownHeightPt: number }, ownRotationDeg: number, plannedDeg: number) {
+export function textFrame(
+  shown: { shownWidthPt: number; shownHeightPt: number },
+  ownRotationDeg: number,
+  plannedDeg: number,
+) {
   const theta = normalizeDeg(ownRotationDeg + plannedDeg);
   const sideways = theta === 90 || theta === 270;
   const unrotated: Size = sideways

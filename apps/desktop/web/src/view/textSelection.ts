@@ -5,7 +5,11 @@ import type { TextPiece } from "../engine/wire";
 import { runSeparator } from "./textRuns";
 
 /** The selected text of the layer's runs, or null when the selection is not in the layer. */
-export function selectedRunText(layer: HTMLElement, runs: readonly TextPiece[], selection: Selection | null = getSelection()): string | null {
+export function selectedRunText(
+  layer: HTMLElement,
+  runs: readonly TextPiece[],
+  selection: Selection | null = getSelection(),
+): string | null {
   if (!selection || selection.rangeCount === 0 || selection.isCollapsed) return null;
   const range = selection.getRangeAt(0);
   if (!layer.contains(range.commonAncestorContainer) && !range.intersectsNode(layer)) return null;
@@ -31,6 +35,6 @@ export function selectedRunText(layer: HTMLElement, runs: readonly TextPiece[], 
 
 // The character offset of a range boundary within the span's text.
 function offsetIn(span: HTMLElement, container: Node, offset: number): number {
-  if (container === span) return offset === 0 ? 0 : span.textContent?.length ?? 0;
+  if (container === span) return offset === 0 ? 0 : (span.textContent?.length ?? 0);
   return container.nodeType === Node.TEXT_NODE ? offset : 0;
 }

@@ -34,7 +34,9 @@ type Options = {
 };
 
 function reached(element: HTMLElement, target: number): boolean {
-  return Math.abs(element.scrollTop - target) <= 2 || element.scrollTop + element.clientHeight >= element.scrollHeight - 1;
+  return (
+    Math.abs(element.scrollTop - target) <= 2 || element.scrollTop + element.clientHeight >= element.scrollHeight - 1
+  );
 }
 
 /** Answers the scroll handler: call it with each new scroll offset. */
@@ -150,7 +152,7 @@ export function usePositioning(options: Options): (scrollTop: number) => void {
     const edge = item.top + hitBox(hit, theta, unrotated, item.shownHeightPt, item.scale).top;
     const height = element.clientHeight;
     if (edge < element.scrollTop + 8 || edge > element.scrollTop + height - 8) scrollTo(element, edge - height / 3);
-    // Only a new active hit or a new list moves the view, not a new layout.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a new active hit or a new list moves the view, not a new layout
   }, [activeHit, hits]);
 
   return (scrollTop: number) => {
@@ -164,6 +166,7 @@ export function usePositioning(options: Options): (scrollTop: number) => void {
     }
     s.selfScroll = null;
     o.scrollMemo.current = scrollTop;
-    if (o.pageLayout !== "single" && s.goTo === null) report(currentFromScroll(o.layout.items, scrollTop, o.view.height));
+    if (o.pageLayout !== "single" && s.goTo === null)
+      report(currentFromScroll(o.layout.items, scrollTop, o.view.height));
   };
 }

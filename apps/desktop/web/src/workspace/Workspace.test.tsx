@@ -10,11 +10,19 @@ describe("a tab's frame", () => {
     const fake = createFakeEngine();
     fake.invoke.answer("open_document", ({ path }) => documentInfo(1, 2, path.slice(1)));
     fake.invoke.answer("close_document", true);
-    for (const command of ["form_fields", "document_signatures", "document_outline", "document_fonts", "list_system_fonts"] as const) {
+    for (const command of [
+      "form_fields",
+      "document_signatures",
+      "document_outline",
+      "document_fonts",
+      "list_system_fonts",
+    ] as const) {
       fake.invoke.answer(command, [] as never);
     }
     const onTitleChange = vi.fn();
-    render(<Workspace engine={fake.engine} active={false} droppedPaths={["/report.pdf"]} onTitleChange={onTitleChange} />);
+    render(
+      <Workspace engine={fake.engine} active={false} droppedPaths={["/report.pdf"]} onTitleChange={onTitleChange} />,
+    );
     await act(() => flushPromises(60));
     expect(onTitleChange).toHaveBeenLastCalledWith("report.pdf — TavorinPDF");
   });

@@ -12,7 +12,14 @@ import { BusyVeil } from "../frame/BusyVeil";
 import { contextMenuItems } from "../frame/contextMenuItems";
 import { EmptyScreen } from "../frame/EmptyScreen";
 import { FrameDialogs, type UpdateProps } from "../frame/FrameDialogs";
-import { createFrameStore, FrameContext, setFrame, storeSideSettings, useFrame, type FrameStore } from "../frame/frameState";
+import {
+  createFrameStore,
+  FrameContext,
+  setFrame,
+  storeSideSettings,
+  useFrame,
+  type FrameStore,
+} from "../frame/frameState";
 import { Header } from "../frame/Header";
 import { goTo, setZoom, stepZoom, type FrameTools } from "../frame/keyActions";
 import { Notices } from "../frame/Notices";
@@ -60,7 +67,16 @@ export function tabTitle(state: WorkspaceState, t: Translate): string {
 
 export function Workspace(props: WorkspaceFrameProps) {
   const t = useT();
-  const { engine, active = true, onTitleChange, tabsSlot, version = "", subtitle, onOpenInNewTab, onNewBlankTab } = props;
+  const {
+    engine,
+    active = true,
+    onTitleChange,
+    tabsSlot,
+    version = "",
+    subtitle,
+    onOpenInNewTab,
+    onNewBlankTab,
+  } = props;
   const renderer = useMemo(() => new ThumbnailRenderer(), []);
   const thumbnails = useMemo<ThumbnailPort>(
     () => ({
@@ -71,7 +87,15 @@ export function Workspace(props: WorkspaceFrameProps) {
     [renderer],
   );
   useEffect(() => () => renderer.clear(), [renderer]);
-  const ws = useWorkspaceModel({ ...props, onTitleChange: undefined, addRecent, placeFor, savePlace, thumbnails, renderTextImage });
+  const ws = useWorkspaceModel({
+    ...props,
+    onTitleChange: undefined,
+    addRecent,
+    placeFor,
+    savePlace,
+    thumbnails,
+    renderTextImage,
+  });
   const frame = useMemo<FrameStore>(createFrameStore, []);
   const tools: FrameTools = useMemo(() => ({ ws, frame, t }), [ws, frame, t]);
 
@@ -91,13 +115,25 @@ export function Workspace(props: WorkspaceFrameProps) {
   return (
     <WorkspaceContext.Provider value={ws}>
       <FrameContext.Provider value={frame}>
-        <TabColumn {...props} engineReady={!!engine} tools={tools} renderer={renderer} tabsSlot={tabsSlot} version={version} subtitle={subtitle} onOpenInNewTab={onOpenInNewTab} onNewBlankTab={onNewBlankTab} />
+        <TabColumn
+          {...props}
+          engineReady={!!engine}
+          tools={tools}
+          renderer={renderer}
+          tabsSlot={tabsSlot}
+          version={version}
+          subtitle={subtitle}
+          onOpenInNewTab={onOpenInNewTab}
+          onNewBlankTab={onNewBlankTab}
+        />
       </FrameContext.Provider>
     </WorkspaceContext.Provider>
   );
 }
 
-function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: FrameTools; renderer: ThumbnailRenderer }) {
+function TabColumn(
+  props: WorkspaceFrameProps & { engineReady: boolean; tools: FrameTools; renderer: ThumbnailRenderer },
+) {
   const { tools, engineReady, renderer } = props;
   const { ws, frame } = tools;
   const empty = useTab((s) => s.lists.pages.length === 0 && !s.passwordPrompt);
@@ -145,10 +181,22 @@ function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: F
       {props.tabsSlot}
       {!empty && <Toolbar batchAvailable={batchAvailable} />}
       {!empty && mode === "annotate" && <ToolSettingsSlot />}
-      {prompt && <PasswordPrompt prompt={prompt} busy={busy} onSubmit={(password) => void ws.submitPassword(password)} onCancel={ws.cancelPassword} />}
+      {prompt && (
+        <PasswordPrompt
+          prompt={prompt}
+          busy={busy}
+          onSubmit={(password) => void ws.submitPassword(password)}
+          onCancel={ws.cancelPassword}
+        />
+      )}
       {empty ? (
         <main className="stage start">
-          <EmptyScreen engineReady={engineReady} batchAvailable={batchAvailable} onBatch={() => setFrame(frame, { batchOpen: true })} recentVersion={recentVersion} />
+          <EmptyScreen
+            engineReady={engineReady}
+            batchAvailable={batchAvailable}
+            onBatch={() => setFrame(frame, { batchOpen: true })}
+            recentVersion={recentVersion}
+          />
         </main>
       ) : (
         <Stage
@@ -163,7 +211,16 @@ function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: F
               {mode === "edit" && <EditPanels engine={props.engine} />}
               {mode === "annotate" && signaturePopover && <SignaturePopover engine={props.engine} />}
               {mode === "annotate" && <FormSlot />}
-              {menu && <ContextMenu x={menu.x} y={menu.y} items={contextMenuItems(tools, menu, { markFromStrips: (tool, strips) => markFromStrips(ws.store, tool, strips, tools.t) })} onClose={() => setFrame(frame, { menu: null })} />}
+              {menu && (
+                <ContextMenu
+                  x={menu.x}
+                  y={menu.y}
+                  items={contextMenuItems(tools, menu, {
+                    markFromStrips: (tool, strips) => markFromStrips(ws.store, tool, strips, tools.t),
+                  })}
+                  onClose={() => setFrame(frame, { menu: null })}
+                />
+              )}
             </>
           }
         />
@@ -179,7 +236,10 @@ function TabColumn(props: WorkspaceFrameProps & { engineReady: boolean; tools: F
       <FrameDialogs update={props} onRecentChanged={() => setRecentVersion((n) => n + 1)} />
       {batchOpen && props.renderBatch && (
         <BatchOverlay onClose={() => setFrame(frame, { batchOpen: false })}>
-          {props.renderBatch({ onClose: () => setFrame(frame, { batchOpen: false }), onOpenResult: props.onOpenInNewTab && ((path) => props.onOpenInNewTab?.([path])) })}
+          {props.renderBatch({
+            onClose: () => setFrame(frame, { batchOpen: false }),
+            onOpenResult: props.onOpenInNewTab && ((path) => props.onOpenInNewTab?.([path])),
+          })}
         </BatchOverlay>
       )}
     </div>

@@ -22,7 +22,7 @@ export type Ctx = {
   get(): WorkspaceState;
   set(change: (state: WorkspaceState) => WorkspaceState): void;
   /** Runs `use` with the tab's page-key counter and stores the counter after. */
-  withKeys<R>(use: (keys: KeySource) => R): R;
+  withKeys<R>(body: (keys: KeySource) => R): R;
   /** The line shown for a failure: title, and ". " and the hint when there is one. */
   errorLine(error: unknown): string;
   /** The error's own message. */
@@ -46,9 +46,9 @@ export function createCtx(deps: () => WorkspaceDeps, startMode: Mode = "reader")
     },
     get: () => store.get(),
     set: (change) => store.update(change),
-    withKeys(use) {
+    withKeys(body) {
       const keys = { next: store.get().nextKey };
-      const result = use(keys);
+      const result = body(keys);
       store.update((state) => (state.nextKey === keys.next ? state : { ...state, nextKey: keys.next }));
       return result;
     },

@@ -64,7 +64,8 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
     return groupsAt(position).find((group) => group.members[0] === index);
   }
 
-  const record = (position: number, changes: Change[], label?: string) => history.recordChanges(position, changes, label);
+  const record = (position: number, changes: Change[], label?: string) =>
+    history.recordChanges(position, changes, label);
 
   async function needObjects(position: number): Promise<void> {
     const at = pageAt(position);
@@ -99,14 +100,23 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
     if (missing.length === 0) return;
     missing.forEach((member) => fetchedFull.add(`${at.key}#${member}`));
     const handle = at.handle;
-    const answers = await Promise.all(missing.map((member) => handle.objectInfo(at.page.pageIndex, member).catch(() => null)));
+    const answers = await Promise.all(
+      missing.map((member) => handle.objectInfo(at.page.pageIndex, member).catch(() => null)),
+    );
     const full = new Map(answers.filter((o): o is PageObjectInfo => !!o).map((o) => [o.index, o]));
     const selected = get().selectedObject;
     if (full.size === 0 || selected?.page !== position || selected.index !== index) return;
     set((state) => {
       const list = state.objects.get(at.key);
       if (!list) return state;
-      return { ...state, objects: withEntry(state.objects, at.key, list.map((o) => full.get(o.index) ?? o)) };
+      return {
+        ...state,
+        objects: withEntry(
+          state.objects,
+          at.key,
+          list.map((o) => full.get(o.index) ?? o),
+        ),
+      };
     });
   }
 
@@ -121,14 +131,16 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
 
   function transformObject(position: number, index: number, x: number, y: number, width: number, height: number) {
     const group = groupAt(position, index);
-    return group ? record(position, transformChanges(group, boxesAt(position), { x, y, width, height })) : Promise.resolve(false);
+    return group
+      ? record(position, transformChanges(group, boxesAt(position), { x, y, width, height }))
+      : Promise.resolve(false);
   }
 
-  /** Runs `use` on the selected object's group. */
-  function onSelected(use: (position: number, group: ObjectGroup) => Promise<boolean>): Promise<boolean> {
+  /** Runs `body` on the selected object's group. */
+  function onSelected(body: (position: number, group: ObjectGroup) => Promise<boolean>): Promise<boolean> {
     const selected = get().selectedObject;
     const group = selected && groupAt(selected.page, selected.index);
-    return group ? use(selected.page, group) : Promise.resolve(false);
+    return group ? body(selected.page, group) : Promise.resolve(false);
   }
 
   const moveTo = (x: number, y: number) => onSelected((p, g) => record(p, moveChanges(g, x - g.x, y - g.y)));
@@ -182,7 +194,9 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
 
   function markEdited(page: SourcePage) {
     set((state) =>
-      state.editedSources.has(page.source) ? state : { ...state, editedSources: new Set([...state.editedSources, page.source]) },
+      state.editedSources.has(page.source)
+        ? state
+        : { ...state, editedSources: new Set([...state.editedSources, page.source]) },
     );
   }
 
@@ -215,7 +229,14 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
     const handle = at.handle;
     try {
       const created = await ctx.serial(() =>
-        handle.addImage(at.page.pageIndex, image, (at.size.width - width) / 2, (at.size.height - height) / 2, width, height),
+        handle.addImage(
+          at.page.pageIndex,
+          image,
+          (at.size.width - width) / 2,
+          (at.size.height - height) / 2,
+          width,
+          height,
+        ),
       );
       await afterPlacing(position, created, "Картинка вставлена");
       set((state) => ({ ...state, status: "Картинка вставлена; перетаскивание двигает, привязки работают" }));

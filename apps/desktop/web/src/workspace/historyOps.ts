@@ -80,7 +80,13 @@ export function historyOps(ctx: Ctx) {
   }
 
   function pushLiveEntry(page: SourcePage, changes: readonly Change[], label?: string): void {
-    const entry = { kind: "правка" as const, page, ops: opsOf(changes), inverse: inverseOf(changes), label: label ?? DEFAULT_LIVE_LABEL };
+    const entry = {
+      kind: "правка" as const,
+      page,
+      ops: opsOf(changes),
+      inverse: inverseOf(changes),
+      label: label ?? DEFAULT_LIVE_LABEL,
+    };
     set((state) => ({ ...state, history: pushEntry(state.history, entry) }));
   }
 
@@ -97,7 +103,8 @@ export function historyOps(ctx: Ctx) {
       const { lostLiveEdits } = get().history;
       const { placedLive } = get();
       const left: string[] = [];
-      if (lostLiveEdits > 0) left.push(`правки содержимого старше истории отмен (${lostLiveEdits}) остались в документе`);
+      if (lostLiveEdits > 0)
+        left.push(`правки содержимого старше истории отмен (${lostLiveEdits}) остались в документе`);
       if (placedLive > 0) left.push("вставленные надписи и картинки остались в документе");
       if (failed) left.push("часть правок отменить не удалось");
       set((state) => ({
@@ -105,7 +112,10 @@ export function historyOps(ctx: Ctx) {
         history: { ...EMPTY_HISTORY, lostLiveEdits },
         // What could not be taken back is still an unsaved change of the open document.
         dirty: left.length > 0,
-        status: left.length === 0 ? "Вернулось как при открытии" : "Вернулось как при открытии, но не всё: " + left.join("; "),
+        status:
+          left.length === 0
+            ? "Вернулось как при открытии"
+            : "Вернулось как при открытии, но не всё: " + left.join("; "),
       }));
     });
   }

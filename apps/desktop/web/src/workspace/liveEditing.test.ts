@@ -4,14 +4,20 @@ import { movePages } from "./pageOps";
 import { hiddenAt } from "./selectors";
 import { input, testTab } from "./testTab";
 
-const text = (index: number, x: number, t = "строка"): PageObjectInfo => ({ index, kind: "text", x, y: 100, width: 20, height: 10, text: t });
+const text = (index: number, x: number, t = "строка"): PageObjectInfo => ({
+  index,
+  kind: "text",
+  x,
+  y: 100,
+  width: 20,
+  height: 10,
+  text: t,
+});
 
 /** A tab on a 4-page document whose page 2 holds objects 0..2 (a line of three text objects, grouped). */
 async function editingTab() {
   const t = testTab({
-    groupObjects: (objects) => [
-      { members: objects.map((o) => o.index), x: 10, y: 100, width: 80, height: 10 },
-    ],
+    groupObjects: (objects) => [{ members: objects.map((o) => o.index), x: 10, y: 100, width: 80, height: 10 }],
   });
   t.fake.invoke.answer("list_objects", [text(0, 10, "Ит"), text(1, 40, "о"), text(2, 70, "г")]);
   await t.tab.openInput(input("/a-4.pdf"), "replace");
@@ -25,9 +31,18 @@ describe("live edits", () => {
     const t = testTab({
       groupObjects: (objects) => [{ members: objects.map((o) => o.index), x: 10, y: 100, width: 80, height: 10 }],
     });
-    const brief = (index: number): PageObjectInfo => ({ index, kind: "text", x: 10 + 30 * index, y: 100, width: 20, height: 10 });
+    const brief = (index: number): PageObjectInfo => ({
+      index,
+      kind: "text",
+      x: 10 + 30 * index,
+      y: 100,
+      width: 20,
+      height: 10,
+    });
     t.fake.invoke.answer("list_objects", [brief(0), brief(1), brief(2)]);
-    t.fake.invoke.answer("object_info", ({ index }: { index: number }) => text(index, 10 + 30 * index, ["Ит", "о", "г"][index]));
+    t.fake.invoke.answer("object_info", ({ index }: { index: number }) =>
+      text(index, 10 + 30 * index, ["Ит", "о", "г"][index]),
+    );
     await t.tab.openInput(input("/a-4.pdf"), "replace");
     await t.tab.needObjects(2);
     await t.tab.selectObject(2, 0);
@@ -73,7 +88,12 @@ describe("live edits", () => {
       [2, { kind: "setHidden", hidden: true }],
     ]);
     await t.tab.undo();
-    expect(t.edits().slice(3).map((e) => [e[2], e[3]])).toEqual([
+    expect(
+      t
+        .edits()
+        .slice(3)
+        .map((e) => [e[2], e[3]]),
+    ).toEqual([
       [2, { kind: "setHidden", hidden: false }],
       [1, { kind: "setHidden", hidden: false }],
       [0, { kind: "setText", text: "Ит" }],
@@ -84,7 +104,8 @@ describe("live edits", () => {
     const t = await editingTab();
     let calls = 0;
     t.fake.invoke.answer("edit_object", () => {
-      if (++calls === 2) throw { code: "malformed", message: "файл повреждён или не является PDF: на странице нет объекта 1" };
+      if (++calls === 2)
+        throw { code: "malformed", message: "файл повреждён или не является PDF: на странице нет объекта 1" };
       return null;
     });
     expect(await t.tab.moveObject(2, 0, 3, 4)).toBe(false);

@@ -1,5 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { hiddenAfter, inverseOf, objectsAfterMoves, opsOf, retypeChanges, textChanges, transformChanges } from "./liveEdits";
+import {
+  hiddenAfter,
+  inverseOf,
+  objectsAfterMoves,
+  opsOf,
+  retypeChanges,
+  textChanges,
+  transformChanges,
+} from "./liveEdits";
 import type { ObjectGroup } from "./ports";
 
 // Two members: object 4 at (10, 10) 20 x 10 and object 5 at (40, 10) 10 x 20;
@@ -28,7 +36,12 @@ describe("live edit changes", () => {
   });
 
   it("a resize in place sends no move", () => {
-    const changes = transformChanges({ members: [4], x: 10, y: 10, width: 20, height: 10 }, boxes, { x: 10, y: 10, width: 30, height: 5 });
+    const changes = transformChanges({ members: [4], x: 10, y: 10, width: 20, height: 10 }, boxes, {
+      x: 10,
+      y: 10,
+      width: 30,
+      height: 5,
+    });
     expect(opsOf(changes)).toEqual([{ index: 4, op: { kind: "resize", width: 30, height: 5 } }]);
   });
 

@@ -24,7 +24,11 @@ export function inverseOf(changes: readonly Change[]): ObjectOpEntry[] {
 const BLACK: Rgb = [0, 0, 0];
 
 export function moveChanges(group: ObjectGroup, dx: number, dy: number): Change[] {
-  return group.members.map((index) => ({ index, op: { kind: "move", dx, dy }, undo: { kind: "move", dx: -dx, dy: -dy } }));
+  return group.members.map((index) => ({
+    index,
+    op: { kind: "move", dx, dy },
+    undo: { kind: "move", dx: -dx, dy: -dy },
+  }));
 }
 
 /**
@@ -51,7 +55,8 @@ export function transformChanges(
     });
     const dx = target.x + (box.x - group.x) * sx - box.x;
     const dy = target.y + (box.y - group.y) * sy - box.y;
-    if (dx !== 0 || dy !== 0) moves.push({ index, op: { kind: "move", dx, dy }, undo: { kind: "move", dx: -dx, dy: -dy } });
+    if (dx !== 0 || dy !== 0)
+      moves.push({ index, op: { kind: "move", dx, dy }, undo: { kind: "move", dx: -dx, dy: -dy } });
   }
   return [...resizes, ...moves];
 }

@@ -23,7 +23,9 @@ export async function sendOps(ctx: Ctx, page: SourcePage, ops: readonly ObjectOp
   ctx.set((state) => ({
     ...state,
     busyLabel: "Применяю правку",
-    editedSources: state.editedSources.has(page.source) ? state.editedSources : new Set([...state.editedSources, page.source]),
+    editedSources: state.editedSources.has(page.source)
+      ? state.editedSources
+      : new Set([...state.editedSources, page.source]),
   }));
   let sent = 0;
   let error: unknown;

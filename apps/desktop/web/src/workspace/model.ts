@@ -12,14 +12,7 @@
 //   edits) names the source page: document id and page index. It follows the
 //   page wherever the plan puts it, shows on every planned copy of it, and
 //   comes back with a page whose deletion is undone.
-import type {
-  AnnotationKind,
-  Markup,
-  PlanPoint,
-  PlannedPage,
-  Rgb,
-  Stamp,
-} from "../engine/editPlan";
+import type { AnnotationKind, Markup, PlanPoint, PlannedPage, Rgb, Stamp } from "../engine/editPlan";
 
 /** A planned page's identity within the tab. */
 export type PageKey = number;
@@ -113,7 +106,10 @@ export const positionsBySource = recentCache(4, (pages) => {
 });
 
 /** Plan position of every page key. */
-export const positionsByKey = recentCache(4, (pages) => new Map<PageKey, number>(pages.map((page, i) => [page.key, i])));
+export const positionsByKey = recentCache(
+  4,
+  (pages) => new Map<PageKey, number>(pages.map((page, i) => [page.key, i])),
+);
 
 /** The first plan position showing a source page, or -1. */
 export function firstPositionOf(pages: readonly PlanPage[], page: SourcePage): number {
@@ -148,11 +144,16 @@ export function stampsWithPositions(lists: Pick<PlanLists, "pages" | "stamps">):
   return withPositions(lists.pages, lists.stamps);
 }
 
-export function markupsWithPositions(lists: Pick<PlanLists, "pages" | "markups">): Array<PlacedMarkup & { page: number }> {
+export function markupsWithPositions(
+  lists: Pick<PlanLists, "pages" | "markups">,
+): Array<PlacedMarkup & { page: number }> {
   return withPositions(lists.pages, lists.markups);
 }
 
-function withPositions<I extends { pageKey: PageKey }>(pages: readonly PlanPage[], items: readonly I[]): Array<I & { page: number }> {
+function withPositions<I extends { pageKey: PageKey }>(
+  pages: readonly PlanPage[],
+  items: readonly I[],
+): Array<I & { page: number }> {
   const where = positionsByKey(pages);
   const out: Array<I & { page: number }> = [];
   for (const item of items) {
@@ -167,14 +168,20 @@ function withPositions<I extends { pageKey: PageKey }>(pages: readonly PlanPage[
  * tied to the document page shown there: for annotations, drawings and
  * callouts. Null when the position is outside the plan.
  */
-export function tiedToSource<R extends { page: number }>(pages: readonly PlanPage[], record: R): (Omit<R, "page"> & SourcePage) | null {
+export function tiedToSource<R extends { page: number }>(
+  pages: readonly PlanPage[],
+  record: R,
+): (Omit<R, "page"> & SourcePage) | null {
   const { page, ...rest } = record;
   const at = sourceAt(pages, page);
   return at ? { ...rest, ...at } : null;
 }
 
 /** A record given with a plan position `page`, tied to that planned page's key: for stamps and covers. */
-export function tiedToKey<R extends { page: number }>(pages: readonly PlanPage[], record: R): (Omit<R, "page"> & { pageKey: PageKey }) | null {
+export function tiedToKey<R extends { page: number }>(
+  pages: readonly PlanPage[],
+  record: R,
+): (Omit<R, "page"> & { pageKey: PageKey }) | null {
   const { page, ...rest } = record;
   const planned = pages[page];
   return planned ? { ...rest, pageKey: planned.key } : null;

@@ -33,9 +33,30 @@ describe("opening documents", () => {
     const t = testTab();
     await t.tab.openInput(input("/a-2.pdf"), "replace");
     await t.tab.openInput(input("/b-2.pdf"), "append");
-    t.tab.store.update((s) => ({ ...s, annotations: [{ source: 1, pageIndex: 0, kind: "note", x: 0, y: 0, width: 0, height: 0, color: [0, 0, 0], opacity: 1, contents: "" }] }));
+    t.tab.store.update((s) => ({
+      ...s,
+      annotations: [
+        {
+          source: 1,
+          pageIndex: 0,
+          kind: "note",
+          x: 0,
+          y: 0,
+          width: 0,
+          height: 0,
+          color: [0, 0, 0],
+          opacity: 1,
+          contents: "",
+        },
+      ],
+    }));
     await t.tab.openInput(input("/c-4.pdf"), "replace");
-    expect(t.fake.invoke.callsOf("close_document").map((c) => c.args.docId).sort()).toEqual([1, 2]);
+    expect(
+      t.fake.invoke
+        .callsOf("close_document")
+        .map((c) => c.args.docId)
+        .sort(),
+    ).toEqual([1, 2]);
     expect(t.state()).toMatchObject({ dirty: false, annotations: [] });
     expect(t.state().history.history).toEqual([]);
     expect([...t.state().documents.keys()]).toEqual([3]);

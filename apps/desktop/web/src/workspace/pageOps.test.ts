@@ -86,7 +86,11 @@ describe("mapping marks through an operation", () => {
 describe("splitting by cuts", () => {
   it("cuts at 2 and 5 of 7 pages give three parts; a stamp on 3 is on page 0 of the second", () => {
     const parts = splitByCuts(pages(7), [{ page: 3, id: "s" }], [{ page: 6, id: "m" }], [5, 2, 2]);
-    expect(parts.map((part) => order(part.pages))).toEqual([[0, 1], [2, 3, 4], [5, 6]]);
+    expect(parts.map((part) => order(part.pages))).toEqual([
+      [0, 1],
+      [2, 3, 4],
+      [5, 6],
+    ]);
     expect(parts[1].stamps).toEqual([{ page: 1, id: "s" }]);
     expect(parts[2].markups).toEqual([{ page: 1, id: "m" }]);
   });

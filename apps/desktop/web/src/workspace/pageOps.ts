@@ -22,10 +22,14 @@ export function pagesOfDocument(source: number, count: number): PlannedPage[] {
 
 /** A turn in degrees brought to a quarter turn: 0, 90, 180 or 270. */
 export function quarterTurn(degrees: number): number {
-  return ((((Math.round(degrees / 90) % 4) + 4) % 4) * 90);
+  return (((Math.round(degrees / 90) % 4) + 4) % 4) * 90;
 }
 
-export function rotatePages<T extends PlannedPage>(pages: readonly T[], indices: Iterable<number>, degrees: number): T[] {
+export function rotatePages<T extends PlannedPage>(
+  pages: readonly T[],
+  indices: Iterable<number>,
+  degrees: number,
+): T[] {
   const q = quarterTurn(degrees);
   const listed = cleanIndices(indices, pages.length);
   const next = pages.slice();
@@ -144,7 +148,9 @@ export function splitByCuts<P extends PlannedPage, S extends { page: number }, M
     const start = bounds[k];
     const end = bounds[k + 1];
     const inPart = <I extends { page: number }>(items: readonly I[]) =>
-      items.filter((item) => item.page >= start && item.page < end).map((item) => ({ ...item, page: item.page - start }));
+      items
+        .filter((item) => item.page >= start && item.page < end)
+        .map((item) => ({ ...item, page: item.page - start }));
     parts.push({ pages: pages.slice(start, end), stamps: inPart(stamps), markups: inPart(markups) });
   }
   return parts;

@@ -14,7 +14,14 @@ import {
 describe("page numbers", () => {
   it("numbers positions 2..4 from 5 with the total, nothing elsewhere", () => {
     const numbering = { ...defaultNumbering(6), from: 2, to: 4, start: 5, format: "{n} / {всего}" };
-    expect([0, 1, 2, 3, 4, 5].map((p) => formatPageNumber(numbering, p))).toEqual([null, null, "5 / 7", "6 / 7", "7 / 7", null]);
+    expect([0, 1, 2, 3, 4, 5].map((p) => formatPageNumber(numbering, p))).toEqual([
+      null,
+      null,
+      "5 / 7",
+      "6 / 7",
+      "7 / 7",
+      null,
+    ]);
   });
 
   it.each([
@@ -40,7 +47,13 @@ describe("page numbers", () => {
   });
 
   it("sends whole numbers and a range clamped to the pages that exist", () => {
-    const typed = { ...defaultNumbering(10), start: 2.5, from: 1.4, to: 30, color: [12.7, -3, 300] as [number, number, number] };
+    const typed = {
+      ...defaultNumbering(10),
+      start: 2.5,
+      from: 1.4,
+      to: 30,
+      color: [12.7, -3, 300] as [number, number, number],
+    };
     expect(numberingForPart(typed, 0, 6)).toMatchObject({ start: 3, from: 1, to: 5, color: [13, 0, 255] });
     for (const value of Object.values(numberingForPart(typed, 0, 6)!)) {
       if (typeof value === "number") expect(Number.isFinite(value)).toBe(true);
@@ -58,7 +71,11 @@ describe("crop", () => {
   });
 
   it("a crop range past the plan is clamped, whole", () => {
-    expect(cropForPart({ ...defaultCrop(3), left: 0.1, from: 0.6, to: 12 }, 0, 3)).toMatchObject({ from: 1, to: 2, left: 0.1 });
+    expect(cropForPart({ ...defaultCrop(3), left: 0.1, from: 0.6, to: 12 }, 0, 3)).toMatchObject({
+      from: 1,
+      to: 2,
+      left: 0.1,
+    });
   });
 });
 

@@ -77,7 +77,13 @@ export type WatermarkSettings = { text: string; width: number; angle: number; op
 /** The applied watermark: its settings and the picture made for them. */
 export type Watermark = WatermarkSettings & { signature: number };
 
-export const DEFAULT_WATERMARK: WatermarkSettings = { text: "Копия", width: 0.7, angle: 30, opacity: 0.18, color: [40, 40, 40] };
+export const DEFAULT_WATERMARK: WatermarkSettings = {
+  text: "Копия",
+  width: 0.7,
+  angle: 30,
+  opacity: 0.18,
+  color: [40, 40, 40],
+};
 
 export const WATERMARK_READY_TEXTS: readonly string[] = ["Копия", "Образец", "Не для тиража", "Согласовано"];
 

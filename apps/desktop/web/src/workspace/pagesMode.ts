@@ -137,7 +137,10 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
   function removeWatermark(): void {
     const { watermark, lists } = get();
     if (!watermark) return;
-    history.commitSnapshot({ ...lists, stamps: withoutPicture(lists.stamps, watermark.signature) }, "Водяной знак убран");
+    history.commitSnapshot(
+      { ...lists, stamps: withoutPicture(lists.stamps, watermark.signature) },
+      "Водяной знак убран",
+    );
     set((state) => ({ ...state, watermark: null }));
   }
 

@@ -7,7 +7,12 @@ import { keyPages, transformLists, type KeySource } from "./planLists";
 
 function input(count: number, changes: Partial<PlanInput> = {}): { input: PlanInput; keys: KeySource } {
   const keys: KeySource = { next: 1 };
-  const lists: PlanLists = { pages: keyPages(pagesOfDocument(1, count), keys), stamps: [], markups: [], cuts: new Set() };
+  const lists: PlanLists = {
+    pages: keyPages(pagesOfDocument(1, count), keys),
+    stamps: [],
+    markups: [],
+    cuts: new Set(),
+  };
   return {
     keys,
     input: {
@@ -46,7 +51,16 @@ const field = (name: string, page: number): FormFieldInfo => ({
   multiline: false,
 });
 
-const note = { kind: "note" as const, x: 0.1, y: 0.2, width: 0, height: 0, color: [1, 2, 3] as [number, number, number], opacity: 1, contents: "см." };
+const note = {
+  kind: "note" as const,
+  x: 0.1,
+  y: 0.2,
+  width: 0,
+  height: 0,
+  color: [1, 2, 3] as [number, number, number],
+  opacity: 1,
+  contents: "см.",
+};
 
 describe("plans of the output files", () => {
   it("an annotation on page 3 is saved on page 2 after page 2 is deleted", () => {
@@ -62,7 +76,10 @@ describe("plans of the output files", () => {
     const lists = transformLists(start.lists, (p) => duplicatePages(p, [4]), keys); // 0 1 2 3 4 4'
     const hidden = new Map([["1:4", new Set([7, 2])]]);
     const files = buildOutputPlans(withCuts({ ...start, lists, hiddenObjects: hidden }, [3]), true);
-    expect(files.map((f) => [f.start, f.end])).toEqual([[0, 3], [3, 6]]);
+    expect(files.map((f) => [f.start, f.end])).toEqual([
+      [0, 3],
+      [3, 6],
+    ]);
     expect(files[0].plan.objects).toEqual([]);
     expect(files[1].plan.objects).toEqual([
       { page: 1, object: 2, op: { kind: "delete" } },
@@ -75,19 +92,70 @@ describe("plans of the output files", () => {
   it("cuts at 2 and 5 of 7 give three files; stamps and covers follow with their page counted in the file", () => {
     const { input: i } = input(7);
     const text = { value: "А", sizePt: 12, color: [0, 0, 0] as [number, number, number] };
-    const stamp = { signature: 4, pageKey: i.lists.pages[3].key, x: 0.1, y: 0.1, width: 0.3, rotationDeg: 0, opacity: 1, text };
-    const cover = { kind: "cover" as const, pageKey: i.lists.pages[6].key, x: 0, y: 0, width: 1, height: 1, color: [255, 255, 255] as [number, number, number], opacity: 1 };
-    const files = buildOutputPlans(withCuts({ ...i, lists: { ...i.lists, stamps: [stamp], markups: [cover] } }, [5, 2]), true);
+    const stamp = {
+      signature: 4,
+      pageKey: i.lists.pages[3].key,
+      x: 0.1,
+      y: 0.1,
+      width: 0.3,
+      rotationDeg: 0,
+      opacity: 1,
+      text,
+    };
+    const cover = {
+      kind: "cover" as const,
+      pageKey: i.lists.pages[6].key,
+      x: 0,
+      y: 0,
+      width: 1,
+      height: 1,
+      color: [255, 255, 255] as [number, number, number],
+      opacity: 1,
+    };
+    const files = buildOutputPlans(
+      withCuts({ ...i, lists: { ...i.lists, stamps: [stamp], markups: [cover] } }, [5, 2]),
+      true,
+    );
     expect(files.map((f) => f.plan.pages.length)).toEqual([2, 3, 2]);
-    expect(files[1].plan.stamps).toEqual([{ signature: 4, page: 1, x: 0.1, y: 0.1, width: 0.3, rotationDeg: 0, opacity: 1, text }]);
-    expect(files[2].plan.markups).toEqual([{ kind: "cover", page: 1, x: 0, y: 0, width: 1, height: 1, color: [255, 255, 255], opacity: 1 }]);
+    expect(files[1].plan.stamps).toEqual([
+      { signature: 4, page: 1, x: 0.1, y: 0.1, width: 0.3, rotationDeg: 0, opacity: 1, text },
+    ]);
+    expect(files[2].plan.markups).toEqual([
+      { kind: "cover", page: 1, x: 0, y: 0, width: 1, height: 1, color: [255, 255, 255], opacity: 1 },
+    ]);
     expect(buildOutputPlans(withCuts(i, [5, 2]), false)).toHaveLength(1);
   });
 
   it("a drawing goes as [x, y] pairs with opacity 1 when it has none", () => {
-    const drawing = { source: 1, pageIndex: 0, strokes: [[{ x: 0.1, y: 0.2 }, { x: 0.3, y: 0.4 }], []], color: [9, 9, 9] as [number, number, number], width: 2 };
+    const drawing = {
+      source: 1,
+      pageIndex: 0,
+      strokes: [
+        [
+          { x: 0.1, y: 0.2 },
+          { x: 0.3, y: 0.4 },
+        ],
+        [],
+      ],
+      color: [9, 9, 9] as [number, number, number],
+      width: 2,
+    };
     const [file] = buildOutputPlans(input(1, { drawings: [drawing] }).input, true);
-    expect(file.plan.inks).toEqual([{ page: 0, strokes: [[[0.1, 0.2], [0.3, 0.4]], []], color: [9, 9, 9], width: 2, opacity: 1 }]);
+    expect(file.plan.inks).toEqual([
+      {
+        page: 0,
+        strokes: [
+          [
+            [0.1, 0.2],
+            [0.3, 0.4],
+          ],
+          [],
+        ],
+        color: [9, 9, 9],
+        width: 2,
+        opacity: 1,
+      },
+    ]);
   });
 
   it("a fill goes into the file holding its field's page, and nowhere when that page left the plan", () => {
@@ -109,7 +177,8 @@ describe("plans of the output files", () => {
 });
 
 describe("the plan check", () => {
-  const plan = (...pages: Array<[number, number]>) => pages.map(([source, pageIndex]) => ({ source, pageIndex, rotationDeg: 90 }));
+  const plan = (...pages: Array<[number, number]>) =>
+    pages.map(([source, pageIndex]) => ({ source, pageIndex, rotationDeg: 90 }));
   it.each([
     ["some pages deleted", plan([1, 0], [1, 2], [1, 5]), true],
     ["out of order", plan([1, 0], [1, 2], [1, 1]), false],

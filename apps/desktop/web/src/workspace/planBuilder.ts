@@ -67,7 +67,11 @@ export function outputRanges(lists: Pick<PlanLists, "pages" | "cuts">, split: bo
   return ranges;
 }
 
-const wirePage = (page: PlanPage): PlannedPage => ({ source: page.source, pageIndex: page.pageIndex, rotationDeg: page.rotationDeg });
+const wirePage = (page: PlanPage): PlannedPage => ({
+  source: page.source,
+  pageIndex: page.pageIndex,
+  rotationDeg: page.rotationDeg,
+});
 
 /**
  * One plan per output file: split at the cut marks when `split`, else one
@@ -105,7 +109,8 @@ export function buildOutputPlans(input: PlanInput, split: boolean): OutputFile[]
     }
     const annotations: Annotation[] = [];
     for (const { source: _s, pageIndex: _p, ...annotation } of input.annotations) {
-      for (const position of copiesOf({ source: _s, pageIndex: _p })) annotations.push({ ...annotation, page: position - start });
+      for (const position of copiesOf({ source: _s, pageIndex: _p }))
+        annotations.push({ ...annotation, page: position - start });
     }
     const inks: Ink[] = [];
     for (const drawing of input.drawings) {
@@ -121,7 +126,8 @@ export function buildOutputPlans(input: PlanInput, split: boolean): OutputFile[]
     }
     const callouts: Callout[] = [];
     for (const { source: _s, pageIndex: _p, ...callout } of input.callouts) {
-      for (const position of copiesOf({ source: _s, pageIndex: _p })) callouts.push({ ...callout, page: position - start });
+      for (const position of copiesOf({ source: _s, pageIndex: _p }))
+        callouts.push({ ...callout, page: position - start });
     }
     const plan: EditPlan = {
       pages: pages.slice(start, end).map(wirePage),

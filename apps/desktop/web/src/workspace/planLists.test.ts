@@ -7,7 +7,15 @@ import { keyPages, toggleCut, transformLists, type KeySource, type PageTransform
 function tab(count: number, stampsOn: number[] = [], cutsAt: number[] = []) {
   const keys: KeySource = { next: 1 };
   const pages = keyPages(pagesOfDocument(1, count), keys);
-  const stamps: PlacedStamp[] = stampsOn.map((p) => ({ signature: p, pageKey: pages[p].key, x: 0, y: 0, width: 0.1, rotationDeg: 0, opacity: 1 }));
+  const stamps: PlacedStamp[] = stampsOn.map((p) => ({
+    signature: p,
+    pageKey: pages[p].key,
+    x: 0,
+    y: 0,
+    width: 0.1,
+    rotationDeg: 0,
+    opacity: 1,
+  }));
   const lists: PlanLists = { pages, stamps, markups: [], cuts: new Set(cutsAt.map((k) => pages[k].key)) };
   return { lists, keys };
 }
@@ -18,12 +26,48 @@ const stampPages = (lists: PlanLists) => stampsWithPositions(lists).map((s) => [
 describe("page operations on the tab's lists", () => {
   it.each<[string, PageTransform, number[], number[][], number[]]>([
     // name, transform, page order, [stamp (its source page), position], cut positions
-    ["move 1,2 to 4", (p) => movePages(p, [1, 2], 4), [0, 3, 1, 2, 4], [[1, 2], [3, 1]], [1]],
+    [
+      "move 1,2 to 4",
+      (p) => movePages(p, [1, 2], 4),
+      [0, 3, 1, 2, 4],
+      [
+        [1, 2],
+        [3, 1],
+      ],
+      [1],
+    ],
     ["delete page 1", (p) => deletePages(p, [1]), [0, 2, 3, 4], [[3, 2]], [2]],
     ["delete the cut page", (p) => deletePages(p, [3]), [0, 1, 2, 4], [[1, 1]], []],
-    ["delete page 0: nothing lands on 0", (p) => deletePages(p, [0]), [1, 2, 3, 4], [[1, 0], [3, 2]], [2]],
-    ["keep 3,1", (p) => keepPages(p, [3, 1]), [1, 3], [[1, 0], [3, 1]], [1]],
-    ["duplicate 1,3", (p) => duplicatePages(p, [1, 3]), [0, 1, 2, 3, 1, 3, 4], [[1, 1], [3, 3]], [3]],
+    [
+      "delete page 0: nothing lands on 0",
+      (p) => deletePages(p, [0]),
+      [1, 2, 3, 4],
+      [
+        [1, 0],
+        [3, 2],
+      ],
+      [2],
+    ],
+    [
+      "keep 3,1",
+      (p) => keepPages(p, [3, 1]),
+      [1, 3],
+      [
+        [1, 0],
+        [3, 1],
+      ],
+      [1],
+    ],
+    [
+      "duplicate 1,3",
+      (p) => duplicatePages(p, [1, 3]),
+      [0, 1, 2, 3, 1, 3, 4],
+      [
+        [1, 1],
+        [3, 3],
+      ],
+      [3],
+    ],
   ])("%s", (_name, transform, pagesAfter, stampsAfter, cutsAfter) => {
     const { lists, keys } = tab(5, [1, 3], [3]);
     const next = transformLists(lists, transform, keys);

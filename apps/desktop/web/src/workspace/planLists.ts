@@ -13,7 +13,12 @@ export type KeySource = { next: PageKey };
 
 /** Planned pages with fresh keys. */
 export function keyPages(pages: readonly PlannedPage[], keys: KeySource): PlanPage[] {
-  return pages.map((page) => ({ source: page.source, pageIndex: page.pageIndex, rotationDeg: page.rotationDeg, key: keys.next++ }));
+  return pages.map((page) => ({
+    source: page.source,
+    pageIndex: page.pageIndex,
+    rotationDeg: page.rotationDeg,
+    key: keys.next++,
+  }));
 }
 
 /**

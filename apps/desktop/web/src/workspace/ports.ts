@@ -70,7 +70,11 @@ export type WorkspaceDeps = {
   /** Typed text drawn into a picture (the watermark's). */
   renderTextImage?: (text: string, sizePt: number, color: Rgb) => { width: number; height: number; rgba: Uint8Array };
   /** The object groups of a page (text lines, contours); by default every object is a group of its own. */
-  groupObjects?: (objects: readonly PageObjectInfo[], page: { width: number; height: number }, contours?: boolean) => ObjectGroup[];
+  groupObjects?: (
+    objects: readonly PageObjectInfo[],
+    page: { width: number; height: number },
+    contours?: boolean,
+  ) => ObjectGroup[];
   /** Recent documents and the page last read in each. */
   addRecent?: (entry: { label: string; byteLen: number; path?: string }) => void;
   placeFor?: (key: string) => number | null;

@@ -2,7 +2,16 @@ import { describe, expect, it } from "vitest";
 import { defaultNumbering } from "./pageSettings";
 import { input, testTab } from "./testTab";
 
-const note = { kind: "note" as const, x: 0.5, y: 0.5, width: 0, height: 0, color: [0, 0, 0] as [number, number, number], opacity: 1, contents: "тут" };
+const note = {
+  kind: "note" as const,
+  x: 0.5,
+  y: 0.5,
+  width: 0,
+  height: 0,
+  color: [0, 0, 0] as [number, number, number],
+  opacity: 1,
+  contents: "тут",
+};
 
 describe("saving", () => {
   it("delete page 2: the annotation that was on page 3 is saved on the new page 2", async () => {
@@ -66,7 +75,10 @@ describe("saving", () => {
     await t.tab.openInput(input("/a-2.pdf"), "replace");
     t.tab.rotateCurrent(90);
     expect(await t.tab.save()).toBe(false);
-    expect(t.state()).toMatchObject({ dirty: true, error: "Не удалось прочитать файл. не удалось открыть файл: нет места" });
+    expect(t.state()).toMatchObject({
+      dirty: true,
+      error: "Не удалось прочитать файл. не удалось открыть файл: нет места",
+    });
   });
 });
 
@@ -100,10 +112,22 @@ describe("watermark", () => {
   it("stamps every page centred; a second one replaces the first; removing it is one snapshot", async () => {
     let nextSignature = 10;
     const t = testTab({ renderTextImage: () => ({ width: 400, height: 200, rgba: new Uint8Array(400 * 200 * 4) }) });
-    t.fake.invoke.answer("add_signature", ({ width, height }) => ({ id: nextSignature++, width, height, inkCoverage: 0.1, rgba: [] }));
+    t.fake.invoke.answer("add_signature", ({ width, height }) => ({
+      id: nextSignature++,
+      width,
+      height,
+      inkCoverage: 0.1,
+      rgba: [],
+    }));
     await t.tab.openInput(input("/a-3.pdf"), "replace");
     t.tab.rotateCurrent(90);
-    const settings = { text: "Копия", width: 0.7, angle: 30, opacity: 0.18, color: [40, 40, 40] as [number, number, number] };
+    const settings = {
+      text: "Копия",
+      width: 0.7,
+      angle: 30,
+      opacity: 0.18,
+      color: [40, 40, 40] as [number, number, number],
+    };
     await t.tab.applyWatermark(settings);
     await t.tab.applyWatermark({ ...settings, text: "Образец" });
     const stamps = t.state().lists.stamps;

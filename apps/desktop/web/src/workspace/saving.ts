@@ -44,7 +44,9 @@ export function savingOps(ctx: Ctx) {
     for (const path of paths) if (await fileExists(path)) existing.push(path.slice(path.lastIndexOf("/") + 1));
     if (existing.length === 0) return true;
     const { t } = ctx;
-    const question = fill(t("В папке уже есть файлы с такими именами: {names}. Заменить их?"), { names: existing.join(", ") });
+    const question = fill(t("В папке уже есть файлы с такими именами: {names}. Заменить их?"), {
+      names: existing.join(", "),
+    });
     return confirm ? confirm(question) : false;
   }
 
@@ -104,7 +106,10 @@ export function savingOps(ctx: Ctx) {
     let path: string | null = null;
     try {
       if (!printer) {
-        set((s) => ({ ...s, status: ctx.t("Окно печати не открылось. Сохраните документ и распечатайте его из просмотрщика.") }));
+        set((s) => ({
+          ...s,
+          status: ctx.t("Окно печати не открылось. Сохраните документ и распечатайте его из просмотрщика."),
+        }));
         return;
       }
       const [whole] = buildOutputPlans(planInput(state), false);
@@ -119,7 +124,10 @@ export function savingOps(ctx: Ctx) {
         sent = await printer.printFile(printing, firstLabel(state) ?? "TavorinPDF");
       } catch {
         sent = false;
-        set((s) => ({ ...s, status: ctx.t("Окно печати не открылось. Сохраните документ и распечатайте его из просмотрщика.") }));
+        set((s) => ({
+          ...s,
+          status: ctx.t("Окно печати не открылось. Сохраните документ и распечатайте его из просмотрщика."),
+        }));
       }
       if (sent) set((s) => ({ ...s, status: ctx.t("Документ отправлен в печать") }));
     } catch (thrown) {

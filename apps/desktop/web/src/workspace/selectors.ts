@@ -44,7 +44,10 @@ export function formWarning(state: WorkspaceState, t: Translate): string | null 
 export function signatureNotice(state: WorkspaceState, t: Translate): string | null {
   const n = state.docSignatures.length;
   if (n === 0) return null;
-  const head = n === 1 ? t("Документ подписан электронной подписью.") : fill(t("Документ подписан электронной подписью ({n})."), { n });
+  const head =
+    n === 1
+      ? t("Документ подписан электронной подписью.")
+      : fill(t("Документ подписан электронной подписью ({n})."), { n });
   return (
     head +
     " " +
@@ -58,7 +61,8 @@ export const pageCount = (state: WorkspaceState) => state.lists.pages.length;
 export const canUndo = (state: WorkspaceState) => state.history.history.length > 0;
 export const canRedo = (state: WorkspaceState) => state.history.redoList.length > 0;
 /** The label of the entry undo would take back, or null. */
-export const undoLabel = (state: WorkspaceState) => state.history.history[state.history.history.length - 1]?.label ?? null;
+export const undoLabel = (state: WorkspaceState) =>
+  state.history.history[state.history.history.length - 1]?.label ?? null;
 /** Number of output files (cut marks + 1). */
 export const fileCount = (state: WorkspaceState) => cutMarks(state).length + 1;
 
@@ -91,7 +95,11 @@ export const positionOfKey = (state: WorkspaceState, key: number) => positionsBy
 
 type WithIndex<T> = T & { index: number };
 const onPageCache = new WeakMap<object, WeakMap<object, Map<number, unknown>>>();
-function onPage<T extends { source: number; pageIndex: number }>(state: WorkspaceState, items: readonly T[], position: number) {
+function onPage<T extends { source: number; pageIndex: number }>(
+  state: WorkspaceState,
+  items: readonly T[],
+  position: number,
+) {
   let byPages = onPageCache.get(items);
   if (!byPages) onPageCache.set(items, (byPages = new WeakMap()));
   let byPosition = byPages.get(state.lists.pages);
@@ -107,9 +115,12 @@ function onPage<T extends { source: number; pageIndex: number }>(state: Workspac
 }
 
 /** Annotations, drawings and callouts shown on a plan position (every copy of their page shows them), with their list index. */
-export const annotationsOn = (state: WorkspaceState, position: number): WithIndex<PageAnnotation>[] => onPage(state, state.annotations, position);
-export const drawingsOn = (state: WorkspaceState, position: number): WithIndex<Drawing>[] => onPage(state, state.drawings, position);
-export const calloutsOn = (state: WorkspaceState, position: number): WithIndex<PageCallout>[] => onPage(state, state.callouts, position);
+export const annotationsOn = (state: WorkspaceState, position: number): WithIndex<PageAnnotation>[] =>
+  onPage(state, state.annotations, position);
+export const drawingsOn = (state: WorkspaceState, position: number): WithIndex<Drawing>[] =>
+  onPage(state, state.drawings, position);
+export const calloutsOn = (state: WorkspaceState, position: number): WithIndex<PageCallout>[] =>
+  onPage(state, state.callouts, position);
 
 const keyAt = (state: WorkspaceState, position: number) => {
   const page = state.lists.pages[position];
@@ -120,6 +131,7 @@ const EMPTY_SET: ReadonlySet<number> = new Set();
 /** The stored object list of the page at a plan position (undefined until asked for). */
 export const objectsAt = (state: WorkspaceState, position: number) => state.objects.get(keyAt(state, position));
 /** Object indices hidden by live edits on the page at a plan position. */
-export const hiddenAt = (state: WorkspaceState, position: number) => state.hiddenObjects.get(keyAt(state, position)) ?? EMPTY_SET;
+export const hiddenAt = (state: WorkspaceState, position: number) =>
+  state.hiddenObjects.get(keyAt(state, position)) ?? EMPTY_SET;
 /** The edit counter of the page at a plan position: part of every cache key of its pictures and text. */
 export const revisionAt = (state: WorkspaceState, position: number) => state.revisions.get(keyAt(state, position)) ?? 0;

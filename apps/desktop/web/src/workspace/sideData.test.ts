@@ -6,7 +6,20 @@ import { formWarning } from "./selectors";
 import { input, testTab } from "./testTab";
 
 const t = translator("ru");
-const field = { name: "имя", required: false, kind: "text" as const, page: 0, x: 0, y: 0, width: 1, height: 1, value: "", options: [], readOnly: false, multiline: false };
+const field = {
+  name: "имя",
+  required: false,
+  kind: "text" as const,
+  page: 0,
+  x: 0,
+  y: 0,
+  width: 1,
+  height: 1,
+  value: "",
+  options: [],
+  readOnly: false,
+  multiline: false,
+};
 
 describe("side data and the page last read", () => {
   it("goes back to the stored page of a lone document; 0 or past the end is ignored", async () => {
@@ -27,7 +40,7 @@ describe("side data and the page last read", () => {
 
   it("drops form fields answered for documents the tab no longer holds", async () => {
     const t2 = testTab();
-    const late = deferred<typeof field[]>();
+    const late = deferred<(typeof field)[]>();
     t2.fake.invoke.answer("form_fields", () => late.promise);
     await t2.tab.openInput(input("/a-2.pdf"), "replace");
     t2.fake.invoke.answer("form_fields", []);

@@ -46,7 +46,8 @@ export function watchSideData(ctx: Ctx): SideData {
       set((s) => ({ ...s, fields: [], docSignatures: [], outline: [], documentFonts: [] }));
     } else {
       Promise.all([handle.formFields(), handle.signatures(), handle.outline()]).then(
-        ([fields, docSignatures, outline]) => mine === generation && set((s) => ({ ...s, fields, docSignatures, outline })),
+        ([fields, docSignatures, outline]) =>
+          mine === generation && set((s) => ({ ...s, fields, docSignatures, outline })),
         () => undefined,
       );
       handle.documentFonts(Math.min(FONT_PAGES, handle.info.pageCount)).then(
@@ -61,10 +62,14 @@ export function watchSideData(ctx: Ctx): SideData {
       queueMicrotask(() => {
         if (mine !== generation) return;
         set((s) => ({ ...s, scrollMemo: 0 }));
-        const stored = key === null ? null : ctx.deps().placeFor?.(key) ?? null;
+        const stored = key === null ? null : (ctx.deps().placeFor?.(key) ?? null);
         const count = get().lists.pages.length;
         if (stored !== null && stored > 0 && stored < count) {
-          set((s) => ({ ...s, startPage: stored, status: fill(ctx.t("Вернулись на страницу {page}"), { page: stored + 1 }) }));
+          set((s) => ({
+            ...s,
+            startPage: stored,
+            status: fill(ctx.t("Вернулись на страницу {page}"), { page: stored + 1 }),
+          }));
         }
       });
     }

@@ -15,14 +15,7 @@ import type {
 } from "../engine/wire";
 import type { History } from "./history";
 import { EMPTY_HISTORY, pushEntry, snapshotEntry } from "./history";
-import type {
-  Drawing,
-  PageAnnotation,
-  PageCallout,
-  PageKey,
-  PlanLists,
-  SourcePageId,
-} from "./model";
+import type { Drawing, PageAnnotation, PageCallout, PageKey, PlanLists, SourcePageId } from "./model";
 import { EMPTY_LISTS } from "./model";
 import type { Watermark } from "./pageSettings";
 import type { WorkspaceHandle } from "./ports";
@@ -185,7 +178,10 @@ export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
 }
 
 /** Sets any members; the action other parts of the page use for their own slices. */
-export const patch = (state: WorkspaceState, changes: Partial<WorkspaceState>): WorkspaceState => ({ ...state, ...changes });
+export const patch = (state: WorkspaceState, changes: Partial<WorkspaceState>): WorkspaceState => ({
+  ...state,
+  ...changes,
+});
 
 export const markDirty = (state: WorkspaceState): WorkspaceState => (state.dirty ? state : { ...state, dirty: true });
 
@@ -272,7 +268,11 @@ export function resetForReplace(state: WorkspaceState): WorkspaceState {
 }
 
 /** Sets one member of a per-source-page map (a new map). */
-export function withEntry<V>(map: ReadonlyMap<SourcePageId, V>, key: SourcePageId, value: V | undefined): Map<SourcePageId, V> {
+export function withEntry<V>(
+  map: ReadonlyMap<SourcePageId, V>,
+  key: SourcePageId,
+  value: V | undefined,
+): Map<SourcePageId, V> {
   const next = new Map(map);
   if (value === undefined) next.delete(key);
   else next.set(key, value);

@@ -23,7 +23,13 @@ function engine() {
   let id = 1;
   fake.invoke.answer("open_document", ({ path }) => documentInfo(id++, path.includes("two") ? 2 : 3, path.slice(1)));
   fake.invoke.answer("close_document", true);
-  for (const command of ["form_fields", "document_signatures", "document_outline", "document_fonts", "list_system_fonts"] as const) {
+  for (const command of [
+    "form_fields",
+    "document_signatures",
+    "document_outline",
+    "document_fonts",
+    "list_system_fonts",
+  ] as const) {
     fake.invoke.answer(command, [] as never);
   }
   return fake;
@@ -57,11 +63,22 @@ describe("a tab in React", () => {
     expect(typeof onSaveChange.mock.calls[0][0]).toBe("function");
     // The parent handing in an equal list anew opens nothing again.
     view.rerender(
-      <Tab engine={fake.engine} droppedPaths={["/one.pdf", "/two.pdf"]} addRecent={() => undefined} placeFor={() => null} savePlace={() => undefined} />,
+      <Tab
+        engine={fake.engine}
+        droppedPaths={["/one.pdf", "/two.pdf"]}
+        addRecent={() => undefined}
+        placeFor={() => null}
+        savePlace={() => undefined}
+      />,
     );
     await act(() => flushPromises(60));
     expect(fake.invoke.callsOf("open_document")).toHaveLength(2);
     view.unmount();
-    expect(fake.invoke.callsOf("close_document").map((c) => c.args.docId).sort()).toEqual([1, 2]);
+    expect(
+      fake.invoke
+        .callsOf("close_document")
+        .map((c) => c.args.docId)
+        .sort(),
+    ).toEqual([1, 2]);
   });
 });

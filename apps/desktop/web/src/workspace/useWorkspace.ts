@@ -79,7 +79,16 @@ export function useWorkspaceModel(props: WorkspaceProps): Workspace {
   const deps = useRef<WorkspaceDeps>({ ...DEFAULT_SERVICES, ...props, t });
   deps.current = { ...DEFAULT_SERVICES, ...props, t };
   const [workspace] = useState(() => createWorkspace(() => deps.current, props.startMode ?? "reader"));
-  const { engine, droppedPaths, startBlank, active = true, onTitleChange, onDirtyChange, onSaveChange, onDroppedHandled } = props;
+  const {
+    engine,
+    droppedPaths,
+    startBlank,
+    active = true,
+    onTitleChange,
+    onDirtyChange,
+    onSaveChange,
+    onDroppedHandled,
+  } = props;
 
   useEffect(() => {
     workspace.start();

@@ -40,7 +40,9 @@ export function createWorkspace(deps: () => WorkspaceDeps, startMode: Mode = "re
     /** The page view reports the page it shows; a pending start page is then done with. */
     reportCurrentPage: (position: number) =>
       ctx.set((state) =>
-        state.current === position && state.startPage === null ? state : { ...state, current: position, startPage: null },
+        state.current === position && state.startPage === null
+          ? state
+          : { ...state, current: position, startPage: null },
       ),
     engineChanged: side.engineChanged,
     /** Watches the documents for side data again after a `dispose` (a remounted tab). */

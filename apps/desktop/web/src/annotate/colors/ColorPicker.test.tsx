@@ -61,7 +61,9 @@ describe("ColorPicker", () => {
     expect(chips).toHaveLength(1);
     fireEvent.click(chips[0]);
     expect(onPick).toHaveBeenCalledWith([255, 255, 255]);
-    expect(view.container.querySelector(".color-fan-note")!.textContent).toBe("Значения приближены к sRGB — печатный цвет задаёт веер");
+    expect(view.container.querySelector(".color-fan-note")!.textContent).toBe(
+      "Значения приближены к sRGB — печатный цвет задаёт веер",
+    );
   });
 
   it("says how many of a large fan are shown", { timeout: 20000 }, () => {

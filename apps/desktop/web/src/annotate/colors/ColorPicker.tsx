@@ -50,6 +50,7 @@ export function ColorPicker({ anchor, color, palette = [], onPick, onClose }: Co
   useLayoutEffect(() => {
     const height = box.current?.offsetHeight || undefined;
     setPos(popoverPosition(anchor, { width: window.innerWidth, height: window.innerHeight }, height));
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- placed again only when the anchor's edges or the open fan change
   }, [anchor.left, anchor.top, anchor.right, anchor.bottom, openFan]);
 
   const latestClose = useRef(onClose);
@@ -91,7 +92,12 @@ export function ColorPicker({ anchor, color, palette = [], onPick, onClose }: Co
   const name = colorName(color, openFan);
 
   return (
-    <div ref={box} className="color-picker" role="dialog" style={{ position: "fixed", left: pos.left, top: pos.top, width: POPOVER_WIDTH }}>
+    <div
+      ref={box}
+      className="color-picker"
+      role="dialog"
+      style={{ position: "fixed", left: pos.left, top: pos.top, width: POPOVER_WIDTH }}
+    >
       <div className="color-head">
         <span className="color-preview" style={{ background: вHex(color) }} />
         <div className="color-code">
@@ -121,7 +127,10 @@ export function ColorPicker({ anchor, color, palette = [], onPick, onClose }: Co
         }}
         {...square}
       >
-        <span className="color-dot" style={{ position: "absolute", left: `${hsv.s * 100}%`, top: `${(1 - hsv.v) * 100}%` }} />
+        <span
+          className="color-dot"
+          style={{ position: "absolute", left: `${hsv.s * 100}%`, top: `${(1 - hsv.v) * 100}%` }}
+        />
       </div>
       <div
         className="color-hue"
@@ -148,8 +157,18 @@ export function ColorPicker({ anchor, color, palette = [], onPick, onClose }: Co
             onPick(hsvToRgb({ h: n, s: hsv.s, v: hsv.v }));
           }}
         />
-        <NumberInput label="S" value={hsv.s * 100} max={100} onCommit={(n) => onPick(hsvToRgb({ h: hue, s: n / 100, v: hsv.v }))} />
-        <NumberInput label="B" value={hsv.v * 100} max={100} onCommit={(n) => onPick(hsvToRgb({ h: hue, s: hsv.s, v: n / 100 }))} />
+        <NumberInput
+          label="S"
+          value={hsv.s * 100}
+          max={100}
+          onCommit={(n) => onPick(hsvToRgb({ h: hue, s: n / 100, v: hsv.v }))}
+        />
+        <NumberInput
+          label="B"
+          value={hsv.v * 100}
+          max={100}
+          onCommit={(n) => onPick(hsvToRgb({ h: hue, s: hsv.s, v: n / 100 }))}
+        />
       </div>
       {palette.length > 0 && (
         <div className="color-chips">
@@ -166,7 +185,13 @@ export function ColorPicker({ anchor, color, palette = [], onPick, onClose }: Co
           ))}
         </div>
       )}
-      <FanBrowser openFan={openFan} onOpenFan={setOpenFan} search={search} onSearch={setSearch} onPick={pickTakingHue} />
+      <FanBrowser
+        openFan={openFan}
+        onOpenFan={setOpenFan}
+        search={search}
+        onSearch={setSearch}
+        onPick={pickTakingHue}
+      />
     </div>
   );
 }

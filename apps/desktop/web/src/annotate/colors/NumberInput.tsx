@@ -3,7 +3,17 @@
 // Escape drops what was typed.
 import { useState } from "react";
 
-export function NumberInput({ label, value, max, onCommit }: { label: string; value: number; max: number; onCommit: (n: number) => void }) {
+export function NumberInput({
+  label,
+  value,
+  max,
+  onCommit,
+}: {
+  label: string;
+  value: number;
+  max: number;
+  onCommit: (n: number) => void;
+}) {
   const [typed, setTyped] = useState<string | null>(null);
   const commit = () => {
     if (typed === null) return;

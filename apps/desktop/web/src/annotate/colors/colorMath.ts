@@ -4,7 +4,11 @@ import type { Rgb } from "../../engine/editPlan";
 
 export type Hsv = { h: number; s: number; v: number };
 
-const hex2 = (n: number) => Math.max(0, Math.min(255, Math.round(n))).toString(16).toUpperCase().padStart(2, "0");
+const hex2 = (n: number) =>
+  Math.max(0, Math.min(255, Math.round(n)))
+    .toString(16)
+    .toUpperCase()
+    .padStart(2, "0");
 
 /** "#" and two upper-case hexadecimal digits per channel. */
 export function вHex(color: Rgb): string {

@@ -39,7 +39,12 @@ describe("HSV", () => {
   });
 
   it("goes back to the same colour for a spread of colours, and hue 360 is red", () => {
-    for (const color of [[12, 200, 90], [255, 222, 87], [30, 96, 200], [1, 2, 3]] as Rgb[])
+    for (const color of [
+      [12, 200, 90],
+      [255, 222, 87],
+      [30, 96, 200],
+      [1, 2, 3],
+    ] as Rgb[])
       expect(hsvToRgb(rgbToHsv(color))).toEqual(color);
     expect(hsvToRgb({ h: 360, s: 1, v: 1 })).toEqual([255, 0, 0]);
   });
@@ -84,10 +89,31 @@ describe("the colour fans", () => {
     const all = new Map([...ral, ...pantone, ...ncs.slice(0, 64)]);
     expect(
       [
-        "RAL 3020", "RAL 5015", "RAL 9010", "NCS S 0300-N", "NCS S 0580-Y", "NCS S 1080-R", "NCS S 2065-B",
-        "NCS S 5030-G50Y", "Pantone Reflex Blue C", "Pantone 186 C", "Pantone Cool Gray 1 C",
+        "RAL 3020",
+        "RAL 5015",
+        "RAL 9010",
+        "NCS S 0300-N",
+        "NCS S 0580-Y",
+        "NCS S 1080-R",
+        "NCS S 2065-B",
+        "NCS S 5030-G50Y",
+        "Pantone Reflex Blue C",
+        "Pantone 186 C",
+        "Pantone Cool Gray 1 C",
       ].map((n) => all.get(n)),
-    ).toEqual(["#CC0605", "#2271B3", "#FFFFFF", "#F5F5F0", "#FFD500", "#C21132", "#1074A8", "#5A6138", "#001489", "#C8102E", "#D9D9D6"]);
+    ).toEqual([
+      "#CC0605",
+      "#2271B3",
+      "#FFFFFF",
+      "#F5F5F0",
+      "#FFD500",
+      "#C21132",
+      "#1074A8",
+      "#5A6138",
+      "#001489",
+      "#C8102E",
+      "#D9D9D6",
+    ]);
     const ralOrder = ral.map(([n]) => Number(n.slice(4)));
     expect([...ralOrder].sort((a, b) => a - b)).toEqual(ralOrder);
   });

@@ -68,7 +68,9 @@ describe("simplification", () => {
   });
 
   it("measures to the first point when the ends coincide", () => {
-    expect(simplifyStroke(pts([0.5, 0.5], [0.6, 0.5], [0.5, 0.5]), 0.05)).toEqual(pts([0.5, 0.5], [0.6, 0.5], [0.5, 0.5]));
+    expect(simplifyStroke(pts([0.5, 0.5], [0.6, 0.5], [0.5, 0.5]), 0.05)).toEqual(
+      pts([0.5, 0.5], [0.6, 0.5], [0.5, 0.5]),
+    );
   });
 
   it("uses at most 0.3 screen pixel", () => {
@@ -80,7 +82,10 @@ describe("simplification", () => {
 
 describe("straight lines", () => {
   const square = { width: 500, height: 500 };
-  const at = (deg: number, len = 0.2) => ({ x: 0.2 + len * Math.cos((deg * Math.PI) / 180), y: 0.2 + len * Math.sin((deg * Math.PI) / 180) });
+  const at = (deg: number, len = 0.2) => ({
+    x: 0.2 + len * Math.cos((deg * Math.PI) / 180),
+    y: 0.2 + len * Math.sin((deg * Math.PI) / 180),
+  });
   const angleOf = (line: { x: number; y: number }[], paper = square) =>
     (Math.atan2((line[1].y - line[0].y) * paper.height, (line[1].x - line[0].x) * paper.width) * 180) / Math.PI;
 
@@ -112,7 +117,9 @@ describe("capture and showing", () => {
     const paper = { width: 600, height: 800 };
     expect(finishStroke(pts([0.1, 0.1]), null, 2, paper)).toBeNull();
     expect(finishStroke(pts([0.1, 0.1], [0.2, 0.2]), null, 2, paper)).toBeNull();
-    expect(finishStroke(pts([0.1, 0.1], [0.2, 0.2], [0.3, 0.3], [0.4, 0.4]), null, 2, paper)).toEqual(pts([0.1, 0.1], [0.4, 0.4]));
+    expect(finishStroke(pts([0.1, 0.1], [0.2, 0.2], [0.3, 0.3], [0.4, 0.4]), null, 2, paper)).toEqual(
+      pts([0.1, 0.1], [0.4, 0.4]),
+    );
     const line = pts([0.1, 0.1], [0.5, 0.1]);
     expect(finishStroke(line, [line[0], line[1]], 2, paper)).toEqual(line);
   });

@@ -6,9 +6,30 @@ export type InkPoint = { x: number; y: number };
 export type Brush = { id: string; name: string; hint: string; width: number; opacity: number; passes: number };
 
 export const BRUSHES: readonly Brush[] = [
-  { id: "pencil", name: "Карандаш", hint: "Тонко и точно: галочки, цифры, мелкие пометки", width: 0.8, opacity: 1, passes: 1 },
-  { id: "pen", name: "Ручка", hint: "Обычная линия: обвести, соединить, зачеркнуть", width: 1.8, opacity: 1, passes: 2 },
-  { id: "felt", name: "Фломастер", hint: "Заметная линия: обвести узел, показать стрелкой", width: 4, opacity: 1, passes: 2 },
+  {
+    id: "pencil",
+    name: "Карандаш",
+    hint: "Тонко и точно: галочки, цифры, мелкие пометки",
+    width: 0.8,
+    opacity: 1,
+    passes: 1,
+  },
+  {
+    id: "pen",
+    name: "Ручка",
+    hint: "Обычная линия: обвести, соединить, зачеркнуть",
+    width: 1.8,
+    opacity: 1,
+    passes: 2,
+  },
+  {
+    id: "felt",
+    name: "Фломастер",
+    hint: "Заметная линия: обвести узел, показать стрелкой",
+    width: 4,
+    opacity: 1,
+    passes: 2,
+  },
   {
     id: "marker",
     name: "Маркер",
@@ -107,7 +128,12 @@ export function strokeTolerance(paper: Size | null | undefined): number {
  * to the step; the end is kept on the page (a snapped end could otherwise
  * leave it, and ink off the page is lost in the saved file).
  */
-export function straightLine(start: InkPoint, end: InkPoint, paper: Size, stepDeg = ANGLE_STEP_DEG): [InkPoint, InkPoint] {
+export function straightLine(
+  start: InkPoint,
+  end: InkPoint,
+  paper: Size,
+  stepDeg = ANGLE_STEP_DEG,
+): [InkPoint, InkPoint] {
   const dx = (end.x - start.x) * paper.width;
   const dy = (end.y - start.y) * paper.height;
   const length = Math.hypot(dx, dy);
@@ -122,7 +148,10 @@ export function straightLine(start: InkPoint, end: InkPoint, paper: Size, stepDe
 /** The stroke as path text in CSS pixels, y from the top. */
 export function strokePath(points: readonly InkPoint[], paper: Size): string {
   return points
-    .map((p, i) => `${i === 0 ? "M" : "L"} ${(p.x * paper.width).toFixed(2)} ${(paper.height - p.y * paper.height).toFixed(2)}`)
+    .map(
+      (p, i) =>
+        `${i === 0 ? "M" : "L"} ${(p.x * paper.width).toFixed(2)} ${(paper.height - p.y * paper.height).toFixed(2)}`,
+    )
     .join(" ");
 }
 
@@ -135,7 +164,11 @@ export function inkWidthPx(widthPt: number, scale: number): number {
 }
 
 /** A pointer position on the paper box as a point, both coordinates kept on the page. */
-export function pointerPoint(clientX: number, clientY: number, box: { left: number; top: number; width: number; height: number }): InkPoint {
+export function pointerPoint(
+  clientX: number,
+  clientY: number,
+  box: { left: number; top: number; width: number; height: number },
+): InkPoint {
   return {
     x: clamp01((clientX - box.left) / (box.width || 1)),
     y: 1 - clamp01((clientY - box.top) / (box.height || 1)),

@@ -46,9 +46,16 @@ function pressHandler(props: Common, index: number, start: { x: number; y: numbe
   };
 }
 
-const LAYER: CSSProperties = { position: "absolute", inset: 0, pointerEvents: "none", zIndex: "var(--z-page-text)" as unknown as number };
+const LAYER: CSSProperties = {
+  position: "absolute",
+  inset: 0,
+  pointerEvents: "none",
+  zIndex: "var(--z-page-text)" as unknown as number,
+};
 
-export const AnnotationLayer = memo(function AnnotationLayer(props: Common & { annotations: ReadonlyArray<readonly [LayerAnnotation, number]> }) {
+export const AnnotationLayer = memo(function AnnotationLayer(
+  props: Common & { annotations: ReadonlyArray<readonly [LayerAnnotation, number]> },
+) {
   const t = useT();
   const pickable = marksPickable(props.tool, props.editable);
   const events: CSSProperties = { pointerEvents: pickable ? "auto" : "none" };
@@ -64,7 +71,15 @@ export const AnnotationLayer = memo(function AnnotationLayer(props: Common & { a
               type="button"
               key={index}
               className={selected ? "annot-note note-icon selected" : "annot-note note-icon"}
-              style={{ ...events, position: "absolute", left: a.x * props.paper.width, top: props.paper.height - a.y * props.paper.height - 20, width: 20, height: 20, background: color }}
+              style={{
+                ...events,
+                position: "absolute",
+                left: a.x * props.paper.width,
+                top: props.paper.height - a.y * props.paper.height - 20,
+                width: 20,
+                height: 20,
+                background: color,
+              }}
               title={a.contents || t("Записка")}
               aria-label={t("Записка")}
               onPointerDown={onPointerDown}
@@ -99,7 +114,9 @@ export const AnnotationLayer = memo(function AnnotationLayer(props: Common & { a
   );
 });
 
-export const MarkupLayer = memo(function MarkupLayer(props: Common & { markups: ReadonlyArray<readonly [LayerMarkup, number]> }) {
+export const MarkupLayer = memo(function MarkupLayer(
+  props: Common & { markups: ReadonlyArray<readonly [LayerMarkup, number]> },
+) {
   const t = useT();
   const pickable = marksPickable(props.tool, props.editable);
   return (
@@ -110,7 +127,12 @@ export const MarkupLayer = memo(function MarkupLayer(props: Common & { markups: 
           className={index === props.selected ? "markup selected" : "markup"}
           data-kind={m.kind}
           aria-label={t("Разметка на странице")}
-          style={{ ...boxStyle(m, props.paper), background: вHex(m.color), opacity: m.opacity, pointerEvents: pickable ? "auto" : "none" }}
+          style={{
+            ...boxStyle(m, props.paper),
+            background: вHex(m.color),
+            opacity: m.opacity,
+            pointerEvents: pickable ? "auto" : "none",
+          }}
           onPointerDown={pickable ? pressHandler(props, index, { x: m.x, y: m.y }) : undefined}
           onClick={(e) => e.stopPropagation()}
         />

@@ -7,7 +7,14 @@ import type { PlanPoint, Rgb } from "../../engine/editPlan";
 import type { Rect, Size } from "../../shared/geometry";
 import { useT } from "../../i18n";
 import { вHex } from "../colors/colorMath";
-import { arrowHead, calloutArrowStart, CALLOUT_FONT_PT, CALLOUT_PADDING_PT, dragMark, resizeCallout } from "../marks/records";
+import {
+  arrowHead,
+  calloutArrowStart,
+  CALLOUT_FONT_PT,
+  CALLOUT_PADDING_PT,
+  dragMark,
+  resizeCallout,
+} from "../marks/records";
 import { marksPickable, startDrag } from "./pointerDrag";
 
 export type LayerCallout = Rect & { tip: PlanPoint | null; color: Rgb; contents: string };
@@ -26,7 +33,10 @@ export type CalloutLayerProps = {
   onRemove: (index: number) => void;
 };
 
-const toPx = (p: { x: number; y: number }, paper: Size) => ({ x: p.x * paper.width, y: paper.height - p.y * paper.height });
+const toPx = (p: { x: number; y: number }, paper: Size) => ({
+  x: p.x * paper.width,
+  y: paper.height - p.y * paper.height,
+});
 
 export const CalloutLayer = memo(function CalloutLayer(props: CalloutLayerProps) {
   const t = useT();
@@ -42,14 +52,20 @@ export const CalloutLayer = memo(function CalloutLayer(props: CalloutLayerProps)
       <svg className="callout-arrows" width={paper.width} height={paper.height}>
         {props.callouts.map(([c, index]) => {
           if (!c.tip) return null;
-          const from = toPx(
-            (([x, y]) => ({ x, y }))(calloutArrowStart(c, c.tip)),
-            paper,
-          );
+          const from = toPx((([x, y]) => ({ x, y }))(calloutArrowStart(c, c.tip)), paper);
           const to = toPx({ x: c.tip[0], y: c.tip[1] }, paper);
           const head = arrowHead(from, to);
-          const d = `M ${from.x} ${from.y} L ${to.x} ${to.y}` + (head ? ` M ${head[0].x} ${head[0].y} L ${to.x} ${to.y} L ${head[1].x} ${head[1].y}` : "");
-          return <path key={index} className={index === props.selected ? "callout-arrow active" : "callout-arrow"} d={d} stroke={вHex(c.color)} />;
+          const d =
+            `M ${from.x} ${from.y} L ${to.x} ${to.y}` +
+            (head ? ` M ${head[0].x} ${head[0].y} L ${to.x} ${to.y} L ${head[1].x} ${head[1].y}` : "");
+          return (
+            <path
+              key={index}
+              className={index === props.selected ? "callout-arrow active" : "callout-arrow"}
+              d={d}
+              stroke={вHex(c.color)}
+            />
+          );
         })}
       </svg>
       {props.callouts.map(([c, index]) => {
@@ -71,7 +87,9 @@ export const CalloutLayer = memo(function CalloutLayer(props: CalloutLayerProps)
             key={index}
             className={selected ? "callout selected" : "callout"}
             style={box}
-            onPointerDown={pickable ? press(index, (dx, dy) => props.onChange(index, dragMark(c, dx, dy, paper))) : undefined}
+            onPointerDown={
+              pickable ? press(index, (dx, dy) => props.onChange(index, dragMark(c, dx, dy, paper))) : undefined
+            }
             onClick={(e) => e.stopPropagation()}
           >
             {c.contents}
@@ -79,7 +97,9 @@ export const CalloutLayer = memo(function CalloutLayer(props: CalloutLayerProps)
               <>
                 <span
                   className="callout-handle"
-                  onPointerDown={press(index, (dx, dy) => props.onChange(index, resizeCallout(c, dx / paper.width, -dy / paper.height)))}
+                  onPointerDown={press(index, (dx, dy) =>
+                    props.onChange(index, resizeCallout(c, dx / paper.width, -dy / paper.height)),
+                  )}
                 />
                 <button
                   type="button"

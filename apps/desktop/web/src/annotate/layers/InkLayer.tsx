@@ -4,7 +4,15 @@ import { memo, useRef, useState, type PointerEvent as ReactPointerEvent } from "
 import type { Rgb } from "../../engine/editPlan";
 import type { Size } from "../../shared/geometry";
 import { вHex } from "../colors/colorMath";
-import { finishStroke, inkWidthPx, pointerPoint, smoothStroke, straightLine, strokePath, type InkPoint } from "../ink/ink";
+import {
+  finishStroke,
+  inkWidthPx,
+  pointerPoint,
+  smoothStroke,
+  straightLine,
+  strokePath,
+  type InkPoint,
+} from "../ink/ink";
 import { marksPickable, startDrag } from "./pointerDrag";
 
 export type LayerDrawing = { strokes: readonly (readonly InkPoint[])[]; color: Rgb; width: number; opacity?: number };
@@ -87,7 +95,17 @@ export const InkLayer = memo(function InkLayer(props: InkLayerProps) {
   };
 
   return (
-    <div ref={surface} className="ink-surface" style={{ position: "absolute", inset: 0, pointerEvents: drawing ? "auto" : "none", cursor: drawing ? "crosshair" : undefined }} onPointerDown={drawing ? press : undefined}>
+    <div
+      ref={surface}
+      className="ink-surface"
+      style={{
+        position: "absolute",
+        inset: 0,
+        pointerEvents: drawing ? "auto" : "none",
+        cursor: drawing ? "crosshair" : undefined,
+      }}
+      onPointerDown={drawing ? press : undefined}
+    >
       <svg className="ink-layer" width={paper.width} height={paper.height}>
         {props.drawings.map(([d, index]) => (
           <g key={index} opacity={d.opacity ?? 1}>

@@ -11,11 +11,28 @@ if (typeof window.PointerEvent === "undefined") {
 
 const RED: Rgb = [214, 40, 32];
 const paper = { width: 200, height: 100 };
-const annotation = (kind: string, x = 0.5, y = 0.5): LayerAnnotation => ({ kind, x, y, width: 0.2, height: 0.1, color: RED, opacity: 1, contents: "" });
+const annotation = (kind: string, x = 0.5, y = 0.5): LayerAnnotation => ({
+  kind,
+  x,
+  y,
+  width: 0.2,
+  height: 0.1,
+  color: RED,
+  opacity: 1,
+  contents: "",
+});
 
 beforeEach(() => {
   vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue({
-    left: 0, top: 0, width: 200, height: 100, right: 200, bottom: 100, x: 0, y: 0, toJSON: () => ({}),
+    left: 0,
+    top: 0,
+    width: 200,
+    height: 100,
+    right: 200,
+    bottom: 100,
+    x: 0,
+    y: 0,
+    toJSON: () => ({}),
   } as DOMRect);
 });
 afterEach(() => {
@@ -28,10 +45,21 @@ describe("AnnotationLayer", () => {
     const onSelect = vi.fn();
     const onMove = vi.fn();
     const { container } = render(
-      <AnnotationLayer annotations={[[annotation("highlight"), 3]]} paper={paper} selected={null} onSelect={onSelect} onMove={onMove} />,
+      <AnnotationLayer
+        annotations={[[annotation("highlight"), 3]]}
+        paper={paper}
+        selected={null}
+        onSelect={onSelect}
+        onMove={onMove}
+      />,
     );
     const box = container.querySelector(".annotation") as HTMLElement;
-    expect([box.style.left, box.style.top, box.style.width, box.style.height]).toEqual(["100px", "40px", "40px", "10px"]);
+    expect([box.style.left, box.style.top, box.style.width, box.style.height]).toEqual([
+      "100px",
+      "40px",
+      "40px",
+      "10px",
+    ]);
     fireEvent.pointerDown(box, { button: 0, clientX: 10, clientY: 10 });
     expect(onSelect).toHaveBeenCalledWith(3);
     fireEvent.pointerMove(window, { clientX: 30, clientY: 0 });
@@ -45,7 +73,9 @@ describe("AnnotationLayer", () => {
 
   it("draws a note as an icon standing on its point, named by its text", () => {
     const note = { ...annotation("note", 0.1, 0.2), width: 0, height: 0, contents: "see here" };
-    const { container } = render(<AnnotationLayer annotations={[[note, 0]]} paper={paper} selected={0} onSelect={vi.fn()} onMove={vi.fn()} />);
+    const { container } = render(
+      <AnnotationLayer annotations={[[note, 0]]} paper={paper} selected={0} onSelect={vi.fn()} onMove={vi.fn()} />,
+    );
     const icon = container.querySelector(".annot-note") as HTMLElement;
     expect(icon.className).toContain("selected");
     expect([icon.style.left, icon.style.top, icon.title]).toEqual(["20px", "60px", "see here"]);
@@ -57,7 +87,15 @@ describe("AnnotationLayer", () => {
   ])("lets the pointer through when %s", (_why, tool, editable) => {
     const onSelect = vi.fn();
     const { container } = render(
-      <MarkupLayer markups={[[{ ...annotation("cover"), kind: "cover" }, 0]]} paper={paper} selected={null} onSelect={onSelect} onMove={vi.fn()} tool={tool} editable={editable} />,
+      <MarkupLayer
+        markups={[[{ ...annotation("cover"), kind: "cover" }, 0]]}
+        paper={paper}
+        selected={null}
+        onSelect={onSelect}
+        onMove={vi.fn()}
+        tool={tool}
+        editable={editable}
+      />,
     );
     const box = container.querySelector(".markup") as HTMLElement;
     expect(box.style.pointerEvents).toBe("none");
@@ -101,9 +139,14 @@ describe("InkLayer", () => {
     for (let i = 1; i <= 10; i++) fireEvent.pointerMove(window, { clientX: i * 10, clientY: 100 - i * 5 });
     // The growing stroke is shown at the next frame, from every point captured so far.
     await waitFor(() => expect(container.querySelector(".ink-stroke.active")).not.toBeNull());
-    expect(container.querySelector(".ink-stroke.active")!.getAttribute("d")!.split("L").length).toBeGreaterThanOrEqual(11);
+    expect(container.querySelector(".ink-stroke.active")!.getAttribute("d")!.split("L").length).toBeGreaterThanOrEqual(
+      11,
+    );
     fireEvent.pointerUp(window);
-    expect(props.onStroke).toHaveBeenCalledWith([{ x: 0, y: 0 }, { x: 0.5, y: 0.5 }]);
+    expect(props.onStroke).toHaveBeenCalledWith([
+      { x: 0, y: 0 },
+      { x: 0.5, y: 0.5 },
+    ]);
 
     fireEvent.pointerDown(surface, { button: 0, clientX: 0, clientY: 100 });
     fireEvent.pointerMove(window, { clientX: 100, clientY: 100 - 84, shiftKey: true });
@@ -115,7 +158,17 @@ describe("InkLayer", () => {
   });
 
   it("shows drawings at their width times the zoom, pickable only with no tool", () => {
-    const drawing = { strokes: [[{ x: 0, y: 0 }, { x: 1, y: 1 }]], color: RED, width: 3, opacity: 0.5 };
+    const drawing = {
+      strokes: [
+        [
+          { x: 0, y: 0 },
+          { x: 1, y: 1 },
+        ],
+      ],
+      color: RED,
+      width: 3,
+      opacity: 0.5,
+    };
     const props = base({ tool: null, drawings: [[drawing, 4]] });
     const { container } = render(<InkLayer {...props} />);
     const path = container.querySelector(".ink-stroke") as SVGPathElement;

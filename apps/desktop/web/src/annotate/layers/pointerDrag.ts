@@ -25,4 +25,5 @@ export function startDrag(
 }
 
 /** Whether placed marks take the pointer: only with no tool on, on a page open for editing. */
-export const marksPickable = (tool: string | null | undefined, editable: boolean | undefined) => !tool && editable !== false;
+export const marksPickable = (tool: string | null | undefined, editable: boolean | undefined) =>
+  !tool && editable !== false;

@@ -28,7 +28,9 @@ export function notesList(
     if (a.kind === "note" || a.contents.trim() !== "")
       items.push({ source: "note", index, page: a.page, color: a.color, contents: a.contents });
   });
-  callouts.forEach((c, index) => items.push({ source: "callout", index, page: c.page, color: c.color, contents: c.contents }));
+  callouts.forEach((c, index) =>
+    items.push({ source: "callout", index, page: c.page, color: c.color, contents: c.contents }),
+  );
   return byPage(items);
 }
 
@@ -55,7 +57,15 @@ export function marksList(lists: {
     items.push({ source: "annotation", index, page: a.page, color: a.color, ...k, text: a.contents });
   });
   lists.callouts.forEach((c, index) =>
-    items.push({ source: "callout", index, page: c.page, color: c.color, icon: "callout", kind: "Выноска", text: c.contents }),
+    items.push({
+      source: "callout",
+      index,
+      page: c.page,
+      color: c.color,
+      icon: "callout",
+      kind: "Выноска",
+      text: c.contents,
+    }),
   );
   lists.markups.forEach((m, index) => {
     const k = KINDS[m.kind] ?? { icon: "cover", kind: "Разметка" };

@@ -35,7 +35,17 @@ describe("mark placement per tool", () => {
 
   it("makes nothing for tools that do not drag, and places an empty note all the same", () => {
     expect(markFromGesture("draw", 0, rect, RED)).toBeNull();
-    expect(noteRecord(1, 0.5, 0.5, RED, "")).toEqual({ kind: "note", page: 1, x: 0.5, y: 0.5, width: 0, height: 0, color: RED, opacity: 1, contents: "" });
+    expect(noteRecord(1, 0.5, 0.5, RED, "")).toEqual({
+      kind: "note",
+      page: 1,
+      x: 0.5,
+      y: 0.5,
+      width: 0,
+      height: 0,
+      color: RED,
+      opacity: 1,
+      contents: "",
+    });
   });
 
   it("gives highlights their opacities", () => {
@@ -46,9 +56,22 @@ describe("mark placement per tool", () => {
   });
 
   it("remaps pages, dropping records of removed pages and keeping order", () => {
-    const map = new Map([[0, 2], [2, 0]]);
-    const out = remapPages([{ page: 0, n: "a" }, { page: 1, n: "b" }, { page: 2, n: "c" }], (p) => map.get(p));
-    expect(out).toEqual([{ page: 2, n: "a" }, { page: 0, n: "c" }]);
+    const map = new Map([
+      [0, 2],
+      [2, 0],
+    ]);
+    const out = remapPages(
+      [
+        { page: 0, n: "a" },
+        { page: 1, n: "b" },
+        { page: 2, n: "c" },
+      ],
+      (p) => map.get(p),
+    );
+    expect(out).toEqual([
+      { page: 2, n: "a" },
+      { page: 0, n: "c" },
+    ]);
   });
 });
 
@@ -114,14 +137,24 @@ describe("tool colours", () => {
 });
 
 describe("selection", () => {
-  it.each(["annotation", "drawing", "callout", "markup", "stamp"] as const)("selecting a %s clears every other selection", (source) => {
-    const all = { selectedAnnotation: 1, selectedDrawing: 2, selectedCallout: 3, selectedMarkup: 4, selectedStamp: 5, other: "kept" };
-    const next = selectMark(all, source, 7);
-    const chosen = Object.entries(next).filter(([k, v]) => k.startsWith("selected") && v !== null);
-    expect(chosen).toHaveLength(1);
-    expect(chosen[0][1]).toBe(7);
-    expect(next.other).toBe("kept");
-  });
+  it.each(["annotation", "drawing", "callout", "markup", "stamp"] as const)(
+    "selecting a %s clears every other selection",
+    (source) => {
+      const all = {
+        selectedAnnotation: 1,
+        selectedDrawing: 2,
+        selectedCallout: 3,
+        selectedMarkup: 4,
+        selectedStamp: 5,
+        other: "kept",
+      };
+      const next = selectMark(all, source, 7);
+      const chosen = Object.entries(next).filter(([k, v]) => k.startsWith("selected") && v !== null);
+      expect(chosen).toHaveLength(1);
+      expect(chosen[0][1]).toBe(7);
+      expect(next.other).toBe("kept");
+    },
+  );
 
   it("clearing one kind leaves the rest, and gives back the same state when already clear", () => {
     const state = { ...NO_SELECTION, selectedMarkup: 2 };
@@ -156,11 +189,20 @@ describe("lists of marks", () => {
   const callouts = [{ page: 0, color: RED, contents: "c" }];
 
   it("notes: notes and annotations with words, then callouts, by page", () => {
-    expect(notesList(annotations, callouts).map((n) => `${n.source}${n.index}@${n.page}`)).toEqual(["note2@0", "callout0@0", "note1@1"]);
+    expect(notesList(annotations, callouts).map((n) => `${n.source}${n.index}@${n.page}`)).toEqual([
+      "note2@0",
+      "callout0@0",
+      "note1@1",
+    ]);
   });
 
   it("marks: every mark with its icon and kind, by page", () => {
-    const list = marksList({ annotations, callouts, markups: [{ kind: "cover", page: 1, color: RED }], drawings: [{ page: 0, color: RED }] });
+    const list = marksList({
+      annotations,
+      callouts,
+      markups: [{ kind: "cover", page: 1, color: RED }],
+      drawings: [{ page: 0, color: RED }],
+    });
     expect(list.map((m) => [m.source, m.page, m.icon, m.kind])).toEqual([
       ["annotation", 0, "underline", "Подчёркивание"],
       ["annotation", 0, "note", "Пометка"],

@@ -28,17 +28,44 @@ const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v
 const clamp01 = (v: number) => clamp(v, 0, 1);
 
 /** An annotation: a highlight at 0.45 opacity, every other kind opaque. */
-export function annotationRecord(kind: AnnotationKind, page: number, rect: Rect, color: Rgb, contents = ""): AnnotationRecord {
-  return { kind, page, x: rect.x, y: rect.y, width: rect.width, height: rect.height, color, opacity: kind === "highlight" ? 0.45 : 1, contents };
+export function annotationRecord(
+  kind: AnnotationKind,
+  page: number,
+  rect: Rect,
+  color: Rgb,
+  contents = "",
+): AnnotationRecord {
+  return {
+    kind,
+    page,
+    x: rect.x,
+    y: rect.y,
+    width: rect.width,
+    height: rect.height,
+    color,
+    opacity: kind === "highlight" ? 0.45 : 1,
+    contents,
+  };
 }
 
 /** A markup: a highlight at 0.4 opacity, every other kind opaque. */
-export function markupRecord(kind: MarkupKind, page: number, x: number, y: number, width: number, height: number, color: Rgb): MarkupRecord {
+export function markupRecord(
+  kind: MarkupKind,
+  page: number,
+  x: number,
+  y: number,
+  width: number,
+  height: number,
+  color: Rgb,
+): MarkupRecord {
   return { kind, page, x, y, width, height, color, opacity: kind === "highlight" ? 0.4 : 1 };
 }
 
 /** Records with their page mapped anew; a record whose page maps to nothing is dropped. */
-export function remapPages<T extends { page: number }>(records: readonly T[], map: (page: number) => number | null | undefined): T[] {
+export function remapPages<T extends { page: number }>(
+  records: readonly T[],
+  map: (page: number) => number | null | undefined,
+): T[] {
   const out: T[] = [];
   for (const record of records) {
     const page = map(record.page);
@@ -57,7 +84,8 @@ export const LINE_TOOLS: Readonly<Record<string, { kind: AnnotationKind; status:
 
 export const COVER_STATUS = "Замазано: содержимое под ней уйдёт из файла при сохранении";
 export const COVER_SCAN_STATUS = "Страница — картинка: замазка закрасит её, но пиксели под ней останутся в файле";
-export const COVER_NESTED_STATUS = "Текст здесь лежит внутри вложенного объекта: замазка закроет его, но из файла не уберёт";
+export const COVER_NESTED_STATUS =
+  "Текст здесь лежит внутри вложенного объекта: замазка закроет его, но из файла не уберёт";
 
 export type GestureMark =
   | { list: "annotations"; record: AnnotationRecord; status: string }
@@ -70,9 +98,14 @@ export type GestureMark =
  */
 export function markFromGesture(tool: string, page: number, rect: Rect, toolColor: Rgb): GestureMark | null {
   const line = LINE_TOOLS[tool];
-  if (line) return { list: "annotations", record: annotationRecord(line.kind, page, rect, toolColor), status: line.status };
+  if (line)
+    return { list: "annotations", record: annotationRecord(line.kind, page, rect, toolColor), status: line.status };
   if (tool === "cover")
-    return { list: "markups", record: markupRecord("cover", page, rect.x, rect.y, rect.width, rect.height, [255, 255, 255]), status: COVER_STATUS };
+    return {
+      list: "markups",
+      record: markupRecord("cover", page, rect.x, rect.y, rect.width, rect.height, [255, 255, 255]),
+      status: COVER_STATUS,
+    };
   return null;
 }
 
@@ -93,13 +126,29 @@ export function calloutTextHeight(text: string, boxWidthPt: number, fontSize = C
  * text needs (at most 0.4), beside the point (to its left past the middle),
  * its box kept inside the page.
  */
-export function newCallout(page: number, x: number, y: number, text: string, color: Rgb, shownPt?: { width: number; height: number } | null): CalloutRecord {
+export function newCallout(
+  page: number,
+  x: number,
+  y: number,
+  text: string,
+  color: Rgb,
+  shownPt?: { width: number; height: number } | null,
+): CalloutRecord {
   const W = shownPt?.width || 595;
   const H = shownPt?.height || 842;
   const height = Math.min(0.4, calloutTextHeight(text, CALLOUT_WIDTH * W) / H);
   const left = Math.min(0.7, clamp01(x > 0.45 ? x - CALLOUT_WIDTH - 0.02 : x + 0.02));
   const bottom = Math.min(1 - height, clamp01(y + 0.04));
-  return { page, x: left, y: bottom, width: CALLOUT_WIDTH, height, tip: [clamp01(x), clamp01(y)], color, contents: text };
+  return {
+    page,
+    x: left,
+    y: bottom,
+    width: CALLOUT_WIDTH,
+    height,
+    tip: [clamp01(x), clamp01(y)],
+    color,
+    contents: text,
+  };
 }
 
 /** Where the arrow leaves the box: the tip clamped into it. */
@@ -127,6 +176,11 @@ export function resizeCallout(start: Rect, dx: number, dy: number): Rect {
 }
 
 /** A mark dragged from its start by a pointer offset in pixels (y down), each coordinate kept within 0..1. */
-export function dragMark(start: MarkPoint, dxPx: number, dyPx: number, paper: { width: number; height: number }): MarkPoint {
+export function dragMark(
+  start: MarkPoint,
+  dxPx: number,
+  dyPx: number,
+  paper: { width: number; height: number },
+): MarkPoint {
   return { x: clamp01(start.x + dxPx / paper.width), y: clamp01(start.y - dyPx / paper.height) };
 }

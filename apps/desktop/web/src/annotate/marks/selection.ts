@@ -36,7 +36,9 @@ export function selectMark<S extends MarkSelection>(state: S, source: MarkSource
 }
 
 /** The placed mark the bar and colour choices act on: drawing, callout, markup, then annotation. */
-export function firstSelectedPlaced(sel: MarkSelection): { source: Exclude<MarkSource, "stamp">; index: number } | null {
+export function firstSelectedPlaced(
+  sel: MarkSelection,
+): { source: Exclude<MarkSource, "stamp">; index: number } | null {
   if (sel.selectedDrawing !== null) return { source: "drawing", index: sel.selectedDrawing };
   if (sel.selectedCallout !== null) return { source: "callout", index: sel.selectedCallout };
   if (sel.selectedMarkup !== null) return { source: "markup", index: sel.selectedMarkup };

@@ -8,7 +8,12 @@ import { PageGrid } from "./PageGrid";
 const plan = Array.from({ length: 8 }, (_, pageIndex) => ({ source: 1, pageIndex, rotationDeg: 0 }));
 const documents = new Map([[1, documentSummary(8)]]);
 
-function Harness(props: { onReorder?: (p: number) => void; onToggleCut?: (p: number) => void; onOpenPage?: (p: number) => void; initial?: number[] }) {
+function Harness(props: {
+  onReorder?: (p: number) => void;
+  onToggleCut?: (p: number) => void;
+  onOpenPage?: (p: number) => void;
+  initial?: number[];
+}) {
   const [selection, setSelection] = useState<ReadonlySet<number>>(new Set(props.initial ?? []));
   return (
     <>
@@ -40,7 +45,15 @@ beforeEach(() => {
   vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(728);
   vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(600);
   vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue({
-    left: 0, top: 0, right: 728, bottom: 600, width: 728, height: 600, x: 0, y: 0, toJSON: () => ({}),
+    left: 0,
+    top: 0,
+    right: 728,
+    bottom: 600,
+    width: 728,
+    height: 600,
+    x: 0,
+    y: 0,
+    toJSON: () => ({}),
   });
 });
 afterEach(() => {

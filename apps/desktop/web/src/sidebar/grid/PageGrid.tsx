@@ -1,7 +1,16 @@
 // The pages mode's stage: every planned page as a cell with a small
 // picture. Pages are selected with the mouse or the keyboard, dragged to a
 // new place, opened by a double click, cut into separate files, and signed.
-import { memo, useEffect, useRef, useState, type KeyboardEvent, type MouseEvent, type PointerEvent, type ReactNode } from "react";
+import {
+  memo,
+  useEffect,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type MouseEvent,
+  type PointerEvent,
+  type ReactNode,
+} from "react";
 import type { DocumentSummary } from "../../engine/wire";
 import { useT } from "../../i18n";
 import { pixelRatio } from "../../shared/raster";
@@ -74,10 +83,17 @@ export function PageGrid(props: PageGridProps) {
     const list = [];
     for (let i = first; i <= last; i += 1) {
       const page = plan[i];
-      list.push({ key: keyOf(page), source: page.source, pageIndex: page.pageIndex, width: pictureWidth, priority: Math.abs(i - middle) });
+      list.push({
+        key: keyOf(page),
+        source: page.source,
+        pageIndex: page.pageIndex,
+        width: pictureWidth,
+        priority: Math.abs(i - middle),
+      });
     }
     renderer.request(list);
     // Asked again only when the range, the plan or the pictures' width change.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- keyOf is rebuilt each render from the values listed
   }, [renderer, plan, first, last, pictureWidth, revisions]);
 
   const drag = useGridDrag({
@@ -234,7 +250,11 @@ const GridCell = memo(function GridCell(props: GridCellProps) {
           if (!placing) return;
           event.stopPropagation();
           const box = event.currentTarget.getBoundingClientRect();
-          props.onPlaceStamp(position, (event.clientX - box.left) / box.width, 1 - (event.clientY - box.top) / box.height);
+          props.onPlaceStamp(
+            position,
+            (event.clientX - box.left) / box.width,
+            1 - (event.clientY - box.top) / box.height,
+          );
         }}
       >
         <ThumbPicture
@@ -255,4 +275,3 @@ const GridCell = memo(function GridCell(props: GridCellProps) {
     </div>
   );
 });
-

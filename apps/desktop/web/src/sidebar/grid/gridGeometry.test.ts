@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { autoScrollStep, clickSelection, dropPosition, gridColumns, keySelection, paperBox, scrollForCell, visibleCells } from "./gridGeometry";
+import {
+  autoScrollStep,
+  clickSelection,
+  dropPosition,
+  gridColumns,
+  keySelection,
+  paperBox,
+  scrollForCell,
+  visibleCells,
+} from "./gridGeometry";
 
 const sel = (...positions: number[]) => new Set(positions);
 
@@ -40,7 +49,10 @@ describe("selection", () => {
     expect(shift).toEqual({ selection: sel(1, 2, 3, 4), anchor: 4 });
     const toggled = clickSelection(shift, 2, { shift: false, toggle: true });
     expect(toggled).toEqual({ selection: sel(1, 3, 4), anchor: 2 });
-    expect(clickSelection({ selection: sel(), anchor: null }, 3, { shift: true, toggle: false })).toEqual({ selection: sel(3), anchor: 3 });
+    expect(clickSelection({ selection: sel(), anchor: null }, 3, { shift: true, toggle: false })).toEqual({
+      selection: sel(3),
+      anchor: 3,
+    });
   });
 
   it.each([

@@ -24,7 +24,12 @@ export function paperBox(aspect: number): { width: number; height: number } {
 }
 
 /** Plan positions of the cells that exist for a grid scrolled to `scrollTop`. */
-export function visibleCells(scrollTop: number, viewHeight: number, columns: number, count: number): { first: number; last: number } {
+export function visibleCells(
+  scrollTop: number,
+  viewHeight: number,
+  columns: number,
+  count: number,
+): { first: number; last: number } {
   const firstRow = Math.max(0, Math.floor(scrollTop / PITCH_Y) - 2);
   const rows = Math.ceil(viewHeight / PITCH_Y) + 4;
   const first = Math.min(count, firstRow * columns);
@@ -49,7 +54,11 @@ function range(from: number, to: number): number[] {
 }
 
 /** A click: Shift extends from the anchor, Cmd or Ctrl toggles, a plain click selects one. */
-export function clickSelection(current: GridSelection, clicked: number, keys: { shift: boolean; toggle: boolean }): GridSelection {
+export function clickSelection(
+  current: GridSelection,
+  clicked: number,
+  keys: { shift: boolean; toggle: boolean },
+): GridSelection {
   if (keys.shift && current.anchor !== null) {
     return { selection: new Set([...current.selection, ...range(current.anchor, clicked)]), anchor: current.anchor };
   }

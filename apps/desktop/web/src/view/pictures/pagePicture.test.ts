@@ -23,7 +23,11 @@ function fakeHandle() {
   };
 }
 
-const page = (width: number, height: number): RenderedPage => ({ width, height, rgba: new Uint8Array(width * height * 4) });
+const page = (width: number, height: number): RenderedPage => ({
+  width,
+  height,
+  rgba: new Uint8Array(width * height * 4),
+});
 const fakePicture = (p: RenderedPage): Promise<Picture> =>
   Promise.resolve({ width: p.width, height: p.height, closed: false, close() {}, drawInto() {} });
 
@@ -40,7 +44,12 @@ function setup(visible: Visible | null = { left: 0, top: 0, right: 1000, bottom:
     rank: () => 0,
     changed: (state) => void states.push(state),
   };
-  const deps = { queue: new RenderQueue(4), regions: new RegionStore(), bitmaps: new PageBitmapStore(), makePicture: fakePicture };
+  const deps = {
+    queue: new RenderQueue(4),
+    regions: new RegionStore(),
+    bitmaps: new PageBitmapStore(),
+    makePicture: fakePicture,
+  };
   const picture = new PagePicture(view, deps);
   const input = (changes: Partial<PagePictureInput> = {}): PagePictureInput => ({
     handle,

@@ -237,7 +237,14 @@ export class PagePicture {
         run: (signal) =>
           handle.renderPage(
             pageIndex,
-            { kind: "region", fullWidth: region.sheetWidth, x: region.x, y: region.y, width: region.width, height: region.height },
+            {
+              kind: "region",
+              fullWidth: region.sheetWidth,
+              x: region.x,
+              y: region.y,
+              width: region.width,
+              height: region.height,
+            },
             signal,
           ),
       })
@@ -263,4 +270,3 @@ export class PagePicture {
       });
   }
 }
-

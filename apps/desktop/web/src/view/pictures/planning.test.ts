@@ -7,13 +7,67 @@ describe("picturePlan", () => {
     { case: "a moderate page is whole", rot: 0, w: 800, h: 1131, ratio: 1, sheet: 800, base: 800, tiled: false },
     { case: "2000 px is still whole", rot: 0, w: 2000, h: 2828, ratio: 1, sheet: 2000, base: 2000, tiled: false },
     { case: "2001 px gets a base and tiles", rot: 0, w: 2001, h: 2830, ratio: 1, sheet: 2001, base: 1100, tiled: true },
-    { case: "a tiny page is drawn at least 120 px wide", rot: 0, w: 40, h: 60, ratio: 1, sheet: 120, base: 120, tiled: false },
-    { case: "the sheet is the unturned width for a turned page", rot: 90, w: 1131, h: 800, ratio: 1, sheet: 800, base: 800, tiled: false },
-    { case: "a turned page shown large gets tiles too", rot: 270, w: 16000, h: 11314, ratio: 1, sheet: 11314, base: 1100, tiled: true },
-    { case: "HiDPI screens get pictures for their pixels", rot: 0, w: 800, h: 1131, ratio: 2, sheet: 1600, base: 1600, tiled: false },
-    { case: "HiDPI beyond the whole-page limit tiles", rot: 0, w: 1200, h: 1697, ratio: 2, sheet: 2400, base: 1100, tiled: true },
+    {
+      case: "a tiny page is drawn at least 120 px wide",
+      rot: 0,
+      w: 40,
+      h: 60,
+      ratio: 1,
+      sheet: 120,
+      base: 120,
+      tiled: false,
+    },
+    {
+      case: "the sheet is the unturned width for a turned page",
+      rot: 90,
+      w: 1131,
+      h: 800,
+      ratio: 1,
+      sheet: 800,
+      base: 800,
+      tiled: false,
+    },
+    {
+      case: "a turned page shown large gets tiles too",
+      rot: 270,
+      w: 16000,
+      h: 11314,
+      ratio: 1,
+      sheet: 11314,
+      base: 1100,
+      tiled: true,
+    },
+    {
+      case: "HiDPI screens get pictures for their pixels",
+      rot: 0,
+      w: 800,
+      h: 1131,
+      ratio: 2,
+      sheet: 1600,
+      base: 1600,
+      tiled: false,
+    },
+    {
+      case: "HiDPI beyond the whole-page limit tiles",
+      rot: 0,
+      w: 1200,
+      h: 1697,
+      ratio: 2,
+      sheet: 2400,
+      base: 1100,
+      tiled: true,
+    },
     // 1:20 strip: 1000 x 20000 px whole would be 20 M pixels.
-    { case: "a tall strip is bounded by area", rot: 0, w: 1000, h: 20000, ratio: 1, sheet: 1000, base: 447, tiled: true },
+    {
+      case: "a tall strip is bounded by area",
+      rot: 0,
+      w: 1000,
+      h: 20000,
+      ratio: 1,
+      sheet: 1000,
+      base: 447,
+      tiled: true,
+    },
   ])("$case", ({ rot, w, h, ratio, sheet, base, tiled }) => {
     const plan = picturePlan(rot, w, h, ratio);
     expect({ sheet: plan.sheetWidth, base: plan.baseWidth, tiled: plan.tiled }).toEqual({ sheet, base, tiled });
@@ -29,7 +83,13 @@ describe("planRegion", () => {
   const visible = { left: 1000, top: 1000, right: 2000, bottom: 1800 };
 
   it("plans the visible part with a margin of 0.35 each side", () => {
-    expect(planRegion(null, visible, 4000, 5000, 4000)).toEqual({ sheetWidth: 4000, x: 650, y: 720, width: 1700, height: 1360 });
+    expect(planRegion(null, visible, 4000, 5000, 4000)).toEqual({
+      sheetWidth: 4000,
+      x: 650,
+      y: 720,
+      width: 1700,
+      height: 1360,
+    });
   });
 
   it("keeps the plan while it contains the visible part", () => {
@@ -51,7 +111,13 @@ describe("planRegion", () => {
 
   it("clips the region to the sheet", () => {
     const corner = { left: 0, top: 0, right: 1000, bottom: 1000 };
-    expect(planRegion(null, corner, 4000, 5000, 4000)).toEqual({ sheetWidth: 4000, x: 0, y: 0, width: 1350, height: 1350 });
+    expect(planRegion(null, corner, 4000, 5000, 4000)).toEqual({
+      sheetWidth: 4000,
+      x: 0,
+      y: 0,
+      width: 1350,
+      height: 1350,
+    });
   });
 
   it("gives no region when the visible part alone is over 16 M pixels, and no margin when only that is too big", () => {

@@ -72,7 +72,11 @@ function contains(outer: Region, inner: Region): boolean {
 }
 
 function tooLarge(region: Region): boolean {
-  return region.width * region.height > REGION_MAX_PIXELS || region.width > REGION_MAX_SIDE || region.height > REGION_MAX_SIDE;
+  return (
+    region.width * region.height > REGION_MAX_PIXELS ||
+    region.width > REGION_MAX_SIDE ||
+    region.height > REGION_MAX_SIDE
+  );
 }
 
 /**

@@ -23,7 +23,13 @@ const heap = () => {
 async function bigTab() {
   const fake = createFakeEngine();
   fake.invoke.answer("open_document", () => documentInfo(1, PAGES, "big.pdf"));
-  for (const command of ["form_fields", "document_signatures", "document_outline", "document_fonts", "list_system_fonts"] as const) {
+  for (const command of [
+    "form_fields",
+    "document_signatures",
+    "document_outline",
+    "document_fonts",
+    "list_system_fonts",
+  ] as const) {
     fake.invoke.answer(command, [] as never);
   }
   fake.invoke.answer("add_signature", { id: 1, width: 400, height: 100, inkCoverage: 0.2, rgba: [] });
@@ -64,8 +70,14 @@ async function main() {
         tab.selectPages(half);
       },
     ),
-    undo: time(() => void tab.undo(), () => tab.applyPageOperation((p) => movePages(p, [PAGES - 1], 0))),
-    redo: time(() => void tab.redo(), () => void tab.undo()),
+    undo: time(
+      () => void tab.undo(),
+      () => tab.applyPageOperation((p) => movePages(p, [PAGES - 1], 0)),
+    ),
+    redo: time(
+      () => void tab.redo(),
+      () => void tab.undo(),
+    ),
   };
   console.log(`page operations on a ${PAGES}-page tab with a stamp on every page (median of ${ROUNDS}):`);
   for (const [name, ms] of Object.entries(figures)) {
@@ -82,7 +94,9 @@ async function main() {
   const beforeCopies = heap();
   for (let i = 0; i < 100; i++) copies.push(structuredClone({ ...lists, cuts: new Set(lists.cuts) }));
   const full = heap() - beforeCopies;
-  console.log(`history of 100 page moves: ${(history / 1048576).toFixed(2)} MB; 100 full copies of the lists: ${(full / 1048576).toFixed(2)} MB (ratio ${(history / full).toFixed(3)})`);
+  console.log(
+    `history of 100 page moves: ${(history / 1048576).toFixed(2)} MB; 100 full copies of the lists: ${(full / 1048576).toFixed(2)} MB (ratio ${(history / full).toFixed(3)})`,
+  );
   if (!gc) console.log("  (run node with --expose-gc for steady memory figures)");
   console.log(`  kept: ${fresh.store.get().history.history.length} entries, ${copies.length} copies`);
 }

@@ -34,7 +34,13 @@ export function CropDialog({ crop, pageCount, page, onChange, onClose }: CropDia
     ["bottom", t("Снизу"), page.height],
   ];
   return (
-    <div className="settings crop" role="dialog" aria-modal="true" aria-labelledby={headingId} data-shortcuts="document">
+    <div
+      className="settings crop"
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby={headingId}
+      data-shortcuts="document"
+    >
       <DialogHead id={headingId} title={t("Обрезка полей")} onClose={onClose} />
       <div className="crop-fields">
         {sides.map(([side, label, length]) => (
@@ -54,7 +60,11 @@ export function CropDialog({ crop, pageCount, page, onChange, onClose }: CropDia
         ))}
       </div>
       <label className="crop-content">
-        <input type="checkbox" checked={shown.byContent} onChange={(event) => change({ byContent: event.target.checked })} />
+        <input
+          type="checkbox"
+          checked={shown.byContent}
+          onChange={(event) => change({ byContent: event.target.checked })}
+        />
         <span>{t("По содержимому")}</span>
       </label>
       <p className="settings-note">
@@ -63,8 +73,22 @@ export function CropDialog({ crop, pageCount, page, onChange, onClose }: CropDia
         )}
       </p>
       <div className="numbering-numbers">
-        <NumberField label={t("С листа")} value={shown.from + 1} min={1} max={pageCount} step={1} onEntry={(text) => onChange(fromEntry(shown, text, pageCount))} />
-        <NumberField label={t("По лист")} value={shown.to + 1} min={1} max={pageCount} step={1} onEntry={(text) => onChange(toEntry(shown, text, pageCount))} />
+        <NumberField
+          label={t("С листа")}
+          value={shown.from + 1}
+          min={1}
+          max={pageCount}
+          step={1}
+          onEntry={(text) => onChange(fromEntry(shown, text, pageCount))}
+        />
+        <NumberField
+          label={t("По лист")}
+          value={shown.to + 1}
+          min={1}
+          max={pageCount}
+          step={1}
+          onEntry={(text) => onChange(toEntry(shown, text, pageCount))}
+        />
       </div>
       <p className="settings-note">
         {shown.byContent
@@ -73,9 +97,16 @@ export function CropDialog({ crop, pageCount, page, onChange, onClose }: CropDia
             )
           : `${t("Останется")} ${millimetres(page.width, rest.width)}×${millimetres(page.height, rest.height)} ${t("мм")}`}
       </p>
-      {!leaves && <p className="settings-note warn">{t("Поля больше самого листа: от страницы ничего не осталось бы.")}</p>}
+      {!leaves && (
+        <p className="settings-note warn">{t("Поля больше самого листа: от страницы ничего не осталось бы.")}</p>
+      )}
       <div className="numbering-actions">
-        <button type="button" className="btn" disabled={!leaves || (isEmptyCrop(shown) && !crop)} onClick={() => onChange(shown)}>
+        <button
+          type="button"
+          className="btn"
+          disabled={!leaves || (isEmptyCrop(shown) && !crop)}
+          onClick={() => onChange(shown)}
+        >
           {crop ? t("Готово") : t("Обрезать")}
         </button>
         {crop && (

@@ -40,7 +40,13 @@ export function NumberingDialog({ numbering, pageCount, onChange, onClose }: Num
   const shown = numbering ?? defaultNumbering(pageCount);
   const change = (patch: Partial<Numbering>) => onChange({ ...shown, ...patch });
   return (
-    <div className="settings numbering" role="dialog" aria-modal="true" aria-labelledby={headingId} data-shortcuts="document">
+    <div
+      className="settings numbering"
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby={headingId}
+      data-shortcuts="document"
+    >
       <DialogHead id={headingId} title={t("Нумерация листов")} onClose={onClose} />
       <fieldset className="settings-group">
         <legend>{t("Вид")}</legend>
@@ -78,11 +84,43 @@ export function NumberingDialog({ numbering, pageCount, onChange, onClose }: Num
         </div>
       </fieldset>
       <div className="numbering-numbers">
-        <NumberField label={t("Кегль")} value={shown.sizePt} min={4} max={48} onEntry={(text) => change({ sizePt: sizeEntry(shown.sizePt, text) })} />
-        <NumberField label={t("Отступ")} value={shown.marginPt} min={0} max={144} onEntry={(text) => change({ marginPt: marginEntry(text) })} />
-        <NumberField label={t("Начать с")} value={shown.start} min={1} step={1} onEntry={(text) => change({ start: startEntry(text) })} />
-        <NumberField label={t("С листа")} value={shown.from + 1} min={1} max={pageCount} step={1} onEntry={(text) => onChange(fromEntry(shown, text, pageCount))} />
-        <NumberField label={t("По лист")} value={shown.to + 1} min={1} max={pageCount} step={1} onEntry={(text) => onChange(toEntry(shown, text, pageCount))} />
+        <NumberField
+          label={t("Кегль")}
+          value={shown.sizePt}
+          min={4}
+          max={48}
+          onEntry={(text) => change({ sizePt: sizeEntry(shown.sizePt, text) })}
+        />
+        <NumberField
+          label={t("Отступ")}
+          value={shown.marginPt}
+          min={0}
+          max={144}
+          onEntry={(text) => change({ marginPt: marginEntry(text) })}
+        />
+        <NumberField
+          label={t("Начать с")}
+          value={shown.start}
+          min={1}
+          step={1}
+          onEntry={(text) => change({ start: startEntry(text) })}
+        />
+        <NumberField
+          label={t("С листа")}
+          value={shown.from + 1}
+          min={1}
+          max={pageCount}
+          step={1}
+          onEntry={(text) => onChange(fromEntry(shown, text, pageCount))}
+        />
+        <NumberField
+          label={t("По лист")}
+          value={shown.to + 1}
+          min={1}
+          max={pageCount}
+          step={1}
+          onEntry={(text) => onChange(toEntry(shown, text, pageCount))}
+        />
       </div>
       <p className="settings-note">
         {t(

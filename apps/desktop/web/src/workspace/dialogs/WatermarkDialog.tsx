@@ -26,12 +26,24 @@ export function WatermarkDialog({ watermark, busy, onApply, onRemove, onClose }:
   });
   const change = (patch: Partial<WatermarkSettings>) => setDraft((d) => ({ ...d, ...patch }));
   return (
-    <div className="settings watermark" role="dialog" aria-modal="true" aria-labelledby={headingId} data-shortcuts="document">
+    <div
+      className="settings watermark"
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby={headingId}
+      data-shortcuts="document"
+    >
       <DialogHead id={headingId} title={t("Водяной знак")} onClose={onClose} />
       <label className="object-label" htmlFor="watermark-text">
         {t("Надпись")}
       </label>
-      <input id="watermark-text" className="watermark-text" type="text" value={draft.text} onChange={(event) => change({ text: event.target.value })} />
+      <input
+        id="watermark-text"
+        className="watermark-text"
+        type="text"
+        value={draft.text}
+        onChange={(event) => change({ text: event.target.value })}
+      />
       <div className="watermark-ready">
         {WATERMARK_READY_TEXTS.map((text) => (
           <button type="button" key={text} onClick={() => change({ text })}>
@@ -40,15 +52,40 @@ export function WatermarkDialog({ watermark, busy, onApply, onRemove, onClose }:
         ))}
       </div>
       <div className="numbering-numbers">
-        <NumberField label={t("Ширина, %")} value={Math.round(draft.width * 100)} min={10} max={100} onEntry={(text) => change({ width: watermarkWidthEntry(text) })} />
-        <NumberField label={t("Наклон, °")} value={draft.angle} min={-90} max={90} onEntry={(text) => change({ angle: angleEntry(text) })} />
-        <NumberField label={t("Плотность, %")} value={Math.round(draft.opacity * 100)} min={3} max={100} onEntry={(text) => change({ opacity: opacityEntry(text) })} />
+        <NumberField
+          label={t("Ширина, %")}
+          value={Math.round(draft.width * 100)}
+          min={10}
+          max={100}
+          onEntry={(text) => change({ width: watermarkWidthEntry(text) })}
+        />
+        <NumberField
+          label={t("Наклон, °")}
+          value={draft.angle}
+          min={-90}
+          max={90}
+          onEntry={(text) => change({ angle: angleEntry(text) })}
+        />
+        <NumberField
+          label={t("Плотность, %")}
+          value={Math.round(draft.opacity * 100)}
+          min={3}
+          max={100}
+          onEntry={(text) => change({ opacity: opacityEntry(text) })}
+        />
       </div>
       <p className="settings-note">
-        {t("Знак ложится поверх содержимого на каждый лист. Плотность по умолчанию небольшая: читать документ он мешать не должен.")}
+        {t(
+          "Знак ложится поверх содержимого на каждый лист. Плотность по умолчанию небольшая: читать документ он мешать не должен.",
+        )}
       </p>
       <div className="numbering-actions">
-        <button type="button" className="btn" disabled={busy || draft.text.trim() === ""} onClick={() => onApply(draft)}>
+        <button
+          type="button"
+          className="btn"
+          disabled={busy || draft.text.trim() === ""}
+          onClick={() => onApply(draft)}
+        >
           {busy ? t("Ставлю…") : watermark ? t("Обновить") : t("Поставить")}
         </button>
         {watermark && (

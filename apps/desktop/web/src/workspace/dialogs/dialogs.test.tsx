@@ -6,11 +6,21 @@ import { CropDialog } from "./CropDialog";
 import { NumberingDialog } from "./NumberingDialog";
 import { PasswordPrompt } from "./PasswordPrompt";
 import { WatermarkDialog } from "./WatermarkDialog";
-import { angleEntry, cropMarginEntry, fromEntry, opacityEntry, sizeEntry, startEntry, toEntry, watermarkWidthEntry } from "./entries";
+import {
+  angleEntry,
+  cropMarginEntry,
+  fromEntry,
+  opacityEntry,
+  sizeEntry,
+  startEntry,
+  toEntry,
+  watermarkWidthEntry,
+} from "./entries";
 
 afterEach(cleanup);
 
-const type = (label: string | RegExp, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });
+const type = (label: string | RegExp, value: string) =>
+  fireEvent.change(screen.getByLabelText(label), { target: { value } });
 
 describe("dialog entries", () => {
   it.each([
@@ -86,12 +96,26 @@ describe("crop dialog", () => {
 describe("watermark dialog", () => {
   it("applies the draft only from the main button; a blank text cannot be applied", () => {
     const onApply = vi.fn();
-    render(<WatermarkDialog watermark={null} busy={false} onApply={onApply} onRemove={() => undefined} onClose={() => undefined} />);
+    render(
+      <WatermarkDialog
+        watermark={null}
+        busy={false}
+        onApply={onApply}
+        onRemove={() => undefined}
+        onClose={() => undefined}
+      />,
+    );
     fireEvent.click(screen.getByRole("button", { name: "Образец" }));
     type("Ширина, %", "");
     expect(onApply).not.toHaveBeenCalled();
     fireEvent.click(screen.getByRole("button", { name: "Поставить" }));
-    expect(onApply).toHaveBeenCalledWith({ text: "Образец", width: 0.7, angle: 30, opacity: 0.18, color: [40, 40, 40] });
+    expect(onApply).toHaveBeenCalledWith({
+      text: "Образец",
+      width: 0.7,
+      angle: 30,
+      opacity: 0.18,
+      color: [40, 40, 40],
+    });
     fireEvent.change(screen.getByLabelText("Надпись"), { target: { value: "  " } });
     expect((screen.getByRole("button", { name: "Поставить" }) as HTMLButtonElement).disabled).toBe(true);
   });
@@ -100,7 +124,14 @@ describe("watermark dialog", () => {
 describe("password prompt", () => {
   it("says when the password was wrong and ignores an empty one", () => {
     const onSubmit = vi.fn();
-    render(<PasswordPrompt prompt={{ input: { kind: "path", path: "/a.pdf" }, mode: "replace", wrong: true }} busy={false} onSubmit={onSubmit} onCancel={() => undefined} />);
+    render(
+      <PasswordPrompt
+        prompt={{ input: { kind: "path", path: "/a.pdf" }, mode: "replace", wrong: true }}
+        busy={false}
+        onSubmit={onSubmit}
+        onCancel={() => undefined}
+      />,
+    );
     expect(screen.getByText("Пароль не подошёл. Попробуйте ещё раз")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Открыть" }));
     expect(onSubmit).not.toHaveBeenCalled();
