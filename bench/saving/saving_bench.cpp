@@ -28,6 +28,7 @@
 
 #include "../common/bench_backend.h"
 #include "../common/bench_tools.h"
+#include "real_steps.h"
 #include "sample/pdf_writer.h"
 
 namespace {
@@ -191,24 +192,19 @@ int bench_every_page_steps(Backend& backend, const fs::path& dir, const std::vec
   return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+// Merging two documents page by page and keeping 10 pages of a long one,
+// beside qpdf doing the same selection.
+int bench_page_selection(Backend& backend, const fs::path& dir, bool quick) {
   const int half = quick ? 50 : 1000;
   const int runs = quick ? 1 : 5;
-  std::string pattern = (fs::temp_directory_path() / "tavorin-saving-bench-XXXXXX").string();
-  const fs::path dir = ::mkdtemp(pattern.data());
   std::ofstream(dir / "a.pdf", std::ios::binary) << make_document(half, "A");
   std::ofstream(dir / "b.pdf", std::ios::binary) << make_document(half, "B");
   std::ofstream(dir / "big.pdf", std::ios::binary) << make_document(2 * half, "C");
   int status = 0;
 
-  Backend backend;
   const std::uint32_t a = open(backend, dir / "a.pdf");
   const std::uint32_t b = open(backend, dir / "b.pdf");
   const std::uint32_t big = open(backend, dir / "big.pdf");
-
   std::cout << fmt::format("saving: merge two {}-page documents page by page\n", half);
   std::string interleaved;
   for (int i = 0; i < half; ++i)
@@ -252,11 +248,43 @@ int main(int argc, char** argv) {
                   fs::file_size(dir / "qpdf-kept.pdf")));
   if (!peer_ok) std::cout << "  (qpdf failed)\n";
 
-  // One run each: at these sizes a run takes long enough to be its own median.
-  if (bench_every_page_steps(backend, dir,
-                             quick ? std::vector<int>{25, 50} : std::vector<int>{500, 1000, 2000}, 1) != 0) {
-    status = 1;
+  for (const std::uint32_t doc : {a, b, big})
+    backend.call("close_document", fmt::format(R"({{"docId": {}}})", doc));
+  return status;
+}
+
+}  // namespace
+
+// saving_bench [--quick] [--real] [--step TEXT]...: --real measures only the
+// real documents, --step only the steps on them whose names hold TEXT.
+int main(int argc, char** argv) {
+  bench::RealBenchOptions options;
+  bool real_only = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--quick") {
+      options.quick = true;
+    } else if (arg == "--real") {
+      real_only = true;
+    } else if (arg == "--step" && i + 1 < argc) {
+      options.steps.emplace_back(argv[++i]);
+    } else {
+      std::cerr << "usage: saving_bench [--quick] [--real] [--step TEXT]...\n";
+      return 2;
+    }
   }
+  std::string pattern = (fs::temp_directory_path() / "tavorin-saving-bench-XXXXXX").string();
+  const fs::path dir = ::mkdtemp(pattern.data());
+  int status = 0;
+  Backend backend;
+  if (!real_only) {
+    status = bench_page_selection(backend, dir, options.quick);
+    // One run each: at these sizes a run takes long enough to be its own median.
+    const std::vector<int> sizes =
+        options.quick ? std::vector<int>{25, 50} : std::vector<int>{500, 1000, 2000};
+    if (bench_every_page_steps(backend, dir, sizes, 1) != 0) status = 1;
+  }
+  if (!bench::bench_real_documents(backend, dir, options)) status = 1;
 
   fs::remove_all(dir);
   return status;

@@ -43,23 +43,20 @@ std::expected<void, CoreError> apply_page_rotations(const PdfiumLock& lock, Load
 std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocument& document,
                                             const std::vector<Stamp>& stamps,
                                             const StampSignatureMap& signatures) {
-  PageOverlays none;
-  return apply_stamps(lock, document, stamps, signatures, {}, none);
+  return apply_stamps(lock, document, stamps, signatures, nullptr);
 }
 
 std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocument& document,
                                             const std::vector<Stamp>& stamps,
-                                            const StampSignatureMap& signatures,
-                                            const std::vector<bool>& deferred_pages, PageOverlays& deferred) {
+                                            const StampSignatureMap& signatures, PageOverlays* overlays) {
   StampPictures pictures;
   for (const Stamp& stamp : stamps) {
     const auto found = signatures.find(stamp.signature);
     if (found == signatures.end() || found->second == nullptr) {
       return std::unexpected(CoreError::malformed(fmt::format("в наборе нет подписи {}", stamp.signature)));
     }
-    const bool later = stamp.page < deferred_pages.size() && deferred_pages[stamp.page];
-    auto placed = later ? stamp_as_overlay(lock, document, stamp, *found->second, pictures, deferred)
-                        : add_image_stamp(lock, document, stamp, *found->second);
+    auto placed = overlays ? stamp_as_overlay(lock, document, stamp, *found->second, pictures, *overlays)
+                           : add_image_stamp(lock, document, stamp, *found->second);
     if (!placed) return placed;
   }
   return {};
@@ -115,46 +112,19 @@ class PageSession {
   LoadedDocument& document_;
 };
 
-// The pages whose markups, numbers and stamps may be written into the saved
-// file after the engine has saved it, in their order on top of everything
-// else: pages without a cover (which must lie above what it hides), whose
-// content a crop does not measure, and whose numbers need no embedded font.
-// An encrypted file leaves every page to the engine.
-std::vector<bool> pages_for_saved_file_overlays(const EditPlan& plan, bool encrypted, OverlayRoute route) {
-  const std::uint64_t count = plan.pages.size();
-  if (encrypted || route == OverlayRoute::Engine) return {};
-  std::vector<bool> pages(count, true);
-  auto keep_from = [&](std::uint64_t page) {
-    if (page < count) pages[page] = false;
-  };
-  for (const Markup& markup : plan.markups) {
-    if (markup.kind == MarkupKind::Cover) keep_from(markup.page);
-  }
-  if (plan.crop && plan.crop->by_content) {
-    for (std::uint64_t page = plan.crop->from; page <= plan.crop->to && page < count; ++page) keep_from(page);
-  }
-  if (plan.numbering && !numbers_fit_helvetica(*plan.numbering, count)) {
-    for (const auto& [page, label] : number_labels(*plan.numbering, count)) keep_from(page);
-  }
-  return pages;
-}
-
-// Page numbers: in Helvetica as overlays (the deferred pages' kept for the
-// saved file, the others drawn now, each page written once), or through
-// the engine page by page when a label needs an embedded font.
+// Page numbers: in Helvetica as overlays (into `overlays`, or drawn now,
+// each page written once), or through the engine page by page when a label
+// needs an embedded font.
 std::expected<void, CoreError> apply_numbering(const PdfiumLock& lock, LoadedDocument& document,
                                                const Numbering& numbering, std::uint64_t page_count,
-                                               const std::vector<bool>& deferred_pages,
-                                               PageOverlays& deferred) {
+                                               PageOverlays* overlays) {
   if (!numbers_fit_helvetica(numbering, page_count))
     return number_pages(lock, document, numbering, page_count);
-  PageOverlays numbers;
+  PageOverlays drawn_now;
+  PageOverlays& numbers = overlays ? *overlays : drawn_now;
   if (auto placed = numbers_as_overlays(lock, document, numbering, page_count, numbers); !placed)
     return placed;
-  for (std::uint32_t page = 0; page < deferred_pages.size(); ++page) {
-    if (deferred_pages[page]) numbers.move_page_to(page, deferred);
-  }
-  return numbers.draw(lock, document);
+  return drawn_now.draw(lock, document);
 }
 
 // The steps that write page content, in their order. They share one page
@@ -163,14 +133,13 @@ std::expected<void, CoreError> apply_numbering(const PdfiumLock& lock, LoadedDoc
 std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, const EditPlan& plan,
                                                         LoadedDocument& document,
                                                         const StampSignatureMap& signatures,
-                                                        const std::vector<bool>& deferred_pages,
-                                                        PageOverlays& deferred) {
+                                                        PageOverlays* overlays) {
   const std::uint64_t page_count = plan.pages.size();
   PageSession session(document);
   if (!plan.objects.empty()) {
     if (auto done = apply_object_edits(lock, document, plan.objects); !done) return done;
   }
-  if (auto done = apply_markups(lock, document, plan.markups, deferred_pages, deferred); !done) return done;
+  if (auto done = apply_markups(lock, document, plan.markups, overlays); !done) return done;
   if (auto done = apply_annotations(lock, document, plan.annotations); !done) return done;
   if (!plan.inks.empty()) {
     if (auto done = add_ink(lock, document, plan.inks); !done) return done;
@@ -179,19 +148,16 @@ std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, 
     if (auto done = add_callout(lock, document, plan.callouts); !done) return done;
   }
   if (plan.numbering) {
-    if (auto done = apply_numbering(lock, document, *plan.numbering, page_count, deferred_pages, deferred);
-        !done) {
+    if (auto done = apply_numbering(lock, document, *plan.numbering, page_count, overlays); !done) {
       return done;
     }
   }
   // Stamps before the crop: the page places them on the whole page, and
   // measured from a cropped box they would move; a crop by content then
-  // keeps them in view.
-  if (auto done = apply_stamps(lock, document, plan.stamps, signatures, deferred_pages, deferred); !done) {
-    return done;
-  }
+  // keeps them in view, and the other overlays too.
+  if (auto done = apply_stamps(lock, document, plan.stamps, signatures, overlays); !done) return done;
   if (plan.crop) {
-    if (auto done = crop_pages(lock, document, *plan.crop, page_count); !done) return done;
+    if (auto done = crop_pages(lock, document, *plan.crop, page_count, overlays); !done) return done;
   }
   return {};
 }
@@ -212,12 +178,9 @@ std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const Edi
   }
   // The repair and the overlays read the saved bytes as plain text, which an encrypted file is not.
   const bool encrypted = document.api().FPDF_GetSecurityHandlerRevision(document.handle()) != -1;
-  const std::vector<bool> deferred_pages = pages_for_saved_file_overlays(plan, encrypted, route);
   PageOverlays deferred;
-  if (auto done = apply_page_content_steps(lock, plan, document, signatures, deferred_pages, deferred);
-      !done) {
-    return done;
-  }
+  PageOverlays* overlays = encrypted || route == OverlayRoute::Engine ? nullptr : &deferred;
+  if (auto done = apply_page_content_steps(lock, plan, document, signatures, overlays); !done) return done;
   return save_mended(lock, document, fills.needs_state_repair && !encrypted, deferred, plan.pages.size(),
                      output_fd);
 }

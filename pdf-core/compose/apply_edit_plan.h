@@ -28,10 +28,10 @@ namespace tavorin::pdf {
 // sources the pages were imported from) with that outcome; the fill step is
 // then skipped.
 //
-// Markups, page numbers and stamps on pages without a cover or a crop to
-// the content are written into the saved file as one update (see PageOverlays),
-// which keeps saving linear in the pages; `route` Engine draws them all
-// through the engine instead (the same picture, written page by page).
+// Markups, page numbers and stamps are written into the saved file as one
+// update (see PageOverlays), which keeps saving linear in the pages; `route`
+// Engine draws them all through the engine instead (the same picture,
+// written page by page), as does an encrypted file.
 enum class OverlayRoute { SavedFile, Engine };
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
                                                LoadedDocument& document, const StampSignatureMap& signatures,
@@ -50,11 +50,10 @@ std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocume
                                             const std::vector<Stamp>& stamps,
                                             const StampSignatureMap& signatures);
 
-// As above, but a stamp on a page marked in `deferred_pages` is added to
-// `deferred` (pictures shared between stamps) instead of being drawn.
+// As above, but with `overlays` (not null) every stamp is added to them
+// (pictures shared between stamps) instead of being drawn.
 std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocument& document,
                                             const std::vector<Stamp>& stamps,
-                                            const StampSignatureMap& signatures,
-                                            const std::vector<bool>& deferred_pages, PageOverlays& deferred);
+                                            const StampSignatureMap& signatures, PageOverlays* overlays);
 
 }  // namespace tavorin::pdf

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "compose/page_overlays.h"
 #include "document/page_access.h"
 #include "objects/object_bounds.h"
 
@@ -25,14 +26,13 @@ std::optional<PdfRect> page_box(const PdfiumApi& api, FPDF_PAGE page) {
 // at least partly on the page, clipped to the page; the page box when no
 // object counts. Objects wholly off the page (hidden ones among them) are
 // passed over: cutting down to them would leave a page with nothing visible.
-PdfRect content_box(const PdfiumApi& api, FPDF_PAGE page, const PdfRect& page_box) {
+// Boxes `drawn_over` the page count as its objects do.
+PdfRect content_box(const PdfiumApi& api, FPDF_PAGE page, const PdfRect& page_box,
+                    const std::vector<PdfRect>& drawn_over) {
   std::optional<PdfRect> content;
-  for (int i = 0;; ++i) {
-    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page, i);
-    if (!object) break;
-    const auto box = page_object_bounds(api, object);
-    if (!box || !(box->width() > 0) || !(box->height() > 0)) continue;
-    if (!overlaps_strictly(*box, page_box)) continue;
+  auto add = [&](const std::optional<PdfRect>& box) {
+    if (!box || !(box->width() > 0) || !(box->height() > 0)) return;
+    if (!overlaps_strictly(*box, page_box)) return;
     if (!content) {
       content = *box;
     } else {
@@ -41,7 +41,13 @@ PdfRect content_box(const PdfiumApi& api, FPDF_PAGE page, const PdfRect& page_bo
       content->right = std::max(content->right, box->right);
       content->top = std::max(content->top, box->top);
     }
+  };
+  for (int i = 0;; ++i) {
+    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page, i);
+    if (!object) break;
+    add(page_object_bounds(api, object));
   }
+  for (const PdfRect& box : drawn_over) add(box);
   if (!content) return page_box;
   return rect_between(std::max(content->left, page_box.left), std::max(content->bottom, page_box.bottom),
                       std::min(content->right, page_box.right), std::min(content->top, page_box.top));
@@ -61,7 +67,8 @@ EdgeMargins edge_margins(const Crop& crop, int quarter_turns) {
 }
 
 std::expected<void, CoreError> crop_page(const PdfiumLock& lock, LoadedDocument& document, const Crop& crop,
-                                         std::uint32_t index, std::uint64_t page_count) {
+                                         std::uint32_t index, std::uint64_t page_count,
+                                         const PageOverlays* drawn_over) {
   const PdfiumApi& api = document.api();
   auto page = open_page(lock, document, index);
   if (!page) {
@@ -70,7 +77,10 @@ std::expected<void, CoreError> crop_page(const PdfiumLock& lock, LoadedDocument&
   }
   const auto box = page_box(api, page->get());
   if (!box) return std::unexpected(error_from_pdfium_text(EngineFailure::unknown("reading the page box")));
-  const PdfRect working = crop.by_content ? content_box(api, page->get(), *box) : *box;
+  const PdfRect working = crop.by_content
+                              ? content_box(api, page->get(), *box,
+                                            drawn_over ? drawn_over->boxes(index) : std::vector<PdfRect>{})
+                              : *box;
 
   const int turns = api.FPDFPage_GetRotation(page->get());
   const EdgeMargins m = edge_margins(crop, turns >= 0 && turns <= 3 ? turns : 0);
@@ -93,11 +103,12 @@ std::expected<void, CoreError> crop_page(const PdfiumLock& lock, LoadedDocument&
 }  // namespace
 
 std::expected<void, CoreError> crop_pages(const PdfiumLock& lock, LoadedDocument& document, const Crop& crop,
-                                          std::uint64_t page_count) {
+                                          std::uint64_t page_count, const PageOverlays* drawn_over) {
   if (!crop.by_content && crop.left <= 0 && crop.right <= 0 && crop.top <= 0 && crop.bottom <= 0) return {};
   for (std::uint64_t i = 0; i < page_count; ++i) {
     if (i < crop.from || i > crop.to) continue;
-    if (auto cropped = crop_page(lock, document, crop, static_cast<std::uint32_t>(i), page_count); !cropped) {
+    if (auto cropped = crop_page(lock, document, crop, static_cast<std::uint32_t>(i), page_count, drawn_over);
+        !cropped) {
       return cropped;
     }
   }

@@ -12,9 +12,13 @@
 
 namespace tavorin::pdf {
 
+class PageOverlays;
+
 // Sets the crop box of the pages from..to of the output (page_count = planned pages).
+// A crop by content measures, besides the page's objects, the overlays of
+// `drawn_over` (null: none) that will be drawn over the page.
 // Call with the PDFium lock held; the first failing item ends the call.
 std::expected<void, CoreError> crop_pages(const PdfiumLock& lock, LoadedDocument& document, const Crop& crop,
-                                          std::uint64_t page_count);
+                                          std::uint64_t page_count, const PageOverlays* drawn_over = nullptr);
 
 }  // namespace tavorin::pdf

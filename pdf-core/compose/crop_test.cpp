@@ -208,6 +208,36 @@ TEST(Crop, StampsStayWhereThePageShowedThem) {
   }
 }
 
+// Numbers are drawn over the page after its own content; a crop to the
+// content keeps them in view all the same.
+TEST(Crop, ByContentKeepsTheNumbersInView) {
+  testing::TempDir dir;
+  testing::write_file(dir / "in.pdf", make_pdf({TestPage{.media_box = "0 0 600 400", .content = kContent}}));
+  EditPlan plan = testing::whole_document_plan(1);
+  plan.numbering = Numbering{.place = NumberPlace::BottomRight,
+                             .format = "{n}",
+                             .start = 1,
+                             .from = 0,
+                             .to = 0,
+                             .size_pt = 12,
+                             .margin_pt = 30,
+                             .color = {0, 0, 0}};
+  plan.crop = margins(0, 0, 0, 0, true);
+  auto saved = testing::save_plan_of(dir / "in.pdf", plan, dir / "out.pdf");
+  ASSERT_TRUE(saved) << saved.error().display();
+  const PdfRect number = testing::last_object_bounds(dir / "out.pdf", 0);
+  EXPECT_GT(number.left, 500);
+  EXPECT_LT(number.bottom, 40);
+  PdfRect crop{};
+  testing::inspect_page(dir / "out.pdf", 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
+    ASSERT_TRUE(api.FPDFPage_GetCropBox(page, &crop.left, &crop.bottom, &crop.right, &crop.top));
+  });
+  EXPECT_FLOAT_EQ(crop.left, 100);  // the rectangle's left edge
+  EXPECT_FLOAT_EQ(crop.top, 280);   // and its top
+  EXPECT_NEAR(crop.right, number.right, 0.01);
+  EXPECT_NEAR(crop.bottom, number.bottom, 0.01);
+}
+
 TEST(Crop, AMissingPageIsNoSuchPage) {
   auto document = testing::open_built_pdf(make_pdf({kWide}));
   PdfiumLock lock;

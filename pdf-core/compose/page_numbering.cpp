@@ -170,13 +170,15 @@ std::expected<void, CoreError> numbers_as_overlays(const PdfiumLock& lock, Loade
     if (!page) return std::unexpected(page.error());
     if (auto placed = place_number(api, numbering, page->get(), text.get()); !placed) return placed;
     FS_MATRIX matrix{};
-    if (!api.FPDFPageObj_GetMatrix(text.get(), &matrix))
+    const auto box = page_object_bounds(api, text.get());
+    if (!api.FPDFPageObj_GetMatrix(text.get(), &matrix) || !box)
       return std::unexpected(step_failed("placing the number"));
     overlays.add(index, OverlayText{.text = std::move(wide),
                                     .win_ansi = std::move(*bytes),
                                     .size_pt = numbering.size_pt,
                                     .color = numbering.color,
-                                    .matrix = {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f}});
+                                    .matrix = {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f},
+                                    .box = *box});
   }
   return {};
 }

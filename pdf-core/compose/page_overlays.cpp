@@ -3,6 +3,7 @@
 #include "document/page_access.h"
 #include "engine/handles.h"
 #include "live_edits/image_object.h"
+#include "objects/object_bounds.h"
 
 namespace tavorin::pdf {
 
@@ -84,6 +85,34 @@ void PageOverlays::move_page_to(std::uint32_t page, PageOverlays& other) {
   auto& target = other.pages_[page];
   for (Item& item : found->second) target.push_back(std::move(item));
   pages_.erase(found);
+}
+
+void PageOverlays::drop_rectangles_within(std::uint32_t page, const PdfRect& rect) {
+  const auto found = pages_.find(page);
+  if (found == pages_.end()) return;
+  std::erase_if(found->second, [&](const Item& item) {
+    const auto* rectangle = std::get_if<OverlayRectangle>(&item);
+    return rectangle && lies_within(rectangle->rect, rect);
+  });
+}
+
+std::vector<PdfRect> PageOverlays::boxes(std::uint32_t page) const {
+  std::vector<PdfRect> out;
+  const auto found = pages_.find(page);
+  if (found == pages_.end()) return out;
+  for (const Item& item : found->second) {
+    if (const auto* rectangle = std::get_if<OverlayRectangle>(&item)) {
+      out.push_back(rectangle->rect);
+    } else if (const auto* text = std::get_if<OverlayText>(&item)) {
+      out.push_back(text->box);
+    } else {
+      // A picture fills the unit square its matrix maps.
+      const TextMatrix& m = std::get<OverlayImage>(item).matrix;
+      const FS_MATRIX matrix{m[0], m[1], m[2], m[3], m[4], m[5]};
+      out.push_back(box_around(transform_corners({FS_POINTF{0, 0}, {1, 0}, {1, 1}, {0, 1}}, matrix)));
+    }
+  }
+  return out;
 }
 
 std::expected<void, CoreError> PageOverlays::draw(const PdfiumLock& lock, LoadedDocument& document) const {

@@ -47,6 +47,7 @@ struct OverlayText {
   float size_pt = 10;
   RgbColor color;
   TextMatrix matrix{1, 0, 0, 1, 0, 0};
+  PdfRect box;  // as the engine measures the placed text
 };
 
 // RGBA pixels, rows from the top.
@@ -78,6 +79,12 @@ class PageOverlays {
   bool empty() const { return pages_.empty(); }
   // Moves the overlays of `page` (if any) into `other`.
   void move_page_to(std::uint32_t page, PageOverlays& other);
+  // Drops the rectangles of `page` lying wholly within `rect` (edges
+  // included), as a cover removes such objects from the page.
+  void drop_rectangles_within(std::uint32_t page, const PdfRect& rect);
+  // The box of each overlay of `page` as the engine measures the object
+  // that draws it.
+  std::vector<PdfRect> boxes(std::uint32_t page) const;
 
   // Draws every overlay with the engine, each page written once. Call with
   // the PDFium lock held.

@@ -97,8 +97,7 @@ std::expected<PdfRect, CoreError> placed_rect(const PdfiumLock& lock, const Load
 }
 
 std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocument& document,
-                                            const Markup& markup, const std::vector<bool>& deferred_pages,
-                                            PageOverlays& deferred) {
+                                            const Markup& markup, PageOverlays* overlays) {
   const PdfiumApi& api = document.api();
   auto page_index = page_number(markup);
   if (!page_index) return std::unexpected(page_index.error());
@@ -106,20 +105,30 @@ std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocume
   if (!placed) return std::unexpected(placed.error());
   const PdfRect rect = *placed;
 
-  if (markup.kind != MarkupKind::Cover && *page_index < deferred_pages.size() &&
-      deferred_pages[*page_index]) {
-    deferred.add(*page_index, OverlayRectangle{rect, markup.color, opacity_to_alpha(markup.opacity)});
+  const OverlayRectangle shape{rect, markup.color, opacity_to_alpha(markup.opacity)};
+  if (overlays && markup.kind != MarkupKind::Cover) {
+    overlays->add(*page_index, shape);
     return {};
   }
 
   auto page = open_page(lock, document, *page_index);
   if (!page) return std::unexpected(page.error());
+  if (overlays) {
+    // A cover: what lies under it leaves the page and the overlays, and it
+    // joins them over the page.
+    if (auto cleared = clear_under(lock, document, *page, *page_index, rect); !cleared) return cleared;
+    if (!api.FPDFPage_GenerateContent(page->get()))
+      return std::unexpected(engine_step("regenerating the page"));
+    overlays->drop_rectangles_within(*page_index, rect);
+    overlays->add(*page_index, shape);
+    return remove_covered_annotations(lock, document, page->get(), rect);
+  }
   // A cover clears what lies under it first; the page is then written once
   // with both changes (each writing walks the whole document).
   if (markup.kind == MarkupKind::Cover) {
     if (auto cleared = clear_under(lock, document, *page, *page_index, rect); !cleared) return cleared;
   }
-  auto path = filled_rectangle(api, OverlayRectangle{rect, markup.color, opacity_to_alpha(markup.opacity)});
+  auto path = filled_rectangle(api, shape);
   if (!path) return std::unexpected(path.error());
   api.FPDFPage_InsertObject(page->get(), path->release());  // the page owns it now
   // Written once for the changes and once more before the page closes, as
@@ -135,17 +144,13 @@ std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocume
 
 std::expected<void, CoreError> apply_markups(const PdfiumLock& lock, LoadedDocument& document,
                                              std::span<const Markup> markups) {
-  PageOverlays none;
-  return apply_markups(lock, document, markups, {}, none);
+  return apply_markups(lock, document, markups, nullptr);
 }
 
 std::expected<void, CoreError> apply_markups(const PdfiumLock& lock, LoadedDocument& document,
-                                             std::span<const Markup> markups,
-                                             const std::vector<bool>& deferred_pages,
-                                             PageOverlays& deferred) {
+                                             std::span<const Markup> markups, PageOverlays* overlays) {
   for (const Markup& markup : markups) {
-    if (auto applied = apply_markup(lock, document, markup, deferred_pages, deferred); !applied)
-      return applied;
+    if (auto applied = apply_markup(lock, document, markup, overlays); !applied) return applied;
   }
   return {};
 }

@@ -20,10 +20,10 @@ namespace tavorin::pdf {
 std::expected<void, CoreError> apply_markups(const PdfiumLock& lock, LoadedDocument& document,
                                              std::span<const Markup> markups);
 
-// As above, but a markup other than a cover on a page marked in
-// `deferred_pages` is added to `deferred`, placed, instead of being painted.
+// As above, but with `overlays` (not null) every rectangle is added to them,
+// placed, instead of being painted: a cover then clears what lies under it
+// in the page and drops the overlays it wholly covers before it joins them.
 std::expected<void, CoreError> apply_markups(const PdfiumLock& lock, LoadedDocument& document,
-                                             std::span<const Markup> markups,
-                                             const std::vector<bool>& deferred_pages, PageOverlays& deferred);
+                                             std::span<const Markup> markups, PageOverlays* overlays);
 
 }  // namespace tavorin::pdf
