@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -53,16 +54,74 @@ std::optional<std::string> output_fault(BenchBackend& backend, const fs::path& o
 }
 
 // The words pdftotext reads inside the cover's band (a point in from its
-// edges) on the first `pages` pages.
-int words_under_cover(const fs::path& file, int pages) {
-  // pdftotext measures from the top-left corner; the manuals' pages are 612 x 792.
-  const double width = 612, height = 792;
+// edges) on each of the first `pages` pages.
+std::vector<int> words_under_cover(const fs::path& file, int pages) {
+  const std::string boxes = tool_output(fmt::format("pdftotext -bbox -l {} '{}' -", pages, file.string()));
+  std::vector<int> words;
+  double width = 0, height = 0;
   const CoverBand band = kCoverBand;
-  const std::string text =
-      tool_output(fmt::format("pdftotext -l {} -x {:.0f} -y {:.0f} -W {:.0f} -H {:.0f} '{}' - | wc -w", pages,
-                              band.x * width + 1, (1 - band.y - band.height) * height + 1,
-                              band.width * width - 2, band.height * height - 2, file.string()));
-  return std::atoi(text.c_str());
+  for (std::size_t at = 0; (at = boxes.find('<', at)) != std::string::npos; ++at) {
+    auto number = [&](const char* key) {
+      const auto found = boxes.find(key, at);
+      return found == std::string::npos ? 0.0 : std::atof(boxes.c_str() + found + std::strlen(key));
+    };
+    if (boxes.compare(at, 6, "<page ") == 0) {
+      width = number("width=\"");
+      height = number("height=\"");
+      words.push_back(0);
+    } else if (boxes.compare(at, 6, "<word ") == 0 && !words.empty()) {
+      // pdftotext measures from the top-left corner.
+      const double x = (number("xMin=\"") + number("xMax=\"")) / 2;
+      const double y = (number("yMin=\"") + number("yMax=\"")) / 2;
+      const bool inside = x > band.x * width + 1 && x < (band.x + band.width) * width - 1 &&
+                          y > (1 - band.y - band.height) * height + 1 && y < (1 - band.y) * height - 1;
+      if (inside) ++words.back();
+    }
+  }
+  words.resize(static_cast<std::size_t>(pages));
+  return words;
+}
+
+// Whether the cover's band on each page holds text inside a figure (a form
+// that reaches past the band), which a cover hides but cannot take out of
+// the file: the page warns the user before such a cover is saved.
+std::vector<bool> covers_blocked(BenchBackend& backend, std::uint32_t doc, int pages) {
+  std::vector<bool> blocked;
+  const CoverBand band = kCoverBand;
+  for (int page = 0; page < pages; ++page) {
+    const std::string answer = backend.call(
+        "redaction_blocked",
+        fmt::format(R"({{"docId": {}, "page": {}, "x": {}, "y": {}, "width": {}, "height": {}}})", doc, page,
+                    band.x, band.y, band.width, band.height));
+    blocked.push_back(answer == "true");
+  }
+  return blocked;
+}
+
+// What is wrong with the covered output: words pdftotext still reads under
+// a cover on a page without a warned figure.
+std::optional<std::string> covered_fault(BenchBackend& backend, std::uint32_t doc, const fs::path& source,
+                                         const fs::path& out, int pages) {
+  const std::vector<int> before = words_under_cover(source, pages);
+  const std::vector<int> after = words_under_cover(out, pages);
+  const std::vector<bool> blocked = covers_blocked(backend, doc, pages);
+  int total_before = 0, left = 0, left_in_figures = 0, warned_pages = 0;
+  for (int page = 0; page < pages; ++page) {
+    total_before += before[page];
+    if (blocked[page]) {
+      left_in_figures += after[page];
+      ++warned_pages;
+    } else {
+      left += after[page];
+    }
+  }
+  std::cout << fmt::format(
+      "  {:<30} words under the covers: {} before, {} after; {} more in figures on the {} pages the page "
+      "warns "
+      "about\n",
+      "", total_before, left, left_in_figures, warned_pages);
+  if (left != 0) return fmt::format("pdftotext still reads {} covered words", left);
+  return std::nullopt;
 }
 
 std::string verdict(bool met) { return met ? "met" : "MISSED"; }
@@ -106,12 +165,7 @@ bool bench_document(BenchBackend& backend, const RealDocument& document, int pag
     } else {
       fault = output_fault(backend, out, pages);
     }
-    if (!fault && step.name == "cover") {
-      const int before = words_under_cover(document.path, pages);
-      const int after = words_under_cover(out, pages);
-      if (after != 0) fault = fmt::format("pdftotext still reads {} of {} covered words", after, before);
-      std::cout << fmt::format("  {:<30} words under the covers: {} before, {} after\n", "", before, after);
-    }
+    if (!fault && step.name == "cover") fault = covered_fault(backend, doc, document.path, out, pages);
     if (fault) {
       std::cout << "  FAILED: " << *fault << "\n";
       ok = false;

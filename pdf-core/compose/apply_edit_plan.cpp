@@ -2,10 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <map>
+#include <set>
+
 #include "annotations/plan_annotations.h"
 #include "compose/plan_markups.h"
 #include "annotations/callouts.h"
 #include "compose/dangling_bookmarks.h"
+#include "compose/cover_rewrites.h"
 #include "compose/crop.h"
 #include "compose/image_stamps.h"
 #include "annotations/ink_drawings.h"
@@ -17,6 +21,7 @@
 #include "document/page_access.h"
 #include "forms/button_state_repair.h"
 #include "forms/form_fills.h"
+#include "objects/regeneration_guard.h"
 
 namespace tavorin::pdf {
 
@@ -64,25 +69,63 @@ std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocume
 
 namespace {
 
+// Leaves the clearing of covered `pages` to the engine, as if the saved
+// file had never been meant to take them: each page is read anew, checked
+// as the engine's clearing checks it (a page whose writing would lose
+// inline pictures or "sh" shadings is refused), cleared as recorded and
+// written.
+std::expected<void, CoreError> clear_by_engine(const PdfiumLock& lock, LoadedDocument& document,
+                                               const std::set<std::uint32_t>& pages, CoverRewrites& covers) {
+  const PdfiumApi& api = document.api();
+  for (const std::uint32_t index : pages) {
+    document.close_session_page(index);
+    auto page = open_page(lock, document, index);
+    if (!page) return std::unexpected(page.error());
+    const std::vector<std::uint32_t> covered = covers.covered_objects(index);
+    if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(), index, covered); !safe) {
+      return safe;
+    }
+    if (auto applied = covers.apply_to(api, page->get(), index); !applied) return applied;
+    if (!api.FPDFPage_GenerateContent(page->get())) {
+      return std::unexpected(error_from_pdfium_text(EngineFailure::unknown("regenerating the page")));
+    }
+    covers.forget(index);
+  }
+  return {};
+}
+
 // Writes the document, through memory when the saved bytes need mending
 // before the file gets any of them: button states the engine wrote as
 // strings rewritten as names, bookmarks of pages the document no longer has
-// taken out, overlays written into the saved file.
+// taken out, overlays and covered pages written into the saved file.
 std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocument& document,
                                            bool repair_buttons, const PageOverlays& overlays,
-                                           std::uint64_t page_count, int output_fd) {
+                                           CoverRewrites& covers, std::uint64_t page_count, int output_fd) {
   const BookmarkWalk bookmarks = walk_bookmarks(lock, document);
-  if (!repair_buttons && !bookmarks.has_dangling() && overlays.empty()) {
+  if (!repair_buttons && !bookmarks.has_dangling() && overlays.empty() && covers.empty()) {
     FileWriter file(output_fd);
     return save_document_to_writer(lock, document, file);
   }
   BufferWriter buffer;
   if (auto saved = save_document_to_writer(lock, document, buffer); !saved) return saved;
-  if (!overlays.append_to(buffer.bytes(), page_count)) {
-    // A file laid out otherwise than this writer reads: the engine draws
-    // them. They lie over everything on their pages either way.
+  const PageOverlays::Appended appended = overlays.append_to(buffer.bytes(), page_count, &covers);
+  if (!appended.unwritten_covers.empty()) {
+    if (auto cleared = clear_by_engine(lock, document, appended.unwritten_covers, covers); !cleared) {
+      return cleared;
+    }
+    return save_mended(lock, document, repair_buttons, overlays, covers, page_count, output_fd);
+  }
+  if (!appended.written) {
+    // A file laid out otherwise than this writer reads: the engine writes
+    // the covered pages and draws the overlays. They lie over everything on
+    // their pages either way.
+    const std::vector<std::uint32_t> covered = covers.pages();
+    if (auto cleared = clear_by_engine(lock, document, {covered.begin(), covered.end()}, covers); !cleared) {
+      return cleared;
+    }
     if (auto drawn = overlays.draw(lock, document); !drawn) return drawn;
-    return save_mended(lock, document, repair_buttons, PageOverlays{}, page_count, output_fd);
+    CoverRewrites none;
+    return save_mended(lock, document, repair_buttons, PageOverlays{}, none, page_count, output_fd);
   }
   if (repair_buttons) {
     read_field_appearance_states(buffer.bytes());
@@ -100,7 +143,9 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
   return {};
 }
 
-// Keeps the document's pages open for the duration of the steps.
+// Keeps the document's pages open for the duration of the steps and the
+// save: a page a cover cleared in memory is still there to be written by the
+// engine should the saved file not take its content.
 class PageSession {
  public:
   explicit PageSession(LoadedDocument& document) : document_(document) { document_.begin_page_session(); }
@@ -111,6 +156,21 @@ class PageSession {
  private:
   LoadedDocument& document_;
 };
+
+// The pages other steps write through the engine (object edits before the
+// markups; annotations, inks and callouts after them), whose covers the
+// engine clears too.
+std::set<std::uint32_t> pages_written_by_engine(const EditPlan& plan) {
+  std::set<std::uint32_t> pages;
+  auto add = [&](std::uint64_t page) {
+    if (page <= UINT32_MAX) pages.insert(static_cast<std::uint32_t>(page));
+  };
+  for (const ObjectEdit& edit : plan.objects) add(edit.page);
+  for (const Annotation& annotation : plan.annotations) add(annotation.page);
+  for (const Ink& ink : plan.inks) add(ink.page);
+  for (const Callout& callout : plan.callouts) add(callout.page);
+  return pages;
+}
 
 // Page numbers: in Helvetica as overlays (into `overlays`, or drawn now,
 // each page written once), or through the engine page by page when a label
@@ -133,13 +193,12 @@ std::expected<void, CoreError> apply_numbering(const PdfiumLock& lock, LoadedDoc
 std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, const EditPlan& plan,
                                                         LoadedDocument& document,
                                                         const StampSignatureMap& signatures,
-                                                        PageOverlays* overlays) {
+                                                        PageOverlays* overlays, CoverRewrites* covers) {
   const std::uint64_t page_count = plan.pages.size();
-  PageSession session(document);
   if (!plan.objects.empty()) {
     if (auto done = apply_object_edits(lock, document, plan.objects); !done) return done;
   }
-  if (auto done = apply_markups(lock, document, plan.markups, overlays); !done) return done;
+  if (auto done = apply_markups(lock, document, plan.markups, overlays, covers); !done) return done;
   if (auto done = apply_annotations(lock, document, plan.annotations); !done) return done;
   if (!plan.inks.empty()) {
     if (auto done = add_ink(lock, document, plan.inks); !done) return done;
@@ -178,11 +237,24 @@ std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const Edi
   }
   // The repair and the overlays read the saved bytes as plain text, which an encrypted file is not.
   const bool encrypted = document.api().FPDF_GetSecurityHandlerRevision(document.handle()) != -1;
+  const bool in_saved_file = !encrypted && route == OverlayRoute::SavedFile;
   PageOverlays deferred;
-  PageOverlays* overlays = encrypted || route == OverlayRoute::Engine ? nullptr : &deferred;
-  if (auto done = apply_page_content_steps(lock, plan, document, signatures, overlays); !done) return done;
-  return save_mended(lock, document, fills.needs_state_repair && !encrypted, deferred, plan.pages.size(),
-                     output_fd);
+  std::set<std::uint32_t> measured;  // a crop measures what the covers left
+  if (plan.crop && plan.crop->by_content) {
+    for (std::uint64_t page = plan.crop->from; page <= plan.crop->to && page < plan.pages.size(); ++page) {
+      measured.insert(static_cast<std::uint32_t>(page));
+    }
+  }
+  CoverRewrites covers(pages_written_by_engine(plan), std::move(measured));
+  PageSession session(document);
+  if (auto done =
+          apply_page_content_steps(lock, plan, document, signatures, in_saved_file ? &deferred : nullptr,
+                                   in_saved_file ? &covers : nullptr);
+      !done) {
+    return done;
+  }
+  return save_mended(lock, document, fills.needs_state_repair && !encrypted, deferred, covers,
+                     plan.pages.size(), output_fd);
 }
 
 }  // namespace tavorin::pdf

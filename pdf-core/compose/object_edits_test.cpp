@@ -129,8 +129,9 @@ namespace tavorin::pdf {
 namespace {
 
 // The engine writes neither inline pictures nor "sh" shadings back when it
-// writes a page anew: a plan that would do so is refused, not saved without them.
-TEST(PlanRegenerationGuard, EditsAndCoversOnPagesWithInlinePicturesAreRefused) {
+// writes a page anew: a plan that would do so is refused, not saved without
+// them. A cover's page is written without the engine and keeps them.
+TEST(PlanRegenerationGuard, EditsOnPagesWithInlinePicturesAreRefusedAndCoversKeepThem) {
   testing::TempDir dir;
   const std::string inline_picture =
       "0 0 1 rg 10 10 50 50 re f\n"
@@ -150,9 +151,28 @@ TEST(PlanRegenerationGuard, EditsAndCoversOnPagesWithInlinePicturesAreRefused) {
   EditPlan covered = testing::whole_document_plan(1);
   covered.markups = {Markup{MarkupKind::Cover, 0, 0.0f, 0.0f, 0.2f, 0.2f, {0, 0, 0}, 1.0f}};
   auto cover = testing::save_plan_of(dir / "in.pdf", covered, dir / "covered.pdf");
-  ASSERT_FALSE(cover.has_value());
-  EXPECT_EQ(cover.error().display(), expected);
-  EXPECT_FALSE(std::filesystem::exists(dir / "covered.pdf"));
+  ASSERT_TRUE(cover.has_value()) << cover.error().display();
+  testing::inspect_page(
+      dir / "covered.pdf", 0, [](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
+        // The picture, then the cover: the square under the cover is gone.
+        ASSERT_EQ(api.FPDFPage_CountObjects(page), 2);
+        EXPECT_EQ(api.FPDFPageObj_GetType(api.FPDFPage_GetObject(page, 0)), engine_const::kPageObjImage);
+        EXPECT_EQ(api.FPDFPageObj_GetType(api.FPDFPage_GetObject(page, 1)), engine_const::kPageObjPath);
+      });
+
+  // A page the engine writes anyway (an annotation goes on it) is refused as before.
+  covered.annotations = {Annotation{.kind = AnnotationKind::Square,
+                                    .page = 0,
+                                    .x = 0.5f,
+                                    .y = 0.5f,
+                                    .width = 0.1f,
+                                    .height = 0.1f,
+                                    .color = {0, 0, 0},
+                                    .opacity = 1.0f}};
+  auto annotated = testing::save_plan_of(dir / "in.pdf", covered, dir / "annotated.pdf");
+  ASSERT_FALSE(annotated.has_value());
+  EXPECT_EQ(annotated.error().display(), expected);
+  EXPECT_FALSE(std::filesystem::exists(dir / "annotated.pdf"));
 
   // An index past the end is answered as such, not as a page that cannot be written.
   EditPlan missing = testing::whole_document_plan(1);

@@ -19,11 +19,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "compose/cover_rewrites.h"
 #include "document/owned_document.h"
 #include "engine/handles.h"
 #include "errors/core_error.h"
@@ -90,11 +92,23 @@ class PageOverlays {
   // the PDFium lock held.
   std::expected<void, CoreError> draw(const PdfiumLock& lock, LoadedDocument& document) const;
 
+  // What appending did: `written`, or `bytes` untouched because the file is
+  // not laid out as this writer reads it (an encrypted file, a
+  // cross-reference stream, a page tree it cannot follow), or because the
+  // content of some covered pages cannot be written here (those pages).
+  struct Appended {
+    bool written = false;
+    std::set<std::uint32_t> unwritten_covers;
+  };
+
   // Appends the overlays to `bytes`, a file the engine saved with
-  // `page_count` pages, as an incremental update. False, with `bytes`
-  // untouched, when the file is not laid out as this writer reads it (an
-  // encrypted file, a cross-reference stream, a page tree it cannot follow).
-  bool append_to(std::vector<std::uint8_t>& bytes, std::uint64_t page_count) const;
+  // `page_count` pages, as an incremental update, with the content of the
+  // pages `covers` (null: none) cleared written again.
+  Appended append_to(std::vector<std::uint8_t>& bytes, std::uint64_t page_count,
+                     const CoverRewrites* covers) const;
+  bool append_to(std::vector<std::uint8_t>& bytes, std::uint64_t page_count) const {
+    return append_to(bytes, page_count, nullptr).written;
+  }
 
  private:
   using Item = std::variant<OverlayRectangle, OverlayText, OverlayImage>;

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <set>
 #include <variant>
 
@@ -41,11 +42,11 @@ std::string matrix_text(const TextMatrix& m) {
                      text::pdf_number(m[5]));
 }
 
-std::optional<std::string> deflated(std::span<const std::uint8_t> data) {
+std::optional<std::string> deflated(std::span<const std::uint8_t> data, int level = Z_DEFAULT_COMPRESSION) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   std::string out(size, '\0');
   if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, data.data(), static_cast<uLong>(data.size()),
-                Z_DEFAULT_COMPRESSION) != Z_OK) {
+                level) != Z_OK) {
     return std::nullopt;
   }
   out.resize(size);
@@ -182,25 +183,34 @@ constexpr const char* kKinds[] = {"Font", "ExtGState", "XObject"};
 // One incremental update of a saved file carrying the overlays.
 class PageOverlays::Update {
  public:
-  Update(const PageOverlays& overlays, const SavedPdf& file, std::vector<SavedPage> pages, std::uint32_t next)
-      : overlays_(overlays), file_(file), pages_(std::move(pages)), writer_(next) {}
-
-  bool write(std::vector<std::uint8_t>& bytes) {
-    if (!find_resources() || !add_resources()) return false;
-    saved_state_ = reference(writer_.new_object(stream_object("q")));
-    for (const auto& [index, items] : overlays_.pages_) {
-      if (!write_page(index, items)) return false;
+  Update(const PageOverlays& overlays, const CoverRewrites* covers, const SavedPdf& file,
+         std::vector<SavedPage> pages, std::uint32_t next)
+      : overlays_(overlays), covers_(covers), file_(file), pages_(std::move(pages)), writer_(next) {
+    for (const auto& [index, items] : overlays_.pages_) page_items_[index] = &items;
+    if (covers_) {
+      for (const std::uint32_t index : covers_->pages()) page_items_.try_emplace(index, &kNoItems);
     }
-    if (!extend_kind_objects()) return false;
+  }
+
+  Appended write(std::vector<std::uint8_t>& bytes) {
+    Appended outcome;
+    if (page_items_.rbegin()->first >= pages_.size() || !find_resources() || !add_resources()) return outcome;
+    saved_state_ = reference(writer_.new_object(stream_object("q")));
+    for (const auto& [index, items] : page_items_) {
+      if (!write_page(index, *items, outcome)) return outcome;
+    }
+    if (!outcome.unwritten_covers.empty() || !extend_kind_objects()) return outcome;
+    if (covers_) wipe_covered_streams(bytes);
     append_update(bytes, file_, writer_.objects());
-    return true;
+    outcome.written = true;
+    return outcome;
   }
 
  private:
   // Where each overlaid page's resources live, and every resource name in
   // use there.
   bool find_resources() {
-    for (const auto& [index, items] : overlays_.pages_) {
+    for (const auto& [index, items] : page_items_) {
       const SavedPage& page = pages_[index];
       ResourceHome& home = homes_[index];
       const PdfValue* resources = page.object.value.find("Resources");
@@ -243,8 +253,8 @@ class PageOverlays::Update {
   }
 
   bool add_resources() {
-    for (const auto& [index, items] : overlays_.pages_) {
-      for (const Item& item : items) {
+    for (const auto& [index, items] : page_items_) {
+      for (const Item& item : *items) {
         if (std::holds_alternative<OverlayText>(item) && added_.font_name.empty()) {
           added_.font_name = free_name("TvHelv");
           const auto font = writer_.new_object(
@@ -296,30 +306,55 @@ class PageOverlays::Update {
     return content;
   }
 
-  // The text of each content stream the page draws now, in order; nothing
-  // when its /Contents is not a stream, an array or missing.
-  std::optional<std::vector<std::string>> page_streams(const SavedPage& page) const {
+  // The references to each content stream the page draws now, in order;
+  // nothing when its /Contents is not a stream, an array or missing.
+  std::optional<std::vector<PdfValue>> content_references(const SavedPage& page) const {
     const PdfValue* old = page.object.value.find("Contents");
-    std::vector<std::string> streams;
-    auto add_items = [&](const PdfValue& array) {
-      for (const PdfValue& item : array.items) streams.emplace_back(file_.text_of(item));
-    };
     if (old && old->kind == Kind::Reference) {
       auto object = file_.object(old->object);
       if (!object) return std::nullopt;
-      if (object->is_stream) {
-        streams.emplace_back(file_.text_of(*old));
-      } else if (object->value.kind == Kind::Array) {
-        add_items(object->value);
-      } else {
-        return std::nullopt;
-      }
-    } else if (old && old->kind == Kind::Array) {
-      add_items(*old);
-    } else if (old && old->kind != Kind::Null) {
+      if (object->is_stream) return std::vector<PdfValue>{*old};
+      if (object->value.kind == Kind::Array) return object->value.items;
       return std::nullopt;
     }
+    if (old && old->kind == Kind::Array) return old->items;
+    if (old && old->kind != Kind::Null) return std::nullopt;
+    return std::vector<PdfValue>{};
+  }
+
+  // The text of each content stream reference the page draws now, in order.
+  std::optional<std::vector<std::string>> page_streams(const SavedPage& page) const {
+    const auto references = content_references(page);
+    if (!references) return std::nullopt;
+    std::vector<std::string> streams;
+    for (const PdfValue& item : *references) streams.emplace_back(file_.text_of(item));
     return streams;
+  }
+
+  // The content streams of covered pages that no other page draws: once the
+  // update replaces them, their old bytes are wiped from the file, so the
+  // words a cover took away do not stay in an earlier version of the file.
+  void wipe_covered_streams(std::vector<std::uint8_t>& bytes) {
+    std::map<std::uint32_t, bool> drawn_elsewhere;  // stream -> drawn by a page not covered here
+    for (std::uint32_t index = 0; index < pages_.size(); ++index) {
+      const bool covered = covers_->has(index);
+      const auto references = content_references(pages_[index]);
+      if (!references) continue;
+      for (const PdfValue& item : *references) {
+        if (item.kind != Kind::Reference) continue;
+        drawn_elsewhere[item.object] = drawn_elsewhere[item.object] || !covered;
+      }
+    }
+    for (const auto& [number, elsewhere] : drawn_elsewhere) {
+      if (elsewhere) continue;
+      const auto object = file_.object(number);
+      if (!object || !object->is_stream) continue;
+      const auto data = file_.stream_data(*object);
+      if (!data || !writer_.rewrite(*object, stream_object(""))) continue;
+      const std::size_t at = static_cast<std::size_t>(data->data() - bytes.data());
+      std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                bytes.begin() + static_cast<std::ptrdiff_t>(at + data->size()), std::uint8_t{' '});
+    }
   }
 
   // A resources dictionary with the added names: kinds given inline or
@@ -341,12 +376,31 @@ class PageOverlays::Update {
     return text.text();
   }
 
+  // The page's content cleared of what its covers took, as a new stream.
+  std::optional<std::vector<std::string>> covered_streams(std::uint32_t index, Appended& outcome) {
+    const SavedPage& page = pages_[index];
+    const PdfValue* resources = page.object.value.find("Resources");
+    if (!resources && page.inherited_resources) resources = &*page.inherited_resources;
+    auto content = covers_->covered_content_of(index, file_, page.object.value, resources);
+    if (!content) {
+      outcome.unwritten_covers.insert(index);
+      return std::vector<std::string>{};
+    }
+    // Quickly packed: this content is written for every covered page.
+    auto packed = deflated({reinterpret_cast<const std::uint8_t*>(content->data()), content->size()}, 1);
+    if (!packed) return std::nullopt;
+    return std::vector<std::string>{
+        reference(writer_.new_object(stream_object(*packed, "/Filter /FlateDecode ")))};
+  }
+
   // The page's content streams between a saved graphics state and the
   // overlay, and the added resources where the page finds them.
-  bool write_page(std::uint32_t index, const std::vector<Item>& items) {
+  bool write_page(std::uint32_t index, const std::vector<Item>& items, Appended& outcome) {
     const SavedPage& page = pages_[index];
-    const auto streams = page_streams(page);
+    const auto streams =
+        covers_ && covers_->has(index) ? covered_streams(index, outcome) : page_streams(page);
     if (!streams) return false;
+    if (!outcome.unwritten_covers.empty()) return true;  // nothing is written; the pages are only listed
     std::string contents = "[";
     if (!streams->empty()) {
       contents += saved_state_;
@@ -382,7 +436,10 @@ class PageOverlays::Update {
     return true;
   }
 
+  static inline const std::vector<Item> kNoItems;
   const PageOverlays& overlays_;
+  const CoverRewrites* covers_;
+  std::map<std::uint32_t, const std::vector<Item>*> page_items_;  // overlaid or covered pages
   const SavedPdf& file_;
   std::vector<SavedPage> pages_;
   UpdateWriter writer_;
@@ -397,16 +454,18 @@ class PageOverlays::Update {
   std::string saved_state_;
 };
 
-bool PageOverlays::append_to(std::vector<std::uint8_t>& bytes, std::uint64_t page_count) const {
-  if (pages_.empty()) return true;
+PageOverlays::Appended PageOverlays::append_to(std::vector<std::uint8_t>& bytes, std::uint64_t page_count,
+                                               const CoverRewrites* covers) const {
+  if (covers && covers->empty()) covers = nullptr;
+  if (pages_.empty() && !covers) return {.written = true};
   const auto file = SavedPdf::read(bytes);
-  if (!file || file->trailer().find("Encrypt")) return false;
+  if (!file || file->trailer().find("Encrypt")) return {};
   const PdfValue* size = file->trailer().find("Size");
   const auto next = size ? size->number() : std::nullopt;
-  if (!next || *next < 1 || *next > 8'000'000) return false;
+  if (!next || *next < 1 || *next > 8'000'000) return {};
   auto pages = read_pages(*file);
-  if (!pages || pages->size() != page_count || pages_.rbegin()->first >= page_count) return false;
-  Update update(*this, *file, std::move(*pages), static_cast<std::uint32_t>(*next));
+  if (!pages || pages->size() != page_count) return {};
+  Update update(*this, covers, *file, std::move(*pages), static_cast<std::uint32_t>(*next));
   return update.write(bytes);
 }
 

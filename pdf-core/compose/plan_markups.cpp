@@ -1,5 +1,7 @@
 #include "compose/plan_markups.h"
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "compose/covered_annotations.h"
@@ -18,35 +20,19 @@ using engine_const::kPageObjText;
 
 CoreError engine_step(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
 
-// Marked-content properties that carry text of their own: the text that
-// stands for what the object shows, an alternate description, an expanded
-// abbreviation. Readers extract them in place of the object's glyphs.
-constexpr const char* kTextProperties[] = {"ActualText", "Alt", "E"};
-
-// Takes those properties off the marked-content sequences around a covered
-// object. A sequence shared with neighbouring objects loses them as well:
-// its text spoke for the covered object too, and the neighbours still
-// read by their own glyphs.
-void drop_text_properties(const PdfiumApi& api, FPDF_PAGEOBJECT object) {
-  const int marks = api.FPDFPageObj_CountMarks(object);
-  for (int m = 0; m < marks; ++m) {
-    FPDF_PAGEOBJECTMARK mark = api.FPDFPageObj_GetMark(object, static_cast<unsigned long>(m));
-    if (!mark) continue;
-    for (const char* key : kTextProperties) (void)api.FPDFPageObjMark_RemoveParam(object, mark, key);
-  }
-}
-
 std::expected<std::uint32_t, CoreError> page_number(const Markup& markup) {
   if (markup.page > UINT32_MAX) return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
   return static_cast<std::uint32_t>(markup.page);
 }
 
 // Blanks the text objects the rectangle touches and removes the other
-// objects lying wholly inside it (edges included), on the open `page`; the
-// caller writes the page.
+// objects lying wholly inside it (edges included), on the open `page`. With
+// `rewrites` taking the page, the page is changed in memory only and the
+// changes are recorded for the saved file; otherwise the caller writes the
+// page.
 std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedDocument& document,
-                                           const PagePtr& page, std::uint32_t page_index,
-                                           const PdfRect& rect) {
+                                           const PagePtr& page, std::uint32_t page_index, const PdfRect& rect,
+                                           CoverRewrites* rewrites) {
   const PdfiumApi& api = document.api();
   std::vector<FPDF_PAGEOBJECT> to_blank;
   std::vector<FPDF_PAGEOBJECT> covered;  // blanked or removed
@@ -69,55 +55,75 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
       touched.push_back(static_cast<std::uint32_t>(index));
     }
   }
-  // Blanking and removing write the page anew; refuse rather than lose what
-  // the engine cannot write back (inline pictures, "sh" shadings).
-  if (auto safe = check_regeneration_keeps_objects(lock, document, page.get(), page_index, touched); !safe) {
+  const bool in_saved_file = rewrites && rewrites->takes(page_index);
+  if (in_saved_file) {
+    rewrites->begin_page(api, page.get(), page_index);
+  } else if (auto safe = check_regeneration_keeps_objects(lock, document, page.get(), page_index, touched);
+             !safe) {
+    // Blanking and removing write the page anew; refuse rather than lose
+    // what the engine cannot write back (inline pictures, "sh" shadings).
     return safe;
   }
-  for (FPDF_PAGEOBJECT object : covered) drop_text_properties(api, object);
+  for (FPDF_PAGEOBJECT object : covered) drop_covered_text_properties(api, object);
   const char16_t blank[] = u" ";
   for (FPDF_PAGEOBJECT object : to_blank) {
     if (!api.FPDFText_SetText(object, reinterpret_cast<FPDF_WIDESTRING>(blank))) {
       return std::unexpected(engine_step("blanking covered text"));
     }
   }
+  if (in_saved_file) {
+    for (const std::uint32_t index : touched) {
+      if (std::find(to_remove.begin(), to_remove.end(), index) == to_remove.end())
+        rewrites->blank(page_index, index);
+    }
+  }
   for (auto it = to_remove.rbegin(); it != to_remove.rend(); ++it) {
-    auto removed = remove_page_object_at(api, page.get(), *it);
-    if (!removed) return std::unexpected(error_from_pdfium_text(removed.error()));
+    if (!in_saved_file) {
+      auto removed = remove_page_object_at(api, page.get(), *it);
+      if (!removed) return std::unexpected(error_from_pdfium_text(removed.error()));
+      continue;
+    }
+    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page.get(), static_cast<int>(*it));
+    if (!object || !api.FPDFPage_RemoveObject(page.get(), object)) {
+      return std::unexpected(engine_step("removing a covered object"));
+    }
+    api.FPDFPageObj_Destroy(object);
+    rewrites->remove(page_index, *it);
   }
   return {};
 }
 
-std::expected<PdfRect, CoreError> placed_rect(const PdfiumLock& lock, const LoadedDocument& document,
-                                              std::uint32_t page_index, const Markup& markup) {
-  auto page = open_page_to_read(lock, document, page_index);
-  if (!page) return std::unexpected(page.error());
-  const PlanPageFrame frame = read_plan_page_frame(document.api(), page->get());
+PdfRect placed_rect(const PdfiumApi& api, FPDF_PAGE page, const Markup& markup) {
+  const PlanPageFrame frame = read_plan_page_frame(api, page);
   return place_plan_rect(frame, markup.x, markup.y, markup.width, markup.height, {.min_side = 0.5f});
 }
 
 std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocument& document,
-                                            const Markup& markup, PageOverlays* overlays) {
+                                            const Markup& markup, PageOverlays* overlays,
+                                            CoverRewrites* rewrites) {
   const PdfiumApi& api = document.api();
   auto page_index = page_number(markup);
   if (!page_index) return std::unexpected(page_index.error());
-  auto placed = placed_rect(lock, document, *page_index, markup);
-  if (!placed) return std::unexpected(placed.error());
-  const PdfRect rect = *placed;
-
-  const OverlayRectangle shape{rect, markup.color, opacity_to_alpha(markup.opacity)};
   if (overlays && markup.kind != MarkupKind::Cover) {
-    overlays->add(*page_index, shape);
+    // Only the page's frame is read: the page is not kept.
+    auto page = open_page_to_read(lock, document, *page_index);
+    if (!page) return std::unexpected(page.error());
+    const PdfRect rect = placed_rect(api, page->get(), markup);
+    overlays->add(*page_index, OverlayRectangle{rect, markup.color, opacity_to_alpha(markup.opacity)});
     return {};
   }
 
+  // The page is read once, for its frame and what it changes.
   auto page = open_page(lock, document, *page_index);
   if (!page) return std::unexpected(page.error());
+  const PdfRect rect = placed_rect(api, page->get(), markup);
+  const OverlayRectangle shape{rect, markup.color, opacity_to_alpha(markup.opacity)};
   if (overlays) {
     // A cover: what lies under it leaves the page and the overlays, and it
     // joins them over the page.
-    if (auto cleared = clear_under(lock, document, *page, *page_index, rect); !cleared) return cleared;
-    if (!api.FPDFPage_GenerateContent(page->get()))
+    if (auto cleared = clear_under(lock, document, *page, *page_index, rect, rewrites); !cleared)
+      return cleared;
+    if (!(rewrites && rewrites->takes(*page_index)) && !api.FPDFPage_GenerateContent(page->get()))
       return std::unexpected(engine_step("regenerating the page"));
     overlays->drop_rectangles_within(*page_index, rect);
     overlays->add(*page_index, shape);
@@ -126,7 +132,8 @@ std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocume
   // A cover clears what lies under it first; the page is then written once
   // with both changes (each writing walks the whole document).
   if (markup.kind == MarkupKind::Cover) {
-    if (auto cleared = clear_under(lock, document, *page, *page_index, rect); !cleared) return cleared;
+    if (auto cleared = clear_under(lock, document, *page, *page_index, rect, nullptr); !cleared)
+      return cleared;
   }
   auto path = filled_rectangle(api, shape);
   if (!path) return std::unexpected(path.error());
@@ -144,13 +151,23 @@ std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocume
 
 std::expected<void, CoreError> apply_markups(const PdfiumLock& lock, LoadedDocument& document,
                                              std::span<const Markup> markups) {
-  return apply_markups(lock, document, markups, nullptr);
+  return apply_markups(lock, document, markups, nullptr, nullptr);
 }
 
 std::expected<void, CoreError> apply_markups(const PdfiumLock& lock, LoadedDocument& document,
-                                             std::span<const Markup> markups, PageOverlays* overlays) {
-  for (const Markup& markup : markups) {
-    if (auto applied = apply_markup(lock, document, markup, overlays); !applied) return applied;
+                                             std::span<const Markup> markups, PageOverlays* overlays,
+                                             CoverRewrites* rewrites) {
+  // Where each page's last markup stands: a page whose covers are written
+  // into the saved file is closed after it.
+  std::map<std::uint64_t, std::size_t> last_of_page;
+  for (std::size_t i = 0; i < markups.size(); ++i) last_of_page[markups[i].page] = i;
+  for (std::size_t i = 0; i < markups.size(); ++i) {
+    const Markup& markup = markups[i];
+    if (auto applied = apply_markup(lock, document, markup, overlays, rewrites); !applied) return applied;
+    const auto page = static_cast<std::uint32_t>(markup.page);  // checked by apply_markup
+    if (rewrites && last_of_page[markup.page] == i && rewrites->has(page) && rewrites->may_close(page)) {
+      document.close_session_page(page);
+    }
   }
   return {};
 }

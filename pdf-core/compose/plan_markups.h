@@ -11,6 +11,7 @@
 #include "plan/edit_plan.h"
 #include "errors/core_error.h"
 #include "document/owned_document.h"
+#include "compose/cover_rewrites.h"
 #include "compose/page_overlays.h"
 
 namespace tavorin::pdf {
@@ -23,7 +24,11 @@ std::expected<void, CoreError> apply_markups(const PdfiumLock& lock, LoadedDocum
 // As above, but with `overlays` (not null) every rectangle is added to them,
 // placed, instead of being painted: a cover then clears what lies under it
 // in the page and drops the overlays it wholly covers before it joins them.
+// On the pages `rewrites` (not null) takes, a cover clears the page in
+// memory and records what it took for the saved file (see CoverRewrites);
+// on the others the engine writes the cleared page.
 std::expected<void, CoreError> apply_markups(const PdfiumLock& lock, LoadedDocument& document,
-                                             std::span<const Markup> markups, PageOverlays* overlays);
+                                             std::span<const Markup> markups, PageOverlays* overlays,
+                                             CoverRewrites* rewrites);
 
 }  // namespace tavorin::pdf

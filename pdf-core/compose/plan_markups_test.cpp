@@ -126,22 +126,16 @@ TEST(PlanMarkups, ACoverBlanksTouchedTextAndRemovesWhatLiesInside) {
   EXPECT_EQ(testing::read_file(dir / "out.pdf").find("covered"), std::string::npos)
       << "the words left the file";
   inspect_page(dir / "out.pdf", 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
-    // text (blanked), the partly covered path, the outside path, the cover.
-    ASSERT_EQ(api.FPDFPage_CountObjects(page), 4);
-    FPDF_PAGEOBJECT text = api.FPDFPage_GetObject(page, 0);
-    ASSERT_EQ(api.FPDFPageObj_GetType(text), engine_const::kPageObjText);
-    const TextPagePtr text_page = load_text_page(api, page);
-    char16_t buffer[64] = {};
-    const unsigned long bytes =
-        api.FPDFTextObj_GetText(text, text_page.get(), reinterpret_cast<FPDF_WCHAR*>(buffer), sizeof buffer);
-    // The engine reads a lone space back as nothing; the words are gone either way.
-    const auto left_over = text::utf16_to_utf8({buffer, bytes > 0 ? bytes / 2 - 1 : 0});
-    EXPECT_TRUE(left_over == " " || left_over == "") << *left_over;
+    // The partly covered path, the outside path, the cover: the touched
+    // text shows nothing (it is written as no text at all).
+    ASSERT_EQ(api.FPDFPage_CountObjects(page), 3);
     float l, b, r, t;
-    ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, 1), &l, &b, &r, &t));
+    ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, 0), &l, &b, &r, &t));
     EXPECT_FLOAT_EQ(l, 180.0f);
-    ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, 2), &l, &b, &r, &t));
+    ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, 1), &l, &b, &r, &t));
     EXPECT_FLOAT_EQ(l, 400.0f);
+    ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, 2), &l, &b, &r, &t));
+    EXPECT_FLOAT_EQ(l, 100.0f);
   });
 }
 

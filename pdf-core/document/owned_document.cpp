@@ -88,6 +88,10 @@ FPDF_PAGE LoadedDocument::open_session_page(std::uint32_t index) const {
   return found != session_pages_->end() ? found->second.get() : nullptr;
 }
 
+void LoadedDocument::close_session_page(std::uint32_t index) {
+  if (session_pages_) session_pages_->erase(index);
+}
+
 FPDF_PAGE LoadedDocument::session_page(std::uint32_t index) const {
   if (!session_pages_) return nullptr;
   auto found = session_pages_->find(index);

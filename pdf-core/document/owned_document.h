@@ -96,6 +96,9 @@ class LoadedDocument {
   FPDF_PAGE session_page(std::uint32_t index) const;
   // The session's page `index` if the session has loaded it already, or null.
   FPDF_PAGE open_session_page(std::uint32_t index) const;
+  // Closes the session's page `index` before the session ends (a page whose
+  // changes in memory are no longer needed), to be loaded anew if asked for.
+  void close_session_page(std::uint32_t index);
 
   // A page changed by a live edit stays loaded until the document closes
   // and is lent to every later operation: the engine's content writer may

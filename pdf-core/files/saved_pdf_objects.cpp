@@ -1,5 +1,7 @@
 #include "files/saved_pdf_objects.h"
 
+#include "files/pdf_syntax.h"
+
 #include <charconv>
 #include <cstring>
 #include <set>
@@ -10,160 +12,11 @@ namespace tavorin::pdf {
 
 namespace {
 
-constexpr int kMaxNesting = 64;
-
-bool is_white(std::uint8_t c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
-bool is_delimiter(std::uint8_t c) { return c != 0 && std::strchr("()<>[]{}/%", c) != nullptr; }
-
-std::optional<std::uint64_t> unsigned_integer(std::string_view text) {
-  std::uint64_t value = 0;
-  if (text.empty()) return std::nullopt;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-class Parser {
- public:
-  Parser(std::span<const std::uint8_t> bytes, std::size_t at) : bytes_(bytes), pos_(at) {}
-
-  std::size_t position() const { return pos_; }
-
-  void skip_space() {
-    while (pos_ < bytes_.size()) {
-      if (is_white(bytes_[pos_])) {
-        ++pos_;
-      } else if (bytes_[pos_] == '%') {
-        while (pos_ < bytes_.size() && bytes_[pos_] != '\r' && bytes_[pos_] != '\n') ++pos_;
-      } else {
-        break;
-      }
-    }
-  }
-
-  // A run of regular characters (a number or a keyword), after white space.
-  std::string_view token() {
-    skip_space();
-    const std::size_t start = pos_;
-    while (pos_ < bytes_.size() && !is_white(bytes_[pos_]) && !is_delimiter(bytes_[pos_])) ++pos_;
-    return view(start, pos_);
-  }
-
-  std::optional<PdfValue> value(int depth = 0) {
-    if (depth > kMaxNesting) return std::nullopt;
-    skip_space();
-    if (pos_ >= bytes_.size()) return std::nullopt;
-    PdfValue out;
-    out.begin = pos_;
-    const std::uint8_t c = bytes_[pos_];
-    if (c == '<' && pos_ + 1 < bytes_.size() && bytes_[pos_ + 1] == '<') {
-      if (!dictionary(out, depth)) return std::nullopt;
-    } else if (c == '<') {
-      out.kind = PdfValue::Kind::String;
-      while (pos_ < bytes_.size() && bytes_[pos_] != '>') ++pos_;
-      if (pos_ >= bytes_.size()) return std::nullopt;
-      ++pos_;
-    } else if (c == '(') {
-      if (!literal_string()) return std::nullopt;
-      out.kind = PdfValue::Kind::String;
-    } else if (c == '[') {
-      ++pos_;
-      out.kind = PdfValue::Kind::Array;
-      for (;;) {
-        skip_space();
-        if (pos_ >= bytes_.size()) return std::nullopt;
-        if (bytes_[pos_] == ']') break;
-        auto item = value(depth + 1);
-        if (!item) return std::nullopt;
-        out.items.push_back(std::move(*item));
-      }
-      ++pos_;
-    } else if (c == '/') {
-      ++pos_;
-      out.kind = PdfValue::Kind::Name;
-      const std::size_t start = pos_;
-      while (pos_ < bytes_.size() && !is_white(bytes_[pos_]) && !is_delimiter(bytes_[pos_])) ++pos_;
-      out.text = std::string(view(start, pos_));
-    } else {
-      const std::string_view word = token();
-      if (word.empty()) return std::nullopt;
-      out.text = std::string(word);
-      if (word == "null") {
-        out.kind = PdfValue::Kind::Null;
-      } else if (word == "true" || word == "false") {
-        out.kind = PdfValue::Kind::Boolean;
-      } else if (word.find_first_not_of("0123456789+-.") == std::string_view::npos) {
-        out.kind = PdfValue::Kind::Number;
-        reference_after(out, word);
-      } else {
-        out.kind = PdfValue::Kind::Keyword;
-      }
-    }
-    out.end = pos_;
-    return out;
-  }
-
- private:
-  std::string_view view(std::size_t from, std::size_t to) const {
-    return {reinterpret_cast<const char*>(bytes_.data()) + from, to - from};
-  }
-
-  bool dictionary(PdfValue& out, int depth) {
-    pos_ += 2;
-    out.kind = PdfValue::Kind::Dictionary;
-    for (;;) {
-      skip_space();
-      if (pos_ + 1 >= bytes_.size()) return false;
-      if (bytes_[pos_] == '>' && bytes_[pos_ + 1] == '>') break;
-      auto key = value(depth + 1);
-      if (!key || key->kind != PdfValue::Kind::Name) return false;
-      auto item = value(depth + 1);
-      if (!item) return false;
-      out.entries.emplace_back(std::move(key->text), std::move(*item));
-    }
-    pos_ += 2;
-    return true;
-  }
-
-  bool literal_string() {
-    int open = 0;
-    while (pos_ < bytes_.size()) {
-      const std::uint8_t c = bytes_[pos_++];
-      if (c == '\\') {
-        ++pos_;
-      } else if (c == '(') {
-        ++open;
-      } else if (c == ')' && --open == 0) {
-        return pos_ <= bytes_.size();
-      }
-    }
-    return false;
-  }
-
-  // "N G R" read as one reference; anything else leaves the number alone.
-  void reference_after(PdfValue& out, std::string_view first) {
-    const auto number = unsigned_integer(first);
-    if (!number || *number > UINT32_MAX) return;
-    const std::size_t saved = pos_;
-    const auto generation = unsigned_integer(token());
-    if (generation && *generation <= 65535 && token() == "R") {
-      out.kind = PdfValue::Kind::Reference;
-      out.object = static_cast<std::uint32_t>(*number);
-      out.generation = static_cast<std::uint32_t>(*generation);
-      return;
-    }
-    pos_ = saved;
-  }
-
-  std::span<const std::uint8_t> bytes_;
-  std::size_t pos_;
-};
-
 std::optional<std::size_t> find_startxref(std::span<const std::uint8_t> bytes) {
   const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const std::size_t at = all.rfind("startxref");
   if (at == std::string_view::npos) return std::nullopt;
-  Parser parser(bytes, at + 9);
+  PdfSyntaxReader parser(bytes, at + 9);
   const auto offset = unsigned_integer(parser.token());
   if (!offset || *offset >= bytes.size()) return std::nullopt;
   return static_cast<std::size_t>(*offset);
@@ -194,7 +47,7 @@ std::optional<SavedPdf> SavedPdf::read(std::span<const std::uint8_t> bytes) {
   std::set<std::size_t> visited;
   for (std::optional<std::size_t> section = start; section;) {
     if (!visited.insert(*section).second) return std::nullopt;
-    Parser parser(bytes, *section);
+    PdfSyntaxReader parser(bytes, *section);
     if (parser.token() != "xref") return std::nullopt;
     for (;;) {
       const std::string_view word = parser.token();
@@ -239,7 +92,7 @@ std::optional<SavedPdf> SavedPdf::read(std::span<const std::uint8_t> bytes) {
 std::optional<PdfObject> SavedPdf::object(std::uint32_t number) const {
   const auto found = offsets_.find(number);
   if (found == offsets_.end()) return std::nullopt;
-  Parser parser(bytes_, found->second.first);
+  PdfSyntaxReader parser(bytes_, found->second.first);
   const auto read_number = unsigned_integer(parser.token());
   const auto read_generation = unsigned_integer(parser.token());
   if (read_number != number || read_generation != found->second.second || parser.token() != "obj") {
@@ -249,7 +102,29 @@ std::optional<PdfObject> SavedPdf::object(std::uint32_t number) const {
   if (!value) return std::nullopt;
   PdfObject object{number, found->second.second, std::move(*value), false};
   object.is_stream = parser.token() == "stream";
+  if (object.is_stream) {
+    // The data starts after the end of the keyword's line: CR LF or LF.
+    std::size_t at = parser.position();
+    if (at < bytes_.size() && bytes_[at] == '\r') ++at;
+    if (at < bytes_.size() && bytes_[at] == '\n') ++at;
+    object.data_begin = at;
+  }
   return object;
+}
+
+std::optional<std::span<const std::uint8_t>> SavedPdf::stream_data(const PdfObject& object) const {
+  if (!object.is_stream) return std::nullopt;
+  const PdfValue* length = object.value.find("Length");
+  std::optional<double> size = length ? length->number() : std::nullopt;
+  if (length && length->kind == PdfValue::Kind::Reference) {
+    const auto stored = this->object(length->object);
+    if (stored && !stored->is_stream) size = stored->value.number();
+  }
+  if (!size || *size < 0 || *size > static_cast<double>(bytes_.size()) ||
+      object.data_begin > bytes_.size() - static_cast<std::size_t>(*size)) {
+    return std::nullopt;
+  }
+  return bytes_.subspan(object.data_begin, static_cast<std::size_t>(*size));
 }
 
 std::string_view SavedPdf::text_of(const PdfValue& value) const {

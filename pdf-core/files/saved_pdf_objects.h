@@ -41,6 +41,7 @@ struct PdfObject {
   std::uint32_t generation = 0;
   PdfValue value;  // for a stream, its dictionary
   bool is_stream = false;
+  std::size_t data_begin = 0;  // a stream's first data byte
 };
 
 class SavedPdf {
@@ -54,6 +55,9 @@ class SavedPdf {
   std::optional<PdfObject> object(std::uint32_t number) const;
   // The bytes a value was read from.
   std::string_view text_of(const PdfValue& value) const;
+  // A stream's data as stored (its filters not undone), or nothing when its
+  // length cannot be read or runs past the file.
+  std::optional<std::span<const std::uint8_t>> stream_data(const PdfObject& object) const;
   std::size_t startxref() const { return startxref_; }
 
  private:

@@ -1,0 +1,91 @@
+// Covers cleared in the saved file instead of by the engine. The engine
+// writes a page's content only by walking every object of the document, so
+// clearing covers page by page takes time in the square of the pages. A
+// cover's page is instead cleared in memory (what later steps measure), its
+// objects' fates are kept here, and the saved file's update writes the
+// page's own content again without what the covers took away: the content
+// is read by the engine's rules and checked object for object against what
+// the engine held before the first cover; a page that does not match is
+// left to the engine.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "document/owned_document.h"
+#include "errors/core_error.h"
+#include "files/saved_pdf_objects.h"
+#include "page_content/covered_content.h"
+
+namespace tavorin::pdf {
+
+// Takes the marked-content properties that carry text of their own (the
+// text that stands for what the object shows, an alternate description, an
+// expanded abbreviation; readers extract them in place of the object's
+// glyphs) off the sequences around a covered object. A sequence shared with
+// neighbouring objects loses them as well: its text spoke for the covered
+// object too, and the neighbours still read by their own glyphs.
+void drop_covered_text_properties(const PdfiumApi& api, FPDF_PAGEOBJECT object);
+
+class CoverRewrites {
+ public:
+  // `engine_pages`: pages a later step writes through the engine anyway,
+  // whose covers the engine clears as well. `measured_pages`: pages a later
+  // step measures as the covers left them in memory.
+  explicit CoverRewrites(std::set<std::uint32_t> engine_pages = {},
+                         std::set<std::uint32_t> measured_pages = {})
+      : engine_pages_(std::move(engine_pages)), measured_pages_(std::move(measured_pages)) {}
+
+  // Whether the covers of `page` are cleared in the saved file.
+  bool takes(std::uint32_t page) const { return !engine_pages_.contains(page); }
+  // Whether `page`, once its covers are done, may be closed: nothing later
+  // needs it as they left it in memory. Kept pages of a long document slow
+  // every later page down.
+  bool may_close(std::uint32_t page) const { return takes(page) && !measured_pages_.contains(page); }
+
+  // Records the objects of the open page `page` as the engine holds them,
+  // before its first cover; nothing when already recorded.
+  void begin_page(const PdfiumApi& api, FPDF_PAGE handle, std::uint32_t page);
+  // The object now at `index` of the page (earlier removals counted) is
+  // blanked or removed.
+  void blank(std::uint32_t page, std::uint32_t index);
+  void remove(std::uint32_t page, std::uint32_t index);
+
+  // The recorded indices of the objects the covers of `page` blanked or removed.
+  std::vector<std::uint32_t> covered_objects(std::uint32_t page) const;
+  // Applies what was recorded for `page` to the open page `handle`, loaded
+  // anew from the document (as it was before its first cover): for the
+  // engine to write it.
+  std::expected<void, CoreError> apply_to(const PdfiumApi& api, FPDF_PAGE handle, std::uint32_t page) const;
+
+  bool has(std::uint32_t page) const { return pages_.contains(page); }
+  bool empty() const { return pages_.empty(); }
+  std::vector<std::uint32_t> pages() const;
+  // Leaves `page` to the engine.
+  void forget(std::uint32_t page) { pages_.erase(page); }
+
+  // The content of `page`, read from `file` (the engine's save), written
+  // again with its covers applied; `resources` is the page's resources
+  // dictionary (null: none). Nothing when the content cannot be read by the
+  // engine's rules into the objects recorded, or not written back so.
+  std::optional<std::string> covered_content_of(std::uint32_t page, const SavedPdf& file,
+                                                const PdfValue& page_dictionary,
+                                                const PdfValue* resources) const;
+
+ private:
+  struct Page {
+    std::vector<EngineObject> objects;  // as recorded
+    std::vector<CoveredFate> fates;     // by recorded index
+    std::vector<std::uint32_t> now;     // the recorded index of each object now on the page
+  };
+  std::set<std::uint32_t> engine_pages_;
+  std::set<std::uint32_t> measured_pages_;
+  std::map<std::uint32_t, Page> pages_;
+};
+
+}  // namespace tavorin::pdf

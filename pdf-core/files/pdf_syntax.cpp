@@ -1,0 +1,149 @@
+#include "files/pdf_syntax.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace tavorin::pdf {
+
+namespace {
+constexpr int kMaxNesting = 64;
+}  // namespace
+
+bool is_pdf_white_space(std::uint8_t c) {
+  return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+}
+bool is_pdf_delimiter(std::uint8_t c) { return c != 0 && std::strchr("()<>[]{}/%", c) != nullptr; }
+
+std::optional<std::uint64_t> unsigned_integer(std::string_view text) {
+  std::uint64_t value = 0;
+  if (text.empty()) return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+void PdfSyntaxReader::skip_space() {
+  while (pos_ < bytes_.size()) {
+    if (is_pdf_white_space(bytes_[pos_])) {
+      ++pos_;
+    } else if (bytes_[pos_] == '%') {
+      while (pos_ < bytes_.size() && bytes_[pos_] != '\r' && bytes_[pos_] != '\n') ++pos_;
+    } else {
+      break;
+    }
+  }
+}
+
+std::string_view PdfSyntaxReader::token() {
+  skip_space();
+  const std::size_t start = pos_;
+  while (pos_ < bytes_.size() && !is_pdf_white_space(bytes_[pos_]) && !is_pdf_delimiter(bytes_[pos_])) ++pos_;
+  return view(start, pos_);
+}
+
+std::optional<PdfValue> PdfSyntaxReader::value(int depth) {
+  if (depth > kMaxNesting) return std::nullopt;
+  skip_space();
+  if (pos_ >= bytes_.size()) return std::nullopt;
+  PdfValue out;
+  out.begin = pos_;
+  const std::uint8_t c = bytes_[pos_];
+  if (c == '<' && pos_ + 1 < bytes_.size() && bytes_[pos_ + 1] == '<') {
+    if (!dictionary(out, depth)) return std::nullopt;
+  } else if (c == '<') {
+    out.kind = PdfValue::Kind::String;
+    while (pos_ < bytes_.size() && bytes_[pos_] != '>') ++pos_;
+    if (pos_ >= bytes_.size()) return std::nullopt;
+    ++pos_;
+  } else if (c == '(') {
+    if (!literal_string()) return std::nullopt;
+    out.kind = PdfValue::Kind::String;
+  } else if (c == '[') {
+    ++pos_;
+    out.kind = PdfValue::Kind::Array;
+    for (;;) {
+      skip_space();
+      if (pos_ >= bytes_.size()) return std::nullopt;
+      if (bytes_[pos_] == ']') break;
+      auto item = value(depth + 1);
+      if (!item) return std::nullopt;
+      out.items.push_back(std::move(*item));
+    }
+    ++pos_;
+  } else if (c == '/') {
+    ++pos_;
+    out.kind = PdfValue::Kind::Name;
+    const std::size_t start = pos_;
+    while (pos_ < bytes_.size() && !is_pdf_white_space(bytes_[pos_]) && !is_pdf_delimiter(bytes_[pos_]))
+      ++pos_;
+    out.text = std::string(view(start, pos_));
+  } else {
+    const std::string_view word = token();
+    if (word.empty()) return std::nullopt;
+    out.text = std::string(word);
+    if (word == "null") {
+      out.kind = PdfValue::Kind::Null;
+    } else if (word == "true" || word == "false") {
+      out.kind = PdfValue::Kind::Boolean;
+    } else if (word.find_first_not_of("0123456789+-.") == std::string_view::npos) {
+      out.kind = PdfValue::Kind::Number;
+      reference_after(out, word);
+    } else {
+      out.kind = PdfValue::Kind::Keyword;
+    }
+  }
+  out.end = pos_;
+  return out;
+}
+
+std::string_view PdfSyntaxReader::view(std::size_t from, std::size_t to) const {
+  return {reinterpret_cast<const char*>(bytes_.data()) + from, to - from};
+}
+
+bool PdfSyntaxReader::dictionary(PdfValue& out, int depth) {
+  pos_ += 2;
+  out.kind = PdfValue::Kind::Dictionary;
+  for (;;) {
+    skip_space();
+    if (pos_ + 1 >= bytes_.size()) return false;
+    if (bytes_[pos_] == '>' && bytes_[pos_ + 1] == '>') break;
+    auto key = value(depth + 1);
+    if (!key || key->kind != PdfValue::Kind::Name) return false;
+    auto item = value(depth + 1);
+    if (!item) return false;
+    out.entries.emplace_back(std::move(key->text), std::move(*item));
+  }
+  pos_ += 2;
+  return true;
+}
+
+bool PdfSyntaxReader::literal_string() {
+  int open = 0;
+  while (pos_ < bytes_.size()) {
+    const std::uint8_t c = bytes_[pos_++];
+    if (c == '\\') {
+      ++pos_;
+    } else if (c == '(') {
+      ++open;
+    } else if (c == ')' && --open == 0) {
+      return pos_ <= bytes_.size();
+    }
+  }
+  return false;
+}
+
+void PdfSyntaxReader::reference_after(PdfValue& out, std::string_view first) {
+  const auto number = unsigned_integer(first);
+  if (!number || *number > UINT32_MAX) return;
+  const std::size_t saved = pos_;
+  const auto generation = unsigned_integer(token());
+  if (generation && *generation <= 65535 && token() == "R") {
+    out.kind = PdfValue::Kind::Reference;
+    out.object = static_cast<std::uint32_t>(*number);
+    out.generation = static_cast<std::uint32_t>(*generation);
+    return;
+  }
+  pos_ = saved;
+}
+
+}  // namespace tavorin::pdf

@@ -1,0 +1,23 @@
+// The data of streams in a saved file with their filters undone, and the
+// content a page draws, read as the engine reads it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "files/saved_pdf_objects.h"
+
+namespace tavorin::pdf {
+
+// A stream's data with its filter undone: none, or FlateDecode (alone or as
+// the one filter of an array) without a predictor. Nothing for any other
+// filter, for data that does not inflate, or past 256 MB.
+std::optional<std::string> decoded_stream(const SavedPdf& file, const PdfObject& stream);
+
+// The content of a page: its content streams (a stream, or an array of
+// them, given directly or by reference) decoded and joined with a line
+// break, as the engine joins them; empty for a page without content.
+// Nothing when a stream cannot be read or decoded.
+std::optional<std::string> page_content(const SavedPdf& file, const PdfValue& page);
+
+}  // namespace tavorin::pdf

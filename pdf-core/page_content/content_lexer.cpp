@@ -1,0 +1,217 @@
+#include "page_content/content_lexer.h"
+
+#include <cmath>
+
+#include "files/pdf_syntax.h"
+
+namespace tavorin::pdf {
+
+namespace {
+
+using Kind = PdfValue::Kind;
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+const PdfValue* entry(const PdfValue& dictionary, std::string_view short_key, std::string_view long_key) {
+  const PdfValue* found = dictionary.find(short_key);
+  return found ? found : dictionary.find(long_key);
+}
+
+// Colour components of an inline picture's colour space, when the space is
+// named directly.
+std::optional<std::uint64_t> components(const PdfValue* space) {
+  if (!space) return std::nullopt;
+  if (space->kind == Kind::Array && !space->items.empty() && space->items[0].kind == Kind::Name &&
+      (space->items[0].text == "I" || space->items[0].text == "Indexed")) {
+    return 1;
+  }
+  if (space->kind != Kind::Name) return std::nullopt;
+  if (space->text == "G" || space->text == "DeviceGray") return 1;
+  if (space->text == "RGB" || space->text == "DeviceRGB") return 3;
+  if (space->text == "CMYK" || space->text == "DeviceCMYK") return 4;
+  return std::nullopt;
+}
+
+// The length of an unfiltered inline picture's data, when its dictionary
+// tells it: rows of whole bytes.
+std::optional<std::uint64_t> unfiltered_length(const PdfValue& dictionary) {
+  if (entry(dictionary, "F", "Filter")) return std::nullopt;
+  const PdfValue* width = entry(dictionary, "W", "Width");
+  const PdfValue* height = entry(dictionary, "H", "Height");
+  const double w = width ? width->number().value_or(-1) : -1;
+  const double h = height ? height->number().value_or(-1) : -1;
+  if (!(w >= 0 && h >= 0 && w <= 1e6 && h <= 1e6)) return std::nullopt;
+  const PdfValue* mask = entry(dictionary, "IM", "ImageMask");
+  std::uint64_t comps = 1, bits = 1;
+  if (!mask || mask->text != "true") {
+    const auto found = components(entry(dictionary, "CS", "ColorSpace"));
+    const PdfValue* bpc = entry(dictionary, "BPC", "BitsPerComponent");
+    const auto b = bpc ? bpc->number() : std::nullopt;
+    if (!found || !b || *b < 1 || *b > 16) return std::nullopt;
+    comps = *found;
+    bits = static_cast<std::uint64_t>(*b);
+  }
+  const auto pitch = (static_cast<std::uint64_t>(w) * comps * bits + 7) / 8;
+  return pitch * static_cast<std::uint64_t>(h);
+}
+
+// The end of the first "EI" standing as a word from `from` on.
+std::optional<std::size_t> end_word_from(std::string_view content, std::size_t from) {
+  for (std::size_t at = content.find("EI", from); at != std::string_view::npos;
+       at = content.find("EI", at + 1)) {
+    const bool starts = at == from || is_pdf_white_space(static_cast<std::uint8_t>(content[at - 1]));
+    const bool ends = at + 2 == content.size() ||
+                      is_pdf_white_space(static_cast<std::uint8_t>(content[at + 2])) ||
+                      is_pdf_delimiter(static_cast<std::uint8_t>(content[at + 2]));
+    if (starts && ends) return at + 2;
+  }
+  return std::nullopt;
+}
+
+// Reads an inline picture from after its "BI": its dictionary up to "ID",
+// its data, and the "EI" that ends it.
+bool inline_image(std::string_view content, PdfSyntaxReader& reader, PdfValue& image) {
+  for (;;) {
+    auto key = reader.value();
+    if (!key) return false;
+    if (key->kind == Kind::Keyword && key->text == "ID") break;
+    if (key->kind != Kind::Name) return false;
+    auto item = reader.value();
+    if (!item) return false;
+    image.entries.emplace_back(std::move(key->text), std::move(*item));
+  }
+  std::size_t data = reader.position();
+  if (data < content.size() && is_pdf_white_space(static_cast<std::uint8_t>(content[data]))) ++data;
+  // Data of a known length is skipped whole, then words up to the "EI";
+  // other data ends at the first "EI" standing as a word.
+  if (const auto length = unfiltered_length(image); length && *length <= content.size() - data) {
+    reader.set_position(data + *length);
+    for (;;) {
+      auto word = reader.value();
+      if (!word) break;
+      if (word->kind == Kind::Keyword && word->text == "EI") {
+        image.end = reader.position();
+        return true;
+      }
+    }
+  }
+  const auto end = end_word_from(content, data);
+  if (!end) return false;
+  reader.set_position(*end);
+  image.end = *end;
+  return true;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::vector<ContentToken>> read_content_tokens(std::string_view content) {
+  std::vector<ContentToken> tokens;
+  PdfSyntaxReader reader(bytes_of(content), 0);
+  for (;;) {
+    reader.skip_space();
+    if (reader.at_end()) return tokens;
+    auto value = reader.value();
+    if (!value) return std::nullopt;
+    ContentToken token;
+    if (value->kind == Kind::Keyword) {
+      token.kind = ContentToken::Kind::Operator;
+      if (value->text == "BI") {
+        token.kind = ContentToken::Kind::InlineImage;
+        PdfValue image;
+        image.kind = Kind::Dictionary;
+        image.begin = value->begin;
+        if (!inline_image(content, reader, image)) return std::nullopt;
+        token.value = std::move(image);
+        tokens.push_back(std::move(token));
+        continue;
+      }
+    }
+    token.value = std::move(*value);
+    tokens.push_back(std::move(token));
+  }
+}
+
+std::string string_bytes(std::string_view content, const PdfValue& string) {
+  const std::string_view text = content.substr(string.begin, string.end - string.begin);
+  std::string out;
+  if (text.starts_with("<")) {
+    int high = -1;
+    for (const char c : text.substr(1)) {
+      const int digit = hex_digit(c);
+      if (digit < 0) continue;
+      if (high < 0) {
+        high = digit;
+      } else {
+        out += static_cast<char>(high * 16 + digit);
+        high = -1;
+      }
+    }
+    if (high >= 0) out += static_cast<char>(high * 16);  // an odd last digit stands for its high half
+    return out;
+  }
+  // Without the outer parentheses.
+  const std::string_view body = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string_view{};
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    char c = body[i];
+    if (c == '\r') {
+      out += '\n';
+      if (i + 1 < body.size() && body[i + 1] == '\n') ++i;
+      continue;
+    }
+    if (c != '\\' || i + 1 >= body.size()) {
+      out += c;
+      continue;
+    }
+    c = body[++i];
+    switch (c) {
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case '\r':
+        if (i + 1 < body.size() && body[i + 1] == '\n') ++i;
+        break;  // a line continued
+      case '\n': break;
+      default:
+        if (c >= '0' && c <= '7') {
+          int code = c - '0';
+          for (int digits = 1; digits < 3 && i + 1 < body.size() && body[i + 1] >= '0' && body[i + 1] <= '7';
+               ++digits) {
+            code = code * 8 + (body[++i] - '0');
+          }
+          out += static_cast<char>(code & 0xFF);
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
+std::string decoded_name(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '#' && i + 2 < name.size()) {
+      const int high = hex_digit(name[i + 1]), low = hex_digit(name[i + 2]);
+      if (high >= 0 && low >= 0) {
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
+    out += name[i];
+  }
+  return out;
+}
+
+}  // namespace tavorin::pdf

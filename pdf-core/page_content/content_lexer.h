@@ -1,0 +1,35 @@
+// The tokens of a page's content stream: operands, operators and inline
+// pictures, each with its place in the bytes, so that a rewriting can keep
+// everything it does not change byte for byte.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/saved_pdf_objects.h"
+
+namespace tavorin::pdf {
+
+struct ContentToken {
+  enum class Kind { Operand, Operator, InlineImage };
+  Kind kind = Kind::Operand;
+  // An operand's value; an operator's name is `value.text` (a Keyword). An
+  // inline picture runs from its BI to its EI, its dictionary's entries in
+  // `value.entries`. `value.begin` and `value.end` are the token's bytes.
+  PdfValue value;
+};
+
+// Every token of `content` in order, or nothing when its syntax cannot be
+// followed (an unterminated string, array or dictionary, a stray closing
+// bracket, an inline picture without its end).
+std::optional<std::vector<ContentToken>> read_content_tokens(std::string_view content);
+
+// The bytes a string operand stands for (its escapes and hex digits read).
+std::string string_bytes(std::string_view content, const PdfValue& string);
+
+// A name as written with its #xx escapes read.
+std::string decoded_name(std::string_view name);
+
+}  // namespace tavorin::pdf

@@ -1,0 +1,388 @@
+#include "page_content/content_objects.h"
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace tavorin::pdf {
+
+namespace {
+
+using Kind = PdfValue::Kind;
+using ObjectKind = ContentObject::Kind;
+
+ContentMatrix multiply(const ContentMatrix& m, const ContentMatrix& n) {
+  return {m[0] * n[0] + m[1] * n[2], m[0] * n[1] + m[1] * n[3],        m[2] * n[0] + m[3] * n[2],
+          m[2] * n[1] + m[3] * n[3], m[4] * n[0] + m[5] * n[2] + n[4], m[4] * n[1] + m[5] * n[3] + n[5]};
+}
+
+struct GraphicsState {
+  ContentMatrix ctm{1, 0, 0, 1, 0, 0};
+  ContentMatrix text_matrix{1, 0, 0, 1, 0, 0};  // only a b c d matter
+  bool has_font = false;
+  double font_size = 0;
+  double horizontal_scale = 1;
+  double rise = 0;
+};
+
+// A point of the path being built, as far as the engine's count of points goes.
+struct PathPoint {
+  bool move = false;
+  bool closed = false;
+  double x = 0, y = 0;
+};
+
+enum class Operator {
+  Other,
+  Save,
+  Restore,
+  Concat,
+  BeginText,
+  SetFont,
+  HorizontalScale,
+  Rise,
+  TextMatrix,
+  MoveText,
+  NextLine,
+  ShowText,
+  ShowPositioned,
+  NextLineShow,
+  NextLineShowSpaced,
+  MoveTo,
+  LineTo,
+  CurveTo,
+  CurveToV,
+  CurveToY,
+  Rectangle,
+  ClosePath,
+  Fill,
+  Stroke,
+  CloseStroke,
+  FillStroke,
+  CloseFillStroke,
+  EndPath,
+  Clip,
+  XObject,
+  Shading,
+  BeginMarked,
+  BeginMarkedWithProperties,
+  EndMarked
+};
+
+const std::unordered_map<std::string_view, Operator>& operators() {
+  static const std::unordered_map<std::string_view, Operator> table = {
+      {"q", Operator::Save},
+      {"Q", Operator::Restore},
+      {"cm", Operator::Concat},
+      {"BT", Operator::BeginText},
+      {"Tf", Operator::SetFont},
+      {"Tz", Operator::HorizontalScale},
+      {"Ts", Operator::Rise},
+      {"Tm", Operator::TextMatrix},
+      {"Td", Operator::MoveText},
+      {"TD", Operator::MoveText},
+      {"T*", Operator::NextLine},
+      {"Tj", Operator::ShowText},
+      {"TJ", Operator::ShowPositioned},
+      {"'", Operator::NextLineShow},
+      {"\"", Operator::NextLineShowSpaced},
+      {"m", Operator::MoveTo},
+      {"l", Operator::LineTo},
+      {"c", Operator::CurveTo},
+      {"v", Operator::CurveToV},
+      {"y", Operator::CurveToY},
+      {"re", Operator::Rectangle},
+      {"h", Operator::ClosePath},
+      {"f", Operator::Fill},
+      {"F", Operator::Fill},
+      {"f*", Operator::Fill},
+      {"S", Operator::Stroke},
+      {"s", Operator::CloseStroke},
+      {"B", Operator::FillStroke},
+      {"B*", Operator::FillStroke},
+      {"b", Operator::CloseFillStroke},
+      {"b*", Operator::CloseFillStroke},
+      {"n", Operator::EndPath},
+      {"W", Operator::Clip},
+      {"W*", Operator::Clip},
+      {"Do", Operator::XObject},
+      {"sh", Operator::Shading},
+      {"BMC", Operator::BeginMarked},
+      {"BDC", Operator::BeginMarkedWithProperties},
+      {"EMC", Operator::EndMarked},
+  };
+  return table;
+}
+
+class Interpreter {
+ public:
+  Interpreter(std::string_view content, const std::vector<ContentToken>& tokens,
+              const ContentResources& resources)
+      : content_(content), tokens_(tokens), resources_(resources) {}
+
+  std::vector<ContentObject> run() {
+    for (std::size_t i = 0; i < tokens_.size(); ++i) {
+      const ContentToken& token = tokens_[i];
+      if (token.kind == ContentToken::Kind::Operand) {
+        if (operands_.empty()) first_operand_ = i;
+        operands_.push_back(i);
+        continue;
+      }
+      if (token.kind == ContentToken::Kind::InlineImage) {
+        add(ObjectKind::Image, i, i, state_.ctm);
+      } else {
+        const auto found = operators().find(token.value.text);
+        operate(found == operators().end() ? Operator::Other : found->second, i);
+      }
+      operands_.clear();
+    }
+    return std::move(objects_);
+  }
+
+ private:
+  // The operand `from_end` places before the operator (0: the last one).
+  const PdfValue* operand(std::size_t from_end) const {
+    if (from_end >= operands_.size()) return nullptr;
+    return &tokens_[operands_[operands_.size() - 1 - from_end]].value;
+  }
+  double number(std::size_t from_end) const {
+    const PdfValue* value = operand(from_end);
+    return value ? value->number().value_or(0) : 0;
+  }
+  std::string name(std::size_t from_end) const {
+    const PdfValue* value = operand(from_end);
+    return value && value->kind == Kind::Name ? decoded_name(value->text) : std::string();
+  }
+  std::size_t first_token(std::size_t op) const { return operands_.empty() ? op : first_operand_; }
+
+  ContentObject& add(ObjectKind kind, std::size_t first, std::size_t last, const ContentMatrix& matrix) {
+    ContentObject object;
+    object.kind = kind;
+    object.first_token = first;
+    object.last_token = last;
+    object.matrix = matrix;
+    for (const std::size_t marked : marked_) {
+      if (marked != kNoProperties) object.marked_with.push_back(marked);
+    }
+    objects_.push_back(std::move(object));
+    return objects_.back();
+  }
+
+  void add_text(std::size_t op) {
+    const GraphicsState& s = state_;
+    const ContentMatrix scaled{s.text_matrix[0] * s.horizontal_scale,
+                               s.text_matrix[1] * s.horizontal_scale,
+                               s.text_matrix[2],
+                               s.text_matrix[3],
+                               0,
+                               0};
+    ContentMatrix matrix = multiply(scaled, s.ctm);
+    matrix[4] = matrix[5] = 0;
+    ContentObject& text = add(ObjectKind::Text, first_token(op), op, matrix);
+    text.font_size = s.font_size;
+    text.horizontal_scale = s.horizontal_scale;
+    text.rise = s.rise;
+    text.continues_pen = seen_text_ && !pen_reset_;
+    text.pen_space_changed = pen_space_changed_;
+    text.pen_shift_before = pen_shift_;
+    seen_text_ = true;
+    pen_reset_ = false;
+    pen_space_changed_ = false;
+    pen_shift_ = 0;
+  }
+
+  void reset_pen() {
+    pen_reset_ = true;
+    pen_shift_ = 0;
+  }
+
+  bool non_empty_string(const PdfValue* value) const {
+    return value && value->kind == Kind::String && !string_bytes(content_, *value).empty();
+  }
+
+  void show(std::size_t op) {
+    if (state_.has_font && non_empty_string(operand(0))) add_text(op);
+  }
+
+  void show_positioned(std::size_t op) {
+    const PdfValue* array = operand(0);
+    if (!array || array->kind != Kind::Array) return;
+    bool shows = false;
+    double kerning = 0;
+    for (const PdfValue& item : array->items) {
+      if (item.kind == Kind::String) {
+        shows = shows || !string_bytes(content_, item).empty();
+      } else {
+        kerning += item.number().value_or(0);
+      }
+    }
+    if (shows) {
+      if (state_.has_font) add_text(op);
+      return;
+    }
+    // Numbers only: the pen moves and nothing is made.
+    pen_shift_ -= kerning * state_.font_size * state_.horizontal_scale / 1000;
+  }
+
+  void path_point(double x, double y, bool move) {
+    if (move && !path_.empty() && !path_.back().closed && path_.back().move && current_x_ == x &&
+        current_y_ == y) {
+      return;
+    }
+    current_x_ = x;
+    current_y_ = y;
+    if (move) {
+      start_x_ = x;
+      start_y_ = y;
+      if (!path_.empty() && path_.back().move && !path_.back().closed) {
+        path_.back().x = x;
+        path_.back().y = y;
+        return;
+      }
+    } else if (path_.empty()) {
+      return;
+    }
+    path_.push_back({move, false, x, y});
+  }
+
+  void path_point_closing(double x, double y) {
+    current_x_ = x;
+    current_y_ = y;
+    if (path_.empty()) return;
+    path_.push_back({false, true, x, y});
+  }
+
+  void close_path() {
+    if (path_.empty()) return;
+    if (start_x_ != current_x_ || start_y_ != current_y_) {
+      path_point_closing(start_x_, start_y_);
+    } else {
+      path_.back().closed = true;
+    }
+  }
+
+  void paint(std::size_t op, bool draws) {
+    std::vector<PathPoint> points;
+    points.swap(path_);
+    if (points.size() < 2 || !draws) return;
+    add(ObjectKind::Path, op, op, state_.ctm);
+  }
+
+  void operate(Operator kind, std::size_t op) {
+    switch (kind) {
+      case Operator::Save: saved_.push_back(state_); break;
+      case Operator::Restore:
+        if (!saved_.empty()) {
+          state_ = saved_.back();
+          saved_.pop_back();
+        }
+        reset_pen();
+        pen_space_changed_ = true;
+        break;
+      case Operator::Concat:
+        state_.ctm = multiply({number(5), number(4), number(3), number(2), number(1), number(0)}, state_.ctm);
+        pen_space_changed_ = true;
+        break;
+      case Operator::BeginText:
+        state_.text_matrix = {1, 0, 0, 1, 0, 0};
+        reset_pen();
+        break;
+      case Operator::SetFont:
+        state_.has_font = true;
+        state_.font_size = number(0);
+        break;
+      case Operator::HorizontalScale: state_.horizontal_scale = number(0) / 100; break;
+      case Operator::Rise: state_.rise = number(0); break;
+      case Operator::TextMatrix:
+        state_.text_matrix = {number(5), number(4), number(3), number(2), number(1), number(0)};
+        reset_pen();
+        break;
+      case Operator::MoveText:
+      case Operator::NextLine: reset_pen(); break;
+      case Operator::ShowText: show(op); break;
+      case Operator::ShowPositioned: show_positioned(op); break;
+      case Operator::NextLineShow:
+      case Operator::NextLineShowSpaced:
+        reset_pen();
+        show(op);
+        break;
+      case Operator::MoveTo: path_point(number(1), number(0), true); break;
+      case Operator::LineTo: path_point(number(1), number(0), false); break;
+      case Operator::CurveTo:
+      case Operator::CurveToV:
+      case Operator::CurveToY:
+        for (int i = 0; i < 3; ++i) path_point(number(1), number(0), false);
+        break;
+      case Operator::Rectangle: {
+        const double x = number(3), y = number(2), w = number(1), h = number(0);
+        path_point(x, y, true);
+        path_point(x + w, y, false);
+        path_point(x + w, y + h, false);
+        path_point(x, y + h, false);
+        path_point_closing(x, y);
+        break;
+      }
+      case Operator::ClosePath: close_path(); break;
+      case Operator::Fill:
+      case Operator::Stroke:
+      case Operator::FillStroke: paint(op, true); break;
+      case Operator::CloseStroke:
+      case Operator::CloseFillStroke:
+        close_path();
+        paint(op, true);
+        break;
+      case Operator::EndPath: paint(op, false); break;
+      case Operator::XObject: {
+        const auto found = resources_.xobject ? resources_.xobject(name(0)) : ContentResources::XObject::None;
+        if (found == ContentResources::XObject::Image)
+          add(ObjectKind::Image, first_token(op), op, state_.ctm);
+        if (found == ContentResources::XObject::Form) add(ObjectKind::Form, first_token(op), op, state_.ctm);
+        break;
+      }
+      case Operator::Shading:
+        if (resources_.has_shading && resources_.has_shading(name(0))) {
+          add(ObjectKind::Shading, first_token(op), op, state_.ctm);
+        }
+        break;
+      case Operator::BeginMarked: marked_.push_back(kNoProperties); break;
+      case Operator::BeginMarkedWithProperties: {
+        const PdfValue* properties = operand(0);
+        marked_.push_back(properties && properties->kind == Kind::Dictionary ? operands_.back()
+                                                                             : kNoProperties);
+        break;
+      }
+      case Operator::EndMarked:
+        if (!marked_.empty()) marked_.pop_back();
+        break;
+      case Operator::Clip:
+      case Operator::Other: break;
+    }
+  }
+
+  static constexpr std::size_t kNoProperties = static_cast<std::size_t>(-1);
+
+  std::string_view content_;
+  const std::vector<ContentToken>& tokens_;
+  const ContentResources& resources_;
+  std::vector<std::size_t> operands_;
+  std::size_t first_operand_ = 0;
+  GraphicsState state_;
+  std::vector<GraphicsState> saved_;
+  std::vector<PathPoint> path_;
+  double start_x_ = 0, start_y_ = 0, current_x_ = 0, current_y_ = 0;
+  std::vector<std::size_t> marked_;
+  bool seen_text_ = false;
+  bool pen_reset_ = true;
+  bool pen_space_changed_ = false;
+  double pen_shift_ = 0;
+  std::vector<ContentObject> objects_;
+};
+
+}  // namespace
+
+std::vector<ContentObject> content_objects(std::string_view content, const std::vector<ContentToken>& tokens,
+                                           const ContentResources& resources) {
+  return Interpreter(content, tokens, resources).run();
+}
+
+}  // namespace tavorin::pdf

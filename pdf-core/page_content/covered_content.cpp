@@ -1,0 +1,164 @@
+#include "page_content/covered_content.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "text/pdf_number.h"
+
+namespace tavorin::pdf {
+
+namespace {
+
+using ObjectKind = ContentObject::Kind;
+
+bool close(double a, double b) {
+  return std::fabs(a - b) <= 1e-3 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+// Marked-content properties that carry text of their own, which readers
+// take in place of the covered object's glyphs.
+constexpr std::string_view kTextProperties[] = {"ActualText", "Alt", "E"};
+
+struct Edit {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::string text;
+};
+
+std::string number_text(double value) {
+  std::string text = fmt::format("{:.4f}", value);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text == "-0" ? "0" : text;
+}
+
+// The TJ that moves the pen as far as blanked text object `k` moved it, ""
+// when nothing after it continues the pen, nothing when that cannot be said.
+std::optional<std::string> pen_kept(const std::vector<ContentObject>& objects,
+                                    const std::vector<EngineObject>& engine, std::size_t k) {
+  std::size_t next = k + 1;
+  while (next < objects.size() && objects[next].kind != ObjectKind::Text) ++next;
+  if (next == objects.size() || !objects[next].continues_pen) return std::string();
+  if (objects[next].pen_space_changed) return std::nullopt;
+  const ContentMatrix& m = engine[k].matrix;
+  const double dx = engine[next].matrix[4] - m[4];
+  const double dy = engine[next].matrix[5] - m[5];
+  const double det = m[0] * m[3] - m[1] * m[2];
+  if (!(std::fabs(det) > 1e-12)) return std::nullopt;
+  // dx dy = (u v) times the text object's matrix, whose x axis carries the horizontal scaling.
+  const double u = (dx * m[3] - dy * m[2]) / det;
+  const double v = (dy * m[0] - dx * m[1]) / det;
+  const ContentObject& text = objects[k];
+  const double rise_step = objects[next].rise - text.rise;
+  if (std::fabs(v - rise_step) > 0.01 * std::max(1.0, std::fabs(text.font_size))) return std::nullopt;
+  const double advance = u * text.horizontal_scale - objects[next].pen_shift_before;
+  const double per_unit = text.font_size * text.horizontal_scale / 1000;
+  if (std::fabs(advance) < 1e-6) return std::string();
+  if (!(std::fabs(per_unit) > 1e-12)) return std::nullopt;
+  return fmt::format("[{}] TJ", number_text(-advance / per_unit));
+}
+
+std::string token_text(std::string_view content, const ContentToken& token) {
+  return std::string(content.substr(token.value.begin, token.value.end - token.value.begin));
+}
+
+// The replacement of a blanked show: its line move and spacings kept, its
+// text gone.
+std::optional<Edit> blanked(std::string_view content, const std::vector<ContentToken>& tokens,
+                            const std::vector<ContentObject>& objects,
+                            const std::vector<EngineObject>& engine, std::size_t k) {
+  const ContentObject& text = objects[k];
+  auto pen = pen_kept(objects, engine, k);
+  if (!pen) return std::nullopt;
+  const std::string& op = tokens[text.last_token].value.text;
+  std::string replacement;
+  if (op == "'") {
+    replacement = "T*";
+  } else if (op == "\"") {
+    // Word then character spacing, read as the engine reads them: from the end.
+    const std::size_t count = text.last_token - text.first_token;
+    auto spacing = [&](std::size_t from_end) {
+      return count > from_end ? token_text(content, tokens[text.last_token - 1 - from_end])
+                              : std::string("0");
+    };
+    replacement = fmt::format("{} Tw {} Tc T*", spacing(2), spacing(1));
+  }
+  if (!pen->empty()) replacement += (replacement.empty() ? "" : " ") + *pen;
+  return Edit{tokens[text.first_token].value.begin, tokens[text.last_token].value.end, replacement};
+}
+
+// A marked-content dictionary without the text properties.
+std::string without_text_properties(std::string_view content, const PdfValue& dictionary) {
+  std::string out = "<<";
+  for (const auto& [key, value] : dictionary.entries) {
+    if (std::find(std::begin(kTextProperties), std::end(kTextProperties), key) != std::end(kTextProperties)) {
+      continue;
+    }
+    out += fmt::format("/{} {} ", key, content.substr(value.begin, value.end - value.begin));
+  }
+  if (out.back() == ' ') out.pop_back();
+  return out + ">>";
+}
+
+}  // namespace
+
+bool objects_match(const std::vector<ContentObject>& read, const std::vector<EngineObject>& engine) {
+  if (read.size() != engine.size()) return false;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    const ContentObject& ours = read[i];
+    const EngineObject& theirs = engine[i];
+    if (static_cast<int>(ours.kind) != theirs.type) return false;
+    const int compared = ours.kind == ObjectKind::Text ? 4 : 6;
+    for (int j = 0; j < compared; ++j) {
+      if (!close(ours.matrix[j], theirs.matrix[j])) return false;
+    }
+    if (ours.kind == ObjectKind::Text && !close(ours.font_size, theirs.font_size)) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> covered_content(std::string_view content, const std::vector<ContentToken>& tokens,
+                                           const std::vector<ContentObject>& objects,
+                                           const std::vector<EngineObject>& engine,
+                                           const std::vector<CoveredFate>& fates) {
+  std::vector<Edit> edits;
+  std::set<std::size_t> scrubbed;  // marked-content dictionaries, by token
+  for (std::size_t k = 0; k < objects.size() && k < fates.size(); ++k) {
+    if (fates[k] == CoveredFate::Kept) continue;
+    const ContentObject& object = objects[k];
+    scrubbed.insert(object.marked_with.begin(), object.marked_with.end());
+    if (object.kind == ObjectKind::Text) {
+      auto edit = blanked(content, tokens, objects, engine, k);
+      if (!edit) return std::nullopt;
+      edits.push_back(std::move(*edit));
+    } else if (object.kind == ObjectKind::Path) {
+      // The path is built and ended without being painted (a clip it sets still holds).
+      const PdfValue& paint = tokens[object.last_token].value;
+      edits.push_back({paint.begin, paint.end, "n"});
+    } else {
+      edits.push_back({tokens[object.first_token].value.begin, tokens[object.last_token].value.end, ""});
+    }
+  }
+  for (const std::size_t token : scrubbed) {
+    const PdfValue& dictionary = tokens[token].value;
+    edits.push_back({dictionary.begin, dictionary.end, without_text_properties(content, dictionary)});
+  }
+  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+  std::string out;
+  out.reserve(content.size());
+  std::size_t at = 0;
+  for (const Edit& edit : edits) {
+    if (edit.begin < at) return std::nullopt;  // overlapping edits: not expected, never guessed at
+    out.append(content.substr(at, edit.begin - at));
+    // Kept apart from what surrounds it, as its operands and operator were.
+    out += edit.text.empty() ? " " : " " + edit.text + " ";
+    at = edit.end;
+  }
+  out.append(content.substr(at));
+  return out;
+}
+
+}  // namespace tavorin::pdf
