@@ -53,8 +53,8 @@ std::optional<std::string> output_fault(BenchBackend& backend, const fs::path& o
   return std::nullopt;
 }
 
-// The words pdftotext reads inside the cover's band (a point in from its
-// edges) on each of the first `pages` pages.
+// The words pdftotext reads wholly inside the cover's band on each of the
+// first `pages` pages.
 std::vector<int> words_under_cover(const fs::path& file, int pages) {
   const std::string boxes = tool_output(fmt::format("pdftotext -bbox -l {} '{}' -", pages, file.string()));
   std::vector<int> words;
@@ -70,11 +70,12 @@ std::vector<int> words_under_cover(const fs::path& file, int pages) {
       height = number("height=\"");
       words.push_back(0);
     } else if (boxes.compare(at, 6, "<word ") == 0 && !words.empty()) {
-      // pdftotext measures from the top-left corner.
-      const double x = (number("xMin=\"") + number("xMax=\"")) / 2;
-      const double y = (number("yMin=\"") + number("yMax=\"")) / 2;
-      const bool inside = x > band.x * width + 1 && x < (band.x + band.width) * width - 1 &&
-                          y > (1 - band.y - band.height) * height + 1 && y < (1 - band.y) * height - 1;
+      // pdftotext measures from the top-left corner; a word counts when its
+      // whole box lies under the cover.
+      const bool inside = number("xMin=\"") >= band.x * width &&
+                          number("xMax=\"") <= (band.x + band.width) * width &&
+                          number("yMin=\"") >= (1 - band.y - band.height) * height &&
+                          number("yMax=\"") <= (1 - band.y) * height;
       if (inside) ++words.back();
     }
   }
