@@ -14,6 +14,7 @@
 #include "compose/image_stamps.h"
 #include "annotations/ink_drawings.h"
 #include "compose/object_edits.h"
+#include "compose/numbers_in_embedded_font.h"
 #include "compose/page_numbering.h"
 #include "compose/page_overlays.h"
 #include "compose/save_document.h"
@@ -172,14 +173,17 @@ std::set<std::uint32_t> pages_written_by_engine(const EditPlan& plan) {
   return pages;
 }
 
-// Page numbers: in Helvetica as overlays (into `overlays`, or drawn now,
-// each page written once), or through the engine page by page when a label
-// needs an embedded font.
+// Page numbers as overlays: into `overlays`, in Helvetica or, for labels
+// it cannot show, in a cut of an installed font embedded once; without
+// `overlays`, Helvetica numbers drawn now (each page written once) or the
+// engine's own numbering in an embedded font, page by page.
 std::expected<void, CoreError> apply_numbering(const PdfiumLock& lock, LoadedDocument& document,
                                                const Numbering& numbering, std::uint64_t page_count,
                                                PageOverlays* overlays) {
-  if (!numbers_fit_helvetica(numbering, page_count))
-    return number_pages(lock, document, numbering, page_count);
+  const bool helvetica = numbers_fit_helvetica(numbering, page_count);
+  if (!helvetica && overlays)
+    return numbers_in_embedded_font(lock, document, numbering, page_count, *overlays);
+  if (!helvetica) return number_pages(lock, document, numbering, page_count);
   PageOverlays drawn_now;
   PageOverlays& numbers = overlays ? *overlays : drawn_now;
   if (auto placed = numbers_as_overlays(lock, document, numbering, page_count, numbers); !placed)

@@ -86,18 +86,6 @@ std::expected<PagePtr, CoreError> numbered_page(std::expected<PagePtr, CoreError
       index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
 }
 
-// Moves a number's text object (not yet on a page) to its place on `page`,
-// measured as it will show.
-std::expected<void, CoreError> place_number(const PdfiumApi& api, const Numbering& numbering, FPDF_PAGE page,
-                                            FPDF_PAGEOBJECT text) {
-  const PageFrame frame = page_geometry(api, page);
-  const auto box = page_object_bounds(api, text);
-  if (!box) return std::unexpected(step_failed("reading the number's box"));
-  const auto [x, y] = number_position(numbering.place, numbering.margin_pt, frame.displayed_width(),
-                                      frame.displayed_height(), box->width(), box->height());
-  return place_new_object(api, nullptr, frame, text, x, y);
-}
-
 std::expected<void, CoreError> number_page(const PdfiumLock& lock, LoadedDocument& document, FPDF_FONT font,
                                            const Numbering& numbering, const std::string& label,
                                            std::uint32_t index, std::uint64_t page_count) {
@@ -122,6 +110,16 @@ std::expected<void, CoreError> number_page(const PdfiumLock& lock, LoadedDocumen
 }
 
 }  // namespace
+
+std::expected<void, CoreError> place_number(const PdfiumApi& api, const Numbering& numbering, FPDF_PAGE page,
+                                            FPDF_PAGEOBJECT text) {
+  const PageFrame frame = page_geometry(api, page);
+  const auto box = page_object_bounds(api, text);
+  if (!box) return std::unexpected(step_failed("reading the number's box"));
+  const auto [x, y] = number_position(numbering.place, numbering.margin_pt, frame.displayed_width(),
+                                      frame.displayed_height(), box->width(), box->height());
+  return place_new_object(api, nullptr, frame, text, x, y);
+}
 
 std::vector<std::pair<std::uint32_t, std::string>> number_labels(const Numbering& numbering,
                                                                  std::uint64_t page_count) {
@@ -174,7 +172,7 @@ std::expected<void, CoreError> numbers_as_overlays(const PdfiumLock& lock, Loade
     if (!api.FPDFPageObj_GetMatrix(text.get(), &matrix) || !box)
       return std::unexpected(step_failed("placing the number"));
     overlays.add(index, OverlayText{.text = std::move(wide),
-                                    .win_ansi = std::move(*bytes),
+                                    .codes = std::move(*bytes),
                                     .size_pt = numbering.size_pt,
                                     .color = numbering.color,
                                     .matrix = {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f},

@@ -31,6 +31,12 @@ std::expected<void, CoreError> numbers_as_overlays(const PdfiumLock& lock, Loade
                                                    const Numbering& numbering, std::uint64_t page_count,
                                                    PageOverlays& overlays);
 
+// Moves a number's text object (not yet on a page) to its place on the
+// open page `page`, measured as it will show. Pdfium error when the engine
+// refuses a step.
+std::expected<void, CoreError> place_number(const PdfiumApi& api, const Numbering& numbering, FPDF_PAGE page,
+                                            FPDF_PAGEOBJECT text);
+
 // Writes the page numbers on the pages from..to of the output (page_count =
 // planned pages) through the engine, in Helvetica or, for labels Helvetica
 // cannot show, an embedded Unicode font. Call with the PDFium lock held; the

@@ -1,5 +1,7 @@
 #include "compose/page_overlays.h"
 
+#include <map>
+
 #include "document/page_access.h"
 #include "engine/handles.h"
 #include "live_edits/image_object.h"
@@ -118,6 +120,7 @@ std::vector<PdfRect> PageOverlays::boxes(std::uint32_t page) const {
 std::expected<void, CoreError> PageOverlays::draw(const PdfiumLock& lock, LoadedDocument& document) const {
   const PdfiumApi& api = document.api();
   FPDF_FONT helvetica = nullptr;
+  std::map<const OverlayFont*, FPDF_FONT> embedded;
   for (const auto& [index, items] : pages_) {
     auto page = open_page(lock, document, index);
     if (!page) return std::unexpected(page.error());
@@ -126,12 +129,24 @@ std::expected<void, CoreError> PageOverlays::draw(const PdfiumLock& lock, Loaded
       if (const auto* rectangle = std::get_if<OverlayRectangle>(&item)) {
         object = filled_rectangle(api, *rectangle);
       } else if (const auto* text = std::get_if<OverlayText>(&item)) {
-        if (!helvetica) {
+        FPDF_FONT font = helvetica;
+        if (text->font) {
+          FPDF_FONT& loaded = embedded[text->font.get()];
+          if (!loaded) {
+            loaded = api.FPDFText_LoadFont(document.handle(), text->font->file.data(),
+                                           static_cast<std::uint32_t>(text->font->file.size()),
+                                           engine_const::kFontTrueType, 1);
+            if (!loaded) return std::unexpected(step_failed("loading the font"));
+            document.keep_font(loaded);  // closed with the document
+          }
+          font = loaded;
+        } else if (!helvetica) {
           helvetica = api.FPDFText_LoadStandardFont(document.handle(), "Helvetica");
           if (!helvetica) return std::unexpected(step_failed("loading Helvetica"));
           document.keep_font(helvetica);  // closed with the document
+          font = helvetica;
         }
-        object = text_object(api, document.handle(), helvetica, *text);
+        object = text_object(api, document.handle(), font, *text);
       } else {
         object = image_object(lock, document, std::get<OverlayImage>(item));
       }

@@ -29,6 +29,7 @@
 #include "document/owned_document.h"
 #include "engine/handles.h"
 #include "errors/core_error.h"
+#include "fonts/font_facts.h"
 #include "geometry/pdf_rect.h"
 #include "plan/edit_plan.h"
 
@@ -43,13 +44,23 @@ struct OverlayRectangle {
   std::uint8_t alpha = 255;
 };
 
+// A font for overlay text Helvetica cannot show: a cut of an installed
+// font, embedded into the saved file once however many pages show it.
+struct OverlayFont {
+  std::vector<std::uint8_t> file;  // the cut: a TrueType font whose glyphs keep their numbers
+  fonts::FontFacts facts;
+  std::map<std::uint16_t, float> widths;         // glyph -> its advance as the engine measures it, 1/1000 em
+  std::map<std::uint16_t, char32_t> characters;  // glyph -> the character it shows
+};
+
 struct OverlayText {
-  std::u16string text;   // what the engine is given
-  std::string win_ansi;  // the same, as Helvetica's single-byte codes
+  std::u16string text;  // what the engine is given
+  std::string codes;  // the same as Helvetica's single-byte codes, or `font`'s glyph numbers (two bytes each)
   float size_pt = 10;
   RgbColor color;
   TextMatrix matrix{1, 0, 0, 1, 0, 0};
-  PdfRect box;  // as the engine measures the placed text
+  PdfRect box;                              // as the engine measures the placed text
+  std::shared_ptr<const OverlayFont> font;  // null: Helvetica
 };
 
 // RGBA pixels, rows from the top.

@@ -2,13 +2,13 @@
 // incremental update, without the engine.
 #include <fmt/format.h>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <set>
 #include <variant>
 
+#include "compose/overlay_font_objects.h"
 #include "compose/page_overlays.h"
+#include "compose/update_object_text.h"
 #include "files/saved_pdf_objects.h"
 #include "text/pdf_number.h"
 
@@ -20,38 +20,6 @@ using Kind = PdfValue::Kind;
 using Entries = std::vector<std::pair<std::string, std::string>>;  // name -> value text
 
 constexpr int kMaxTreeDepth = 64;
-
-std::string colour(RgbColor c) {
-  return fmt::format("{} {} {} rg", text::pdf_number(c.red / 255.0f), text::pdf_number(c.green / 255.0f),
-                     text::pdf_number(c.blue / 255.0f));
-}
-
-std::string hex_string(std::string_view bytes) {
-  std::string out = "<";
-  for (const char c : bytes) out += fmt::format("{:02X}", static_cast<unsigned char>(c));
-  return out + ">";
-}
-
-std::string stream_object(std::string_view data, std::string_view entries = "") {
-  return fmt::format("<<{}/Length {}>>\nstream\n{}\nendstream", entries, data.size(), data);
-}
-
-std::string matrix_text(const TextMatrix& m) {
-  return fmt::format("{} {} {} {} {} {}", text::pdf_number(m[0]), text::pdf_number(m[1]),
-                     text::pdf_number(m[2]), text::pdf_number(m[3]), text::pdf_number(m[4]),
-                     text::pdf_number(m[5]));
-}
-
-std::optional<std::string> deflated(std::span<const std::uint8_t> data, int level = Z_DEFAULT_COMPRESSION) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, data.data(), static_cast<uLong>(data.size()),
-                level) != Z_OK) {
-    return std::nullopt;
-  }
-  out.resize(size);
-  return out;
-}
 
 // A page of the saved file and where its resources come from.
 struct SavedPage {
@@ -170,6 +138,7 @@ struct AddedResources {
   std::string font_name;
   std::map<std::uint8_t, std::string> state_names;
   std::map<const OverlayPicture*, std::string> image_names;
+  std::map<const OverlayFont*, std::string> embedded_names;
 
   std::map<std::string, const Entries*> by_kind() const {
     return {{"Font", &fonts}, {"ExtGState", &states}, {"XObject", &images}};
@@ -255,11 +224,20 @@ class PageOverlays::Update {
   bool add_resources() {
     for (const auto& [index, items] : page_items_) {
       for (const Item& item : *items) {
-        if (std::holds_alternative<OverlayText>(item) && added_.font_name.empty()) {
+        const auto* label = std::get_if<OverlayText>(&item);
+        if (label && !label->font && added_.font_name.empty()) {
           added_.font_name = free_name("TvHelv");
           const auto font = writer_.new_object(
               "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding>>");
           added_.fonts.emplace_back(added_.font_name, reference(font));
+        }
+        if (label && label->font && !added_.embedded_names.contains(label->font.get())) {
+          const auto font = write_overlay_font(
+              *label->font, [&](std::string text) { return writer_.new_object(std::move(text)); });
+          if (!font) return false;
+          std::string name = free_name(fmt::format("TvFont{}", added_.embedded_names.size() + 1));
+          added_.embedded_names.emplace(label->font.get(), name);
+          added_.fonts.emplace_back(std::move(name), reference(*font));
         }
         const auto* shape = std::get_if<OverlayRectangle>(&item);
         if (shape && shape->alpha != 255 && !added_.state_names.contains(shape->alpha)) {
@@ -294,9 +272,11 @@ class PageOverlays::Update {
                                text::pdf_number(r.bottom), text::pdf_number(r.right - r.left),
                                text::pdf_number(r.top - r.bottom));
       } else if (const auto* label = std::get_if<OverlayText>(&item)) {
-        content += fmt::format("q {} BT /{} {} Tf {} Tm {} Tj ET Q\n", colour(label->color), added_.font_name,
+        const std::string& font =
+            label->font ? added_.embedded_names.at(label->font.get()) : added_.font_name;
+        content += fmt::format("q {} BT /{} {} Tf {} Tm {} Tj ET Q\n", colour(label->color), font,
                                text::pdf_number(label->size_pt), matrix_text(label->matrix),
-                               hex_string(label->win_ansi));
+                               hex_string(label->codes));
       } else {
         const OverlayImage& image = std::get<OverlayImage>(item);
         content += fmt::format("q {} cm /{} Do Q\n", matrix_text(image.matrix),

@@ -1,0 +1,26 @@
+// The text of objects the saved file's update writes: streams (packed or
+// not), hex strings, matrices and colours.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "compose/page_overlays.h"
+
+namespace tavorin::pdf {
+
+// A stream object with `entries` (each ending in a space) before its length.
+std::string stream_object(std::string_view data, std::string_view entries = "");
+std::string hex_string(std::string_view bytes);
+std::string matrix_text(const TextMatrix& m);
+// The fill colour operator.
+std::string colour(RgbColor c);
+// `data` packed for /FlateDecode.
+std::optional<std::string> deflated(std::span<const std::uint8_t> data, int level = Z_DEFAULT_COMPRESSION);
+
+}  // namespace tavorin::pdf
