@@ -66,6 +66,24 @@ export async function waitFor(predicate, { timeout = 0, what = String(predicate)
   throw new Error(`waited ${Math.round(ms / 1000)} s for ${oneLine(what)}; ${seen}${shot}`);
 }
 
+/** Resolves as `promise` does; fails, naming `what`, when it has not settled within the limit (as for waitFor). */
+export function within(promise, what, { timeout = 0 } = {}) {
+  const ms = limit(Math.max(timeout, WAIT_MS));
+  let timer;
+  const late = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(`waited ${Math.round(ms / 1000)} s for ${oneLine(what)}`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+/**
+ * For a check that something does not happen (a refused navigation, say):
+ * gives it a moment to happen anyway. A busy machine can only make such a
+ * check miss a fault, never fail it; where a later state proves the same,
+ * wait for that state instead.
+ */
+export const quietMoment = () => sleep(limit(1000));
+
 const oneLine = (text) => {
   const line = String(text).replace(/\s+/g, " ").trim();
   return line.length > 300 ? line.slice(0, 300) + "…" : line;
