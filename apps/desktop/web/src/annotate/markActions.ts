@@ -5,7 +5,7 @@ import { sourceAt, type DrawingPoint, type PageCallout } from "../workspace/mode
 import type { WorkspaceState } from "../workspace/state";
 import { sameColor } from "./colors/colorMath";
 import { brushById, shiftStrokes } from "./ink/ink";
-import { markFromGesture } from "./marks/records";
+import { lineMarkFromGesture } from "./marks/records";
 import { selectMark } from "./marks/selection";
 
 /**
@@ -18,9 +18,9 @@ export function drawLineMark(
   state: WorkspaceState,
   payload: { tool: string; page: number; rect: Rect; status: (text: string) => string },
 ): WorkspaceState {
-  const mark = markFromGesture(payload.tool, payload.page, payload.rect, state.toolColor);
+  const mark = lineMarkFromGesture(payload.tool, payload.page, payload.rect, state.toolColor);
   const source = sourceAt(state.lists.pages, payload.page);
-  if (!mark || mark.list !== "annotations" || !source) return state;
+  if (!mark || !source) return state;
   const { page: _position, ...record } = mark.record;
   return {
     ...state,

@@ -6,7 +6,6 @@ import { Icon } from "../settings";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 import type { Zoom } from "../workspace/state";
 import { countsText } from "./counts";
-import { useFrame } from "./frameState";
 import { nextFitMode, percentLabel } from "./zoom";
 
 export type StatusBarProps = {
@@ -50,7 +49,7 @@ function PageNav({ onGoTo, onZoomStep, onZoom }: Pick<StatusBarProps, "onGoTo" |
   const current = useTab((s) => s.current);
   const count = useTab((s) => s.lists.pages.length);
   const zoom = useTab((s) => s.zoom);
-  const scale = useFrame((s) => s.scale);
+  const scale = useTab((s) => s.scale);
   const [text, setText] = useState(String(current + 1));
   const [editing, setEditing] = useState(false);
   const typed = useRef(text);

@@ -1,26 +1,23 @@
 // Marks by key: copying the selected cover or stamp into the tab's mark
 // clipboard, pasting it onto the current page, and removing the selection.
 import { pageKeyAt } from "../workspace/selectors";
-import { setFrame } from "./frameState";
 import type { FrameTools } from "./keyActions";
 import type { Removal } from "./keymap";
 
-export function copyMark({ ws, frame }: FrameTools): void {
+export function copyMark({ ws }: FrameTools): void {
   const state = ws.store.get();
   const markup = state.selectedMarkup !== null ? state.lists.markups[state.selectedMarkup] : undefined;
   const stamp = state.selectedStamp !== null ? state.lists.stamps[state.selectedStamp] : undefined;
   if (markup) {
-    setFrame(frame, { copied: { kind: "markup", item: markup } });
-    ws.store.update((s) => ({ ...s, status: "Пометка скопирована" }));
+    ws.store.update((s) => ({ ...s, copiedMark: { kind: "markup", item: markup }, status: "Пометка скопирована" }));
   } else if (stamp) {
-    setFrame(frame, { copied: { kind: "stamp", item: stamp } });
-    ws.store.update((s) => ({ ...s, status: "Подпись скопирована" }));
+    ws.store.update((s) => ({ ...s, copiedMark: { kind: "stamp", item: stamp }, status: "Подпись скопирована" }));
   }
 }
 
-export function pasteMark({ ws, frame }: FrameTools): void {
-  const copied = frame.get().copied;
+export function pasteMark({ ws }: FrameTools): void {
   const state = ws.store.get();
+  const copied = state.copiedMark;
   const pageKey = pageKeyAt(state, state.current);
   if (!copied || pageKey === undefined) return;
   const { lists } = state;

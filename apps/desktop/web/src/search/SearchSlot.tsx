@@ -1,15 +1,15 @@
 // The search panel in a tab: runs the tab's search and shows the panel
 // while it is open. Stays mounted while closed, so closing empties the hits.
 import { useState } from "react";
-import type { FrameTools } from "../frame/keyActions";
-import { goTo } from "../frame/keyActions";
-import { useTab } from "../workspace/useWorkspace";
+import { goToPage } from "../workspace/navigation";
+import { closeSearch, setMatchCase, setQuery, setWholeWord } from "../workspace/searchState";
+import { useTab, useWorkspace } from "../workspace/useWorkspace";
 import { SearchPanel } from "./SearchPanel";
 import { stepHit } from "./searchRun";
 import { useSearchRun, type SearchReport } from "./useSearchRun";
 
-export function SearchSlot({ tools }: { tools: FrameTools }) {
-  const { ws } = tools;
+export function SearchSlot() {
+  const ws = useWorkspace();
   const searchOpen = useTab((s) => s.searchOpen);
   const query = useTab((s) => s.query);
   const matchCase = useTab((s) => s.matchCase);
@@ -36,7 +36,7 @@ export function SearchSlot({ tools }: { tools: FrameTools }) {
         setBusy(false);
         setSearched(true);
         ws.store.update((s) => ({ ...s, hits: report.hits, activeHit: report.activeHit ?? 0 }));
-        if (report.hits.length > 0) goTo(tools, report.hits[0].page);
+        if (report.hits.length > 0) ws.store.dispatch(goToPage, report.hits[0].page);
         return;
       case "failed":
         setBusy(false);
@@ -50,7 +50,7 @@ export function SearchSlot({ tools }: { tools: FrameTools }) {
     const hit = ws.store.get().hits[index];
     if (!hit) return;
     ws.store.update((s) => ({ ...s, activeHit: index }));
-    goTo(tools, hit.page);
+    ws.store.dispatch(goToPage, hit.page);
   };
   const active = hits.length > 0 ? activeHit : null;
   return (
@@ -58,11 +58,11 @@ export function SearchSlot({ tools }: { tools: FrameTools }) {
       <SearchPanel
         hits={hits}
         query={query}
-        onQueryChange={(text) => ws.store.update((s) => (s.query === text ? s : { ...s, query: text }))}
+        onQueryChange={(text) => ws.store.dispatch(setQuery, text)}
         matchCase={matchCase}
-        onMatchCaseChange={(flag) => ws.store.update((s) => ({ ...s, matchCase: flag }))}
+        onMatchCaseChange={(flag) => ws.store.dispatch(setMatchCase, flag)}
         wholeWord={wholeWord}
-        onWholeWordChange={(flag) => ws.store.update((s) => ({ ...s, wholeWord: flag }))}
+        onWholeWordChange={(flag) => ws.store.dispatch(setWholeWord, flag)}
         busy={busy}
         searched={searched}
         active={active}
@@ -71,7 +71,7 @@ export function SearchSlot({ tools }: { tools: FrameTools }) {
           const next = stepHit(active, d, hits.length);
           if (next !== null) pick(next);
         }}
-        onClose={() => ws.store.update((s) => ({ ...s, searchOpen: false }))}
+        onClose={() => ws.store.dispatch(closeSearch)}
       />
     </div>
   );

@@ -31,7 +31,7 @@ export type SearchInputs = {
 };
 
 /** How each plan position is shown: its own turn plus the planned one, and its unrotated size. */
-export function shownGeometry(
+function shownGeometry(
   pages: readonly SearchPlanPage[],
   documents: ReadonlyMap<number, DocumentSummary>,
 ): ShownGeometry {

@@ -5,10 +5,10 @@ import type { Rgb } from "../engine/editPlan";
 export type StampPicture = { width: number; height: number; rgba: Uint8Array };
 
 /** Pictures from files are sent at most this many pixels on their longer side. */
-export const PICTURE_LIMIT = 2000;
+const PICTURE_LIMIT = 2000;
 
 /** Typed text is drawn at this many pixels per point. */
-export const TEXT_PIXELS_PER_POINT = 4;
+const TEXT_PIXELS_PER_POINT = 4;
 const FONT_LIST = '-apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif';
 
 /** The size a picture is sent at: never larger than PICTURE_LIMIT on its longer side. */

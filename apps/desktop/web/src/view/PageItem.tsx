@@ -35,7 +35,7 @@ const NO_TEXT: TextAndLinks = { runs: [], links: [] };
 const px = (value: number) => `${value}px`;
 
 export const PageItem = memo(function PageItem(props: PageItemProps) {
-  const { index, page, item, handle, editable, readable, objectMode, snapshotMode, tool, pendingSignature } = props;
+  const { index, page, item, handle, editable, readable, snapshotMode, tool, pendingSignature } = props;
   const t = useT();
   const paperRef = useRef<HTMLDivElement>(null);
   const baseRef = useRef<HTMLCanvasElement>(null);
@@ -66,12 +66,6 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
     [item.shownWidthPt, item.shownHeightPt, item.ownRotationDeg, page.rotationDeg],
   );
 
-  const needObjects = useRef(props.onNeedObjects);
-  needObjects.current = props.onNeedObjects;
-  useEffect(() => {
-    if (objectMode) needObjects.current?.(index);
-  }, [objectMode, index]);
-
   const dragged = useRef(false);
   const drag = usePageDrag((kind: DragKind, box: BoxRect, size: Size) => {
     dragged.current = true;
@@ -101,12 +95,7 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
     if (pendingSignature !== null && pendingSignature !== undefined) props.onPlaceStamp?.(index, x, y);
     else if (tool && TYPING_TOOLS.has(tool)) props.onPlaceText?.(index, x, y);
     else if (tool && DRAG_TOOLS[tool]) return;
-    else {
-      props.onSelectStamp?.(null);
-      props.onSelectMarkup?.(null);
-      props.onSelectCallout?.(null);
-      if (objectMode) props.onSelectObject?.(index, null);
-    }
+    else props.onPaperClick?.(index);
   };
 
   const dragTool = !!tool && (!!DRAG_TOOLS[tool] || tool === "draw");
@@ -195,7 +184,6 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
           unrotated,
           shownWidthPt: item.shownWidthPt,
           shownHeightPt: item.shownHeightPt,
-          props,
         })}
         {draft && (
           <div

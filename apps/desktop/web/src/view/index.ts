@@ -1,7 +1,7 @@
 // The page view: PageScroll, PageItem, the text layer, page pictures and region tiles.
 export { PageScroll, type PageScrollProps } from "./PageScroll";
 export { PageItem, type PageItemProps, type PageHandle } from "./PageItem";
-export type { PageItemShared, PageLayerContext, PageMarkProps, TextDraftView } from "./pageItemProps";
+export type { PageItemShared, PageLayerContext, TextDraftView } from "./pageItemProps";
 export { TextLayer } from "./TextLayer";
 export { TextPopup, TEXT_SIZES } from "./TextPopup";
 export { LINK_SCHEMES, safeLinkUrl, linkTitle } from "./links";
@@ -20,4 +20,3 @@ export {
 export type { ScrollMemo } from "./usePositioning";
 export { bitmapKey } from "./pictures/stores";
 export { renderQueue } from "./pictures/renderQueue";
-export { ViewHarness, viewHarnessWanted } from "./ViewHarness";

@@ -11,7 +11,7 @@ import type { WorkspaceState } from "./state";
 const FONT_PAGES = 50;
 
 /** The key a document's last page is kept under: label and size, only while one document is open. */
-export function memoryKey(state: WorkspaceState): string | null {
+function memoryKey(state: WorkspaceState): string | null {
   if (state.documents.size !== 1) return null;
   const [info] = state.documents.values();
   return `${info.label}:${info.byteLen}`;

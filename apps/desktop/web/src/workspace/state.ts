@@ -17,6 +17,9 @@ import type { History } from "./history";
 import { EMPTY_HISTORY, pushEntry, snapshotEntry } from "./history";
 import type { Drawing, PageAnnotation, PageCallout, PageKey, PlanLists, SourcePageId } from "./model";
 import { EMPTY_LISTS } from "./model";
+import { loadSetting, type PageLayout } from "../settings";
+import { initialFrameState, type FrameState } from "./frame";
+import type { CopiedMark } from "./marks";
 import type { Watermark } from "./pageSettings";
 import type { WorkspaceHandle } from "./ports";
 
@@ -40,7 +43,7 @@ export type SignatureEntry = {
 
 export type TextDraft = { page: number; x: number; y: number; stamp?: number; value?: string; sizePt?: number };
 export type Zoom = "fit-page" | "fit-width" | number;
-export type PageLayout = "continuous" | "single" | "two";
+export type { PageLayout };
 
 export type WorkspaceState = {
   // documents
@@ -97,6 +100,12 @@ export type WorkspaceState = {
   pageLayout: PageLayout;
   startPage: number | null;
   scrollMemo: number;
+  /** Pixels per point of the current page, as the page view reports it. */
+  scale: number;
+  // the frame around the pages
+  frame: FrameState;
+  /** The mark clipboard: a copied cover or stamp, kept in the tab apart from the system clipboard. */
+  copiedMark: CopiedMark | null;
   // work and messages
   dirty: boolean;
   busy: boolean;
@@ -157,9 +166,12 @@ export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
     systemFonts: [],
     repertoire: {},
     zoom: "fit-width",
-    pageLayout: "continuous",
+    pageLayout: loadSetting("pageLayout"),
     startPage: null,
     scrollMemo: 0,
+    scale: 1,
+    frame: initialFrameState(),
+    copiedMark: null,
     dirty: false,
     busy: false,
     busyLabel: null,
@@ -176,24 +188,6 @@ export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
     wholeWord: false,
   };
 }
-
-/** Sets any members; the action other parts of the page use for their own slices. */
-export const patch = (state: WorkspaceState, changes: Partial<WorkspaceState>): WorkspaceState => ({
-  ...state,
-  ...changes,
-});
-
-export const markDirty = (state: WorkspaceState): WorkspaceState => (state.dirty ? state : { ...state, dirty: true });
-
-export const setStatus = (state: WorkspaceState, status: string): WorkspaceState => ({ ...state, status });
-
-export const setError = (state: WorkspaceState, error: string): WorkspaceState => ({ ...state, error });
-
-export const startBusy = (state: WorkspaceState, label: string | null): WorkspaceState => ({
-  ...state,
-  busy: true,
-  busyLabel: label,
-});
 
 export const endBusy = (state: WorkspaceState): WorkspaceState => ({ ...state, busy: false, busyLabel: null });
 
@@ -227,10 +221,14 @@ export function restoreLists(state: WorkspaceState, snapshot: PlanLists): Worksp
   };
 }
 
-/** Switches the working mode, closing the tools and selections of the one left. */
+/** Switches the working mode, closing the tools, popovers and selections of the one left. */
 export function setModeAction(state: WorkspaceState, mode: Mode): WorkspaceState {
   return {
     ...state,
+    frame:
+      state.frame.signaturePopover || state.frame.formPanel
+        ? { ...state.frame, signaturePopover: false, formPanel: false }
+        : state.frame,
     mode,
     tool: null,
     textDraft: null,
@@ -277,9 +275,4 @@ export function withEntry<V>(
   if (value === undefined) next.delete(key);
   else next.set(key, value);
   return next;
-}
-
-/** Raises the edit counter of a source page. */
-export function bumpRevision(state: WorkspaceState, key: SourcePageId): WorkspaceState {
-  return { ...state, revisions: withEntry(state.revisions, key, (state.revisions.get(key) ?? 0) + 1) };
 }

@@ -118,6 +118,7 @@ export const InkLayer = memo(function InkLayer(props: InkLayerProps) {
                 strokeWidth={inkWidthPx(d.width, scale)}
                 style={{ pointerEvents: pickable ? "stroke" : "none" }}
                 onPointerDown={pickable ? pressStroke(index) : undefined}
+                onClick={(e) => e.stopPropagation()}
               />
             ))}
           </g>

@@ -8,7 +8,7 @@ import {
   calloutArrowStart,
   calloutTextHeight,
   dragMark,
-  markFromGesture,
+  lineMarkFromGesture,
   markupRecord,
   newCallout,
   noteRecord,
@@ -22,19 +22,18 @@ const rect = { x: 0.1, y: 0.2, width: 0.3, height: 0.01 };
 
 describe("mark placement per tool", () => {
   it.each([
-    ["highlight", "annotations", "highlight", 0.45, "Выделено маркером"],
-    ["underline", "annotations", "underline", 1, "Подчёркнуто"],
-    ["strike", "annotations", "strikeout", 1, "Зачёркнуто"],
-    ["squiggly", "annotations", "squiggly", 1, "Пометка добавлена"],
-    ["cover", "markups", "cover", 1, "Замазано: содержимое под ней уйдёт из файла при сохранении"],
-  ])("%s makes %s of kind %s", (tool, list, kind, opacity, status) => {
-    const mark = markFromGesture(tool, 3, rect, RED)!;
-    expect(mark).toMatchObject({ list, status, record: { kind, page: 3, ...rect, opacity } });
-    expect(mark.record.color).toEqual(tool === "cover" ? [255, 255, 255] : RED);
+    ["highlight", "highlight", 0.45, "Выделено маркером"],
+    ["underline", "underline", 1, "Подчёркнуто"],
+    ["strike", "strikeout", 1, "Зачёркнуто"],
+    ["squiggly", "squiggly", 1, "Пометка добавлена"],
+  ])("%s makes an annotation of kind %s", (tool, kind, opacity, status) => {
+    const mark = lineMarkFromGesture(tool, 3, rect, RED)!;
+    expect(mark).toMatchObject({ status, record: { kind, page: 3, ...rect, opacity, color: RED } });
   });
 
   it("makes nothing for tools that do not drag, and places an empty note all the same", () => {
-    expect(markFromGesture("draw", 0, rect, RED)).toBeNull();
+    expect(lineMarkFromGesture("draw", 0, rect, RED)).toBeNull();
+    expect(lineMarkFromGesture("cover", 0, rect, RED)).toBeNull();
     expect(noteRecord(1, 0.5, 0.5, RED, "")).toEqual({
       kind: "note",
       page: 1,

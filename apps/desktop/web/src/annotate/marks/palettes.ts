@@ -5,7 +5,7 @@ import { sameColor } from "../colors/colorMath";
 
 export type NamedColor = { name: string; color: Rgb };
 
-export const MARKER_PALETTE: readonly NamedColor[] = [
+const MARKER_PALETTE: readonly NamedColor[] = [
   { name: "Жёлтый", color: [255, 222, 87] },
   { name: "Зелёный", color: [143, 227, 122] },
   { name: "Синий", color: [122, 193, 255] },
@@ -13,7 +13,7 @@ export const MARKER_PALETTE: readonly NamedColor[] = [
   { name: "Фиолетовый", color: [199, 160, 255] },
 ];
 
-export const PEN_PALETTE: readonly NamedColor[] = [
+const PEN_PALETTE: readonly NamedColor[] = [
   { name: "Красный", color: [214, 40, 32] },
   { name: "Чёрный", color: [24, 24, 26] },
   { name: "Синий", color: [30, 96, 200] },
@@ -54,7 +54,7 @@ export function isCustomColor(tool: string | null, color: Rgb): boolean {
   return !markPalette(tool).some((entry) => sameColor(entry.color, color));
 }
 
-export const TOOL_NAMES: Readonly<Record<string, string>> = {
+const TOOL_NAMES: Readonly<Record<string, string>> = {
   highlight: "Маркер",
   underline: "Подчёркивание",
   strike: "Зачёркивание",
@@ -79,7 +79,7 @@ const TOOL_HINTS: Readonly<Record<string, string>> = {
   note: "Щёлкните, где оставить записку",
   text: "Щёлкните, где начать надпись",
 };
-export const PLACED_HINT = "Потяните, чтобы подвинуть; Delete — снять";
+const PLACED_HINT = "Потяните, чтобы подвинуть; Delete — снять";
 
 export function toolHint(tool: string, editingPlaced: boolean): string {
   return editingPlaced ? PLACED_HINT : (TOOL_HINTS[tool] ?? "");

@@ -5,7 +5,7 @@ import { useId } from "react";
 import type { NumberPlace, Numbering } from "../../engine/editPlan";
 import { useT, type Translate } from "../../i18n";
 import { DialogHead } from "../../settings/DialogHead";
-import { defaultNumbering, NUMBER_FORMATS, NUMBER_PLACES } from "../pageSettings";
+import { defaultNumbering, NUMBER_FORMATS, NUMBER_PLACES } from "../../workspace/pageSettings";
 import { NumberField } from "./NumberField";
 import { fromEntry, marginEntry, sizeEntry, startEntry, toEntry } from "./entries";
 
@@ -17,7 +17,7 @@ export type NumberingDialogProps = {
   onClose: () => void;
 };
 
-export function placeTitle(place: NumberPlace, t: Translate): string {
+function placeTitle(place: NumberPlace, t: Translate): string {
   switch (place) {
     case "topLeft":
       return t("Сверху слева");

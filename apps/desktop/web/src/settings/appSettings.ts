@@ -3,16 +3,9 @@
 // the root element and stored, so a change made in one tab shows in all.
 import { createContext, useCallback, useContext, useLayoutEffect, useMemo, useState } from "react";
 import type { Lang } from "../i18n";
-import {
-  applyDensity,
-  applyTheme,
-  isRememberOn,
-  loadSetting,
-  setRemember,
-  storeSetting,
-  type Density,
-  type Theme,
-} from "../settings";
+import { isRememberOn, setRemember } from "./recent";
+import { loadSetting, storeSetting } from "./settingsIndex";
+import { applyDensity, applyTheme, type Density, type Theme } from "./theme";
 
 export type AppSettings = {
   theme: Theme;

@@ -17,9 +17,7 @@ import {
   thumbKey,
   type SidebarMode,
 } from "../sidebar";
-import type { PageLayout, ViewPage, Zoom } from "./layout";
-import { PageScroll } from "./PageScroll";
-import type { ScrollMemo } from "./usePositioning";
+import { PageScroll, type PageLayout, type ScrollMemo, type ViewPage, type Zoom } from "../view";
 
 /** True in a window driven by WebDriver whose address asks for the harness. */
 export function viewHarnessWanted(): boolean {

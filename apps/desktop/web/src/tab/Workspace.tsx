@@ -1,55 +1,49 @@
 // One tab: its model (useWorkspaceModel) inside its frame: notices, header,
 // the tab strip, toolbar, password question, stage, status bar, dialogs,
-// context menu and busy veil, and the keys while the tab is active.
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+// context menu and busy veil, and the keys while the tab is active. This is
+// where the frame and the features meet; no folder below imports it.
+import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { markFromStrips, selectionStrips } from "../annotate/selectionMarks";
+import { NotesSlot } from "../annotate/NotesSlot";
+import { ToolSettingsSlot } from "../annotate/ToolSettingsSlot";
+import type { BatchActions } from "../batch";
+import { groupObjects } from "../edit/grouping";
+import { EditPanels } from "../edit/EditPanels";
 import type { NativeEngine, SignatureStore } from "../engine";
 import { NATIVE_LIMITS } from "../engine";
-import { fill, useT, type Translate } from "../i18n";
-import { useStore } from "../shared/store";
-import { addRecent, ContextMenu, loadSetting, placeFor, savePlace } from "../settings";
-import { BatchOverlay, type BatchActions } from "../frame/BatchOverlay";
+import { BatchOverlay } from "../frame/BatchOverlay";
 import { BusyVeil } from "../frame/BusyVeil";
 import { contextMenuItems } from "../frame/contextMenuItems";
+import { PasswordPrompt } from "../frame/dialogs/PasswordPrompt";
 import { EmptyScreen } from "../frame/EmptyScreen";
 import { FrameDialogs, type UpdateProps } from "../frame/FrameDialogs";
-import {
-  createFrameStore,
-  FrameContext,
-  setFrame,
-  storeSideSettings,
-  useFrame,
-  type FrameStore,
-} from "../frame/frameState";
 import { Header } from "../frame/Header";
-import { goTo, setZoom, stepZoom, type FrameTools } from "../frame/keyActions";
+import { goTo, stepZoom, type FrameTools } from "../frame/keyActions";
 import { Notices } from "../frame/Notices";
 import { Stage } from "../frame/Stage";
 import { StatusBar } from "../frame/StatusBar";
 import { Toolbar } from "../frame/Toolbar";
 import { useKeyMap } from "../frame/useKeyMap";
-import { GridView } from "../frame/GridView";
-import { ReadingView } from "../frame/ReadingView";
-import { SideContent } from "../frame/SideContent";
-import { ThumbnailRenderer } from "../sidebar";
-import { SearchSlot } from "../search/SearchSlot";
-import { ToolSettingsSlot } from "../annotate/ToolSettingsSlot";
-import { NotesSlot } from "../annotate/NotesSlot";
-import { markFromStrips, selectionStrips } from "../annotate/selectionMarks";
-import { EditPanels } from "../edit/EditPanels";
 import { FormSlot } from "../forms/FormSlot";
-import { renderTextImage } from "../signatures/picture";
+import { useT, type Translate } from "../i18n";
+import { SearchSlot } from "../search/SearchSlot";
+import { addRecent, ContextMenu, placeFor, savePlace } from "../settings";
+import { ThumbnailRenderer } from "../sidebar";
+import { decodePicture, renderTextImage } from "../signatures/picture";
 import { SignaturePopover, useSignatureLibrary } from "../signatures/useSignatures";
-import { PasswordPrompt } from "./dialogs/PasswordPrompt";
-import type { ThumbnailPort } from "./ports";
-import type { WorkspaceState } from "./state";
-import { useTab, useWorkspaceModel, WorkspaceContext, type WorkspaceProps } from "./useWorkspace";
+import { closeBatch, closeMenu, openBatch } from "../workspace/frame";
+import { setZoom } from "../workspace/navigation";
+import type { ThumbnailPort } from "../workspace/ports";
+import { useFrame, useTab, useWorkspaceModel, WorkspaceContext, type WorkspaceProps } from "../workspace/useWorkspace";
+import { GridView } from "./GridView";
+import { ReadingView } from "./ReadingView";
+import { SideContent } from "./SideContent";
 
-export type WorkspaceFrameProps = Omit<WorkspaceProps, "engine" | "onTitleChange"> &
+export type WorkspaceFrameProps = Omit<WorkspaceProps, "engine" | "signatureStore"> &
   UpdateProps & {
     engine?: NativeEngine | null;
     signatureStore?: SignatureStore;
     tabsSlot?: ReactNode;
-    onTitleChange?: (title: string) => void;
     onOpenInNewTab?: (paths: string[]) => void;
     onNewBlankTab?: () => void;
     subtitle?: (t: Translate) => string;
@@ -57,26 +51,9 @@ export type WorkspaceFrameProps = Omit<WorkspaceProps, "engine" | "onTitleChange
     renderBatch?: (actions: BatchActions) => ReactNode;
   };
 
-/** The window title in the interface language: "• " while unsaved, the first document, how many more. */
-export function tabTitle(state: WorkspaceState, t: Translate): string {
-  const first = state.documents.values().next();
-  if (first.done) return "TavorinPDF";
-  const more = state.documents.size > 1 ? fill(t(" и ещё {n}"), { n: state.documents.size - 1 }) : "";
-  return (state.dirty ? "• " : "") + first.value.label + more + " — TavorinPDF";
-}
-
 export function Workspace(props: WorkspaceFrameProps) {
   const t = useT();
-  const {
-    engine,
-    active = true,
-    onTitleChange,
-    tabsSlot,
-    version = "",
-    subtitle,
-    onOpenInNewTab,
-    onNewBlankTab,
-  } = props;
+  const { active = true } = props;
   const renderer = useMemo(() => new ThumbnailRenderer(), []);
   const thumbnails = useMemo<ThumbnailPort>(
     () => ({
@@ -89,60 +66,33 @@ export function Workspace(props: WorkspaceFrameProps) {
   useEffect(() => () => renderer.clear(), [renderer]);
   const ws = useWorkspaceModel({
     ...props,
-    onTitleChange: undefined,
     addRecent,
     placeFor,
     savePlace,
     thumbnails,
     renderTextImage,
+    decodePicture,
+    groupObjects,
   });
-  const frame = useMemo<FrameStore>(createFrameStore, []);
-  const tools: FrameTools = useMemo(() => ({ ws, frame, t }), [ws, frame, t]);
-
-  useEffect(() => {
-    const pageLayout = loadSetting("pageLayout");
-    ws.store.update((s) => (s.pageLayout === pageLayout ? s : { ...s, pageLayout }));
-  }, [ws]);
-
-  const title = useStore(ws.store, (s) => tabTitle(s, t));
-  // Hidden tabs report theirs too: the tab strip names every tab by it, and
-  // only the active tab's title goes on to the window.
-  useEffect(() => {
-    onTitleChange?.(title);
-  }, [title, onTitleChange]);
+  const tools: FrameTools = useMemo(() => ({ ws, t }), [ws, t]);
 
   useKeyMap(active, tools);
   return (
     <WorkspaceContext.Provider value={ws}>
-      <FrameContext.Provider value={frame}>
-        <TabColumn
-          {...props}
-          engineReady={!!engine}
-          tools={tools}
-          renderer={renderer}
-          tabsSlot={tabsSlot}
-          version={version}
-          subtitle={subtitle}
-          onOpenInNewTab={onOpenInNewTab}
-          onNewBlankTab={onNewBlankTab}
-        />
-      </FrameContext.Provider>
+      <TabColumn {...props} tools={tools} renderer={renderer} />
     </WorkspaceContext.Provider>
   );
 }
 
-function TabColumn(
-  props: WorkspaceFrameProps & { engineReady: boolean; tools: FrameTools; renderer: ThumbnailRenderer },
-) {
-  const { tools, engineReady, renderer } = props;
-  const { ws, frame } = tools;
+function TabColumn(props: WorkspaceFrameProps & { tools: FrameTools; renderer: ThumbnailRenderer }) {
+  const { tools, renderer } = props;
+  const { ws } = tools;
+  const engineReady = !!props.engine;
   const empty = useTab((s) => s.lists.pages.length === 0 && !s.passwordPrompt);
   const prompt = useTab((s) => s.passwordPrompt);
   const busy = useTab((s) => s.busy);
   const busyLabel = useTab((s) => s.busyLabel);
   const mode = useTab((s) => s.mode);
-  const pageCount = useTab((s) => s.lists.pages.length);
-  const pageLayout = useTab((s) => s.pageLayout);
   const menu = useFrame((s) => s.menu);
   const batchOpen = useFrame((s) => s.batchOpen);
   const [recentVersion, setRecentVersion] = useState(0);
@@ -150,21 +100,6 @@ function TabColumn(
   const signaturePopover = useFrame((s) => s.signaturePopover);
   useSignatureLibrary(props.engine, props.signatureStore);
 
-  // Switching modes closes the signature popover and the form panel.
-  useEffect(() => setFrame(frame, { signaturePopover: false, formPanel: false }), [frame, mode]);
-  // A plan of one page hides the side column; more pages show it again.
-  useEffect(() => setFrame(frame, { sidebarAutoHidden: pageCount === 1 }), [frame, pageCount]);
-  // The side column's mode, shown flag and the page layout are stored together on every change.
-  const sidebarMode = useFrame((s) => s.sidebarMode);
-  const sidebarShown = useFrame((s) => s.sidebarShown);
-  const [sideSettingsSeen, setSideSettingsSeen] = useState(false);
-  useEffect(() => {
-    if (sideSettingsSeen) storeSideSettings(frame.get(), pageLayout);
-    else setSideSettingsSeen(true);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [sidebarMode, sidebarShown, pageLayout]);
-
-  const onGoTo = useCallback((position: number) => goTo(tools, position), [tools]);
   return (
     <div className="app">
       <BusyVeil label={busy ? busyLabel : null} />
@@ -194,7 +129,7 @@ function TabColumn(
           <EmptyScreen
             engineReady={engineReady}
             batchAvailable={batchAvailable}
-            onBatch={() => setFrame(frame, { batchOpen: true })}
+            onBatch={() => ws.store.dispatch(openBatch)}
             recentVersion={recentVersion}
           />
         </main>
@@ -206,7 +141,7 @@ function TabColumn(
           pageGrid={<GridView renderer={renderer} />}
           floating={
             <>
-              <SearchSlot tools={tools} />
+              <SearchSlot />
               <NotesSlot />
               {mode === "edit" && <EditPanels engine={props.engine} />}
               {mode === "annotate" && signaturePopover && <SignaturePopover engine={props.engine} />}
@@ -218,7 +153,7 @@ function TabColumn(
                   items={contextMenuItems(tools, menu, {
                     markFromStrips: (tool, strips) => markFromStrips(ws.store, tool, strips, tools.t),
                   })}
-                  onClose={() => setFrame(frame, { menu: null })}
+                  onClose={() => ws.store.dispatch(closeMenu)}
                 />
               )}
             </>
@@ -229,15 +164,15 @@ function TabColumn(
         empty={empty}
         engineReady={engineReady}
         engineError={props.engineError}
-        onGoTo={onGoTo}
+        onGoTo={(position) => goTo(tools, position)}
         onZoomStep={(direction) => stepZoom(tools, direction)}
-        onZoom={(zoom) => setZoom(tools, zoom)}
+        onZoom={(zoom) => ws.store.dispatch(setZoom, zoom)}
       />
       <FrameDialogs update={props} onRecentChanged={() => setRecentVersion((n) => n + 1)} />
       {batchOpen && props.renderBatch && (
-        <BatchOverlay onClose={() => setFrame(frame, { batchOpen: false })}>
+        <BatchOverlay onClose={() => ws.store.dispatch(closeBatch)}>
           {props.renderBatch({
-            onClose: () => setFrame(frame, { batchOpen: false }),
+            onClose: () => ws.store.dispatch(closeBatch),
             onOpenResult: props.onOpenInNewTab && ((path) => props.onOpenInNewTab?.([path])),
           })}
         </BatchOverlay>

@@ -2,7 +2,12 @@
 import { useId, useState } from "react";
 import { useT } from "../../i18n";
 import { DialogHead } from "../../settings/DialogHead";
-import { DEFAULT_WATERMARK, WATERMARK_READY_TEXTS, type Watermark, type WatermarkSettings } from "../pageSettings";
+import {
+  DEFAULT_WATERMARK,
+  WATERMARK_READY_TEXTS,
+  type Watermark,
+  type WatermarkSettings,
+} from "../../workspace/pageSettings";
 import { NumberField } from "./NumberField";
 import { angleEntry, opacityEntry, watermarkWidthEntry } from "./entries";
 

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Crop, Numbering } from "../../engine/editPlan";
-import { defaultCrop, defaultNumbering } from "../pageSettings";
+import { defaultCrop, defaultNumbering } from "../../workspace/pageSettings";
 import { CropDialog } from "./CropDialog";
 import { NumberingDialog } from "./NumberingDialog";
 import { PasswordPrompt } from "./PasswordPrompt";

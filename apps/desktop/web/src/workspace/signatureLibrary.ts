@@ -1,7 +1,7 @@
 // The tab's signature list and the pictures the stamps and the history
 // still need. Pure functions over the tab's state.
-import type { PlanLists } from "../workspace/model";
-import type { SignatureEntry, WorkspaceState } from "../workspace/state";
+import type { PlanLists } from "./model";
+import type { SignatureEntry, WorkspaceState } from "./state";
 
 /**
  * Adds the library's pictures to the tab's list. Entries added meanwhile
@@ -14,7 +14,7 @@ export function mergeLibrary(list: readonly SignatureEntry[], loaded: readonly S
 }
 
 /** The picture ids any stamp refers to: now, in the undo and redo lists, and at opening. */
-export function picturesInUse(state: WorkspaceState): Set<number> {
+function picturesInUse(state: WorkspaceState): Set<number> {
   const used = new Set<number>();
   const add = (lists: PlanLists | null | undefined) => lists?.stamps.forEach((stamp) => used.add(stamp.signature));
   add(state.lists);

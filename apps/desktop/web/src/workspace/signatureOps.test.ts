@@ -1,12 +1,21 @@
 import { describe, expect, it } from "vitest";
 import { wireError } from "../testing";
-import { input, testTab } from "../workspace/testTab";
-import { signatureActions } from "./signatureActions";
+import { input, testTab } from "./testTab";
 
 const picture = { width: 800, height: 124, rgba: new Uint8Array(800 * 124 * 4) };
 
 async function signingTab() {
-  const t = testTab();
+  const saved: string[] = [];
+  const store = {
+    list: async () => [],
+    save: async (name: string) => ({ key: `sig-${name}`, name, bytes: new Uint8Array(), addedAt: 1 }),
+    remove: async (key: string) => void saved.push(key),
+  };
+  const t = testTab({
+    signatureStore: store,
+    decodePicture: async () => ({ width: 400, height: 200, rgba: new Uint8Array(400 * 200 * 4) }),
+    renderTextImage: () => picture,
+  });
   let next = 1;
   const refused = new Set<string>();
   t.fake.invoke.answer("add_signature", ({ width, height }) => {
@@ -18,21 +27,7 @@ async function signingTab() {
     return null;
   });
   await t.tab.openInput(input("/doc-3.pdf"), "replace");
-  const saved: string[] = [];
-  const store = {
-    list: async () => [],
-    save: async (name: string) => ({ key: `sig-${name}`, name, bytes: new Uint8Array(), addedAt: 1 }),
-    remove: async (key: string) => void saved.push(key),
-  };
-  const actions = signatureActions({
-    ws: t.tab,
-    engine: t.fake.engine,
-    store,
-    decode: async () => ({ width: 400, height: 200, rgba: new Uint8Array(400 * 200 * 4) }),
-    drawText: () => picture,
-    t: (text) => text,
-  });
-  return { ...t, actions, refused, removedKeys: saved };
+  return { ...t, actions: t.tab.signatures, refused, removedKeys: saved };
 }
 
 describe("signature operations of a tab", () => {

@@ -1,31 +1,16 @@
 // The signature operations of one tab: the library, adding from a file,
-// removing, choosing, placing, typed text, moving and sizing stamps.
+// removing, choosing, placing, typed text, moving and sizing stamps. The
+// engine, the saved-signature store and the picture makers are the tab's
+// services (WorkspaceDeps), read at each use.
 import type { Rgb } from "../engine/editPlan";
 import { engineErrorLine } from "../engine/errors";
-import type { SignatureStore } from "../engine/signatureStore";
 import type { ExtractedSignature } from "../engine/wire";
-import type { Translate } from "../i18n";
-import { pageSize } from "../workspace/selectors";
-import type { SignatureEntry } from "../workspace/state";
-import type { Workspace } from "../workspace/workspace";
-import { mergeLibrary, unusedHiddenPictures, withoutSignature } from "./library";
-import type { StampPicture } from "./picture";
+import type { Ctx } from "./context";
+import type { HistoryOps } from "./historyOps";
+import { pageSize } from "./selectors";
+import { mergeLibrary, unusedHiddenPictures, withoutSignature } from "./signatureLibrary";
+import type { SignatureEntry } from "./state";
 import { signatureBox, textBox, textStampWidth, stampHeight } from "./stampGeometry";
-
-/** The engine calls signatures need. */
-export type SignatureEngine = {
-  addSignature(image: StampPicture): Promise<ExtractedSignature>;
-  removeSignature(id: number): Promise<void>;
-};
-
-export type SignatureDeps = {
-  ws: Workspace;
-  engine: SignatureEngine | null | undefined;
-  store?: Pick<SignatureStore, "list" | "save" | "remove"> | null;
-  decode: (blob: Blob) => Promise<StampPicture>;
-  drawText: (text: string, sizePt: number, color: Rgb) => StampPicture;
-  t: Translate;
-};
 
 /** The stamp's typed text, kept so that it can be typed again. */
 export type StampText = { value: string; sizePt: number; color: Rgb };
@@ -54,11 +39,21 @@ const entryOf = (answer: ExtractedSignature, hidden: boolean, storeKey?: string)
   ...(storeKey !== undefined ? { storeKey } : {}),
 });
 
-export function signatureActions({ ws, engine, store, decode, drawText }: SignatureDeps) {
-  const { store: tab } = ws;
+export function signatureOps(ctx: Ctx, history: HistoryOps) {
+  const tab = ctx.store;
+  const services = () => {
+    const deps = ctx.deps();
+    return {
+      engine: deps.engine,
+      store: deps.signatureStore,
+      decode: deps.decodePicture,
+      drawText: deps.renderTextImage,
+    };
+  };
 
   /** Hidden pictures no stamp needs now, nor in the history, leave the backend's set. */
   async function sweep(): Promise<void> {
+    const { engine } = services();
     if (!engine) return;
     const unused = unusedHiddenPictures(tab.get());
     if (unused.length === 0) return;
@@ -68,7 +63,8 @@ export function signatureActions({ ws, engine, store, decode, drawText }: Signat
 
   /** Adds the saved signatures to the tab's list; pictures that fail are skipped. */
   async function loadLibrary(): Promise<void> {
-    if (!engine || !store) return;
+    const { engine, store, decode } = services();
+    if (!engine || !store || !decode) return;
     let saved;
     try {
       saved = await store.list();
@@ -90,7 +86,8 @@ export function signatureActions({ ws, engine, store, decode, drawText }: Signat
 
   /** A picture file becomes a signature; a failure is thrown back to the panel. */
   async function add(file: File): Promise<void> {
-    if (!engine) return;
+    const { engine, store, decode } = services();
+    if (!engine || !decode) return;
     const picture = await decode(file);
     const answer = await engine.addSignature(picture);
     let storeKey: string | undefined;
@@ -114,6 +111,7 @@ export function signatureActions({ ws, engine, store, decode, drawText }: Signat
     const entry = tab.get().signatures.find((candidate) => candidate.id === id);
     if (!entry) return;
     tab.update((s) => withoutSignature(s, id));
+    const { store } = services();
     const removals: Array<Promise<unknown>> = [sweep()];
     if (store && entry.storeKey) removals.push(store.remove(entry.storeKey).catch(() => undefined));
     await Promise.all(removals);
@@ -134,14 +132,15 @@ export function signatureActions({ ws, engine, store, decode, drawText }: Signat
       ...state.lists.stamps,
       { signature: entry.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1 },
     ];
-    ws.commitSnapshot({ ...state.lists, stamps }, "Подпись поставлена");
+    history.commitSnapshot({ ...state.lists, stamps }, "Подпись поставлена");
     tab.update((s) => ({ ...s, selectedStamp: stamps.length - 1, pendingSignature: null }));
   }
 
   /** The text popup's answer: a new typed text, or the edited stamp typed again. */
   async function typeText(value: string, sizePt: number): Promise<void> {
+    const { engine, drawText } = services();
     const draft = tab.get().textDraft;
-    if (!draft || !engine) return;
+    if (!draft || !engine || !drawText) return;
     const state = tab.get();
     const page = state.lists.pages[draft.page];
     const shown = pageSize(state, draft.page);
@@ -157,7 +156,7 @@ export function signatureActions({ ws, engine, store, decode, drawText }: Signat
         const width = textStampWidth(answer, shown);
         const stamp = { ...edited, signature: answer.id, width, text };
         const stamps = now.lists.stamps.map((old, i) => (i === draft.stamp ? stamp : old));
-        ws.commitSnapshot({ ...now.lists, stamps }, "Надпись переписана");
+        history.commitSnapshot({ ...now.lists, stamps }, "Надпись переписана");
         tab.update((s) => ({ ...s, selectedStamp: draft.stamp!, textDraft: null, tool: null, selectedMarkup: null }));
       } else {
         const box = textBox(answer, draft, shown);
@@ -165,7 +164,7 @@ export function signatureActions({ ws, engine, store, decode, drawText }: Signat
           ...now.lists.stamps,
           { signature: answer.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1, text },
         ];
-        ws.commitSnapshot({ ...now.lists, stamps }, "Текст добавлен");
+        history.commitSnapshot({ ...now.lists, stamps }, "Текст добавлен");
         tab.update((s) => ({
           ...s,
           selectedStamp: stamps.length - 1,
@@ -228,4 +227,4 @@ export function signatureActions({ ws, engine, store, decode, drawText }: Signat
   return { loadLibrary, add, remove, activate, place, typeText, moveStamp, resizeStamp, editText, sweep };
 }
 
-export type SignatureActions = ReturnType<typeof signatureActions>;
+export type SignatureOps = ReturnType<typeof signatureOps>;

@@ -2,7 +2,7 @@
 // document asks for one. Its first line and the submit button stay Russian.
 import { useState } from "react";
 import { useT } from "../../i18n";
-import type { PasswordPrompt as Prompt } from "../state";
+import type { PasswordPrompt as Prompt } from "../../workspace/state";
 
 export type PasswordPromptProps = {
   prompt: Prompt;

@@ -1,14 +1,15 @@
 // The side column's content: the menu of the column and the list its mode shows.
 import { MarksSlot } from "../annotate/MarksSlot";
 import { ContactSheet, OutlinePanel, PageSidebar, Sidebar, type SidebarMode, type ThumbnailRenderer } from "../sidebar";
-import { useTab } from "../workspace/useWorkspace";
-import { notesCount } from "./counts";
-import { setFrame, useFrame } from "./frameState";
-import { goTo, type FrameTools } from "./keyActions";
-import { planPositionOf } from "./planPositions";
+import { notesCount } from "../frame/counts";
+import { goTo, type FrameTools } from "../frame/keyActions";
+import { planPositionOf } from "../frame/planPositions";
+import { hideSidebar, setSidebarMode } from "../workspace/frame";
+import { setPageLayout } from "../workspace/navigation";
+import { useFrame, useTab } from "../workspace/useWorkspace";
 
 export function SideContent({ tools, renderer }: { tools: FrameTools; renderer: ThumbnailRenderer }) {
-  const { ws, frame } = tools;
+  const { ws } = tools;
   const plan = useTab((s) => s.lists.pages);
   const documents = useTab((s) => s.documents);
   const current = useTab((s) => s.current);
@@ -29,10 +30,10 @@ export function SideContent({ tools, renderer }: { tools: FrameTools; renderer: 
   return (
     <Sidebar
       mode={mode}
-      onMode={(next: SidebarMode) => setFrame(frame, { sidebarMode: next })}
-      onHide={() => setFrame(frame, { sidebarShown: false })}
+      onMode={(next: SidebarMode) => ws.store.dispatch(setSidebarMode, next)}
+      onHide={() => ws.store.dispatch(hideSidebar)}
       layout={layout}
-      onLayout={(pageLayout) => ws.store.update((s) => ({ ...s, pageLayout }))}
+      onLayout={(pageLayout) => ws.store.dispatch(setPageLayout, pageLayout)}
       counts={{ outline: outline.length, notes }}
     >
       {mode === "thumbs" && <PageSidebar {...list} />}

@@ -6,16 +6,18 @@ import { makesTextMark, submitTextMark } from "../annotate/textMarks";
 import { PageMarkLayers } from "../annotate/MarkLayers";
 import { renderObjectLayer } from "../edit/PageObjectLayer";
 import type { NativeEngine } from "../engine";
-import { PageStamps, signaturesOf } from "../signatures/useSignatures";
+import { stepZoom, type FrameTools } from "../frame/keyActions";
+import { followLink } from "../frame/links";
+import { takeSnapshot } from "../frame/snapshot";
+import { PageStamps } from "../signatures/useSignatures";
 import { PageScroll, type ScrollMemo } from "../view";
-import { useTab } from "../workspace/useWorkspace";
-import { setFrame, useFrame } from "./frameState";
-import { stepZoom, type FrameTools } from "./keyActions";
-import { followLink } from "./links";
-import { takeSnapshot } from "./snapshot";
+import { disarmSnapshot } from "../workspace/frame";
+import { reportScale } from "../workspace/navigation";
+import { clearSelection } from "../workspace/selection";
+import { useFrame, useTab } from "../workspace/useWorkspace";
 
 export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: NativeEngine | null }) {
-  const { ws, frame, t } = tools;
+  const { ws, t } = tools;
   const plan = useTab((s) => s.lists.pages);
   const documents = useTab((s) => s.documents);
   const handles = useTab((s) => s.handles);
@@ -54,11 +56,11 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
       hits={hits}
       activeHit={searchActive(hits.length, activeHit)}
       onCurrentChange={ws.reportCurrentPage}
-      onScaleChange={(scale) => setFrame(frame, { scale })}
+      onScaleChange={(scale) => ws.store.dispatch(reportScale, scale)}
       onZoomStep={(step) => stepZoom(tools, step)}
       editable={mode === "annotate" || mode === "edit"}
       readable={mode === "reader" || (mode === "annotate" && tool === null)}
-      objectMode={mode === "edit"}
+      onPaperClick={() => ws.store.dispatch(clearSelection)}
       renderLayers={(context) => (
         <>
           <PageStamps context={context} />
@@ -81,11 +83,11 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
       onTextCancel={() => ws.store.update((s) => ({ ...s, textDraft: null }))}
       onTextSubmit={(text, size) => {
         // Typed text of the text tool, and typed-text stamps typed again, become stamps.
-        if (!makesTextMark(ws.store.get().tool)) return void signaturesOf(ws).typeText(text, size);
+        if (!makesTextMark(ws.store.get().tool)) return void ws.signatures.typeText(text, size);
         ws.store.dispatch(submitTextMark, { text, shownPt: shownSize(ws.store.get()), status: t });
       }}
       onSnapshot={(page, rect) => {
-        setFrame(frame, { snapshot: false });
+        ws.store.dispatch(disarmSnapshot);
         ws.store.update((s) => ({ ...s, busy: true }));
         void takeSnapshot(ws.store.get(), page, rect, t).then((outcome) =>
           ws.store.update((s) => ({
@@ -100,7 +102,7 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
         void followLink(tools, engine ? (url) => engine.openExternal(url) : undefined, documentId, target)
       }
       onPlaceText={(page, x, y) => ws.store.update((s) => ({ ...s, textDraft: { page, x, y } }))}
-      onPlaceStamp={(page, x, y) => signaturesOf(ws).place(page, x, y)}
+      onPlaceStamp={(page, x, y) => ws.signatures.place(page, x, y)}
     />
   );
 }

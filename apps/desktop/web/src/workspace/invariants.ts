@@ -1,0 +1,12 @@
+// Rules that hold after every action of a tab, whichever action changed
+// what they depend on.
+import { withFrame } from "./frame";
+import type { WorkspaceState } from "./state";
+
+export function settle(before: WorkspaceState, after: WorkspaceState): WorkspaceState {
+  let state = after;
+  const count = state.lists.pages.length;
+  // A plan of one page hides the side column; more pages show it again.
+  if (count !== before.lists.pages.length) state = withFrame(state, { sidebarAutoHidden: count === 1 });
+  return state;
+}
