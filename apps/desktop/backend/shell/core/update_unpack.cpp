@@ -93,8 +93,7 @@ class Unpacker {
     while (true) {
       const int status = archive_read_next_header(reader, &entry);
       if (status == ARCHIVE_EOF) break;
-      if (status < ARCHIVE_WARN)
-        return refused(fmt::format("cannot be unpacked: {}", error_of(reader)));
+      if (status < ARCHIVE_WARN) return refused(fmt::format("cannot be unpacked: {}", error_of(reader)));
       if (++entries_ > limits_.max_entries)
         return refused(fmt::format("holds more than {} entries", limits_.max_entries));
       if (auto placed = place(reader, entry); !placed) return std::unexpected(placed.error());
@@ -142,14 +141,15 @@ class Unpacker {
       }
       case AE_IFREG: return write_file(reader, entry, *parent, name, mode, shown);
       default:
-        return refused(fmt::format("holds \"{}\", which is no file, folder or link (a device, pipe or socket)",
-                                   shown));
+        return refused(
+            fmt::format("holds \"{}\", which is no file, folder or link (a device, pipe or socket)", shown));
     }
   }
 
   std::unexpected<UpdateError> failed(std::string_view what, const std::string& path) {
-    return update_failure(UpdateErrorCode::Disk, fmt::format("the {} \"{}\" of the update could not be made: {}",
-                                                             what, path, std::strerror(errno)));
+    return update_failure(
+        UpdateErrorCode::Disk,
+        fmt::format("the {} \"{}\" of the update could not be made: {}", what, path, std::strerror(errno)));
   }
 
   // The folder holding the entry, walked part by part without following a
@@ -169,7 +169,8 @@ class Unpacker {
     return at;
   }
 
-  UpdateResult<void> make_folder(const Fd& parent, const std::string& name, mode_t mode, const std::string& shown) {
+  UpdateResult<void> make_folder(const Fd& parent, const std::string& name, mode_t mode,
+                                 const std::string& shown) {
     if (::mkdirat(parent.get(), name.c_str(), mode) != 0) {
       struct stat facts {};
       if (errno != EEXIST || ::fstatat(parent.get(), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -182,8 +183,8 @@ class Unpacker {
     return {};
   }
 
-  UpdateResult<void> write_file(archive* reader, archive_entry* entry, const Fd& parent, const std::string& name,
-                                mode_t mode, const std::string& shown) {
+  UpdateResult<void> write_file(archive* reader, archive_entry* entry, const Fd& parent,
+                                const std::string& name, mode_t mode, const std::string& shown) {
     const la_int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
     if (declared < 0 || static_cast<std::uint64_t>(declared) > limits_.max_total_bytes - total_)
       return too_large();
@@ -236,8 +237,9 @@ class Unpacker {
   }
 
   std::unexpected<UpdateError> too_large() {
-    return update_failure(UpdateErrorCode::BadArchive,
-                          fmt::format("the downloaded update unpacks to more than {} bytes", limits_.max_total_bytes));
+    return update_failure(
+        UpdateErrorCode::BadArchive,
+        fmt::format("the downloaded update unpacks to more than {} bytes", limits_.max_total_bytes));
   }
 
   Fd root_;

@@ -44,19 +44,27 @@ TEST(UpdateUnpack, RefusesWhatCouldReachOutsideTheTreeOrIsNoPlainFile) {
       {"a pipe", {{.path = top + "/fifo", .type = AE_IFIFO}}, "device, pipe or socket"},
       {"a device", {{.path = top + "/null", .type = AE_IFCHR, .mode = 0666}}, "device, pipe or socket"},
       {"a block device", {{.path = top + "/disk", .type = AE_IFBLK}}, "device, pipe or socket"},
-      {"a link to an absolute path", {{.path = top + "/etc", .type = AE_IFLNK, .link = "/etc"}}, "points outside"},
-      {"a link climbing out of the top", {{.path = top + "/up", .type = AE_IFLNK, .link = "../x"}}, "points outside"},
+      {"a link to an absolute path",
+       {{.path = top + "/etc", .type = AE_IFLNK, .link = "/etc"}},
+       "points outside"},
+      {"a link climbing out of the top",
+       {{.path = top + "/up", .type = AE_IFLNK, .link = "../x"}},
+       "points outside"},
       {"a link climbing out from below",
        {{.path = top + "/bin/up", .type = AE_IFLNK, .link = "../../../x"}},
        "points outside"},
       // "b" is the top itself, so "b/../x" would climb out though it reads as "x".
       {"a climb after a link",
-       {{.path = top + "/b", .type = AE_IFLNK, .link = "."}, {.path = top + "/l", .type = AE_IFLNK, .link = "b/../x"}},
+       {{.path = top + "/b", .type = AE_IFLNK, .link = "."},
+        {.path = top + "/l", .type = AE_IFLNK, .link = "b/../x"}},
        "points outside"},
       {"a write through a link",
-       {{.path = top + "/into", .type = AE_IFLNK, .link = "bin"}, {.path = top + "/into/planted", .data = "x"}},
+       {{.path = top + "/into", .type = AE_IFLNK, .link = "bin"},
+        {.path = top + "/into/planted", .data = "x"}},
        "not a folder"},
-      {"a hard link to a file outside", {{.path = top + "/passwd", .hardlink = "/etc/passwd"}}, "points outside"},
+      {"a hard link to a file outside",
+       {{.path = top + "/passwd", .hardlink = "/etc/passwd"}},
+       "points outside"},
       {"the same file twice", {{.path = top + "/bin/tavorin", .data = "again"}}, "twice"},
   };
   for (const Case& c : cases) {
@@ -103,8 +111,8 @@ TEST(UpdateUnpack, CapsTheUnpackedSizeAndTheEntries) {
   testing::TempDir dir;
   fs::create_directories(dir / "into");
   // Zeros pack to almost nothing: the archive is small, its contents are not.
-  write_archive(dir / "a.tar.zst",
-                with(release_members(top, "0.1.51"), {{.path = top + "/zeros", .data = std::string(4 << 20, '\0')}}));
+  write_archive(dir / "a.tar.zst", with(release_members(top, "0.1.51"),
+                                        {{.path = top + "/zeros", .data = std::string(4 << 20, '\0')}}));
   ASSERT_LT(fs::file_size(dir / "a.tar.zst"), 64u << 10);
   auto capped = unpack_release_archive(dir / "a.tar.zst", dir / "into", {.max_total_bytes = 1 << 20});
   ASSERT_FALSE(capped.has_value());
@@ -114,8 +122,8 @@ TEST(UpdateUnpack, CapsTheUnpackedSizeAndTheEntries) {
   // A header announcing more than the cap is refused before a byte is written.
   fs::remove_all(dir / "into");
   fs::create_directories(dir / "into");
-  write_archive(dir / "b.tar.zst",
-                with(release_members(top, "0.1.51"), {{.path = top + "/huge", .size = std::int64_t{4} << 30}}));
+  write_archive(dir / "b.tar.zst", with(release_members(top, "0.1.51"),
+                                        {{.path = top + "/huge", .size = std::int64_t{4} << 30}}));
   auto announced = unpack_release_archive(dir / "b.tar.zst", dir / "into", {});
   ASSERT_FALSE(announced.has_value());
   EXPECT_THAT(announced.error().detail, HasSubstr("more than"));
@@ -146,7 +154,8 @@ TEST(UpdateUnpack, ATopLinkNeverTakesTheInstallsPlace) {
   fs::create_directories(elsewhere / "bin");
   testing::write_file(elsewhere / "bin" / "tavorin", "foreign");
   fs::permissions(elsewhere / "bin" / "tavorin", fs::perms::owner_all);
-  testing::write_file(elsewhere / "tavorin-release", "product=TavorinPDF\nversion=0.1.51\nplatform=linux-x64\n");
+  testing::write_file(elsewhere / "tavorin-release",
+                      "product=TavorinPDF\nversion=0.1.51\nplatform=linux-x64\n");
   write_archive(dir / "a.tar.zst", {{.path = kTop, .type = AE_IFLNK, .link = elsewhere.string()}});
   auto installed = install_archive(place, dir / "a.tar.zst", kSigned, {});
   ASSERT_FALSE(installed.has_value());

@@ -207,7 +207,7 @@ export function DesktopShell() {
     if (mayClose) dirty.current = false;
     return mayClose;
   }, []);
-  const updates = useUpdates(updater, mayLeave);
+  const updates = useUpdates(updater, mayLeave, translator(settings.lang));
   const logVersion = useCallback((line: string) => logLine("версия: " + line), []);
 
   // The update check on demand.
