@@ -16,7 +16,7 @@ import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, ROOT, Session, sleep } from "./harness.mjs";
+import { Desktop, FIXTURES, ROOT, Session, waitFor } from "./harness.mjs";
 
 const CTRL = "\uE009";
 const ALT = "\uE00A";
@@ -46,7 +46,7 @@ async function screenshot(session, name) {
 }
 
 const barText = (session, selector = ".update-bar") =>
-  session.waitFor(`const bar = document.querySelector(${JSON.stringify(selector)}); return bar ? bar.textContent : false;`, 30_000);
+  session.waitFor(`const bar = document.querySelector(${JSON.stringify(selector)}); return bar ? bar.textContent : false;`);
 
 // The update checks the page has logged since `from` (an offset in the diagnostic log) that ended with `ending`.
 function loggedChecks(from, ending) {
@@ -59,8 +59,6 @@ const logLength = () => {
   return existsSync(log) ? readFileSync(log, "utf8").length : 0;
 };
 
-// Two painted frames: whatever the page was going to change is on screen.
-const settle = (session) => session.run("await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));");
 
 async function clickAutoUpdate(session) {
   await session.execute(`[...document.querySelectorAll(".settings-choice")]
@@ -82,9 +80,9 @@ describe("updates", () => {
     const notPackaged = "проверка не удалась: update_not_packaged";
     const session = await driver.session([join(FIXTURES, "minimal-document.pdf")]);
     try {
-      await session.waitFor(`return !!document.querySelector(${JSON.stringify(SETTINGS_BUTTON)})`, 30_000);
+      await session.waitFor(`return !!document.querySelector(${JSON.stringify(SETTINGS_BUTTON)})`);
       // The check 3 s after start runs silently: only the log tells of it.
-      await waitUntil(() => loggedChecks(from, notPackaged) >= 1, 60_000);
+      await waitFor(() => loggedChecks(from, notPackaged) >= 1, { what: "the scheduled check at start to be logged" });
       assert.equal(await session.execute(`return !!document.querySelector(".update-bar")`), false);
       await updateKey(session);
       const russian = /^Не удалось проверить обновления: эта копия запущена не из установленного пакета и сама не обновляется\. Скачать вручную: \S+×$/;
@@ -98,8 +96,8 @@ describe("updates", () => {
       await clickAutoUpdate(session);
       const statusLine = `return document.querySelector(".settings-check-status")?.textContent ?? null`;
       assert.equal(await session.execute(statusLine), "не получилось: эта копия запущена не из установленного пакета и сама не обновляется");
-      await waitUntil(() => loggedChecks(from, notPackaged) >= 3, 60_000);
-      await settle(session);
+      await waitFor(() => loggedChecks(from, notPackaged) >= 3, { what: "the scheduled check after turning updates on" });
+      await session.painted();
       assert.match(await session.execute(`return document.querySelector(".update-bar.bad")?.textContent ?? ""`), russian);
       assert.match(await session.execute(statusLine), /^не получилось: эта копия/);
 
@@ -111,7 +109,7 @@ describe("updates", () => {
         /^Could not check for updates: this copy was not installed from a release package and does not update itself\. Download by hand: \S+×$/,
       );
       assert.equal(await session.execute(statusLine), "failed: this copy was not installed from a release package and does not update itself");
-      await settle(session);
+      await session.painted();
       await screenshot(session, "update-bar-english.png");
       await session.execute(`document.querySelector("input[name=lang][value=ru]").click()`);
       await session.waitFor(`return document.querySelector(".settings-head h2")?.textContent === "Настройки"`);
@@ -166,7 +164,9 @@ describe("updates", () => {
       try {
         await session.waitFor(`return !!document.querySelector(".app")`);
         // The page's own check 3 s after start finds no manifest yet; it is only logged.
-        await waitUntil(() => loggedChecks(from, "проверка не удалась: update_no_manifest") >= 1, 60_000);
+        await waitFor(() => loggedChecks(from, "проверка не удалась: update_no_manifest") >= 1, {
+          what: "the scheduled check at start to be logged",
+        });
         // An older version on the server: nothing to update.
         offer(older, signatures.good);
         await updateKey(session);
@@ -194,7 +194,7 @@ describe("updates", () => {
         // The archive whose top is a link verifies, but installing it is refused and changes nothing.
         offer(newer, signatures.link, linkArchive);
         await updateKey(session);
-        await session.waitFor(`return !!document.querySelector(".update-bar .update-bar-go")`, 60_000);
+        await session.waitFor(`return !!document.querySelector(".update-bar .update-bar-go")`);
         await session.execute(`document.querySelector(".update-bar-go").click()`);
         assert.match(await barText(session, ".update-bar.bad"), /^Не получилось обновиться: архив обновления повреждён или содержит недопустимое\. /);
         assert.ok(lstatSync(installed).isDirectory() && !lstatSync(installed).isSymbolicLink(), "the install is still a folder");
@@ -205,7 +205,7 @@ describe("updates", () => {
         // The good archive: progress, then the restart on the user's word.
         offer(newer, signatures.good);
         await updateKey(session);
-        await session.waitFor(`return !!document.querySelector(".update-bar .update-bar-go")`, 60_000);
+        await session.waitFor(`return !!document.querySelector(".update-bar .update-bar-go")`);
         // The download is kept under the updater's own name, readable by this user only.
         const kept = spawnSync("find", [home, "-name", "tavorin-update.tar.zst"], { encoding: "utf8" }).stdout.trim();
         assert.ok(kept, "the download is kept as tavorin-update.tar.zst");
@@ -216,13 +216,15 @@ describe("updates", () => {
         assert.ok(running, "the installed copy runs");
         oldFile = statSync(join(installed, "bin/tavorin")).ino;
         await session.execute(`document.querySelector(".update-bar-go").click()`);
-        await waitUntil(() => /version=(.+)/.exec(readFileSync(join(installed, "tavorin-release"), "utf8"))?.[1] === newer, 30_000);
+        await waitFor(() => /version=(.+)/.exec(readFileSync(join(installed, "tavorin-release"), "utf8"))?.[1] === newer, {
+          what: "the new version in the install",
+        });
         // The process runs the installed file again (the restart replaces its image in place);
         // seen before the session closes, which ends the application.
-        await waitUntil(() => {
+        await waitFor(() => {
           const now = statSync(join(installed, "bin/tavorin")).ino;
           return now !== oldFile && statSync(`/proc/${running}/exe`).ino === now;
-        }, 30_000);
+        }, { what: "the process to run the installed file again" });
       } finally {
         await session.close();
       }
@@ -237,21 +239,6 @@ describe("updates", () => {
     }
   });
 });
-
-async function waitUntil(probe, timeoutMs) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    let value = null;
-    try {
-      value = probe();
-    } catch {
-      // not yet
-    }
-    if (value) return value;
-    if (Date.now() > end) throw new Error("timed out");
-    await sleep(200);
-  }
-}
 
 function processOf(executable) {
   for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
