@@ -211,6 +211,51 @@ TEST_F(LiveEdit, TheSavedFileHoldsWhatThePageShowed) {
   expect_same_records(records(), shown_records);
 }
 
+TEST_F(LiveEdit, AGroupEditChangesEveryMemberAtOnce) {
+  const auto before = records();
+  const std::vector<ObjectLiveEdit> edits = {{kRectangle, MoveOp{10, 20}},
+                                             {kLine, MoveOp{10, 20}},
+                                             {kLine, SetStrokeOp{{0, 128, 0}, 255, 4}},
+                                             {kText, SetTextOp{"Group"}}};
+  ASSERT_TRUE(edit_page_objects(*document, 0, edits).has_value());
+  EXPECT_TRUE(document->edited());
+  const auto after = records();
+  for (std::uint32_t index : {kRectangle, kLine}) {
+    EXPECT_NEAR(after[index].x, before[index].x + 10, 1e-3) << index;
+    EXPECT_NEAR(after[index].y, before[index].y + 20, 1e-3) << index;
+  }
+  EXPECT_EQ(after[kLine].stroke, (ObjectPaint{0, 128, 0, 255}));
+  EXPECT_EQ(after[kText].text, "Group");
+  EXPECT_NEAR(after[kPicture].x, before[kPicture].x, 1e-3);
+}
+
+// A group edit is one change: when one member's edit fails, the members
+// before it are put back and the page shows what it showed.
+TEST_F(LiveEdit, AFailingMemberLeavesTheWholeGroupAsItWas) {
+  const auto before = records();
+  const testing::PagePixels drawn_before = render();
+  const std::vector<ObjectLiveEdit> cases[] = {
+      {{kRectangle, MoveOp{10, 20}}, {kLine, SetStrokeOp{{0, 128, 0}, 255, 4}}, {kPicture, SetTextOp{"x"}}},
+      {{kText, SetTextOp{"Changed"}}, {kRectangle, SetFillOp{{255, 0, 0}, 128}}, {kLine, ResizeOp{0, 5}}},
+      {{kRectangle, ResizeOp{400, 25}}, {kPicture, SetHiddenOp{true}}, {kRectangle, MoveOp{kNaN, 0}}},
+  };
+  for (const auto& edits : cases) {
+    ASSERT_FALSE(edit_page_objects(*document, 0, edits).has_value());
+    expect_same_records(records(), before);
+    EXPECT_EQ(testing::differing_pixels(drawn_before, render()), 0);
+  }
+  // An index the page lacks is found before anything changes.
+  expect_error(edit_page_objects(*document, 0,
+                                 std::vector<ObjectLiveEdit>{{kRectangle, MoveOp{1, 1}}, {9, MoveOp{1, 1}}}),
+               "на странице нет объекта 9");
+  expect_same_records(records(), before);
+}
+
+TEST_F(LiveEdit, AnEmptyGroupEditChangesNothing) {
+  ASSERT_TRUE(edit_page_objects(*document, 0, {}).has_value());
+  EXPECT_FALSE(document->edited());
+}
+
 }  // namespace
 }  // namespace tavorin::pdf
 

@@ -108,7 +108,7 @@ TEST(CommandTable, EveryRegisteredCommandIsAPageCommand) {
   for (std::string_view name : registered) {
     EXPECT_NE(std::find(known.begin(), known.end(), name), known.end()) << name;
   }
-  EXPECT_EQ(known.size(), 37u);
+  EXPECT_EQ(known.size(), 38u);
 }
 
 TEST(CommandTable, EveryPageCommandIsRegistered) {
