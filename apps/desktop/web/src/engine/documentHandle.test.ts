@@ -88,6 +88,12 @@ describe("document commands", () => {
       { page: 0, object: 3, op: { kind: "setHidden", hidden: true } },
     ],
     [
+      "editObjects",
+      (h) => h.editObjects(0, [{ object: 3, op: { kind: "move", dx: 1, dy: 2 } }]),
+      "edit_objects",
+      { page: 0, edits: [{ object: 3, op: { kind: "move", dx: 1, dy: 2 } }] },
+    ],
+    [
       "search",
       (h) => h.search("кот", { matchCase: false, wholeWord: true }, 500),
       "search_text",

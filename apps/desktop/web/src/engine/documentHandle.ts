@@ -13,6 +13,7 @@ import type {
   DocumentSummary,
   FontRepertoire,
   FormFieldInfo,
+  LiveEdit,
   LiveOp,
   OutlineEntry,
   PageLink,
@@ -62,6 +63,14 @@ export class DocumentHandle {
 
   async editObject(page: number, object: number, op: LiveOp): Promise<void> {
     await this.#send("edit_object", { page, object, op });
+  }
+
+  /**
+   * Changes several objects of a page as one edit: all of them, or, when one
+   * change fails, none (the backend takes back those it made).
+   */
+  async editObjects(page: number, edits: LiveEdit[]): Promise<void> {
+    await this.#send("edit_objects", { page, edits });
   }
 
   search(query: string, options: SearchOptions, limit: number): Promise<SearchHit[]> {

@@ -52,6 +52,9 @@ export type LiveOp =
   | { kind: "setText"; text: string }
   | { kind: "setHidden"; hidden: boolean };
 
+/** One member's change in a group edit: `op` on object `object` of the page. */
+export type LiveEdit = { object: number; op: LiveOp };
+
 /** A piece of a page's text with its box. */
 export type TextPiece = { x: number; y: number; width: number; height: number; text: string };
 
