@@ -12,8 +12,8 @@ using json::JsonKind;
 using json::JsonValue;
 
 // The slice a reference names, or why it names none.
-std::expected<std::span<const std::uint8_t>, std::string> referenced_slice(const JsonValue& reference,
-                                                                           std::span<const std::uint8_t> region) {
+std::expected<std::span<const std::uint8_t>, std::string> referenced_slice(
+    const JsonValue& reference, std::span<const std::uint8_t> region) {
   const json::JsonRef ref(reference);
   if (ref.kind() != JsonKind::Array || ref.array_size() != 2 || ref.element(0).kind() != JsonKind::UInt ||
       ref.element(1).kind() != JsonKind::UInt) {
@@ -57,7 +57,8 @@ std::expected<void, std::string> resolve(JsonValue& value, std::span<const std::
 
 }  // namespace
 
-std::expected<void, std::string> resolve_byte_references(JsonValue& args, std::span<const std::uint8_t> region) {
+std::expected<void, std::string> resolve_byte_references(JsonValue& args,
+                                                         std::span<const std::uint8_t> region) {
   return resolve(args, region, 0);
 }
 

@@ -24,9 +24,10 @@ TEST(IpcRequestOptions, TheQueryNamesHowBytesTravel) {
 }
 
 TEST(IpcRequestOptions, AMalformedQueryIsRefused) {
-  for (const char* uri : {"ipc://localhost/c?head=", "ipc://localhost/c?head=-1", "ipc://localhost/c?head=1x",
-                          "ipc://localhost/c?beside=1&beside=2", "ipc://localhost/c?head=1&beside=2",
-                          "ipc://localhost/c?bytes=1&bytes=1", "ipc://localhost/c?head=99999999999999999999"}) {
+  for (const char* uri :
+       {"ipc://localhost/c?head=", "ipc://localhost/c?head=-1", "ipc://localhost/c?head=1x",
+        "ipc://localhost/c?beside=1&beside=2", "ipc://localhost/c?head=1&beside=2",
+        "ipc://localhost/c?bytes=1&bytes=1", "ipc://localhost/c?head=99999999999999999999"}) {
     EXPECT_FALSE(ipc_request_options(uri)) << uri;
   }
 }

@@ -45,7 +45,8 @@ std::expected<MappedBytes, std::string> map_sealed_bytes(int fd, std::uint64_t s
   constexpr int kNeeded = F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK;
   const int seals = ::fcntl(fd, F_GET_SEALS);
   if (seals < 0) return std::unexpected(reason("F_GET_SEALS"));
-  if ((seals & kNeeded) != kNeeded) return std::unexpected(std::string("файл с байтами запроса не запечатан"));
+  if ((seals & kNeeded) != kNeeded)
+    return std::unexpected(std::string("файл с байтами запроса не запечатан"));
   struct stat info {};
   if (::fstat(fd, &info) != 0) return std::unexpected(reason("fstat"));
   if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) != size) {

@@ -60,9 +60,9 @@ void report_taken(WebKitWebPage* page, std::uint64_t id, const std::string& fail
   if (!context) return;
   const auto bridge = ObjectRef<JSCValue>::adopt(jsc_context_get_value(context, "__TAVORIN_BRIDGE__"));
   if (!jsc_value_is_object(bridge.get())) return;
-  const auto result = ObjectRef<JSCValue>::adopt(jsc_value_object_invoke_method(
-      bridge.get(), "bytesTaken", G_TYPE_DOUBLE, static_cast<double>(id), G_TYPE_STRING, failure.c_str(),
-      G_TYPE_NONE));
+  const auto result = ObjectRef<JSCValue>::adopt(
+      jsc_value_object_invoke_method(bridge.get(), "bytesTaken", G_TYPE_DOUBLE, static_cast<double>(id),
+                                     G_TYPE_STRING, failure.c_str(), G_TYPE_NONE));
   jsc_context_clear_exception(context);
 }
 
