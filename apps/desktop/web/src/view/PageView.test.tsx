@@ -91,6 +91,15 @@ describe("the text layer", () => {
     page.dispatchEvent(click);
     expect(click.defaultPrevented).toBe(true);
     expect(onFollowLink).toHaveBeenCalledWith(7, { kind: "page", page: 4 });
+
+    // A middle click takes the same road; a right button's aux click follows nothing. Neither navigates.
+    onFollowLink.mockClear();
+    const middle = new MouseEvent("auxclick", { bubbles: true, cancelable: true, button: 1 });
+    web.dispatchEvent(middle);
+    const right = new MouseEvent("auxclick", { bubbles: true, cancelable: true, button: 2 });
+    web.dispatchEvent(right);
+    expect([middle.defaultPrevented, right.defaultPrevented]).toEqual([true, true]);
+    expect(onFollowLink.mock.calls).toEqual([[7, { kind: "uri", uri: "  HTTPS://Example.org/a  " }]]);
   });
 });
 
