@@ -11,7 +11,7 @@ import { spawnSync } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, ROOT, inSession, sleep } from "./harness.mjs";
+import { Desktop, ROOT, inSession, waitFor } from "./harness.mjs";
 import { assemblePdf } from "./signatureFixtures.mjs";
 
 const ATTACHING = ["mailto:a@example.org?attach=/etc/passwd", "mailto:b@example.org?ATTACHMENT=%2Fetc%2Fpasswd"];
@@ -77,10 +77,7 @@ const centreOf = (session, selector, index = 0) =>
   );
 
 /** Waits until the mail program has been handed something; answers everything it was handed. */
-async function waitForHanded() {
-  for (let i = 0; i < 300 && handedOver().length === 0; i++) await sleep(100);
-  return handedOver();
-}
+const waitForHanded = () => waitFor(() => handedOver().length > 0 && handedOver(), { what: "the mail program to be handed an address" });
 
 describe("links that leave the application", () => {
   it("a document's mail link that attaches a file is refused for a middle click as for a click; a plain one is handed over", async () => {
@@ -90,7 +87,7 @@ describe("links that leave the application", () => {
       driver,
       [file],
       async (session) => {
-        await session.waitFor(`return document.querySelectorAll(".page-cell .pdf-link").length === 3`, 20_000);
+        await session.waitFor(`return document.querySelectorAll(".page-cell .pdf-link").length === 3`);
         const links = [];
         for (let i = 0; i < 3; i++) links.push(await centreOf(session, ".page-cell .text-layer a.pdf-link", i));
         await clickWith(session, 2, links[0]);
