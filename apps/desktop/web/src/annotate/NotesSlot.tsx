@@ -17,14 +17,13 @@ function OpenNotes() {
   const annotations = useTab((s) => s.annotations);
   const callouts = useTab((s) => s.callouts);
   const lists = useTab((s) => s.lists);
-  const selectedCallout = useTab((s) => s.selectedCallout);
-  const selectedAnnotation = useTab((s) => s.selectedAnnotation);
+  const selected = useTab((s) => s.selected);
   const items = useMemo(() => tabNotes({ annotations, callouts, lists }), [annotations, callouts, lists]);
   return (
     <div className="comments-wrap">
       <CommentsPanel
         items={items}
-        active={activeNote({ selectedCallout, selectedAnnotation })}
+        active={activeNote(selected)}
         onPick={(item) => store.dispatch(pickNote, item)}
         onEdit={(item, text) => store.dispatch(editNote, { item, text, status: t })}
         onRemove={(item) => store.dispatch(removeNote, { item, status: t })}

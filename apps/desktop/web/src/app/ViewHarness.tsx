@@ -17,7 +17,7 @@ import {
   thumbKey,
   type SidebarMode,
 } from "../sidebar";
-import { PageScroll, type PageLayout, type ScrollMemo, type ViewPage, type Zoom } from "../view";
+import { PageScroll, type PageLayout, type ViewPage, type Zoom } from "../view";
 
 /** True in a window driven by WebDriver whose address asks for the harness. */
 export function viewHarnessWanted(): boolean {
@@ -33,6 +33,8 @@ type HarnessState = {
   current: number;
   hits: SearchHit[];
   activeHit: number | null;
+  /** Raised with each search: the view shows the first hit. */
+  hitReveal: number;
   sidebarMode: SidebarMode;
   sidebarWidth: number;
   /** The pages mode's grid in place of the page view. */
@@ -52,7 +54,7 @@ declare global {
 export function ViewHarness() {
   const engine = useMemo(() => new NativeEngine(), []);
   const renderer = useMemo(() => new ThumbnailRenderer(), []);
-  const memo = useRef<ScrollMemo>({ current: null }).current;
+  const memo = useRef<number | null>(null);
   const scale = useRef(1);
   const [error, setError] = useState("");
   const [state, setState] = useState<HarnessState>({
@@ -64,6 +66,7 @@ export function ViewHarness() {
     current: 0,
     hits: [],
     activeHit: null,
+    hitReveal: 0,
     sidebarMode: "thumbs",
     sidebarWidth: 160,
     grid: false,
@@ -99,7 +102,13 @@ export function ViewHarness() {
       search: async (query: string) => {
         const handle = [...latest.current.handles.values()][0];
         const hits = await handle.search(query, { matchCase: false, wholeWord: false }, 500);
-        setState((was) => ({ ...was, hits, activeHit: hits.length > 0 ? 0 : null }));
+        setState((was) => ({
+          ...was,
+          hits,
+          activeHit: hits.length > 0 ? 0 : null,
+          current: hits.length > 0 ? hits[0].page : was.current,
+          hitReveal: was.hitReveal + 1,
+        }));
         return hits;
       },
       /** Every planned page's thumbnail `width` pixels wide through the tab's renderer; answers the ms it took. */
@@ -197,9 +206,11 @@ export function ViewHarness() {
             zoom={state.zoom}
             pageLayout={state.pageLayout}
             current={current}
-            scrollMemo={memo}
+            scrollMemo={memo.current}
+            onScrollMemo={(offset) => (memo.current = offset)}
             hits={state.hits}
             activeHit={state.activeHit}
+            hitReveal={state.hitReveal}
             readable
             onCurrentChange={(position) => set({ current: position })}
             onScaleChange={(value) => (scale.current = value)}

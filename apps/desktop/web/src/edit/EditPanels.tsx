@@ -62,9 +62,9 @@ export function EditPanels({ engine }: { engine?: NativeEngine | null }) {
   const textPanel = useFrame((s) => s.textPanel);
   const closed = useFrame((s) => s.inspectorClosed);
   const placer = useFrame((s) => s.placer);
-  const selected = useTab((s) => s.selectedObject);
+  const selected = useTab((s) => (s.selected?.kind === "object" ? s.selected : null));
   // The selected group is rebuilt whenever the page's records change.
-  useTab((s) => (s.selectedObject ? s.objects : null));
+  useTab((s) => (s.selected?.kind === "object" ? s.objects : null));
 
   const loadFont = useMemo(
     () =>
@@ -100,7 +100,7 @@ function InspectorSlot({
   loadFont: (path: string) => Promise<FontInput>;
 }) {
   const ws = useWorkspace();
-  const position = useTab((s) => s.selectedObject?.page ?? s.current);
+  const position = useTab((s) => (s.selected?.kind === "object" ? s.selected.page : s.current));
   const page = useShownPage(() => position);
   const hidden = useTab((s) => (group ? hiddenAt(s, position).has(group.members[0]) : false));
   const undoable = useTab(canUndo);

@@ -7,7 +7,7 @@ import { Icon, shortcutText } from "../settings";
 import type { Input } from "../workspace/state";
 import { canRedo, canUndo, fileCount, undoLabel } from "../workspace/selectors";
 import { toggleKeys, toggleNotes, toggleSettings } from "../workspace/frame";
-import { toggleSearch } from "../workspace/searchState";
+import { toggleSearch } from "../workspace/search";
 import { useFrame, useTab, useWorkspace } from "../workspace/useWorkspace";
 import { notesCount } from "./counts";
 

@@ -55,6 +55,7 @@ function PageNav({ onGoTo, onZoomStep, onZoom }: Pick<StatusBarProps, "onGoTo" |
   const typed = useRef(text);
   typed.current = text;
   const cancelled = useRef(false);
+  const pressedToFocus = useRef(false);
   useEffect(() => {
     if (!editing) setText(String(current + 1));
   }, [current, editing]);
@@ -86,9 +87,19 @@ function PageNav({ onGoTo, onZoomStep, onZoom }: Pick<StatusBarProps, "onGoTo" |
           title={t("Номер страницы")}
           aria-label={t("Номер страницы")}
           value={text}
+          onMouseDown={(event) => {
+            pressedToFocus.current = document.activeElement !== event.currentTarget;
+          }}
           onFocus={(event) => {
             setEditing(true);
             event.target.select();
+          }}
+          // The release of the press that focused the field would put the caret
+          // where it was pressed and undo the selection: the typed number is
+          // then added to the old one instead of replacing it.
+          onMouseUp={(event) => {
+            if (pressedToFocus.current) event.preventDefault();
+            pressedToFocus.current = false;
           }}
           onChange={(event) => setText(event.target.value.replace(/\D+/g, ""))}
           onKeyDown={(event) => {

@@ -13,7 +13,7 @@ import {
 } from "../workspace/frame";
 import type { Mode } from "../workspace/state";
 import { useFrame, useTab, useWorkspace } from "../workspace/useWorkspace";
-import { ANNOTATE_TOOLS } from "./annotateTools";
+import { ANNOTATE_TOOLS, chooseTool, type ToolId } from "../workspace/tools";
 import { decodePicture } from "./pictureFile";
 
 const MODES: ReadonlyArray<{ mode: Mode; icon: "read" | "markup" | "content" | "pages"; label: string; hint: string }> =
@@ -78,15 +78,7 @@ function AnnotateTools() {
   const hasFields = useTab((s) => s.fields.length > 0);
   const popover = useFrame((s) => s.signaturePopover);
   const formPanel = useFrame((s) => s.formPanel);
-  const pick = (id: string) => {
-    ws.store.update((s) => ({
-      ...s,
-      tool: s.tool === id ? null : id,
-      pendingSignature: null,
-      textDraft: null,
-      frame: { ...s.frame, signaturePopover: false },
-    }));
-  };
+  const pick = (id: ToolId) => ws.store.dispatch(chooseTool, id);
   return (
     <>
       {ANNOTATE_TOOLS.map((entry) => (

@@ -2,7 +2,7 @@
 import type { ContextMenuItem } from "../settings";
 import { modifierLabel } from "../settings";
 import { armSnapshot, type ContextMenuState, type SelectionStrip } from "../workspace/frame";
-import { findText } from "../workspace/searchState";
+import { findText } from "../workspace/search";
 import { copyText } from "./clipboard";
 import { selectCurrentPageText, type FrameTools } from "./keyActions";
 import { openProperties } from "./properties";

@@ -3,8 +3,9 @@
 import type { Translate } from "../i18n";
 import { closeKeys, closeProperties, closeSignaturePopover, disarmSnapshot, toggleKeys } from "../workspace/frame";
 import { goToPage, setZoom } from "../workspace/navigation";
-import { openSearch } from "../workspace/searchState";
+import { openSearch, stepHit } from "../workspace/search";
 import type { WorkspaceState } from "../workspace/state";
+import { dropTool } from "../workspace/tools";
 import type { Workspace } from "../workspace/workspace";
 import type { KeyAction, KeyView } from "./keymap";
 import { copyMark, pasteMark, removeMark } from "./markKeys";
@@ -21,12 +22,7 @@ export function keyView(state: WorkspaceState): KeyView {
     searchOpen: state.searchOpen,
     textSelected: selectedText().trim() !== "",
     hasCopiedMark: state.copiedMark !== null,
-    selectedCallout: state.selectedCallout !== null,
-    selectedDrawing: state.selectedDrawing !== null,
-    selectedAnnotation: state.selectedAnnotation !== null,
-    selectedObject: state.selectedObject !== null,
-    selectedStamp: state.selectedStamp !== null,
-    selectedMarkup: state.selectedMarkup !== null,
+    selected: state.selected?.kind ?? null,
     selectedPages: state.selection.size,
     contextMenuOpen: f.menu !== null,
     snapshotOn: f.snapshot,
@@ -62,11 +58,8 @@ export function performKey(tools: FrameTools, action: KeyAction): void {
       return ws.store.dispatch(toggleKeys);
     case "openSearch":
       return ws.store.dispatch(openSearch);
-    case "searchStep": {
-      const count = state.hits.length;
-      if (count > 0) ws.store.update((s) => ({ ...s, activeHit: (s.activeHit + action.direction + count) % count }));
-      return;
-    }
+    case "searchStep":
+      return ws.store.dispatch(stepHit, action.direction);
     case "copyMark":
       return copyMark(tools);
     case "pasteMark":
@@ -119,16 +112,9 @@ function escape({ ws, t }: FrameTools, what: Extract<KeyAction, { type: "escape"
     case "signaturePopover":
       return ws.store.dispatch(closeSignaturePopover);
     case "tool":
-      return ws.store.update((s) => ({ ...s, tool: null }));
+      return ws.store.dispatch(dropTool);
     case "reader":
       ws.setMode("reader");
-      return ws.store.update((s) => ({
-        ...s,
-        selection: new Set(),
-        selectedStamp: null,
-        selectedMarkup: null,
-        selectedCallout: null,
-        pendingSignature: null,
-      }));
+      return ws.store.update((s) => ({ ...s, selection: new Set() }));
   }
 }

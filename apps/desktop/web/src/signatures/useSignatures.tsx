@@ -5,6 +5,7 @@ import type { NativeEngine, SignatureStore } from "../engine";
 import { useStore } from "../shared/store";
 import type { PageLayerContext } from "../view/pageItemProps";
 import { closeSignaturePopover } from "../workspace/frame";
+import { selectedIndex, selectMark } from "../workspace/selection";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 import { errorText } from "../workspace/signatureOps";
 import { SignaturePanel } from "./SignaturePanel";
@@ -56,7 +57,7 @@ export function PageStamps({ context }: { context: PageLayerContext }) {
   const actions = ws.signatures;
   const lists = useStore(ws.store, (s) => s.lists);
   const signatures = useStore(ws.store, (s) => s.signatures);
-  const selected = useStore(ws.store, (s) => s.selectedStamp);
+  const selected = useStore(ws.store, (s) => selectedIndex(s.selected, "stamp"));
   const tool = useStore(ws.store, (s) => s.tool);
   const mode = useStore(ws.store, (s) => s.mode);
   const key = lists.pages[context.index]?.key;
@@ -77,16 +78,7 @@ export function PageStamps({ context }: { context: PageLayerContext }) {
       selected={selected}
       tool={tool}
       editable={mode === "annotate"}
-      onSelect={(index) =>
-        ws.store.update((s) => ({
-          ...s,
-          selectedStamp: index,
-          selectedMarkup: null,
-          selectedAnnotation: null,
-          selectedDrawing: null,
-          selectedCallout: null,
-        }))
-      }
+      onSelect={(index) => ws.store.dispatch(selectMark, { kind: "stamp", index })}
       onMove={actions.moveStamp}
       onResize={actions.resizeStamp}
       onEditText={actions.editText}

@@ -3,6 +3,7 @@ import { useMemo } from "react";
 import { PageGrid, type ThumbnailRenderer } from "../sidebar";
 import { StampLayer } from "../signatures/StampLayer";
 import type { PlacedStamp } from "../workspace/model";
+import { rememberGridScroll } from "../workspace/navigation";
 import { cutMarks } from "../workspace/selectors";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 
@@ -29,6 +30,8 @@ export function GridView({ renderer }: { renderer: ThumbnailRenderer }) {
       onOpenPage={ws.openPage}
       revisions={revisions}
       renderStamps={renderStamps}
+      initialScrollTop={ws.store.get().gridScroll}
+      onScrollTop={(top) => ws.store.dispatch(rememberGridScroll, top)}
     />
   );
 }

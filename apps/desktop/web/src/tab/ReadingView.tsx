@@ -1,5 +1,4 @@
 // The page view of a tab in the reading modes, fed from the tab's state.
-import { useEffect, useRef } from "react";
 import { examineCover, placeCover } from "../annotate/coverMark";
 import { drawLineMark } from "../annotate/markActions";
 import { makesTextMark, submitTextMark } from "../annotate/textMarks";
@@ -10,10 +9,11 @@ import { stepZoom, type FrameTools } from "../frame/keyActions";
 import { followLink } from "../frame/links";
 import { takeSnapshot } from "../frame/snapshot";
 import { PageStamps } from "../signatures/useSignatures";
-import { PageScroll, type ScrollMemo } from "../view";
+import { PageScroll } from "../view";
 import { disarmSnapshot } from "../workspace/frame";
-import { reportScale } from "../workspace/navigation";
+import { rememberScroll, reportScale, viewShowsPage } from "../workspace/navigation";
 import { clearSelection } from "../workspace/selection";
+import { toolById } from "../workspace/tools";
 import { useFrame, useTab } from "../workspace/useWorkspace";
 
 export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: NativeEngine | null }) {
@@ -24,9 +24,9 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
   const zoom = useTab((s) => s.zoom);
   const pageLayout = useTab((s) => s.pageLayout);
   const current = useTab((s) => s.current);
-  const startPage = useTab((s) => s.startPage);
   const hits = useTab((s) => s.hits);
   const activeHit = useTab((s) => s.activeHit);
+  const hitReveal = useTab((s) => s.hitReveal);
   const mode = useTab((s) => s.mode);
   const tool = useTab((s) => s.tool);
   const toolColor = useTab((s) => s.toolColor);
@@ -37,12 +37,6 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
   const textDraft = useTab((s) => s.textDraft);
   const snapshot = useFrame((s) => s.snapshot);
 
-  // The last scroll offset is remembered per set of documents.
-  const memo = useRef<ScrollMemo>({ current: null }).current;
-  useEffect(() => {
-    memo.current = null;
-  }, [documents, memo]);
-
   return (
     <PageScroll
       plan={plan}
@@ -51,11 +45,13 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
       zoom={zoom}
       pageLayout={pageLayout}
       current={current}
-      startPage={startPage}
-      scrollMemo={memo}
+      // Read when the view is placed; the view reports every later offset.
+      scrollMemo={ws.store.get().scrollMemo}
+      onScrollMemo={(offset) => ws.store.dispatch(rememberScroll, offset)}
       hits={hits}
-      activeHit={searchActive(hits.length, activeHit)}
-      onCurrentChange={ws.reportCurrentPage}
+      activeHit={activeHit}
+      hitReveal={hitReveal}
+      onCurrentChange={(position) => ws.store.dispatch(viewShowsPage, position)}
       onScaleChange={(scale) => ws.store.dispatch(reportScale, scale)}
       onZoomStep={(step) => stepZoom(tools, step)}
       editable={mode === "annotate" || mode === "edit"}
@@ -76,7 +72,7 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
       numbering={numbering}
       crop={crop}
       revisions={revisions}
-      tool={tool}
+      tool={toolById(tool)}
       toolColor={toolColor}
       pendingSignature={pendingSignature}
       textDraft={textDraft}
@@ -116,5 +112,3 @@ function shownSize(state: ReturnType<FrameTools["ws"]["store"]["get"]>): { width
   const sideways = planned.rotationDeg % 180 !== 0;
   return sideways ? { width: size.heightPt, height: size.widthPt } : { width: size.widthPt, height: size.heightPt };
 }
-
-const searchActive = (count: number, active: number) => (count > 0 ? active : null);

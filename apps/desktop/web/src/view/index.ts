@@ -6,7 +6,7 @@ export { TextLayer } from "./TextLayer";
 export { TextPopup, TEXT_SIZES } from "./TextPopup";
 export { LINK_SCHEMES, safeLinkUrl, linkTitle } from "./links";
 export { runSeparator, runStretch } from "./textRuns";
-export { DRAG_TOOLS, TYPING_TOOLS, markRect, snapshotRect, type MarkKind } from "./dragRects";
+export { markRect, snapshotRect, type MarkKind } from "./dragRects";
 export {
   PAGE_GAP,
   VIEW_RESERVE,
@@ -17,6 +17,5 @@ export {
   type ViewPage,
   type Zoom,
 } from "./layout";
-export type { ScrollMemo } from "./usePositioning";
 export { bitmapKey } from "./pictures/stores";
 export { renderQueue } from "./pictures/renderQueue";

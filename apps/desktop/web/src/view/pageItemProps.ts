@@ -4,6 +4,7 @@ import type { ReactNode } from "react";
 import type { Crop, Numbering, Rgb } from "../engine/editPlan";
 import type { LinkTarget } from "../engine/wire";
 import type { Rect, Size } from "../shared/geometry";
+import type { AnnotateTool } from "../workspace/tools";
 import type { MarkKind } from "./dragRects";
 import type { ViewPage } from "./layout";
 
@@ -21,7 +22,8 @@ export type PageItemShared = {
   /** Edit counters by source page ("source:pageIndex"); a raised counter fetches the page anew. */
   revisions?: ReadonlyMap<string, number>;
   // tools
-  tool?: string | null;
+  /** The annotate tool that is on: what the pointer does on the page. */
+  tool?: AnnotateTool | null;
   toolColor?: Rgb;
   pendingSignature?: number | null;
   textDraft?: TextDraftView | null;

@@ -19,13 +19,14 @@ import {
 import { withFrame } from "./frame";
 import { sourceAt, sourcePageId, type SourcePage } from "./model";
 import type { ObjectGroup } from "./ports";
+import { selectedObject } from "./selection";
 import { withEntry, type WorkspaceState } from "./state";
 
 export type EditModeOps = ReturnType<typeof editModeOps>;
 
 /** Selects a page object (or none); a new selection opens the inspector again. */
 function selectObjectIn(state: WorkspaceState, selected: { page: number; index: number } | null): WorkspaceState {
-  const next = { ...state, selectedObject: selected };
+  const next = { ...state, selected: selected && { kind: "object" as const, ...selected } };
   return selected ? withFrame(next, { inspectorClosed: false }) : next;
 }
 
@@ -111,7 +112,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
       missing.map((member) => handle.objectInfo(at.page.pageIndex, member).catch(() => null)),
     );
     const full = new Map(answers.filter((o): o is PageObjectInfo => !!o).map((o) => [o.index, o]));
-    const selected = get().selectedObject;
+    const selected = selectedObject(get());
     if (full.size === 0 || selected?.page !== position || selected.index !== index) return;
     set((state) => {
       const list = state.objects.get(at.key);
@@ -145,7 +146,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
 
   /** Runs `body` on the selected object's group. */
   function onSelected(body: (position: number, group: ObjectGroup) => Promise<boolean>): Promise<boolean> {
-    const selected = get().selectedObject;
+    const selected = selectedObject(get());
     const group = selected && groupAt(selected.page, selected.index);
     return group ? body(selected.page, group) : Promise.resolve(false);
   }

@@ -113,7 +113,7 @@ export const closeFormPanel = (s: WorkspaceState) => withFrame(s, { formPanel: f
 
 /** "Надпись" of edit mode: the text panel opens or closes; the selected object is dropped. */
 export function toggleTextPanel(s: WorkspaceState): WorkspaceState {
-  return { ...withFrame(s, { textPanel: !s.frame.textPanel }), selectedObject: null };
+  return { ...withFrame(s, { textPanel: !s.frame.textPanel }), selected: null };
 }
 export const closeTextPanel = (s: WorkspaceState) => withFrame(s, { textPanel: false });
 

@@ -149,7 +149,7 @@ describe("live edits", () => {
     t.fake.invoke.answer("add_text", 3);
     t.fake.invoke.answer("add_image", 4);
     await t.tab.placeText("Новая", { name: "f", bytes: [1] }, 12, [0, 0, 0]);
-    expect(t.state().selectedObject).toEqual({ page: t.state().current, index: 3 });
+    expect(t.state().selected).toEqual({ kind: "object", page: t.state().current, index: 3 });
     await t.tab.placeImage({ width: 1, height: 1, rgba: new Uint8Array(4) }, 10, 10);
     // Placing sends nothing more: a "show" of an object already shown would move it away.
     expect(t.edits()).toEqual([]);

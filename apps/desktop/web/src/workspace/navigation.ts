@@ -2,6 +2,21 @@
 // zoom, the page layout and the scale the page view reports.
 import type { PageLayout, WorkspaceState, Zoom } from "./state";
 
+/** The page view shows another page as the reader scrolls: it becomes current (the view does not move). */
+export function viewShowsPage(state: WorkspaceState, position: number): WorkspaceState {
+  return position === state.current || position < 0 || position >= state.lists.pages.length
+    ? state
+    : { ...state, current: position };
+}
+
+/** The page view's scroll offset, kept for when it is shown again. */
+export const rememberScroll = (state: WorkspaceState, offset: number): WorkspaceState =>
+  state.scrollMemo === offset ? state : { ...state, scrollMemo: offset };
+
+/** The page grid's scroll offset, kept for when it is shown again. */
+export const rememberGridScroll = (state: WorkspaceState, offset: number): WorkspaceState =>
+  state.gridScroll === offset ? state : { ...state, gridScroll: offset };
+
 /** Makes a page current (kept within the plan); nothing happens on an empty plan. */
 export function goToPage(state: WorkspaceState, position: number): WorkspaceState {
   const count = state.lists.pages.length;

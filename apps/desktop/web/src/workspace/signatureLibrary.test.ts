@@ -41,13 +41,13 @@ describe("the signature library in a tab", () => {
     const state = {
       ...stateWith([entry(1, { storeKey: "k" }), entry(2)], [stamp(1, 1), stamp(2, 2), stamp(1, 3)]),
       pendingSignature: 1,
-      selectedStamp: 0,
+      selected: { kind: "stamp" as const, index: 0 },
     };
     const next = withoutSignature(state, 1);
     expect(next.lists.stamps).toEqual([stamp(2, 2)]);
     expect(next.dirty).toBe(true);
     expect(next.pendingSignature).toBeNull();
-    expect(next.selectedStamp).toBeNull();
+    expect(next.selected).toBeNull();
     // The picture stays, hidden, for stamps the history still holds.
     expect(next.signatures.find((e) => e.id === 1)).toMatchObject({ hidden: true, storeKey: undefined });
     expect(next.history).toBe(state.history);

@@ -47,7 +47,7 @@ export function withoutSignature(state: WorkspaceState, id: number): WorkspaceSt
       entry.id === id ? { ...entry, hidden: true, storeKey: undefined } : entry,
     ),
     lists: dropped ? { ...state.lists, stamps } : state.lists,
-    selectedStamp: dropped ? null : state.selectedStamp,
+    selected: dropped && state.selected?.kind === "stamp" ? null : state.selected,
     pendingSignature: state.pendingSignature === id ? null : state.pendingSignature,
     dirty: state.dirty || dropped,
   };

@@ -45,7 +45,7 @@ describe("signature operations of a tab", () => {
       opacity: 1,
     });
     expect(t.state().pendingSignature).toBeNull();
-    expect(t.state().selectedStamp).toBe(0);
+    expect(t.state().selected).toEqual({ kind: "stamp", index: 0 });
     expect(t.state().history.history.at(-1)?.label).toBe("Подпись поставлена");
   });
 

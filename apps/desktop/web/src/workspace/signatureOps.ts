@@ -8,6 +8,7 @@ import type { ExtractedSignature } from "../engine/wire";
 import type { Ctx } from "./context";
 import type { HistoryOps } from "./historyOps";
 import { pageSize } from "./selectors";
+import { select } from "./selection";
 import { mergeLibrary, unusedHiddenPictures, withoutSignature } from "./signatureLibrary";
 import type { SignatureEntry } from "./state";
 import { signatureBox, textBox, textStampWidth, stampHeight } from "./stampGeometry";
@@ -133,7 +134,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
       { signature: entry.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1 },
     ];
     history.commitSnapshot({ ...state.lists, stamps }, "Подпись поставлена");
-    tab.update((s) => ({ ...s, selectedStamp: stamps.length - 1, pendingSignature: null }));
+    tab.update((s) => ({ ...select(s, { kind: "stamp", index: stamps.length - 1 }), pendingSignature: null }));
   }
 
   /** The text popup's answer: a new typed text, or the edited stamp typed again. */
@@ -157,7 +158,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
         const stamp = { ...edited, signature: answer.id, width, text };
         const stamps = now.lists.stamps.map((old, i) => (i === draft.stamp ? stamp : old));
         history.commitSnapshot({ ...now.lists, stamps }, "Надпись переписана");
-        tab.update((s) => ({ ...s, selectedStamp: draft.stamp!, textDraft: null, tool: null, selectedMarkup: null }));
+        tab.update((s) => ({ ...select(s, { kind: "stamp", index: draft.stamp! }), textDraft: null, tool: null }));
       } else {
         const box = textBox(answer, draft, shown);
         const stamps = [
@@ -165,13 +166,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
           { signature: answer.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1, text },
         ];
         history.commitSnapshot({ ...now.lists, stamps }, "Текст добавлен");
-        tab.update((s) => ({
-          ...s,
-          selectedStamp: stamps.length - 1,
-          textDraft: null,
-          tool: null,
-          selectedMarkup: null,
-        }));
+        tab.update((s) => ({ ...select(s, { kind: "stamp", index: stamps.length - 1 }), textDraft: null, tool: null }));
       }
       await sweep();
     } catch (error) {
@@ -212,7 +207,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
     const height = entry ? stampHeight(stamp.width, entry, shown) : 0;
     tab.update((s) => ({
       ...s,
-      selectedStamp: index,
+      selected: { kind: "stamp", index },
       textDraft: {
         page: position,
         x: stamp.x,

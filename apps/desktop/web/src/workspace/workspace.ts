@@ -8,6 +8,7 @@ import { openingOps } from "./opening";
 import { pagesModeOps } from "./pagesMode";
 import type { WorkspaceDeps } from "./ports";
 import { savingOps } from "./saving";
+import { watchSearch } from "./searchRunner";
 import { signatureOps } from "./signatureOps";
 import { watchSideData } from "./sideData";
 import { setModeAction, type Mode } from "./state";
@@ -29,9 +30,11 @@ export function createWorkspace(deps: () => WorkspaceDeps, startMode: Mode = "re
   const saving = savingOps(ctx);
   const signatures = signatureOps(ctx, history);
   const side = watchSideData(ctx);
+  const search = watchSearch(ctx);
   let unwatchSettings: (() => void) | null = null;
   const start = () => {
     side.start();
+    search.start();
     unwatchSettings ??= storeViewSettings(ctx.store);
   };
   start();
@@ -47,19 +50,13 @@ export function createWorkspace(deps: () => WorkspaceDeps, startMode: Mode = "re
     /** Signatures and typed-text stamps. */
     signatures,
     setMode: (mode: Mode) => ctx.set((state) => setModeAction(state, mode)),
-    /** The page view reports the page it shows; a pending start page is then done with. */
-    reportCurrentPage: (position: number) =>
-      ctx.set((state) =>
-        state.current === position && state.startPage === null
-          ? state
-          : { ...state, current: position, startPage: null },
-      ),
     engineChanged: side.engineChanged,
     /** Watches the documents for side data again after a `dispose` (a remounted tab). */
     start,
     /** The tab goes away: its documents are closed and nothing more is fetched. */
     dispose() {
       side.stop();
+      search.stop();
       unwatchSettings?.();
       unwatchSettings = null;
       opening.closeAll();

@@ -1,6 +1,7 @@
 // Tool colours of the annotate mode: the two palettes, each tool's starting
 // colour, and the names and hints the settings bar shows.
 import type { Rgb } from "../../engine/editPlan";
+import { toolById } from "../../workspace/tools";
 import { sameColor } from "../colors/colorMath";
 
 export type NamedColor = { name: string; color: Rgb };
@@ -24,29 +25,7 @@ const PEN_PALETTE: readonly NamedColor[] = [
 
 /** The marker palette for the highlight tool, the pen palette for every other. */
 export function markPalette(tool: string | null): readonly NamedColor[] {
-  return tool === "highlight" ? MARKER_PALETTE : PEN_PALETTE;
-}
-
-const YELLOW: Rgb = [255, 222, 87];
-const RED: Rgb = [214, 40, 32];
-const INK: Rgb = [24, 24, 26];
-
-/** The colour each tool starts with in a new tab. */
-export const INITIAL_TOOL_COLORS: Readonly<Record<string, Rgb>> = {
-  highlight: YELLOW,
-  note: YELLOW,
-  underline: RED,
-  strike: RED,
-  squiggly: RED,
-  draw: RED,
-  callout: RED,
-  text: INK,
-  cover: INK,
-};
-
-/** The current tool colour: the tool's own, highlight's when no tool is on, red for a tool without one. */
-export function toolColorOf(tool: string | null, colors: Readonly<Record<string, Rgb>>): Rgb {
-  return colors[tool ?? "highlight"] ?? RED;
+  return toolById(tool)?.palette === "marker" ? MARKER_PALETTE : PEN_PALETTE;
 }
 
 /** Whether a colour is not one of its tool's palette colours. */

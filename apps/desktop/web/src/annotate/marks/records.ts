@@ -2,6 +2,7 @@
 // each tool makes, where a new callout goes, and its arrow.
 import type { AnnotationKind, MarkupKind, Rgb } from "../../engine/editPlan";
 import type { Rect } from "../../shared/geometry";
+import { toolById } from "../../workspace/tools";
 
 export type MarkPoint = { x: number; y: number };
 
@@ -74,14 +75,6 @@ export function remapPages<T extends { page: number }>(
   return out;
 }
 
-/** Annotation kinds of the text-line tools, and the status each reports. */
-const LINE_TOOLS: Readonly<Record<string, { kind: AnnotationKind; status: string }>> = {
-  highlight: { kind: "highlight", status: "Выделено маркером" },
-  underline: { kind: "underline", status: "Подчёркнуто" },
-  strike: { kind: "strikeout", status: "Зачёркнуто" },
-  squiggly: { kind: "squiggly", status: "Пометка добавлена" },
-};
-
 export const COVER_STATUS = "Замазано: содержимое под ней уйдёт из файла при сохранении";
 export const COVER_SCAN_STATUS = "Страница — картинка: замазка закрасит её, но пиксели под ней останутся в файле";
 export const COVER_NESTED_STATUS =
@@ -98,7 +91,7 @@ export function lineMarkFromGesture(
   rect: Rect,
   toolColor: Rgb,
 ): { record: AnnotationRecord; status: string } | null {
-  const line = LINE_TOOLS[tool];
+  const line = toolById(tool)?.annotation;
   return line ? { record: annotationRecord(line.kind, page, rect, toolColor), status: line.status } : null;
 }
 

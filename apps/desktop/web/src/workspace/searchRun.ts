@@ -1,9 +1,9 @@
 // A tab's text search over all its documents: which handles are asked for
 // how many hits, how engine hits become hits on plan positions, the order
 // they are listed in, and the stepping through them.
-import type { SearchHit, SearchOptions } from "../engine/wire";
+import type { DocumentSummary, SearchHit, SearchOptions } from "../engine/wire";
 import type { Rect, Size } from "../shared/geometry";
-import { pointsToFractions } from "../shared/geometry";
+import { normalizeDeg, pointsToFractions, turnedSize } from "../shared/geometry";
 
 /** A tab's search stops after this many hits over all its documents. */
 export const SEARCH_LIMIT = 300;
@@ -18,6 +18,35 @@ export type SearchPlanPage = { source: number; pageIndex: number; rotationDeg: n
 
 /** How a planned page is shown: its whole turn and its unrotated size in points. */
 export type ShownGeometry = (position: number) => { deg: number; unrotated: Size } | null;
+
+/** A hit as the tab keeps it: `page` is the plan position, and the document page it was found on. */
+export type PlanHit = SearchHit & { source: number; pageIndex: number };
+
+/** Whether two hits are the same place of the same document page (wherever the plan puts that page). */
+export const sameHit = (a: PlanHit, b: PlanHit) =>
+  a.source === b.source &&
+  a.pageIndex === b.pageIndex &&
+  a.x === b.x &&
+  a.y === b.y &&
+  a.width === b.width &&
+  a.height === b.height;
+
+/** How each plan position is shown: its own turn plus the planned one, and its unrotated size. */
+export function shownGeometry(
+  pages: readonly SearchPlanPage[],
+  documents: ReadonlyMap<number, DocumentSummary>,
+): ShownGeometry {
+  return (position) => {
+    const page = pages[position];
+    const summary = page && documents.get(page.source)?.pages[page.pageIndex];
+    if (!page || !summary) return null;
+    const own = summary.rotationDeg ?? 0;
+    return {
+      deg: normalizeDeg(own + page.rotationDeg),
+      unrotated: turnedSize({ width: summary.widthPt, height: summary.heightPt }, own),
+    };
+  };
+}
 
 /**
  * What a search run depends on in the plan: the planned pages and their
@@ -42,12 +71,12 @@ function firstPositions(pages: readonly SearchPlanPage[]): Map<string, number> {
  * Engine hits of one document as hits on plan positions: each on the first
  * position showing its page; hits on pages left out of the plan are dropped.
  */
-export function mapHits(source: number, hits: readonly SearchHit[], pages: readonly SearchPlanPage[]): SearchHit[] {
+export function mapHits(source: number, hits: readonly SearchHit[], pages: readonly SearchPlanPage[]): PlanHit[] {
   const first = firstPositions(pages);
-  const kept: SearchHit[] = [];
+  const kept: PlanHit[] = [];
   for (const hit of hits) {
     const position = first.get(`${source}:${hit.page}`);
-    if (position !== undefined) kept.push({ ...hit, page: position });
+    if (position !== undefined) kept.push({ ...hit, page: position, source, pageIndex: hit.page });
   }
   return kept;
 }
@@ -57,7 +86,7 @@ export function mapHits(source: number, hits: readonly SearchHit[], pages: reado
  * then left first, all measured on the page as shown (a turned page is read
  * as it is turned, not as its unrotated points lie).
  */
-export function orderHits(hits: readonly SearchHit[], shown: ShownGeometry): SearchHit[] {
+export function orderHits<H extends SearchHit>(hits: readonly H[], shown: ShownGeometry): H[] {
   const shownRect = (hit: SearchHit): Rect => {
     const g = shown(hit.page);
     if (!g) return hit;
@@ -79,8 +108,8 @@ export async function searchHandles(
   query: string,
   options: SearchOptions,
   limit = SEARCH_LIMIT,
-): Promise<SearchHit[]> {
-  const kept: SearchHit[] = [];
+): Promise<PlanHit[]> {
+  const kept: PlanHit[] = [];
   for (const [source, handle] of handles) {
     if (kept.length >= limit) break;
     const answer = await handle.search(query, options, limit - kept.length);
@@ -90,7 +119,7 @@ export async function searchHandles(
 }
 
 /** The hit picked by a step (+1 or -1), or null when there are no hits; stepping wraps around. */
-export function stepHit(active: number | null, direction: number, count: number): number | null {
+export function stepIndex(active: number | null, direction: number, count: number): number | null {
   if (count === 0) return null;
   if (active === null) return direction > 0 ? 0 : count - 1;
   return (((active + direction) % count) + count) % count;

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import type { SearchHit } from "../engine/wire";
-import { createRunCounter, mapHits, orderHits, planSearchKey, searchHandles, stepHit } from "./searchRun";
+import { createRunCounter, mapHits, orderHits, planSearchKey, searchHandles, stepIndex } from "./searchRun";
 
 const hit = (page: number, x = 0, y = 0, context = ""): SearchHit => ({ page, x, y, width: 10, height: 10, context });
 const plan = (...pages: Array<[number, number, number?]>) =>
@@ -61,7 +61,7 @@ describe("stepping", () => {
     [2, 1, 5, 3],
     [null, 1, 0, null],
   ])("from %s by %s among %s -> %s", (active, direction, count, picked) => {
-    expect(stepHit(active, direction, count)).toBe(picked);
+    expect(stepIndex(active, direction, count)).toBe(picked);
   });
 });
 
