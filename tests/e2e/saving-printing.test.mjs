@@ -9,6 +9,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
+import { assemblePdf } from "./signatureFixtures.mjs";
 import { Desktop, inSession, FIXTURES, keys, screenshot, sleep, waitFor, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
@@ -240,6 +241,44 @@ describe("printing", () => {
     let start = 0;
     for (let lines = 0; lines < 3; start++) if (picture[start] === 0x0a) lines++;
     assert.ok(picture.subarray(start).some((pixel) => pixel < 128), "the drawn page is not blank");
+  });
+
+  it("a 200 × 200 inch page is drawn for the paper it prints on, with bounded memory given back afterwards", async () => {
+    const poster = join(desktop.home, "poster.pdf");
+    const content = "0 0 1 rg 100 100 14200 14200 re f 1 0 0 rg 7000 0 400 14400 re f BT /F1 2000 Tf 1000 7000 Td (Poster) Tj ET";
+    writeFileSync(
+      poster,
+      assemblePdf([
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      ]),
+    );
+    const printed = join(desktop.home, "poster-printed.pdf");
+    const megabytes = (key) => {
+      const [pid] = applicationPids();
+      return Number(new RegExp(`${key}:\\s+(\\d+)`).exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) / 1024;
+    };
+    await withSession([`--automation-print-to=${printed}`, "--automation-print-drawn"], async (session) => {
+      const doc = await invoke(session, "open_document", { path: poster, password: null });
+      const path = await invoke(session, "plugin:print|prepare");
+      await invoke(session, "apply_plan", { plan: { pages: [{ source: doc.docId, pageIndex: 0, rotationDeg: 0 }] }, path });
+      const before = megabytes("VmRSS");
+      assert.equal(await invoke(session, "plugin:print|print", { path, title: "poster" }), true);
+      await waitForFile(printed);
+      await waitFor(() => printFolders().length === 0, { what: "the print job to end" });
+      // Drawing the page whole at its own size took 2.5 GB at the peak and kept much of it.
+      const peak = megabytes("VmHWM");
+      assert.ok(peak - before < 500, `peak ${peak} MB, ${before} MB before printing`);
+      await waitFor(() => megabytes("VmRSS") < before + 100, { what: "the memory to be given back" });
+    });
+    // One picture for the A4 paper's printable area, at the printer's 300 dpi, not 200 inches of it.
+    const [, image] = execFileSync("pdfimages", ["-list", printed]).toString().trim().split("\n").slice(1);
+    const [, , , width, height, , , , , , , , ppi] = image.trim().split(/\s+/);
+    assert.ok(Number(width) > 2000 && Number(width) < 2600 && width === height, image);
+    assert.ok(Number(ppi) >= 299, image);
   });
 
   it("a copy made for printing is this user's alone and goes with the application, however it ends", async () => {
