@@ -292,6 +292,32 @@ TEST(LiveEditGuard, RefusesEditsThatWouldEraseWhatTheEngineCannotWrite) {
   EXPECT_FLOAT_EQ((*after)[0].x, (*before)[0].x);
 }
 
+// Text in a Type3 font is left out too: where its glyphs have ink, the
+// edit is refused even on a page without pictures; where they have none,
+// nothing changes what the page shows and the edit goes through.
+TEST(LiveEditGuard, Type3TextWithInkStopsEditsAndTextWithoutInkDoesNot) {
+  const std::size_t font = testing::extra_object_id(1, 0);
+  for (const bool inked : {true, false}) {
+    SCOPED_TRACE(inked ? "glyph with ink" : "glyph without ink");
+    const testing::TestPage page{
+        .content = "BT /F1 12 Tf 72 700 Td (Hello) Tj ET\nBT /T3 20 Tf 72 600 Td <01> Tj ET\n",
+        .resources = fmt::format("/Font << /F1 3 0 R /T3 {} 0 R >>", font)};
+    auto document = testing::open_built_pdf(testing::make_pdf(
+        {page},
+        {fmt::format(
+             "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+             "/CharProcs << /box {} 0 R >> /Encoding << /Differences [1 /box] >> /FirstChar 1 "
+             "/LastChar 1 /Widths [1000] >>",
+             font + 1),
+         testing::make_stream("", inked ? "1000 0 d0 0 0 800 800 re f" : "1000 0 d0")}));
+    auto moved = edit_page_object(*document, 0, 0, MoveOp{1, 1});
+    EXPECT_EQ(moved.has_value(), !inked);
+    if (inked) {
+      EXPECT_EQ(moved.error().kind(), CoreErrorKind::Unsupported);
+    }
+  }
+}
+
 TEST(LiveEditGuard, PicturesStoredApartAreRewrittenAndAllowed) {
   auto document = testing::open_built_pdf(testing::mixed_objects_pdf());
   EXPECT_TRUE(edit_page_object(*document, 0, 3, MoveOp{1, 1}).has_value());
