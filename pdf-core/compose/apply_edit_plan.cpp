@@ -15,6 +15,8 @@
 #include "compose/save_document.h"
 #include "files/write_all_fd.h"
 #include "document/page_access.h"
+#include "forms/answer_appearances.h"
+#include "forms/answer_fonts.h"
 #include "forms/button_state_repair.h"
 #include "forms/form_fills.h"
 
@@ -67,15 +69,23 @@ std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocume
 
 namespace {
 
+// Form answers whose appearances are written into the saved file.
+struct AnswersToDraw {
+  std::span<const DrawnAnswer> answers;
+  const AnswerFonts* fonts = nullptr;
+  bool empty() const { return answers.empty() || !fonts; }
+};
+
 // Writes the document, through memory when the saved bytes need mending
 // before the file gets any of them: button states the engine wrote as
 // strings rewritten as names, bookmarks of pages the document no longer has
-// taken out, overlays written into the saved file.
+// taken out, overlays and form answers written into the saved file.
 std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocument& document,
                                            bool repair_buttons, const PageOverlays& overlays,
-                                           std::uint64_t page_count, int output_fd) {
+                                           const AnswersToDraw& answers, std::uint64_t page_count,
+                                           int output_fd) {
   const BookmarkWalk bookmarks = walk_bookmarks(lock, document);
-  if (!repair_buttons && !bookmarks.has_dangling() && overlays.empty()) {
+  if (!repair_buttons && !bookmarks.has_dangling() && overlays.empty() && answers.empty()) {
     FileWriter file(output_fd);
     return save_document_to_writer(lock, document, file);
   }
@@ -85,8 +95,10 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
     // A file laid out otherwise than this writer reads: the engine draws
     // them. They lie over everything on their pages either way.
     if (auto drawn = overlays.draw(lock, document); !drawn) return drawn;
-    return save_mended(lock, document, repair_buttons, PageOverlays{}, page_count, output_fd);
+    return save_mended(lock, document, repair_buttons, PageOverlays{}, answers, page_count, output_fd);
   }
+  // A file this writer cannot read keeps the engine's own appearances.
+  if (!answers.empty()) (void)append_answer_appearances(buffer.bytes(), answers.answers, *answers.fonts);
   if (repair_buttons) {
     read_field_appearance_states(buffer.bytes());
     if (range_has_state_key(buffer.bytes())) {
@@ -218,8 +230,13 @@ std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const Edi
       !done) {
     return done;
   }
-  return save_mended(lock, document, fills.needs_state_repair && !encrypted, deferred, plan.pages.size(),
-                     output_fd);
+  std::optional<AnswerFonts> answer_fonts;
+  if (!fills.answers.empty()) {
+    answer_fonts.emplace(embed_answer_fonts(lock, document, fills.answers, installed_answer_fonts()));
+  }
+  const AnswersToDraw answers{fills.answers, answer_fonts ? &*answer_fonts : nullptr};
+  return save_mended(lock, document, fills.needs_state_repair && !encrypted, deferred, answers,
+                     plan.pages.size(), output_fd);
 }
 
 }  // namespace tavorin::pdf
