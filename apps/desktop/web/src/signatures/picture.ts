@@ -17,29 +17,51 @@ export function scaledSize(width: number, height: number): { width: number; heig
   return { width: Math.max(1, Math.round(width * scale)), height: Math.max(1, Math.round(height * scale)) };
 }
 
-function context2d(canvas: HTMLCanvasElement): CanvasRenderingContext2D | null {
+function context2d(
+  canvas: HTMLCanvasElement,
+  options?: CanvasRenderingContext2DSettings,
+): CanvasRenderingContext2D | null {
   try {
-    return canvas.getContext("2d");
+    return canvas.getContext("2d", options);
   } catch {
     return null;
   }
 }
 
-/** Decodes a picture file and scales it down to what a stamp needs. */
+/** The picture at `url` loaded (not yet drawn) by an image element; rejects when the web view cannot read it. */
+function loadImage(url: string): Promise<HTMLImageElement> {
+  return new Promise((resolve, reject) => {
+    const image = new Image();
+    const undecodable = () => reject(new DOMException("The source image could not be decoded.", "InvalidStateError"));
+    image.onload = () => (image.naturalWidth > 0 && image.naturalHeight > 0 ? resolve(image) : undecodable());
+    image.onerror = undecodable;
+    image.src = url;
+  });
+}
+
+/**
+ * Decodes a picture file and scales it down to what a stamp needs. The
+ * image element reads only the picture's size until it is drawn, and it is
+ * drawn once, straight at the size sent, into a canvas kept in memory (its
+ * pixels are read back at once): a 12-megapixel photo is never held as a
+ * full-size copy beside its decoded self.
+ */
 export async function decodePicture(blob: Blob): Promise<StampPicture> {
-  const bitmap = await createImageBitmap(blob);
+  const url = URL.createObjectURL(blob);
   try {
-    const size = scaledSize(bitmap.width, bitmap.height);
+    const image = await loadImage(url);
+    const size = scaledSize(image.naturalWidth, image.naturalHeight);
     const canvas = document.createElement("canvas");
     canvas.width = size.width;
     canvas.height = size.height;
-    const context = context2d(canvas);
+    const context = context2d(canvas, { willReadFrequently: true });
     if (!context) throw new Error("не удалось получить контекст для декодирования");
-    context.drawImage(bitmap, 0, 0, size.width, size.height);
+    context.drawImage(image, 0, 0, size.width, size.height);
+    image.removeAttribute("src");
     const data = context.getImageData(0, 0, size.width, size.height).data;
     return { ...size, rgba: new Uint8Array(data.buffer, data.byteOffset, data.byteLength) };
   } finally {
-    bitmap.close();
+    URL.revokeObjectURL(url);
   }
 }
 
