@@ -1,6 +1,7 @@
 // Pictures that become stamps: picture files decoded and scaled down before
 // they cross to the backend, and typed text drawn into a picture.
 import type { Rgb } from "../engine/editPlan";
+import { decodePictureFile } from "../shared/pictureDecoding";
 
 export type StampPicture = { width: number; height: number; rgba: Uint8Array };
 
@@ -17,52 +18,22 @@ export function scaledSize(width: number, height: number): { width: number; heig
   return { width: Math.max(1, Math.round(width * scale)), height: Math.max(1, Math.round(height * scale)) };
 }
 
-function context2d(
-  canvas: HTMLCanvasElement,
-  options?: CanvasRenderingContext2DSettings,
-): CanvasRenderingContext2D | null {
+function context2d(canvas: HTMLCanvasElement): CanvasRenderingContext2D | null {
   try {
-    return canvas.getContext("2d", options);
+    return canvas.getContext("2d");
   } catch {
     return null;
   }
 }
 
-/** The picture at `url` loaded (not yet drawn) by an image element; rejects when the web view cannot read it. */
-function loadImage(url: string): Promise<HTMLImageElement> {
-  return new Promise((resolve, reject) => {
-    const image = new Image();
-    const undecodable = () => reject(new DOMException("The source image could not be decoded.", "InvalidStateError"));
-    image.onload = () => (image.naturalWidth > 0 && image.naturalHeight > 0 ? resolve(image) : undecodable());
-    image.onerror = undecodable;
-    image.src = url;
-  });
-}
-
-/**
- * Decodes a picture file and scales it down to what a stamp needs. The
- * image element reads only the picture's size until it is drawn, and it is
- * drawn once, straight at the size sent, into a canvas kept in memory (its
- * pixels are read back at once): a 12-megapixel photo is never held as a
- * full-size copy beside its decoded self.
- */
+/** Decodes a picture file and scales it down to what a stamp needs. */
 export async function decodePicture(blob: Blob): Promise<StampPicture> {
-  const url = URL.createObjectURL(blob);
-  try {
-    const image = await loadImage(url);
-    const size = scaledSize(image.naturalWidth, image.naturalHeight);
-    const canvas = document.createElement("canvas");
-    canvas.width = size.width;
-    canvas.height = size.height;
-    const context = context2d(canvas, { willReadFrequently: true });
-    if (!context) throw new Error("не удалось получить контекст для декодирования");
-    context.drawImage(image, 0, 0, size.width, size.height);
-    image.removeAttribute("src");
-    const data = context.getImageData(0, 0, size.width, size.height).data;
-    return { ...size, rgba: new Uint8Array(data.buffer, data.byteOffset, data.byteLength) };
-  } finally {
-    URL.revokeObjectURL(url);
-  }
+  const { width, height, data } = await decodePictureFile(
+    blob,
+    "не удалось получить контекст для декодирования",
+    scaledSize,
+  );
+  return { width, height, rgba: new Uint8Array(data.buffer, data.byteOffset, data.byteLength) };
 }
 
 /** The lines of typed text; "\r\n" and a lone "\r" break lines like "\n". */
