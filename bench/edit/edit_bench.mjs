@@ -60,6 +60,16 @@ function backendGroupMove(path, count, width, rounds) {
   return mid;
 }
 
+/** The backend's own time for the same move as 500 single-object edit_object calls, as the page once sent it. */
+function backendSingleMoves(path, count) {
+  const requests = [{ cmd: "open_document", args: { path } }];
+  for (let object = 0; object < count; object++) {
+    requests.push({ cmd: "edit_object", args: { docId: 1, page: 0, object, op: { kind: "move", dx: 5, dy: 0 } } });
+  }
+  const out = execFileSync(INVOKE, ["--time"], { input: requests.map((r) => JSON.stringify(r)).join("\n") + "\n", maxBuffer: 1 << 28 }).toString();
+  return out.trim().split("\n").slice(1).reduce((sum, line) => sum + JSON.parse(line).ms, 0);
+}
+
 /**
  * A live move of the 500-member contour with the mouse: time from the
  * release until the page is drawn again, beside the backend's own time for
@@ -112,10 +122,12 @@ async function groupMoveFigure(session, contour) {
   const members = await session.execute(`return document.querySelector(".object-box.selected")?.title ?? ""`);
   const backend = backendGroupMove(contour, 500, drawnWidth, Math.max(3, ROUNDS));
   const ratio = median(moves) / backend.total;
+  const singles = backendSingleMoves(contour, 500);
   console.log(
     `live move of a 500-member contour (${members || "selected"}): ${ms(median(moves))} from the release until the page is drawn again ` +
       `(best ${Math.min(...moves).toFixed(1)}) beside the backend's own ${ms(backend.total)} (edit_objects ${backend.edit.toFixed(1)} ms, ` +
-      `the page ${drawnWidth} px wide rendered again); ratio ${ratio.toFixed(2)}, target 1.5: ${verdict(ratio <= 1.5)}`,
+      `the page ${drawnWidth} px wide rendered again); ratio ${ratio.toFixed(2)}, target 1.5: ${verdict(ratio <= 1.5)}; ` +
+      `the 500 single-object edit_object calls it replaces take ${singles.toFixed(1)} ms in the backend alone`,
   );
 }
 
