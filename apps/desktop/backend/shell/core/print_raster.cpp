@@ -26,7 +26,8 @@ std::optional<PrintRaster> plan_print_raster(double page_width, double page_heig
   double pixels_per_point = plan.scale * resolution / 72;
   const double budget_pixels = static_cast<double>(kMaxPrintedPageBytes / 4);
   pixels_per_point = std::min(pixels_per_point, std::sqrt(budget_pixels / (page_width * page_height)));
-  pixels_per_point = std::min({pixels_per_point, pdf::kMaxBitmapSide / page_width, pdf::kMaxBitmapSide / page_height});
+  pixels_per_point =
+      std::min({pixels_per_point, pdf::kMaxBitmapSide / page_width, pdf::kMaxBitmapSide / page_height});
   const auto width = static_cast<std::uint32_t>(
       std::clamp(std::floor(page_width * pixels_per_point), 1.0, static_cast<double>(pdf::kMaxBitmapSide)));
   // The page image's height exactly as the engine works it out for that width.
@@ -34,10 +35,10 @@ std::optional<PrintRaster> plan_print_raster(double page_width, double page_heig
                                          pdf::RegionRequest{width, 0, 0, width, 1});
   if (!geometry) return std::nullopt;
   plan.width = width;
-  plan.height = static_cast<std::uint32_t>(
-      std::clamp<std::int64_t>(geometry->image_height, 1, pdf::kMaxBitmapSide));
-  plan.band_rows = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(
-      kMaxPrintBandBytes / (std::uint64_t{width} * 4), 1, pdf::kMaxBitmapSide));
+  plan.height =
+      static_cast<std::uint32_t>(std::clamp<std::int64_t>(geometry->image_height, 1, pdf::kMaxBitmapSide));
+  plan.band_rows = static_cast<std::uint32_t>(
+      std::clamp<std::uint64_t>(kMaxPrintBandBytes / (std::uint64_t{width} * 4), 1, pdf::kMaxBitmapSide));
   return plan;
 }
 

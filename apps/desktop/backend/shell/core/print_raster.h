@@ -20,10 +20,10 @@ inline constexpr std::uint64_t kMaxPrintBandBytes = 16ull << 20;
 inline constexpr double kMaxPrintDpi = 600;
 
 struct PrintRaster {
-  double scale = 1;            // paper points per page point (at most 1)
-  std::uint32_t width = 1;     // the page's picture, pixels, each side at most pdf::kMaxBitmapSide
+  double scale = 1;         // paper points per page point (at most 1)
+  std::uint32_t width = 1;  // the page's picture, pixels, each side at most pdf::kMaxBitmapSide
   std::uint32_t height = 1;
-  std::uint32_t band_rows = 1; // rows drawn in one go (the last band may be shorter)
+  std::uint32_t band_rows = 1;  // rows drawn in one go (the last band may be shorter)
 };
 
 // The plan for a page of `page_width` x `page_height` points (as shown,

@@ -48,7 +48,8 @@ TEST(PrintRaster, AHugePageStaysWithinItsBudget) {
 }
 
 TEST(PrintRaster, ResolutionAndSizesAreChecked) {
-  EXPECT_EQ(plan_print_raster(595, 842, 595, 842, 1200)->width, plan_print_raster(595, 842, 595, 842, 600)->width);
+  EXPECT_EQ(plan_print_raster(595, 842, 595, 842, 1200)->width,
+            plan_print_raster(595, 842, 595, 842, 600)->width);
   EXPECT_EQ(plan_print_raster(595, 842, 595, 842, 10)->width, 595u);
   EXPECT_EQ(plan_print_raster(595, 842, 595, 842, NAN)->width, 595u);
   EXPECT_FALSE(plan_print_raster(0, 842, 595, 842, 300));

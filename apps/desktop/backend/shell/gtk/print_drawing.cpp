@@ -42,9 +42,10 @@ struct PageDrawing {
 // The page's picture, drawn band by band straight into a cairo picture (no
 // copy of it is ever made); the engine's lock is let go between bands.
 // Null when it cannot be had.
-cairo_surface_t* draw_picture(const pdf::OwnedDocument& document, std::uint32_t page, const PrintRaster& plan) {
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(plan.width), static_cast<int>(plan.height));
+cairo_surface_t* draw_picture(const pdf::OwnedDocument& document, std::uint32_t page,
+                              const PrintRaster& plan) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(plan.width),
+                                                        static_cast<int>(plan.height));
   const std::size_t row_bytes = std::size_t{plan.width} * 4;
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
       static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) != row_bytes) {
