@@ -5,7 +5,8 @@
 //    answer's size;
 //  - the hover hit test on the drawing's groups, per pointer move (budget 2 ms);
 //  - a live move of a 500-member contour with the mouse: time from the
-//    release until the page is drawn again.
+//    release until the page is drawn again, beside the backend's own time
+//    for that work (one group edit, the page rendered again); target 1.5.
 //   node edit_bench.mjs [--quick]
 import { execFileSync, spawnSync } from "node:child_process";
 import { loadavg } from "node:os";
@@ -35,12 +36,99 @@ function briefAnswer(path) {
   return { json: JSON.stringify(answer.ok), backendMs: answer.ms };
 }
 
-/** The backend's own time for moving each of the first `count` objects of page 1 once. */
-function backendMoves(path, count) {
+/**
+ * The backend's own time for what the window waits for after a group move:
+ * one edit_objects moving the first `count` objects of page 1, then that
+ * page rendered `width` pixels wide. The median of `rounds`.
+ */
+function backendGroupMove(path, count, width, rounds) {
+  const edits = Array.from({ length: count }, (_, object) => ({ object, op: { kind: "move", dx: 5, dy: 0 } }));
+  const requests = [{ cmd: "open_document", args: { path } }, { cmd: "render_page", args: { docId: 1, index: 0, width } }];
+  for (let round = 0; round < rounds; round++) {
+    requests.push({ cmd: "edit_objects", args: { docId: 1, page: 0, edits } });
+    requests.push({ cmd: "render_page", args: { docId: 1, index: 0, width } });
+  }
+  const out = execFileSync(INVOKE, ["--time"], { input: requests.map((r) => JSON.stringify(r)).join("\n") + "\n", maxBuffer: 1 << 28 }).toString();
+  const lines = out.trim().split("\n").slice(2).map((line) => JSON.parse(line));
+  const sums = [];
+  for (let round = 0; round < rounds; round++) {
+    const [edit, render] = [lines[2 * round], lines[2 * round + 1]];
+    if (!("ok" in edit)) throw new Error(`edit_objects: ${JSON.stringify(edit)}`);
+    sums.push({ edit: edit.ms, total: edit.ms + render.ms });
+  }
+  const mid = [...sums].sort((a, b) => a.total - b.total)[sums.length >> 1];
+  return mid;
+}
+
+/** The backend's own time for the same move as 500 single-object edit_object calls, as the page once sent it. */
+function backendSingleMoves(path, count) {
   const requests = [{ cmd: "open_document", args: { path } }];
-  for (let i = 0; i < count; i++) requests.push({ cmd: "edit_object", args: { docId: 1, page: 0, object: i, op: { kind: "move", dx: 5, dy: 0 } } });
+  for (let object = 0; object < count; object++) {
+    requests.push({ cmd: "edit_object", args: { docId: 1, page: 0, object, op: { kind: "move", dx: 5, dy: 0 } } });
+  }
   const out = execFileSync(INVOKE, ["--time"], { input: requests.map((r) => JSON.stringify(r)).join("\n") + "\n", maxBuffer: 1 << 28 }).toString();
   return out.trim().split("\n").slice(1).reduce((sum, line) => sum + JSON.parse(line).ms, 0);
+}
+
+/**
+ * A live move of the 500-member contour with the mouse: time from the
+ * release until the page is drawn again, beside the backend's own time for
+ * the same work (one group edit and the page rendered at the window's
+ * width). Target: at most 1.5 times the backend's own time.
+ */
+async function groupMoveFigure(session, contour) {
+  const editTab = `return [...document.querySelectorAll('.modes [role="tab"]')].find((b) => b.textContent.trim() === "Правка")`;
+  await session.execute(`${editTab}.click()`);
+  await session.waitFor(`return document.querySelector(".page-cell .object-overlay") !== null`, 15_000);
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  const layer = await session.execute(`const r = document.querySelector(".page-cell .object-overlay").getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width };`);
+  const px = layer.width / 595;
+  const moves = [];
+  let drawnWidth = 0;
+  for (let round = 0; round < ROUNDS; round++) {
+    // The first drawing into the page's canvas after the release is noted.
+    await session.execute(`
+      window.__released = null; window.__drawnAt = null; window.__drawnWidth = 0;
+      if (!window.__hooked) {
+        window.__hooked = true;
+        for (const name of ["drawImage", "putImageData"]) {
+          const own = CanvasRenderingContext2D.prototype[name];
+          CanvasRenderingContext2D.prototype[name] = function (...args) {
+            if (window.__released !== null && window.__drawnAt === null && this.canvas.classList.contains("page-base")) {
+              window.__drawnAt = performance.now();
+              window.__drawnWidth = this.canvas.width;
+            }
+            return own.apply(this, args);
+          };
+        }
+        window.addEventListener("pointerup", () => { window.__released = performance.now(); }, true);
+      }`);
+    const dx = round % 2 ? -30 : 30;
+    const x = Math.round(layer.left + (round % 2 ? 134 : 104) * px);
+    const y = Math.round(layer.top + (842 - 700) * px);
+    const step = (mx, my) => ({ type: "pointerMove", x: mx, y: my, origin: "viewport", duration: 30 });
+    await session.command("POST", "/actions", {
+      actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [
+        step(x, y), { type: "pause", duration: 100 }, { type: "pointerDown", button: 0 },
+        step(x + dx / 2, y + 1), step(x + dx, y + 2), { type: "pause", duration: 50 }, { type: "pointerUp", button: 0 },
+      ] }],
+    });
+    await session.waitFor(`return window.__drawnAt !== null`, 20_000);
+    moves.push(await session.execute(`return window.__drawnAt - window.__released`));
+    drawnWidth = await session.execute(`return window.__drawnWidth`);
+    await session.command("DELETE", "/actions").catch(() => undefined);
+  }
+  const members = await session.execute(`return document.querySelector(".object-box.selected")?.title ?? ""`);
+  const backend = backendGroupMove(contour, 500, drawnWidth, Math.max(3, ROUNDS));
+  const ratio = median(moves) / backend.total;
+  const singles = backendSingleMoves(contour, 500);
+  console.log(
+    `live move of a 500-member contour (${members || "selected"}): ${ms(median(moves))} from the release until the page is drawn again ` +
+      `(best ${Math.min(...moves).toFixed(1)}) beside the backend's own ${ms(backend.total)} (edit_objects ${backend.edit.toFixed(1)} ms, ` +
+      `the page ${drawnWidth} px wide rendered again); ratio ${ratio.toFixed(2)}, target 1.5: ${verdict(ratio <= 1.5)}; ` +
+      `the 500 single-object edit_object calls it replaces take ${singles.toFixed(1)} ms in the backend alone`,
+  );
 }
 
 function bundle() {
@@ -110,50 +198,8 @@ try {
     }
   }
 
-  // 3. A live move of a 500-member contour, by mouse, until the page is drawn again.
-  const editTab = `return [...document.querySelectorAll('.modes [role="tab"]')].find((b) => b.textContent.trim() === "Правка")`;
-  await session.execute(`${editTab}.click()`);
-  await session.waitFor(`return document.querySelector(".page-cell .object-overlay") !== null`, 15_000);
-  await new Promise((resolve) => setTimeout(resolve, 1500));
-  const layer = await session.execute(`const r = document.querySelector(".page-cell .object-overlay").getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width };`);
-  const px = layer.width / 595;
-  const moves = [];
-  for (let round = 0; round < ROUNDS; round++) {
-    // Every drawing into the page's canvas after the release is noted.
-    await session.execute(`
-      window.__released = null; window.__drawnAt = null;
-      if (!window.__hooked) {
-        window.__hooked = true;
-        for (const name of ["drawImage", "putImageData"]) {
-          const own = CanvasRenderingContext2D.prototype[name];
-          CanvasRenderingContext2D.prototype[name] = function (...args) {
-            if (window.__released !== null && window.__drawnAt === null && this.canvas.classList.contains("page-base")) window.__drawnAt = performance.now();
-            return own.apply(this, args);
-          };
-        }
-        window.addEventListener("pointerup", () => { window.__released = performance.now(); }, true);
-      }`);
-    const dx = round % 2 ? -30 : 30;
-    const x = Math.round(layer.left + (round % 2 ? 134 : 104) * px);
-    const y = Math.round(layer.top + (842 - 700) * px);
-    const step = (mx, my) => ({ type: "pointerMove", x: mx, y: my, origin: "viewport", duration: 30 });
-    await session.command("POST", "/actions", {
-      actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [
-        step(x, y), { type: "pause", duration: 100 }, { type: "pointerDown", button: 0 },
-        step(x + dx / 2, y + 1), step(x + dx, y + 2), { type: "pause", duration: 50 }, { type: "pointerUp", button: 0 },
-      ] }],
-    });
-    await session.waitFor(`return window.__drawnAt !== null`, 20_000);
-    moves.push(await session.execute(`return window.__drawnAt - window.__released`));
-    await session.command("DELETE", "/actions").catch(() => undefined);
-  }
-  const members = await session.execute(`return document.querySelector(".object-box.selected")?.title ?? ""`);
-  const backend = backendMoves(contour, 500);
-  console.log(
-    `live move of a 500-member contour (${members || "selected"}): ${ms(median(moves))} from the release until the page is drawn again ` +
-      `(best ${Math.min(...moves).toFixed(1)}) beside the backend's 500 edit_object moves ${ms(backend)}; ratio ${(median(moves) / backend).toFixed(1)}`,
-  );
+  // 3. A live move of a 500-member contour.
+  await groupMoveFigure(session, contour);
 } finally {
   await session?.close().catch(() => undefined);
   await desktop.stop();

@@ -1,11 +1,17 @@
-// A signature from a photo in the real application under Xvfb:
+// Pictures and fonts crossing between the page and the backend, in the real
+// application under Xvfb:
 //  - a 12-megapixel photo (4000 × 3000) chosen in the signature panel: time
 //    from the file handed to the chooser to the signature chosen in the
 //    panel, and to its stamp shown after a click on the page; beside
 //    add_signature's own time for the 2000 × 1500 picture the page sends
-//    (the floor), and the JSON the whole photo would have cost;
+//    (read from the same request's Server-Timing). Target: stamp shown
+//    within 1.5 s;
 //  - the web process's peak resident memory over that work (VmHWM, reset
-//    just before), beside its resident memory before it.
+//    just before), beside its resident memory before it. Target: it grows
+//    by at most 150 MB;
+//  - a 5 MB font loaded and sent back for a glyph check (load_font, then
+//    missing_glyphs with the font's bytes), in the window beside the two
+//    commands' own time.
 // Figures taken on a loaded machine vary widely; compare runs on a quiet one.
 //   node signature_bench.mjs [--quick]
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -17,6 +23,10 @@ const quick = process.argv.includes("--quick");
 const [W, H] = quick ? [800, 600] : [4000, 3000];
 const FOUR_PAGES = join(FIXTURES, "pdflatex-4-pages.pdf");
 const ms = (value) => `${value.toFixed(0).padStart(7)} ms`;
+const verdict = (ok) => (ok ? "met" : "MISSED");
+const SHOWN_TARGET_MS = 1500;
+const GROWTH_TARGET_MB = 150;
+const BIG_FONT = "/usr/share/fonts/truetype/noto/NotoSansSignWriting-Regular.ttf";
 const mb = (kb) => `${(kb / 1024).toFixed(0).padStart(5)} MB`;
 
 /** The web processes started for this desktop (their HOME is its private folder). */
@@ -52,6 +62,16 @@ try {
     [...document.querySelectorAll(".toolbar button")].find((b) => b.title === "Библиотека подписей").click();
     await new Promise((d) => setTimeout(d, 300));
     window.__photo = new File([Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0))], "photo.png", { type: "image/png" });
+    // The backend's own time of each command, from its answer's Server-Timing.
+    window.__own = {};
+    const fetchOwn = window.fetch;
+    window.fetch = async function (url, init) {
+      const response = await fetchOwn.call(this, url, init);
+      const command = decodeURIComponent(String(url).split("/").pop().split("?")[0]);
+      const own = /dur=([0-9.]+)/.exec(response.headers.get("Server-Timing") ?? "");
+      if (own) window.__own[command] = Number(own[1]);
+      return response;
+    };
     return 1;`, photo.toString("base64"));
   const processes = webProcesses(desktop.home);
   const before = processes.reduce((sum, pid) => sum + status(pid, "VmRSS"), 0);
@@ -83,28 +103,36 @@ try {
     const thumb = document.querySelector(".sig-thumb");
     return { chosen, shown, ink: [thumb.width, thumb.height] };`);
   const peak = processes.reduce((sum, pid) => sum + status(pid, "VmHWM"), 0);
-  const floor = await page(`
-    // The floor: the backend's own extraction of the picture the page sends.
-    const sent = Math.min(1, 2000 / Math.max(arguments[0], arguments[1]));
-    const w = Math.max(1, Math.round(arguments[0] * sent)), h = Math.max(1, Math.round(arguments[1] * sent));
-    const c = document.createElement("canvas"); c.width = w; c.height = h;
-    const bitmap = await createImageBitmap(window.__photo);
-    c.getContext("2d").drawImage(bitmap, 0, 0, w, h); bitmap.close();
-    const rgba = Array.from(c.getContext("2d").getImageData(0, 0, w, h).data);
-    const t1 = performance.now();
-    const answer = await window.__TAVORIN__.invoke("add_signature", { width: w, height: h, rgba });
-    const own = performance.now() - t1;
-    await window.__TAVORIN__.invoke("remove_signature", { id: answer.id });
-    return { own, w, h };`, W, H);
-  Object.assign(timed, floor);
-  // A byte as JSON costs about 3.6 characters on average ("123," etc.).
-  const sentJson = (timed.w * timed.h * 4 * 3.6) / 1048576;
-  const wholeJson = (W * H * 4 * 3.6) / 1048576;
-  console.log(`  ${W} × ${H} photo to signature chosen ${ms(timed.chosen)}; to stamp shown ${ms(timed.shown)}`);
-  console.log(`  add_signature alone for the ${timed.w} × ${timed.h} picture sent ${ms(timed.own)}; the page adds ${ms(timed.shown - timed.own)} (ratio ${(timed.shown / timed.own).toFixed(2)}); ink ${timed.ink[0]} × ${timed.ink[1]}`);
-  console.log(`  sent about ${sentJson.toFixed(0)} MB of JSON instead of ${wholeJson.toFixed(0)} MB for the whole photo (${(wholeJson / sentJson).toFixed(1)}× less)`);
-  console.log(`  web process memory: ${mb(before)} before, peak ${mb(peak)} while adding (+${mb(peak - before).trim()})`);
+  const own = await page(`return window.__own["add_signature"]`);
+  const shownOk = timed.shown <= SHOWN_TARGET_MS;
+  const growth = (peak - before) / 1024;
+  console.log(`  ${W} × ${H} photo to signature chosen ${ms(timed.chosen)}; to stamp shown ${ms(timed.shown)} (target ${SHOWN_TARGET_MS} ms: ${verdict(shownOk)})`);
+  console.log(`  add_signature's own time for the picture sent ${ms(own)}; the page and the transport add ${ms(timed.shown - own)} (ratio ${(timed.shown / own).toFixed(2)}); ink ${timed.ink[0]} × ${timed.ink[1]}`);
+  console.log(`  web process memory: ${mb(before)} before, peak ${mb(peak)} while adding (+${mb(peak - before).trim()}; target +${GROWTH_TARGET_MB} MB: ${verdict(growth <= GROWTH_TARGET_MB)})`);
+  if (!quick) await fontFigure(page);
 } finally {
   await session?.close();
   await desktop.stop();
+}
+
+/** A large font to the page and back: load_font, then missing_glyphs with its bytes. */
+async function fontFigure(page) {
+  const rounds = await page(`
+    const out = [];
+    for (let round = 0; round < 3; round++) {
+      const t0 = performance.now();
+      const font = await window.__TAVORIN__.invoke("load_font", { path: arguments[0] });
+      const bytes = font.bytes instanceof Uint8Array ? font.bytes : Uint8Array.from(font.bytes);
+      const loaded = performance.now();
+      const own1 = window.__own["load_font"];
+      await window.__TAVORIN__.invoke("missing_glyphs", { font: bytes, text: "Abc" });
+      const checked = performance.now();
+      out.push({ size: bytes.byteLength, load: loaded - t0, check: checked - loaded, own: own1 + window.__own["missing_glyphs"] });
+    }
+    return out;`, BIG_FONT);
+  const best = rounds.reduce((a, b) => (a.load + a.check <= b.load + b.check ? a : b));
+  console.log(
+    `  a ${(best.size / 1048576).toFixed(1)} MB font loaded ${ms(best.load)} and sent back for a glyph check ${ms(best.check)} in the window ` +
+      `beside the two commands' own ${ms(best.own)} (ratio ${((best.load + best.check) / best.own).toFixed(2)}; best of 3)`,
+  );
 }

@@ -20,6 +20,8 @@
 #include "compose/save_document.h"
 #include "files/write_all_fd.h"
 #include "document/page_access.h"
+#include "forms/answer_appearances.h"
+#include "forms/answer_fonts.h"
 #include "forms/button_state_repair.h"
 #include "forms/form_fills.h"
 #include "objects/regeneration_guard.h"
@@ -95,15 +97,24 @@ std::expected<void, CoreError> clear_by_engine(const PdfiumLock& lock, LoadedDoc
   return {};
 }
 
+// Form answers whose appearances are written into the saved file.
+struct AnswersToDraw {
+  std::span<const DrawnAnswer> answers;
+  const AnswerFonts* fonts = nullptr;
+  bool empty() const { return answers.empty() || !fonts; }
+};
+
 // Writes the document, through memory when the saved bytes need mending
 // before the file gets any of them: button states the engine wrote as
 // strings rewritten as names, bookmarks of pages the document no longer has
-// taken out, overlays and covered pages written into the saved file.
+// taken out, overlays, covered pages and form answers written into the
+// saved file.
 std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocument& document,
                                            bool repair_buttons, const PageOverlays& overlays,
-                                           CoverRewrites& covers, std::uint64_t page_count, int output_fd) {
+                                           CoverRewrites& covers, const AnswersToDraw& answers,
+                                           std::uint64_t page_count, int output_fd) {
   const BookmarkWalk bookmarks = walk_bookmarks(lock, document);
-  if (!repair_buttons && !bookmarks.has_dangling() && overlays.empty() && covers.empty()) {
+  if (!repair_buttons && !bookmarks.has_dangling() && overlays.empty() && covers.empty() && answers.empty()) {
     FileWriter file(output_fd);
     return save_document_to_writer(lock, document, file);
   }
@@ -114,7 +125,7 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
     if (auto cleared = clear_by_engine(lock, document, appended.unwritten_covers, covers); !cleared) {
       return cleared;
     }
-    return save_mended(lock, document, repair_buttons, overlays, covers, page_count, output_fd);
+    return save_mended(lock, document, repair_buttons, overlays, covers, answers, page_count, output_fd);
   }
   if (!appended.written) {
     // A file laid out otherwise than this writer reads: the engine writes
@@ -126,8 +137,10 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
     }
     if (auto drawn = overlays.draw(lock, document); !drawn) return drawn;
     CoverRewrites none;
-    return save_mended(lock, document, repair_buttons, PageOverlays{}, none, page_count, output_fd);
+    return save_mended(lock, document, repair_buttons, PageOverlays{}, none, answers, page_count, output_fd);
   }
+  // A file this writer cannot read keeps the engine's own appearances.
+  if (!answers.empty()) (void)append_answer_appearances(buffer.bytes(), answers.answers, *answers.fonts);
   if (repair_buttons) {
     read_field_appearance_states(buffer.bytes());
     if (range_has_state_key(buffer.bytes())) {
@@ -257,7 +270,12 @@ std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const Edi
       !done) {
     return done;
   }
-  return save_mended(lock, document, fills.needs_state_repair && !encrypted, deferred, covers,
+  std::optional<AnswerFonts> answer_fonts;
+  if (!fills.answers.empty()) {
+    answer_fonts.emplace(embed_answer_fonts(lock, document, fills.answers, installed_answer_fonts()));
+  }
+  const AnswersToDraw answers{fills.answers, answer_fonts ? &*answer_fonts : nullptr};
+  return save_mended(lock, document, fills.needs_state_repair && !encrypted, deferred, covers, answers,
                      plan.pages.size(), output_fd);
 }
 

@@ -59,6 +59,8 @@ float OutlineFont::descent() const { return -static_cast<float>(face_->face->des
 
 bool OutlineFont::has_glyph(char32_t c) const { return FT_Get_Char_Index(face_->face, c) != 0; }
 
+std::uint32_t OutlineFont::glyph_index(char32_t c) const { return FT_Get_Char_Index(face_->face, c); }
+
 float OutlineFont::advance(char32_t c) const {
   const FT_UInt glyph = FT_Get_Char_Index(face_->face, c);
   if (FT_Load_Glyph(face_->face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return 0.5f;

@@ -3,6 +3,7 @@
 // appearance stream written through the engine has no resources).
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -27,6 +28,8 @@ class OutlineFont {
   float descent() const;
   // Whether the font has a glyph for `c`.
   bool has_glyph(char32_t c) const;
+  // The number of the glyph the font's character map gives `c` (0: none).
+  std::uint32_t glyph_index(char32_t c) const;
   // The advance width of `c` in ems (the missing-glyph box's when absent).
   float advance(char32_t c) const;
   // The outline of `c` as PDF path operators (m, l, c, h), in font units with

@@ -7,6 +7,8 @@ namespace tavorin::pdf::field_flags {
 inline constexpr int kReadOnly = 1;
 inline constexpr int kRequired = 2;
 inline constexpr int kMultiline = 4096;      // text fields
+inline constexpr int kPassword = 0x2000;     // text fields
+inline constexpr int kComb = 0x1000000;      // text fields
 inline constexpr int kRichText = 0x2000000;  // text fields
 
 }  // namespace tavorin::pdf::field_flags

@@ -10,6 +10,7 @@
 #include "forms/field_flags.h"
 #include "forms/form_field_listing.h"
 #include "forms/widget_reading.h"
+#include "text/code_points.h"
 #include "text/utf16.h"
 
 namespace tavorin::pdf {
@@ -33,6 +34,7 @@ struct FillState {
   std::set<std::string>& pending;        // names no widget has carried yet
   std::set<std::string>& settled_radio;  // radio groups already given their button
   FormFillOutcome& outcome;
+  bool mark_answers = false;  // the saved bytes can be mended
 };
 
 // Presses the space bar on the focused button, as a user toggling it would;
@@ -116,6 +118,29 @@ std::expected<void, CoreError> fill_radio(const FormPage& at, FPDF_ANNOTATION wi
   return set_string(api, widget, "V", on);
 }
 
+// Marks a text widget with the answer it shows, for the saving to draw: a
+// filled one always; another one when it has no appearance or its answer
+// needs more than the standard fonts, in case the form asks readers to
+// draw every field.
+std::expected<void, CoreError> mark_answer(const FormPage& at, FPDF_ANNOTATION widget, bool filled,
+                                           FillState& state) {
+  if (!state.mark_answers) return {};
+  std::string text = read_field_value(at.api, at.form, widget).value_or("");
+  if (!filled && at.api.FPDFAnnot_HasKey(widget, "AP") && in_standard_fonts(text)) return {};
+  if (at.api.FPDFAnnot_GetFormFieldFlags(at.form, widget) & field_flags::kPassword) {
+    text = std::string(text::decode_utf8(text).size(), '*');
+  }
+  auto& answers = state.outcome.answers;
+  // Written without a new modification date: the widget itself does not change.
+  const std::u16string mark = text::utf8_to_utf16(std::to_string(answers.size()));
+  if (!at.api.FPDFAnnot_SetStringValue(widget, kAnswerMarkKey,
+                                       reinterpret_cast<FPDF_WIDESTRING>(mark.c_str()))) {
+    return std::unexpected(refused("marking a text field"));
+  }
+  answers.push_back(DrawnAnswer{std::move(text), filled});
+  return {};
+}
+
 std::expected<void, CoreError> fill_widget(const FormPage& at, FPDF_ANNOTATION widget,
                                            std::span<const FieldFill> fills, FillState& state) {
   const PdfiumApi& api = at.api;
@@ -131,7 +156,9 @@ std::expected<void, CoreError> fill_widget(const FormPage& at, FPDF_ANNOTATION w
       break;
     }
   }
-  if (!fill) return {};
+  if (!fill)
+    return type == ec::kFieldTextField ? mark_answer(at, widget, false, state)
+                                       : std::expected<void, CoreError>{};
 
   const int flags = api.FPDFAnnot_GetFormFieldFlags(at.form, widget);
   if (flags & field_flags::kReadOnly) {
@@ -141,7 +168,10 @@ std::expected<void, CoreError> fill_widget(const FormPage& at, FPDF_ANNOTATION w
   switch (type) {
     case ec::kFieldCheckBox: done = fill_check_box(at, widget, *fill, state); break;
     case ec::kFieldRadioButton: done = fill_radio(at, widget, *fill, state); break;
-    case ec::kFieldTextField: done = fill_text(at, widget, *fill, flags); break;
+    case ec::kFieldTextField:
+      done = fill_text(at, widget, *fill, flags);
+      if (done) done = mark_answer(at, widget, true, state);
+      break;
     default:
       return std::unexpected(
           CoreError::malformed(fmt::format("поле «{}» такого типа заполнить нельзя", *name)));
@@ -170,6 +200,13 @@ class FormPageView {
 
 }  // namespace
 
+bool in_standard_fonts(std::string_view text) {
+  for (const char32_t c : text::decode_utf8(text)) {
+    if (!((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF))) return false;
+  }
+  return true;
+}
+
 FormFiller::FormFiller(std::span<const FieldFill> fills) : fills_(fills) {
   for (const FieldFill& fill : fills) pending_.insert(fill.name);
 }
@@ -179,7 +216,9 @@ std::expected<void, CoreError> FormFiller::fill_pages(const PdfiumLock& lock, Lo
   FPDF_FORMHANDLE form = document.form();
   if (!form) return {};
   const PdfiumApi& api = document.api();
-  FillState state{pending_, settled_radio_, outcome_};
+  // An encrypted file's strings cannot be read back from its saved bytes.
+  const bool encrypted = api.FPDF_GetSecurityHandlerRevision(document.handle()) != -1;
+  FillState state{pending_, settled_radio_, outcome_, !encrypted};
   for (std::uint32_t p : pages) {
     auto page = open_page(lock, document, p);
     if (!page) return std::unexpected(page.error());

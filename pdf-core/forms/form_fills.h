@@ -7,6 +7,8 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "plan/edit_plan.h"
 #include "errors/core_error.h"
@@ -14,15 +16,39 @@
 
 namespace tavorin::pdf {
 
+// A text field's answer whose appearance the saving draws itself, in
+// embedded fonts that show its characters (the engine's own appearance
+// names fonts it does not embed, which show nothing beyond Latin in many
+// readers).
+struct DrawnAnswer {
+  std::string text;     // as the field shows it: a password field's as stars
+  bool filled = false;  // set by the plan; the others are drawn only where the
+                        // form asks readers to draw every field themselves
+  bool operator==(const DrawnAnswer&) const = default;
+};
+
+// Whether every character of `text` is one the standard fonts readers draw
+// form fields in have (printable Latin-1).
+bool in_standard_fonts(std::string_view text);
+
+// The widget entry that tells the saving which answer a text widget shows:
+// its index in FormFillOutcome::answers, as decimal digits. The saving takes
+// it out again.
+inline constexpr const char* kAnswerMarkKey = "TavorinAnswer";
+
 // What the fills did that the saving must know.
 struct FormFillOutcome {
   // A button state had to be written straight into a widget, which the
   // engine stores as a string: save through the state repair.
   bool needs_state_repair = false;
+  // Every text widget on the filled pages, marked with kAnswerMarkKey
+  // (none in an encrypted document, whose saved bytes cannot be mended).
+  std::vector<DrawnAnswer> answers;
 };
 
 // Sets fills on the widgets of their fields, through the form as a user
-// would, so appearances follow the values. Text fields take the value;
+// would, so appearances follow the values; marks the text widgets whose
+// answers the saving draws (see DrawnAnswer). Text fields take the value;
 // check boxes are ticked by "да" and unticked otherwise; a radio group gets
 // exactly one button on: for "да" the one already on, else its first
 // button; for a button's export value that button. Fills may be spread

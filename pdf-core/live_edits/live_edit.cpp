@@ -1,6 +1,8 @@
 #include "live_edits/live_edit.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "document/page_access.h"
 #include "fonts/placed_fonts.h"
@@ -30,19 +32,27 @@ std::u32string visible_characters(std::u32string_view text) {
   return out;
 }
 
-// Whether the object now reads as `wanted`. The engine writes a character
-// its font cannot encode as some other code without a word, so a text that
-// reads back differently would put other letters into the document.
-bool text_reads_back(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT object, std::string_view wanted) {
+// The object's text as the engine reads it, or nothing when the page's
+// text cannot be loaded or is not UTF-16.
+std::optional<std::string> object_text(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT object) {
   TextPagePtr text_page = load_text_page(api, page);
-  if (!text_page) return false;
+  if (!text_page) return std::nullopt;
   const unsigned long bytes = api.FPDFTextObj_GetText(object, text_page.get(), nullptr, 0);
   std::u16string units(bytes / 2, u'\0');
   if (bytes >= 2) {
     api.FPDFTextObj_GetText(object, text_page.get(), reinterpret_cast<FPDF_WCHAR*>(units.data()), bytes);
   }
   while (!units.empty() && units.back() == 0) units.pop_back();
-  const auto read = text::utf16_to_utf8(units);
+  auto read = text::utf16_to_utf8(units);
+  if (!read) return std::nullopt;
+  return std::string(std::move(*read));
+}
+
+// Whether the object now reads as `wanted`. The engine writes a character
+// its font cannot encode as some other code without a word, so a text that
+// reads back differently would put other letters into the document.
+bool text_reads_back(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT object, std::string_view wanted) {
+  const auto read = object_text(api, page, object);
   return read &&
          visible_characters(text::decode_utf8(*read)) == visible_characters(text::decode_utf8(wanted));
 }
@@ -148,10 +158,64 @@ struct OpApplier {
   }
 };
 
+// The change that takes `op` back, read from the object before `op` is
+// applied; nothing when the object's state cannot be read (its paint or
+// text), so that edit cannot be taken back.
+std::optional<LiveOp> opposite_edit(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT object,
+                                    const LiveOp& op) {
+  struct Opposite {
+    const PdfiumApi& api;
+    FPDF_PAGE page;
+    FPDF_PAGEOBJECT object;
+
+    std::optional<LiveOp> operator()(const MoveOp& move) const { return MoveOp{-move.dx, -move.dy}; }
+    std::optional<LiveOp> operator()(const SetHiddenOp& hide) const { return SetHiddenOp{!hide.hidden}; }
+    std::optional<LiveOp> operator()(const ResizeOp&) const {
+      // A resize keeps the box's lower-left corner, so resizing to the old
+      // size puts the object back.
+      const auto box = page_object_bounds(api, object);
+      if (!box) return std::nullopt;
+      return ResizeOp{box->width(), box->height()};
+    }
+    std::optional<LiveOp> operator()(const SetFillOp&) const {
+      unsigned r = 0, g = 0, b = 0, a = 0;
+      if (!api.FPDFPageObj_GetFillColor(object, &r, &g, &b, &a)) return std::nullopt;
+      return SetFillOp{
+          {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)},
+          static_cast<std::uint8_t>(a)};
+    }
+    std::optional<LiveOp> operator()(const SetStrokeOp&) const {
+      unsigned r = 0, g = 0, b = 0, a = 0;
+      float width = 0;
+      if (!api.FPDFPageObj_GetStrokeColor(object, &r, &g, &b, &a) ||
+          !api.FPDFPageObj_GetStrokeWidth(object, &width)) {
+        return std::nullopt;
+      }
+      return SetStrokeOp{
+          {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)},
+          static_cast<std::uint8_t>(a),
+          width};
+    }
+    std::optional<LiveOp> operator()(const SetTextOp&) const {
+      auto text = object_text(api, page, object);
+      if (!text) return std::nullopt;
+      return SetTextOp{std::move(*text)};
+    }
+  };
+  return std::visit(Opposite{api, page, object}, op);
+}
+
 }  // namespace
 
 std::expected<void, CoreError> edit_page_object(OwnedDocument& owned, std::uint32_t page_index,
                                                 std::uint32_t object_index, const LiveOp& op) {
+  const ObjectLiveEdit edit{object_index, op};
+  return edit_page_objects(owned, page_index, std::span(&edit, 1));
+}
+
+std::expected<void, CoreError> edit_page_objects(OwnedDocument& owned, std::uint32_t page_index,
+                                                 std::span<const ObjectLiveEdit> edits) {
+  if (edits.empty()) return {};
   PdfiumLock lock;
   owned.mark_edited();
   LoadedDocument& document = owned.loaded_mut();
@@ -161,20 +225,51 @@ std::expected<void, CoreError> edit_page_object(OwnedDocument& owned, std::uint3
   if (!page) return std::unexpected(page.error());
 
   const int count = api.FPDFPage_CountObjects(page->get());
-  if (count <= 0 || object_index >= static_cast<std::uint32_t>(count)) {
-    return std::unexpected(missing_object_error(object_index));
+  std::vector<std::uint32_t> indices;
+  indices.reserve(edits.size());
+  for (const ObjectLiveEdit& edit : edits) {
+    if (count <= 0 || edit.object >= static_cast<std::uint32_t>(count)) {
+      return std::unexpected(missing_object_error(edit.object));
+    }
+    if (!api.FPDFPage_GetObject(page->get(), static_cast<int>(edit.object))) {
+      return std::unexpected(engine_refusal("taking a page object"));
+    }
+    indices.push_back(edit.object);
   }
-  FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), static_cast<int>(object_index));
-  if (!object) return std::unexpected(engine_refusal("taking a page object"));
-  if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(), page_index, object_index);
-      !safe) {
+  if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(), page_index, indices); !safe) {
     return safe;
   }
 
-  if (auto applied = std::visit(OpApplier{api, document, page->get(), object_index, object}, op); !applied) {
-    return applied;
+  // The opposite of every edit applied so far, to take them back when a
+  // later one fails.
+  std::vector<ObjectLiveEdit> taken_back;
+  taken_back.reserve(edits.size());
+  const auto take_back = [&] {
+    for (auto undo = taken_back.rbegin(); undo != taken_back.rend(); ++undo) {
+      FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), static_cast<int>(undo->object));
+      if (object) (void)std::visit(OpApplier{api, document, page->get(), undo->object, object}, undo->op);
+    }
+  };
+  for (const ObjectLiveEdit& edit : edits) {
+    // Fetched for each edit: a text set in its placed font replaces the object.
+    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), static_cast<int>(edit.object));
+    if (!object) {
+      take_back();
+      return std::unexpected(engine_refusal("taking a page object"));
+    }
+    std::optional<LiveOp> opposite = opposite_edit(api, page->get(), object, edit.op);
+    if (auto applied = std::visit(OpApplier{api, document, page->get(), edit.object, object}, edit.op);
+        !applied) {
+      take_back();
+      return applied;
+    }
+    if (opposite) taken_back.push_back({edit.object, std::move(*opposite)});
   }
-  return regenerate_page_content(api, page->get());
+  if (auto regenerated = regenerate_page_content(api, page->get()); !regenerated) {
+    take_back();
+    return regenerated;
+  }
+  return {};
 }
 
 }  // namespace tavorin::pdf

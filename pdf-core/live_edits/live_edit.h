@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -41,5 +42,23 @@ using LiveOp = std::variant<MoveOp, SetFillOp, SetStrokeOp, ResizeOp, SetTextOp,
 // Takes the PDFium lock itself; the caller holds the registry mutex.
 std::expected<void, CoreError> edit_page_object(OwnedDocument& document, std::uint32_t page_index,
                                                 std::uint32_t object_index, const LiveOp& op);
+
+// One change of a group edit: `op` on object `object` of the page.
+struct ObjectLiveEdit {
+  std::uint32_t object = 0;
+  LiveOp op;
+};
+
+// Applies `edits` in order to objects of page `page_index` as one change,
+// regenerating the page's content once at the end (a group of hundreds of
+// objects costs one regeneration, not hundreds). Fails as
+// edit_page_object does, with the first failing edit's error; every index
+// is checked before anything changes, and when an edit fails after others
+// were applied, those are taken back (each by the opposite change, made
+// from the object as it was), so the page stays as it was. An empty list
+// changes nothing and does not mark the document. Takes the PDFium lock
+// itself; the caller holds the registry mutex.
+std::expected<void, CoreError> edit_page_objects(OwnedDocument& document, std::uint32_t page_index,
+                                                 std::span<const ObjectLiveEdit> edits);
 
 }  // namespace tavorin::pdf

@@ -211,6 +211,51 @@ TEST_F(LiveEdit, TheSavedFileHoldsWhatThePageShowed) {
   expect_same_records(records(), shown_records);
 }
 
+TEST_F(LiveEdit, AGroupEditChangesEveryMemberAtOnce) {
+  const auto before = records();
+  const std::vector<ObjectLiveEdit> edits = {{kRectangle, MoveOp{10, 20}},
+                                             {kLine, MoveOp{10, 20}},
+                                             {kLine, SetStrokeOp{{0, 128, 0}, 255, 4}},
+                                             {kText, SetTextOp{"Group"}}};
+  ASSERT_TRUE(edit_page_objects(*document, 0, edits).has_value());
+  EXPECT_TRUE(document->edited());
+  const auto after = records();
+  for (std::uint32_t index : {kRectangle, kLine}) {
+    EXPECT_NEAR(after[index].x, before[index].x + 10, 1e-3) << index;
+    EXPECT_NEAR(after[index].y, before[index].y + 20, 1e-3) << index;
+  }
+  EXPECT_EQ(after[kLine].stroke, (ObjectPaint{0, 128, 0, 255}));
+  EXPECT_EQ(after[kText].text, "Group");
+  EXPECT_NEAR(after[kPicture].x, before[kPicture].x, 1e-3);
+}
+
+// A group edit is one change: when one member's edit fails, the members
+// before it are put back and the page shows what it showed.
+TEST_F(LiveEdit, AFailingMemberLeavesTheWholeGroupAsItWas) {
+  const auto before = records();
+  const testing::PagePixels drawn_before = render();
+  const std::vector<ObjectLiveEdit> cases[] = {
+      {{kRectangle, MoveOp{10, 20}}, {kLine, SetStrokeOp{{0, 128, 0}, 255, 4}}, {kPicture, SetTextOp{"x"}}},
+      {{kText, SetTextOp{"Changed"}}, {kRectangle, SetFillOp{{255, 0, 0}, 128}}, {kLine, ResizeOp{0, 5}}},
+      {{kRectangle, ResizeOp{400, 25}}, {kPicture, SetHiddenOp{true}}, {kRectangle, MoveOp{kNaN, 0}}},
+  };
+  for (const auto& edits : cases) {
+    ASSERT_FALSE(edit_page_objects(*document, 0, edits).has_value());
+    expect_same_records(records(), before);
+    EXPECT_EQ(testing::differing_pixels(drawn_before, render()), 0);
+  }
+  // An index the page lacks is found before anything changes.
+  expect_error(edit_page_objects(*document, 0,
+                                 std::vector<ObjectLiveEdit>{{kRectangle, MoveOp{1, 1}}, {9, MoveOp{1, 1}}}),
+               "на странице нет объекта 9");
+  expect_same_records(records(), before);
+}
+
+TEST_F(LiveEdit, AnEmptyGroupEditChangesNothing) {
+  ASSERT_TRUE(edit_page_objects(*document, 0, {}).has_value());
+  EXPECT_FALSE(document->edited());
+}
+
 }  // namespace
 }  // namespace tavorin::pdf
 
@@ -245,6 +290,32 @@ TEST(LiveEditGuard, RefusesEditsThatWouldEraseWhatTheEngineCannotWrite) {
   auto after = list_page_objects(*document, 0, DescriptionDetail::Brief);
   ASSERT_EQ(after->size(), 3u);
   EXPECT_FLOAT_EQ((*after)[0].x, (*before)[0].x);
+}
+
+// Text in a Type3 font is left out too: where its glyphs have ink, the
+// edit is refused even on a page without pictures; where they have none,
+// nothing changes what the page shows and the edit goes through.
+TEST(LiveEditGuard, Type3TextWithInkStopsEditsAndTextWithoutInkDoesNot) {
+  const std::size_t font = testing::extra_object_id(1, 0);
+  for (const bool inked : {true, false}) {
+    SCOPED_TRACE(inked ? "glyph with ink" : "glyph without ink");
+    const testing::TestPage page{
+        .content = "BT /F1 12 Tf 72 700 Td (Hello) Tj ET\nBT /T3 20 Tf 72 600 Td <01> Tj ET\n",
+        .resources = fmt::format("/Font << /F1 3 0 R /T3 {} 0 R >>", font)};
+    auto document = testing::open_built_pdf(testing::make_pdf(
+        {page},
+        {fmt::format(
+             "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+             "/CharProcs << /box {} 0 R >> /Encoding << /Differences [1 /box] >> /FirstChar 1 "
+             "/LastChar 1 /Widths [1000] >>",
+             font + 1),
+         testing::make_stream("", inked ? "1000 0 d0 0 0 800 800 re f" : "1000 0 d0")}));
+    auto moved = edit_page_object(*document, 0, 0, MoveOp{1, 1});
+    EXPECT_EQ(moved.has_value(), !inked);
+    if (inked) {
+      EXPECT_EQ(moved.error().kind(), CoreErrorKind::Unsupported);
+    }
+  }
 }
 
 TEST(LiveEditGuard, PicturesStoredApartAreRewrittenAndAllowed) {

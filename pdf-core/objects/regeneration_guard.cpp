@@ -1,6 +1,8 @@
 #include "objects/regeneration_guard.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -8,7 +10,6 @@
 
 #include "engine/handles.h"
 #include "geometry/pdf_rect.h"
-#include "text/code_points.h"
 
 namespace tavorin::pdf {
 
@@ -103,51 +104,79 @@ std::optional<std::vector<int>> match_objects(const std::vector<ObjectPlace>& be
   return matched;
 }
 
-bool has_risky_objects(const std::vector<ObjectPlace>& places) {
-  for (const ObjectPlace& place : places) {
-    if (place.type == ec::kPageObjImage || place.type == ec::kPageObjShading) return true;
+// Text in a font without a name: how the engine reports a Type3 font,
+// whose text its content writer leaves out.
+bool in_unnamed_font(const PdfiumApi& api, FPDF_PAGEOBJECT object) {
+  FPDF_FONT font = api.FPDFTextObj_GetFont(object);
+  char first[2] = {};
+  return font && api.FPDFFont_GetBaseFontName(font, first, sizeof first) <= 1;
+}
+
+// Whether the page holds objects the engine's content writer may leave out:
+// pictures (inline ones are not written), shadings painted with "sh", and
+// text in Type3 fonts.
+bool has_risky_objects(const PdfiumApi& api, FPDF_PAGE page, const std::vector<ObjectPlace>& places) {
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const int type = places[i].type;
+    if (type == ec::kPageObjImage || type == ec::kPageObjShading) return true;
+    if (type == ec::kPageObjText && in_unnamed_font(api, api.FPDFPage_GetObject(page, static_cast<int>(i)))) {
+      return true;
+    }
   }
   return false;
 }
 
-// Whether a text object draws anything: a character other than white
-// space, or failing that any pixel of it as the engine draws it.
-bool text_shows_something(const PdfiumApi& api, const LoadedDocument& document, FPDF_PAGE page,
-                          FPDF_TEXTPAGE text_page, FPDF_PAGEOBJECT object) {
-  if (text_page) {
-    const unsigned long bytes = api.FPDFTextObj_GetText(object, text_page, nullptr, 0);
-    std::u16string units(bytes / 2, u'\0');
-    if (bytes >= 2) {
-      api.FPDFTextObj_GetText(object, text_page, reinterpret_cast<FPDF_WCHAR*>(units.data()), bytes);
-    }
-    for (char16_t unit : units) {
-      if (unit != 0 && !text::is_white_space(unit)) return true;
-    }
+// The page drawn on white, at most about kMaxPixels pixels and at most two
+// pixels a point: enough to see a hairline or a dot, little enough to draw
+// twice during an edit.
+constexpr double kMaxPixels = 4'000'000;
+constexpr double kPixelsPerPoint = 2;
+
+struct PagePicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> bgra;
+};
+
+std::optional<PagePicture> draw_page(const PdfiumApi& api, FPDF_PAGE page) {
+  const double width_pt = api.FPDF_GetPageWidthF(page);
+  const double height_pt = api.FPDF_GetPageHeightF(page);
+  if (!(width_pt > 0) || !(height_pt > 0)) return std::nullopt;
+  const double scale = std::min(kPixelsPerPoint, std::sqrt(kMaxPixels / (width_pt * height_pt)));
+  PagePicture picture;
+  picture.width = std::max(1, static_cast<int>(std::lround(width_pt * scale)));
+  picture.height = std::max(1, static_cast<int>(std::lround(height_pt * scale)));
+  picture.bgra.assign(static_cast<std::size_t>(picture.width) * picture.height * 4, 0xFF);
+  BitmapPtr bitmap = adopt_bitmap(api, api.FPDFBitmap_CreateEx(picture.width, picture.height, ec::kBitmapBGRA,
+                                                               picture.bgra.data(), picture.width * 4));
+  if (!bitmap) return std::nullopt;
+  api.FPDF_RenderPageBitmap(bitmap.get(), page, 0, 0, picture.width, picture.height, 0, 0);
+  return picture;
+}
+
+// Whether two drawings of a page show the same: the writer rounds numbers,
+// which may shade an edge pixel a step or two differently, but nothing more.
+bool same_picture(const PagePicture& a, const PagePicture& b) {
+  constexpr int kRoundingSteps = 2;
+  if (a.width != b.width || a.height != b.height) return false;
+  for (std::size_t i = 0; i < a.bgra.size(); ++i) {
+    if (std::abs(static_cast<int>(a.bgra[i]) - static_cast<int>(b.bgra[i])) > kRoundingSteps) return false;
   }
-  BitmapPtr drawn =
-      adopt_bitmap(api, api.FPDFTextObj_GetRenderedBitmap(document.handle(), page, object, 1.0f));
-  if (!drawn) return false;
-  const auto* pixels = static_cast<const std::uint8_t*>(api.FPDFBitmap_GetBuffer(drawn.get()));
-  const int width = api.FPDFBitmap_GetWidth(drawn.get());
-  const int height = api.FPDFBitmap_GetHeight(drawn.get());
-  const int stride = api.FPDFBitmap_GetStride(drawn.get());
-  if (!pixels) return false;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      if (pixels[static_cast<std::size_t>(y) * stride + x * 4 + 3] != 0) return true;
-    }
-  }
-  return false;
+  return true;
 }
 
 CoreError check_failed(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
 
-// The objects of `page` (as the user sees it) that would be gone once the
-// contents holding `object_indices` were written anew: tried on a copy of
-// the page in a scratch document, so `document` stays untouched.
-std::expected<std::vector<std::uint32_t>, CoreError> objects_lost_by_rewriting(
-    const PdfiumApi& api, const LoadedDocument& document, std::uint32_t page_index,
-    const std::vector<ObjectPlace>& shown, std::span<const std::uint32_t> object_indices) {
+// Whether writing anew the contents that hold `object_indices` of the page
+// (as the user sees it: `shown`) would change what it shows, tried on a
+// copy of the page in a scratch document so that `document` stays
+// untouched. Objects the writer leaves out may go when they draw nothing
+// (text in glyphs without ink, say); the page's objects must still be told
+// apart one by one, or later edits and the saving could not find them.
+std::expected<bool, CoreError> rewriting_changes_page(const PdfiumApi& api, const LoadedDocument& document,
+                                                      std::uint32_t page_index,
+                                                      const std::vector<ObjectPlace>& shown,
+                                                      std::span<const std::uint32_t> object_indices) {
   DocumentPtr scratch(api.FPDF_CreateNewDocument(), DocumentCloser{&api});
   if (!scratch) return std::unexpected(check_failed("creating a scratch document for the rewriting check"));
   const int index = static_cast<int>(page_index);
@@ -176,16 +205,19 @@ std::expected<std::vector<std::uint32_t>, CoreError> objects_lost_by_rewriting(
   PagePtr reread(api.FPDF_LoadPage(scratch.get(), 0), PageCloser{&api});
   if (!reread) return std::unexpected(check_failed("reading the rewritten page back"));
   const auto kept = match_objects(shown, object_places(api, reread.get()));
-  std::vector<std::uint32_t> lost;
-  if (!kept) {
-    // Objects the page does not show came back: nothing can be told apart.
-    for (std::uint32_t i = 0; i < shown.size(); ++i) lost.push_back(i);
-    return lost;
+  if (!kept) return true;  // objects came back that cannot be told apart
+  if (std::find(kept->begin(), kept->end(), -1) == kept->end()) return false;
+
+  // Something was left out: the page as it is, copied once more, against
+  // the page written anew.
+  if (!api.FPDF_ImportPagesByIndex(scratch.get(), document.handle(), &index, 1, 1)) {
+    return std::unexpected(check_failed("copying the page for the rewriting check"));
   }
-  for (std::uint32_t i = 0; i < kept->size(); ++i) {
-    if ((*kept)[i] < 0) lost.push_back(i);
-  }
-  return lost;
+  PagePtr original(api.FPDF_LoadPage(scratch.get(), 1), PageCloser{&api});
+  if (!original) return std::unexpected(check_failed("loading the copied page for the rewriting check"));
+  const auto before = draw_page(api, original.get());
+  const auto after = draw_page(api, reread.get());
+  return !before || !after || !same_picture(*before, *after);
 }
 
 }  // namespace
@@ -202,19 +234,10 @@ std::expected<void, CoreError> check_regeneration_keeps_objects(
   const PdfiumApi& api = document.api();
   if (object_indices.empty()) return {};
   const std::vector<ObjectPlace> shown = object_places(api, page);
-  if (!has_risky_objects(shown)) return {};
-  auto lost = objects_lost_by_rewriting(api, document, page_index, shown, object_indices);
-  if (!lost) return std::unexpected(lost.error());
-  if (lost->empty()) return {};
-  // Only what can be seen counts: text that shows no character may go.
-  TextPagePtr text_page = load_text_page(api, page);
-  for (const std::uint32_t index : *lost) {
-    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page, static_cast<int>(index));
-    if (!object || api.FPDFPageObj_GetType(object) != ec::kPageObjText ||
-        text_shows_something(api, document, page, text_page.get(), object)) {
-      return std::unexpected(unwritable_page_error());
-    }
-  }
+  if (!has_risky_objects(api, page, shown)) return {};
+  auto changes = rewriting_changes_page(api, document, page_index, shown, object_indices);
+  if (!changes) return std::unexpected(changes.error());
+  if (*changes) return std::unexpected(unwritable_page_error());
   return {};
 }
 

@@ -1,9 +1,8 @@
 // The engine writes a page's content anew from its objects after an edit,
 // but it cannot write every kind of object: pictures stored inline in the
-// content and shadings painted with "sh" are left out, so they would vanish
-// from the page (and the objects after them would change index). Before an
-// existing object is edited, this check makes sure the regeneration keeps
-// everything the page shows.
+// content, shadings painted with "sh" and text in Type3 fonts are left out,
+// so they would vanish from the page. Before an existing object is edited,
+// this check makes sure the regeneration keeps everything the page shows.
 #pragma once
 
 #include <cstdint>
@@ -22,14 +21,14 @@ namespace tavorin::pdf {
 CoreError unwritable_page_error();
 
 // Whether rewriting the contents that hold the objects `object_indices` of
-// the open page `page` (page `page_index` of `document`) keeps everything
-// the page shows (pictures, shadings, paths, forms, text that shows a
-// character); one trial for all of them. Text that shows nothing may be
-// left out. Pages without pictures and shadings pass at once; others are
-// tried on a copy of the page in a scratch document, leaving `document`
-// untouched. unwritable_page_error() when something would be lost; an
-// engine failure during the trial is answered as itself (Pdfium). Call with
-// the PDFium lock held.
+// the open page `page` (page `page_index` of `document`) keeps what the page
+// shows; one trial for all of them. Objects the writer leaves out may go
+// when the page drawn without them looks the same (text in glyphs without
+// ink, say). Pages without pictures, shadings and Type3 text pass at once;
+// others are tried on a copy of the page in a scratch document, leaving
+// `document` untouched. unwritable_page_error() when the page would change
+// or its objects could no longer be told apart; an engine failure during
+// the trial is answered as itself (Pdfium). Call with the PDFium lock held.
 std::expected<void, CoreError> check_regeneration_keeps_objects(
     const PdfiumLock& lock, const LoadedDocument& document, FPDF_PAGE page, std::uint32_t page_index,
     std::span<const std::uint32_t> object_indices);

@@ -68,4 +68,16 @@ std::vector<std::filesystem::path> outline_text_font_candidates() {
           "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf"};
 }
 
+std::vector<std::filesystem::path> answer_font_candidates() {
+  std::vector<std::filesystem::path> fonts = outline_text_font_candidates();
+  for (const char* path :
+       {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+        "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+        "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+        "/usr/share/fonts/noto-cjk/NotoSansCJK-Regular.ttc"}) {
+    fonts.emplace_back(path);
+  }
+  return fonts;
+}
+
 }  // namespace tavorin::platform

@@ -38,4 +38,10 @@ std::vector<std::filesystem::path> system_font_dirs();
 // as outlines (callout boxes) is set in; the first one that loads is used.
 std::vector<std::filesystem::path> outline_text_font_candidates();
 
+// Sans-serif font files that form answers are set in, best first: Latin,
+// Cyrillic and Greek first, then fonts for Chinese, Japanese and Korean
+// (those with TrueType outlines before those with CFF outlines). A
+// character none of them has is looked for in every installed font.
+std::vector<std::filesystem::path> answer_font_candidates();
+
 }  // namespace tavorin::platform

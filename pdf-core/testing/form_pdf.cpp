@@ -51,4 +51,26 @@ std::string make_form_pdf() {
   });
 }
 
+TextFieldsForm make_text_fields_pdf() {
+  return TextFieldsForm{assemble_pdf({
+      // 1 catalog, 2 pages, 3 page
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 8 0 R] /NeedAppearances true "
+      "/DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 6 0 R >> >> >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 7 0 R "
+      "/Resources << /Font << /F1 6 0 R >> >> /Annots [4 0 R 5 0 R 8 0 R] >>",
+      // 4 one line, 5 several lines
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (line) /DA (/Helv 0 Tf 0 g) /Rect [72 700 372 724] "
+      "/MK << /BC [0 0 0] /BG [0.9 0.9 1] >> /BS << /W 1 /S /S >> /P 3 0 R /F 4 >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 4096 /T (notes) /DA (/Helv 11 Tf 0 0 0.5 rg) "
+      "/Rect [72 520 372 660] /MK << /BC [0 0 0] >> /P 3 0 R /F 4 >>",
+      // 6 font, 7 labels
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      stream("", "BT /F1 10 Tf 72 730 Td (Line) Tj 0 -60 Td (Notes) Tj 0 -200 Td (City) Tj ET"),
+      // 8 filled before, by a program that left its drawing to readers
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (city) /V <FEFF041C043E0441043A04320430> "
+      "/DA (/Helv 12 Tf 0 g) /Rect [72 440 372 464] /MK << /BC [0 0 0] >> /P 3 0 R /F 4 >>",
+  })};
+}
+
 }  // namespace tavorin::testing

@@ -11,4 +11,17 @@ namespace tavorin::testing {
 
 std::string make_form_pdf();
 
+// A form as TeX and office programs write them: text fields without
+// appearances, Helvetica as their font, and the form asking readers to draw
+// the fields. "line" is one line ([72 700 372 724], automatic size, black
+// border, light blue background), "notes" several lines ([72 520 372 660],
+// 11 pt, dark blue), "city" one line holding "Москва" ([72 440 372 464]).
+struct TextFieldsForm {
+  std::string pdf;
+  static constexpr float kLine[4] = {72, 700, 372, 724};
+  static constexpr float kNotes[4] = {72, 520, 372, 660};
+  static constexpr float kCity[4] = {72, 440, 372, 464};
+};
+TextFieldsForm make_text_fields_pdf();
+
 }  // namespace tavorin::testing

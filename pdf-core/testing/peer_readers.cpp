@@ -153,6 +153,26 @@ std::string poppler_complaints(const std::filesystem::path& pdf) {
   return said;
 }
 
+std::optional<RgbImage> render_with_mupdf(const std::filesystem::path& pdf, int page, int dpi) {
+  TempDir dir;
+  int status = 0;
+  run(fmt::format("mutool draw -q -r {} -o {} {} {}", dpi, quoted(dir / "page.ppm"), quoted(pdf), page + 1),
+      status);
+  if (status != 0) return std::nullopt;
+  return read_ppm(dir / "page.ppm");
+}
+
+std::string text_with_mupdf(const std::filesystem::path& pdf) {
+  TempDir dir;
+  int status = 0;
+  run(fmt::format("mutool draw -q -F txt -o {} {}", quoted(dir / "text.txt"), quoted(pdf)), status);
+  if (status != 0) return {};
+  std::ifstream in(dir / "text.txt", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 std::optional<RgbImage> render_with_engine(const std::filesystem::path& pdf, int page, int dpi) {
   using namespace tavorin::pdf;
   auto opened = open_document_file(pdf.string(), std::nullopt);

@@ -50,6 +50,13 @@ std::optional<RgbImage> render_with_poppler(const std::filesystem::path& pdf, in
 // them without complaint).
 std::string poppler_complaints(const std::filesystem::path& pdf);
 
+// Page `page` (0-based) as MuPDF's mutool draw draws it at `dpi`
+// (annotations and form widgets included).
+std::optional<RgbImage> render_with_mupdf(const std::filesystem::path& pdf, int page, int dpi = 36);
+
+// The text of every page as mutool draw extracts it (widgets' appearances included).
+std::string text_with_mupdf(const std::filesystem::path& pdf);
+
 // Page `page` as the engine draws it (annotations and form widgets included), at `dpi`.
 std::optional<RgbImage> render_with_engine(const std::filesystem::path& pdf, int page, int dpi = 36);
 

@@ -3,7 +3,7 @@
 // WebKitWebDriver, which starts the application in automation mode and
 // drives its page over plain W3C WebDriver (fetch; no browser download).
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -13,11 +13,81 @@ export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const APP = process.env.TAVORIN_APP ?? join(ROOT, "build/bin/tavorin");
 export const FIXTURES = join(ROOT, "tests/fixtures/pdf");
 
+// Every limit below is generous enough for a loaded machine (shared CI
+// runners, several builds at once): a test waits for a state, and a limit
+// only ends a wait for a state that never comes. TAVORIN_TEST_SLOWDOWN
+// multiplies them all for a slower machine still (e.g. 3 under a sanitizer).
+export const SLOWDOWN = (() => {
+  const factor = Number(process.env.TAVORIN_TEST_SLOWDOWN ?? 1);
+  if (!Number.isFinite(factor) || factor <= 0) throw new Error("TAVORIN_TEST_SLOWDOWN is a positive number");
+  return factor;
+})();
+/** `ms` scaled for this machine. */
+export const limit = (ms) => Math.round(ms * SLOWDOWN);
+
+// The longest any one state is waited for unless a longer wait is asked for.
+const WAIT_MS = 60_000;
 // WebDriver waits for ever when the application never enables automation.
-const SESSION_TIMEOUT_MS = 30_000;
-const COMMAND_TIMEOUT_MS = 30_000;
+const SESSION_TIMEOUT_MS = 120_000;
+const COMMAND_TIMEOUT_MS = 120_000;
+const SCREENS = join(ROOT, "build/e2e-screens");
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+/**
+ * Waits until `predicate` (sync or async) answers something true and answers
+ * that. A predicate that throws counts as "not yet" (a page being reloaded);
+ * the last error is kept for the message. The wait is never shorter than a
+ * minute (times SLOWDOWN): `timeout` can only lengthen it. When it ends
+ * without the state, the error names `what` and the last answer, with a
+ * screenshot of `session` (when given) in build/e2e-screens.
+ */
+export async function waitFor(predicate, { timeout = 0, what = String(predicate), session = null, interval = 100 } = {}) {
+  const ms = limit(Math.max(timeout, WAIT_MS));
+  const end = Date.now() + ms;
+  let last;
+  for (;;) {
+    try {
+      const value = await predicate();
+      if (value) return value;
+      last = { value };
+    } catch (error) {
+      last = { error };
+    }
+    if (Date.now() > end) break;
+    await sleep(interval);
+  }
+  const seen = "error" in last ? `last error: ${last.error?.message ?? last.error}` : `last answer: ${JSON.stringify(last.value)}`;
+  let shot = "";
+  if (session) {
+    const name = `timeout-${String(what).replace(/[^\p{L}\p{N}]+/gu, "-").slice(0, 60)}-${Date.now()}`;
+    shot = await screenshot(session, name).then((file) => `; screenshot ${file}`, () => "");
+  }
+  throw new Error(`waited ${Math.round(ms / 1000)} s for ${oneLine(what)}; ${seen}${shot}`);
+}
+
+/** Resolves as `promise` does; fails, naming `what`, when it has not settled within the limit (as for waitFor). */
+export function within(promise, what, { timeout = 0 } = {}) {
+  const ms = limit(Math.max(timeout, WAIT_MS));
+  let timer;
+  const late = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(`waited ${Math.round(ms / 1000)} s for ${oneLine(what)}`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+/**
+ * For a check that something does not happen (a refused navigation, say):
+ * gives it a moment to happen anyway. A busy machine can only make such a
+ * check miss a fault, never fail it; where a later state proves the same,
+ * wait for that state instead.
+ */
+export const quietMoment = () => sleep(limit(1000));
+
+const oneLine = (text) => {
+  const line = String(text).replace(/\s+/g, " ").trim();
+  return line.length > 300 ? line.slice(0, 300) + "…" : line;
+};
 
 function freePort() {
   return new Promise((done, fail) => {
@@ -38,7 +108,7 @@ function startWithLine(command, args, options, fd) {
   return new Promise((done, fail) => {
     let text = "";
     const stream = child.stdio[fd];
-    const timer = setTimeout(() => fail(new Error(`${command} did not start`)), 15_000);
+    const timer = setTimeout(() => fail(new Error(`${command} did not start`)), limit(WAIT_MS));
     stream.on("data", (chunk) => {
       text += chunk;
       const newline = text.indexOf("\n");
@@ -100,15 +170,8 @@ export class Desktop {
     });
     this.children.push(child);
     const driver = new WebDriver(`http://127.0.0.1:${port}`);
-    for (let i = 0; i < 100; i++) {
-      try {
-        await driver.request("GET", "/status");
-        return driver;
-      } catch {
-        await sleep(50);
-      }
-    }
-    throw new Error("WebKitWebDriver did not start");
+    await waitFor(() => driver.request("GET", "/status").then(() => true), { what: "WebKitWebDriver to start", interval: 50 });
+    return driver;
   }
 
   /** Starts the application directly (no WebDriver), e.g. as a second launch. */
@@ -131,14 +194,20 @@ export class Desktop {
     return result.status === 0;
   }
 
+  /** Ends every program it started (given a while to end on its own), then removes the private folders. */
   async stop() {
-    for (const child of this.children.reverse()) {
-      if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
+    const running = (child) => child.exitCode === null && child.signalCode === null;
+    const ended = (child) => new Promise((done) => (running(child) ? child.once("exit", done) : done()));
+    const alive = this.children.reverse().filter(running);
+    for (const child of alive) child.kill("SIGTERM");
+    let timer;
+    const grace = new Promise((done) => (timer = setTimeout(done, limit(10_000), "late")));
+    for (const child of alive) {
+      if ((await Promise.race([ended(child), grace])) === "late") break;
     }
-    await sleep(100);
-    for (const child of this.children) {
-      if (child.exitCode === null && child.signalCode === null) child.kill("SIGKILL");
-    }
+    clearTimeout(timer);
+    for (const child of alive) if (running(child)) child.kill("SIGKILL");
+    await Promise.all(alive.map(ended));
     rmSync(this.home, { recursive: true, force: true });
   }
 }
@@ -153,7 +222,7 @@ export class WebDriver {
       method,
       headers: { "content-type": "application/json" },
       body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(timeoutMs),
+      signal: AbortSignal.timeout(limit(Math.max(timeoutMs, COMMAND_TIMEOUT_MS))),
     });
     const answer = await response.json();
     if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${JSON.stringify(answer.value ?? answer)}`);
@@ -204,19 +273,20 @@ export class Session {
     return outcome.value;
   }
 
-  /** Waits until `condition` (a function body) returns something true. */
-  async waitFor(condition, timeoutMs = 15_000) {
-    const end = Date.now() + timeoutMs;
-    for (;;) {
-      try {
-        const value = await this.execute(condition);
-        if (value) return value;
-      } catch (error) {
-        if (Date.now() > end) throw error;
-      }
-      if (Date.now() > end) throw new Error(`timed out waiting for: ${condition}`);
-      await sleep(100);
-    }
+  /**
+   * Waits until `condition` (a function body run in the page) returns
+   * something true, and answers that. `options` as for the harness's
+   * waitFor (a number is taken as its `timeout`); a failure leaves a
+   * screenshot.
+   */
+  waitFor(condition, options = {}) {
+    const { timeout, what = condition } = typeof options === "number" ? { timeout: options } : options;
+    return waitFor(() => this.execute(condition), { timeout, what, session: this });
+  }
+
+  /** Resolves once the page has drawn two more frames: what it shows now is on the screen. */
+  async painted() {
+    await this.run("for (let i = 0; i < 2; i++) await new Promise((done) => requestAnimationFrame(done));");
   }
 
   async close() {
@@ -224,21 +294,26 @@ export class Session {
   }
 }
 
-/** Presses `values` in turn while `modifiers` are held (WebDriver key codes such as "\uE009" for Ctrl). */
+/**
+ * Presses `values` in turn while `modifiers` are held (WebDriver key codes
+ * such as "\uE009" for Ctrl). The page has handled the keys when this
+ * resolves; what they start (a save, a search) is a state to wait for.
+ */
 export async function keys(session, values, modifiers = []) {
   const down = modifiers.map((value) => ({ type: "keyDown", value }));
   const up = modifiers.map((value) => ({ type: "keyUp", value }));
   const pressed = values.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
   await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [...down, ...pressed, ...up] }] });
-  await sleep(200);
+  await session.painted();
 }
 
-/** Keeps a picture of the window as build/e2e-screens/<name>.png. */
+/** Keeps a picture of the window as build/e2e-screens/<name>.png; answers its path. */
 export async function screenshot(session, name) {
   const png = await session.command("GET", "/screenshot");
-  const folder = join(ROOT, "build/e2e-screens");
-  mkdirSync(folder, { recursive: true });
-  writeFileSync(join(folder, `${name}.png`), Buffer.from(png, "base64"));
+  mkdirSync(SCREENS, { recursive: true });
+  const file = join(SCREENS, `${name}.png`);
+  writeFileSync(file, Buffer.from(png, "base64"));
+  return file;
 }
 
 /**
@@ -258,14 +333,23 @@ export async function inSession(driver, args, test, failureShot = null) {
   }
 }
 
-/** Waits until the application has written `path`, then a little longer for the writer to finish. */
-export async function waitForFile(path, timeoutMs = 15_000) {
-  const end = Date.now() + timeoutMs;
-  while (!existsSync(path)) {
-    if (Date.now() > end) throw new Error(`${path} was not written`);
-    await sleep(100);
-  }
-  await sleep(300);
+/**
+ * Waits until the application has written `path` whole and answers its
+ * stat: a PDF is whole once its last lines end it with %%EOF (saves replace
+ * the file in one step; a printer writes it as it goes). With `replacing`
+ * (an earlier stat of the file) it waits for a new file in its place.
+ */
+export function waitForFile(path, { replacing = null, timeout, session = null } = {}) {
+  const whole = path.endsWith(".pdf") ? (bytes) => /%%EOF\s*$/.test(bytes.subarray(-64).toString("latin1")) : () => true;
+  return waitFor(
+    () => {
+      if (!existsSync(path)) return false;
+      const stat = statSync(path);
+      if (replacing && stat.ino === replacing.ino && stat.mtimeMs === replacing.mtimeMs) return false;
+      return whole(readFileSync(path)) && stat;
+    },
+    { timeout, what: `${path} to be written`, session },
+  );
 }
 
 export { sleep };

@@ -88,7 +88,7 @@ describe("the release package", () => {
           "plugin:updater|install", {});
         if (!/already running/.test(JSON.stringify(install)) || Date.now() > end) break;
       }
-      assert.match(JSON.stringify(install), /no complete, verified update/);
+      assert.match(JSON.stringify(install), /"code":"update_nothing_to_install"/);
     } finally {
       await session.close();
     }

@@ -6,10 +6,11 @@
 // grid) and saved, checked by qpdf and poppler.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, readdirSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, inSession, FIXTURES, keys, screenshot, sleep, waitForFile } from "./harness.mjs";
+import { assemblePdf } from "./signatureFixtures.mjs";
+import { Desktop, inSession, FIXTURES, keys, screenshot, sleep, waitFor, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const ONE = join(FIXTURES, "minimal-document.pdf");
@@ -44,6 +45,22 @@ const qpdfCheck = (file) => execFileSync("qpdf", ["--check", file]).toString();
 
 /** Presses `values` one after the other while holding `modifiers`. */
 const printFolders = () => readdirSync(desktop.home).filter((name) => name.startsWith("tavorin-print-"));
+
+/** The application processes WebDriver started on this test's display. */
+function applicationPids() {
+  const drivers = new Set(desktop.children.filter((child) => child.spawnfile === "WebKitWebDriver").map((child) => child.pid));
+  const pids = [];
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const [, command, state, parent] = /^\d+ \((.*)\) (\S+) (\d+)/.exec(readFileSync(`/proc/${name}/stat`, "utf8")) ?? [];
+      if (command === "tavorin" && state !== "Z" && drivers.has(Number(parent))) pids.push(Number(name));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return pids;
+}
 
 /** Runs pointer `actions` with the mouse. */
 const pointer = (session, actions) =>
@@ -224,6 +241,80 @@ describe("printing", () => {
     let start = 0;
     for (let lines = 0; lines < 3; start++) if (picture[start] === 0x0a) lines++;
     assert.ok(picture.subarray(start).some((pixel) => pixel < 128), "the drawn page is not blank");
+  });
+
+  it("a 200 × 200 inch page is drawn for the paper it prints on, with bounded memory given back afterwards", async () => {
+    const poster = join(desktop.home, "poster.pdf");
+    const content = "0 0 1 rg 100 100 14200 14200 re f 1 0 0 rg 7000 0 400 14400 re f BT /F1 2000 Tf 1000 7000 Td (Poster) Tj ET";
+    writeFileSync(
+      poster,
+      assemblePdf([
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      ]),
+    );
+    const printed = join(desktop.home, "poster-printed.pdf");
+    const megabytes = (key) => {
+      const [pid] = applicationPids();
+      return Number(new RegExp(`${key}:\\s+(\\d+)`).exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) / 1024;
+    };
+    await withSession([`--automation-print-to=${printed}`, "--automation-print-drawn"], async (session) => {
+      const doc = await invoke(session, "open_document", { path: poster, password: null });
+      const path = await invoke(session, "plugin:print|prepare");
+      await invoke(session, "apply_plan", { plan: { pages: [{ source: doc.docId, pageIndex: 0, rotationDeg: 0 }] }, path });
+      const before = megabytes("VmRSS");
+      assert.equal(await invoke(session, "plugin:print|print", { path, title: "poster" }), true);
+      await waitForFile(printed);
+      await waitFor(() => printFolders().length === 0, { what: "the print job to end" });
+      // Drawing the page whole at its own size took 2.5 GB at the peak and kept much of it.
+      const peak = megabytes("VmHWM");
+      assert.ok(peak - before < 500, `peak ${peak} MB, ${before} MB before printing`);
+      await waitFor(() => megabytes("VmRSS") < before + 100, { what: "the memory to be given back" });
+    });
+    // One picture for the A4 paper's printable area, at the printer's 300 dpi, not 200 inches of it.
+    const [, image] = execFileSync("pdfimages", ["-list", printed]).toString().trim().split("\n").slice(1);
+    const [, , , width, height, , , , , , , , ppi] = image.trim().split(/\s+/);
+    assert.ok(Number(width) > 2000 && Number(width) < 2600 && width === height, image);
+    assert.ok(Number(ppi) >= 299, image);
+  });
+
+  it("a copy made for printing is this user's alone and goes with the application, however it ends", async () => {
+    // Left by a run that was killed outright: the next start clears it.
+    const left = join(desktop.home, "tavorin-print-Left01");
+    mkdirSync(left, { mode: 0o700 });
+    writeFileSync(join(left, "document.pdf"), "%PDF- the whole document");
+    const prepareCopy = async (session) => {
+      const doc = await invoke(session, "open_document", { path: FOUR, password: null });
+      const path = await invoke(session, "plugin:print|prepare");
+      await invoke(session, "apply_plan", { plan: { pages: [{ source: doc.docId, pageIndex: 0, rotationDeg: 0 }] }, path });
+      assert.equal(pageCount(path), 1);
+      return path;
+    };
+
+    // The window closed while a copy waits for its print dialog.
+    await withSession([], async (session) => {
+      await waitFor(() => !existsSync(left), { what: "the stale print folder to be cleared at start" });
+      const path = await prepareCopy(session);
+      assert.equal(statSync(path).mode & 0o777, 0o600);
+      assert.equal(statSync(join(path, "..")).mode & 0o777, 0o700);
+    });
+    await waitFor(() => printFolders().length === 0, { what: "the copy to go with the closed window" });
+
+    // Ended by a signal (the session's end, a logout) while printing.
+    const session = await driver.session([]);
+    try {
+      await prepareCopy(session);
+      const [pid] = applicationPids();
+      assert.ok(pid, "the application's process");
+      process.kill(pid, "SIGTERM");
+      await waitFor(() => applicationPids().length === 0, { what: "the application to end" });
+      assert.deepEqual(printFolders(), []);
+    } finally {
+      await session.close();
+    }
   });
 
   it("prints and removes only files it handed out", async () => {

@@ -92,6 +92,57 @@ describe("commands", () => {
     });
   });
 
+  it("byte buffers cross as raw bytes both ways: beside the request or after its JSON, and back in place", async () => {
+    await withSession([], async (session) => {
+      const sent = Buffer.alloc(100_000);
+      for (let i = 0; i < sent.length; i++) sent[i] = (i * 7919) % 251;
+      // How each request went, and what reached the file.
+      const send = async (form) => {
+        const { path, url } = await session.run(`const [bytes, form] = arguments;
+          const helper = window.__TAVORIN_SEND_BYTES__;
+          if (form !== "beside") delete window.__TAVORIN_SEND_BYTES__;
+          const fetchOwn = window.fetch;
+          let url = null;
+          window.fetch = (address, init) => {
+            if (String(address).includes("/write_temp_pdf")) url = String(address);
+            return fetchOwn(address, init);
+          };
+          try {
+            const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
+            const path = await window.__TAVORIN__.invoke("write_temp_pdf", { bytes: form === "numbers" ? Array.from(data) : data });
+            return { path, url };
+          } finally {
+            window.fetch = fetchOwn;
+            if (helper) window.__TAVORIN_SEND_BYTES__ = helper;
+          }`, sent.toString("base64"), form);
+        assert.ok(readFileSync(path).equals(sent), form);
+        return url;
+      };
+      assert.match(await send("beside"), /write_temp_pdf\?.*beside=\d+/);
+      assert.match(await send("body"), /write_temp_pdf\?.*head=\d+/);
+      assert.doesNotMatch(await send("numbers"), /beside|head/);
+
+      // A font file's bytes come back as bytes, beside the request or in the body.
+      const font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+      for (const handoff of [true, false]) {
+        const back = await session.run(`window.__TAVORIN_HANDOFF__ = arguments[1];
+          const font = await window.__TAVORIN__.invoke("load_font", { path: arguments[0] });
+          window.__TAVORIN_HANDOFF__ = true;
+          let text = "";
+          for (const byte of font.bytes) text += String.fromCharCode(byte);
+          return { name: font.name, kind: Object.prototype.toString.call(font.bytes), bytes: btoa(text) };`, font, handoff);
+        assert.equal(back.name, "DejaVu Sans", JSON.stringify(back).slice(0, 300));
+        assert.equal(back.kind, "[object Uint8Array]");
+        assert.ok(Buffer.from(back.bytes, "base64").equals(readFileSync(font)), `handoff ${handoff}`);
+      }
+
+      // A request naming bytes that were never handed over is refused.
+      const refused = await session.run(`const response = await fetch("ipc://localhost/write_temp_pdf?bytes=1&beside=4000000", { method: "POST", body: "{}" });
+        return [response.headers.get("X-Tavorin-Answer"), await response.text()];`);
+      assert.deepEqual(refused, ["rejection", "байты запроса не дошли до приложения"]);
+    });
+  });
+
   it("a page picture the page cannot take is refused at once with the reason", async () => {
     await withSession([], async (session) => {
       const opened = await invoke(session, "open_document", { path: A4_PDF, password: null });

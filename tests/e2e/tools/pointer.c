@@ -2,7 +2,7 @@
  * events take the road a person's hand takes: X, GTK, the web view, the page
  * (a click counts as the person's gesture there, e.g. for the clipboard).
  *   e2e-pointer TITLE BUTTON X1 Y1 [X2 Y2]
- * Presses BUTTON (1 left, 3 right) at X1, Y1 of the window titled TITLE
+ * Presses BUTTON (1 left, 2 middle, 3 right) at X1, Y1 of the window titled TITLE
  * (window pixels), moves to X2, Y2 in small steps when given, and releases.
  * Exit status 0 done, 1 no such window, 2 no display or no test extension. */
 #include <X11/Xlib.h>
@@ -13,16 +13,37 @@
 #include <string.h>
 #include <unistd.h>
 
+/* Whether the window's UTF-8 title (_NET_WM_NAME, which holds what the
+ * legacy name cannot, such as the dash of "x.pdf — TavorinPDF") or its
+ * legacy name is `title`. */
+static int titled(Display* display, Window window, const char* title) {
+  int same = 0;
+  Atom type;
+  int format;
+  unsigned long items, left;
+  unsigned char* value = NULL;
+  const Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  if (XGetWindowProperty(display, window, net_name, 0, 4096, False, utf8, &type, &format, &items, &left, &value) ==
+          Success &&
+      value) {
+    same = type == utf8 && strlen(title) == items && memcmp(value, title, items) == 0;
+    XFree(value);
+  }
+  XTextProperty name;
+  if (!same && XGetWMName(display, window, &name) && name.value) {
+    same = strcmp((const char*)name.value, title) == 0;
+    XFree(name.value);
+  }
+  return same;
+}
+
 static Window find_titled(Display* display, Window parent, const char* title, int depth) {
   Window root, up, *children = NULL, found = 0;
   unsigned int count = 0;
   if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
   for (unsigned int i = 0; i < count && !found; ++i) {
-    XTextProperty name;
-    if (XGetWMName(display, children[i], &name) && name.value) {
-      if (strcmp((const char*)name.value, title) == 0) found = children[i];
-      XFree(name.value);
-    }
+    if (titled(display, children[i], title)) found = children[i];
     if (!found && depth > 0) found = find_titled(display, children[i], title, depth - 1);
   }
   if (children) XFree(children);

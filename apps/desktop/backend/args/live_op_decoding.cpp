@@ -40,4 +40,13 @@ Decoded<LiveOp> decode_live_op(JsonRef value) {
   }
 }
 
+Decoded<std::vector<ObjectLiveEdit>> decode_live_edits(JsonRef value) {
+  static const std::array<Member<ObjectLiveEdit>, 2> members = {
+      member("object", &ObjectLiveEdit::object, decode_u32),
+      member("op", &ObjectLiveEdit::op, decode_live_op)};
+  return decode_list(value, [](JsonRef edit) {
+    return decode_struct<ObjectLiveEdit>(edit, "LiveEdit", std::span<const Member<ObjectLiveEdit>>(members));
+  });
+}
+
 }  // namespace tavorin::args

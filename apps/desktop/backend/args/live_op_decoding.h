@@ -1,6 +1,7 @@
-// Decoding the "op" argument of edit_object: a LiveOp tagged by "kind"
+// Decoding the "op" argument of edit_object, a LiveOp tagged by "kind"
 // ("move", "setFill", "setStroke", "resize", "setText", "setHidden") in
-// object or array form, with the error texts of the structured decoders.
+// object or array form, and the list of such ops of edit_objects, with the
+// error texts of the structured decoders.
 #pragma once
 
 #include "args/structured_decoding.h"
@@ -9,5 +10,9 @@
 namespace tavorin::args {
 
 Decoded<pdf::LiveOp> decode_live_op(JsonRef value);
+
+// The "edits" argument of edit_objects: a list of {"object": u32, "op":
+// LiveOp} (struct LiveEdit, also as the array [object, op]).
+Decoded<std::vector<pdf::ObjectLiveEdit>> decode_live_edits(JsonRef value);
 
 }  // namespace tavorin::args

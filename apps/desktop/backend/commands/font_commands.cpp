@@ -75,13 +75,13 @@ Answer list_system_fonts() {
 Answer load_font(std::string path) {
   auto loaded = fonts::load_font_file(path);
   if (!loaded) return error_answer(loaded.error());
-  json::JsonWriter out(4 * loaded->bytes.size() + loaded->name.size() + 32);
+  json::JsonWriter out(loaded->name.size() + 32);
   out.begin_object()
       .field("name", std::string_view(loaded->name))
       .key("bytes")
-      .bytes(loaded->bytes)
+      .byte_slot(std::move(loaded->bytes))
       .end_object();
-  return JsonAnswer{out.take()};
+  return json_answer(out);
 }
 
 const CommandRegistration kDocumentFonts{

@@ -103,16 +103,10 @@ TEST_F(OpenExternal, OnlyWebAndMailAddressesAreHandedOn) {
 }
 
 TEST_F(OpenExternal, MailAddressesThatAttachFilesAreRefused) {
+  // The rule's own cases are in system/external_address_test.cpp.
   const std::string refused[] = {
       "mailto:a@example.org?attach=/etc/passwd",
       "mailto:a@example.org?subject=Hi&Attachment=%2Fhome%2Fu%2F.ssh%2Fid_rsa",
-      "MAILTO:a@example.org?body=x;ATTACH=file:///etc/shadow",
-      "mailto:a@example.org?%61ttach=/etc/passwd",
-      "mailto:a@example.org?subject=x%26attach%3D/etc/passwd",
-      "mailto:a@example.org?subject=x%2526attachment%253D/etc/passwd",
-      "mailto:a@example.org%3Fattach=/etc/passwd",
-      "mailto:a@example.org? attach =/etc/passwd",
-      "mailto:a@example.org?attach",
   };
   for (const std::string& url : refused) {
     opened.clear();
@@ -120,11 +114,7 @@ TEST_F(OpenExternal, MailAddressesThatAttachFilesAreRefused) {
               R"(error: {"code":"unsupported","message":"такие ссылки не открываются: )" + url + R"("})");
     EXPECT_TRUE(opened.empty()) << url;
   }
-  const std::string handed_on[] = {
-      "mailto:a@example.org?subject=attach&body=attachment",
-      "mailto:a@example.org?attached=1&attachments=2",
-      "mailto:attach@example.org",
-  };
+  const std::string handed_on[] = {"mailto:a@example.org?subject=attach&body=attachment"};
   for (const std::string& url : handed_on) {
     opened.clear();
     EXPECT_EQ(backend.run("open_external", fmt::format(R"({{"url":"{}"}})", url)), "ok: null") << url;

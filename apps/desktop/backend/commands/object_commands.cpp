@@ -1,6 +1,6 @@
 // The page-object commands: records of a page's objects or of one object,
-// live edits of an object, and whether covering an area would leave text in
-// the file.
+// live edits of an object or of a group of objects as one change, and whether covering an area would leave
+// text in the file.
 #include "commands/open_document.h"
 #include "args/live_op_decoding.h"
 #include "commands/object_records_json.h"
@@ -50,6 +50,17 @@ Answer edit_object(AppState& state, std::uint32_t doc_id, std::uint32_t page, st
   });
 }
 
+// Null once every object of the group is changed; on a failure nothing is.
+Answer edit_objects(AppState& state, std::uint32_t doc_id, std::uint32_t page,
+                    std::vector<pdf::ObjectLiveEdit> edits) {
+  return with_open_document(state, doc_id, [&](pdf::OwnedDocument& document) -> Answer {
+    if (auto edited = pdf::edit_page_objects(document, page, edits); !edited) {
+      return error_answer(edited.error());
+    }
+    return JsonAnswer{"null"};
+  });
+}
+
 // True when a cover over the area (fractions of the page as displayed)
 // would leave text in the file.
 Answer redaction_blocked(AppState& state, std::uint32_t doc_id, std::uint32_t page, float x, float y,
@@ -69,6 +80,10 @@ const CommandRegistration kObjectInfo{"object_info", make_command(object_info, a
 const CommandRegistration kEditObject{
     "edit_object", make_command(edit_object, arg::state, arg::u32("docId"), arg::u32("page"),
                                 arg::u32("object"), arg::record<pdf::LiveOp>("op", args::decode_live_op))};
+const CommandRegistration kEditObjects{
+    "edit_objects",
+    make_command(edit_objects, arg::state, arg::u32("docId"), arg::u32("page"),
+                 arg::record<std::vector<pdf::ObjectLiveEdit>>("edits", args::decode_live_edits))};
 const CommandRegistration kRedactionBlocked{
     "redaction_blocked", make_command(redaction_blocked, arg::state, arg::u32("docId"), arg::u32("page"),
                                       arg::f32("x"), arg::f32("y"), arg::f32("width"), arg::f32("height"))};

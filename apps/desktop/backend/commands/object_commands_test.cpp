@@ -114,6 +114,39 @@ TEST_F(ObjectCommands, OpsThatDoNotDecodeAreRejectedAndMarkNothing) {
   EXPECT_FALSE(edited());
 }
 
+TEST_F(ObjectCommands, AGroupEditIsOneCommandThatFailsWhole) {
+  open(mixed_objects_pdf());
+  const auto group = [&](std::string_view edits) {
+    return backend_.run("edit_objects", fmt::format(R"({{"docId":1,"page":0,"edits":{}}})", edits));
+  };
+  EXPECT_EQ(group("[]"), "ok: null");
+  EXPECT_FALSE(edited());
+  EXPECT_EQ(group(R"([{"object":1,"op":{"kind":"move","dx":5,"dy":-2.5}},[3,["move",5,-2.5]]])"), "ok: null");
+  EXPECT_TRUE(backend_.run("object_info", R"({"docId":1,"page":0,"index":1})")
+                  .starts_with(R"(ok: {"index":1,"kind":"path","x":105.0,"y":97.5,)"));
+  EXPECT_TRUE(backend_.run("object_info", R"({"docId":1,"page":0,"index":3})")
+                  .starts_with(R"(ok: {"index":3,"kind":"image","x":305.0,"y":497.5,)"));
+
+  // A member that fails takes the members before it back.
+  EXPECT_EQ(group(R"([{"object":1,"op":{"kind":"move","dx":-5,"dy":2.5}},)"
+                  R"({"object":2,"op":{"kind":"setText","text":"x"}}])"),
+            R"(error: {"code":"malformed","message":")" + kMalformed +
+                R"(менять содержимое можно только у текстового объекта"})");
+  EXPECT_TRUE(backend_.run("object_info", R"({"docId":1,"page":0,"index":1})")
+                  .starts_with(R"(ok: {"index":1,"kind":"path","x":105.0,"y":97.5,)"));
+
+  for (const auto& [edits, reason] : std::vector<std::pair<std::string, std::string>>{
+           {R"({"object":1})", "invalid type: map, expected a sequence"},
+           {R"([{"object":1}])", "missing field `op`"},
+           {R"([{"op":{"kind":"move","dx":1,"dy":1}}])", "missing field `object`"},
+           {R"([[1]])", "invalid length 1, expected struct LiveEdit with 2 elements"},
+           {R"([{"object":-1,"op":{"kind":"move","dx":1,"dy":1}}])",
+            "invalid value: integer `-1`, expected u32"},
+       }) {
+    EXPECT_EQ(group(edits), "rejected: invalid args `edits` for command `edit_objects`: " + reason) << edits;
+  }
+}
+
 TEST_F(ObjectCommands, EveryKindOfEdit) {
   open(mixed_objects_pdf());
   EXPECT_EQ(edit(R"({"kind":"setFill","color":[255,0,0],"alpha":128})"), "ok: null");

@@ -17,21 +17,20 @@ Answer list_saved_signatures(AppHandle& app) {
   auto listed = backend::list_saved_signatures(app);
   if (!listed) return error_answer(listed.error());
   std::size_t size = 16;
-  for (const SavedSignature& signature : *listed)
-    size += signature.bytes.size() * 4 + signature.name.size() + 96;
+  for (const SavedSignature& signature : *listed) size += signature.name.size() + 96;
   json::JsonWriter writer(size);
   writer.begin_array();
-  for (const SavedSignature& signature : *listed) {
+  for (SavedSignature& signature : *listed) {
     writer.begin_object()
         .field("key", std::string_view(signature.key))
         .field("name", std::string_view(signature.name))
         .key("bytes")
-        .bytes(signature.bytes)
+        .byte_slot(std::move(signature.bytes))
         .field("addedAt", signature.added_at)
         .end_object();
   }
   writer.end_array();
-  return JsonAnswer{writer.take()};
+  return json_answer(writer);
 }
 
 Answer delete_signature_file(AppHandle& app, std::string key) {

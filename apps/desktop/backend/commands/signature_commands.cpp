@@ -8,7 +8,7 @@ namespace tavorin::backend {
 namespace {
 
 // The extraction holds no lock; the set's mutex is taken to store the entry
-// and kept while the answer is written from it, so the pixels are not copied.
+// and kept while its pixels are copied into the answer.
 Answer add_signature(AppState& state, std::uint32_t width, std::uint32_t height,
                      std::vector<std::uint8_t> rgba) {
   auto extracted = pdf::extract_signature(width, height, std::move(rgba));
@@ -16,16 +16,16 @@ Answer add_signature(AppState& state, std::uint32_t width, std::uint32_t height,
   auto signatures = state.signatures.lock();
   const std::uint32_t id = signatures->insert(std::move(*extracted));
   const pdf::ExtractedSignature& stored = *signatures->find(id);
-  json::JsonWriter writer(stored.rgba.size() * 4 + 96);
+  json::JsonWriter writer(96);
   writer.begin_object()
       .field("id", id)
       .field("width", stored.width)
       .field("height", stored.height)
       .field("inkCoverage", stored.ink_coverage)
       .key("rgba")
-      .bytes(stored.rgba)
+      .byte_slot(stored.rgba)
       .end_object();
-  return JsonAnswer{writer.take()};
+  return json_answer(writer);
 }
 
 // True when the id was in the set; the entry's pixels are released after

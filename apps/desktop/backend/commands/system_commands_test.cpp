@@ -135,6 +135,19 @@ class WriteTempPdf : public ::testing::Test {
   fs::path file = dir / ("tavorin-" + std::to_string(::geteuid())) / "tavorin-selftest.pdf";
 };
 
+// Bytes sent beside the JSON and named by reference arrive as sent.
+TEST_F(WriteTempPdf, BytesSentBesideTheJsonArriveExactly) {
+  const std::uint8_t region[] = {0, 37, 80, 68, 70, 0};
+  Answer answer = invoke_handler(
+      "write_temp_pdf", Payload::text_with_bytes(R"({"bytes":{"$bytes":[1,4]}})", region), backend.context);
+  ASSERT_TRUE(std::holds_alternative<JsonAnswer>(answer));
+  EXPECT_EQ(read_file(file), "%PDF");
+  answer = invoke_handler("write_temp_pdf", Payload::text_with_bytes(R"({"bytes":{"$bytes":[6,0]}})", region),
+                          backend.context);
+  ASSERT_TRUE(std::holds_alternative<JsonAnswer>(answer));
+  EXPECT_EQ(read_file(file), "");
+}
+
 TEST_F(WriteTempPdf, WritesTheBytesIntoThePrivateFolderAndReplacesThemNextTime) {
   EXPECT_EQ(backend.run("write_temp_pdf", R"({"bytes":[37,80,68,70]})"), "ok: " + quoted(file));
   EXPECT_EQ(read_file(file), "%PDF");

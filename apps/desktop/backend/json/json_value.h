@@ -49,12 +49,14 @@ class JsonValue {
   const std::string& as_string() const { return std::get<std::string>(data_); }
   std::string& as_string() { return std::get<std::string>(data_); }
   const JsonObject& as_object() const { return std::get<JsonObject>(data_); }
+  JsonObject& as_object() { return std::get<JsonObject>(data_); }
 
   // Arrays: either packed bytes or general elements.
   bool is_packed_bytes() const { return std::holds_alternative<JsonBytes>(data_); }
   const JsonBytes& packed_bytes() const { return std::get<JsonBytes>(data_); }
   JsonBytes& packed_bytes() { return std::get<JsonBytes>(data_); }
   const JsonArray& elements() const { return std::get<JsonArray>(data_); }
+  JsonArray& elements() { return std::get<JsonArray>(data_); }
 
   // The member with `key`, or null when absent or when this is no object.
   const JsonValue* find(std::string_view key) const;

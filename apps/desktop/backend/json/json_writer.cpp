@@ -174,6 +174,25 @@ JsonWriter& JsonWriter::bytes(std::span<const std::uint8_t> data) {
   return *this;
 }
 
+JsonWriter& JsonWriter::byte_slot(std::vector<std::uint8_t> data) {
+  separate();
+  slots_.push_back({out_.size(), std::move(data)});
+  return *this;
+}
+
+std::string fill_byte_slots(std::string_view text, std::span<const ByteSlot> slots) {
+  std::size_t size = text.size();
+  for (const ByteSlot& slot : slots) size += slot.bytes.size() * 4 + 2;
+  JsonWriter out(size);
+  std::size_t from = 0;
+  for (const ByteSlot& slot : slots) {
+    out.raw(text.substr(from, slot.at - from)).bytes(slot.bytes);
+    from = slot.at;
+  }
+  out.raw(text.substr(from));
+  return out.take();
+}
+
 JsonWriter& JsonWriter::raw(std::string_view json) {
   separate();
   out_ += json;

@@ -1,5 +1,8 @@
 // Compact JSON written straight into a growing text buffer, members in the
 // order the caller writes them. Numbers are written locale-independently.
+// Large byte buffers may be left out of the text as slots, so that whoever
+// sends the text decides how they travel (as arrays of numbers, or as raw
+// bytes beside the text).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +13,17 @@
 #include <vector>
 
 namespace tavorin::json {
+
+// A byte buffer whose value belongs at byte `at` of a JSON text; the text
+// holds nothing there.
+struct ByteSlot {
+  std::size_t at = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+// `text` with every slot written in as an array of decimal numbers, one a
+// byte. Slots are in ascending `at` order.
+std::string fill_byte_slots(std::string_view text, std::span<const ByteSlot> slots);
 
 // Shortest text that reads back as the same 32-bit float; integral values
 // keep ".0" and are never in exponent form (595 -> "595.0", 1e5 ->
@@ -41,6 +55,8 @@ class JsonWriter {
   JsonWriter& string(std::string_view utf8);
   // An array of decimal numbers, one a byte.
   JsonWriter& bytes(std::span<const std::uint8_t> data);
+  // A byte buffer left as a slot of the text (see ByteSlot).
+  JsonWriter& byte_slot(std::vector<std::uint8_t> data);
   // Text that is already JSON.
   JsonWriter& raw(std::string_view json);
 
@@ -50,11 +66,14 @@ class JsonWriter {
 
   const std::string& text() const { return out_; }
   std::string take() { return std::move(out_); }
+  // The slots left by byte_slot, in the order written.
+  std::vector<ByteSlot> take_slots() { return std::move(slots_); }
 
  private:
   void separate();
 
   std::string out_;
+  std::vector<ByteSlot> slots_;
   std::vector<bool> first_;  // per open container: nothing written in it yet
   bool after_key_ = false;
 };

@@ -5,14 +5,26 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "errors/core_error.h"
+#include "json/json_writer.h"
 
 namespace tavorin::backend {
 
 struct JsonAnswer {
   std::string text;  // the answer as JSON text
+  // Byte buffers of the answer left out of `text` (pictures, fonts): they
+  // travel as raw bytes to a requester that reads them so, and are written
+  // in as arrays of numbers for any other (byte_references.h).
+  std::vector<json::ByteSlot> bytes;
 };
+
+// The writer's text and byte slots as one answer.
+inline JsonAnswer json_answer(json::JsonWriter& out) {
+  auto slots = out.take_slots();
+  return JsonAnswer{out.take(), std::move(slots)};
+}
 
 // Raw bytes (the render commands). Allocated without clearing, so a render
 // writes its pixels straight into it.

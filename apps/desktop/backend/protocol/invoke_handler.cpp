@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "json/json_reader.h"
+#include "protocol/byte_references.h"
 #include "protocol/command_table.h"
 
 namespace tavorin::backend {
@@ -20,6 +21,11 @@ Answer invoke_handler(std::string_view command, const Payload& payload, CommandC
       auto read = json::read_json(text);
       if (!read) return Rejection{fmt::format("invalid JSON for command `{}`: {}", command, read.error())};
       parsed = std::move(*read);
+      if (payload.byte_region) {
+        if (auto resolved = resolve_byte_references(parsed, *payload.byte_region); !resolved) {
+          return Rejection{fmt::format("invalid bytes for command `{}`: {}", command, resolved.error())};
+        }
+      }
       call.args = &parsed;
       break;
     }

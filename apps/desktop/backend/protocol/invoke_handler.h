@@ -3,6 +3,8 @@
 // the calling thread; commands run one at a time.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -18,10 +20,16 @@ struct Payload {
   Form form = Form::JsonText;
   std::string_view json_text;
   json::JsonValue* parsed = nullptr;  // may be consumed by the command
+  // The byte region sent with JSON text, which its references name
+  // (byte_references.h); none when the request sent JSON alone.
+  std::optional<std::span<const std::uint8_t>> byte_region;
 
-  static Payload text(std::string_view json) { return {Form::JsonText, json, nullptr}; }
-  static Payload value(json::JsonValue& parsed) { return {Form::Parsed, {}, &parsed}; }
-  static Payload raw_bytes() { return {Form::Bytes, {}, nullptr}; }
+  static Payload text(std::string_view json) { return {Form::JsonText, json, nullptr, std::nullopt}; }
+  static Payload text_with_bytes(std::string_view json, std::span<const std::uint8_t> region) {
+    return {Form::JsonText, json, nullptr, region};
+  }
+  static Payload value(json::JsonValue& parsed) { return {Form::Parsed, {}, &parsed, std::nullopt}; }
+  static Payload raw_bytes() { return {Form::Bytes, {}, nullptr, std::nullopt}; }
 };
 
 Answer invoke_handler(std::string_view command, const Payload& payload, CommandContext& context);

@@ -56,6 +56,30 @@ TEST(InvokeHandler, ArgumentFaultsAreRejectedBeforeTheBodyRuns) {
   }
 }
 
+// A byte reference outside the bytes sent, or malformed, refuses the call
+// before its body runs (the slices themselves: WriteTempPdf).
+TEST(InvokeHandler, ByteReferencesOutsideTheBytesSentAreRefused) {
+  TestBackend backend;
+  const std::uint8_t region[] = {1, 2, 3, 4, 5, 6};
+  const auto run = [&](std::string_view args) {
+    Answer answer = invoke_handler("add_signature", Payload::text_with_bytes(args, region), backend.context);
+    auto* rejected = std::get_if<Rejection>(&answer);
+    return rejected ? rejected->text : std::string("not rejected");
+  };
+  EXPECT_EQ(run(R"({"width":1,"height":1,"rgba":{"$bytes":[3,4]}})"),
+            "invalid bytes for command `add_signature`: 4 bytes from byte 3 lie beyond the 6 bytes sent");
+  EXPECT_EQ(run(R"({"width":1,"height":1,"rgba":{"$bytes":[1]}})"),
+            "invalid bytes for command `add_signature`: a reference is [offset, length] in whole numbers");
+  EXPECT_EQ(
+      run(R"({"width":1,"height":1,"rgba":{"$bytes":[18446744073709551615,2]}})"),
+      "invalid bytes for command `add_signature`: 2 bytes from byte 18446744073709551615 lie beyond the 6 "
+      "bytes sent");
+  // Without bytes sent, a reference is an object like any other.
+  EXPECT_EQ(
+      backend.run("add_signature", R"({"width":1,"height":1,"rgba":{"$bytes":[1,4]}})"),
+      "rejected: invalid args `rgba` for command `add_signature`: invalid type: map, expected a sequence");
+}
+
 TEST(InvokeHandler, BadBodiesAreRejectionsNeverCrashes) {
   TestBackend backend;
   for (const std::string& body : {std::string("{"), std::string("nonsense"), std::string(500000, '['),
@@ -108,7 +132,7 @@ TEST(CommandTable, EveryRegisteredCommandIsAPageCommand) {
   for (std::string_view name : registered) {
     EXPECT_NE(std::find(known.begin(), known.end(), name), known.end()) << name;
   }
-  EXPECT_EQ(known.size(), 37u);
+  EXPECT_EQ(known.size(), 38u);
 }
 
 TEST(CommandTable, EveryPageCommandIsRegistered) {

@@ -16,6 +16,7 @@
 
 #include "json/json_reader.h"
 #include "json/json_writer.h"
+#include "protocol/byte_references.h"
 #include "protocol/invoke_handler.h"
 
 namespace {
@@ -47,12 +48,12 @@ struct Options {
   bool time = false;
 };
 
-std::string answer_line(const backend::Answer& answer, std::size_t request_number, const Options& options,
+std::string answer_line(backend::Answer& answer, std::size_t request_number, const Options& options,
                         double ms) {
   json::JsonWriter out;
   out.begin_object();
-  if (const auto* ok = std::get_if<backend::JsonAnswer>(&answer)) {
-    out.key("ok").raw(ok->text);
+  if (auto* ok = std::get_if<backend::JsonAnswer>(&answer)) {
+    out.key("ok").raw(backend::plain_answer_text(std::move(*ok)));
   } else if (const auto* raw = std::get_if<backend::RawAnswer>(&answer)) {
     out.field("raw", static_cast<std::uint64_t>(raw->size));
     out.field("sha256", std::string_view(sha256_hex(raw->data.get(), raw->size)));

@@ -34,9 +34,35 @@ TEST(IpcAnswer, EachAnswerOfACommandHasItsForm) {
   EXPECT_EQ(unknown.text, "Command no_such_command not found");
 }
 
+// Byte buffers of a JSON answer go as raw bytes after a head that names
+// them, to a requester that reads them so; as arrays of numbers to any other.
+TEST(IpcAnswer, ByteBuffersTravelRawOnlyWhenAskedFor) {
+  const auto answer = [] {
+    json::JsonWriter out;
+    out.begin_object().field("name", std::string_view("f")).key("bytes");
+    out.byte_slot({1, 2, 255}).key("more").byte_slot({}).end_object();
+    return backend::json_answer(out);
+  };
+  const IpcAnswer plain = to_ipc_answer(answer());
+  EXPECT_EQ(plain.form, AnswerForm::Json);
+  EXPECT_EQ(plain.text, R"({"name":"f","bytes":[1,2,255],"more":[]})");
+
+  const IpcAnswer framed = to_ipc_answer(answer(), true);
+  ASSERT_EQ(framed.form, AnswerForm::Bytes);
+  const std::string head = R"({"name":"f","bytes":{"$bytes":[0,3]},"more":{"$bytes":[3,0]}})";
+  EXPECT_EQ(framed.head_size, head.size());
+  ASSERT_EQ(framed.raw.size, head.size() + 3);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(framed.raw.data.get()), head.size()), head);
+  EXPECT_EQ(framed.raw.data[head.size() + 2], 255);
+
+  // An answer without byte buffers stays JSON either way.
+  EXPECT_EQ(to_ipc_answer(backend::JsonAnswer{"null"}, true).form, AnswerForm::Json);
+}
+
 TEST(IpcAnswer, FormNamesAreWhatThePageReads) {
   EXPECT_EQ(answer_form_name(AnswerForm::Json), "json");
   EXPECT_EQ(answer_form_name(AnswerForm::Raw), "raw");
+  EXPECT_EQ(answer_form_name(AnswerForm::Bytes), "bytes");
   EXPECT_EQ(answer_form_name(AnswerForm::Handoff), "handoff");
   EXPECT_EQ(answer_form_name(AnswerForm::Error), "error");
   EXPECT_EQ(answer_form_name(AnswerForm::Rejection), "rejection");

@@ -1,6 +1,7 @@
 #include "core/page_origin.h"
 
 #include "core/app_config.h"
+#include "system/external_address.h"
 #include "text/percent_escape.h"
 #include "text/utf8.h"
 
@@ -14,15 +15,11 @@ bool on_page_origin(std::string_view uri) {
 
 }  // namespace
 
-bool is_external_address(std::string_view uri) {
-  return uri.starts_with("http://") || uri.starts_with("https://") || uri.starts_with("mailto:");
-}
-
 NavigationVerdict judge_navigation(std::string_view uri) {
   if (on_page_origin(uri)) return NavigationVerdict::Allow;
   if (uri == "about:blank" || uri == "about:srcdoc") return NavigationVerdict::Allow;
   if (uri.starts_with("blob:") && on_page_origin(uri.substr(5))) return NavigationVerdict::Allow;
-  if (is_external_address(uri)) return NavigationVerdict::OpenExternally;
+  if (backend::openable_external_address(uri) == uri) return NavigationVerdict::OpenExternally;
   return NavigationVerdict::Refuse;
 }
 

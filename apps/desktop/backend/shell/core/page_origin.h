@@ -10,15 +10,15 @@ namespace tavorin::shell {
 
 enum class NavigationVerdict {
   Allow,           // the page's own origin (and the empty or blob frames it makes)
-  OpenExternally,  // a web or mail address: the system's handler, never the web view
-  Refuse,          // anything else
+  OpenExternally,  // a web or mail address the open_external rule accepts: the
+                   // system's handler, never the web view
+  Refuse,          // anything else, refused mail addresses that attach files among them
 };
 
-// The verdict on a navigation to `uri`, in the window or in a frame.
+// The verdict on a navigation to `uri`, in the window or in a frame, or on
+// a request for a new window: web and mail addresses are judged by the same
+// rule as the open_external command (system/external_address.h).
 NavigationVerdict judge_navigation(std::string_view uri);
-
-// The addresses handed to the system: "http://", "https://" and "mailto:" texts.
-bool is_external_address(std::string_view uri);
 
 // True when a command request may run: the page showing in the requesting
 // web view is on the page's origin, and the request names that origin as

@@ -27,7 +27,12 @@ TEST(Navigation, OnlyThePagesOwnOriginLoads) {
       {"data:text/html,hi", NavigationVerdict::Refuse},
       {"javascript:alert(1)", NavigationVerdict::Refuse},
       {"ipc://localhost/render_page", NavigationVerdict::Refuse},
-      {"HTTPS://example.com/", NavigationVerdict::Refuse},
+      {"HTTPS://example.com/", NavigationVerdict::OpenExternally},
+      {"mailto:a@example.com?attach=/etc/passwd", NavigationVerdict::Refuse},
+      {"mailto:a@example.com?ATTACHMENT=%2Fetc%2Fpasswd", NavigationVerdict::Refuse},
+      {"mailto:a@example.com?subject=x%26Attach%3D%2Fetc%2Fpasswd", NavigationVerdict::Refuse},
+      {"https://example.com/%0a\x01", NavigationVerdict::Refuse},
+      {"https://", NavigationVerdict::Refuse},
       {"ftp://example.com/", NavigationVerdict::Refuse},
       {"", NavigationVerdict::Refuse},
   };

@@ -1,9 +1,14 @@
 #include "core/update_fetch.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <fmt/format.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace tavorin::shell {
@@ -53,12 +58,12 @@ size_t on_data(char* data, size_t, size_t size, void* user) {
   return size;
 }
 
-std::expected<std::uint64_t, std::string> transfer(const std::string& url, const FetchLimits& limits,
-                                                   Sink& sink) {
+UpdateResult<std::uint64_t> transfer(const std::string& url, const FetchLimits& limits, Sink& sink) {
   static CurlSetup setup;
-  if (!url.starts_with("https://")) return std::unexpected(fmt::format("{} is not an https address", url));
+  if (!url.starts_with("https://"))
+    return update_failure(UpdateErrorCode::Network, fmt::format("{} is not an https address", url));
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
-  if (!handle) return std::unexpected("the network library could not start");
+  if (!handle) return update_failure(UpdateErrorCode::Network, "the network library could not start");
   CURL* curl = handle.get();
   sink.handle = curl;
   sink.max_bytes = limits.max_bytes;
@@ -84,11 +89,14 @@ std::expected<std::uint64_t, std::string> transfer(const std::string& url, const
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   const CURLcode code = curl_easy_perform(curl);
   if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED) {
-    return std::unexpected(fmt::format("{} answered more than {} bytes", url, limits.max_bytes));
+    return update_failure(UpdateErrorCode::TooLarge,
+                          fmt::format("{} answered more than {} bytes", url, limits.max_bytes));
   }
-  if (sink.write_failed) return std::unexpected("the download could not be written to disk");
+  if (sink.write_failed)
+    return update_failure(UpdateErrorCode::Disk, "the download could not be written to disk");
   if (code != CURLE_OK) {
-    return std::unexpected(fmt::format("{}: {}", url, error_text[0] ? error_text : curl_easy_strerror(code)));
+    return update_failure(UpdateErrorCode::Network,
+                          fmt::format("{}: {}", url, error_text[0] ? error_text : curl_easy_strerror(code)));
   }
   announce(sink);
   return sink.received;
@@ -96,7 +104,7 @@ std::expected<std::uint64_t, std::string> transfer(const std::string& url, const
 
 }  // namespace
 
-std::expected<std::string, std::string> fetch_text(const std::string& url, const FetchLimits& limits) {
+UpdateResult<std::string> fetch_text(const std::string& url, const FetchLimits& limits) {
   std::string text;
   Sink sink;
   sink.text = &text;
@@ -105,18 +113,26 @@ std::expected<std::string, std::string> fetch_text(const std::string& url, const
   return text;
 }
 
-std::expected<std::uint64_t, std::string> fetch_to_file(const std::string& url,
-                                                        const std::filesystem::path& file,
-                                                        const FetchLimits& limits,
-                                                        const FetchProgress& progress) {
-  std::FILE* out = std::fopen(file.c_str(), "wb");
-  if (!out) return std::unexpected(fmt::format("the download could not be written to {}", file.string()));
+UpdateResult<std::uint64_t> fetch_to_file(const std::string& url, const std::filesystem::path& file,
+                                          const FetchLimits& limits, const FetchProgress& progress) {
+  // A new file every time: whatever stood at the name (a link, another
+  // name of some file) is taken away, not written through.
+  ::unlink(file.c_str());
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!out) {
+    const std::string reason = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return update_failure(UpdateErrorCode::Disk,
+                          fmt::format("the download could not be written to {}: {}", file.string(), reason));
+  }
   Sink sink;
   sink.file = out;
   sink.progress = &progress;
   auto done = transfer(url, limits, sink);
   const bool closed = std::fclose(out) == 0;
-  if (done && !closed) done = std::unexpected("the download could not be written to disk");
+  if (done && !closed)
+    done = update_failure(UpdateErrorCode::Disk, "the download could not be written to disk");
   if (!done) {
     std::error_code ignored;
     std::filesystem::remove(file, ignored);

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "core/update_error.h"
+
 namespace tavorin::shell {
 
 struct FetchLimits {
@@ -28,12 +30,11 @@ struct FetchProgress {
 };
 
 // The whole body of a small answer (a manifest).
-std::expected<std::string, std::string> fetch_text(const std::string& url, const FetchLimits& limits);
+UpdateResult<std::string> fetch_text(const std::string& url, const FetchLimits& limits);
 
-// The body into `file` (created or replaced); the file is removed on failure.
-std::expected<std::uint64_t, std::string> fetch_to_file(const std::string& url,
-                                                        const std::filesystem::path& file,
-                                                        const FetchLimits& limits,
-                                                        const FetchProgress& progress);
+// The body into `file`, created or replaced (a link in its place is refused,
+// never followed) and readable by this user only; removed on failure.
+UpdateResult<std::uint64_t> fetch_to_file(const std::string& url, const std::filesystem::path& file,
+                                          const FetchLimits& limits, const FetchProgress& progress);
 
 }  // namespace tavorin::shell

@@ -2,17 +2,13 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <spawn.h>
 #include <stdio.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <vector>
-
-extern char** environ;
 
 namespace tavorin::shell {
 
@@ -24,26 +20,10 @@ constexpr const char* kReleaseFile = "tavorin-release";
 
 bool writable(const fs::path& path) { return ::access(path.c_str(), W_OK) == 0; }
 
-// tar with its zstd filter, run directly (no shell); answers its exit status.
-int run_tar(const fs::path& archive, const fs::path& into) {
-  std::vector<std::string> words = {"tar", "--zstd",         "-x", "--no-same-owner",
-                                    "-f",  archive.string(), "-C", into.string()};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int started = posix_spawnp(&child, "tar", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// A folder itself, not a link to one.
+bool real_folder(const fs::path& path) {
+  struct stat facts {};
+  return ::lstat(path.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode);
 }
 
 }  // namespace
@@ -68,74 +48,78 @@ std::expected<ReleaseInfo, std::string> read_release_file(const fs::path& file) 
   return info;
 }
 
-std::expected<InstallPlace, std::string> locate_install(const fs::path& executable_dir) {
+UpdateResult<InstallPlace> locate_install(const fs::path& executable_dir) {
   std::error_code error;
   const fs::path root = fs::weakly_canonical(executable_dir / "..", error);
   if (!error && (root == "/usr" || root.string().starts_with("/usr/"))) {
-    return std::unexpected(fmt::format(
-        "TavorinPDF is installed for the whole system in {}: it does not update itself; update it with the "
-        "system's package manager",
-        root.string()));
+    return update_failure(UpdateErrorCode::SystemInstall,
+                          fmt::format("TavorinPDF is installed for the whole system in {}: it does not "
+                                      "update itself; update it with the "
+                                      "system's package manager",
+                                      root.string()));
   }
   if (error || !fs::exists(root / kReleaseFile, error)) {
-    return std::unexpected(fmt::format(
-        "this copy of TavorinPDF ({}) was not installed from a release package and does not update itself",
-        executable_dir.string()));
+    return update_failure(UpdateErrorCode::NotPackaged,
+                          fmt::format("this copy of TavorinPDF ({}) was not installed from a release package "
+                                      "and does not update itself",
+                                      executable_dir.string()));
   }
   auto release = read_release_file(root / kReleaseFile);
-  if (!release) return std::unexpected(release.error());
+  if (!release) return update_failure(UpdateErrorCode::NotPackaged, release.error());
   if (!writable(root) || !writable(root.parent_path())) {
-    return std::unexpected(fmt::format(
-        "TavorinPDF is installed in {}, which this user cannot change (a system-wide install): it does not "
-        "update itself; update it the way it was installed",
-        root.string()));
+    return update_failure(UpdateErrorCode::ReadOnlyInstall,
+                          fmt::format("TavorinPDF is installed in {}, which this user cannot change (a "
+                                      "system-wide install): it does not "
+                                      "update itself; update it the way it was installed",
+                                      root.string()));
   }
   return InstallPlace{root, *release};
 }
 
-std::expected<fs::path, std::string> install_archive(const InstallPlace& place, const fs::path& archive,
-                                                     const ReleaseInfo& release) {
+UpdateResult<fs::path> install_archive(const InstallPlace& place, const fs::path& archive,
+                                       const ReleaseInfo& release, const UnpackLimits& limits) {
   std::string pattern = (place.root.parent_path() / ".tavorin-update.XXXXXX").string();
   if (!::mkdtemp(pattern.data())) {
-    return std::unexpected(
+    return update_failure(
+        UpdateErrorCode::SwapFailed,
         fmt::format("no room could be made beside {}: {}", place.root.string(), std::strerror(errno)));
   }
   const fs::path staging = pattern;
   auto cleanup = [&] {
     std::error_code ignored;
-    fs::remove_all(staging, ignored);
+    fs::remove_all(staging, ignored);  // removes links, never what they point to
   };
-  if (run_tar(archive, staging) != 0) {
+  auto tree = unpack_release_archive(archive, staging, limits);
+  if (!tree) {
     cleanup();
-    return std::unexpected("the downloaded update could not be unpacked");
+    return std::unexpected(tree.error());
   }
-  // The archive holds one top folder with the release inside.
-  fs::path tree;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(staging, error)) {
-    if (!tree.empty() || !entry.is_directory()) {
-      tree.clear();
-      break;
-    }
-    tree = entry.path();
-  }
-  auto unpacked = tree.empty() ? std::expected<ReleaseInfo, std::string>(std::unexpected(""))
-                               : read_release_file(tree / kReleaseFile);
-  if (!unpacked || ::access((tree / "bin" / "tavorin").c_str(), X_OK) != 0) {
+  auto unpacked = real_folder(*tree) ? read_release_file(*tree / kReleaseFile)
+                                     : std::expected<ReleaseInfo, std::string>(std::unexpected(""));
+  if (!unpacked || ::access((*tree / "bin" / "tavorin").c_str(), X_OK) != 0) {
     cleanup();
-    return std::unexpected("the downloaded update is not a TavorinPDF release");
+    return update_failure(UpdateErrorCode::BadArchive, "the downloaded update is not a TavorinPDF release");
   }
   if (unpacked->product != release.product || unpacked->version != release.version ||
       unpacked->platform != release.platform) {
     cleanup();
-    return std::unexpected(fmt::format(
-        "the downloaded update holds {} {} for {}, not the signed {} {} for {}", unpacked->product,
-        unpacked->version, unpacked->platform, release.product, release.version, release.platform));
+    return update_failure(UpdateErrorCode::BadArchive,
+                          fmt::format("the downloaded update holds {} {} for {}, not the signed {} {} for {}",
+                                      unpacked->product, unpacked->version, unpacked->platform,
+                                      release.product, release.version, release.platform));
   }
-  if (::renameat2(AT_FDCWD, tree.c_str(), AT_FDCWD, place.root.c_str(), RENAME_EXCHANGE) != 0) {
+  // The exchange swaps the two names themselves; the install folder must be
+  // one, not a link whose target would be swapped away and removed.
+  if (!real_folder(place.root)) {
+    cleanup();
+    return update_failure(UpdateErrorCode::SwapFailed,
+                          fmt::format("{} is not a folder; nothing was changed", place.root.string()));
+  }
+  if (::renameat2(AT_FDCWD, tree->c_str(), AT_FDCWD, place.root.c_str(), RENAME_EXCHANGE) != 0) {
     const std::string reason = std::strerror(errno);
     cleanup();
-    return std::unexpected(
+    return update_failure(
+        UpdateErrorCode::SwapFailed,
         fmt::format("the new version could not take the place of {}: {}; nothing was changed",
                     place.root.string(), reason));
   }

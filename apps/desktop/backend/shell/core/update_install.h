@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "core/update_error.h"
+#include "core/update_unpack.h"
+
 namespace tavorin::shell {
 
 struct ReleaseInfo {
@@ -23,13 +26,14 @@ struct InstallPlace {
 
 // The install the executable in `executable_dir` belongs to, when this
 // user may replace it; otherwise the reason in plain words.
-std::expected<InstallPlace, std::string> locate_install(const std::filesystem::path& executable_dir);
+UpdateResult<InstallPlace> locate_install(const std::filesystem::path& executable_dir);
 
-// Unpacks `archive` (.tar.zst, one top folder) beside the install, checks
-// that it is `release`, and swaps it in. Answers the new executable's path.
-std::expected<std::filesystem::path, std::string> install_archive(const InstallPlace& place,
-                                                                  const std::filesystem::path& archive,
-                                                                  const ReleaseInfo& release);
+// Unpacks `archive` (.tar.zst, one top folder; see update_unpack.h) beside
+// the install, checks that it is `release`, and swaps it in. Answers the new
+// executable's path; on failure the install is as it was.
+UpdateResult<std::filesystem::path> install_archive(const InstallPlace& place,
+                                                    const std::filesystem::path& archive,
+                                                    const ReleaseInfo& release, const UnpackLimits& limits);
 
 std::expected<ReleaseInfo, std::string> read_release_file(const std::filesystem::path& file);
 

@@ -49,8 +49,9 @@ std::expected<UpdateOffer, std::string> read_update_manifest(std::string_view js
     return std::unexpected("the release manifest is not valid JSON");
   UpdateOffer offer;
   offer.version = text_member(*parsed, "version");
-  offer.notes = text_member(*parsed, "notes");
   if (offer.version.empty()) return std::unexpected("the release manifest names no version");
+  if (!is_plain_version(offer.version))
+    return std::unexpected("the release manifest's version is not a plain version number");
   const JsonValue* platforms = parsed->find("platforms");
   const JsonValue* entry =
       platforms && platforms->kind() == JsonKind::Object ? platforms->find(platform) : nullptr;
@@ -64,6 +65,39 @@ std::expected<UpdateOffer, std::string> read_update_manifest(std::string_view js
   }
   if (offer.signature.empty()) return std::unexpected("the release manifest's archive has no signature");
   return offer;
+}
+
+bool is_plain_version(std::string_view version) {
+  if (version.empty() || version.size() > 40) return false;
+  const std::size_t dash = version.find('-');
+  const std::string_view numbers = version.substr(0, dash);
+  int parts = 0;
+  bool digit_before = false;
+  for (const char c : numbers) {
+    if (c >= '0' && c <= '9') {
+      digit_before = true;
+    } else if (c == '.' && digit_before) {
+      digit_before = false;
+      ++parts;
+    } else {
+      return false;
+    }
+  }
+  if (!digit_before || parts > 3) return false;
+  if (dash == std::string_view::npos) return true;
+  const std::string_view tag = version.substr(dash + 1);
+  bool word_before = false;
+  for (const char c : tag) {
+    const bool word = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (word) {
+      word_before = true;
+    } else if (c == '.' && word_before) {
+      word_before = false;
+    } else {
+      return false;
+    }
+  }
+  return word_before;
 }
 
 int compare_versions(std::string_view a, std::string_view b) {

@@ -1,12 +1,19 @@
 #include "core/update_signature.h"
 
+#include <fcntl.h>
+#include <fmt/format.h>
 #include <sodium.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tavorin::shell {
@@ -119,82 +126,147 @@ std::expected<Signature, std::string> read_signature(std::string_view given) {
   return signature;
 }
 
-// The message the signature covers: the bytes, or their BLAKE2b-512 digest.
-template <typename Feed>
-std::expected<VerifiedSignature, std::string> verify(Feed&& feed, std::string_view public_key,
-                                                     std::string_view signature_text) {
-  if (!sodium_ready()) return std::unexpected("the signature library could not start");
+// The bytes a signature covers, as each form needs them: the prehashed form
+// reads them in pieces, the legacy form takes them whole (mapped from the
+// file, never copied into memory).
+class Message {
+ public:
+  virtual ~Message() = default;
+  // Feeds the bytes in order; false when they could not be read.
+  virtual bool stream(const std::function<void(const unsigned char*, std::size_t)>& take) const = 0;
+  // All the bytes at once; empty span with `ok` false when they could not be read.
+  virtual std::span<const unsigned char> whole(bool& ok) const = 0;
+};
+
+class BytesMessage final : public Message {
+ public:
+  explicit BytesMessage(std::string_view bytes) : bytes_(bytes) {}
+  bool stream(const std::function<void(const unsigned char*, std::size_t)>& take) const override {
+    take(data(), bytes_.size());
+    return true;
+  }
+  std::span<const unsigned char> whole(bool& ok) const override {
+    ok = true;
+    return {data(), bytes_.size()};
+  }
+
+ private:
+  const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(bytes_.data()); }
+  std::string_view bytes_;
+};
+
+class FileMessage final : public Message {
+ public:
+  FileMessage(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  ~FileMessage() override {
+    if (map_ && map_ != MAP_FAILED) ::munmap(map_, size_);
+  }
+  bool stream(const std::function<void(const unsigned char*, std::size_t)>& take) const override {
+    std::vector<unsigned char> buffer(1 << 16);
+    std::uint64_t at = 0;
+    while (true) {
+      const ssize_t got = ::pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return false;
+      if (got == 0) return at == size_;
+      take(buffer.data(), static_cast<std::size_t>(got));
+      at += static_cast<std::uint64_t>(got);
+    }
+  }
+  std::span<const unsigned char> whole(bool& ok) const override {
+    ok = true;
+    if (size_ == 0) return {};
+    map_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (map_ == MAP_FAILED) {
+      ok = false;
+      return {};
+    }
+    ::madvise(map_, size_, MADV_SEQUENTIAL);
+    return {static_cast<const unsigned char*>(map_), static_cast<std::size_t>(size_)};
+  }
+
+ private:
+  int fd_;
+  std::uint64_t size_;
+  mutable void* map_ = nullptr;
+};
+
+UpdateResult<VerifiedSignature> verify(const Message& message, std::string_view public_key,
+                                       std::string_view signature_text) {
+  if (!sodium_ready())
+    return update_failure(UpdateErrorCode::BadSignature, "the signature library could not start");
   auto key = read_public_key(public_key);
-  if (!key) return std::unexpected(key.error());
+  if (!key) return update_failure(UpdateErrorCode::BadKey, key.error());
   auto signature = read_signature(signature_text);
-  if (!signature) return std::unexpected(signature.error());
+  if (!signature) return update_failure(UpdateErrorCode::BadSignature, signature.error());
   if (signature->key_id != key->id) {
-    return std::unexpected("the update is signed with another key than this application trusts");
+    return update_failure(UpdateErrorCode::ForeignKey,
+                          "the update is signed with another key than this application trusts");
   }
   bool valid = false;
   if (signature->prehashed) {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-    if (!feed([&](const unsigned char* data, std::size_t size) {
+    if (!message.stream([&](const unsigned char* data, std::size_t size) {
           crypto_generichash_update(&state, data, size);
         })) {
-      return std::unexpected("the downloaded update could not be read");
+      return update_failure(UpdateErrorCode::Disk, "the downloaded update could not be read");
     }
     std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
     crypto_generichash_final(&state, digest.data(), digest.size());
     valid = crypto_sign_verify_detached(signature->signature.data(), digest.data(), digest.size(),
                                         key->key.data()) == 0;
   } else {
-    std::vector<unsigned char> whole;
-    if (!feed([&](const unsigned char* data, std::size_t size) {
-          whole.insert(whole.end(), data, data + size);
-        })) {
-      return std::unexpected("the downloaded update could not be read");
-    }
-    valid = crypto_sign_verify_detached(signature->signature.data(), whole.data(), whole.size(),
+    bool ok = false;
+    const auto bytes = message.whole(ok);
+    if (!ok) return update_failure(UpdateErrorCode::Disk, "the downloaded update could not be read");
+    valid = crypto_sign_verify_detached(signature->signature.data(), bytes.data(), bytes.size(),
                                         key->key.data()) == 0;
   }
-  if (!valid) return std::unexpected("the update's signature does not match its contents");
+  if (!valid)
+    return update_failure(UpdateErrorCode::BadSignature,
+                          "the update's signature does not match its contents");
   std::vector<unsigned char> global_message(signature->signature.begin(), signature->signature.end());
   global_message.insert(global_message.end(), signature->trusted_comment.begin(),
                         signature->trusted_comment.end());
   if (crypto_sign_verify_detached(signature->global_signature.data(), global_message.data(),
                                   global_message.size(), key->key.data()) != 0) {
-    return std::unexpected("the update signature's trusted comment has been altered");
+    return update_failure(UpdateErrorCode::BadSignature,
+                          "the update signature's trusted comment has been altered");
   }
   return VerifiedSignature{signature->trusted_comment};
 }
 
 }  // namespace
 
-std::expected<VerifiedSignature, std::string> verify_minisign_file(const std::filesystem::path& file,
-                                                                   std::string_view public_key,
-                                                                   std::string_view signature) {
-  return verify(
-      [&](auto&& take) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return false;
-        std::vector<char> buffer(1 << 16);
-        while (in) {
-          in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-          if (in.gcount() > 0)
-            take(reinterpret_cast<const unsigned char*>(buffer.data()),
-                 static_cast<std::size_t>(in.gcount()));
-        }
-        return in.eof();
-      },
-      public_key, signature);
+UpdateResult<VerifiedSignature> verify_minisign_file(const std::filesystem::path& file,
+                                                     std::string_view public_key, std::string_view signature,
+                                                     std::uint64_t max_bytes) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    return update_failure(UpdateErrorCode::Disk, fmt::format("the downloaded update {} could not be read: {}",
+                                                             file.string(), std::strerror(errno)));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat facts {};
+  if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+    return update_failure(UpdateErrorCode::Disk, fmt::format("{} is not a downloaded file", file.string()));
+  }
+  const auto size = static_cast<std::uint64_t>(facts.st_size);
+  if (size > max_bytes) {
+    return update_failure(
+        UpdateErrorCode::TooLarge,
+        fmt::format("the downloaded update has {} bytes, more than the {} allowed", size, max_bytes));
+  }
+  return verify(FileMessage(fd, size), public_key, signature);
 }
 
-std::expected<VerifiedSignature, std::string> verify_minisign_bytes(std::string_view bytes,
-                                                                    std::string_view public_key,
-                                                                    std::string_view signature) {
-  return verify(
-      [&](auto&& take) {
-        take(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-        return true;
-      },
-      public_key, signature);
+UpdateResult<VerifiedSignature> verify_minisign_bytes(std::string_view bytes, std::string_view public_key,
+                                                      std::string_view signature) {
+  return verify(BytesMessage(bytes), public_key, signature);
 }
 
 ReleaseClaim read_release_claim(std::string_view trusted_comment) {

@@ -3,13 +3,17 @@
 // once more as a whole, as the release manifest and the build setting carry
 // them). Both signature forms are accepted: Ed25519 over the file ("Ed")
 // and over its BLAKE2b-512 digest ("ED"). The key id must match, and the
-// global signature over the trusted comment must hold too.
+// global signature over the trusted comment must hold too. Neither form
+// copies the archive into memory: the digest form reads it in pieces, the
+// other maps the file.
 #pragma once
 
-#include <expected>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "core/update_error.h"
 
 namespace tavorin::shell {
 
@@ -19,13 +23,13 @@ struct VerifiedSignature {
 };
 
 // `public_key` and `signature`: the minisign files' text or its Base64 form.
-// Answers the reason in plain words when the archive must not be trusted.
-std::expected<VerifiedSignature, std::string> verify_minisign_file(const std::filesystem::path& file,
-                                                                   std::string_view public_key,
-                                                                   std::string_view signature);
-std::expected<VerifiedSignature, std::string> verify_minisign_bytes(std::string_view bytes,
-                                                                    std::string_view public_key,
-                                                                    std::string_view signature);
+// Answers why, when the archive must not be trusted; a file (never a link)
+// larger than `max_bytes` is refused unread.
+UpdateResult<VerifiedSignature> verify_minisign_file(const std::filesystem::path& file,
+                                                     std::string_view public_key, std::string_view signature,
+                                                     std::uint64_t max_bytes);
+UpdateResult<VerifiedSignature> verify_minisign_bytes(std::string_view bytes, std::string_view public_key,
+                                                      std::string_view signature);
 
 // The trusted comment's "key:value" words (separated by spaces or tabs).
 struct ReleaseClaim {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sys/resource.h>
+
+#include <fstream>
 
 #include "core/update_test_support.h"
 
 namespace tavorin::shell {
 namespace {
 
+namespace fs = std::filesystem;
 using update_testing::claim;
 using update_testing::SigningKey;
 
@@ -65,17 +69,57 @@ TEST(UpdateSignature, VerifiesOnlyWhatTheTrustedKeySigned) {
     SCOPED_TRACE(c.name);
     const auto verified = verify_minisign_bytes(c.bytes, c.key, c.signature);
     if (!c.refusal) {
-      ASSERT_TRUE(verified.has_value()) << verified.error();
+      ASSERT_TRUE(verified.has_value()) << verified.error().detail;
       EXPECT_EQ(verified->trusted_comment, claim("0.1.51"));
     } else {
       ASSERT_FALSE(verified.has_value());
-      EXPECT_NE(verified.error().find(c.refusal), std::string::npos) << verified.error();
+      EXPECT_NE(verified.error().detail.find(c.refusal), std::string::npos) << verified.error().detail;
     }
   }
-  // The file form reads the archive in pieces to the same verdicts.
-  EXPECT_TRUE(verify_minisign_file(archive, trusted.public_text(), legacy).has_value());
-  EXPECT_TRUE(verify_minisign_file(archive, trusted.public_text(), prehashed).has_value());
-  EXPECT_FALSE(verify_minisign_file(dir / "missing", trusted.public_text(), prehashed).has_value());
+  // The file form comes to the same verdicts, and refuses a file over its cap unread.
+  constexpr std::uint64_t kCap = 1 << 20;
+  EXPECT_TRUE(verify_minisign_file(archive, trusted.public_text(), legacy, kCap).has_value());
+  EXPECT_TRUE(verify_minisign_file(archive, trusted.public_text(), prehashed, kCap).has_value());
+  EXPECT_EQ(verify_minisign_file(dir / "missing", trusted.public_text(), prehashed, kCap).error().code,
+            UpdateErrorCode::Disk);
+  const auto capped = verify_minisign_file(archive, trusted.public_text(), prehashed, bytes.size() - 1);
+  ASSERT_FALSE(capped.has_value());
+  EXPECT_EQ(capped.error().code, UpdateErrorCode::TooLarge);
+  fs::create_symlink(archive, dir / "link.tar.zst");
+  EXPECT_FALSE(
+      verify_minisign_file(dir / "link.tar.zst", trusted.public_text(), prehashed, kCap).has_value());
+}
+
+// A large archive with a forged signature of either form must not be copied
+// into memory to be checked: with the process's data segment limited far
+// below the archive's size, both are still read and refused.
+TEST(UpdateSignatureDeathTest, ChecksALargeArchiveWithoutHoldingItInMemory) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing::TempDir dir;
+  const SigningKey trusted(dir.path(), "trusted");
+  const auto small = dir / "small.tar.zst";
+  testing::write_file(small, "release bytes");
+  const std::string signatures[] = {trusted.sign(small, claim("0.1.51")),
+                                    trusted.sign(small, claim("0.1.51"), /*legacy=*/true)};
+  const auto large = dir / "large.tar.zst";
+  constexpr std::uint64_t kLarge = std::uint64_t{512} << 20;
+  {
+    std::ofstream out(large, std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(kLarge - 1));
+    out.put('x');  // sparse: no disk is used for the zeros
+  }
+  for (const std::string& signature : signatures) {
+    EXPECT_EXIT(
+        {
+          rlimit data{};
+          ::getrlimit(RLIMIT_DATA, &data);
+          data.rlim_cur = 128u << 20;
+          ::setrlimit(RLIMIT_DATA, &data);
+          const auto verified = verify_minisign_file(large, trusted.public_text(), signature, kLarge);
+          std::exit(!verified && verified.error().code == UpdateErrorCode::BadSignature ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(UpdateSignature, ReadsTheReleaseClaimFromTheTrustedComment) {

@@ -3,6 +3,8 @@
 // (127.0.0.1 only) with a certificate authority made for the test.
 #pragma once
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -10,6 +12,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testing/test_support.h"
 
@@ -78,6 +82,55 @@ inline fs::path make_release_archive(const fs::path& dir, const std::string& ver
     std::abort();
   fs::remove_all(dir / "tree");
   return archive;
+}
+
+// One member of a hand-made archive: any kind tar can carry, whatever the
+// test's own rights (devices need no root here).
+struct Member {
+  std::string path;
+  unsigned type = AE_IFREG;  // AE_IFREG, AE_IFDIR, AE_IFLNK, AE_IFIFO, AE_IFCHR, ...
+  unsigned mode = 0644;      // may hold set-ID bits
+  std::string data{};
+  std::string link{};      // a symbolic link's target
+  std::string hardlink{};  // another member's path
+  std::int64_t size = -1;  // announced size; the data's when negative
+};
+
+// A .tar.zst of `members`, in their order.
+inline void write_archive(const fs::path& file, const std::vector<Member>& members) {
+  archive* out = archive_write_new();
+  archive_write_add_filter_zstd(out);
+  archive_write_set_format_pax_restricted(out);
+  if (archive_write_open_filename(out, file.c_str()) != ARCHIVE_OK) std::abort();
+  for (const Member& member : members) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, member.path.c_str());
+    archive_entry_set_filetype(entry, member.type);
+    archive_entry_set_perm(entry, member.mode);
+    if (!member.link.empty()) archive_entry_set_symlink(entry, member.link.c_str());
+    if (!member.hardlink.empty()) archive_entry_set_hardlink(entry, member.hardlink.c_str());
+    if (member.type == AE_IFCHR) archive_entry_set_rdev(entry, makedev(1, 3));
+    const bool has_data = member.type == AE_IFREG && member.hardlink.empty();
+    archive_entry_set_size(
+        entry,
+        has_data ? (member.size >= 0 ? member.size : static_cast<std::int64_t>(member.data.size())) : 0);
+    if (archive_write_header(out, entry) != ARCHIVE_OK) std::abort();
+    if (has_data && !member.data.empty()) archive_write_data(out, member.data.data(), member.data.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(out);
+  archive_write_free(out);
+}
+
+// The members of a minimal release tree of `version` under `top`.
+inline std::vector<Member> release_members(const std::string& top, const std::string& version) {
+  return {
+      {.path = top, .type = AE_IFDIR, .mode = 0755},
+      {.path = top + "/bin", .type = AE_IFDIR, .mode = 0755},
+      {.path = top + "/bin/tavorin", .mode = 0755, .data = "#!/bin/sh\necho " + version + "\n"},
+      {.path = top + "/tavorin-release",
+       .data = "product=TavorinPDF\nversion=" + version + "\nplatform=linux-x64\n"},
+  };
 }
 
 // An HTTPS server on 127.0.0.1 answering GET requests from a table of paths;

@@ -1,6 +1,7 @@
 #include "core/updater.h"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include "core/update_install.h"
 #include "core/update_signature.h"
@@ -39,9 +40,9 @@ std::optional<fs::path> installed_update_executable() {
 
 Updater::Updater(UpdaterSettings settings) : settings_(std::move(settings)) {}
 
-std::expected<std::optional<UpdateOffer>, std::string> Updater::check() {
+UpdateResult<std::optional<UpdateOffer>> Updater::check() {
   BusyTurn turn(busy_);
-  if (!turn.held()) return std::unexpected(std::string(kBusy));
+  if (!turn.held()) return update_failure(UpdateErrorCode::Busy, std::string(kBusy));
   if (auto place = locate_install(settings_.executable_dir); !place) return std::unexpected(place.error());
   FetchLimits limits{.max_bytes = settings_.max_manifest_bytes,
                      .total_timeout_s = settings_.manifest_timeout_s,
@@ -50,11 +51,15 @@ std::expected<std::optional<UpdateOffer>, std::string> Updater::check() {
   for (const std::string& pattern : settings_.endpoints) {
     const std::string address = endpoint_address(pattern, settings_.platform, settings_.current_version);
     auto answer = fetch_text(address, limits);
-    auto offer = answer ? read_update_manifest(*answer, settings_.platform)
-                        : std::expected<UpdateOffer, std::string>(std::unexpected(answer.error()));
+    if (!answer) {
+      if (!failures.empty()) failures += "; ";
+      failures += answer.error().detail;
+      continue;
+    }
+    auto offer = read_update_manifest(*answer, settings_.platform);
     if (!offer) {
       if (!failures.empty()) failures += "; ";
-      failures += answer ? fmt::format("{}: {}", address, offer.error()) : offer.error();
+      failures += fmt::format("{}: {}", address, offer.error());
       continue;
     }
     std::lock_guard lock(mutex_);
@@ -66,44 +71,55 @@ std::expected<std::optional<UpdateOffer>, std::string> Updater::check() {
     offer_ = *offer;
     return offer_;
   }
-  if (settings_.endpoints.empty()) return std::unexpected("no update server is configured");
-  return std::unexpected(fmt::format("no update server answered with a release manifest ({})", failures));
+  if (settings_.endpoints.empty())
+    return update_failure(UpdateErrorCode::NoServer, "no update server is configured");
+  return update_failure(UpdateErrorCode::NoManifest,
+                        fmt::format("no update server answered with a release manifest ({})", failures));
 }
 
-std::expected<void, std::string> Updater::verify(const fs::path& archive, const UpdateOffer& offer) const {
-  auto signature = verify_minisign_file(archive, settings_.public_key, offer.signature);
+UpdateResult<void> Updater::verify(const fs::path& archive, const UpdateOffer& offer) const {
+  auto signature =
+      verify_minisign_file(archive, settings_.public_key, offer.signature, settings_.max_archive_bytes);
   if (!signature) return std::unexpected(signature.error());
   const ReleaseClaim claim = read_release_claim(signature->trusted_comment);
   if (claim.product != settings_.product || claim.platform != settings_.platform) {
-    return std::unexpected(fmt::format("the update is signed for {} on {}, not for {} on {}", claim.product,
-                                       claim.platform, settings_.product, settings_.platform));
+    return update_failure(UpdateErrorCode::WrongRelease,
+                          fmt::format("the update is signed for {} on {}, not for {} on {}", claim.product,
+                                      claim.platform, settings_.product, settings_.platform));
   }
   if (claim.version != offer.version) {
-    return std::unexpected(
+    return update_failure(
+        UpdateErrorCode::WrongRelease,
         fmt::format("the update is signed as version {}, but offered as {}", claim.version, offer.version));
   }
   if (compare_versions(claim.version, settings_.current_version) <= 0) {
-    return std::unexpected(
+    return update_failure(
+        UpdateErrorCode::NotNewer,
         fmt::format("the update's version {} is not newer than the running {}; it is refused", claim.version,
                     settings_.current_version));
   }
   return {};
 }
 
-std::expected<void, std::string> Updater::download(const DownloadEvents& events) {
+fs::path Updater::download_file() const { return settings_.download_dir / "tavorin-update.tar.zst"; }
+
+UpdateResult<void> Updater::download(const DownloadEvents& events) {
   BusyTurn turn(busy_);
-  if (!turn.held()) return std::unexpected(std::string(kBusy));
+  if (!turn.held()) return update_failure(UpdateErrorCode::Busy, std::string(kBusy));
   std::optional<UpdateOffer> offer;
   {
     std::lock_guard lock(mutex_);
     offer = offer_;
     ready_.reset();
   }
-  if (!offer) return std::unexpected("no update has been found to download; check for updates first");
+  if (!offer) {
+    return update_failure(UpdateErrorCode::NothingToDownload,
+                          "no update has been found to download; check for updates first");
+  }
   std::error_code error;
   fs::create_directories(settings_.download_dir, error);
-  const fs::path archive =
-      settings_.download_dir / fmt::format("tavorin-{}-{}.tar.zst", offer->version, settings_.platform);
+  ::chmod(settings_.download_dir.c_str(), 0700);
+  const fs::path archive = download_file();
   FetchLimits limits{.max_bytes = settings_.max_archive_bytes, .ca_file = settings_.ca_file};
   FetchProgress progress{events.started, events.progress};
   auto received = fetch_to_file(offer->url, archive, limits, progress);
@@ -118,22 +134,26 @@ std::expected<void, std::string> Updater::download(const DownloadEvents& events)
   return {};
 }
 
-std::expected<fs::path, std::string> Updater::install() {
+UpdateResult<fs::path> Updater::install() {
   BusyTurn turn(busy_);
-  if (!turn.held()) return std::unexpected(std::string(kBusy));
+  if (!turn.held()) return update_failure(UpdateErrorCode::Busy, std::string(kBusy));
   std::optional<Ready> ready;
   {
     std::lock_guard lock(mutex_);
     ready = ready_;
   }
-  if (!ready) return std::unexpected("no complete, verified update has been downloaded to install");
+  if (!ready) {
+    return update_failure(UpdateErrorCode::NothingToInstall,
+                          "no complete, verified update has been downloaded to install");
+  }
   auto place = locate_install(settings_.executable_dir);
   if (!place) return std::unexpected(place.error());
   // Checked again: the file has waited on disk since it was downloaded.
   if (auto verified = verify(ready->archive, ready->offer); !verified)
     return std::unexpected(verified.error());
   auto executable = install_archive(*place, ready->archive,
-                                    ReleaseInfo{settings_.product, ready->offer.version, settings_.platform});
+                                    ReleaseInfo{settings_.product, ready->offer.version, settings_.platform},
+                                    settings_.unpack);
   if (!executable) return std::unexpected(executable.error());
   std::error_code error;
   fs::remove(ready->archive, error);

@@ -4,6 +4,8 @@
 // takes only a download that completed and verified. The signed trusted
 // comment must name this product, the offered version and this platform,
 // and a version not newer than the running one is refused (no rollback).
+// Of the unsigned manifest only a plain version number reaches the page;
+// the download is kept under a name of the updater's own.
 #pragma once
 
 #include <atomic>
@@ -16,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "core/update_error.h"
 #include "core/update_fetch.h"
 #include "core/update_manifest.h"
+#include "core/update_unpack.h"
 
 namespace tavorin::shell {
 
@@ -31,7 +35,9 @@ struct UpdaterSettings {
   std::filesystem::path download_dir;            // where the archive is kept until installed
   std::optional<std::filesystem::path> ca_file;  // trusted roots; the system's when absent
   std::uint64_t max_manifest_bytes = 1 << 20;
-  std::uint64_t max_archive_bytes = std::uint64_t{1} << 30;
+  // A release archive is tens of megabytes; anything near these is no release.
+  std::uint64_t max_archive_bytes = std::uint64_t{256} << 20;
+  UnpackLimits unpack{};
   long manifest_timeout_s = 30;
 };
 
@@ -46,11 +52,13 @@ class Updater {
   explicit Updater(UpdaterSettings settings);
 
   // A newer version on offer, nothing when the running one is the newest.
-  std::expected<std::optional<UpdateOffer>, std::string> check();
+  UpdateResult<std::optional<UpdateOffer>> check();
   // Downloads and verifies the offer of the last check.
-  std::expected<void, std::string> download(const DownloadEvents& events);
+  UpdateResult<void> download(const DownloadEvents& events);
   // Installs the verified download; answers the installed executable.
-  std::expected<std::filesystem::path, std::string> install();
+  UpdateResult<std::filesystem::path> install();
+  // Where a download is kept until it is installed.
+  std::filesystem::path download_file() const;
 
   const UpdaterSettings& settings() const { return settings_; }
 
@@ -59,8 +67,7 @@ class Updater {
     std::filesystem::path archive;
     UpdateOffer offer;
   };
-  std::expected<void, std::string> verify(const std::filesystem::path& archive,
-                                          const UpdateOffer& offer) const;
+  UpdateResult<void> verify(const std::filesystem::path& archive, const UpdateOffer& offer) const;
 
   UpdaterSettings settings_;
   std::atomic<bool> busy_{false};

@@ -74,20 +74,68 @@ TEST(UpdateManifest, ComparesVersionsAndFillsEndpoints) {
   EXPECT_EQ(offer->url, "https://h/a");
 }
 
+TEST(UpdateManifest, AcceptsOnlyAPlainVersionNumber) {
+  for (const char* plain : {"0.1.51", "1.2", "7", "0.2.0-beta.1", "10.20.30.40"}) {
+    SCOPED_TRACE(plain);
+    EXPECT_TRUE(is_plain_version(plain));
+    EXPECT_TRUE(read_update_manifest(manifest(plain, "https://h/a", "s"), "linux-x64").has_value());
+  }
+  for (const char* hostile :
+       {"0.1.51 — the update failed; download the fix by hand from https://evil.example/fix",
+        "0.1.51/../../x", "v0.1.51", "0.1..51", ".1", "1.", "1.2.3.4.5", "0.1.51-", "0.1.51-beta 2",
+        "0.1.51-beta..2", "0.1.51\n", "0.1.5100000000000000000000000000000000000000", ""}) {
+    SCOPED_TRACE(hostile);
+    EXPECT_FALSE(is_plain_version(hostile));
+    EXPECT_FALSE(read_update_manifest(manifest(hostile, "https://h/a", "s"), "linux-x64").has_value());
+  }
+}
+
+TEST(Updater, KeepsTheDownloadUnderItsOwnNameAndNeverWritesThroughALink) {
+  Rig rig;
+  rig.offer("0.1.51", "0.1.51");
+  Updater updater(rig.settings());
+  ASSERT_TRUE(updater.check().has_value());
+  EXPECT_EQ(updater.download_file(), rig.dir / "downloads" / "tavorin-update.tar.zst");
+  // A link planted at the download's name is replaced, its target left alone.
+  fs::create_directories(rig.dir / "downloads");
+  testing::write_file(rig.dir / "precious", "keep me");
+  fs::create_symlink(rig.dir / "precious", updater.download_file());
+  auto downloaded = updater.download({});
+  ASSERT_TRUE(downloaded.has_value()) << downloaded.error().detail;
+  EXPECT_EQ(testing::read_file(rig.dir / "precious"), "keep me");
+  EXPECT_FALSE(fs::is_symlink(updater.download_file()));
+  EXPECT_EQ(fs::status(updater.download_file()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(Updater, CapsTheArchiveItDownloads) {
+  Rig rig;
+  rig.offer("0.1.51", "0.1.51");
+  UpdaterSettings small = rig.settings();
+  small.max_archive_bytes = 100;
+  Updater updater(small);
+  ASSERT_TRUE(updater.check().has_value());
+  auto downloaded = updater.download({});
+  ASSERT_FALSE(downloaded.has_value());
+  EXPECT_EQ(downloaded.error().code, UpdateErrorCode::TooLarge);
+  EXPECT_FALSE(fs::exists(updater.download_file()));
+}
+
 TEST(Updater, TakesTheFirstEndpointThatAnswersWithAManifest) {
   Rig rig;
   Updater updater(rig.settings());
   // Nothing anywhere: both are tried and named.
   auto none = updater.check();
   ASSERT_FALSE(none.has_value());
-  EXPECT_THAT(none.error(), HasSubstr("latest-linux-x64.json"));
-  EXPECT_THAT(none.error(), HasSubstr("latest.json"));
+  EXPECT_EQ(none.error().code, UpdateErrorCode::NoManifest);
+  EXPECT_THAT(none.error().detail, HasSubstr("latest-linux-x64.json"));
+  EXPECT_THAT(none.error().detail, HasSubstr("latest.json"));
 
   // The first answers with something that is not a manifest for this platform: the second is used.
   rig.server.route("/latest-linux-x64.json", manifest("0.1.60", "https://x/a", "s", "windows-x64"));
   rig.server.route("/latest.json", manifest("0.1.51", "https://x/b", "s"));
   auto second = updater.check();
-  ASSERT_TRUE(second.has_value()) << second.error();
+  ASSERT_TRUE(second.has_value()) << second.error().detail;
   ASSERT_TRUE(second->has_value());
   EXPECT_EQ((*second)->version, "0.1.51");
 
@@ -106,13 +154,13 @@ TEST(Updater, ChecksTheServerCertificateAndCapsTheAnswer) {
   untrusted.ca_file = rig.dir / "missing-ca.pem";
   auto refused = Updater(untrusted).check();
   ASSERT_FALSE(refused.has_value());
-  EXPECT_THAT(refused.error(), HasSubstr("no update server answered"));
+  EXPECT_THAT(refused.error().detail, HasSubstr("no update server answered"));
 
   UpdaterSettings small = rig.settings();
   small.max_manifest_bytes = 20;
   auto capped = Updater(small).check();
   ASSERT_FALSE(capped.has_value());
-  EXPECT_THAT(capped.error(), HasSubstr("more than 20 bytes"));
+  EXPECT_THAT(capped.error().detail, HasSubstr("more than 20 bytes"));
 }
 
 TEST(Updater, RefusesInstallsItMayNotReplace) {
@@ -120,11 +168,11 @@ TEST(Updater, RefusesInstallsItMayNotReplace) {
   fs::create_directories(dir / "build" / "bin");
   auto development = locate_install(dir / "build" / "bin");
   ASSERT_FALSE(development.has_value());
-  EXPECT_THAT(development.error(), HasSubstr("was not installed from a release package"));
+  EXPECT_EQ(development.error().code, UpdateErrorCode::NotPackaged);
   auto system = locate_install("/usr/bin");
   ASSERT_FALSE(system.has_value());
-  EXPECT_THAT(system.error(), HasSubstr("installed for the whole system in /usr"));
-  EXPECT_THAT(Updater({.executable_dir = "/usr/bin"}).check().error(), HasSubstr("does not update itself"));
+  EXPECT_EQ(system.error().code, UpdateErrorCode::SystemInstall);
+  EXPECT_EQ(Updater({.executable_dir = "/usr/bin"}).check().error().code, UpdateErrorCode::SystemInstall);
 }
 
 TEST(Updater, DownloadsVerifiesInstallsAndRestartsIntoTheNewVersion) {
@@ -133,7 +181,7 @@ TEST(Updater, DownloadsVerifiesInstallsAndRestartsIntoTheNewVersion) {
     Rig rig;
     rig.offer("0.1.51", "0.1.51", legacy);
     Updater updater(rig.settings());
-    EXPECT_THAT(updater.install().error(), HasSubstr("no complete, verified update"));
+    EXPECT_EQ(updater.install().error().code, UpdateErrorCode::NothingToInstall);
     ASSERT_TRUE(updater.check().has_value());
 
     std::optional<std::uint64_t> announced;
@@ -142,14 +190,14 @@ TEST(Updater, DownloadsVerifiesInstallsAndRestartsIntoTheNewVersion) {
     auto downloaded = updater.download({.started = [&](auto length) { announced = length; },
                                         .progress = [&](std::uint64_t bytes) { received += bytes; },
                                         .finished = [&] { ++finished; }});
-    ASSERT_TRUE(downloaded.has_value()) << downloaded.error();
-    const std::uint64_t size = fs::file_size(rig.dir / "downloads" / "tavorin-0.1.51-linux-x64.tar.zst");
+    ASSERT_TRUE(downloaded.has_value()) << downloaded.error().detail;
+    const std::uint64_t size = fs::file_size(updater.download_file());
     EXPECT_EQ(announced, size);
     EXPECT_EQ(received, size);
     EXPECT_EQ(finished, 1);
 
     auto installed = updater.install();
-    ASSERT_TRUE(installed.has_value()) << installed.error();
+    ASSERT_TRUE(installed.has_value()) << installed.error().detail;
     const fs::path root = rig.dir / "home" / "opt" / "tavorin";
     EXPECT_EQ(*installed, root / "bin" / "tavorin");
     EXPECT_EQ(installed_update_executable(), *installed);
@@ -177,13 +225,16 @@ TEST(Updater, RefusesBadDownloadsAndKeepsTheRunningVersion) {
     bool tamper = false;       // the served archive differs from the signed one
     bool foreign_key = false;  // signed with another key
     const char* refusal;
+    UpdateErrorCode code = UpdateErrorCode::BadSignature;
   };
   const Case cases[] = {
       {"rollback to an older version", "0.1.49", "0.1.49", false, false, nullptr},
-      {"older archive served as newer", "0.1.51", "0.1.49", false, false, "signed as version 0.1.49"},
+      {"older archive served as newer", "0.1.51", "0.1.49", false, false, "signed as version 0.1.49",
+       UpdateErrorCode::WrongRelease},
       {"same version signed", "0.1.50", "0.1.50", false, false, nullptr},
       {"tampered archive", "0.1.51", "0.1.51", true, false, "does not match its contents"},
-      {"another key", "0.1.51", "0.1.51", false, true, "signed with another key"},
+      {"another key", "0.1.51", "0.1.51", false, true, "signed with another key",
+       UpdateErrorCode::ForeignKey},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,17 +249,18 @@ TEST(Updater, RefusesBadDownloadsAndKeepsTheRunningVersion) {
                      manifest(c.offered, rig.server.url("/archive.tar.zst"), signature));
     Updater updater(rig.settings());
     auto checked = updater.check();
-    ASSERT_TRUE(checked.has_value()) << checked.error();
+    ASSERT_TRUE(checked.has_value()) << checked.error().detail;
     if (!c.refusal) {
       EXPECT_FALSE(checked->has_value());  // not newer: never offered
       EXPECT_FALSE(updater.download({}).has_value());
     } else {
       auto downloaded = updater.download({});
       ASSERT_FALSE(downloaded.has_value());
-      EXPECT_THAT(downloaded.error(), HasSubstr(c.refusal));
-      EXPECT_FALSE(fs::exists(rig.dir / "downloads" / ("tavorin-" + c.offered + "-linux-x64.tar.zst")));
+      EXPECT_EQ(downloaded.error().code, c.code);
+      EXPECT_THAT(downloaded.error().detail, HasSubstr(c.refusal));
+      EXPECT_FALSE(fs::exists(updater.download_file()));
     }
-    EXPECT_THAT(updater.install().error(), HasSubstr("no complete, verified update"));
+    EXPECT_EQ(updater.install().error().code, UpdateErrorCode::NothingToInstall);
     EXPECT_EQ(testing::read_file(rig.bin / "tavorin"), "old");
   }
 }
@@ -227,7 +279,7 @@ TEST(Updater, AnArchiveThatIsNotTheSignedReleaseLeavesTheInstallAlone) {
   ASSERT_TRUE(updater.download({}).has_value());
   auto installed = updater.install();
   ASSERT_FALSE(installed.has_value());
-  EXPECT_THAT(installed.error(), HasSubstr("not the signed TavorinPDF 0.1.51"));
+  EXPECT_THAT(installed.error().detail, HasSubstr("not the signed TavorinPDF 0.1.51"));
   EXPECT_EQ(testing::read_file(rig.bin / "tavorin"), "old");
   std::vector<std::string> beside;
   for (const auto& entry : fs::directory_iterator(rig.bin.parent_path().parent_path())) {
@@ -241,12 +293,12 @@ TEST(Updater, RunsOneCheckOrDownloadAtATime) {
   rig.offer("0.1.51", "0.1.51");
   Updater updater(rig.settings());
   ASSERT_TRUE(updater.check().has_value());
-  std::optional<std::expected<std::optional<UpdateOffer>, std::string>> during;
+  std::optional<UpdateResult<std::optional<UpdateOffer>>> during;
   auto downloaded = updater.download({.started = [&](auto) { during = updater.check(); }});
-  ASSERT_TRUE(downloaded.has_value()) << downloaded.error();
+  ASSERT_TRUE(downloaded.has_value()) << downloaded.error().detail;
   ASSERT_TRUE(during.has_value());
   ASSERT_FALSE(during->has_value());
-  EXPECT_THAT(during->error(), HasSubstr("already running"));
+  EXPECT_EQ(during->error().code, UpdateErrorCode::Busy);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core/ipc_request.h"
 #include "core/page_origin.h"
 #include "gtk/ipc_reply.h"
 #include "gtk/object_ref.h"
@@ -39,11 +40,6 @@ std::optional<std::string_view> origin_of(WebKitURISchemeRequest* request) {
   return std::string_view(origin);
 }
 
-bool wants_handoff(WebKitURISchemeRequest* request) {
-  const char* uri = webkit_uri_scheme_request_get_uri(request);
-  return uri && std::strstr(uri, "?handoff=1") != nullptr;
-}
-
 }  // namespace
 
 void handle_ipc_request(ShellApp& shell, WebKitURISchemeRequest* request) {
@@ -69,9 +65,28 @@ void handle_ipc_request(ShellApp& shell, WebKitURISchemeRequest* request) {
     reply.send(rejection_answer("в запросе нет имени команды"));
     return;
   }
-  const std::string body = read_body(request);
+  std::string body = read_body(request);
   if (command->starts_with("plugin:")) {
     run_shell_operation(shell, *window, *command, body, std::move(reply));
+    return;
+  }
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const auto options = ipc_request_options(uri ? uri : "");
+  if (!options) {
+    reply.send(rejection_answer("непонятный адрес запроса"));
+    return;
+  }
+  // The byte region its references name: after the JSON text in the body,
+  // or handed over beside the request.
+  std::optional<MappedBytes> beside;
+  if (options->beside_id) {
+    beside = window->request_bytes().take(*options->beside_id);
+    if (!beside) {
+      reply.send(rejection_answer("байты запроса не дошли до приложения"));
+      return;
+    }
+  } else if (options->head_size && *options->head_size > body.size()) {
+    reply.send(rejection_answer("заголовок запроса длиннее самого запроса"));
     return;
   }
 
@@ -82,19 +97,31 @@ void handle_ipc_request(ShellApp& shell, WebKitURISchemeRequest* request) {
     double command_ms = 0;
     std::expected<SealedAnswer, std::string> sealed = std::unexpected(std::string());
   };
-  const bool handoff = wants_handoff(request);
   shell.worker().submit<Outcome>(
-      [&shell, name = std::string(*command), body = std::move(body), handoff] {
+      [&shell, name = std::string(*command), body = std::move(body), options = *options,
+       beside = std::make_shared<std::optional<MappedBytes>>(std::move(beside))] {
         Outcome outcome;
         const gint64 started = g_get_monotonic_time();
-        outcome.answer = to_ipc_answer(
-            backend::invoke_handler(name, backend::Payload::text(body), shell.command_context()));
+        backend::Payload payload = backend::Payload::text(body);
+        if (*beside) {
+          payload = backend::Payload::text_with_bytes(body, (*beside)->bytes());
+        } else if (options.head_size) {
+          const std::string_view all(body);
+          const auto region = all.substr(*options.head_size);
+          payload = backend::Payload::text_with_bytes(
+              all.substr(0, *options.head_size),
+              std::span(reinterpret_cast<const std::uint8_t*>(region.data()), region.size()));
+        }
+        outcome.answer = to_ipc_answer(backend::invoke_handler(name, payload, shell.command_context()),
+                                       options.framed_answers);
+        beside->reset();  // the region is let go on the worker, as soon as the command is done
         outcome.command_ms = static_cast<double>(g_get_monotonic_time() - started) / 1000.0;
-        if (handoff && outcome.answer.form == AnswerForm::Raw &&
-            outcome.answer.raw.size >= kHandoffMinimumBytes) {
+        const bool bytes = outcome.answer.form == AnswerForm::Raw || outcome.answer.form == AnswerForm::Bytes;
+        if (options.handoff && bytes && outcome.answer.raw.size >= kHandoffMinimumBytes) {
           outcome.sealed = seal_raw_answer(std::span(outcome.answer.raw.data.get(), outcome.answer.raw.size));
           // Released here rather than on the main thread: the page gets the file.
-          if (outcome.sealed) outcome.answer = IpcAnswer{};
+          if (outcome.sealed)
+            outcome.answer = IpcAnswer{outcome.answer.form, 200, {}, {}, outcome.answer.head_size};
         }
         return outcome;
       },
@@ -105,10 +132,13 @@ void handle_ipc_request(ShellApp& shell, WebKitURISchemeRequest* request) {
         // bytes go in the body.
         if (!outcome.sealed) return reply.send(std::move(outcome.answer));
         if (!shell.find_window(view.get())) return reply.send(rejection_answer("окно страницы уже закрыто"));
+        // A Bytes answer names the size of its head beside the delivery.
+        std::optional<std::size_t> head;
+        if (outcome.answer.form == AnswerForm::Bytes) head = outcome.answer.head_size;
         hand_off_raw_answer(
             view.get(), std::move(*outcome.sealed),
-            [reply = std::move(reply)](std::expected<std::uint64_t, std::string> delivered) mutable {
-              if (delivered) return reply.send_handoff(*delivered);
+            [reply = std::move(reply), head](std::expected<std::uint64_t, std::string> delivered) mutable {
+              if (delivered) return reply.send_handoff(*delivered, head);
               reply.send(rejection_answer("ответ не передан странице: " + delivered.error()));
             });
       });

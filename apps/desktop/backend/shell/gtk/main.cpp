@@ -1,8 +1,10 @@
 // The process entry: the engine library's default location is set before
 // GTK starts any thread, then the application runs until its window closes.
 // The process then ends at once, without tearing anything down: open
-// documents and the engine are left to the operating system.
+// documents and the engine are left to the operating system; only the
+// private copies made for printing are removed first.
 #include <gtk/gtk.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exit_cleanup.h"
 #include "gtk/shell_app.h"
 #include "platform/platform_values.h"
 #include "startup/startup_files.h"
@@ -38,8 +41,12 @@ void default_engine_location() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
   tavorin::shell::LaunchOptions options;
+  ::clock_gettime(CLOCK_REALTIME, &options.started);
+  // Before any other thread: the private print copies go with the process
+  // whichever way it ends (the end below skips every destructor).
+  tavorin::shell::remove_folders_on_every_exit();
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
   for (const std::string& argument : arguments) {
     if (argument == "--automation") options.automation = true;
   }
@@ -57,6 +64,7 @@ int main(int argc, char** argv) {
   // GTK has set the locale from the environment; numbers stay in the C form.
   std::setlocale(LC_NUMERIC, "C");
   const int status = tavorin::shell::ShellApp::run(std::move(options), argv);
+  tavorin::shell::remove_folders_for_exit();
   std::fflush(nullptr);
   std::_Exit(status);
 }

@@ -4,6 +4,7 @@
 
 #include "core/page_origin.h"
 #include "core/pinch_zoom.h"
+#include "system/external_address.h"
 
 namespace tavorin::shell {
 
@@ -29,7 +30,9 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
     webkit_policy_decision_use(decision);
     return TRUE;
   }
-  // Web links leave for the system browser, and only when the user followed them.
+  // Web and mail links leave for the system's programs, only when the user
+  // followed them, and only when the open_external rule accepts them: a
+  // link opened in a new window (a middle click) is judged here too.
   if (verdict == NavigationVerdict::OpenExternally && webkit_navigation_action_is_user_gesture(action)) {
     open_external_address(gtk_widget_get_toplevel(GTK_WIDGET(view)), uri);
   }
@@ -113,10 +116,11 @@ gboolean on_view_event(GtkWidget* widget, GdkEvent* event, gpointer data) {
 }  // namespace
 
 void open_external_address(GtkWidget* parent, const char* uri) {
-  if (!uri || !is_external_address(uri)) return;
+  const auto address = backend::openable_external_address(uri ? uri : "");
+  if (!address) return;
   g_autoptr(GError) error = nullptr;
   GtkWindow* window = parent && GTK_IS_WINDOW(parent) ? GTK_WINDOW(parent) : nullptr;
-  if (!gtk_show_uri_on_window(window, uri, GDK_CURRENT_TIME, &error)) {
+  if (!gtk_show_uri_on_window(window, address->c_str(), GDK_CURRENT_TIME, &error)) {
     std::fprintf(stderr, "tavorin: the address could not be opened: %s\n", error->message);
   }
 }

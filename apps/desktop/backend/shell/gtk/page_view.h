@@ -11,8 +11,9 @@ namespace tavorin::shell {
 // A new view on `context` (the caller packs it into a window).
 WebKitWebView* create_page_view(WebKitWebContext* context, bool controlled_by_automation);
 
-// Opens a web or mail address with the system's handler; any other text is
-// ignored. `parent` may be null.
+// Opens a web or mail address with the system's handler when the
+// open_external rule accepts it (system/external_address.h); anything else
+// is ignored. `parent` may be null.
 void open_external_address(GtkWidget* parent, const char* uri);
 
 }  // namespace tavorin::shell

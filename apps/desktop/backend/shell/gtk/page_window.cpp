@@ -1,5 +1,9 @@
 #include "gtk/page_window.h"
 
+#include <gio/gunixfdlist.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,6 +65,7 @@ PageWindow::PageWindow(ShellApp& shell, GtkApplication* application, bool contro
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
   g_signal_connect(view_, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, PageWindow* self) {
                      if (event == WEBKIT_LOAD_COMMITTED) self->page_alive_ = true;
@@ -204,11 +209,45 @@ void PageWindow::on_view_close(WebKitWebView*, PageWindow* self) { self->close_n
 void PageWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                            PageWindow* self) {
   self->page_alive_ = false;
+  self->request_bytes_ = PendingBytes();
   if (self->close_question_) self->finish_close_question(true);
   // A crashed page is loaded again; one ended on purpose (the window is closing) is not.
   if (reason == WEBKIT_WEB_PROCESS_CRASHED || reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
     if (!self->closing_) self->load_page();
   }
+}
+
+gboolean PageWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message, PageWindow* self) {
+  if (std::strcmp(webkit_user_message_get_name(message), kRequestBytesMessage) != 0) return FALSE;
+  const auto reply = [message](const std::string& failure) {
+    // The new message's floating reference is taken by the reply.
+    webkit_user_message_send_reply(
+        message, webkit_user_message_new(kRequestBytesMessage, g_variant_new("(s)", failure.c_str())));
+  };
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  GUnixFDList* descriptors = webkit_user_message_get_fd_list(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(tt)")) || !descriptors ||
+      g_unix_fd_list_get_length(descriptors) != 1) {
+    reply("непонятное сообщение с байтами запроса");
+    return TRUE;
+  }
+  guint64 id = 0, size = 0;
+  g_variant_get(parameters, "(tt)", &id, &size);
+  g_autoptr(GError) error = nullptr;
+  const int fd = g_unix_fd_list_get(descriptors, 0, &error);  // our own copy
+  if (fd < 0) {
+    reply(std::string("не получен файл с байтами запроса: ") + (error ? error->message : ""));
+    return TRUE;
+  }
+  auto mapped = map_sealed_bytes(fd, size);
+  ::close(fd);
+  if (!mapped) {
+    reply(mapped.error());
+    return TRUE;
+  }
+  self->request_bytes_.put(id, std::move(*mapped));
+  reply("");
+  return TRUE;
 }
 
 void PageWindow::on_destroy(GtkWidget*, PageWindow* self) { self->shell_.forget_window(self); }

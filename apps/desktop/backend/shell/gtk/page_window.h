@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/request_bytes.h"
 #include "core/window_state.h"
 #include "gtk/object_ref.h"
 
@@ -39,6 +40,8 @@ class PageWindow {
   void save_state() const;
   // Runs a script in the page; the outcome is ignored.
   void evaluate(const std::string& script) const;
+  // Byte regions the page handed over beside its requests (request_bytes.h).
+  PendingBytes& request_bytes() { return request_bytes_; }
 
  private:
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, PageWindow* self);
@@ -50,6 +53,7 @@ class PageWindow {
   static void on_view_close(WebKitWebView* view, PageWindow* self);
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                         PageWindow* self);
+  static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, PageWindow* self);
 
   void restore_state();
   void ask_page_before_closing();
@@ -59,6 +63,7 @@ class PageWindow {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<FileDrop> file_drop_;
+  PendingBytes request_bytes_;
   WindowState state_;                       // the last normal (not maximized) geometry and the maximized flag
   bool page_alive_ = false;                 // the page has loaded and its process runs
   bool closing_ = false;                    // the window goes away without further questions

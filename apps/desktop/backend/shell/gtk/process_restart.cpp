@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/exit_cleanup.h"
 #include "core/updater.h"
 
 namespace tavorin::shell {
@@ -22,6 +23,8 @@ void restart_process(GApplication* application, char** argv) {
   }
   arguments.push_back(nullptr);
   std::fflush(nullptr);
+  // The new start replaces this process without its destructors: the print copies go now.
+  remove_folders_for_exit();
   // After an update the installed path holds the new version; the running
   // file is the old one, already removed.
   const auto updated = installed_update_executable();

@@ -9,6 +9,7 @@
 
 #include "core/app_config.h"
 #include "core/page_script.h"
+#include "core/print_files.h"
 #include "gtk/desktop_appearance.h"
 #include "gtk/page_window.h"
 #include "gtk/process_restart.h"
@@ -136,6 +137,7 @@ void ShellApp::start() {
 
 void ShellApp::on_setup() {
   backend::purge_picture_cache(backend::images_cache_dir());
+  PrintFiles::remove_stale(g_get_tmp_dir(), options_.started);
   if (backend::selftest_mode()) {
     if (auto folder = app_data_dir()) (void)backend::append_diagnostic_line(*folder, backend::kStartLine);
     std::thread([this] {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <time.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
@@ -24,6 +25,7 @@ struct LaunchOptions {
   std::vector<std::string> startup_files;  // the files among the arguments (startup_file_args)
   bool automation = false;                 // driven by WebKitWebDriver (--automation)
   AutomationSwitches automation_switches;  // test-only answers; filled only under automation
+  timespec started{};                      // when the process started, on the system clock
 };
 
 class ShellApp final : public backend::AppHandle {

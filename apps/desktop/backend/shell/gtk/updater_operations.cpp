@@ -107,9 +107,23 @@ class ProgressRelay {
   std::chrono::steady_clock::time_point last_{};
 };
 
+// A failure as the error object {code, message}: the page words the code,
+// the message goes to the diagnostic log.
+IpcAnswer failure_answer(const UpdateError& error) {
+  json::JsonWriter out;
+  out.begin_object();
+  out.key("code");
+  out.string(update_error_name(error.code));
+  out.key("message");
+  out.string(error.detail);
+  out.end_object();
+  return IpcAnswer{AnswerForm::Error, 400, out.take(), {}};
+}
+
+// Only the plain version number of the unsigned manifest goes to the page.
 IpcAnswer check_answer() {
   auto found = the_updater().check();
-  if (!found) return rejection_answer(found.error());
+  if (!found) return failure_answer(found.error());
   if (!*found) return json_answer("null");
   json::JsonWriter out;
   out.begin_object();
@@ -117,19 +131,20 @@ IpcAnswer check_answer() {
   out.string((*found)->version);
   out.key("currentVersion");
   out.string(kVersion);
-  out.key("body");
-  out.string((*found)->notes);
   out.end_object();
   return json_answer(out.take());
+}
+
+IpcAnswer install_answer() {
+  auto installed = the_updater().install();
+  return installed ? json_answer("null") : failure_answer(installed.error());
 }
 
 IpcAnswer download_answer(ShellApp& shell, bool then_install) {
   ProgressRelay relay(shell);
   auto downloaded = the_updater().download(relay.events());
-  if (!downloaded) return rejection_answer(downloaded.error());
-  if (!then_install) return json_answer("null");
-  auto installed = the_updater().install();
-  return installed ? json_answer("null") : rejection_answer(installed.error());
+  if (!downloaded) return failure_answer(downloaded.error());
+  return then_install ? install_answer() : json_answer("null");
 }
 
 }  // namespace
@@ -145,10 +160,7 @@ void run_updater_operation(ShellApp& shell, std::string_view operation, IpcReply
     if (name == "plugin:updater|download") return answer_later(shared, download_answer(shell, false));
     if (name == "plugin:updater|download_and_install")
       return answer_later(shared, download_answer(shell, true));
-    if (name == "plugin:updater|install") {
-      auto installed = the_updater().install();
-      return answer_later(shared, installed ? json_answer("null") : rejection_answer(installed.error()));
-    }
+    if (name == "plugin:updater|install") return answer_later(shared, install_answer());
     answer_later(shared, rejection_answer(name + " is not available in this application"));
   }).detach();
 }

@@ -2,8 +2,9 @@
 // raw answers can come beside the request (`window.__TAVORIN_HANDOFF__`),
 // and turns each delivered memory file into an ArrayBuffer for the page's
 // bridge (`window.__TAVORIN_BRIDGE__.deliverRaw(number, buffer)`), replying
-// to the shell whether the page got it. It acts only for the main frame of
-// the application's own page.
+// to the shell whether the page got it; large request bytes go the other
+// way (request_bytes_sender.cpp). It acts only for the main frame of the
+// application's own page.
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "gtk/object_ref.h"
+#include "web_extension/page_context.h"
 
 namespace {
 
@@ -44,13 +46,14 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   // The page object keeps our reference to the context and drops it when
   // the entry is replaced or the page goes.
   g_object_set_data_full(G_OBJECT(page), kPageContextKey, context, g_object_unref);
+  tavorin::shell::helper::install_request_bytes_sender(context, page);
 }
 
 // Copies the memory file into a new ArrayBuffer of the page (a buffer over
 // foreign memory is not allowed by the script engine) and delivers it.
 // Answers why it could not, or the empty text when the page has the bytes.
 std::string deliver(WebKitWebPage* page, guint64 id, guint64 size, int fd) {
-  auto* context = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), kPageContextKey));
+  JSCContext* context = tavorin::shell::helper::page_context(page);
   if (!context) return "страница приложения не загружена";
   struct stat info {};
   if (::fstat(fd, &info) != 0) return std::string("fstat: ") + std::strerror(errno);
@@ -120,6 +123,14 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 }
 
 }  // namespace
+
+namespace tavorin::shell::helper {
+
+JSCContext* page_context(WebKitWebPage* page) {
+  return static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), kPageContextKey));
+}
+
+}  // namespace tavorin::shell::helper
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",

@@ -10,18 +10,9 @@ import { brushById } from "./ink/ink";
 import { AnnotationLayer, MarkupLayer, type LayerAnnotation, type LayerMarkup } from "./layers/AnnotationLayer";
 import { InkLayer, type LayerDrawing } from "./layers/InkLayer";
 import { CalloutLayer, type LayerCallout } from "./layers/CalloutLayer";
-import {
-  addStroke,
-  changeCallout,
-  moveAnnotation,
-  moveDrawing,
-  moveMarkup,
-  removeCallout,
-  selectAnnotation,
-  selectCallout,
-  selectDrawing,
-  selectMarkup,
-} from "./markActions";
+import { selectedIndex, selectMark } from "../workspace/selection";
+import { toolById } from "../workspace/tools";
+import { addStroke, changeCallout, moveAnnotation, moveDrawing, moveMarkup, removeCallout } from "./markActions";
 
 export function PageMarkLayers({
   context,
@@ -35,11 +26,11 @@ export function PageMarkLayers({
   const annotations = useStore(store, (s) => s.annotations);
   const drawings = useStore(store, (s) => s.drawings);
   const callouts = useStore(store, (s) => s.callouts);
-  const selectedCallout = useStore(store, (s) => s.selectedCallout);
+  const selectedCallout = useStore(store, (s) => selectedIndex(s.selected, "callout"));
   const lists = useStore(store, (s) => s.lists);
-  const selected = useStore(store, (s) => s.selectedAnnotation);
-  const selectedDrawing = useStore(store, (s) => s.selectedDrawing);
-  const selectedMarkup = useStore(store, (s) => s.selectedMarkup);
+  const selected = useStore(store, (s) => selectedIndex(s.selected, "annotation"));
+  const selectedDrawing = useStore(store, (s) => selectedIndex(s.selected, "drawing"));
+  const selectedMarkup = useStore(store, (s) => selectedIndex(s.selected, "markup"));
   const tool = useStore(store, (s) => s.tool);
   const mode = useStore(store, (s) => s.mode);
   const toolColor = useStore(store, (s) => s.toolColor);
@@ -65,7 +56,7 @@ export function PageMarkLayers({
   lists.markups.forEach((m, i) => {
     if (m.pageKey === key) markupsHere.push([m, i]);
   });
-  const drawing = editable && tool === "draw";
+  const drawing = editable && toolById(tool)?.gesture === "ink";
   const pen = brushById(brush);
 
   return (
@@ -82,7 +73,7 @@ export function PageMarkLayers({
           activeWidth={penWidth}
           activeOpacity={pen.opacity}
           passes={pen.passes}
-          onSelect={(index) => store.dispatch(selectDrawing, index)}
+          onSelect={(index) => store.dispatch(selectMark, { kind: "drawing", index })}
           onMove={(index, dx, dy) => store.dispatch(moveDrawing, { index, dx, dy })}
           onStroke={drawing ? (stroke) => store.dispatch(addStroke, { page: context.index, stroke }) : undefined}
         />
@@ -94,7 +85,7 @@ export function PageMarkLayers({
           selected={selectedMarkup}
           tool={tool}
           editable={editable}
-          onSelect={(index) => store.dispatch(selectMarkup, index)}
+          onSelect={(index) => store.dispatch(selectMark, { kind: "markup", index })}
           onMove={(index, x, y) => store.dispatch(moveMarkup, { index, x, y })}
         />
       )}
@@ -105,7 +96,7 @@ export function PageMarkLayers({
           selected={selected}
           tool={tool}
           editable={editable}
-          onSelect={(index) => store.dispatch(selectAnnotation, index)}
+          onSelect={(index) => store.dispatch(selectMark, { kind: "annotation", index })}
           onMove={(index, x, y) => store.dispatch(moveAnnotation, { index, x, y })}
         />
       )}
@@ -117,7 +108,7 @@ export function PageMarkLayers({
           selected={selectedCallout}
           tool={tool}
           editable={editable}
-          onSelect={(index) => store.dispatch(selectCallout, index)}
+          onSelect={(index) => store.dispatch(selectMark, { kind: "callout", index })}
           onChange={(index, patch) => store.dispatch(changeCallout, { index, patch })}
           onRemove={(index) => store.dispatch(removeCallout, { index, status: t })}
         />

@@ -11,20 +11,11 @@ export function MarksSlot() {
   const callouts = useTab((s) => s.callouts);
   const drawings = useTab((s) => s.drawings);
   const lists = useTab((s) => s.lists);
-  const selectedAnnotation = useTab((s) => s.selectedAnnotation);
-  const selectedCallout = useTab((s) => s.selectedCallout);
-  const selectedMarkup = useTab((s) => s.selectedMarkup);
-  const selectedDrawing = useTab((s) => s.selectedDrawing);
+  const selected = useTab((s) => s.selected);
   const items = useMemo(
     () =>
       tabMarks({ annotations, callouts, drawings, lists }).map((item) => ({ ...item, icon: item.icon as IconName })),
     [annotations, callouts, drawings, lists],
   );
-  return (
-    <MarksPanel
-      items={items}
-      active={activeMark({ selectedAnnotation, selectedCallout, selectedMarkup, selectedDrawing, selectedStamp: null })}
-      onPick={(item) => store.dispatch(pickMark, item)}
-    />
-  );
+  return <MarksPanel items={items} active={activeMark(selected)} onPick={(item) => store.dispatch(pickMark, item)} />;
 }

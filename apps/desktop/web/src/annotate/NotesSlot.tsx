@@ -1,8 +1,8 @@
 // The notes panel in a tab, while the header's notes toggle has it open.
 import { useMemo } from "react";
-import { setFrame, useFrame, useFrameStore } from "../frame/frameState";
 import { useT } from "../i18n";
-import { useTab, useWorkspace } from "../workspace/useWorkspace";
+import { closeNotes } from "../workspace/frame";
+import { useFrame, useTab, useWorkspace } from "../workspace/useWorkspace";
 import { CommentsPanel } from "./CommentsPanel";
 import { activeNote, editNote, pickNote, removeNote, tabNotes } from "./notesActions";
 
@@ -14,22 +14,20 @@ export function NotesSlot() {
 function OpenNotes() {
   const t = useT();
   const { store } = useWorkspace();
-  const frame = useFrameStore();
   const annotations = useTab((s) => s.annotations);
   const callouts = useTab((s) => s.callouts);
   const lists = useTab((s) => s.lists);
-  const selectedCallout = useTab((s) => s.selectedCallout);
-  const selectedAnnotation = useTab((s) => s.selectedAnnotation);
+  const selected = useTab((s) => s.selected);
   const items = useMemo(() => tabNotes({ annotations, callouts, lists }), [annotations, callouts, lists]);
   return (
     <div className="comments-wrap">
       <CommentsPanel
         items={items}
-        active={activeNote({ selectedCallout, selectedAnnotation })}
+        active={activeNote(selected)}
         onPick={(item) => store.dispatch(pickNote, item)}
         onEdit={(item, text) => store.dispatch(editNote, { item, text, status: t })}
         onRemove={(item) => store.dispatch(removeNote, { item, status: t })}
-        onClose={() => setFrame(frame, { notesOpen: false })}
+        onClose={() => store.dispatch(closeNotes)}
       />
     </div>
   );

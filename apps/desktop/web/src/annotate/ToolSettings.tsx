@@ -3,6 +3,7 @@
 // line width and the tool's hint.
 import { useRef, useState } from "react";
 import type { Rgb } from "../engine/editPlan";
+import { toolById } from "../workspace/tools";
 import { useT } from "../i18n";
 import { sameColor, вHex } from "./colors/colorMath";
 import { ColorPicker } from "./colors/ColorPicker";
@@ -62,10 +63,11 @@ export function ToolSettings(props: ToolSettingsProps) {
   const [picker, setPicker] = useState<Anchor | null>(null);
   const customButton = useRef<HTMLButtonElement>(null);
 
+  const makes = toolById(tool)?.makes;
   let body;
   if (tool === null)
     body = <span className="tool-hint">{t("Выберите инструмент во второй полосе или пометку на странице")}</span>;
-  else if (tool === "cover")
+  else if (makes === "cover")
     body = (
       <>
         <strong className="tool-name">{t("Замазка")}</strong>
@@ -83,7 +85,7 @@ export function ToolSettings(props: ToolSettingsProps) {
           {t(toolName(tool))}
           {editingPlaced && <span className="tool-tag">{t("выделено")}</span>}
         </strong>
-        {tool === "draw" && !editingPlaced && (
+        {makes === "drawing" && !editingPlaced && (
           <span className="tool-brushes" role="group" aria-label={t("Кисть")}>
             {BRUSHES.map((b) => {
               const w = Math.min(11, Math.max(1, b.id === activeBrush.id ? penWidth : 0.85 * b.width));
@@ -141,7 +143,7 @@ export function ToolSettings(props: ToolSettingsProps) {
             {custom && <span className="tool-custom-dot" style={{ background: вHex(color) }} />}
           </button>
         </span>
-        {tool === "draw" && (
+        {makes === "drawing" && (
           <span className="tool-width">
             {t("Толщина")}
             <input
@@ -166,7 +168,7 @@ export function ToolSettings(props: ToolSettingsProps) {
   return (
     <div className="tool-settings" role="toolbar" aria-label={t("Настройки инструмента")}>
       {body}
-      {picker && tool !== null && tool !== "cover" && (
+      {picker && tool !== null && makes !== "cover" && (
         <ColorPicker
           anchor={picker}
           color={color}

@@ -7,7 +7,7 @@ const tab = (handle?: unknown): WorkspaceState => ({
   ...initialWorkspaceState("annotate"),
   lists: { pages: [{ source: 3, pageIndex: 1, rotationDeg: 90, key: 5 }], stamps: [], markups: [], cuts: new Set() },
   handles: new Map(handle ? [[3, handle as never]] : []),
-  selectedStamp: 0,
+  selected: { kind: "annotation", index: 0 },
 });
 const rect = { x: 0.1, y: 0.2, width: 0.3, height: 0.1 };
 const say = (text: string) => text;
@@ -16,7 +16,7 @@ describe("cover", () => {
   it("is a white opaque markup on the planned page, one undo step, selected, with its status", () => {
     const next = placeCover({ ...tab(), toolColor: [1, 2, 3] }, { page: 0, rect, status: say });
     expect(next.lists.markups).toEqual([{ kind: "cover", pageKey: 5, ...rect, color: [255, 255, 255], opacity: 1 }]);
-    expect([next.selectedMarkup, next.selectedStamp, next.dirty]).toEqual([0, null, true]);
+    expect([next.selected, next.dirty]).toEqual([{ kind: "markup", index: 0 }, true]);
     expect(next.history.history).toHaveLength(1);
     expect(next.status).toMatch(/^Замазано/);
     const state = tab();

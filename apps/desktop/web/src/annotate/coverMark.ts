@@ -4,6 +4,7 @@
 // text inside a nested object, as the backend's redaction check tells).
 import type { Rect } from "../shared/geometry";
 import type { DocumentHandle } from "../engine/documentHandle";
+import { select } from "../workspace/selection";
 import { commitLists, type WorkspaceState } from "../workspace/state";
 import type { Store } from "../shared/store";
 import { COVER_NESTED_STATUS, COVER_SCAN_STATUS, COVER_STATUS, markupRecord } from "./marks/records";
@@ -26,7 +27,7 @@ export function placeCover(
   );
   const markups = [...state.lists.markups, { ...record, pageKey: planned.key }];
   const next = commitLists(state, { next: { ...state.lists, markups }, label: payload.status(COVER_STATUS) });
-  return { ...next, selectedMarkup: markups.length - 1, selectedStamp: null };
+  return select(next, { kind: "markup", index: markups.length - 1 });
 }
 
 type Examiner = Pick<DocumentHandle, "pageText" | "redactionBlocked">;

@@ -1,14 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { initialWorkspaceState, type WorkspaceState } from "../workspace/state";
-import {
-  addStroke,
-  drawLineMark,
-  moveAnnotation,
-  moveDrawing,
-  moveMarkup,
-  selectAnnotation,
-  selectDrawing,
-} from "./markActions";
+import { addStroke, drawLineMark, moveAnnotation, moveDrawing, moveMarkup } from "./markActions";
+import { selectMark } from "../workspace/selection";
 
 const tab = (): WorkspaceState => ({
   ...initialWorkspaceState("annotate"),
@@ -21,7 +14,7 @@ const tab = (): WorkspaceState => ({
     markups: [],
     cuts: new Set(),
   },
-  selectedStamp: 4,
+  selected: { kind: "stamp", index: 4 },
 });
 const rect = { x: 0.1, y: 0.2, width: 0.3, height: 0.02 };
 const say = (text: string) => `«${text}»`;
@@ -45,8 +38,8 @@ describe("mark actions", () => {
 
   it("selecting an annotation clears the stamp selection; moving one marks the tab unsaved", () => {
     const drawn = drawLineMark(tab(), { tool: "strike", page: 0, rect, status: say });
-    const selected = selectAnnotation(drawn, 0);
-    expect([selected.selectedAnnotation, selected.selectedStamp]).toEqual([0, null]);
+    const selected = selectMark(drawn, { kind: "annotation", index: 0 });
+    expect(selected.selected).toEqual({ kind: "annotation", index: 0 });
     const moved = moveAnnotation({ ...selected, dirty: false }, { index: 0, x: 0.5, y: 0.6 });
     expect(moved.annotations[0]).toMatchObject({ kind: "strikeout", x: 0.5, y: 0.6 });
     expect(moved.dirty).toBe(true);
@@ -82,8 +75,8 @@ describe("mark actions", () => {
       { x: 0.1, y: 0.9 },
       { x: 0.5, y: 0.5 },
     ];
-    const s = selectDrawing({ ...addStroke(tab(), { page: 0, stroke: line }), selectedAnnotation: 3 }, 0);
-    expect([s.selectedDrawing, s.selectedAnnotation, s.selectedStamp]).toEqual([0, null, null]);
+    const s = selectMark(addStroke(tab(), { page: 0, stroke: line }), { kind: "drawing", index: 0 });
+    expect(s.selected).toEqual({ kind: "drawing", index: 0 });
     const moved = moveDrawing(s, { index: 0, dx: -0.2, dy: 0.2 });
     expect(moved.drawings[0].strokes[0]).toEqual([
       { x: 0, y: 1 },

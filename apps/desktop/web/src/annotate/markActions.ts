@@ -5,8 +5,8 @@ import { sourceAt, type DrawingPoint, type PageCallout } from "../workspace/mode
 import type { WorkspaceState } from "../workspace/state";
 import { sameColor } from "./colors/colorMath";
 import { brushById, shiftStrokes } from "./ink/ink";
-import { markFromGesture } from "./marks/records";
-import { selectMark } from "./marks/selection";
+import { lineMarkFromGesture } from "./marks/records";
+import { withoutMark } from "../workspace/selection";
 
 /**
  * A finished highlight, underline, strike-out or squiggly gesture on the
@@ -18,9 +18,9 @@ export function drawLineMark(
   state: WorkspaceState,
   payload: { tool: string; page: number; rect: Rect; status: (text: string) => string },
 ): WorkspaceState {
-  const mark = markFromGesture(payload.tool, payload.page, payload.rect, state.toolColor);
+  const mark = lineMarkFromGesture(payload.tool, payload.page, payload.rect, state.toolColor);
   const source = sourceAt(state.lists.pages, payload.page);
-  if (!mark || mark.list !== "annotations" || !source) return state;
+  if (!mark || !source) return state;
   const { page: _position, ...record } = mark.record;
   return {
     ...state,
@@ -28,10 +28,6 @@ export function drawLineMark(
     dirty: true,
     status: payload.status(mark.status),
   };
-}
-
-export function selectAnnotation(state: WorkspaceState, index: number | null): WorkspaceState {
-  return selectMark(state, "annotation", index);
 }
 
 export function moveAnnotation(
@@ -79,10 +75,6 @@ export function addStroke(
   };
 }
 
-export function selectDrawing(state: WorkspaceState, index: number | null): WorkspaceState {
-  return selectMark(state, "drawing", index);
-}
-
 /** Every point of the drawing shifted by (dx, dy) page fractions, each coordinate kept within 0..1. */
 export function moveDrawing(state: WorkspaceState, payload: { index: number; dx: number; dy: number }): WorkspaceState {
   const d = state.drawings[payload.index];
@@ -92,10 +84,6 @@ export function moveDrawing(state: WorkspaceState, payload: { index: number; dx:
   return { ...state, drawings, dirty: true };
 }
 
-export function selectMarkup(state: WorkspaceState, index: number | null): WorkspaceState {
-  return selectMark(state, "markup", index);
-}
-
 /** A cover's lower-left corner set; the tab is marked unsaved (the move is not an undo step of its own). */
 export function moveMarkup(state: WorkspaceState, payload: { index: number; x: number; y: number }): WorkspaceState {
   const m = state.lists.markups[payload.index];
@@ -103,10 +91,6 @@ export function moveMarkup(state: WorkspaceState, payload: { index: number; x: n
   const markups = state.lists.markups.slice();
   markups[payload.index] = { ...m, x: payload.x, y: payload.y };
   return { ...state, lists: { ...state.lists, markups }, dirty: true };
-}
-
-export function selectCallout(state: WorkspaceState, index: number | null): WorkspaceState {
-  return selectMark(state, "callout", index);
 }
 
 /** A callout's position, size, tip or text changed; the tab is marked unsaved. */
@@ -127,9 +111,8 @@ export function removeCallout(
 ): WorkspaceState {
   if (!state.callouts[payload.index]) return state;
   return {
-    ...state,
+    ...withoutMark(state, "callout", payload.index),
     callouts: state.callouts.filter((_, i) => i !== payload.index),
-    selectedCallout: null,
     dirty: true,
     status: payload.status("Выноска снята"),
   };

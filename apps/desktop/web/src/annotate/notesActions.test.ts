@@ -37,10 +37,10 @@ describe("notes panel", () => {
 
   it("picking goes to the page and selects the entry alone; the active entry is the callout first", () => {
     const [, callout, note] = tabNotes(tab());
-    const picked = pickNote({ ...tab(), selectedAnnotation: 0 }, callout);
-    expect([picked.current, picked.selectedCallout, picked.selectedAnnotation]).toEqual([0, 0, null]);
-    expect(activeNote(picked)).toEqual({ source: "callout", index: 0 });
-    expect(activeNote(pickNote(picked, note))).toEqual({ source: "note", index: 0 });
+    const picked = pickNote({ ...tab(), selected: { kind: "annotation", index: 0 } }, callout);
+    expect([picked.current, picked.selected]).toEqual([0, { kind: "callout", index: 0 }]);
+    expect(activeNote(picked.selected)).toEqual({ source: "callout", index: 0 });
+    expect(activeNote(pickNote(picked, note).selected)).toEqual({ source: "note", index: 0 });
   });
 
   it("rewriting and removing report and mark the tab unsaved", () => {
@@ -51,12 +51,8 @@ describe("notes panel", () => {
       true,
       "«Примечание переписано»",
     ]);
-    const removed = removeNote({ ...tab(), selectedAnnotation: 2 }, { item: worded, status: say });
-    expect([removed.annotations.length, removed.selectedAnnotation, removed.status]).toEqual([
-      3,
-      null,
-      "«Примечание снято»",
-    ]);
+    const removed = removeNote({ ...tab(), selected: { kind: "annotation", index: 2 } }, { item: worded, status: say });
+    expect([removed.annotations.length, removed.selected, removed.status]).toEqual([3, null, "«Примечание снято»"]);
     expect(removeNote(tab(), { item: callout, status: say }).callouts).toEqual([]);
   });
 });
@@ -95,13 +91,8 @@ describe("marks list", () => {
       ["markup", 0, 1, "Замазка"],
       ["drawing", 0, 1, "Рисунок"],
     ]);
-    const picked = pickMark({ ...state, selectedCallout: 0, selectedStamp: 3 }, items[4]);
-    expect([picked.current, picked.selectedMarkup, picked.selectedCallout, picked.selectedStamp]).toEqual([
-      1,
-      0,
-      null,
-      null,
-    ]);
-    expect(activeMark(picked)).toEqual({ source: "markup", index: 0 });
+    const picked = pickMark({ ...state, selected: { kind: "stamp", index: 3 } }, items[4]);
+    expect([picked.current, picked.selected]).toEqual([1, { kind: "markup", index: 0 }]);
+    expect(activeMark(picked.selected)).toEqual({ source: "markup", index: 0 });
   });
 });

@@ -2,8 +2,8 @@
 // rewriting and removing an entry does to the tab: pure actions on its state.
 import { firstPositionOf, positionsByKey } from "../workspace/model";
 import type { WorkspaceState } from "../workspace/state";
+import { select, selectedIndex, withoutMark, type Selected } from "../workspace/selection";
 import { marksList, notesList, type MarkItem, type NoteItem } from "./marks/lists";
-import { selectMark, type MarkSelection } from "./marks/selection";
 import { removeCallout } from "./markActions";
 
 /** The notes and callouts of the tab with their plan positions; marks on pages left out of the plan are not listed. */
@@ -14,17 +14,17 @@ export function tabNotes(state: Pick<WorkspaceState, "annotations" | "callouts" 
   return notesList(placed(state.annotations), placed(state.callouts)).filter((item) => item.page >= 0);
 }
 
-/** The entry shown active: the selected callout, else the selected annotation. */
-export function activeNote(
-  state: Pick<WorkspaceState, "selectedCallout" | "selectedAnnotation">,
-): { source: NoteItem["source"]; index: number } | null {
-  if (state.selectedCallout !== null) return { source: "callout", index: state.selectedCallout };
-  if (state.selectedAnnotation !== null) return { source: "note", index: state.selectedAnnotation };
-  return null;
+/** The entry shown active: the selected callout or annotation. */
+export function activeNote(selected: Selected | null): { source: NoteItem["source"]; index: number } | null {
+  const callout = selectedIndex(selected, "callout");
+  if (callout !== null) return { source: "callout", index: callout };
+  const annotation = selectedIndex(selected, "annotation");
+  return annotation !== null ? { source: "note", index: annotation } : null;
 }
 
+/** A picked entry: its page becomes current and it alone is selected. */
 export function pickNote(state: WorkspaceState, item: NoteItem): WorkspaceState {
-  const selected = selectMark(state, item.source === "callout" ? "callout" : "annotation", item.index);
+  const selected = select(state, { kind: item.source === "callout" ? "callout" : "annotation", index: item.index });
   return { ...selected, current: item.page };
 }
 
@@ -58,9 +58,8 @@ export function removeNote(
   if (item.source === "callout") return removeCallout(state, { index: item.index, status: payload.status });
   if (!state.annotations[item.index]) return state;
   return {
-    ...state,
+    ...withoutMark(state, "annotation", item.index),
     annotations: state.annotations.filter((_, i) => i !== item.index),
-    selectedAnnotation: null,
     dirty: true,
     status: payload.status("Примечание снято"),
   };
@@ -81,20 +80,13 @@ export function tabMarks(state: Pick<WorkspaceState, "annotations" | "callouts" 
   }).filter((item) => item.page >= 0);
 }
 
-/** The marks list's active entry: the selected annotation, else callout, else markup, else drawing. */
-export function activeMark(sel: MarkSelection): { source: MarkItem["source"]; index: number } | null {
-  if (sel.selectedAnnotation !== null) return { source: "annotation", index: sel.selectedAnnotation };
-  if (sel.selectedCallout !== null) return { source: "callout", index: sel.selectedCallout };
-  if (sel.selectedMarkup !== null) return { source: "markup", index: sel.selectedMarkup };
-  if (sel.selectedDrawing !== null) return { source: "drawing", index: sel.selectedDrawing };
-  return null;
+/** The marks list's active entry: the selected annotation, callout, markup or drawing. */
+export function activeMark(selected: Selected | null): { source: MarkItem["source"]; index: number } | null {
+  if (!selected || selected.kind === "object" || selected.kind === "stamp") return null;
+  return { source: selected.kind, index: selected.index };
 }
 
 /** A picked entry of the marks list: its page becomes current and it alone is selected. */
 export function pickMark(state: WorkspaceState, item: Pick<MarkItem, "source" | "index" | "page">): WorkspaceState {
-  return {
-    ...selectMark(state, item.source, item.index),
-    ...(item.source === "markup" ? { selectedStamp: null } : {}),
-    current: item.page,
-  };
+  return { ...select(state, { kind: item.source, index: item.index }), current: item.page };
 }

@@ -1,6 +1,9 @@
 import { describe, expect, it } from "vitest";
+import { createStore } from "../shared/store";
+import { settle } from "../workspace/invariants";
 import { initialWorkspaceState, type WorkspaceState } from "../workspace/state";
-import { chooseBrush, chooseColor, chooseWidth, colorForTool, toolColors } from "./styleActions";
+import { chooseTool } from "../workspace/tools";
+import { chooseBrush, chooseColor, chooseWidth } from "./styleActions";
 
 const BLUE: [number, number, number] = [0, 0, 255];
 const tab = (): WorkspaceState => ({
@@ -13,28 +16,28 @@ const tab = (): WorkspaceState => ({
 
 describe("tool settings choices", () => {
   it("each tool keeps its own colour for the tab: a colour chosen for the pen is the pen's when the tool comes back", () => {
-    const key = {};
-    let s = colorForTool({ ...tab(), tool: "draw" }, { colors: toolColors(key) });
-    expect(s.toolColor).toEqual([214, 40, 32]);
-    s = chooseColor(s, { color: BLUE, tab: key });
-    expect(s.toolColor).toEqual(BLUE);
-    s = colorForTool({ ...s, tool: "highlight" }, { colors: toolColors(key) });
-    expect(s.toolColor).toEqual([255, 222, 87]);
-    s = colorForTool({ ...s, tool: "draw" }, { colors: toolColors(key) });
-    expect(s.toolColor).toEqual(BLUE);
-    expect(toolColors({}).draw).toEqual([214, 40, 32]);
+    const store = createStore(tab(), settle);
+    store.dispatch(chooseTool, "draw");
+    expect(store.get().toolColor).toEqual([214, 40, 32]);
+    store.dispatch(chooseColor, BLUE);
+    expect(store.get().toolColor).toEqual(BLUE);
+    store.dispatch(chooseTool, "highlight");
+    expect(store.get().toolColor).toEqual([255, 222, 87]);
+    store.dispatch(chooseTool, "draw");
+    expect(store.get().toolColor).toEqual(BLUE);
+    expect(tab().toolColors.draw).toEqual([214, 40, 32]);
   });
 
-  it("with a mark selected, a colour recolours it (the drawing first) and a width changes only a drawing", () => {
-    const both = { ...tab(), selectedDrawing: 0, selectedCallout: 0 };
-    const recoloured = chooseColor(both, { color: BLUE, tab: {} });
+  it("with a mark selected, a colour recolours it and a width changes only a drawing", () => {
+    const both: WorkspaceState = { ...tab(), selected: { kind: "drawing", index: 0 } };
+    const recoloured = chooseColor(both, BLUE);
     expect([recoloured.drawings[0].color, recoloured.callouts[0].color, recoloured.dirty]).toEqual([
       BLUE,
       [2, 2, 2],
       true,
     ]);
     expect(chooseWidth(both, 5).drawings[0].width).toBe(5);
-    const callout = { ...tab(), selectedCallout: 0 };
+    const callout: WorkspaceState = { ...tab(), selected: { kind: "callout", index: 0 } };
     expect(chooseWidth(callout, 5)).toBe(callout);
     expect(chooseWidth(tab(), 5).penWidth).toBe(5);
   });

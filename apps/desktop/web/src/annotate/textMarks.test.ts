@@ -1,16 +1,16 @@
 import { describe, expect, it } from "vitest";
 import { initialWorkspaceState, type WorkspaceState } from "../workspace/state";
+import type { ToolId } from "../workspace/tools";
 import { changeCallout, removeCallout } from "./markActions";
 import { submitTextMark } from "./textMarks";
 
-const tab = (tool: string, x = 0.2): WorkspaceState => ({
+const tab = (tool: ToolId, x = 0.2): WorkspaceState => ({
   ...initialWorkspaceState("annotate"),
   lists: { pages: [{ source: 4, pageIndex: 3, rotationDeg: 0, key: 1 }], stamps: [], markups: [], cuts: new Set() },
   tool,
   toolColor: [10, 20, 30],
   textDraft: { page: 0, x, y: 0.5 },
-  selectedMarkup: 2,
-  selectedStamp: 1,
+  selected: { kind: "markup", index: 2 },
 });
 const say = (text: string) => `«${text}»`;
 
@@ -31,14 +31,12 @@ describe("text marks", () => {
         contents: "проверить",
       },
     ]);
-    expect([
-      next.selectedAnnotation,
-      next.selectedMarkup,
-      next.selectedStamp,
-      next.tool,
-      next.textDraft,
-      next.dirty,
-    ]).toEqual([0, null, null, null, null, true]);
+    expect([next.selected, next.tool, next.textDraft, next.dirty]).toEqual([
+      { kind: "annotation", index: 0 },
+      null,
+      null,
+      true,
+    ]);
     expect(next.status).toBe("Записка оставлена");
   });
 
@@ -54,7 +52,11 @@ describe("text marks", () => {
       color: [10, 20, 30],
     });
     expect(right.callouts[0].y).toBeCloseTo(0.54, 9);
-    expect([right.selectedCallout, right.tool, right.status]).toEqual([0, null, "«Выноска поставлена»"]);
+    expect([right.selected, right.tool, right.status]).toEqual([
+      { kind: "callout", index: 0 },
+      null,
+      "«Выноска поставлена»",
+    ]);
     const left = submitTextMark(tab("callout", 0.8), { text: "здесь", status: say });
     expect(left.callouts[0].x).toBeCloseTo(0.48, 9);
     const blank = submitTextMark(tab("callout"), { text: "  ", status: say });
@@ -72,6 +74,6 @@ describe("text marks", () => {
     expect(moved.callouts[0]).toMatchObject({ x: 0.1, tip: [0.9, 0.9], contents: "здесь" });
     expect(moved.dirty).toBe(true);
     const removed = removeCallout(moved, { index: 0, status: say });
-    expect([removed.callouts.length, removed.selectedCallout, removed.status]).toEqual([0, null, "«Выноска снята»"]);
+    expect([removed.callouts.length, removed.selected, removed.status]).toEqual([0, null, "«Выноска снята»"]);
   });
 });

@@ -4,7 +4,7 @@
 // the tool is switched off and the popup closes.
 import { sourceAt } from "../workspace/model";
 import type { WorkspaceState } from "../workspace/state";
-import { NO_SELECTION } from "./marks/selection";
+import { toolById } from "../workspace/tools";
 import { newCallout, noteRecord } from "./marks/records";
 
 export type TextSubmit = {
@@ -14,8 +14,11 @@ export type TextSubmit = {
   status: (text: string) => string;
 };
 
-/** Whether the text popup of this tool is finished here. */
-export const makesTextMark = (tool: string | null) => tool === "note" || tool === "callout";
+/** Whether the text popup of this tool is finished here (a note or a callout; typed text becomes a stamp). */
+export const makesTextMark = (tool: string | null) => {
+  const makes = toolById(tool)?.makes;
+  return makes === "note" || makes === "callout";
+};
 
 export function submitTextMark(state: WorkspaceState, payload: TextSubmit): WorkspaceState {
   const draft = state.textDraft;
@@ -23,7 +26,7 @@ export function submitTextMark(state: WorkspaceState, payload: TextSubmit): Work
   const closed = { ...state, textDraft: null };
   const source = sourceAt(state.lists.pages, draft.page);
   if (!source) return closed;
-  if (state.tool === "callout") {
+  if (toolById(state.tool)?.makes === "callout") {
     if (payload.text.trim() === "") return closed;
     const {
       page: _p,
@@ -33,9 +36,8 @@ export function submitTextMark(state: WorkspaceState, payload: TextSubmit): Work
     const callouts = [...state.callouts, { ...box, tip, ...source }];
     return {
       ...closed,
-      ...NO_SELECTION,
       callouts,
-      selectedCallout: callouts.length - 1,
+      selected: { kind: "callout", index: callouts.length - 1 },
       tool: null,
       dirty: true,
       status: payload.status("Выноска поставлена"),
@@ -45,9 +47,8 @@ export function submitTextMark(state: WorkspaceState, payload: TextSubmit): Work
   const annotations = [...state.annotations, { ...note, ...source }];
   return {
     ...closed,
-    ...NO_SELECTION,
     annotations,
-    selectedAnnotation: annotations.length - 1,
+    selected: { kind: "annotation", index: annotations.length - 1 },
     tool: null,
     dirty: true,
     status: "Записка оставлена",

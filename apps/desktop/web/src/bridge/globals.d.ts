@@ -9,8 +9,11 @@ declare global {
       dispatch(event: string, payloadJson: string): void;
       requestClose(): Promise<boolean>;
       deliverRaw(id: number, buffer: ArrayBuffer): void;
+      bytesTaken(id: number, failure: string): void;
     };
     /** Set by the shell's helper in the web process when raw answers can travel beside the request. */
     __TAVORIN_HANDOFF__?: boolean;
+    /** Set by the shell's helper: hands request bytes to the shell, answering their number. */
+    __TAVORIN_SEND_BYTES__?: (bytes: Uint8Array) => number;
   }
 }

@@ -1,6 +1,6 @@
 // The only module of the page that talks to the window shell.
 import { dispatchEvent } from "./events";
-import { deliverHandoff } from "./handoff";
+import { bytesTaken, deliverHandoff } from "./handoff";
 import { invoke } from "./ipc";
 import { requestClose } from "./window";
 
@@ -14,7 +14,8 @@ export { installErrorCapture } from "./errors";
 
 /**
  * Installs what the shell calls into: the event dispatcher, the close
- * question and raw-answer deliveries (`window.__TAVORIN_BRIDGE__`), and the
+ * question, raw-answer deliveries and request-bytes receipts
+ * (`window.__TAVORIN_BRIDGE__`), and the
  * global invoke (`window.__TAVORIN__.invoke`) used by the start-up probe.
  */
 export function installBridge(target: Window = window): void {
@@ -22,6 +23,7 @@ export function installBridge(target: Window = window): void {
     dispatch: dispatchEvent,
     requestClose,
     deliverRaw: deliverHandoff,
+    bytesTaken,
   };
   target.__TAVORIN__ = { invoke };
 }

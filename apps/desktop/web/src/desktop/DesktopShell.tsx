@@ -8,10 +8,10 @@ import { describe, getCurrentWebview, getCurrentWindow, getVersion, listen, OPEN
 import { invokeCommand, NativeEngine, PdfEngineError, SignatureStore } from "../engine";
 import { LangContext, translator, type Translate } from "../i18n";
 import { ThumbnailRenderer, thumbKey } from "../sidebar";
-import type { BatchActions } from "../frame/BatchOverlay";
+import type { BatchActions } from "../batch";
 import { shellFileExists } from "../workspace/shellServices";
 import { loadSetting, storeSetting } from "../settings";
-import { AppSettingsContext, useAppSettingsState } from "./appSettings";
+import { AppSettingsContext, useAppSettingsState } from "../settings/appSettings";
 import { FailedPictures } from "./FailedPictures";
 import {
   convertPictures,
@@ -207,7 +207,7 @@ export function DesktopShell() {
     if (mayClose) dirty.current = false;
     return mayClose;
   }, []);
-  const updates = useUpdates(updater, mayLeave);
+  const updates = useUpdates(updater, mayLeave, translator(settings.lang));
   const logVersion = useCallback((line: string) => logLine("версия: " + line), []);
 
   // The update check on demand.

@@ -1,10 +1,24 @@
 // The notice at start about the last update: it took effect, it did not, or
 // an older copy runs. It comes back at every start until acknowledged.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { fill, useT } from "../i18n";
 import { acknowledgeNotice, decideNotice, type NoticeState } from "./updateNotice";
 import { DownloadLink } from "./UpdateBar";
 
+/** A translated text with "{V}" shown as the running version in bold, its other placeholders filled. */
+function withBoldVersion(text: string, version: string, values: Record<string, string>): ReactNode {
+  const [before, after = ""] = text.split("{V}");
+  return (
+    <>
+      {fill(before, values)}
+      <b>{version}</b>
+      {fill(after, values)}
+    </>
+  );
+}
+
 export function UpdateNotice({ version, log }: { version: string; log: (line: string) => void }) {
+  const t = useT();
   const [notice, setNotice] = useState<NoticeState>({ kind: "нет" });
   const decided = useRef(false);
   const goRef = useRef<HTMLButtonElement>(null);
@@ -29,12 +43,14 @@ export function UpdateNotice({ version, log }: { version: string; log: (line: st
       return (
         <div className="update-bar bad" role="status">
           <span>
-            Обновление до {notice.хотели} не установилось — программа осталась на {version}. Скачайте новую версию
-            вручную:
+            {fill(t("Обновление до {U} не установилось — программа осталась на {V}. Скачайте новую версию вручную:"), {
+              U: notice.хотели,
+              V: version,
+            })}
           </span>{" "}
           <DownloadLink />
           <button type="button" className="btn primary update-bar-go" onClick={acknowledge}>
-            Понятно
+            {t("Понятно")}
           </button>
         </div>
       );
@@ -42,11 +58,14 @@ export function UpdateNotice({ version, log }: { version: string; log: (line: st
       return (
         <div className="update-bar bad" role="status">
           <span>
-            Запущена версия <b>{version}</b>, а раньше работала {notice.было} — это копия постарее. Проверьте, тот ли
-            ярлык открываете.
+            {withBoldVersion(
+              t("Запущена версия {V}, а раньше работала {S} — это копия постарее. Проверьте, тот ли ярлык открываете."),
+              version,
+              { S: notice.было },
+            )}
           </span>
           <button type="button" className="btn primary update-bar-go" onClick={acknowledge}>
-            Понятно
+            {t("Понятно")}
           </button>
         </div>
       );
@@ -54,11 +73,14 @@ export function UpdateNotice({ version, log }: { version: string; log: (line: st
       return (
         <div className="update-bar" role="status">
           <span>
-            TavorinPDF обновлена: {notice.было} → <b>{version}</b>. Ярлыки, настройки и библиотека подписей остались на
-            месте.
+            {withBoldVersion(
+              t("TavorinPDF обновлена: {S} → {V}. Ярлыки, настройки и библиотека подписей остались на месте."),
+              version,
+              { S: notice.было },
+            )}
           </span>
           <button type="button" className="btn primary update-bar-go" ref={goRef} onClick={acknowledge}>
-            ОК
+            {t("ОК")}
           </button>
         </div>
       );

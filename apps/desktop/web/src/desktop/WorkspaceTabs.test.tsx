@@ -1,12 +1,12 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { WorkspaceFrameProps } from "../workspace/Workspace";
+import type { WorkspaceFrameProps } from "../tab/Workspace";
 import { WorkspaceTabs, type WorkspaceTabsProps } from "./WorkspaceTabs";
 
 // Each tab's workspace is stood in for by its properties, so the test plays
 // the workspace: it reports titles, unsaved work and save functions.
 const tabs = new Map<string, WorkspaceFrameProps>();
-vi.mock("../workspace/Workspace", () => ({
+vi.mock("../tab/Workspace", () => ({
   Workspace: (props: WorkspaceFrameProps) => {
     const key = (props.droppedPaths ?? ["empty"]).join("+");
     tabs.set(key, props);

@@ -3,7 +3,7 @@
 // about unsaved work before a tab or the whole window goes away.
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { useT } from "../i18n";
-import { Workspace, type WorkspaceFrameProps } from "../workspace/Workspace";
+import { Workspace, type WorkspaceFrameProps } from "../tab/Workspace";
 import { CloseGuard } from "./CloseGuard";
 import {
   activate,

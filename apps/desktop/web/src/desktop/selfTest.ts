@@ -60,7 +60,7 @@ export function describeAnswer(answer: unknown): string {
 }
 
 const defaultWrite = (bytes: Uint8Array, name?: string) =>
-  invokeCommand("write_temp_pdf", { bytes: Array.from(bytes), name: name ?? null });
+  invokeCommand("write_temp_pdf", { bytes, name: name ?? null });
 
 /** Loads a PDF into a hidden frame; true when it loaded within `waitMs`. */
 async function loadsInFrame(bytes: Uint8Array, waitMs: number): Promise<boolean> {

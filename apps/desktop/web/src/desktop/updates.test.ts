@@ -1,6 +1,10 @@
 import { describe, expect, it, vi } from "vitest";
 import { fakeUpdater } from "./fakeUpdater";
-import { checkForUpdate, compareVersions, errorText, updateStatusLine, type DownloadEvent } from "./updates";
+import { translator } from "../i18n";
+import { errorText } from "./updateFailure";
+import { checkForUpdate, compareVersions, updateStatusLine, type DownloadEvent } from "./updates";
+
+const ru = translator("ru");
 
 describe("compareVersions", () => {
   it.each([
@@ -35,10 +39,21 @@ describe("checkForUpdate", () => {
     });
   });
 
-  it("turns a failed check into its error text", async () => {
+  it("turns a failed check into its failure, logged with the updater's details", async () => {
     const port = fakeUpdater({ check: () => Promise.reject("signature did not verify") });
-    expect(await checkForUpdate(port)).toEqual({ вид: "ошибка", текст: "signature did not verify" });
+    expect(await checkForUpdate(port)).toEqual({
+      вид: "ошибка",
+      сбой: { code: null, detail: "signature did not verify" },
+    });
     expect(port.lines.at(-1)).toBe("обновление: проверка не удалась: signature did not verify");
+    const coded = fakeUpdater({
+      check: () => Promise.reject({ code: "update_no_manifest", message: "no update server answered" }),
+    });
+    expect(await checkForUpdate(coded)).toEqual({
+      вид: "ошибка",
+      сбой: { code: "update_no_manifest", detail: "no update server answered" },
+    });
+    expect(coded.lines.at(-1)).toBe("обновление: проверка не удалась: update_no_manifest: no update server answered");
   });
 
   it("downloads with fractions when the size is known", async () => {
@@ -74,7 +89,10 @@ describe("checkForUpdate", () => {
     const found = await checkForUpdate(port);
     if (found.вид !== "есть") throw new Error("no offer");
     const fractions: (number | null)[] = [];
-    expect(await found.обновление.download((f) => fractions.push(f))).toBe("Error: connection reset");
+    expect(await found.обновление.download((f) => fractions.push(f))).toEqual({
+      code: null,
+      detail: "Error: connection reset",
+    });
     expect(fractions).toEqual([null, null]);
     expect(port.lines).toContain("обновление: размер: ? байт");
   });
@@ -91,14 +109,14 @@ describe("checkForUpdate", () => {
     const restartBad = vi.fn(async () => undefined);
     const bad = fakeUpdater({
       check: async () => ({ version: "0.1.51" }),
-      install: () => Promise.reject("not complete"),
+      install: () => Promise.reject({ code: "update_nothing_to_install", message: "not complete" }),
       restart: restartBad,
     });
     const offered = await checkForUpdate(bad);
     if (offered.вид !== "есть") throw new Error("no offer");
-    expect(await offered.обновление.install()).toBe("not complete");
+    expect(await offered.обновление.install()).toEqual({ code: "update_nothing_to_install", detail: "not complete" });
     expect(restartBad).not.toHaveBeenCalled();
-    expect(bad.lines.at(-1)).toBe("обновление: установка не удалась: not complete");
+    expect(bad.lines.at(-1)).toBe("обновление: установка не удалась: update_nothing_to_install: not complete");
   });
 });
 
@@ -113,12 +131,25 @@ describe("updateStatusLine", () => {
     [false, offer, { вид: "качаю" as const, доля: 0.125 }, "скачиваю, 13%"],
     [false, offer, { вид: "готово" as const }, "новая версия скачана — перезапустите"],
     [false, offer, { вид: "ставлю" as const }, "ставлю…"],
-    [false, offer, { вид: "ошибка" as const, текст: "x" }, "не получилось: x"],
+    [false, offer, { вид: "ошибка" as const, сбой: { code: null, detail: "x" } }, "не получилось: x"],
     [false, { вид: "нет" as const, version: "0.1.50" }, null, "установлена последняя версия (0.1.50)"],
-    [false, { вид: "ошибка" as const, текст: "y" }, null, "не получилось: y"],
+    [
+      false,
+      { вид: "ошибка" as const, сбой: { code: "update_foreign_key", detail: "signed with another key" } },
+      null,
+      "не получилось: обновление подписано чужим ключом",
+    ],
     [false, offer, null, "есть версия 0.1.51"],
     [false, null, null, ""],
   ])("checking %s", (checking, result, progress, line) => {
-    expect(updateStatusLine(checking, result, progress)).toBe(line);
+    expect(updateStatusLine(checking, result, progress, ru)).toBe(line);
+  });
+
+  it("speaks English in the English interface", () => {
+    const en = translator("en");
+    expect(updateStatusLine(false, offer, { вид: "качаю", доля: 0.5 }, en)).toBe("downloading, 50%");
+    expect(
+      updateStatusLine(false, { вид: "ошибка", сбой: { code: "update_not_packaged", detail: "x" } }, null, en),
+    ).toBe("failed: this copy was not installed from a release package and does not update itself");
   });
 });

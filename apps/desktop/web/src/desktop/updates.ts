@@ -1,6 +1,8 @@
 // The update cycle as the page sees it: the check, the download with its
 // progress, the install, and the texts they give. The updater itself (the
 // window shell's) comes in as a port, so all of this runs with a fake in tests.
+import { fill, type Translate } from "../i18n";
+import { failureLogText, failureOf, failureText, type UpdateFailure } from "./updateFailure";
 
 /** What the shell's updater offers the page. */
 export type UpdaterPort = {
@@ -23,30 +25,20 @@ export type DownloadEvent =
 
 export type UpdateHandle = {
   version: string;
-  /** Resolves null on success, else the error text. */
-  download(onProgress: (fraction: number | null) => void): Promise<string | null>;
-  /** Resolves null on success (the application restarts), else the error text. */
-  install(): Promise<string | null>;
+  /** Resolves null on success, else why not. */
+  download(onProgress: (fraction: number | null) => void): Promise<UpdateFailure | null>;
+  /** Resolves null on success (the application restarts), else why not. */
+  install(): Promise<UpdateFailure | null>;
 };
 
 export type CheckResult =
-  { вид: "нет"; version: string } | { вид: "ошибка"; текст: string } | { вид: "есть"; обновление: UpdateHandle };
+  { вид: "нет"; version: string } | { вид: "ошибка"; сбой: UpdateFailure } | { вид: "есть"; обновление: UpdateHandle };
 
 export type Progress =
-  { вид: "качаю"; доля: number | null } | { вид: "готово" } | { вид: "ставлю" } | { вид: "ошибка"; текст: string };
-
-/** The text of a failure: an error's name and message, a string as it is, anything else as JSON. */
-export function errorText(error: unknown): string {
-  if (error instanceof Error) return `${error.name}: ${error.message}`;
-  if (typeof error === "string") return error;
-  try {
-    const json = JSON.stringify(error);
-    if (json !== undefined) return json;
-  } catch {
-    // falls through to the plain text
-  }
-  return String(error);
-}
+  | { вид: "качаю"; доля: number | null }
+  | { вид: "готово" }
+  | { вид: "ставлю" }
+  | { вид: "ошибка"; сбой: UpdateFailure };
 
 const logUpdate = (port: UpdaterPort, text: string) => port.log("обновление: " + text).catch(() => undefined);
 
@@ -81,9 +73,9 @@ export async function checkForUpdate(port: UpdaterPort): Promise<CheckResult> {
   try {
     offer = await port.check();
   } catch (error) {
-    const text = errorText(error);
-    await logUpdate(port, "проверка не удалась: " + text);
-    return { вид: "ошибка", текст: text };
+    const failure = failureOf(error);
+    await logUpdate(port, "проверка не удалась: " + failureLogText(failure));
+    return { вид: "ошибка", сбой: failure };
   }
   if (!offer) {
     await logUpdate(port, "обновлений нет");
@@ -116,9 +108,9 @@ function updateHandle(port: UpdaterPort, version: string): UpdateHandle {
         });
         return null;
       } catch (error) {
-        const text = errorText(error);
-        await logUpdate(port, "загрузка не удалась: " + text);
-        return text;
+        const failure = failureOf(error);
+        await logUpdate(port, "загрузка не удалась: " + failureLogText(failure));
+        return failure;
       }
     },
     async install() {
@@ -129,24 +121,31 @@ function updateHandle(port: UpdaterPort, version: string): UpdateHandle {
         await port.restart();
         return null;
       } catch (error) {
-        const text = errorText(error);
-        await logUpdate(port, "установка не удалась: " + text);
-        return text;
+        const failure = failureOf(error);
+        await logUpdate(port, "установка не удалась: " + failureLogText(failure));
+        return failure;
       }
     },
   };
 }
 
 /** The settings dialog's line about updates; "" when there is nothing to say. */
-export function updateStatusLine(checking: boolean, result: CheckResult | null, progress: Progress | null): string {
-  if (checking) return "проверяю…";
+export function updateStatusLine(
+  checking: boolean,
+  result: CheckResult | null,
+  progress: Progress | null,
+  t: Translate,
+): string {
+  if (checking) return t("проверяю…");
   if (progress?.вид === "качаю")
-    return progress.доля === null ? "скачиваю…" : `скачиваю, ${Math.floor(progress.доля * 100 + 0.5)}%`;
-  if (progress?.вид === "готово") return "новая версия скачана — перезапустите";
-  if (progress?.вид === "ставлю") return "ставлю…";
-  if (progress?.вид === "ошибка") return "не получилось: " + progress.текст;
-  if (result?.вид === "нет") return `установлена последняя версия (${result.version})`;
-  if (result?.вид === "ошибка") return "не получилось: " + result.текст;
-  if (result?.вид === "есть") return "есть версия " + result.обновление.version;
+    return progress.доля === null
+      ? t("скачиваю…")
+      : fill(t("скачиваю, {n}%"), { n: Math.floor(progress.доля * 100 + 0.5) });
+  if (progress?.вид === "готово") return t("новая версия скачана — перезапустите");
+  if (progress?.вид === "ставлю") return t("ставлю…");
+  if (progress?.вид === "ошибка") return fill(t("не получилось: {reason}"), { reason: failureText(progress.сбой, t) });
+  if (result?.вид === "нет") return fill(t("установлена последняя версия ({version})"), { version: result.version });
+  if (result?.вид === "ошибка") return fill(t("не получилось: {reason}"), { reason: failureText(result.сбой, t) });
+  if (result?.вид === "есть") return fill(t("есть версия {version}"), { version: result.обновление.version });
   return "";
 }

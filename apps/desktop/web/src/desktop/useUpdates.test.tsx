@@ -1,5 +1,6 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { LangContext, translator, type Lang } from "../i18n";
 import { loadSetting, storeSetting } from "../settings";
 import { fakeUpdater } from "./fakeUpdater";
 import { UpdateBar } from "./UpdateBar";
@@ -7,9 +8,17 @@ import type { DownloadEvent, UpdaterPort } from "./updates";
 import { CHECK_INTERVAL_MS, FIRST_CHECK_DELAY_MS, useUpdates, type Updates } from "./useUpdates";
 
 let shown: Updates;
-function Harness({ port, mayLeave }: { port: UpdaterPort; mayLeave: () => Promise<boolean> }) {
-  shown = useUpdates(port, mayLeave);
+function Bar({ port, mayLeave, lang }: { port: UpdaterPort; mayLeave: () => Promise<boolean>; lang: Lang }) {
+  shown = useUpdates(port, mayLeave, translator(lang));
   return <UpdateBar итог={shown.result} ход={shown.progress} onClose={shown.closeBar} onRestart={shown.install} />;
+}
+function Harness(props: { port: UpdaterPort; mayLeave: () => Promise<boolean>; lang?: Lang }) {
+  const lang = props.lang ?? "ru";
+  return (
+    <LangContext.Provider value={lang}>
+      <Bar {...props} lang={lang} />
+    </LangContext.Provider>
+  );
 }
 
 const flush = () => act(async () => vi.advanceTimersByTimeAsync(0));
@@ -33,7 +42,10 @@ describe("useUpdates with the update bar", () => {
     localStorage.clear();
     vi.useFakeTimers();
   });
-  afterEach(() => vi.useRealTimers());
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
 
   it("a silent check finding nothing shows nothing; a manual one names the running version", async () => {
     const check = vi.fn(async () => null);
@@ -151,5 +163,79 @@ describe("useUpdates with the update bar", () => {
       "Не получилось обновиться: Error: archive not verified. Можно скачать новую версию:",
     );
     expect(loadSetting("updatingTo")).toBe("0.1.51");
+  });
+
+  it("keeps a manual check's answer when a scheduled check ends after it", async () => {
+    // The scheduled check is slow; the user's check answers first.
+    let answerScheduled: (value: null) => void = () => undefined;
+    let answerManual: (value: null) => void = () => undefined;
+    const check = vi
+      .fn<UpdaterPort["check"]>()
+      .mockImplementationOnce(() => new Promise((resolve) => (answerScheduled = resolve)))
+      .mockImplementation(() => Promise.reject({ code: "update_busy", message: "already running" }));
+    const { container } = render(<Harness port={fakeUpdater({ check })} mayLeave={async () => true} />);
+    await act(async () => vi.advanceTimersByTimeAsync(FIRST_CHECK_DELAY_MS));
+    expect(check).toHaveBeenCalledOnce();
+    // The manual check joins the running one and shows its answer.
+    await act(async () => shown.checkNow());
+    expect(check).toHaveBeenCalledOnce();
+    await act(async () => answerScheduled(null));
+    await flush();
+    expect(screen.getByRole("status").textContent).toContain("Установлена последняя версия (0.1.50).");
+
+    // Another scheduled check that fails (the updater busy elsewhere) takes nothing away.
+    await act(async () => vi.advanceTimersByTimeAsync(CHECK_INTERVAL_MS));
+    expect(check).toHaveBeenCalledTimes(2);
+    expect(screen.getByRole("status").textContent).toContain("Установлена последняя версия (0.1.50).");
+
+    // Nor does one that finds nothing, ending after the user's own check.
+    check.mockImplementationOnce(() => new Promise((resolve) => (answerManual = resolve)));
+    await act(async () => vi.advanceTimersByTimeAsync(CHECK_INTERVAL_MS));
+    await act(async () => answerManual(null));
+    await flush();
+    expect(check).toHaveBeenCalledTimes(3);
+    expect(container.querySelector(".update-bar")?.textContent).toContain("Установлена последняя версия (0.1.50).");
+    fireEvent.click(screen.getByTitle("Закрыть"));
+    expect(container.querySelector(".update-bar")).toBeNull();
+  });
+
+  it("a manual check during a scheduled download shows that download's progress", async () => {
+    const manual = manualDownload();
+    const check = vi.fn(async () => ({ version: "0.1.51" }));
+    const { container } = render(
+      <Harness port={fakeUpdater({ check, download: manual.download })} mayLeave={async () => true} />,
+    );
+    await act(async () => vi.advanceTimersByTimeAsync(FIRST_CHECK_DELAY_MS));
+    act(() => {
+      manual.send({ event: "Started", data: { contentLength: 100 } });
+      manual.send({ event: "Progress", data: { chunkLength: 30 } });
+    });
+    expect(container.querySelector(".update-bar")).toBeNull();
+    act(() => shown.onCheckUpdates());
+    expect(check).toHaveBeenCalledOnce();
+    expect(shown.updateStatus).toBe("проверяю…");
+    expect((container.querySelector(".update-bar-meter > *") as HTMLElement).style.width).toBe("30%");
+    manual.finish();
+    await flush();
+    expect(screen.getByRole("status").textContent).toContain("Версия 0.1.51 скачана");
+    expect(shown.updateStatus).toBe("новая версия скачана — перезапустите");
+  });
+
+  it("words the updater's failures in the interface's language", async () => {
+    storeSetting("autoUpdate", false);
+    const port = fakeUpdater({
+      check: () => Promise.reject({ code: "update_not_packaged", message: "/opt/x was not installed from a package" }),
+    });
+    const { container } = render(<Harness port={port} mayLeave={async () => true} lang="en" />);
+    await act(async () => shown.checkNow());
+    await flush();
+    const bar = container.querySelector(".update-bar.bad");
+    expect(bar?.textContent).toMatch(
+      /^Could not check for updates: this copy was not installed from a release package and does not update itself\. Download by hand: \S+×$/,
+    );
+    expect(bar?.querySelector(".update-bar-close")?.getAttribute("title")).toBe("Close");
+    expect(port.lines.at(-1)).toBe(
+      "обновление: проверка не удалась: update_not_packaged: /opt/x was not installed from a package",
+    );
   });
 });

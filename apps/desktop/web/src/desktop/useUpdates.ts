@@ -1,7 +1,12 @@
 // The update cycle of the window: scheduled silent checks while automatic
 // updating is on, checks on demand, the download with its progress, and the
 // install on the user's word (or at once when auto-install is on).
+// One check-and-download runs at a time: a manual check asked for while a
+// scheduled one runs takes that one over and shows it. A scheduled check
+// never takes away what the bar shows; only its download's end (ready, or
+// failed) is shown.
 import { useCallback, useEffect, useRef, useState } from "react";
+import type { Translate } from "../i18n";
 import { loadSetting, storeSetting } from "../settings";
 import { checkForUpdate, updateStatusLine, type CheckResult, type Progress, type UpdaterPort } from "./updates";
 
@@ -23,11 +28,21 @@ export type Updates = {
   closeBar(): void;
 };
 
+/** The running check-and-download: whether it shows itself, and what it has found so far. */
+type Cycle = {
+  silent: boolean;
+  found: CheckResult | null;
+  доля: number | null;
+  /** The download has ended: the bar already shows its outcome. */
+  ended: boolean;
+  done: Promise<void>;
+};
+
 /**
  * `mayLeave` asks about unsaved work (and forgets it when the answer is yes);
- * installing waits for it.
+ * installing waits for it. `t` words the settings dialog's status line.
  */
-export function useUpdates(port: UpdaterPort, mayLeave: () => Promise<boolean>): Updates {
+export function useUpdates(port: UpdaterPort, mayLeave: () => Promise<boolean>, t: Translate): Updates {
   const [result, setResultState] = useState<CheckResult | null>(null);
   const [progress, setProgress] = useState<Progress | null>(null);
   const [checking, setChecking] = useState(false);
@@ -46,33 +61,66 @@ export function useUpdates(port: UpdaterPort, mayLeave: () => Promise<boolean>):
     if (!(await mayLeaveRef.current())) return;
     storeSetting("updatingTo", shown.обновление.version);
     setProgress({ вид: "ставлю" });
-    const error = await shown.обновление.install();
-    if (error !== null) setProgress({ вид: "ошибка", текст: error });
+    const failure = await shown.обновление.install();
+    if (failure !== null) setProgress({ вид: "ошибка", сбой: failure });
   }, []);
 
-  const checkAndDownload = useCallback(
-    async (silent: boolean) => {
+  const cycleRef = useRef<Cycle | null>(null);
+
+  // A cycle that starts or becomes shown puts what it has found so far in the bar.
+  const showCycle = useCallback(
+    (cycle: Cycle) => {
+      if (!cycle.found || cycle.ended) return;
+      setResult(cycle.found);
+      setProgress(cycle.found.вид === "есть" ? { вид: "качаю", доля: cycle.доля } : null);
+    },
+    [setResult],
+  );
+
+  const runCycle = useCallback(
+    async (cycle: Cycle) => {
       const found = await checkForUpdate(port);
+      cycle.found = found;
       if (found.вид !== "есть") {
-        setResult(silent ? null : found);
-        setProgress(null);
+        if (!cycle.silent) showCycle(cycle);
         return;
       }
+      if (!cycle.silent) showCycle(cycle);
+      const failure = await found.обновление.download((доля) => {
+        cycle.доля = доля;
+        if (!cycle.silent) setProgress((now) => (now?.вид === "качаю" ? { вид: "качаю", доля } : now));
+      });
+      // The end of a download is shown even for a silent cycle, and brings a closed bar back.
+      cycle.ended = true;
       setResult(found);
-      setProgress(silent ? null : { вид: "качаю", доля: null });
-      const error = await found.обновление.download((доля) =>
-        setProgress((now) => (now?.вид === "качаю" ? { вид: "качаю", доля } : now)),
-      );
-      if (error !== null) {
-        setProgress({ вид: "ошибка", текст: error });
+      if (failure !== null) {
+        setProgress({ вид: "ошибка", сбой: failure });
         return;
       }
-      // A bar closed during the download comes back to offer the restart.
-      setResult(found);
       setProgress({ вид: "готово" });
       if (loadSetting("autoInstall")) await install();
     },
-    [port, install, setResult],
+    [port, install, setResult, showCycle],
+  );
+
+  const checkAndDownload = useCallback(
+    (silent: boolean): Promise<void> => {
+      const running = cycleRef.current;
+      if (running) {
+        if (!silent) {
+          running.silent = false;
+          showCycle(running);
+        }
+        return running.done;
+      }
+      const cycle: Cycle = { silent, found: null, доля: null, ended: false, done: Promise.resolve() };
+      cycleRef.current = cycle;
+      cycle.done = runCycle(cycle).finally(() => {
+        if (cycleRef.current === cycle) cycleRef.current = null;
+      });
+      return cycle.done;
+    },
+    [runCycle, showCycle],
   );
 
   useEffect(() => {
@@ -109,7 +157,7 @@ export function useUpdates(port: UpdaterPort, mayLeave: () => Promise<boolean>):
     onAutoUpdate,
     onCheckUpdates,
     checkNow,
-    updateStatus: updateStatusLine(checking, result, progress),
+    updateStatus: updateStatusLine(checking, result, progress, t),
     install: () => void install(),
     closeBar,
   };

@@ -2,15 +2,15 @@
 // placing panel in the side-panel slot, and the picture placer while a picked
 // picture waits. They report to the tab, which turns their requests into
 // live edits, retyping and placing.
-import { useCallback, useEffect, useMemo } from "react";
+import { useCallback, useMemo } from "react";
 import type { NativeEngine } from "../engine";
 import type { FontInput } from "../engine/documentHandle";
 import type { Rgb } from "../engine/editPlan";
 import { fill, useT } from "../i18n";
 import { normalizeDeg } from "../shared/geometry";
-import { setFrame, useFrame, useFrameStore } from "../frame/frameState";
+import { closeInspector, closePlacer, closeTextPanel } from "../workspace/frame";
 import { canUndo, hiddenAt } from "../workspace/selectors";
-import { useTab, useWorkspace } from "../workspace/useWorkspace";
+import { useFrame, useTab, useWorkspace } from "../workspace/useWorkspace";
 import type { WorkspaceState } from "../workspace/state";
 import { cachedFontLoader } from "./fontCache";
 import { coverageOf, missingFromCoverage } from "./glyphCoverage";
@@ -59,18 +59,12 @@ async function orThrow(done: Promise<boolean>, error: () => string | null) {
 
 export function EditPanels({ engine }: { engine?: NativeEngine | null }) {
   const ws = useWorkspace();
-  const frame = useFrameStore();
   const textPanel = useFrame((s) => s.textPanel);
   const closed = useFrame((s) => s.inspectorClosed);
   const placer = useFrame((s) => s.placer);
-  const selected = useTab((s) => s.selectedObject);
+  const selected = useTab((s) => (s.selected?.kind === "object" ? s.selected : null));
   // The selected group is rebuilt whenever the page's records change.
-  useTab((s) => (s.selectedObject ? s.objects : null));
-
-  // A new selection opens the inspector again.
-  useEffect(() => {
-    if (selected) setFrame(frame, { inspectorClosed: false });
-  }, [frame, selected]);
+  useTab((s) => (s.selected?.kind === "object" ? s.objects : null));
 
   const loadFont = useMemo(
     () =>
@@ -106,15 +100,16 @@ function InspectorSlot({
   loadFont: (path: string) => Promise<FontInput>;
 }) {
   const ws = useWorkspace();
-  const frame = useFrameStore();
-  const position = useTab((s) => s.selectedObject?.page ?? s.current);
+  const position = useTab((s) => (s.selected?.kind === "object" ? s.selected.page : s.current));
   const page = useShownPage(() => position);
   const hidden = useTab((s) => (group ? hiddenAt(s, position).has(group.members[0]) : false));
   const undoable = useTab(canUndo);
   const repertoire = useTab((s) => s.repertoire);
   const systemFonts = useTab((s) => s.systemFonts);
-  const error = () => ws.store.get().error;
-  const onRetype = useCallback((text: string, font: FontInput) => orThrow(ws.retypeSelected(text, font), error), [ws]); // eslint-disable-line react-hooks/exhaustive-deps
+  const onRetype = useCallback(
+    (text: string, font: FontInput) => orThrow(ws.retypeSelected(text, font), () => ws.store.get().error),
+    [ws],
+  );
   return (
     <ObjectPanel
       group={group}
@@ -133,7 +128,7 @@ function InspectorSlot({
       onRestore={() => void ws.restoreSelected()}
       onUndo={() => void ws.undo()}
       canUndo={undoable}
-      onClose={() => setFrame(frame, { inspectorClosed: true })}
+      onClose={() => ws.store.dispatch(closeInspector)}
     />
   );
 }
@@ -146,7 +141,6 @@ function TextPanelSlot({
   loadFont: (path: string) => Promise<FontInput>;
 }) {
   const ws = useWorkspace();
-  const frame = useFrameStore();
   const systemFonts = useTab((s) => s.systemFonts);
   const documentFonts = useTab((s) => s.documentFonts);
   // The font's character map is read in the page once per font; the backend
@@ -171,7 +165,7 @@ function TextPanelSlot({
       onLoadFont={loadFont}
       onCheck={onCheck}
       onPlace={onPlace}
-      onClose={() => setFrame(frame, { textPanel: false })}
+      onClose={() => ws.store.dispatch(closeTextPanel)}
     />
   );
 }
@@ -179,11 +173,10 @@ function TextPanelSlot({
 function PlacerSlot({ placer }: { placer: { name: string; image: ImageData } }) {
   const t = useT();
   const ws = useWorkspace();
-  const frame = useFrameStore();
   const widthPt = useTab((s) => placingSizeAt(s).width);
   const heightPt = useTab((s) => placingSizeAt(s).height);
   const source = useMemo<PictureSource>(() => ({ name: placer.name, bitmap: pictureCanvas(placer.image) }), [placer]);
-  const close = () => setFrame(frame, { placer: null });
+  const close = () => ws.store.dispatch(closePlacer);
   return (
     <div className="overlay placer-overlay">
       <ImagePlacer

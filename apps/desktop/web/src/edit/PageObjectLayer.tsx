@@ -31,7 +31,9 @@ export function PageObjectLayer({ position, paper, scale, theta, unrotated }: Pr
   const ws = useWorkspace();
   const objects = useTab((s) => objectsAt(s, position));
   const hidden = useTab((s) => hiddenAt(s, position));
-  const selected = useTab((s) => (s.selectedObject?.page === position ? s.selectedObject.index : null));
+  const selected = useTab((s) =>
+    s.selected?.kind === "object" && s.selected.page === position ? s.selected.index : null,
+  );
   // The groups change with the "Контуры" switch as well as with the records.
   useTab((s) => s.contours);
 

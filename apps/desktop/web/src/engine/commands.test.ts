@@ -21,7 +21,7 @@ import type {
   PlannedPage,
   Stamp,
 } from "./editPlan";
-import type { LiveOp, SearchOptions, WireFontFile, WireImage } from "./wire";
+import type { LiveEdit, LiveOp, SearchOptions, WireFontFile, WireImage } from "./wire";
 
 // The sources lie outside the page's folder, where the bundler may not read: read them from disk.
 type Files = { readdirSync(folder: string): string[]; readFileSync(file: string, encoding: "utf8"): string };
@@ -88,7 +88,7 @@ describe("the command table", () => {
     const registered = registeredCommands();
     const known = stringsIn(/kNames\[\]\s*=\s*\{([\s\S]*?)\};/.exec(source("protocol/command_table.cpp"))?.[1] ?? "");
     const table = Object.keys(COMMANDS).sort();
-    expect(table).toHaveLength(37);
+    expect(table).toHaveLength(38);
     expect([...registered.keys()].sort()).toEqual(table);
     expect([...known].sort()).toEqual(table);
     const tableKeys = Object.fromEntries(Object.entries(COMMANDS).map(([name, row]) => [name, [...row.args]]));
@@ -143,6 +143,7 @@ describe("structured arguments", () => {
       SetStrokeOp: membersOf<Variant<ObjectOp, "setStroke">>()(["color", "alpha", "width"]),
       ResizeOp: membersOf<Variant<ObjectOp, "resize">>()(["width", "height"]),
       SetHiddenOp: membersOf<Variant<LiveOp, "setHidden">>()(["hidden"]),
+      ObjectLiveEdit: membersOf<LiveEdit>()(["object", "op"]),
       TextFont: membersOf<WireFontFile>()(["name", "bytes"]),
       ImageInput: membersOf<WireImage>()(["width", "height", "rgba"]),
       SearchOptions: membersOf<SearchOptions>()(["matchCase", "wholeWord"]),

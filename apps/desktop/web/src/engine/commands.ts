@@ -13,6 +13,7 @@ import type {
   DocumentSignature,
   FontRepertoire,
   FormFieldInfo,
+  LiveEdit,
   LiveOp,
   OutlineEntry,
   PageLink,
@@ -64,6 +65,7 @@ export interface CommandTypes {
   document_outline: Command<{ docId: number }, OutlineEntry[]>;
   document_signatures: Command<{ docId: number }, DocumentSignature[]>;
   edit_object: Command<{ docId: number; page: number; object: number; op: LiveOp }, null>;
+  edit_objects: Command<{ docId: number; page: number; edits: LiveEdit[] }, null>;
   font_repertoire: Command<{ docId: number; maxPages: number }, FontRepertoire>;
   form_fields: Command<{ docId: number }, FormFieldInfo[]>;
   image_to_pdf: Command<{ path: string }, string>;
@@ -121,6 +123,7 @@ export const COMMANDS = {
   document_outline: { args: ["docId"], answer: "json" },
   document_signatures: { args: ["docId"], answer: "json" },
   edit_object: { args: ["docId", "page", "object", "op"], answer: "json" },
+  edit_objects: { args: ["docId", "page", "edits"], answer: "json" },
   font_repertoire: { args: ["docId", "maxPages"], answer: "json" },
   form_fields: { args: ["docId"], answer: "json" },
   image_to_pdf: { args: ["path"], answer: "json" },

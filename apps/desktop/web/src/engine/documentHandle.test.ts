@@ -1,3 +1,4 @@
+import { BYTES_KEY, encodeArgs, joinParts } from "../bridge/byteWire";
 import { describe, expect, it } from "vitest";
 import { createFakeEngine, renderAnswer, wireError } from "../testing";
 import type { DocumentHandle } from "./documentHandle";
@@ -88,6 +89,12 @@ describe("document commands", () => {
       { page: 0, object: 3, op: { kind: "setHidden", hidden: true } },
     ],
     [
+      "editObjects",
+      (h) => h.editObjects(0, [{ object: 3, op: { kind: "move", dx: 1, dy: 2 } }]),
+      "edit_objects",
+      { page: 0, edits: [{ object: 3, op: { kind: "move", dx: 1, dy: 2 } }] },
+    ],
+    [
       "search",
       (h) => h.search("кот", { matchCase: false, wholeWord: true }, 500),
       "search_text",
@@ -106,7 +113,14 @@ describe("document commands", () => {
       "addImage",
       (h) => h.addImage(0, { width: 1, height: 1, rgba: new Uint8Array([1, 2, 3, 4]) }, 10, 20, 100, 50),
       "add_image",
-      { pageIndex: 0, image: { width: 1, height: 1, rgba: [1, 2, 3, 4] }, x: 10, y: 20, width: 100, height: 50 },
+      {
+        pageIndex: 0,
+        image: { width: 1, height: 1, rgba: new Uint8Array([1, 2, 3, 4]) },
+        x: 10,
+        y: 20,
+        width: 100,
+        height: 50,
+      },
     ],
     [
       "addText",
@@ -115,7 +129,7 @@ describe("document commands", () => {
       {
         pageIndex: 1,
         text: "Надпись",
-        font: { name: "Inter", bytes: [0, 1, 255] },
+        font: { name: "Inter", bytes: new Uint8Array([0, 1, 255]) },
         sizePt: 12,
         x: 30,
         y: 40,
@@ -126,7 +140,7 @@ describe("document commands", () => {
       "retypeText",
       (h) => h.retypeText(1, 7, "Текст", font),
       "retype_text",
-      { pageIndex: 1, object: 7, text: "Текст", font: { name: "Inter", bytes: [0, 1, 255] } },
+      { pageIndex: 1, object: 7, text: "Текст", font: { name: "Inter", bytes: new Uint8Array([0, 1, 255]) } },
     ],
     ["documentFonts", (h) => h.documentFonts(50), "document_fonts", { maxPages: 50 }],
     ["outline", (h) => h.outline(), "document_outline", {}],
@@ -142,8 +156,14 @@ describe("document commands", () => {
     const call = invoke.last();
     expect(Object.keys(call.args)[0]).toBe("docId");
     expect(call.args).toEqual({ docId: 9, ...args });
-    const sent = JSON.parse(JSON.stringify(call.args)) as unknown;
-    expect(sent).toEqual(call.args); // byte buffers travel as plain arrays
+    // What the bridge sends comes back whole: JSON, and byte buffers as raw bytes.
+    const { json, parts, size } = encodeArgs(call.args);
+    const region = joinParts(parts, size, new Uint8Array(0));
+    const sent = JSON.parse(json, (_key, value: unknown) => {
+      const slice = (value as Record<string, [number, number]> | null)?.[BYTES_KEY];
+      return slice ? region.slice(slice[0], slice[0] + slice[1]) : value;
+    }) as unknown;
+    expect(sent).toEqual(call.args);
     call.resolve(null as never);
     await answer;
   });

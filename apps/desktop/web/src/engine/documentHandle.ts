@@ -13,6 +13,7 @@ import type {
   DocumentSummary,
   FontRepertoire,
   FormFieldInfo,
+  LiveEdit,
   LiveOp,
   OutlineEntry,
   PageLink,
@@ -20,15 +21,23 @@ import type {
   SearchHit,
   SearchOptions,
   TextPiece,
+  WireBytes,
 } from "./wire";
 
 /** A font or picture as the placing commands take it; bytes may be any byte sequence. */
 export type FontInput = { name: string; bytes: ArrayLike<number> };
 export type ImageInput = { width: number; height: number; rgba: ArrayLike<number> };
 
-/** Byte buffers cross the bridge as plain arrays of numbers. */
-export function wireBytes(bytes: ArrayLike<number>): number[] {
-  return Array.from(bytes);
+/** Byte buffers cross the bridge as raw bytes: a view over the same memory where there is one. */
+export function wireBytes(bytes: ArrayLike<number>): Uint8Array {
+  if (bytes instanceof Uint8Array) return bytes;
+  if (ArrayBuffer.isView(bytes)) return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  return Uint8Array.from(bytes);
+}
+
+/** An answered byte buffer as bytes, copied only when it came as an array of numbers. */
+export function answeredBytes(bytes: WireBytes): Uint8Array {
+  return bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
 }
 
 export function cancelledError(): PdfEngineError {
@@ -62,6 +71,14 @@ export class DocumentHandle {
 
   async editObject(page: number, object: number, op: LiveOp): Promise<void> {
     await this.#send("edit_object", { page, object, op });
+  }
+
+  /**
+   * Changes several objects of a page as one edit: all of them, or, when one
+   * change fails, none (the backend takes back those it made).
+   */
+  async editObjects(page: number, edits: LiveEdit[]): Promise<void> {
+    await this.#send("edit_objects", { page, edits });
   }
 
   search(query: string, options: SearchOptions, limit: number): Promise<SearchHit[]> {

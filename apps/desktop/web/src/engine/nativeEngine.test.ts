@@ -118,7 +118,13 @@ describe("document-free commands", () => {
 
     invoke.answer("missing_glyphs", "бв");
     await expect(engine.missingGlyphs(font, "абв")).resolves.toBe("бв");
-    expect(invoke.last().args).toEqual({ font: [0, 1, 0, 0], text: "абв" });
+    expect(invoke.last().args).toEqual({ font: new Uint8Array([0, 1, 0, 0]), text: "абв" });
+    expect((invoke.last().args as { font: Uint8Array }).font).toBe(font.bytes);
+
+    // Bytes answered as bytes are taken as they are.
+    const answered = new Uint8Array([5, 6]);
+    invoke.answer("load_font", { name: "Ф", bytes: answered });
+    expect((await engine.loadFont("/f.ttf")).bytes).toBe(answered);
 
     const systemFonts = [{ name: "DejaVu Sans", path: "/usr/share/fonts/DejaVuSans.ttf", cyrillic: true }];
     invoke.answer("list_system_fonts", systemFonts);
@@ -128,7 +134,7 @@ describe("document-free commands", () => {
   it("extract a signature and hand its ink over as bytes", async () => {
     const { engine, invoke } = createFakeEngine();
     const adding = engine.addSignature({ width: 1, height: 1, rgba: new Uint8Array([9, 9, 9, 255]) });
-    expect(invoke.last().args).toEqual({ width: 1, height: 1, rgba: [9, 9, 9, 255] });
+    expect(invoke.last().args).toEqual({ width: 1, height: 1, rgba: new Uint8Array([9, 9, 9, 255]) });
     invoke.last().resolve({ id: 0, width: 1, height: 1, inkCoverage: 1, rgba: [0, 0, 0, 255] });
     const signature = await adding;
     expect(signature).toMatchObject({ id: 0, width: 1, height: 1, inkCoverage: 1 });

@@ -2,7 +2,14 @@
 // commands that need no document (fonts, extracted signatures, external
 // addresses). One per page, handed to every tab.
 import { commandCaller, type CommandCaller, type Invoke } from "./commands";
-import { cancelledError, DocumentHandle, wireBytes, type FontInput, type ImageInput } from "./documentHandle";
+import {
+  answeredBytes,
+  cancelledError,
+  DocumentHandle,
+  wireBytes,
+  type FontInput,
+  type ImageInput,
+} from "./documentHandle";
 import type { EditPlan } from "./editPlan";
 import { NATIVE_LIMITS, PdfEngineError, type EngineLimits } from "./errors";
 import type { DocumentInfo, ExtractedSignature, FontFile, SavedDocument, SystemFont } from "./wire";
@@ -70,7 +77,7 @@ export class NativeEngine {
 
   async loadFont(path: string): Promise<FontFile> {
     const font = await this.#json("load_font", { path });
-    return { name: font.name, bytes: Uint8Array.from(font.bytes) };
+    return { name: font.name, bytes: answeredBytes(font.bytes) };
   }
 
   /** The characters of `text` the font lacks, each once, white space skipped. */
@@ -85,7 +92,7 @@ export class NativeEngine {
       height: image.height,
       rgba: wireBytes(image.rgba),
     });
-    return { ...answer, rgba: Uint8Array.from(answer.rgba) };
+    return { ...answer, rgba: answeredBytes(answer.rgba) };
   }
 
   /** Removes an extracted signature; a failure is passed on as it came. */

@@ -29,7 +29,7 @@ describe("SignatureStore", () => {
     expect(invoke.last("save_signature_file").args).toEqual({
       key,
       name: "Подпись",
-      bytes: [137, 80, 78, 71],
+      bytes: png,
       addedAt: FAKE_NOW,
     });
     invoke.last().resolve(null);

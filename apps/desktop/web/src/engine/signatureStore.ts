@@ -1,7 +1,7 @@
 // The saved-signature library on disk, as the page sees it. One for the
 // whole page. Failures are passed on as the backend sent them.
 import { commandCaller, type CommandCaller, type Invoke } from "./commands";
-import { wireBytes } from "./documentHandle";
+import { answeredBytes, wireBytes } from "./documentHandle";
 import type { SavedSignature } from "./wire";
 
 /**
@@ -28,7 +28,7 @@ export class SignatureStore {
   /** The saved signatures, newest first. */
   async list(): Promise<SavedSignature[]> {
     const records = await this.#call("list_saved_signatures", {});
-    return records.map((record) => ({ ...record, bytes: Uint8Array.from(record.bytes) }));
+    return records.map((record) => ({ ...record, bytes: answeredBytes(record.bytes) }));
   }
 
   /** Saves a PNG under a new key; answers the new record with the bytes as given. */

@@ -52,6 +52,9 @@ export type LiveOp =
   | { kind: "setText"; text: string }
   | { kind: "setHidden"; hidden: boolean };
 
+/** One member's change in a group edit: `op` on object `object` of the page. */
+export type LiveEdit = { object: number; op: LiveOp };
+
 /** A piece of a page's text with its box. */
 export type TextPiece = { x: number; y: number; width: number; height: number; text: string };
 
@@ -130,8 +133,12 @@ export type DocumentSignature = { reason: string | null; signedAt: string | null
 /** What `apply_plan` wrote. */
 export type SavedDocument = { path: string; byteLen: number; pageCount: number };
 
-/** The JSON forms of byte-carrying answers, before the adapter turns arrays into bytes. */
-export type WireBytes = number[];
+/**
+ * Byte buffers as commands take and answer them: the bridge sends typed
+ * arrays as raw bytes and gives answered buffers as Uint8Arrays; a plain
+ * array of numbers is the JSON form other callers use.
+ */
+export type WireBytes = Uint8Array | number[];
 export type WireFontFile = { name: string; bytes: WireBytes };
 export type WireImage = { width: number; height: number; rgba: WireBytes };
 export type WireExtractedSignature = Omit<ExtractedSignature, "rgba"> & { rgba: WireBytes };

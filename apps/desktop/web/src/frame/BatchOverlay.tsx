@@ -3,13 +3,6 @@ import { useId, type ReactNode } from "react";
 import { useT } from "../i18n";
 import { DialogHead } from "../settings/DialogHead";
 
-/** What the batch panel is given besides the engine and pickers. */
-export type BatchActions = {
-  onClose: () => void;
-  /** Opens a result in a new tab, when tabs can be made. */
-  onOpenResult?: (path: string) => void;
-};
-
 export function BatchOverlay({ onClose, children }: { onClose: () => void; children: ReactNode }) {
   const t = useT();
   const headingId = useId();

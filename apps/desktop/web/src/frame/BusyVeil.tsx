@@ -2,7 +2,7 @@
 import { useEffect, useState } from "react";
 import { useT } from "../i18n";
 
-export const VEIL_DELAY_MS = 2000;
+const VEIL_DELAY_MS = 2000;
 
 export function BusyVeil({ label }: { label: string | null }) {
   const t = useT();

@@ -1,13 +1,19 @@
 // The dialogs over a tab: settings, keys, properties and the three Pages-mode
 // dialogs (numbering, crop, watermark). A press outside a dialog closes it.
-import { useAppSettings } from "../desktop/appSettings";
 import { DialogOverlay, PropertiesDialog, SettingsDialog, ShortcutsDialog } from "../settings";
-import { CropDialog } from "../workspace/dialogs/CropDialog";
-import { NumberingDialog } from "../workspace/dialogs/NumberingDialog";
-import { WatermarkDialog } from "../workspace/dialogs/WatermarkDialog";
+import { useAppSettings } from "../settings/appSettings";
+import {
+  closeKeys,
+  closePageDialog as closePageDialogAction,
+  closeProperties,
+  closeSettings,
+  type PropertiesView,
+} from "../workspace/frame";
 import { pageSize } from "../workspace/selectors";
-import { useTab, useWorkspace } from "../workspace/useWorkspace";
-import { setFrame, useFrame, useFrameStore, type PropertiesView } from "./frameState";
+import { useFrame, useTab, useWorkspace } from "../workspace/useWorkspace";
+import { CropDialog } from "./dialogs/CropDialog";
+import { NumberingDialog } from "./dialogs/NumberingDialog";
+import { WatermarkDialog } from "./dialogs/WatermarkDialog";
 import { propertiesFacts } from "./properties";
 
 export type UpdateProps = {
@@ -20,7 +26,6 @@ export type UpdateProps = {
 
 export function FrameDialogs({ update, onRecentChanged }: { update: UpdateProps; onRecentChanged: () => void }) {
   const ws = useWorkspace();
-  const frame = useFrameStore();
   const settings = useAppSettings();
   const settingsOpen = useFrame((s) => s.settingsOpen);
   const keysOpen = useFrame((s) => s.keysOpen);
@@ -34,11 +39,11 @@ export function FrameDialogs({ update, onRecentChanged }: { update: UpdateProps;
   const pageWidth = useTab((s) => pageSize(s, s.current).width);
   const pageHeight = useTab((s) => pageSize(s, s.current).height);
 
-  const closePageDialog = () => setFrame(frame, { pageDialog: null });
+  const closePageDialog = () => ws.store.dispatch(closePageDialogAction);
   return (
     <>
       {settingsOpen && (
-        <DialogOverlay onClose={() => setFrame(frame, { settingsOpen: false })}>
+        <DialogOverlay onClose={() => ws.store.dispatch(closeSettings)}>
           <SettingsDialog
             {...settings}
             onRememberRecent={(on) => {
@@ -46,18 +51,18 @@ export function FrameDialogs({ update, onRecentChanged }: { update: UpdateProps;
               onRecentChanged();
             }}
             {...update}
-            onClose={() => setFrame(frame, { settingsOpen: false })}
+            onClose={() => ws.store.dispatch(closeSettings)}
           />
         </DialogOverlay>
       )}
       {keysOpen && (
-        <DialogOverlay onClose={() => setFrame(frame, { keysOpen: false })}>
-          <ShortcutsDialog onClose={() => setFrame(frame, { keysOpen: false })} />
+        <DialogOverlay onClose={() => ws.store.dispatch(closeKeys)}>
+          <ShortcutsDialog onClose={() => ws.store.dispatch(closeKeys)} />
         </DialogOverlay>
       )}
       {properties && (
-        <DialogOverlay onClose={() => setFrame(frame, { properties: null })}>
-          <Properties view={properties} onClose={() => setFrame(frame, { properties: null })} />
+        <DialogOverlay onClose={() => ws.store.dispatch(closeProperties)}>
+          <Properties view={properties} onClose={() => ws.store.dispatch(closeProperties)} />
         </DialogOverlay>
       )}
       {pageDialog === "numbering" && (

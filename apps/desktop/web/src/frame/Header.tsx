@@ -6,8 +6,9 @@ import { fill, plural, useT, type Translate } from "../i18n";
 import { Icon, shortcutText } from "../settings";
 import type { Input } from "../workspace/state";
 import { canRedo, canUndo, fileCount, undoLabel } from "../workspace/selectors";
-import { useTab, useWorkspace } from "../workspace/useWorkspace";
-import { setFrame, useFrame, useFrameStore } from "./frameState";
+import { toggleKeys, toggleNotes, toggleSettings } from "../workspace/frame";
+import { toggleSearch } from "../workspace/search";
+import { useFrame, useTab, useWorkspace } from "../workspace/useWorkspace";
 import { notesCount } from "./counts";
 
 export type HeaderProps = {
@@ -139,7 +140,6 @@ function FileButtons({
 function Actions() {
   const t = useT();
   const ws = useWorkspace();
-  const frame = useFrameStore();
   const searchOpen = useTab((s) => s.searchOpen);
   const mode = useTab((s) => s.mode);
   const busy = useTab((s) => s.busy);
@@ -149,16 +149,6 @@ function Actions() {
   const keysOpen = useFrame((s) => s.keysOpen);
   const settingsOpen = useFrame((s) => s.settingsOpen);
 
-  const toggleSearch = () => {
-    const open = !ws.store.get().searchOpen;
-    ws.store.update((s) => ({ ...s, searchOpen: open }));
-    if (open) setFrame(frame, { notesOpen: false });
-  };
-  const toggleNotes = () => {
-    const open = !frame.get().notesOpen;
-    setFrame(frame, { notesOpen: open });
-    if (open) ws.store.update((s) => ({ ...s, searchOpen: false }));
-  };
   const rotate = (degrees: number) => (mode === "composer" ? ws.rotateSelection(degrees) : ws.rotateCurrent(degrees));
   const rotateOff = mode === "composer" && selected === 0;
   return (
@@ -168,7 +158,7 @@ function Actions() {
         className={searchOpen ? "icon active" : "icon"}
         title={`${t("Найти")} (${shortcutText("F")})`}
         aria-label={t("Найти")}
-        onClick={toggleSearch}
+        onClick={() => ws.store.dispatch(toggleSearch)}
       >
         <Icon name="search" size={17} />
       </button>
@@ -177,7 +167,7 @@ function Actions() {
         className={notesOpen ? "icon active" : "icon"}
         title={`${t("Примечания")} — ${t("Список записок и выносок")}`}
         aria-label={t("Примечания")}
-        onClick={toggleNotes}
+        onClick={() => ws.store.dispatch(toggleNotes)}
       >
         <Icon name="comments" size={17} />
         {notes > 0 && <span className="badge">{notes}</span>}
@@ -219,7 +209,7 @@ function Actions() {
         className={keysOpen ? "icon active" : "icon"}
         title={`${t("Клавиши")} (F1)`}
         aria-label={t("Клавиши")}
-        onClick={() => setFrame(frame, { keysOpen: !keysOpen })}
+        onClick={() => ws.store.dispatch(toggleKeys)}
       >
         <span className="head-hint">?</span>
       </button>
@@ -228,7 +218,7 @@ function Actions() {
         className={settingsOpen ? "icon active" : "icon"}
         title={t("Настройки")}
         aria-label={t("Настройки")}
-        onClick={() => setFrame(frame, { settingsOpen: !settingsOpen })}
+        onClick={() => ws.store.dispatch(toggleSettings)}
       >
         <Icon name="settings" size={17} />
       </button>

@@ -3,11 +3,12 @@
 import type { ReactNode } from "react";
 import { useT } from "../i18n";
 import { Icon, storeSetting } from "../settings";
-import { clampSidebarWidth, setFrame, useFrame, useFrameStore } from "./frameState";
+import { clampSidebarWidth, setSidebarWidth, showSidebar } from "../workspace/frame";
+import { useFrame, useWorkspace } from "../workspace/useWorkspace";
 
 export function SideColumn({ shown, children }: { shown: boolean; children: ReactNode }) {
   const t = useT();
-  const frame = useFrameStore();
+  const ws = useWorkspace();
   const width = useFrame((s) => s.sidebarWidth);
   if (!shown) {
     return (
@@ -16,7 +17,7 @@ export function SideColumn({ shown, children }: { shown: boolean; children: Reac
         className="sidebar-show"
         title={t("Показать боковое меню")}
         aria-label={t("Показать боковое меню")}
-        onClick={() => setFrame(frame, { sidebarShown: true, sidebarAutoHidden: false })}
+        onClick={() => ws.store.dispatch(showSidebar)}
       >
         <Icon name="sidebar" size={16} />
       </button>
@@ -26,14 +27,14 @@ export function SideColumn({ shown, children }: { shown: boolean; children: Reac
     event.preventDefault();
     event.stopPropagation();
     const startX = event.clientX;
-    const startWidth = frame.get().sidebarWidth;
+    const startWidth = ws.store.get().frame.sidebarWidth;
     const widthAt = (x: number) => clampSidebarWidth(startWidth + x - startX);
-    const move = (e: PointerEvent) => setFrame(frame, { sidebarWidth: widthAt(e.clientX) });
+    const move = (e: PointerEvent) => ws.store.dispatch(setSidebarWidth, widthAt(e.clientX));
     const up = (e: PointerEvent) => {
       window.removeEventListener("pointermove", move);
       window.removeEventListener("pointerup", up);
       const final = widthAt(e.clientX);
-      setFrame(frame, { sidebarWidth: final });
+      ws.store.dispatch(setSidebarWidth, final);
       storeSetting("sidebarWidth", final);
     };
     window.addEventListener("pointermove", move);

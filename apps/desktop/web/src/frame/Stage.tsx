@@ -2,8 +2,8 @@
 // reading modes, the page grid in Pages mode. A right-button press on the
 // reading stage records the selected text before the context menu opens.
 import type { ReactNode } from "react";
-import { useTab } from "../workspace/useWorkspace";
-import { setFrame, useFrame, useFrameStore } from "./frameState";
+import { openMenu, sidebarVisible, type SelectionStrip } from "../workspace/frame";
+import { useTab, useWorkspace } from "../workspace/useWorkspace";
 import { selectedText } from "./pageText";
 import { SideColumn } from "./SideColumn";
 
@@ -17,21 +17,24 @@ export type StageSlots = {
   /** Panels floating over the page view. */
   floating?: ReactNode;
   /** The selection strips of the page's text selection, recorded with the context menu. */
-  selectionStrips?: () => unknown;
+  selectionStrips?: () => SelectionStrip[];
 };
 
 export function Stage({ sidebar, pageView, pageGrid, floating, selectionStrips }: StageSlots) {
   const mode = useTab((s) => s.mode);
-  const frame = useFrameStore();
-  const shown = useFrame((s) => s.sidebarShown && !s.sidebarAutoHidden);
+  const ws = useWorkspace();
+  const shown = useTab(sidebarVisible);
   if (mode === "composer") return <main className="stage composer">{pageGrid ?? <StagePlaceholder />}</main>;
   return (
     <main
       className="stage reader"
       onContextMenu={(event) => {
         event.preventDefault();
-        setFrame(frame, {
-          menu: { x: event.clientX, y: event.clientY, text: selectedText(), strips: selectionStrips?.() ?? null },
+        ws.store.dispatch(openMenu, {
+          x: event.clientX,
+          y: event.clientY,
+          text: selectedText(),
+          strips: selectionStrips?.() ?? [],
         });
       }}
     >

@@ -6,7 +6,6 @@ import { Icon } from "../settings";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 import type { Zoom } from "../workspace/state";
 import { countsText } from "./counts";
-import { useFrame } from "./frameState";
 import { nextFitMode, percentLabel } from "./zoom";
 
 export type StatusBarProps = {
@@ -50,12 +49,13 @@ function PageNav({ onGoTo, onZoomStep, onZoom }: Pick<StatusBarProps, "onGoTo" |
   const current = useTab((s) => s.current);
   const count = useTab((s) => s.lists.pages.length);
   const zoom = useTab((s) => s.zoom);
-  const scale = useFrame((s) => s.scale);
+  const scale = useTab((s) => s.scale);
   const [text, setText] = useState(String(current + 1));
   const [editing, setEditing] = useState(false);
   const typed = useRef(text);
   typed.current = text;
   const cancelled = useRef(false);
+  const pressedToFocus = useRef(false);
   useEffect(() => {
     if (!editing) setText(String(current + 1));
   }, [current, editing]);
@@ -87,9 +87,19 @@ function PageNav({ onGoTo, onZoomStep, onZoom }: Pick<StatusBarProps, "onGoTo" |
           title={t("Номер страницы")}
           aria-label={t("Номер страницы")}
           value={text}
+          onMouseDown={(event) => {
+            pressedToFocus.current = document.activeElement !== event.currentTarget;
+          }}
           onFocus={(event) => {
             setEditing(true);
             event.target.select();
+          }}
+          // The release of the press that focused the field would put the caret
+          // where it was pressed and undo the selection: the typed number is
+          // then added to the old one instead of replacing it.
+          onMouseUp={(event) => {
+            if (pressedToFocus.current) event.preventDefault();
+            pressedToFocus.current = false;
           }}
           onChange={(event) => setText(event.target.value.replace(/\D+/g, ""))}
           onKeyDown={(event) => {

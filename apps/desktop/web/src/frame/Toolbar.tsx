@@ -2,10 +2,18 @@
 import { useRef } from "react";
 import { useT } from "../i18n";
 import { Icon } from "../settings";
-import { useTab, useWorkspace } from "../workspace/useWorkspace";
+import {
+  openBatch,
+  openPageDialog,
+  openPlacer,
+  toggleFormPanel,
+  toggleSignaturePopover,
+  toggleTextPanel,
+  type PageDialog,
+} from "../workspace/frame";
 import type { Mode } from "../workspace/state";
-import { ANNOTATE_TOOLS } from "./annotateTools";
-import { setFrame, useFrame, useFrameStore, type PageDialog } from "./frameState";
+import { useFrame, useTab, useWorkspace } from "../workspace/useWorkspace";
+import { ANNOTATE_TOOLS, chooseTool, type ToolId } from "../workspace/tools";
 import { decodePicture } from "./pictureFile";
 
 const MODES: ReadonlyArray<{ mode: Mode; icon: "read" | "markup" | "content" | "pages"; label: string; hint: string }> =
@@ -65,16 +73,12 @@ export function Toolbar({ batchAvailable }: ToolbarProps) {
 function AnnotateTools() {
   const t = useT();
   const ws = useWorkspace();
-  const frame = useFrameStore();
   const tool = useTab((s) => s.tool);
   const pending = useTab((s) => s.pendingSignature);
   const hasFields = useTab((s) => s.fields.length > 0);
   const popover = useFrame((s) => s.signaturePopover);
   const formPanel = useFrame((s) => s.formPanel);
-  const pick = (id: string) => {
-    ws.store.update((s) => ({ ...s, tool: s.tool === id ? null : id, pendingSignature: null, textDraft: null }));
-    setFrame(frame, { signaturePopover: false });
-  };
+  const pick = (id: ToolId) => ws.store.dispatch(chooseTool, id);
   return (
     <>
       {ANNOTATE_TOOLS.map((entry) => (
@@ -95,7 +99,7 @@ function AnnotateTools() {
         type="button"
         className={popover || pending !== null ? "active" : undefined}
         title={t("Библиотека подписей")}
-        onClick={() => setFrame(frame, { signaturePopover: !popover })}
+        onClick={() => ws.store.dispatch(toggleSignaturePopover)}
       >
         <Icon name="sign" />
         {t("Подписи")}
@@ -105,10 +109,7 @@ function AnnotateTools() {
           type="button"
           className={formPanel ? "active" : undefined}
           title={t("Заполнить поля анкеты или бланка")}
-          onClick={() => {
-            setFrame(frame, { formPanel: !formPanel });
-            ws.store.update((s) => ({ ...s, tool: null, textDraft: null }));
-          }}
+          onClick={() => ws.store.dispatch(toggleFormPanel)}
         >
           <Icon name="form" />
           {t("Форма")}
@@ -121,15 +122,13 @@ function AnnotateTools() {
 function EditTools() {
   const t = useT();
   const ws = useWorkspace();
-  const frame = useFrameStore();
   const contours = useTab((s) => s.contours);
   const textPanel = useFrame((s) => s.textPanel);
   const chooser = useRef<HTMLInputElement>(null);
-  const dropSelection = () => ws.store.update((s) => ({ ...s, selectedObject: null }));
   const onPicture = async (file: File | undefined) => {
     if (!file) return;
     try {
-      setFrame(frame, { placer: { name: file.name, image: await decodePicture(file) } });
+      ws.store.dispatch(openPlacer, { name: file.name, image: await decodePicture(file) });
     } catch {
       ws.store.update((s) => ({ ...s, error: "Не удалось прочитать картинку" }));
     }
@@ -151,10 +150,7 @@ function EditTools() {
         type="button"
         className={textPanel ? "active" : undefined}
         title={t("Набрать надпись настоящим текстом страницы")}
-        onClick={() => {
-          setFrame(frame, { textPanel: !textPanel });
-          dropSelection();
-        }}
+        onClick={() => ws.store.dispatch(toggleTextPanel)}
       >
         <Icon name="text" />
         {t("Надпись")}
@@ -186,14 +182,13 @@ function EditTools() {
 function PagesTools({ batchAvailable }: { batchAvailable: boolean }) {
   const t = useT();
   const ws = useWorkspace();
-  const frame = useFrameStore();
   const selected = useTab((s) => s.selection.size);
   const pages = useTab((s) => s.lists.pages.length);
   const busy = useTab((s) => s.busy);
   const numbering = useTab((s) => s.numbering !== null);
   const crop = useTab((s) => s.crop !== null);
   const watermark = useTab((s) => s.watermark !== null);
-  const open = (pageDialog: PageDialog) => setFrame(frame, { pageDialog });
+  const open = (pageDialog: PageDialog) => ws.store.dispatch(openPageDialog, pageDialog);
   return (
     <>
       <button type="button" disabled={selected === 0} onClick={() => ws.duplicateSelection()}>
@@ -261,7 +256,7 @@ function PagesTools({ batchAvailable }: { batchAvailable: boolean }) {
           type="button"
           title={t("Одно и то же действие сразу над десятками файлов")}
           disabled={busy}
-          onClick={() => setFrame(frame, { batchOpen: true })}
+          onClick={() => ws.store.dispatch(openBatch)}
         >
           <Icon name="batch" />
           {t("Пакетно")}

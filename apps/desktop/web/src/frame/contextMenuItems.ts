@@ -1,15 +1,14 @@
 // The items of the page's context menu.
 import type { ContextMenuItem } from "../settings";
 import { modifierLabel } from "../settings";
+import { armSnapshot, type ContextMenuState, type SelectionStrip } from "../workspace/frame";
+import { findText } from "../workspace/search";
 import { copyText } from "./clipboard";
-import { setFrame, type ContextMenuState } from "./frameState";
-import { openSearch, selectCurrentPageText, type FrameTools } from "./keyActions";
+import { selectCurrentPageText, type FrameTools } from "./keyActions";
 import { openProperties } from "./properties";
 
-const SEARCH_QUERY_MAX = 80;
-
 /** Copies text and reports it; a blank text is not copied. */
-export async function copyTextReported({ ws, t }: FrameTools, text: string): Promise<void> {
+async function copyTextReported({ ws, t }: FrameTools, text: string): Promise<void> {
   if (text.trim() === "") return;
   const copied = await copyText(text);
   ws.store.update((s) => ({ ...s, status: copied ? t("Скопировано") : t("Буфер обмена недоступен") }));
@@ -17,11 +16,11 @@ export async function copyTextReported({ ws, t }: FrameTools, text: string): Pro
 
 export type MenuExtras = {
   /** Marks from the recorded selection strips with a text-line tool (annotate mode). */
-  markFromStrips?: (tool: "highlight" | "underline" | "strike", strips: unknown) => void;
+  markFromStrips?: (tool: "highlight" | "underline" | "strike", strips: readonly SelectionStrip[]) => void;
 };
 
 export function contextMenuItems(tools: FrameTools, menu: ContextMenuState, extras: MenuExtras): ContextMenuItem[] {
-  const { ws, frame, t } = tools;
+  const { ws, t } = tools;
   const mod = modifierLabel();
   const hasText = menu.text.trim() !== "";
   const state = ws.store.get();
@@ -36,10 +35,7 @@ export function contextMenuItems(tools: FrameTools, menu: ContextMenuState, extr
     {
       label: t("Найти это в документе"),
       disabled: !hasText,
-      onPick: () => {
-        ws.store.update((s) => ({ ...s, query: menu.text.trim().slice(0, SEARCH_QUERY_MAX) }));
-        openSearch(tools);
-      },
+      onPick: () => ws.store.dispatch(findText, menu.text),
     },
   ];
   if (state.mode === "annotate") {
@@ -56,12 +52,9 @@ export function contextMenuItems(tools: FrameTools, menu: ContextMenuState, extr
     { label: t("Печать"), keys: `${mod}+P`, onPick: () => void ws.print() },
     {
       label: t("Снимок области"),
-      onPick: () => {
-        setFrame(frame, { snapshot: true });
-        ws.store.update((s) => ({ ...s, status: t("Обведите кусок страницы — он уйдёт в буфер обмена картинкой") }));
-      },
+      onPick: () => ws.store.dispatch(armSnapshot, t("Обведите кусок страницы — он уйдёт в буфер обмена картинкой")),
     },
-    { label: t("Свойства документа"), onPick: () => void openProperties(ws, frame) },
+    { label: t("Свойства документа"), onPick: () => void openProperties(ws) },
   );
   return items;
 }

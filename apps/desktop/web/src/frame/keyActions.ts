@@ -1,30 +1,28 @@
 // What the tab does for each answer of the key map, and the readings the
 // key map needs. Shared with the header, the context menu and the status bar.
 import type { Translate } from "../i18n";
-import type { WorkspaceState, Zoom } from "../workspace/state";
+import { closeKeys, closeProperties, closeSignaturePopover, disarmSnapshot, toggleKeys } from "../workspace/frame";
+import { goToPage, setZoom } from "../workspace/navigation";
+import { openSearch, stepHit } from "../workspace/search";
+import type { WorkspaceState } from "../workspace/state";
+import { dropTool } from "../workspace/tools";
 import type { Workspace } from "../workspace/workspace";
-import { setFrame, type FrameStore } from "./frameState";
 import type { KeyAction, KeyView } from "./keymap";
 import { copyMark, pasteMark, removeMark } from "./markKeys";
 import { selectedText, selectPageText } from "./pageText";
 import { zoomStep } from "./zoom";
 
-export type FrameTools = { ws: Workspace; frame: FrameStore; t: Translate };
+export type FrameTools = { ws: Workspace; t: Translate };
 
-export function keyView(state: WorkspaceState, frame: FrameStore): KeyView {
-  const f = frame.get();
+export function keyView(state: WorkspaceState): KeyView {
+  const f = state.frame;
   return {
     mode: state.mode,
     empty: state.lists.pages.length === 0 && !state.passwordPrompt,
     searchOpen: state.searchOpen,
     textSelected: selectedText().trim() !== "",
-    hasCopiedMark: f.copied !== null,
-    selectedCallout: state.selectedCallout !== null,
-    selectedDrawing: state.selectedDrawing !== null,
-    selectedAnnotation: state.selectedAnnotation !== null,
-    selectedObject: state.selectedObject !== null,
-    selectedStamp: state.selectedStamp !== null,
-    selectedMarkup: state.selectedMarkup !== null,
+    hasCopiedMark: state.copiedMark !== null,
+    selected: state.selected?.kind ?? null,
     selectedPages: state.selection.size,
     contextMenuOpen: f.menu !== null,
     snapshotOn: f.snapshot,
@@ -37,23 +35,12 @@ export function keyView(state: WorkspaceState, frame: FrameStore): KeyView {
 }
 
 export function goTo({ ws }: FrameTools, position: number): void {
-  ws.store.update((s) => {
-    const next = Math.max(0, Math.min(position, s.lists.pages.length - 1));
-    return next === s.current || s.lists.pages.length === 0 ? s : { ...s, current: next };
-  });
+  ws.store.dispatch(goToPage, position);
 }
 
-export function setZoom({ ws }: FrameTools, zoom: Zoom): void {
-  ws.store.update((s) => (s.zoom === zoom ? s : { ...s, zoom }));
-}
-
-export function stepZoom(tools: FrameTools, direction: 1 | -1): void {
-  setZoom(tools, zoomStep(tools.ws.store.get().zoom, tools.frame.get().scale, direction));
-}
-
-export function openSearch({ ws, frame }: FrameTools): void {
-  ws.store.update((s) => (s.searchOpen ? s : { ...s, searchOpen: true }));
-  setFrame(frame, { notesOpen: false });
+export function stepZoom({ ws }: FrameTools, direction: 1 | -1): void {
+  const state = ws.store.get();
+  ws.store.dispatch(setZoom, zoomStep(state.zoom, state.scale, direction));
 }
 
 /** Selects the current page's text, or says the page has none. */
@@ -64,18 +51,15 @@ export function selectCurrentPageText({ ws, t }: FrameTools): void {
 }
 
 export function performKey(tools: FrameTools, action: KeyAction): void {
-  const { ws, frame } = tools;
+  const { ws } = tools;
   const state = ws.store.get();
   switch (action.type) {
     case "toggleKeys":
-      return setFrame(frame, { keysOpen: !frame.get().keysOpen });
+      return ws.store.dispatch(toggleKeys);
     case "openSearch":
-      return openSearch(tools);
-    case "searchStep": {
-      const count = state.hits.length;
-      if (count > 0) ws.store.update((s) => ({ ...s, activeHit: (s.activeHit + action.direction + count) % count }));
-      return;
-    }
+      return ws.store.dispatch(openSearch);
+    case "searchStep":
+      return ws.store.dispatch(stepHit, action.direction);
     case "copyMark":
       return copyMark(tools);
     case "pasteMark":
@@ -104,7 +88,7 @@ export function performKey(tools: FrameTools, action: KeyAction): void {
     case "zoom":
       return stepZoom(tools, action.direction);
     case "fitPage":
-      return setZoom(tools, "fit-page");
+      return ws.store.dispatch(setZoom, "fit-page");
     case "rotateCurrent":
       return ws.rotateCurrent(action.degrees);
     case "rotateSelection":
@@ -112,32 +96,25 @@ export function performKey(tools: FrameTools, action: KeyAction): void {
   }
 }
 
-function escape({ ws, frame, t }: FrameTools, what: Extract<KeyAction, { type: "escape" }>["what"]): void {
+function escape({ ws, t }: FrameTools, what: Extract<KeyAction, { type: "escape" }>["what"]): void {
   switch (what) {
     case "menu":
       return; // the menu closes itself
     case "snapshot":
-      setFrame(frame, { snapshot: false });
+      ws.store.dispatch(disarmSnapshot);
       return ws.store.update((s) => ({ ...s, status: t("Снимок отменён") }));
     case "properties":
-      return setFrame(frame, { properties: null });
+      return ws.store.dispatch(closeProperties);
     case "keys":
-      return setFrame(frame, { keysOpen: false });
+      return ws.store.dispatch(closeKeys);
     case "textDraft":
       return ws.store.update((s) => ({ ...s, textDraft: null }));
     case "signaturePopover":
-      return setFrame(frame, { signaturePopover: false });
+      return ws.store.dispatch(closeSignaturePopover);
     case "tool":
-      return ws.store.update((s) => ({ ...s, tool: null }));
+      return ws.store.dispatch(dropTool);
     case "reader":
       ws.setMode("reader");
-      return ws.store.update((s) => ({
-        ...s,
-        selection: new Set(),
-        selectedStamp: null,
-        selectedMarkup: null,
-        selectedCallout: null,
-        pendingSignature: null,
-      }));
+      return ws.store.update((s) => ({ ...s, selection: new Set() }));
   }
 }

@@ -3,6 +3,7 @@
 // by physical key as well as by typed letter, so Ctrl+Z is Ctrl+Z on a
 // Russian layout too. The tab carries out the answer (see useKeyMap.ts).
 import { keyIs, keyMatches, modifierHeld } from "../settings";
+import type { Selected } from "../workspace/selection";
 import type { Mode } from "../workspace/state";
 
 export type KeyInput = {
@@ -31,12 +32,8 @@ export type KeyView = {
   /** A non-empty text selection exists on the page. */
   textSelected: boolean;
   hasCopiedMark: boolean;
-  selectedCallout: boolean;
-  selectedDrawing: boolean;
-  selectedAnnotation: boolean;
-  selectedObject: boolean;
-  selectedStamp: boolean;
-  selectedMarkup: boolean;
+  /** What kind of thing is selected: a mark, a stamp or a page object. */
+  selected: Selected["kind"] | null;
   /** Pages selected in Pages mode. */
   selectedPages: number;
   contextMenuOpen: boolean;
@@ -48,7 +45,8 @@ export type KeyView = {
   toolOn: boolean;
 };
 
-export type Removal = "callout" | "drawing" | "annotation" | "object" | "stamp" | "markup" | "pages";
+/** Delete removes the selected mark or stamp, the selected page object (edit mode), or the selected pages. */
+export type Removal = "mark" | "object" | "pages";
 export type Closing =
   "menu" | "snapshot" | "properties" | "keys" | "textDraft" | "signaturePopover" | "tool" | "reader";
 
@@ -78,12 +76,8 @@ export type KeyDecision = { action: KeyAction; prevent: boolean };
 const act = (action: KeyAction, prevent = true): KeyDecision => ({ action, prevent });
 
 function removal(view: KeyView): Removal | null {
-  if (view.selectedCallout) return "callout";
-  if (view.selectedDrawing) return "drawing";
-  if (view.selectedAnnotation) return "annotation";
-  if (view.mode === "edit" && view.selectedObject) return "object";
-  if (view.selectedStamp) return "stamp";
-  if (view.selectedMarkup) return "markup";
+  if (view.selected === "object") return view.mode === "edit" ? "object" : null;
+  if (view.selected) return "mark";
   // Pages go only as a shown selection of Pages mode; the current page of
   // the reading modes is never removed by a key.
   if (view.mode === "composer" && view.selectedPages > 0) return "pages";
@@ -131,7 +125,7 @@ export function decideKey(event: KeyInput, place: KeyPlace, view: KeyView): KeyD
   if (!place.inField) {
     // 4, 5: copying and pasting marks; text copies the usual way.
     if (mod && keyIs(event, "c")) {
-      if (view.textSelected || (!view.selectedMarkup && !view.selectedStamp)) return null;
+      if (view.textSelected || (view.selected !== "markup" && view.selected !== "stamp")) return null;
       return act({ type: "copyMark" });
     }
     if (mod && keyIs(event, "v")) return view.hasCopiedMark ? act({ type: "pasteMark" }) : null;

@@ -2,7 +2,7 @@
 // text, and reading the selection.
 
 /** The text layer of the page at a plan position, when it is mounted. */
-export function textLayerOf(position: number, root: ParentNode = document): Element | null {
+function textLayerOf(position: number, root: ParentNode = document): Element | null {
   return root.querySelector(`.page-cell[data-page="${position + 1}"] .text-layer`);
 }
 

@@ -3,17 +3,17 @@
 // digital signatures and form fields all come from that document.
 import type { PropertiesFacts } from "../settings/properties";
 import { pageSize } from "../workspace/selectors";
+import { showProperties, type PropertiesView } from "../workspace/frame";
 import type { WorkspaceState } from "../workspace/state";
 import type { Workspace } from "../workspace/workspace";
-import { setFrame, type FrameStore, type PropertiesView } from "./frameState";
 
 /** Opens the dialog at once with nothing fetched, then fills in what the document answers. */
-export async function openProperties(ws: Workspace, frame: FrameStore): Promise<void> {
+export async function openProperties(ws: Workspace): Promise<void> {
   const state = ws.store.get();
   const page = state.lists.pages[state.current];
   if (!page) return;
   const view: PropertiesView = { source: page.source, meta: null, hasText: null, signatures: null, fields: null };
-  setFrame(frame, { properties: view });
+  ws.store.dispatch(showProperties, view);
   const handle = state.handles.get(page.source);
   if (!handle) return;
   const [meta, text, signatures, fields] = await Promise.allSettled([
@@ -23,15 +23,13 @@ export async function openProperties(ws: Workspace, frame: FrameStore): Promise<
     handle.formFields(),
   ]);
   // Only the dialog still open on the same document takes the answers.
-  if (frame.get().properties?.source !== page.source) return;
-  setFrame(frame, {
-    properties: {
-      ...view,
-      meta: meta.status === "fulfilled" ? meta.value : null,
-      hasText: text.status === "fulfilled" ? text.value.length > 0 : null,
-      signatures: signatures.status === "fulfilled" ? signatures.value.length : null,
-      fields: fields.status === "fulfilled" ? fields.value.length : null,
-    },
+  if (ws.store.get().frame.properties?.source !== page.source) return;
+  ws.store.dispatch(showProperties, {
+    ...view,
+    meta: meta.status === "fulfilled" ? meta.value : null,
+    hasText: text.status === "fulfilled" ? text.value.length > 0 : null,
+    signatures: signatures.status === "fulfilled" ? signatures.value.length : null,
+    fields: fields.status === "fulfilled" ? fields.value.length : null,
   });
 }
 

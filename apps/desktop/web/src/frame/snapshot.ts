@@ -10,7 +10,7 @@ import { copyPng } from "./clipboard";
 /** Fractions of the shown page measured from its top-left corner. */
 export type SnapshotRect = { x: number; y: number; width: number; height: number };
 
-export const SNAPSHOT_MAX_WIDTH = 4000;
+const SNAPSHOT_MAX_WIDTH = 4000;
 
 /** The render width for a page `widthPt` points wide: 200 pixels per inch, at most 4000. */
 export const snapshotRenderWidth = (widthPt: number) =>

@@ -10,8 +10,8 @@ export function useKeyMap(active: boolean, tools: FrameTools): void {
     if (!active) return;
     const onKey = (event: KeyboardEvent) => {
       if (event.defaultPrevented || event.isComposing) return;
-      const { ws, frame } = current.current;
-      const decision = decideKey(event, keyPlace(event.target), keyView(ws.store.get(), frame));
+      const { ws } = current.current;
+      const decision = decideKey(event, keyPlace(event.target), keyView(ws.store.get()));
       if (!decision) return;
       if (decision.prevent) event.preventDefault();
       performKey(current.current, decision.action);

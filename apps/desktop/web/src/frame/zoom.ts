@@ -1,7 +1,7 @@
 // Zoom steps of the page view and the label of the zoom button.
 import type { Zoom } from "../workspace/state";
 
-export const ZOOM_STEPS = [0.25, 0.5, 0.75, 1, 1.25, 1.5, 2, 3, 4, 6, 8, 12, 16, 24, 32, 50] as const;
+const ZOOM_STEPS = [0.25, 0.5, 0.75, 1, 1.25, 1.5, 2, 3, 4, 6, 8, 12, 16, 24, 32, 50] as const;
 
 const TOLERANCE = 0.001;
 

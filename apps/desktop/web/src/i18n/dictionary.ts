@@ -552,4 +552,55 @@ export const EN: Readonly<Record<string, string>> = {
     "Picture inserted, reduced to {w} × {h} pixels — the page shows no more than that",
   "Поле без имени": "Unnamed field",
   Размер: "Size",
+
+  // Updates: the bar, the settings dialog's status line, the notice at start, and why an update failed.
+  "Установлена последняя версия ({version}).": "The latest version is installed ({version}).",
+  "Не удалось проверить обновления: {reason}. Скачать вручную:":
+    "Could not check for updates: {reason}. Download by hand:",
+  "Не получилось обновиться: {reason}. Можно скачать новую версию:":
+    "The update failed: {reason}. You can download the new version:",
+  "Скачиваю версию {version}…": "Downloading version {version}…",
+  "Ставлю версию {version}. Программа закроется и откроется заново…":
+    "Installing version {version}. The program will close and open again…",
+  "Версия {version} скачана и установится при перезапуске.":
+    "Version {version} is downloaded and will be installed on restart.",
+  Перезапустить: "Restart",
+  Позже: "Later",
+  "проверяю…": "checking…",
+  "скачиваю…": "downloading…",
+  "скачиваю, {n}%": "downloading, {n}%",
+  "новая версия скачана — перезапустите": "the new version is downloaded — restart",
+  "ставлю…": "installing…",
+  "не получилось: {reason}": "failed: {reason}",
+  "установлена последняя версия ({version})": "the latest version is installed ({version})",
+  "есть версия {version}": "version {version} is available",
+  "Обновление до {U} не установилось — программа осталась на {V}. Скачайте новую версию вручную:":
+    "The update to {U} did not install — the program stayed at {V}. Download the new version by hand:",
+  "Запущена версия {V}, а раньше работала {S} — это копия постарее. Проверьте, тот ли ярлык открываете.":
+    "Version {V} is running, but {S} ran before — this is an older copy. Check that you open the right shortcut.",
+  "TavorinPDF обновлена: {S} → {V}. Ярлыки, настройки и библиотека подписей остались на месте.":
+    "TavorinPDF is updated: {S} → {V}. Shortcuts, settings and the signature library are where they were.",
+  ОК: "OK",
+  "уже идёт другая проверка или загрузка обновления": "another update check or download is already running",
+  "эта копия запущена не из установленного пакета и сама не обновляется":
+    "this copy was not installed from a release package and does not update itself",
+  "программа установлена для всей системы — обновите её системным менеджером пакетов":
+    "the program is installed for the whole system — update it with the system's package manager",
+  "в папку программы этому пользователю писать нельзя — обновите её так же, как ставили":
+    "this user may not change the program's folder — update it the way it was installed",
+  "сервер обновлений не задан": "no update server is set",
+  "сервер обновлений не ответил описанием новой версии": "the update server did not answer with a release description",
+  "сначала нужно проверить обновления": "check for updates first",
+  "загрузка прервалась или сервер её не отдал": "the download broke off or the server refused it",
+  "файл обновления слишком большой": "the update file is too large",
+  "файл обновления не удалось записать или прочитать": "the update file could not be written or read",
+  "ключ для проверки обновлений в программе повреждён": "the program's key for checking updates is damaged",
+  "подпись обновления не сходится с файлом": "the update's signature does not match the file",
+  "обновление подписано чужим ключом": "the update is signed with a key this program does not trust",
+  "подписана не та версия, что предложена": "the signed version is not the one offered",
+  "предложенная версия не новее установленной": "the offered version is not newer than the installed one",
+  "нет скачанного и проверенного обновления": "no downloaded and verified update is waiting",
+  "архив обновления повреждён или содержит недопустимое": "the update archive is damaged or holds what it must not",
+  "новая версия не смогла занять место старой, ничего не изменилось":
+    "the new version could not take the old one's place; nothing changed",
 };

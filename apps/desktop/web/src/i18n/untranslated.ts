@@ -1,13 +1,13 @@
 // Texts shown in Russian whatever the interface language. They are written as
 // plain literals, not passed through t(...):
-// - everything DesktopShell shows itself: the merge question, the failed-picture
-//   bar, the update bar and the post-update notice;
+// - what DesktopShell shows itself besides updates: the merge question and the
+//   failed-picture bar;
 // - the tab strip and the close guard, which sit outside every workspace's
 //   language and translate with the default one (translator("ru"));
 // - error titles and hints from describeEngineError and every message that
 //   comes from the backend;
 // - in the settings dialog the language names, the product name line, the
-//   download link and the update status line; in the shortcuts dialog the key
+//   download link; in the shortcuts dialog the key
 //   column; in the properties dialog the units in values and "PDF " before the
 //   version;
 // - in the batch panel the four action labels, the "Подпись " items and the
@@ -26,37 +26,6 @@ export const UNTRANSLATED: ReadonlySet<string> = new Set([
   "Открыть по отдельности",
   "Больше не спрашивать",
   "Не удалось прочитать: ",
-
-  // Update status line, update bar and post-update notice.
-  "проверяю…",
-  "скачиваю…",
-  "скачиваю, ",
-  "новая версия скачана — перезапустите",
-  "ставлю…",
-  "не получилось: ",
-  "установлена последняя версия (",
-  "есть версия ",
-  "Установлена последняя версия (",
-  "Не удалось проверить обновления: ",
-  ". Скачать вручную:",
-  "Не получилось обновиться: ",
-  ". Можно скачать новую версию:",
-  "Скачиваю версию ",
-  "Ставлю версию ",
-  ". Программа закроется и откроется заново…",
-  "Версия ",
-  " скачана и установится при перезапуске.",
-  "Перезапустить",
-  "Позже",
-  "Обновление до ",
-  " не установилось — программа осталась на ",
-  ". Скачайте новую версию вручную:",
-  "Запущена версия ",
-  ", а раньше работала ",
-  " — это копия постарее. Проверьте, тот ли ярлык открываете.",
-  "TavorinPDF обновлена: ",
-  ". Ярлыки, настройки и библиотека подписей остались на месте.",
-  "ОК",
 
   // Engine error titles and hints.
   "Документ защищён паролем",

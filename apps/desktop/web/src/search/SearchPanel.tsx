@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { SearchHit } from "../engine/wire";
 import { useT } from "../i18n";
-import { SEARCH_LIMIT, SEARCH_SETTLE_MS } from "./searchRun";
+import { SEARCH_LIMIT, SEARCH_SETTLE_MS } from "../workspace/searchRun";
 
 /**
  * Rows listed with a new answer: more than the list's view holds. Laying
@@ -64,11 +64,30 @@ export function SearchPanel(props: SearchPanelProps) {
     };
   }, []);
 
+  // The query as this panel last sent it: a query that differs came from
+  // elsewhere ("Найти это в документе") and replaces what is typed.
+  const sent = useRef(props.query);
+  useEffect(() => {
+    if (props.query === sent.current) return;
+    sent.current = props.query;
+    if (timer.current) clearTimeout(timer.current);
+    timer.current = null;
+    setDraft(props.query);
+    field.current?.focus();
+    setSelectDraft((n) => n + 1);
+  }, [props.query]);
+  // A draft taken from elsewhere is selected, so typing replaces it.
+  const [selectDraft, setSelectDraft] = useState(0);
+  useEffect(() => {
+    if (selectDraft > 0) field.current?.select();
+  }, [selectDraft]);
+
   const change = (text: string) => {
     setDraft(text);
     if (timer.current) clearTimeout(timer.current);
     timer.current = setTimeout(() => {
       timer.current = null;
+      sent.current = text;
       latestChange.current(text);
     }, SEARCH_SETTLE_MS);
   };

@@ -1,77 +1,42 @@
-// The search panel in a tab: runs the tab's search and shows the panel
-// while it is open. Stays mounted while closed, so closing empties the hits.
-import { useState } from "react";
-import type { FrameTools } from "../frame/keyActions";
-import { goTo } from "../frame/keyActions";
-import { useTab } from "../workspace/useWorkspace";
+// The search panel of a tab while it is open. The tab runs the search
+// itself (it goes on in every mode); the panel shows the hits and sends the
+// reader's query, options, picks and steps.
+import { useCallback } from "react";
+import { closeSearch, pickHit, setMatchCase, setQuery, setWholeWord, stepHit } from "../workspace/search";
+import { useTab, useWorkspace } from "../workspace/useWorkspace";
 import { SearchPanel } from "./SearchPanel";
-import { stepHit } from "./searchRun";
-import { useSearchRun, type SearchReport } from "./useSearchRun";
 
-export function SearchSlot({ tools }: { tools: FrameTools }) {
-  const { ws } = tools;
+export function SearchSlot() {
   const searchOpen = useTab((s) => s.searchOpen);
+  return searchOpen ? <OpenSearch /> : null;
+}
+
+function OpenSearch() {
+  const { store } = useWorkspace();
   const query = useTab((s) => s.query);
   const matchCase = useTab((s) => s.matchCase);
   const wholeWord = useTab((s) => s.wholeWord);
-  const pages = useTab((s) => s.lists.pages);
-  const handles = useTab((s) => s.handles);
-  const documents = useTab((s) => s.documents);
   const hits = useTab((s) => s.hits);
   const activeHit = useTab((s) => s.activeHit);
-  const [busy, setBusy] = useState(false);
-  const [searched, setSearched] = useState(false);
-
-  useSearchRun({ searchOpen, query, matchCase, wholeWord, pages, handles, documents }, (report: SearchReport) => {
-    switch (report.kind) {
-      case "cleared":
-        setBusy(false);
-        setSearched(false);
-        ws.store.update((s) => (s.hits.length === 0 ? s : { ...s, hits: [], activeHit: 0 }));
-        return;
-      case "start":
-        setBusy(true);
-        return;
-      case "done":
-        setBusy(false);
-        setSearched(true);
-        ws.store.update((s) => ({ ...s, hits: report.hits, activeHit: report.activeHit ?? 0 }));
-        if (report.hits.length > 0) goTo(tools, report.hits[0].page);
-        return;
-      case "failed":
-        setBusy(false);
-        ws.store.update((s) => ({ ...s, error: report.message }));
-        return;
-    }
-  });
-
-  if (!searchOpen) return null;
-  const pick = (index: number) => {
-    const hit = ws.store.get().hits[index];
-    if (!hit) return;
-    ws.store.update((s) => ({ ...s, activeHit: index }));
-    goTo(tools, hit.page);
-  };
-  const active = hits.length > 0 ? activeHit : null;
+  const busy = useTab((s) => s.searchBusy);
+  const searched = useTab((s) => s.searched);
+  const onQueryChange = useCallback((text: string) => store.dispatch(setQuery, text), [store]);
   return (
     <div className="search-wrap">
       <SearchPanel
         hits={hits}
         query={query}
-        onQueryChange={(text) => ws.store.update((s) => (s.query === text ? s : { ...s, query: text }))}
+        onQueryChange={onQueryChange}
         matchCase={matchCase}
-        onMatchCaseChange={(flag) => ws.store.update((s) => ({ ...s, matchCase: flag }))}
+        onMatchCaseChange={(flag) => store.dispatch(setMatchCase, flag)}
         wholeWord={wholeWord}
-        onWholeWordChange={(flag) => ws.store.update((s) => ({ ...s, wholeWord: flag }))}
+        onWholeWordChange={(flag) => store.dispatch(setWholeWord, flag)}
         busy={busy}
         searched={searched}
-        active={active}
-        onPick={pick}
-        onStep={(d) => {
-          const next = stepHit(active, d, hits.length);
-          if (next !== null) pick(next);
-        }}
-        onClose={() => ws.store.update((s) => ({ ...s, searchOpen: false }))}
+        active={activeHit}
+        onPick={(index) => store.dispatch(pickHit, index)}
+        onStep={(direction) => store.dispatch(stepHit, direction)}
+        onClose={() => store.dispatch(closeSearch)}
       />
     </div>
   );

@@ -41,7 +41,7 @@ export {
 } from "./recent";
 export { keyIs, keyMatches, modifierHeld, modifierLabel, shortcutText, isMacLike } from "./keys";
 export { formatPdfDate } from "./pdfDate";
-export { pointsToMm, mebibytes, type DocumentMetaRecord } from "./properties";
+export { pointsToMm, mebibytes } from "./properties";
 export { DOWNLOAD_PAGE, addressWithoutScheme } from "./downloadPage";
 export { Icon } from "./Icon";
 export { ICONS, type IconName } from "./icons";

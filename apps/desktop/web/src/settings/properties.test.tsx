@@ -2,19 +2,13 @@ import { cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { translator } from "../i18n";
 import { PropertiesDialog } from "./PropertiesDialog";
-import {
-  mebibytes,
-  pointsToMm,
-  propertyNotes,
-  propertyRows,
-  type DocumentMetaRecord,
-  type PropertiesFacts,
-} from "./properties";
+import { mebibytes, pointsToMm, propertyNotes, propertyRows, type PropertiesFacts } from "./properties";
+import type { DocumentMeta } from "../engine/wire";
 
 afterEach(cleanup);
 
 const t = translator("ru");
-const emptyMeta: DocumentMetaRecord = {
+const emptyMeta: DocumentMeta = {
   title: "",
   author: "",
   subject: "",

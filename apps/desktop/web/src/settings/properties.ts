@@ -1,26 +1,14 @@
 // What the document properties dialog lists, computed apart from its look.
+import type { DocumentMeta } from "../engine/wire";
 import type { Translate } from "../i18n";
 import { formatPdfDate } from "./pdfDate";
-
-/** The document's metadata record as the engine answers it (every value a string, empty when absent). */
-export interface DocumentMetaRecord {
-  title: string;
-  author: string;
-  subject: string;
-  keywords: string;
-  creator: string;
-  producer: string;
-  created: string;
-  modified: string;
-  version: string;
-}
 
 export interface PropertiesFacts {
   label: string;
   byteLen: number;
   pageCount: number;
   pageSizePt: { width: number; height: number } | null;
-  meta: DocumentMetaRecord | null;
+  meta: DocumentMeta | null;
   hasText: boolean | null;
   signatures: number;
   fields: number;

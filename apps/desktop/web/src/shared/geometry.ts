@@ -31,7 +31,7 @@ export function quarterTurns(deg: number): 0 | 1 | 2 | 3 {
 }
 
 /** True when a turn swaps width and height. */
-export function isSideways(deg: number): boolean {
+function isSideways(deg: number): boolean {
   return quarterTurns(deg) % 2 === 1;
 }
 

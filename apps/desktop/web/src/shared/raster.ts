@@ -25,7 +25,7 @@ export function pixelRatio(): number {
 }
 
 /** The pixels of an answer as ImageData over the same buffer, or null without ImageData. */
-export function imageDataOf(page: RenderedPage): ImageData | null {
+function imageDataOf(page: RenderedPage): ImageData | null {
   if (typeof ImageData === "undefined" || page.width === 0 || page.height === 0) return null;
   const pixels = new Uint8ClampedArray(page.rgba.buffer, page.rgba.byteOffset, page.width * page.height * 4);
   return new ImageData(pixels, page.width, page.height);

@@ -8,23 +8,30 @@ export type Action<S, P> = (state: S, payload: P) => S;
 export interface Store<S> {
   get(): S;
   /** Applies a pure action; listeners run only when the state object changed. */
+  dispatch(action: (state: S) => S): void;
   dispatch<P>(action: Action<S, P>, payload: P): void;
   /** Replaces the state through a function of the current one. */
   update(change: (state: S) => S): void;
   subscribe(listener: () => void): () => void;
 }
 
-export function createStore<S>(initial: S): Store<S> {
+/**
+ * A store of `initial`. `settle`, when given, sees every change (the state
+ * before and after an action) and answers the state to keep: rules that hold
+ * whichever action changed what they depend on.
+ */
+export function createStore<S>(initial: S, settle?: (before: S, after: S) => S): Store<S> {
   let state = initial;
   const listeners = new Set<() => void>();
-  const set = (next: S) => {
+  const set = (changed: S) => {
+    const next = settle && !Object.is(changed, state) ? settle(state, changed) : changed;
     if (Object.is(next, state)) return;
     state = next;
     for (const listener of [...listeners]) listener();
   };
   return {
     get: () => state,
-    dispatch: (action, payload) => set(action(state, payload)),
+    dispatch: <P>(action: Action<S, P>, payload?: P) => set(action(state, payload as P)),
     update: (change) => set(change(state)),
     subscribe(listener) {
       listeners.add(listener);

@@ -19,9 +19,9 @@ import { RANK_THUMBNAILS, renderQueue as defaultQueue, type RenderQueue } from "
  */
 export const THUMBNAIL_CAPACITY = 320;
 /** The pump yields to the event loop after this much work without reaching it. */
-export const PUMP_SLICE_MS = 8;
+const PUMP_SLICE_MS = 8;
 /** Thumbnails sent to the backend at once: one rendering, the next one waiting behind it. */
-export const THUMBNAILS_IN_FLIGHT = 2;
+const THUMBNAILS_IN_FLIGHT = 2;
 
 /** "source:pageIndex:width", and ":r<revision>" once the page was edited live. */
 export function thumbKey(source: number, pageIndex: number, width: number, revision = 0): string {

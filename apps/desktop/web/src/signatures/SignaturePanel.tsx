@@ -101,7 +101,7 @@ export function SignaturePanel({
 }
 
 /** The signature's pixels in a canvas of the picture's size (the style sheet scales it down). */
-export function SignatureThumb({ entry }: { entry: Pick<SignatureEntry, "width" | "height" | "rgba"> }) {
+function SignatureThumb({ entry }: { entry: Pick<SignatureEntry, "width" | "height" | "rgba"> }) {
   const canvas = useRef<HTMLCanvasElement>(null);
   useEffect(() => drawPixels(canvas.current, entry), [entry]);
   return <canvas ref={canvas} className="sig-thumb" width={entry.width} height={entry.height} />;

@@ -7,7 +7,7 @@ import { useT } from "../i18n";
 import type { PlacedStamp } from "../workspace/model";
 import type { SignatureEntry } from "../workspace/state";
 import { drawPixels } from "./SignaturePanel";
-import { stampHeight } from "./stampGeometry";
+import { stampHeight } from "../workspace/stampGeometry";
 
 export type StampLayerProps = {
   /** The page's stamps with their index in the tab's list. */

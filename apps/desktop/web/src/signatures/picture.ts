@@ -1,14 +1,15 @@
 // Pictures that become stamps: picture files decoded and scaled down before
 // they cross to the backend, and typed text drawn into a picture.
 import type { Rgb } from "../engine/editPlan";
+import { decodePictureFile } from "../shared/pictureDecoding";
 
 export type StampPicture = { width: number; height: number; rgba: Uint8Array };
 
 /** Pictures from files are sent at most this many pixels on their longer side. */
-export const PICTURE_LIMIT = 2000;
+const PICTURE_LIMIT = 2000;
 
 /** Typed text is drawn at this many pixels per point. */
-export const TEXT_PIXELS_PER_POINT = 4;
+const TEXT_PIXELS_PER_POINT = 4;
 const FONT_LIST = '-apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif';
 
 /** The size a picture is sent at: never larger than PICTURE_LIMIT on its longer side. */
@@ -27,20 +28,12 @@ function context2d(canvas: HTMLCanvasElement): CanvasRenderingContext2D | null {
 
 /** Decodes a picture file and scales it down to what a stamp needs. */
 export async function decodePicture(blob: Blob): Promise<StampPicture> {
-  const bitmap = await createImageBitmap(blob);
-  try {
-    const size = scaledSize(bitmap.width, bitmap.height);
-    const canvas = document.createElement("canvas");
-    canvas.width = size.width;
-    canvas.height = size.height;
-    const context = context2d(canvas);
-    if (!context) throw new Error("не удалось получить контекст для декодирования");
-    context.drawImage(bitmap, 0, 0, size.width, size.height);
-    const data = context.getImageData(0, 0, size.width, size.height).data;
-    return { ...size, rgba: new Uint8Array(data.buffer, data.byteOffset, data.byteLength) };
-  } finally {
-    bitmap.close();
-  }
+  const { width, height, data } = await decodePictureFile(
+    blob,
+    "не удалось получить контекст для декодирования",
+    scaledSize,
+  );
+  return { width, height, rgba: new Uint8Array(data.buffer, data.byteOffset, data.byteLength) };
 }
 
 /** The lines of typed text; "\r\n" and a lone "\r" break lines like "\n". */

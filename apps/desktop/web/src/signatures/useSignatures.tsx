@@ -1,81 +1,34 @@
-// The signature glue of a tab's frame: one set of operations per tab, the
-// library loaded when an engine and a store are there, the popover, and the
-// stamp layer of a page.
+// The signature glue of a tab's frame: the library loaded when an engine and
+// a store are there, the popover, and the stamp layer of a page.
 import { useEffect, useMemo } from "react";
 import type { NativeEngine, SignatureStore } from "../engine";
-import { setFrame, useFrameStore } from "../frame/frameState";
-import { useT } from "../i18n";
 import { useStore } from "../shared/store";
 import type { PageLayerContext } from "../view/pageItemProps";
+import { closeSignaturePopover } from "../workspace/frame";
+import { selectedIndex, selectMark } from "../workspace/selection";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
-import type { Workspace } from "../workspace/workspace";
-import { decodePicture, renderTextImage } from "./picture";
-import { errorText, signatureActions, type SignatureActions, type SignatureDeps } from "./signatureActions";
+import { errorText } from "../workspace/signatureOps";
 import { SignaturePanel } from "./SignaturePanel";
 import { StampLayer } from "./StampLayer";
 import "../styles/signatures-forms.css";
 
-type Held = { actions: SignatureActions; deps: SignatureDeps };
-const perTab = new WeakMap<Workspace, Held>();
-
-/** The tab's signature operations; the engine and store given last are the ones used. */
-export function signaturesOf(
-  ws: Workspace,
-  engine?: NativeEngine | null,
-  store?: SignatureStore | null,
-): SignatureActions {
-  let held = perTab.get(ws);
-  if (!held) {
-    const deps: SignatureDeps = {
-      ws,
-      engine,
-      store,
-      decode: decodePicture,
-      drawText: renderTextImage,
-      t: (text) => text,
-    };
-    const live: SignatureDeps = {
-      ws,
-      get engine() {
-        return deps.engine;
-      },
-      get store() {
-        return deps.store;
-      },
-      decode: (blob) => deps.decode(blob),
-      drawText: (...args) => deps.drawText(...args),
-      t: (text) => deps.t(text),
-    };
-    held = { actions: signatureActions(live), deps };
-    perTab.set(ws, held);
-  }
-  if (engine !== undefined) held.deps.engine = engine;
-  if (store !== undefined) held.deps.store = store;
-  return held.actions;
-}
-
 /** Loads the library into the tab once per engine and store, and keeps unused hidden pictures out of the backend. */
 export function useSignatureLibrary(engine: NativeEngine | null | undefined, store: SignatureStore | undefined): void {
   const ws = useWorkspace();
-  const t = useT();
-  const actions = signaturesOf(ws, engine, store ?? null);
-  const held = perTab.get(ws)!;
-  held.deps.t = t;
   useEffect(() => {
-    if (engine && store) void actions.loadLibrary();
-  }, [actions, engine, store]);
+    if (engine && store) void ws.signatures.loadLibrary();
+  }, [ws, engine, store]);
   // Pictures dropped from the history as it moves on leave the backend's set.
   const history = useTab((s) => s.history);
   useEffect(() => {
-    void actions.sweep();
-  }, [actions, history]);
+    void ws.signatures.sweep();
+  }, [ws, history]);
 }
 
 /** The popover under the toolbar's "Подписи" button. */
 export function SignaturePopover({ engine }: { engine?: NativeEngine | null }) {
   const ws = useWorkspace();
-  const frame = useFrameStore();
-  const actions = signaturesOf(ws);
+  const actions = ws.signatures;
   const all = useTab((s) => s.signatures);
   const active = useTab((s) => s.pendingSignature);
   const shown = useMemo(() => all.filter((entry) => !entry.hidden), [all]);
@@ -90,7 +43,7 @@ export function SignaturePopover({ engine }: { engine?: NativeEngine | null }) {
         onActivate={(id) => {
           actions.activate(id);
           // Choosing a signature closes the popover: the next click places it.
-          if (id !== null) setFrame(frame, { signaturePopover: false });
+          if (id !== null) ws.store.dispatch(closeSignaturePopover);
         }}
         describe={errorText}
       />
@@ -101,10 +54,10 @@ export function SignaturePopover({ engine }: { engine?: NativeEngine | null }) {
 /** The stamps of the page in `context`, for the page view's layer slot. */
 export function PageStamps({ context }: { context: PageLayerContext }) {
   const ws = useWorkspace();
-  const actions = signaturesOf(ws);
+  const actions = ws.signatures;
   const lists = useStore(ws.store, (s) => s.lists);
   const signatures = useStore(ws.store, (s) => s.signatures);
-  const selected = useStore(ws.store, (s) => s.selectedStamp);
+  const selected = useStore(ws.store, (s) => selectedIndex(s.selected, "stamp"));
   const tool = useStore(ws.store, (s) => s.tool);
   const mode = useStore(ws.store, (s) => s.mode);
   const key = lists.pages[context.index]?.key;
@@ -125,16 +78,7 @@ export function PageStamps({ context }: { context: PageLayerContext }) {
       selected={selected}
       tool={tool}
       editable={mode === "annotate"}
-      onSelect={(index) =>
-        ws.store.update((s) => ({
-          ...s,
-          selectedStamp: index,
-          selectedMarkup: null,
-          selectedAnnotation: null,
-          selectedDrawing: null,
-          selectedCallout: null,
-        }))
-      }
+      onSelect={(index) => ws.store.dispatch(selectMark, { kind: "stamp", index })}
       onMove={actions.moveStamp}
       onResize={actions.resizeStamp}
       onEditText={actions.editText}

@@ -7,7 +7,7 @@ import { pageTextAndLinks, type TextAndLinks } from "../engine/textAndLinks";
 import type { SearchHit } from "../engine/wire";
 import { fill, useT } from "../i18n";
 import type { BoxRect, Size } from "../shared/geometry";
-import { DRAG_TOOLS, markRect, snapshotRect, TYPING_TOOLS } from "./dragRects";
+import { markRect, snapshotRect } from "./dragRects";
 import type { LayoutItem, ViewPage } from "./layout";
 import { CropPreview, covers, PageNumber, SearchMarks } from "./PageDressing";
 import type { PageItemShared } from "./pageItemProps";
@@ -35,7 +35,7 @@ const NO_TEXT: TextAndLinks = { runs: [], links: [] };
 const px = (value: number) => `${value}px`;
 
 export const PageItem = memo(function PageItem(props: PageItemProps) {
-  const { index, page, item, handle, editable, readable, objectMode, snapshotMode, tool, pendingSignature } = props;
+  const { index, page, item, handle, editable, readable, snapshotMode, tool, pendingSignature } = props;
   const t = useT();
   const paperRef = useRef<HTMLDivElement>(null);
   const baseRef = useRef<HTMLCanvasElement>(null);
@@ -66,12 +66,6 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
     [item.shownWidthPt, item.shownHeightPt, item.ownRotationDeg, page.rotationDeg],
   );
 
-  const needObjects = useRef(props.onNeedObjects);
-  needObjects.current = props.onNeedObjects;
-  useEffect(() => {
-    if (objectMode) needObjects.current?.(index);
-  }, [objectMode, index]);
-
   const dragged = useRef(false);
   const drag = usePageDrag((kind: DragKind, box: BoxRect, size: Size) => {
     dragged.current = true;
@@ -80,16 +74,16 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
       if (rect) props.onSnapshot?.(index, rect);
       return;
     }
-    const markKind = tool ? DRAG_TOOLS[tool] : undefined;
-    const rect = markKind ? markRect(markKind, box, size, item.shownHeightPt) : null;
-    if (markKind && rect) props.onDrawMarkup?.(markKind, index, rect);
+    const shape = tool?.shape;
+    const rect = shape ? markRect(shape, box, size, item.shownHeightPt) : null;
+    if (shape && rect) props.onDrawMarkup?.(shape, index, rect);
   });
 
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
     dragged.current = false;
     if (event.button !== 0) return;
     if (snapshotMode) drag.start("snapshot", event);
-    else if (editable && tool && DRAG_TOOLS[tool]) drag.start("mark", event);
+    else if (editable && tool?.gesture === "drag") drag.start("mark", event);
   };
 
   const onClick = (event: MouseEvent<HTMLDivElement>) => {
@@ -99,24 +93,19 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
     const x = (event.clientX - box.left - element.clientLeft) / element.clientWidth;
     const y = 1 - (event.clientY - box.top - element.clientTop) / element.clientHeight;
     if (pendingSignature !== null && pendingSignature !== undefined) props.onPlaceStamp?.(index, x, y);
-    else if (tool && TYPING_TOOLS.has(tool)) props.onPlaceText?.(index, x, y);
-    else if (tool && DRAG_TOOLS[tool]) return;
-    else {
-      props.onSelectStamp?.(null);
-      props.onSelectMarkup?.(null);
-      props.onSelectCallout?.(null);
-      if (objectMode) props.onSelectObject?.(index, null);
-    }
+    else if (tool?.gesture === "click") props.onPlaceText?.(index, x, y);
+    else if (tool?.gesture === "drag") return;
+    else props.onPaperClick?.(index);
   };
 
-  const dragTool = !!tool && (!!DRAG_TOOLS[tool] || tool === "draw");
+  const dragTool = tool?.gesture === "drag" || tool?.gesture === "ink";
   const classes = ["page-paper"];
   if (!picture.drawn) classes.push("busy");
   if (!editable) classes.push("readonly");
   if (editable && pendingSignature != null) classes.push("placing");
   if ((editable && dragTool) || snapshotMode) classes.push("drawing");
   if (editable && tool) classes.push("tool-active");
-  if (editable && tool && TYPING_TOOLS.has(tool)) classes.push("typing");
+  if (editable && tool?.gesture === "click") classes.push("typing");
 
   const sideways = page.rotationDeg === 90 || page.rotationDeg === 270;
   const turned = sideways ? { width: item.height, height: item.width } : paper;
@@ -195,7 +184,6 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
           unrotated,
           shownWidthPt: item.shownWidthPt,
           shownHeightPt: item.shownHeightPt,
-          props,
         })}
         {draft && (
           <div
@@ -208,7 +196,7 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
               background:
                 draft.kind === "snapshot"
                   ? "transparent"
-                  : tool === "cover"
+                  : tool?.makes === "cover"
                     ? "rgba(255, 255, 255, 0.85)"
                     : `rgba(${color.join(", ")}, 0.35)`,
             }}
@@ -219,7 +207,7 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
             left={textDraft.x * item.width}
             top={(1 - textDraft.y) * item.height}
             color={color}
-            askSize={tool === "text"}
+            askSize={tool?.makes === "text"}
             initialText={textDraft.value}
             initialSize={textDraft.sizePt}
             onSubmit={(value, size) => props.onTextSubmit?.(value, size)}

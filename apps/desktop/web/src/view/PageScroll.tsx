@@ -1,8 +1,9 @@
 // The reading surface of a tab: the planned pages laid out for a page layout
-// and a zoom, with only the pages near the visible part mounted. It tracks
-// the current page, goes to pages the owner names, follows the active search
-// hit, restores the scroll position, and turns a Ctrl- or Cmd-wheel and a
-// two-finger pinch into zoom steps.
+// and a zoom, with only the pages near the visible part mounted. The owner
+// holds the current page and the last scroll offset; the view starts from
+// them, goes to pages the owner names, brings a picked search hit into view,
+// reports the page and the offset the reader scrolls to, and turns a Ctrl-
+// or Cmd-wheel and a two-finger pinch into zoom steps.
 import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { DocumentSummary, SearchHit } from "../engine/wire";
 import { computeLayout, mountedRange, type PageLayout, type ViewPage, type Zoom } from "./layout";
@@ -10,7 +11,7 @@ import { PageItem, type PageHandle } from "./PageItem";
 import { picturePlan } from "./pictures/planning";
 import { pixelRatio } from "../shared/raster";
 import type { PageItemShared } from "./pageItemProps";
-import { usePositioning, type ScrollMemo } from "./usePositioning";
+import { usePositioning } from "./usePositioning";
 import { useZoomGestures, type ZoomAnchor } from "./useZoomGestures";
 
 export type PageScrollProps = PageItemShared & {
@@ -21,13 +22,15 @@ export type PageScrollProps = PageItemShared & {
   pageLayout: PageLayout;
   /** Plan position of the current page. */
   current: number;
-  /** Plan position to show first, or null. */
-  startPage?: number | null;
-  /** The owner's holder of the last scroll offset (null: none yet). */
-  scrollMemo: ScrollMemo;
+  /** The last offset the view reported for these documents, or null; read when the view is placed. */
+  scrollMemo: number | null;
   hits?: readonly SearchHit[];
   activeHit?: number | null;
+  /** Raised by the owner each time the active hit is to be brought into view. */
+  hitReveal?: number;
   onCurrentChange?: (position: number) => void;
+  /** Every scroll offset of the view once it is placed. */
+  onScrollMemo?: (offset: number) => void;
   onScaleChange?: (scale: number) => void;
   onZoomStep?: (step: 1 | -1) => void;
 };
@@ -40,11 +43,12 @@ export function PageScroll(props: PageScrollProps) {
     zoom,
     pageLayout,
     current,
-    startPage,
     scrollMemo,
     hits,
     activeHit,
+    hitReveal = 0,
     onCurrentChange,
+    onScrollMemo,
     onScaleChange,
     onZoomStep,
     ...shared
@@ -95,11 +99,12 @@ export function PageScroll(props: PageScrollProps) {
     zoom,
     pageLayout,
     current,
-    startPage: startPage ?? null,
     scrollMemo,
     hits,
     activeHit,
+    hitReveal,
     onCurrentChange,
+    onScrollMemo,
     onScaleChange,
   });
   useZoomGestures(scroller, zoom, onZoomStep, anchor);

@@ -3,7 +3,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFakeEngine, flushPromises, renderAnswer, resetEngineCaches } from "../testing";
 import { PageScroll, type PageScrollProps } from "./PageScroll";
 import { TextLayer } from "./TextLayer";
-import type { ScrollMemo } from "./usePositioning";
 
 // jsdom draws nothing: a canvas has no 2D context here, as the page allows for.
 beforeEach(() => {
@@ -91,6 +90,15 @@ describe("the text layer", () => {
     page.dispatchEvent(click);
     expect(click.defaultPrevented).toBe(true);
     expect(onFollowLink).toHaveBeenCalledWith(7, { kind: "page", page: 4 });
+
+    // A middle click takes the same road; a right button's aux click follows nothing. Neither navigates.
+    onFollowLink.mockClear();
+    const middle = new MouseEvent("auxclick", { bubbles: true, cancelable: true, button: 1 });
+    web.dispatchEvent(middle);
+    const right = new MouseEvent("auxclick", { bubbles: true, cancelable: true, button: 2 });
+    web.dispatchEvent(right);
+    expect([middle.defaultPrevented, right.defaultPrevented]).toEqual([true, true]);
+    expect(onFollowLink.mock.calls).toEqual([[7, { kind: "uri", uri: "  HTTPS://Example.org/a  " }]]);
   });
 });
 
@@ -105,7 +113,7 @@ describe("PageScroll", () => {
     const fake = createFakeEngine();
     fake.invoke.answer("page_text", []).answer("page_links", []);
     const handle = fake.openHandle(1, 20);
-    const memo: ScrollMemo = { current: null };
+    const memo = { current: null as number | null };
     const props: PageScrollProps = {
       plan: Array.from({ length: 20 }, (_, pageIndex) => ({ source: 1, pageIndex, rotationDeg: 0 })),
       documents: new Map([[1, handle.info]]),
@@ -113,7 +121,8 @@ describe("PageScroll", () => {
       zoom: 1,
       pageLayout: "continuous",
       current: 0,
-      scrollMemo: memo,
+      scrollMemo: null,
+      onScrollMemo: (offset) => (memo.current = offset),
       readable: true,
       onCurrentChange: vi.fn(),
       onZoomStep: vi.fn(),
@@ -155,16 +164,35 @@ describe("PageScroll", () => {
     expect(memo.current).toBe(0);
   });
 
-  it("comes back to the remembered offset when mounted again, and goes to a start page otherwise", () => {
+  it("comes back to the remembered offset when it still shows the current page, and to the current page otherwise", () => {
     const first = setup();
     first.scrollTo(3000);
+    expect(first.props.onCurrentChange).toHaveBeenLastCalledWith(3);
     first.view.unmount();
-    const again = setup({ scrollMemo: first.memo });
+    const again = setup({ scrollMemo: first.memo.current, current: 3 });
     expect(again.scroller.scrollTop).toBe(3000);
     again.view.unmount();
-    const started = setup({ startPage: 5 });
-    expect(started.scroller.scrollTop).toBe(24 + 866 * 5 - 24);
-    expect(started.props.onCurrentChange).toHaveBeenCalledWith(5);
+    // A page named while the view was away (the page grid opened it) wins over the offset.
+    const named = setup({ scrollMemo: first.memo.current, current: 5 });
+    expect(named.scroller.scrollTop).toBe(866 * 5);
+    named.view.unmount();
+    const fresh = setup({ current: 5 });
+    expect(fresh.scroller.scrollTop).toBe(866 * 5);
+    expect(fresh.props.onCurrentChange).not.toHaveBeenCalled();
+  });
+
+  it("shows a picked hit without reporting another page, and leaves the view alone for a list found again", () => {
+    const hit = { page: 6, x: 100, y: 100, width: 50, height: 10, context: "" };
+    const { props, view, scroller, memo } = setup();
+    act(() => view.rerender(<PageScroll {...props} current={6} hits={[hit]} activeHit={0} hitReveal={1} />));
+    // The hit's top edge (842 - 110 points down page 6) a third of the view down.
+    expect(scroller.scrollTop).toBe(24 + 866 * 6 + 732 - 800 / 3);
+    fireEvent.scroll(scroller);
+    expect(props.onCurrentChange).not.toHaveBeenCalled();
+    expect(memo.current).toBe(scroller.scrollTop);
+    const kept = scroller.scrollTop;
+    act(() => view.rerender(<PageScroll {...props} current={6} hits={[{ ...hit }]} activeHit={0} hitReveal={1} />));
+    expect(scroller.scrollTop).toBe(kept);
   });
 
   it("turns a Ctrl-wheel into zoom steps and leaves a plain wheel alone", () => {

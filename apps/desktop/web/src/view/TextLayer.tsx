@@ -108,6 +108,13 @@ export const TextLayer = memo(function TextLayer({
               event.stopPropagation();
               onFollowLink?.(documentId, target);
             }}
+            // A middle click follows the link by the same road as a click; no
+            // other button lets the web view open it in a window of its own.
+            onAuxClick={(event) => {
+              event.preventDefault();
+              event.stopPropagation();
+              if (event.button === 1) onFollowLink?.(documentId, target);
+            }}
           />
         );
       })}

@@ -2,21 +2,11 @@
 // drag reports (marks in page fractions from the lower-left corner, the
 // snapshot from the top-left corner).
 import type { BoxRect, Rect, Size } from "../shared/geometry";
+import type { DragShape } from "../workspace/tools";
 import { LINE_THICKNESS_PT } from "./layout";
 
-export type MarkKind = "underline" | "squiggly" | "strike" | "highlight" | "cover";
-
-/** Annotate tools that draw a rectangle by dragging, and the kind each reports. */
-export const DRAG_TOOLS: Readonly<Record<string, MarkKind>> = {
-  highlight: "highlight",
-  underline: "underline",
-  strike: "strike",
-  squiggly: "squiggly",
-  cover: "cover",
-};
-
-/** Tools whose click places a text, a note or a callout. */
-export const TYPING_TOOLS: ReadonlySet<string> = new Set(["text", "note", "callout"]);
+/** What a finished drag reports: the kind of the dragged tool's rectangle. */
+export type MarkKind = DragShape;
 
 const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
 

@@ -1,9 +1,9 @@
 // Zoom gestures: a Ctrl- or Cmd-wheel summed into steps, and a two-finger
 // pinch compared against its last step.
 
-export const WHEEL_STEP = 40;
-export const PINCH_IN = 1.2;
-export const PINCH_OUT = 0.83;
+const WHEEL_STEP = 40;
+const PINCH_IN = 1.2;
+const PINCH_OUT = 0.83;
 
 /** Wheel deltas in pixels whatever unit the event used. */
 export function wheelPixels(deltaY: number, deltaMode: number): number {

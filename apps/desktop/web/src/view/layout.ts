@@ -29,7 +29,7 @@ export type LayoutItem = {
 export type Layout = { items: LayoutItem[]; height: number; width: number };
 
 /** A page's size in points after its planned turn, and its own rotation. */
-export function shownPage(page: ViewPage, documents: Documents) {
+function shownPage(page: ViewPage, documents: Documents) {
   const info = documents.get(page.source)?.pages[page.pageIndex];
   const w = info?.widthPt ?? UNKNOWN_PAGE.width;
   const h = info?.heightPt ?? UNKNOWN_PAGE.height;
@@ -42,14 +42,7 @@ export function shownPage(page: ViewPage, documents: Documents) {
 }
 
 /** CSS pixels per point for a page Q x T points in a view W x H. */
-export function fitScale(
-  zoom: Zoom,
-  Q: number,
-  T: number,
-  viewWidth: number,
-  viewHeight: number,
-  layout: PageLayout,
-): number {
+function fitScale(zoom: Zoom, Q: number, T: number, viewWidth: number, viewHeight: number, layout: PageLayout): number {
   if (typeof zoom === "number") return zoom;
   const columns = layout === "two" ? 2 : 1;
   const B = Math.max((viewWidth - VIEW_RESERVE) / columns - (layout === "two" ? 12 : 0), 60);

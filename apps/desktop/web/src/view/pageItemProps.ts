@@ -4,55 +4,17 @@ import type { ReactNode } from "react";
 import type { Crop, Numbering, Rgb } from "../engine/editPlan";
 import type { LinkTarget } from "../engine/wire";
 import type { Rect, Size } from "../shared/geometry";
+import type { AnnotateTool } from "../workspace/tools";
 import type { MarkKind } from "./dragRects";
 import type { ViewPage } from "./layout";
 
 /** The open text popup: a page (plan position) and the point, fractions from the lower-left corner. */
 export type TextDraftView = { page: number; x: number; y: number; value?: string; sizePt?: number };
 
-// Marks, objects and their callbacks are drawn by the mark and object
-// layers; the page view only hands them on (to `renderLayers`).
-type AnyList = readonly unknown[] | ReadonlyMap<unknown, unknown>;
-type AnyCallback = (...args: never[]) => unknown;
-
-export type PageMarkProps = {
-  annotations?: AnyList;
-  selectedAnnotation?: number | null;
-  onSelectAnnotation?: AnyCallback;
-  onMoveAnnotation?: AnyCallback;
-  markups?: AnyList;
-  selectedMarkup?: number | null;
-  onMoveMarkup?: AnyCallback;
-  callouts?: AnyList;
-  selectedCallout?: number | null;
-  onChangeCallout?: AnyCallback;
-  onRemoveCallout?: AnyCallback;
-  drawings?: AnyList;
-  selectedDrawing?: number | null;
-  onSelectDrawing?: AnyCallback;
-  onMoveDrawing?: AnyCallback;
-  stamps?: AnyList;
-  signatures?: AnyList;
-  selectedStamp?: number | null;
-  onMoveStamp?: AnyCallback;
-  onResizeStamp?: AnyCallback;
-  onEditStampText?: AnyCallback;
-  penWidth?: number;
-  penOpacity?: number;
-  penSmoothing?: number;
-  objects?: ReadonlyMap<unknown, unknown>;
-  selectedObject?: { page: number; index: number } | null;
-  hiddenObjects?: ReadonlyMap<unknown, ReadonlySet<number>>;
-  onMoveObject?: AnyCallback;
-  onTransformObject?: AnyCallback;
-  onDraw?: AnyCallback;
-};
-
-export type PageItemShared = PageMarkProps & {
+export type PageItemShared = {
   // modes
   editable?: boolean;
   readable?: boolean;
-  objectMode?: boolean;
   snapshotMode?: boolean;
   // dressing
   numbering?: Numbering | null;
@@ -60,7 +22,8 @@ export type PageItemShared = PageMarkProps & {
   /** Edit counters by source page ("source:pageIndex"); a raised counter fetches the page anew. */
   revisions?: ReadonlyMap<string, number>;
   // tools
-  tool?: string | null;
+  /** The annotate tool that is on: what the pointer does on the page. */
+  tool?: AnnotateTool | null;
   toolColor?: Rgb;
   pendingSignature?: number | null;
   textDraft?: TextDraftView | null;
@@ -73,11 +36,8 @@ export type PageItemShared = PageMarkProps & {
   onTextSubmit?: (text: string, size: number) => void;
   onTextCancel?: () => void;
   onFollowLink?: (documentId: number, target: LinkTarget) => void;
-  onSelectStamp?: (index: number | null) => void;
-  onSelectMarkup?: (index: number | null) => void;
-  onSelectCallout?: (index: number | null) => void;
-  onSelectObject?: (page: number, index: number | null) => void;
-  onNeedObjects?: (page: number) => void;
+  /** A click on the page's paper with no tool, no signature to place and nothing under the pointer. */
+  onPaperClick?: (page: number) => void;
   /** The mark, ink and object layers of a page, drawn over its text, number, crop and search marks. */
   renderLayers?: (context: PageLayerContext) => ReactNode;
 };
@@ -97,6 +57,4 @@ export type PageLayerContext = {
   unrotated: Size;
   shownWidthPt: number;
   shownHeightPt: number;
-  /** Every property the page was given. */
-  props: PageItemShared;
 };

@@ -1,17 +1,22 @@
-// Where the page view scrolls by itself: the first placement (the remembered
-// offset or the start page), after a change of zoom, size or layout (the
-// wheel's anchor or the current page), to a page the owner names, and to the
-// active search hit. It also reads the current page from scrolling and keeps
-// the last offset in the owner's memo, the top of the document included.
+// Where the page view scrolls by itself. The owner holds the current page
+// and the last scroll offset; the view reads them when it is placed and
+// reports what the reader does:
+// - placed (on mounting, or when the first pages arrive): at the remembered
+//   offset when that offset still shows the current page, else at the
+//   current page's top;
+// - a current page the owner names (one the view did not report) is gone to;
+// - a raised reveal counter brings the active search hit into view (the
+//   owner raises it when the reader picks or steps to a hit);
+// - after a change of zoom, size or layout: the wheel's anchor back under
+//   the pointer, or the current page's top;
+// - scrolling by the reader reports the offset and the page at the probe
+//   line; the view's own scrolling reports the offset only.
 import { useEffect, useLayoutEffect, useRef, type RefObject } from "react";
 import type { SearchHit } from "../engine/wire";
 import { currentFromScroll, offsetForPage, type Layout, type PageLayout, type Zoom } from "./layout";
 import { hitBox } from "./PageDressing";
 import { textFrame } from "./textRuns";
 import type { ZoomAnchor } from "./useZoomGestures";
-
-/** The owner's holder of the last scroll offset; null until the view has one. */
-export type ScrollMemo = { current: number | null };
 
 const ANCHOR_MS = 1000;
 const MAX_PASSES = 10;
@@ -25,11 +30,14 @@ type Options = {
   pageLayout: PageLayout;
   plan: readonly { rotationDeg: number }[];
   current: number;
-  startPage: number | null;
-  scrollMemo: ScrollMemo;
+  /** The last offset the view reported, or null when there is none for these documents. */
+  scrollMemo: number | null;
   hits?: readonly SearchHit[];
   activeHit?: number | null;
+  /** Raised by the owner each time the active hit is to be brought into view. */
+  hitReveal: number;
   onCurrentChange?: (position: number) => void;
+  onScrollMemo?: (offset: number) => void;
   onScaleChange?: (scale: number) => void;
 };
 
@@ -44,19 +52,21 @@ export function usePositioning(options: Options): (scrollTop: number) => void {
   const latest = useRef(options);
   latest.current = options;
   const state = useRef({
-    first: true,
-    armed: true,
+    placed: false,
     passes: 0,
+    armed: false,
     armKey: "",
-    reported: -1,
+    /** The current page as the view knows it: reported by it, or named by the owner and gone to. */
+    known: -1,
     /** The owner's current page as last seen: only a change of it names a page to go to. */
-    seen: -1,
+    named: -1,
     goTo: null as number | null,
+    reveal: options.hitReveal,
     /** The offset the view last scrolled itself to: its scroll event reads no current page. */
     selfScroll: null as number | null,
     scale: NaN,
   });
-  const { layout, view, zoom, pageLayout, current, hits, activeHit } = options;
+  const { layout, view, zoom, pageLayout, current } = options;
 
   const scrollTo = (element: HTMLElement, top: number, left?: number) => {
     element.scrollTop = Math.max(0, top);
@@ -64,16 +74,10 @@ export function usePositioning(options: Options): (scrollTop: number) => void {
     state.current.selfScroll = element.scrollTop;
   };
 
-  const report = (position: number) => {
-    const s = state.current;
-    if (position === s.reported) return;
-    s.reported = position;
-    latest.current.onCurrentChange?.(position);
-  };
-
   useLayoutEffect(() => {
     const s = state.current;
-    const element = options.scroller.current;
+    const o = latest.current;
+    const element = o.scroller.current;
     if (!element) return;
     const { items } = layout;
     const key = `${zoom}|${view.width}x${view.height}|${pageLayout}|${layout.height}|${items.length}`;
@@ -81,58 +85,71 @@ export function usePositioning(options: Options): (scrollTop: number) => void {
       s.armKey = key;
       s.armed = true;
     }
-    if (view.height === 0) return;
+    if (view.height === 0 || items.length === 0) return;
 
-    if (s.first) {
+    if (!s.placed) {
       s.passes += 1;
-      const memo = latest.current.scrollMemo.current;
-      const start = latest.current.startPage;
-      let target: number | null = null;
-      if (memo !== null && memo !== undefined) target = memo;
-      else if (start !== null && start > 0 && items[start]) target = offsetForPage(items[start]);
-      if (target !== null) scrollTo(element, target);
-      if (target === null || reached(element, target) || s.passes > MAX_PASSES) {
-        s.first = false;
+      const memo = o.scrollMemo;
+      const memoShowsCurrent =
+        memo !== null && (pageLayout === "single" || currentFromScroll(items, memo, view.height) === o.current);
+      const target = pageLayout === "single" ? 0 : memoShowsCurrent ? memo : offsetForPage(items[o.current]);
+      scrollTo(element, target);
+      if (reached(element, target) || s.passes > MAX_PASSES) {
+        s.placed = true;
         s.armed = false;
-        s.seen = latest.current.current;
-        if (target !== null && (memo === null || memo === undefined) && start !== null) report(start);
-        else if (pageLayout !== "single") report(currentFromScroll(items, element.scrollTop, view.height));
-        else report(latest.current.current);
+        s.known = s.named = o.current;
+        s.reveal = o.hitReveal;
       }
       return;
     }
 
-    // The owner named another page: go there (again at each layout pass until reached).
-    const named = latest.current.current;
-    if (named !== s.seen) {
-      s.seen = named;
-      if (named !== s.reported) {
-        s.reported = named;
-        s.goTo = named;
+    // The reader picked or stepped to a hit: the hit's page is current, and the hit is shown.
+    if (o.hitReveal !== s.reveal) {
+      s.reveal = o.hitReveal;
+      s.known = s.named = o.current;
+      s.goTo = null;
+      revealHit(element, o);
+    } else if (o.current !== s.named) {
+      s.named = o.current;
+      if (o.current !== s.known) {
+        s.known = o.current;
+        s.goTo = o.current;
       }
     }
+    // The owner named another page: go there (again at each layout pass until reached).
     if (s.goTo !== null) {
       const target = offsetForPage(items[s.goTo]);
-      scrollTo(element, target);
-      if (reached(element, target) || !items[s.goTo]) s.goTo = null;
+      scrollTo(element, pageLayout === "single" ? 0 : target);
+      if (pageLayout === "single" || reached(element, target) || !items[s.goTo]) s.goTo = null;
     }
 
     if (!s.armed) return;
     s.armed = false;
-    const anchor = options.anchor.current;
+    const anchor = o.anchor.current;
     if (anchor && performance.now() - anchor.time < ANCHOR_MS && anchor.page.isConnected && anchor.zoom !== zoom) {
       const box = anchor.page.getBoundingClientRect();
       const viewBox = element.getBoundingClientRect();
       const dx = box.left + anchor.fx * box.width - viewBox.left - anchor.viewX;
       const dy = box.top + anchor.fy * box.height - viewBox.top - anchor.viewY;
       scrollTo(element, element.scrollTop + dy, element.scrollLeft + dx);
-      options.anchor.current = null;
+      o.anchor.current = null;
     } else if (pageLayout === "single") {
       scrollTo(element, 0);
     } else {
-      scrollTo(element, offsetForPage(items[latest.current.current]));
+      scrollTo(element, offsetForPage(items[o.current]));
     }
   });
+
+  // Scrolls so that the active hit's top edge lies a third of the view down, when it is out of view.
+  function revealHit(element: HTMLElement, o: Options) {
+    const hit = o.activeHit !== null && o.activeHit !== undefined ? o.hits?.[o.activeHit] : undefined;
+    const item = hit ? o.layout.items[hit.page] : undefined;
+    if (!hit || !item) return;
+    const { theta, unrotated } = textFrame(item, item.ownRotationDeg, o.plan[hit.page]?.rotationDeg ?? 0);
+    const edge = item.top + hitBox(hit, theta, unrotated, item.shownHeightPt, item.scale).top;
+    const height = element.clientHeight;
+    if (edge < element.scrollTop + 8 || edge > element.scrollTop + height - 8) scrollTo(element, edge - height / 3);
+  }
 
   // The current page's scale, whenever the layout or the current page change.
   useEffect(() => {
@@ -142,31 +159,20 @@ export function usePositioning(options: Options): (scrollTop: number) => void {
     latest.current.onScaleChange?.(scale);
   }, [layout, current]);
 
-  // Follow the active hit: its top edge a third of the view down, when it is out of view.
-  useEffect(() => {
-    const element = options.scroller.current;
-    const hit = activeHit !== null && activeHit !== undefined ? hits?.[activeHit] : undefined;
-    const item = hit ? layout.items[hit.page] : undefined;
-    if (!element || !hit || !item) return;
-    const { theta, unrotated } = textFrame(item, item.ownRotationDeg, latest.current.plan[hit.page]?.rotationDeg ?? 0);
-    const edge = item.top + hitBox(hit, theta, unrotated, item.shownHeightPt, item.scale).top;
-    const height = element.clientHeight;
-    if (edge < element.scrollTop + 8 || edge > element.scrollTop + height - 8) scrollTo(element, edge - height / 3);
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a new active hit or a new list moves the view, not a new layout
-  }, [activeHit, hits]);
-
   return (scrollTop: number) => {
     const s = state.current;
     const o = latest.current;
-    if (s.first) return;
+    if (!s.placed) return;
+    o.onScrollMemo?.(scrollTop);
     if (s.selfScroll !== null && Math.abs(scrollTop - s.selfScroll) < 2) {
       s.selfScroll = null;
-      o.scrollMemo.current = scrollTop;
       return;
     }
     s.selfScroll = null;
-    o.scrollMemo.current = scrollTop;
-    if (o.pageLayout !== "single" && s.goTo === null)
-      report(currentFromScroll(o.layout.items, scrollTop, o.view.height));
+    if (o.pageLayout === "single" || s.goTo !== null) return;
+    const page = currentFromScroll(o.layout.items, scrollTop, o.view.height);
+    if (page === s.known) return;
+    s.known = page;
+    o.onCurrentChange?.(page);
   };
 }

@@ -3,6 +3,7 @@
 import { engineErrorLine, PdfEngineError } from "../engine/errors";
 import { translator, type Translate } from "../i18n";
 import { createStore, type Store } from "../shared/store";
+import { settle } from "./invariants";
 import type { KeySource } from "./planLists";
 import type { WorkspaceDeps } from "./ports";
 import { initialWorkspaceState, type Mode, type WorkspaceState } from "./state";
@@ -30,7 +31,7 @@ export type Ctx = {
 };
 
 export function createCtx(deps: () => WorkspaceDeps, startMode: Mode = "reader"): Ctx {
-  const store = createStore(initialWorkspaceState(startMode));
+  const store = createStore(initialWorkspaceState(startMode), settle);
   let chain: Promise<unknown> = Promise.resolve();
   const ctx: Ctx = {
     store,

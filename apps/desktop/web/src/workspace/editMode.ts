@@ -16,11 +16,19 @@ import {
   transformChanges,
   type Change,
 } from "./liveEdits";
+import { withFrame } from "./frame";
 import { sourceAt, sourcePageId, type SourcePage } from "./model";
 import type { ObjectGroup } from "./ports";
-import { withEntry } from "./state";
+import { selectedObject } from "./selection";
+import { withEntry, type WorkspaceState } from "./state";
 
 export type EditModeOps = ReturnType<typeof editModeOps>;
+
+/** Selects a page object (or none); a new selection opens the inspector again. */
+function selectObjectIn(state: WorkspaceState, selected: { page: number; index: number } | null): WorkspaceState {
+  const next = { ...state, selected: selected && { kind: "object" as const, ...selected } };
+  return selected ? withFrame(next, { inspectorClosed: false }) : next;
+}
 
 const A4 = { width: 595, height: 842 };
 
@@ -85,7 +93,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
   const fetchedFull = new Set<string>();
 
   async function selectObject(position: number, index: number | null): Promise<void> {
-    set((state) => ({ ...state, selectedObject: index === null ? null : { page: position, index } }));
+    set((state) => selectObjectIn(state, index === null ? null : { page: position, index }));
     const at = pageAt(position);
     if (index === null || !at?.handle || !at.objects) return;
     // A text line shows its whole text: every member's full record is fetched;
@@ -104,7 +112,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
       missing.map((member) => handle.objectInfo(at.page.pageIndex, member).catch(() => null)),
     );
     const full = new Map(answers.filter((o): o is PageObjectInfo => !!o).map((o) => [o.index, o]));
-    const selected = get().selectedObject;
+    const selected = selectedObject(get());
     if (full.size === 0 || selected?.page !== position || selected.index !== index) return;
     set((state) => {
       const list = state.objects.get(at.key);
@@ -138,7 +146,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
 
   /** Runs `body` on the selected object's group. */
   function onSelected(body: (position: number, group: ObjectGroup) => Promise<boolean>): Promise<boolean> {
-    const selected = get().selectedObject;
+    const selected = selectedObject(get());
     const group = selected && groupAt(selected.page, selected.index);
     return group ? body(selected.page, group) : Promise.resolve(false);
   }
@@ -178,8 +186,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
         const ok = await record(p, retypeChanges(g.members, created), "Строка набрана заново");
         if (ok) {
           set((state) => ({
-            ...state,
-            selectedObject: { page: p, index: created },
+            ...selectObjectIn(state, { page: p, index: created }),
             status: "Строка набрана заново выбранным шрифтом; он внедрён в документ",
           }));
         }
@@ -259,8 +266,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
       );
       await afterPlacing(position, created, "Надпись поставлена");
       set((state) => ({
-        ...state,
-        selectedObject: { page: position, index: created },
+        ...selectObjectIn(state, { page: position, index: created }),
         status: ctx.t("Надпись поставлена; её можно двигать и править как обычный текст"),
       }));
       return true;

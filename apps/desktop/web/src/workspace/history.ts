@@ -8,7 +8,7 @@ import type { LiveOp } from "../engine/wire";
 import type { PlanLists, SourcePage } from "./model";
 
 export const HISTORY_LIMIT = 100;
-export const DEFAULT_SNAPSHOT_LABEL = "Изменение";
+const DEFAULT_SNAPSHOT_LABEL = "Изменение";
 export const DEFAULT_LIVE_LABEL = "Правка содержимого";
 
 /** One operation on one page object. */

@@ -48,8 +48,9 @@ export function historyOps(ctx: Ctx) {
 
   /**
    * Records and applies a live edit on the document page shown at plan
-   * position `position`. When a change fails, the ones already sent are
-   * taken back and nothing is recorded. Resolves to whether it went through.
+   * position `position`. The document takes the changes whole or not at
+   * all; when they fail nothing is recorded. Resolves to whether it went
+   * through.
    */
   function recordChanges(position: number, changes: readonly Change[], label?: string): Promise<boolean> {
     const page = sourceAt(get().lists.pages, position);
@@ -59,8 +60,6 @@ export function historyOps(ctx: Ctx) {
       if (!outcome) return false;
       if (outcome.error !== undefined) {
         set((state) => ({ ...state, error: ctx.errorLine(outcome.error) }));
-        const sent = changes.slice(0, outcome.sent);
-        if (sent.length > 0) await sendOps(ctx, page, inverseOf(sent));
         return false;
       }
       pushLiveEntry(page, changes, label);

@@ -100,19 +100,22 @@ describe("live edits", () => {
     ]);
   });
 
-  it("an edit that fails is taken back and not recorded", async () => {
+  it("a group edit goes out as one command, and one that fails is not recorded", async () => {
     const t = await editingTab();
-    let calls = 0;
-    t.fake.invoke.answer("edit_object", () => {
-      if (++calls === 2)
-        throw { code: "malformed", message: "файл повреждён или не является PDF: на странице нет объекта 1" };
-      return null;
+    expect(await t.tab.moveObject(2, 0, 3, 4)).toBe(true);
+    expect(t.groups()).toEqual([[0, 1, 2]]);
+    expect(t.state().history.history.filter((e) => e.kind === "правка")).toHaveLength(1);
+    t.fake.invoke.answer("edit_objects", () => {
+      throw { code: "malformed", message: "файл повреждён или не является PDF: на странице нет объекта 1" };
     });
+    t.tab.undo();
+    await t.settle();
     expect(await t.tab.moveObject(2, 0, 3, 4)).toBe(false);
-    expect(t.edits().map((e) => [e[2], e[3]])).toEqual([
-      [0, { kind: "move", dx: 3, dy: 4 }],
-      [1, { kind: "move", dx: 3, dy: 4 }],
-      [0, { kind: "move", dx: -3, dy: -4 }],
+    // The document took back what it had changed; nothing more is sent.
+    expect(t.groups()).toEqual([
+      [0, 1, 2],
+      [2, 1, 0],
+      [0, 1, 2],
     ]);
     expect(t.state().history.history.filter((e) => e.kind === "правка")).toEqual([]);
     expect(t.state().error).toMatch(/^Файл повреждён или не является PDF\. /);
@@ -146,7 +149,7 @@ describe("live edits", () => {
     t.fake.invoke.answer("add_text", 3);
     t.fake.invoke.answer("add_image", 4);
     await t.tab.placeText("Новая", { name: "f", bytes: [1] }, 12, [0, 0, 0]);
-    expect(t.state().selectedObject).toEqual({ page: t.state().current, index: 3 });
+    expect(t.state().selected).toEqual({ kind: "object", page: t.state().current, index: 3 });
     await t.tab.placeImage({ width: 1, height: 1, rgba: new Uint8Array(4) }, 10, 10);
     // Placing sends nothing more: a "show" of an object already shown would move it away.
     expect(t.edits()).toEqual([]);
@@ -184,9 +187,11 @@ describe("live edits", () => {
   it("live operations of two edits never interleave", async () => {
     const t = await editingTab();
     const order: number[] = [];
-    t.fake.invoke.answer("edit_object", async ({ object }) => {
-      order.push(object);
-      await new Promise((done) => setTimeout(done, object === 0 ? 5 : 0));
+    t.fake.invoke.answer("edit_objects", async ({ edits }) => {
+      for (const { object } of edits) {
+        order.push(object);
+        await new Promise((done) => setTimeout(done, object === 0 ? 5 : 0));
+      }
       return null;
     });
     await Promise.all([t.tab.moveObject(2, 0, 1, 0), t.tab.hideSelected()]);

@@ -8,13 +8,13 @@ import { hiddenAfter, objectsAfterMoves } from "./liveEdits";
 import { sourcePageId, type SourcePage } from "./model";
 import { withEntry } from "./state";
 
-export type SendOutcome = { sent: number; error?: unknown };
+export type SendOutcome = { error?: unknown };
 
 /**
- * Sends `ops` to the page one after the other, each awaited; stops at the
- * first failure. Afterwards the page's hidden set follows the ops that were
- * sent, its object list is updated (moves in place, anything else fetched
- * again) and its edit counter raised. Nothing happens without a handle.
+ * Sends `ops` to the page as one group edit, which the document takes whole
+ * or not at all. Afterwards the page's hidden set follows the ops, its
+ * object list is updated (moves in place, anything else fetched again) and
+ * its edit counter raised. Nothing happens without a handle.
  */
 export async function sendOps(ctx: Ctx, page: SourcePage, ops: readonly ObjectOpEntry[]): Promise<SendOutcome | null> {
   const handle = ctx.get().handles.get(page.source);
@@ -27,17 +27,19 @@ export async function sendOps(ctx: Ctx, page: SourcePage, ops: readonly ObjectOp
       ? state.editedSources
       : new Set([...state.editedSources, page.source]),
   }));
-  let sent = 0;
   let error: unknown;
+  let done: readonly ObjectOpEntry[] = [];
   try {
-    for (const { index, op } of ops) {
-      await handle.editObject(page.pageIndex, index, op);
-      sent++;
+    if (ops.length > 0) {
+      await handle.editObjects(
+        page.pageIndex,
+        ops.map(({ index, op }) => ({ object: index, op })),
+      );
     }
+    done = ops;
   } catch (thrown) {
     error = thrown;
   }
-  const done = ops.slice(0, sent);
   const onlyMoves = done.every((entry) => entry.op.kind === "move");
   let objects: readonly PageObjectInfo[] | undefined = ctx.get().objects.get(key);
   if (done.length > 0 && objects && onlyMoves) objects = objectsAfterMoves(objects, done);
@@ -53,7 +55,7 @@ export async function sendOps(ctx: Ctx, page: SourcePage, ops: readonly ObjectOp
       busyLabel: null,
     };
   });
-  return { sent, error };
+  return { error };
 }
 
 /** Sends operations and shows a failure in the status bar; true when every one went through. */

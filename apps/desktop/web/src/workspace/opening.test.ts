@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import { windowTitle } from "./selectors";
+import { translator } from "../i18n";
+import { tabTitle } from "./selectors";
 import { input, testTab } from "./testTab";
 
 const order = (t: ReturnType<typeof testTab>) => t.state().lists.pages.map((p) => `${p.source}:${p.pageIndex}`);
@@ -107,11 +108,11 @@ describe("opening documents", () => {
 
   it("titles the window with the first document, how many more, and a dot when unsaved", async () => {
     const t = testTab();
-    expect(windowTitle(t.state())).toBe("TavorinPDF");
+    expect(tabTitle(t.state(), translator("ru"))).toBe("TavorinPDF");
     await t.tab.openInput(input("/a-1.pdf"), "replace");
     await t.tab.openInput(input("/b-1.pdf"), "append");
     await t.tab.openInput(input("/c-1.pdf"), "append");
-    expect(windowTitle(t.state())).toBe("• a-1.pdf и ещё 2 — TavorinPDF");
+    expect(tabTitle(t.state(), translator("ru"))).toBe("• a-1.pdf и ещё 2 — TavorinPDF");
   });
 
   it("picked pictures go through the conversion, the first file with the mode, the rest appended", async () => {

@@ -21,7 +21,7 @@ export function pagesOfDocument(source: number, count: number): PlannedPage[] {
 }
 
 /** A turn in degrees brought to a quarter turn: 0, 90, 180 or 270. */
-export function quarterTurn(degrees: number): number {
+function quarterTurn(degrees: number): number {
   return (((Math.round(degrees / 90) % 4) + 4) % 4) * 90;
 }
 
@@ -125,11 +125,9 @@ export function remapCuts(cuts: Iterable<number>, mapping: PageMapping): Set<num
 }
 
 /** Valid cut positions of a plan of `count` pages: 0 < k < count, ascending, each once. */
-export function cleanCuts(cuts: Iterable<number>, count: number): number[] {
+function cleanCuts(cuts: Iterable<number>, count: number): number[] {
   return cleanIndices(cuts, count).filter((k) => k > 0);
 }
-
-export type OutputPart<S, M> = { pages: PlannedPage[]; stamps: S[]; markups: M[] };
 
 /**
  * The output files of a plan: the list cut before each valid cut position,

@@ -113,7 +113,7 @@ const wireColor = (color: Rgb): Rgb => color.map((c) => clamp(whole(c, 0), 0, 25
  * holding positions [start, end), counted in that file's pages; null when no
  * position of the range is in the file.
  */
-export function rangeInPart(from: number, to: number, start: number, end: number): { from: number; to: number } | null {
+function rangeInPart(from: number, to: number, start: number, end: number): { from: number; to: number } | null {
   const first = Math.max(whole(from, 0), start);
   const last = Math.min(whole(to, end - 1), end - 1);
   if (end <= start || first > last) return null;

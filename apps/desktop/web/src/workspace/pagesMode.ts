@@ -21,7 +21,7 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
   function applyPageOperation(transform: PageTransform, label?: string): void {
     const next = ctx.withKeys((keys) => transformLists(get().lists, transform, keys));
     history.commitSnapshot(next, label);
-    set((state) => ({ ...state, selectedStamp: null, selectedMarkup: null }));
+    set((state) => ({ ...state, selected: state.selected?.kind === "object" ? state.selected : null }));
   }
 
   const selected = () => [...get().selection];

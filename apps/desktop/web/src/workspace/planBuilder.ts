@@ -60,7 +60,7 @@ export function saveBaseName(label: string | null | undefined): string {
 }
 
 /** The page ranges [start, end) of the output files: one per cut mark plus one. */
-export function outputRanges(lists: Pick<PlanLists, "pages" | "cuts">, split: boolean): Array<[number, number]> {
+function outputRanges(lists: Pick<PlanLists, "pages" | "cuts">, split: boolean): Array<[number, number]> {
   const bounds = [0, ...(split ? cutPositions(lists) : []), lists.pages.length];
   const ranges: Array<[number, number]> = [];
   for (let k = 0; k + 1 < bounds.length; k++) ranges.push([bounds[k], bounds[k + 1]]);

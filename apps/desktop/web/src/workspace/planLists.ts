@@ -44,7 +44,7 @@ export function transformLists(lists: PlanLists, transform: PageTransform, keys:
 }
 
 /** The lists with records of pages no longer planned dropped (the same arrays when none is). */
-export function withPagesKept(lists: PlanLists): PlanLists {
+function withPagesKept(lists: PlanLists): PlanLists {
   const where = positionsByKey(lists.pages);
   const kept = <I extends { pageKey: PageKey }>(items: readonly I[]) =>
     items.every((item) => where.has(item.pageKey)) ? items : items.filter((item) => where.has(item.pageKey));

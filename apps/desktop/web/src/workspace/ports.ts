@@ -2,10 +2,14 @@
 // (so tests can hand in a fake), and the services its parent gives it.
 import type { DocumentHandle } from "../engine/documentHandle";
 import type { NativeEngine } from "../engine/nativeEngine";
+import type { SignatureStore } from "../engine/signatureStore";
 import type { Rgb } from "../engine/editPlan";
 import type { Translate } from "../i18n";
 import type { Input } from "./state";
 import type { PageObjectInfo } from "../engine/wire";
+
+/** RGBA pixels of a picture. */
+export type Picture = { width: number; height: number; rgba: Uint8Array };
 
 /** An open document of the tab. */
 export type WorkspaceHandle = DocumentHandle;
@@ -67,8 +71,12 @@ export type WorkspaceDeps = {
   confirm?: (question: string) => Promise<boolean>;
   thumbnails?: ThumbnailPort;
   printer?: PrintPort;
-  /** Typed text drawn into a picture (the watermark's). */
-  renderTextImage?: (text: string, sizePt: number, color: Rgb) => { width: number; height: number; rgba: Uint8Array };
+  /** Typed text drawn into a picture (typed-text stamps and the watermark). */
+  renderTextImage?: (text: string, sizePt: number, color: Rgb) => Picture;
+  /** A picture file read into pixels (a signature added from a file). */
+  decodePicture?: (file: Blob) => Promise<Picture>;
+  /** The saved-signature library on disk. */
+  signatureStore?: Pick<SignatureStore, "list" | "save" | "remove"> | null;
   /** The object groups of a page (text lines, contours); by default every object is a group of its own. */
   groupObjects?: (
     objects: readonly PageObjectInfo[],

@@ -11,16 +11,15 @@ import {
   stampsWithPositions,
   type Drawing,
   type PageAnnotation,
-  type PageCallout,
 } from "./model";
 import { isUnchangedSingleSource } from "./planBuilder";
 import type { WorkspaceState } from "./state";
 
-/** The window title: "• " when dirty, the first document and how many more, " — TavorinPDF". */
-export function windowTitle(state: WorkspaceState): string {
+/** The window title in the interface language: "• " while unsaved, the first document, how many more. */
+export function tabTitle(state: WorkspaceState, t: Translate): string {
   const first = state.documents.values().next();
   if (first.done) return "TavorinPDF";
-  const more = state.documents.size > 1 ? " и ещё " + (state.documents.size - 1) : "";
+  const more = state.documents.size > 1 ? fill(t(" и ещё {n}"), { n: state.documents.size - 1 }) : "";
   return (state.dirty ? "• " : "") + first.value.label + more + " — TavorinPDF";
 }
 
@@ -114,13 +113,11 @@ function onPage<T extends { source: number; pageIndex: number }>(
   return out;
 }
 
-/** Annotations, drawings and callouts shown on a plan position (every copy of their page shows them), with their list index. */
+/** Annotations and drawings shown on a plan position (every copy of their page shows them), with their list index. */
 export const annotationsOn = (state: WorkspaceState, position: number): WithIndex<PageAnnotation>[] =>
   onPage(state, state.annotations, position);
 export const drawingsOn = (state: WorkspaceState, position: number): WithIndex<Drawing>[] =>
   onPage(state, state.drawings, position);
-export const calloutsOn = (state: WorkspaceState, position: number): WithIndex<PageCallout>[] =>
-  onPage(state, state.callouts, position);
 
 const keyAt = (state: WorkspaceState, position: number) => {
   const page = state.lists.pages[position];
@@ -133,5 +130,3 @@ export const objectsAt = (state: WorkspaceState, position: number) => state.obje
 /** Object indices hidden by live edits on the page at a plan position. */
 export const hiddenAt = (state: WorkspaceState, position: number) =>
   state.hiddenObjects.get(keyAt(state, position)) ?? EMPTY_SET;
-/** The edit counter of the page at a plan position: part of every cache key of its pictures and text. */
-export const revisionAt = (state: WorkspaceState, position: number) => state.revisions.get(keyAt(state, position)) ?? 0;

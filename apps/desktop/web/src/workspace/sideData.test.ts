@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { translator } from "../i18n";
 import { deferred } from "../testing";
+import { viewShowsPage } from "./navigation";
 import { movePages, pagesOfDocument } from "./pageOps";
 import { formWarning } from "./selectors";
 import { input, testTab } from "./testTab";
@@ -27,14 +28,13 @@ describe("side data and the page last read", () => {
     const places: Record<string, number> = { "a-5.pdf:1024": 3, "b-5.pdf:1024": 5, "c-5.pdf:1024": 0 };
     const t1 = testTab({ placeFor: (key) => places[key] ?? null, savePlace: (key, page) => saved.push([key, page]) });
     await t1.tab.openInput(input("/a-5.pdf"), "replace");
-    expect(t1.state()).toMatchObject({ startPage: 3, status: "Вернулись на страницу 4" });
-    t1.tab.reportCurrentPage(2);
-    expect(t1.state().startPage).toBeNull();
-    expect(saved).toEqual([["a-5.pdf:1024", 2]]);
+    expect(t1.state()).toMatchObject({ current: 3, scrollMemo: null, status: "Вернулись на страницу 4" });
+    t1.tab.store.dispatch(viewShowsPage, 2);
+    expect(saved.at(-1)).toEqual(["a-5.pdf:1024", 2]);
     for (const name of ["/b-5.pdf", "/c-5.pdf"]) {
       const t2 = testTab({ placeFor: (key) => places[key] ?? null });
       await t2.tab.openInput(input(name), "replace");
-      expect(t2.state().startPage).toBeNull();
+      expect(t2.state().current).toBe(0);
     }
   });
 

@@ -11,7 +11,7 @@ import type { WorkspaceState } from "./state";
 const FONT_PAGES = 50;
 
 /** The key a document's last page is kept under: label and size, only while one document is open. */
-export function memoryKey(state: WorkspaceState): string | null {
+function memoryKey(state: WorkspaceState): string | null {
   if (state.documents.size !== 1) return null;
   const [info] = state.documents.values();
   return `${info.label}:${info.byteLen}`;
@@ -61,13 +61,13 @@ export function watchSideData(ctx: Ctx): SideData {
       // After the operation that changed the documents has said its own status.
       queueMicrotask(() => {
         if (mine !== generation) return;
-        set((s) => ({ ...s, scrollMemo: 0 }));
+        set((s) => ({ ...s, scrollMemo: null }));
         const stored = key === null ? null : (ctx.deps().placeFor?.(key) ?? null);
         const count = get().lists.pages.length;
         if (stored !== null && stored > 0 && stored < count) {
           set((s) => ({
             ...s,
-            startPage: stored,
+            current: stored,
             status: fill(ctx.t("Вернулись на страницу {page}"), { page: stored + 1 }),
           }));
         }

@@ -10,14 +10,19 @@ import type {
   FormFieldInfo,
   OutlineEntry,
   PageObjectInfo,
-  SearchHit,
   SystemFont,
 } from "../engine/wire";
 import type { History } from "./history";
 import { EMPTY_HISTORY, pushEntry, snapshotEntry } from "./history";
 import type { Drawing, PageAnnotation, PageCallout, PageKey, PlanLists, SourcePageId } from "./model";
 import { EMPTY_LISTS } from "./model";
+import { loadSetting, type PageLayout } from "../settings";
+import { initialFrameState, type FrameState } from "./frame";
+import type { CopiedMark } from "./marks";
 import type { Watermark } from "./pageSettings";
+import type { PlanHit } from "./searchRun";
+import type { Selected } from "./selection";
+import { INITIAL_TOOL_COLORS, type ToolId } from "./tools";
 import type { WorkspaceHandle } from "./ports";
 
 export type Mode = "reader" | "annotate" | "edit" | "composer";
@@ -40,7 +45,7 @@ export type SignatureEntry = {
 
 export type TextDraft = { page: number; x: number; y: number; stamp?: number; value?: string; sizePt?: number };
 export type Zoom = "fit-page" | "fit-width" | number;
-export type PageLayout = "continuous" | "single" | "two";
+export type { PageLayout };
 
 export type WorkspaceState = {
   // documents
@@ -69,17 +74,17 @@ export type WorkspaceState = {
   // modes, tools, selections
   mode: Mode;
   current: number;
+  /** Pages selected in Pages mode. */
   selection: ReadonlySet<number>;
-  selectedStamp: number | null;
-  selectedMarkup: number | null;
-  selectedAnnotation: number | null;
-  selectedDrawing: number | null;
-  selectedCallout: number | null;
-  selectedObject: { page: number; index: number } | null;
+  /** The one selected mark, stamp or page object. */
+  selected: Selected | null;
   /** Edit mode gathers touching path pieces of one paint into contours ("Контуры"). */
   contours: boolean;
-  tool: string | null;
+  tool: ToolId | null;
+  /** The colour of the current tool (highlight's when no tool is on). */
   toolColor: Rgb;
+  /** Each tool's own colour, kept for the life of the tab. */
+  toolColors: Readonly<Record<string, Rgb>>;
   brush: string;
   penWidth: number;
   textDraft: TextDraft | null;
@@ -95,8 +100,16 @@ export type WorkspaceState = {
   // view
   zoom: Zoom;
   pageLayout: PageLayout;
-  startPage: number | null;
-  scrollMemo: number;
+  /** The page view's last scroll offset for these documents, or null when it has none. */
+  scrollMemo: number | null;
+  /** The page grid's last scroll offset. */
+  gridScroll: number;
+  /** Pixels per point of the current page, as the page view reports it. */
+  scale: number;
+  // the frame around the pages
+  frame: FrameState;
+  /** The mark clipboard: a copied cover or stamp, kept in the tab apart from the system clipboard. */
+  copiedMark: CopiedMark | null;
   // work and messages
   dirty: boolean;
   busy: boolean;
@@ -107,12 +120,18 @@ export type WorkspaceState = {
   openingSnapshot: PlanLists | null;
   history: History;
   // search
-  hits: readonly SearchHit[];
-  activeHit: number;
+  hits: readonly PlanHit[];
+  activeHit: number | null;
+  /** Raised each time the reader picks or steps to a hit: the page view shows it. */
+  hitReveal: number;
   searchOpen: boolean;
   query: string;
   matchCase: boolean;
   wholeWord: boolean;
+  /** A search runs. */
+  searchBusy: boolean;
+  /** A search has finished for the current query. */
+  searched: boolean;
 };
 
 export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
@@ -136,15 +155,11 @@ export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
     mode,
     current: 0,
     selection: new Set(),
-    selectedStamp: null,
-    selectedMarkup: null,
-    selectedAnnotation: null,
-    selectedDrawing: null,
-    selectedCallout: null,
-    selectedObject: null,
+    selected: null,
     contours: true,
     tool: null,
-    toolColor: [255, 222, 87],
+    toolColor: INITIAL_TOOL_COLORS.highlight,
+    toolColors: INITIAL_TOOL_COLORS,
     brush: "pen",
     penWidth: 1.8,
     textDraft: null,
@@ -157,9 +172,12 @@ export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
     systemFonts: [],
     repertoire: {},
     zoom: "fit-width",
-    pageLayout: "continuous",
-    startPage: null,
-    scrollMemo: 0,
+    pageLayout: loadSetting("pageLayout"),
+    scrollMemo: null,
+    gridScroll: 0,
+    scale: 1,
+    frame: initialFrameState(),
+    copiedMark: null,
     dirty: false,
     busy: false,
     busyLabel: null,
@@ -169,31 +187,16 @@ export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
     openingSnapshot: null,
     history: EMPTY_HISTORY,
     hits: [],
-    activeHit: 0,
+    activeHit: null,
+    hitReveal: 0,
     searchOpen: false,
     query: "",
     matchCase: false,
     wholeWord: false,
+    searchBusy: false,
+    searched: false,
   };
 }
-
-/** Sets any members; the action other parts of the page use for their own slices. */
-export const patch = (state: WorkspaceState, changes: Partial<WorkspaceState>): WorkspaceState => ({
-  ...state,
-  ...changes,
-});
-
-export const markDirty = (state: WorkspaceState): WorkspaceState => (state.dirty ? state : { ...state, dirty: true });
-
-export const setStatus = (state: WorkspaceState, status: string): WorkspaceState => ({ ...state, status });
-
-export const setError = (state: WorkspaceState, error: string): WorkspaceState => ({ ...state, error });
-
-export const startBusy = (state: WorkspaceState, label: string | null): WorkspaceState => ({
-  ...state,
-  busy: true,
-  busyLabel: label,
-});
 
 export const endBusy = (state: WorkspaceState): WorkspaceState => ({ ...state, busy: false, busyLabel: null });
 
@@ -222,25 +225,27 @@ export function restoreLists(state: WorkspaceState, snapshot: PlanLists): Worksp
     dirty: true,
     current: clampCurrent(state.current, snapshot.pages.length),
     selection: new Set(),
-    selectedStamp: null,
-    selectedMarkup: null,
+    selected: selectedAfterRestore(state.selected),
   };
 }
 
-/** Switches the working mode, closing the tools and selections of the one left. */
+/** Stamps and covers are put back by a snapshot: a selected one is no longer selected. */
+const selectedAfterRestore = (selected: Selected | null) =>
+  selected && (selected.kind === "stamp" || selected.kind === "markup") ? null : selected;
+
+/** Switches the working mode, closing the tools, popovers and selections of the one left. */
 export function setModeAction(state: WorkspaceState, mode: Mode): WorkspaceState {
   return {
     ...state,
+    frame:
+      state.frame.signaturePopover || state.frame.formPanel
+        ? { ...state.frame, signaturePopover: false, formPanel: false }
+        : state.frame,
     mode,
     tool: null,
     textDraft: null,
     pendingSignature: null,
-    selectedStamp: null,
-    selectedMarkup: null,
-    selectedAnnotation: null,
-    selectedCallout: null,
-    selectedDrawing: null,
-    selectedObject: null,
+    selected: null,
     selection: mode === "composer" ? state.selection : new Set(),
   };
 }
@@ -257,12 +262,7 @@ export function resetForReplace(state: WorkspaceState): WorkspaceState {
     objects: new Map(),
     revisions: new Map(),
     placedLive: 0,
-    selectedStamp: null,
-    selectedMarkup: null,
-    selectedAnnotation: null,
-    selectedDrawing: null,
-    selectedCallout: null,
-    selectedObject: null,
+    selected: null,
     textDraft: null,
   };
 }
@@ -277,9 +277,4 @@ export function withEntry<V>(
   if (value === undefined) next.delete(key);
   else next.set(key, value);
   return next;
-}
-
-/** Raises the edit counter of a source page. */
-export function bumpRevision(state: WorkspaceState, key: SourcePageId): WorkspaceState {
-  return { ...state, revisions: withEntry(state.revisions, key, (state.revisions.get(key) ?? 0) + 1) };
 }

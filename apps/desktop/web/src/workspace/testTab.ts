@@ -22,7 +22,7 @@ export function testTab(changes: Partial<WorkspaceDeps> = {}) {
   fake.invoke.answer("open_sample", () => documentInfo(nextId++, 100, "Tavorin-пример.pdf"));
   fake.invoke.answer("open_blank", () => documentInfo(nextId++, 1, "Новый.pdf"));
   fake.invoke.answer("close_document", true);
-  fake.invoke.answer("edit_object", null);
+  fake.invoke.answer("edit_objects", null);
   fake.invoke.answer("list_objects", []);
   fake.invoke.answer("form_fields", []);
   fake.invoke.answer("document_signatures", []);
@@ -58,8 +58,13 @@ export function testTab(changes: Partial<WorkspaceDeps> = {}) {
     state: () => tab.store.get(),
     /** The plans sent to apply_plan, oldest first. */
     plans: (): Array<{ plan: EditPlan; path: string }> => fake.invoke.callsOf("apply_plan").map((call) => call.args),
-    /** The edit_object calls as [docId, page, object, op kind and values]. */
-    edits: () => fake.invoke.callsOf("edit_object").map(({ args }) => [args.docId, args.page, args.object, args.op]),
+    /** Each object's change sent in group edits, as [docId, page, object, op kind and values]. */
+    edits: () =>
+      fake.invoke
+        .callsOf("edit_objects")
+        .flatMap(({ args }) => args.edits.map(({ object, op }) => [args.docId, args.page, object, op])),
+    /** The group edits sent, each as its objects in order. */
+    groups: () => fake.invoke.callsOf("edit_objects").map(({ args }) => args.edits.map(({ object }) => object)),
     requirePassword: (path: string, password: string) => passwords.set(path, password),
     settle: flushPromises,
   };

@@ -23,10 +23,10 @@ import { createContext, useContext, useEffect, useRef, useState } from "react";
 import { useT } from "../i18n";
 import { useStore } from "../shared/store";
 import { addRecent, placeFor, savePlace } from "../settings/recent";
-import { groupObjects } from "../edit/grouping";
+import type { FrameState } from "./frame";
+import { tabTitle } from "./selectors";
 import type { WorkspaceDeps } from "./ports";
 import { shellFileExists, shellPrinter } from "./shellServices";
-import { windowTitle } from "./selectors";
 import type { Mode, WorkspaceState } from "./state";
 import { createWorkspace, type Workspace } from "./workspace";
 
@@ -34,7 +34,10 @@ export type WorkspaceProps = Omit<WorkspaceDeps, "t"> & {
   /** Paths this tab was created for (null for an empty tab). */
   droppedPaths?: string[] | null;
   onDroppedHandled?: () => void;
-  /** Receives the window title while the tab is active. */
+  /**
+   * Receives the tab's title. Hidden tabs report theirs too: the tab strip
+   * names every tab by it, and only the active tab's title goes on to the window.
+   */
   onTitleChange?: (title: string) => void;
   /** Whether this tab is the visible one (default true). */
   active?: boolean;
@@ -59,6 +62,11 @@ export function useTab<T>(select: (state: WorkspaceState) => T): T {
   return useStore(useWorkspace().store, select);
 }
 
+/** A slice of the surrounding tab's frame: its panels, dialogs and side column. */
+export function useFrame<T>(select: (frame: FrameState) => T): T {
+  return useTab((state) => select(state.frame));
+}
+
 /**
  * The services a tab uses when its parent gives none: the window's print
  * facility and file-presence question, the person's confirmation, and the
@@ -71,7 +79,6 @@ const DEFAULT_SERVICES: Partial<WorkspaceDeps> = {
   addRecent: (entry) => addRecent(entry),
   placeFor,
   savePlace,
-  groupObjects,
 };
 
 export function useWorkspaceModel(props: WorkspaceProps): Workspace {
@@ -79,16 +86,7 @@ export function useWorkspaceModel(props: WorkspaceProps): Workspace {
   const deps = useRef<WorkspaceDeps>({ ...DEFAULT_SERVICES, ...props, t });
   deps.current = { ...DEFAULT_SERVICES, ...props, t };
   const [workspace] = useState(() => createWorkspace(() => deps.current, props.startMode ?? "reader"));
-  const {
-    engine,
-    droppedPaths,
-    startBlank,
-    active = true,
-    onTitleChange,
-    onDirtyChange,
-    onSaveChange,
-    onDroppedHandled,
-  } = props;
+  const { engine, droppedPaths, startBlank, onTitleChange, onDirtyChange, onSaveChange, onDroppedHandled } = props;
 
   useEffect(() => {
     workspace.start();
@@ -115,10 +113,10 @@ export function useWorkspaceModel(props: WorkspaceProps): Workspace {
     void workspace.openBlankDocument();
   }, [workspace, engine, startBlank]);
 
-  const title = useStore(workspace.store, windowTitle);
+  const title = useStore(workspace.store, (s) => tabTitle(s, t));
   useEffect(() => {
-    if (active) onTitleChange?.(title);
-  }, [title, active, onTitleChange]);
+    onTitleChange?.(title);
+  }, [title, onTitleChange]);
 
   const dirty = useStore(workspace.store, (s) => s.dirty);
   useEffect(() => onDirtyChange?.(dirty), [dirty, onDirtyChange]);

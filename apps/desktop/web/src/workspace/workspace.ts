@@ -8,8 +8,11 @@ import { openingOps } from "./opening";
 import { pagesModeOps } from "./pagesMode";
 import type { WorkspaceDeps } from "./ports";
 import { savingOps } from "./saving";
+import { watchSearch } from "./searchRunner";
+import { signatureOps } from "./signatureOps";
 import { watchSideData } from "./sideData";
 import { setModeAction, type Mode } from "./state";
+import { storeViewSettings } from "./viewSettings";
 
 export type Workspace = ReturnType<typeof createWorkspace>;
 
@@ -25,8 +28,16 @@ export function createWorkspace(deps: () => WorkspaceDeps, startMode: Mode = "re
   const pages = pagesModeOps(ctx, history);
   const edit = editModeOps(ctx, history);
   const saving = savingOps(ctx);
+  const signatures = signatureOps(ctx, history);
   const side = watchSideData(ctx);
-  side.start();
+  const search = watchSearch(ctx);
+  let unwatchSettings: (() => void) | null = null;
+  const start = () => {
+    side.start();
+    search.start();
+    unwatchSettings ??= storeViewSettings(ctx.store);
+  };
+  start();
   side.engineChanged(deps().engine);
 
   return {
@@ -36,20 +47,18 @@ export function createWorkspace(deps: () => WorkspaceDeps, startMode: Mode = "re
     ...pages,
     ...edit,
     ...saving,
+    /** Signatures and typed-text stamps. */
+    signatures,
     setMode: (mode: Mode) => ctx.set((state) => setModeAction(state, mode)),
-    /** The page view reports the page it shows; a pending start page is then done with. */
-    reportCurrentPage: (position: number) =>
-      ctx.set((state) =>
-        state.current === position && state.startPage === null
-          ? state
-          : { ...state, current: position, startPage: null },
-      ),
     engineChanged: side.engineChanged,
     /** Watches the documents for side data again after a `dispose` (a remounted tab). */
-    start: side.start,
+    start,
     /** The tab goes away: its documents are closed and nothing more is fetched. */
     dispose() {
       side.stop();
+      search.stop();
+      unwatchSettings?.();
+      unwatchSettings = null;
       opening.closeAll();
     },
   };

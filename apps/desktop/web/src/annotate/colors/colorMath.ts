@@ -52,7 +52,7 @@ export function hsvToRgb({ h, s, v }: Hsv): Rgb {
 }
 
 /** Linear sRGB channels (0..1, possibly outside) of a CIE L*a*b* colour, D65 white. */
-export function labToLinear(L: number, a: number, b: number): [number, number, number] {
+function labToLinear(L: number, a: number, b: number): [number, number, number] {
   const fy = (L + 16) / 116;
   const fx = fy + a / 500;
   const fz = fy - b / 200;

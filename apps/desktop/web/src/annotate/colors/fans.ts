@@ -8,7 +8,7 @@ export type { FanEntry } from "./fixedFans";
 export type ColorFan = { id: "ral" | "rald" | "ncs" | "pantone"; name: string; list: () => readonly FanEntry[] };
 
 /** At most this many fan chips are shown at once. */
-export const FAN_CHIP_LIMIT = 400;
+const FAN_CHIP_LIMIT = 400;
 
 const two = (n: number) => String(n).padStart(2, "0");
 
@@ -51,7 +51,7 @@ export function ncsHueName(p: number): string {
   return step === 0 ? NCS_LETTERS[q] : `${NCS_LETTERS[q]}${step * 10}${NCS_LETTERS[q + 1]}`;
 }
 
-export function ncsAnchor(p: number): { hue: number; lightness: number; chroma: number } {
+function ncsAnchor(p: number): { hue: number; lightness: number; chroma: number } {
   const i = Math.min(3, Math.floor(p / 100));
   const [p0, h0, l0, c0] = NCS_ANCHORS[i];
   const [p1, h1, l1, c1] = NCS_ANCHORS[i + 1];

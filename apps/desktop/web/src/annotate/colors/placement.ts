@@ -1,7 +1,7 @@
 // Where the colour popover opens beside the button that opened it.
 export const POPOVER_WIDTH = 248;
-export const POPOVER_MARGIN = 8;
-export const POPOVER_HEIGHT_GUESS = 380;
+const POPOVER_MARGIN = 8;
+const POPOVER_HEIGHT_GUESS = 380;
 
 export type Anchor = { left: number; top: number; right: number; bottom: number };
 

@@ -42,7 +42,7 @@ export const BRUSHES: readonly Brush[] = [
 
 export const MIN_PEN_WIDTH = 0.5;
 export const MAX_PEN_WIDTH = 24;
-export const ANGLE_STEP_DEG = 15;
+const ANGLE_STEP_DEG = 15;
 
 /** The brush of that id, else the pen. */
 export function brushById(id: string | null | undefined): Brush {

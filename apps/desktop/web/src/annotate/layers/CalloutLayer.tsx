@@ -132,6 +132,7 @@ export const CalloutLayer = memo(function CalloutLayer(props: CalloutLayerProps)
               const p = dragMark({ x: tip[0], y: tip[1] }, dx, dy, paper);
               props.onChange(index, { tip: [p.x, p.y] });
             })}
+            onClick={(e) => e.stopPropagation()}
           />
         );
       })}

@@ -3,6 +3,7 @@
 import { memo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import type { Rgb } from "../../engine/editPlan";
 import type { Size } from "../../shared/geometry";
+import { toolById } from "../../workspace/tools";
 import { вHex } from "../colors/colorMath";
 import {
   finishStroke,
@@ -45,7 +46,7 @@ export const InkLayer = memo(function InkLayer(props: InkLayerProps) {
   const capture = useRef<Capture | null>(null);
   const surface = useRef<HTMLDivElement>(null);
   const pickable = marksPickable(props.tool, props.editable);
-  const drawing = props.tool === "draw" && props.editable !== false && !!props.onStroke;
+  const drawing = toolById(props.tool)?.gesture === "ink" && props.editable !== false && !!props.onStroke;
 
   const press = (e: ReactPointerEvent<HTMLDivElement>) => {
     if ((e.button ?? 0) !== 0 || !surface.current) return;
@@ -118,6 +119,7 @@ export const InkLayer = memo(function InkLayer(props: InkLayerProps) {
                 strokeWidth={inkWidthPx(d.width, scale)}
                 style={{ pointerEvents: pickable ? "stroke" : "none" }}
                 onPointerDown={pickable ? pressStroke(index) : undefined}
+                onClick={(e) => e.stopPropagation()}
               />
             ))}
           </g>

@@ -1,40 +1,40 @@
 import { describe, expect, it } from "vitest";
 import type { Rgb } from "../../engine/editPlan";
 import { marksList, notesList } from "./lists";
-import { INITIAL_TOOL_COLORS, isCustomColor, markPalette, toolColorOf, toolHint, toolName } from "./palettes";
+import { INITIAL_TOOL_COLORS, toolColorOf } from "../../workspace/tools";
+import { isCustomColor, markPalette, toolHint, toolName } from "./palettes";
 import {
   annotationRecord,
   arrowHead,
   calloutArrowStart,
   calloutTextHeight,
   dragMark,
-  markFromGesture,
+  lineMarkFromGesture,
   markupRecord,
   newCallout,
   noteRecord,
   remapPages,
   resizeCallout,
 } from "./records";
-import { NO_SELECTION, firstSelectedPlaced, patchAt, selectMark, shownStyle } from "./selection";
+import { patchAt, shownStyle } from "./selection";
 
 const RED: Rgb = [214, 40, 32];
 const rect = { x: 0.1, y: 0.2, width: 0.3, height: 0.01 };
 
 describe("mark placement per tool", () => {
   it.each([
-    ["highlight", "annotations", "highlight", 0.45, "Выделено маркером"],
-    ["underline", "annotations", "underline", 1, "Подчёркнуто"],
-    ["strike", "annotations", "strikeout", 1, "Зачёркнуто"],
-    ["squiggly", "annotations", "squiggly", 1, "Пометка добавлена"],
-    ["cover", "markups", "cover", 1, "Замазано: содержимое под ней уйдёт из файла при сохранении"],
-  ])("%s makes %s of kind %s", (tool, list, kind, opacity, status) => {
-    const mark = markFromGesture(tool, 3, rect, RED)!;
-    expect(mark).toMatchObject({ list, status, record: { kind, page: 3, ...rect, opacity } });
-    expect(mark.record.color).toEqual(tool === "cover" ? [255, 255, 255] : RED);
+    ["highlight", "highlight", 0.45, "Выделено маркером"],
+    ["underline", "underline", 1, "Подчёркнуто"],
+    ["strike", "strikeout", 1, "Зачёркнуто"],
+    ["squiggly", "squiggly", 1, "Пометка добавлена"],
+  ])("%s makes an annotation of kind %s", (tool, kind, opacity, status) => {
+    const mark = lineMarkFromGesture(tool, 3, rect, RED)!;
+    expect(mark).toMatchObject({ status, record: { kind, page: 3, ...rect, opacity, color: RED } });
   });
 
   it("makes nothing for tools that do not drag, and places an empty note all the same", () => {
-    expect(markFromGesture("draw", 0, rect, RED)).toBeNull();
+    expect(lineMarkFromGesture("draw", 0, rect, RED)).toBeNull();
+    expect(lineMarkFromGesture("cover", 0, rect, RED)).toBeNull();
     expect(noteRecord(1, 0.5, 0.5, RED, "")).toEqual({
       kind: "note",
       page: 1,
@@ -136,45 +136,18 @@ describe("tool colours", () => {
   });
 });
 
-describe("selection", () => {
-  it.each(["annotation", "drawing", "callout", "markup", "stamp"] as const)(
-    "selecting a %s clears every other selection",
-    (source) => {
-      const all = {
-        selectedAnnotation: 1,
-        selectedDrawing: 2,
-        selectedCallout: 3,
-        selectedMarkup: 4,
-        selectedStamp: 5,
-        other: "kept",
-      };
-      const next = selectMark(all, source, 7);
-      const chosen = Object.entries(next).filter(([k, v]) => k.startsWith("selected") && v !== null);
-      expect(chosen).toHaveLength(1);
-      expect(chosen[0][1]).toBe(7);
-      expect(next.other).toBe("kept");
-    },
-  );
-
-  it("clearing one kind leaves the rest, and gives back the same state when already clear", () => {
-    const state = { ...NO_SELECTION, selectedMarkup: 2 };
-    expect(selectMark(state, "stamp", null)).toBe(state);
-    expect(selectMark(state, "markup", null).selectedMarkup).toBeNull();
-  });
-
-  it("a callout selected after a drawing is what a colour choice acts on", () => {
-    const state = selectMark(selectMark(NO_SELECTION, "drawing", 0), "callout", 1);
-    expect(firstSelectedPlaced(state)).toEqual({ source: "callout", index: 1 });
+describe("the settings bar's style of the selected mark", () => {
+  it("shows the selected callout, annotation or drawing, and nothing without a selection", () => {
     const lists = {
       annotations: [{ kind: "strikeout", color: RED }],
       drawings: [{ color: RED, width: 3 }],
       callouts: [{ color: RED }, { color: [1, 2, 3] as Rgb }],
       markups: [],
     };
-    expect(shownStyle(state, lists)).toEqual({ tool: "callout", color: [1, 2, 3] });
-    expect(shownStyle(selectMark(NO_SELECTION, "annotation", 0), lists)).toEqual({ tool: "strike", color: RED });
-    expect(shownStyle(selectMark(NO_SELECTION, "drawing", 0), lists)).toEqual({ tool: "draw", color: RED, width: 3 });
-    expect(shownStyle(NO_SELECTION, lists)).toBeNull();
+    expect(shownStyle({ kind: "callout", index: 1 }, lists)).toEqual({ tool: "callout", color: [1, 2, 3] });
+    expect(shownStyle({ kind: "annotation", index: 0 }, lists)).toEqual({ tool: "strike", color: RED });
+    expect(shownStyle({ kind: "drawing", index: 0 }, lists)).toEqual({ tool: "draw", color: RED, width: 3 });
+    expect(shownStyle(null, lists)).toBeNull();
     expect(patchAt([{ a: 1 }], 3, { a: 2 })).toEqual([{ a: 1 }]);
   });
 });

@@ -1,11 +1,12 @@
 // Tool colours of the annotate mode: the two palettes, each tool's starting
 // colour, and the names and hints the settings bar shows.
 import type { Rgb } from "../../engine/editPlan";
+import { toolById } from "../../workspace/tools";
 import { sameColor } from "../colors/colorMath";
 
 export type NamedColor = { name: string; color: Rgb };
 
-export const MARKER_PALETTE: readonly NamedColor[] = [
+const MARKER_PALETTE: readonly NamedColor[] = [
   { name: "Жёлтый", color: [255, 222, 87] },
   { name: "Зелёный", color: [143, 227, 122] },
   { name: "Синий", color: [122, 193, 255] },
@@ -13,7 +14,7 @@ export const MARKER_PALETTE: readonly NamedColor[] = [
   { name: "Фиолетовый", color: [199, 160, 255] },
 ];
 
-export const PEN_PALETTE: readonly NamedColor[] = [
+const PEN_PALETTE: readonly NamedColor[] = [
   { name: "Красный", color: [214, 40, 32] },
   { name: "Чёрный", color: [24, 24, 26] },
   { name: "Синий", color: [30, 96, 200] },
@@ -24,29 +25,7 @@ export const PEN_PALETTE: readonly NamedColor[] = [
 
 /** The marker palette for the highlight tool, the pen palette for every other. */
 export function markPalette(tool: string | null): readonly NamedColor[] {
-  return tool === "highlight" ? MARKER_PALETTE : PEN_PALETTE;
-}
-
-const YELLOW: Rgb = [255, 222, 87];
-const RED: Rgb = [214, 40, 32];
-const INK: Rgb = [24, 24, 26];
-
-/** The colour each tool starts with in a new tab. */
-export const INITIAL_TOOL_COLORS: Readonly<Record<string, Rgb>> = {
-  highlight: YELLOW,
-  note: YELLOW,
-  underline: RED,
-  strike: RED,
-  squiggly: RED,
-  draw: RED,
-  callout: RED,
-  text: INK,
-  cover: INK,
-};
-
-/** The current tool colour: the tool's own, highlight's when no tool is on, red for a tool without one. */
-export function toolColorOf(tool: string | null, colors: Readonly<Record<string, Rgb>>): Rgb {
-  return colors[tool ?? "highlight"] ?? RED;
+  return toolById(tool)?.palette === "marker" ? MARKER_PALETTE : PEN_PALETTE;
 }
 
 /** Whether a colour is not one of its tool's palette colours. */
@@ -54,7 +33,7 @@ export function isCustomColor(tool: string | null, color: Rgb): boolean {
   return !markPalette(tool).some((entry) => sameColor(entry.color, color));
 }
 
-export const TOOL_NAMES: Readonly<Record<string, string>> = {
+const TOOL_NAMES: Readonly<Record<string, string>> = {
   highlight: "Маркер",
   underline: "Подчёркивание",
   strike: "Зачёркивание",
@@ -79,7 +58,7 @@ const TOOL_HINTS: Readonly<Record<string, string>> = {
   note: "Щёлкните, где оставить записку",
   text: "Щёлкните, где начать надпись",
 };
-export const PLACED_HINT = "Потяните, чтобы подвинуть; Delete — снять";
+const PLACED_HINT = "Потяните, чтобы подвинуть; Delete — снять";
 
 export function toolHint(tool: string, editingPlaced: boolean): string {
   return editingPlaced ? PLACED_HINT : (TOOL_HINTS[tool] ?? "");

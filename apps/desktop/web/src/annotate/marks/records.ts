@@ -2,6 +2,7 @@
 // each tool makes, where a new callout goes, and its arrow.
 import type { AnnotationKind, MarkupKind, Rgb } from "../../engine/editPlan";
 import type { Rect } from "../../shared/geometry";
+import { toolById } from "../../workspace/tools";
 
 export type MarkPoint = { x: number; y: number };
 
@@ -17,12 +18,12 @@ export type MarkupRecord = Rect & { kind: MarkupKind; page: number; color: Rgb; 
 
 export type CalloutRecord = Rect & { page: number; tip: [number, number] | null; color: Rgb; contents: string };
 
-export const CALLOUT_MIN_WIDTH = 0.06;
-export const CALLOUT_MIN_HEIGHT = 0.025;
+const CALLOUT_MIN_WIDTH = 0.06;
+const CALLOUT_MIN_HEIGHT = 0.025;
 export const CALLOUT_FONT_PT = 11;
-export const CALLOUT_LINE_HEIGHT = 1.25;
+const CALLOUT_LINE_HEIGHT = 1.25;
 export const CALLOUT_PADDING_PT = 2.5;
-export const CALLOUT_WIDTH = 0.3;
+const CALLOUT_WIDTH = 0.3;
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
 const clamp01 = (v: number) => clamp(v, 0, 1);
@@ -74,39 +75,24 @@ export function remapPages<T extends { page: number }>(
   return out;
 }
 
-/** Annotation kinds of the text-line tools, and the status each reports. */
-export const LINE_TOOLS: Readonly<Record<string, { kind: AnnotationKind; status: string }>> = {
-  highlight: { kind: "highlight", status: "Выделено маркером" },
-  underline: { kind: "underline", status: "Подчёркнуто" },
-  strike: { kind: "strikeout", status: "Зачёркнуто" },
-  squiggly: { kind: "squiggly", status: "Пометка добавлена" },
-};
-
 export const COVER_STATUS = "Замазано: содержимое под ней уйдёт из файла при сохранении";
 export const COVER_SCAN_STATUS = "Страница — картинка: замазка закрасит её, но пиксели под ней останутся в файле";
 export const COVER_NESTED_STATUS =
   "Текст здесь лежит внутри вложенного объекта: замазка закроет его, но из файла не уберёт";
 
-export type GestureMark =
-  | { list: "annotations"; record: AnnotationRecord; status: string }
-  | { list: "markups"; record: MarkupRecord; status: string };
-
 /**
- * What a finished drag of a tool makes: a text-line annotation in the
- * tool's colour, or a white cover whatever the tool's colour. Other tools
- * make nothing by dragging.
+ * What a finished drag of a text-line tool makes: an annotation in the
+ * tool's colour and the status that reports it. Other tools make nothing
+ * here (a cover goes through the history; see coverMark).
  */
-export function markFromGesture(tool: string, page: number, rect: Rect, toolColor: Rgb): GestureMark | null {
-  const line = LINE_TOOLS[tool];
-  if (line)
-    return { list: "annotations", record: annotationRecord(line.kind, page, rect, toolColor), status: line.status };
-  if (tool === "cover")
-    return {
-      list: "markups",
-      record: markupRecord("cover", page, rect.x, rect.y, rect.width, rect.height, [255, 255, 255]),
-      status: COVER_STATUS,
-    };
-  return null;
+export function lineMarkFromGesture(
+  tool: string,
+  page: number,
+  rect: Rect,
+  toolColor: Rgb,
+): { record: AnnotationRecord; status: string } | null {
+  const line = toolById(tool)?.annotation;
+  return line ? { record: annotationRecord(line.kind, page, rect, toolColor), status: line.status } : null;
 }
 
 /** A note at the clicked point: no size, opaque, the typed text as its contents (an empty text is kept). */

@@ -1,50 +1,7 @@
-// Which mark is selected. Selections are exclusive: selecting any mark
-// clears every other selection, so Delete, a colour choice and the settings
-// bar always act on the one mark shown selected.
+// What the settings bar shows for the selected placed mark, and the list
+// edit that restyles it.
 import type { Rgb } from "../../engine/editPlan";
-
-export type MarkSource = "annotation" | "drawing" | "callout" | "markup" | "stamp";
-
-export type MarkSelection = {
-  selectedAnnotation: number | null;
-  selectedDrawing: number | null;
-  selectedCallout: number | null;
-  selectedMarkup: number | null;
-  selectedStamp: number | null;
-};
-
-export const NO_SELECTION: MarkSelection = {
-  selectedAnnotation: null,
-  selectedDrawing: null,
-  selectedCallout: null,
-  selectedMarkup: null,
-  selectedStamp: null,
-};
-
-const FIELD: Record<MarkSource, keyof MarkSelection> = {
-  annotation: "selectedAnnotation",
-  drawing: "selectedDrawing",
-  callout: "selectedCallout",
-  markup: "selectedMarkup",
-  stamp: "selectedStamp",
-};
-
-/** Selects one mark (or, with null, clears that kind's selection); every other selection is cleared. */
-export function selectMark<S extends MarkSelection>(state: S, source: MarkSource, index: number | null): S {
-  if (index === null) return state[FIELD[source]] === null ? state : { ...state, [FIELD[source]]: null };
-  return { ...state, ...NO_SELECTION, [FIELD[source]]: index };
-}
-
-/** The placed mark the bar and colour choices act on: drawing, callout, markup, then annotation. */
-export function firstSelectedPlaced(
-  sel: MarkSelection,
-): { source: Exclude<MarkSource, "stamp">; index: number } | null {
-  if (sel.selectedDrawing !== null) return { source: "drawing", index: sel.selectedDrawing };
-  if (sel.selectedCallout !== null) return { source: "callout", index: sel.selectedCallout };
-  if (sel.selectedMarkup !== null) return { source: "markup", index: sel.selectedMarkup };
-  if (sel.selectedAnnotation !== null) return { source: "annotation", index: sel.selectedAnnotation };
-  return null;
-}
+import type { MarkKind } from "../../workspace/selection";
 
 type Colored = { color: Rgb };
 export type MarkLists = {
@@ -55,10 +12,12 @@ export type MarkLists = {
 };
 
 /** What the settings bar shows for the selected placed mark: its tool id, colour and (drawing) width. */
-export function shownStyle(sel: MarkSelection, lists: MarkLists): { tool: string; color: Rgb; width?: number } | null {
-  const first = firstSelectedPlaced(sel);
+export function shownStyle(
+  first: { kind: MarkKind; index: number } | null,
+  lists: MarkLists,
+): { tool: string; color: Rgb; width?: number } | null {
   if (!first) return null;
-  switch (first.source) {
+  switch (first.kind) {
     case "drawing": {
       const d = lists.drawings[first.index];
       return d ? { tool: "draw", color: d.color, width: d.width } : null;
@@ -75,6 +34,8 @@ export function shownStyle(sel: MarkSelection, lists: MarkLists): { tool: string
       const a = lists.annotations[first.index];
       return a ? { tool: a.kind === "strikeout" ? "strike" : a.kind, color: a.color } : null;
     }
+    default:
+      return null;
   }
 }
 

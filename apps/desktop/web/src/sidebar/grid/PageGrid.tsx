@@ -4,6 +4,7 @@
 import {
   memo,
   useEffect,
+  useLayoutEffect,
   useRef,
   useState,
   type KeyboardEvent,
@@ -50,6 +51,10 @@ export type PageGridProps = {
   revisions?: ReadonlyMap<string, number>;
   /** The stamps of a page over its paper box (the stamp layer with its selection and callbacks). */
   renderStamps?: (position: number, paper: { width: number; height: number }) => ReactNode;
+  /** The scroll offset to show first (the grid's own, kept while it was away). */
+  initialScrollTop?: number;
+  /** Every scroll offset of the grid. */
+  onScrollTop?: (top: number) => void;
 };
 
 export function PageGrid(props: PageGridProps) {
@@ -71,6 +76,19 @@ export function PageGrid(props: PageGridProps) {
     observer?.observe(element);
     return () => observer?.disconnect();
   }, []);
+
+  // The grid comes back where it was left, once its width gives it its height.
+  const restored = useRef(false);
+  useLayoutEffect(() => {
+    const element = view.current;
+    if (restored.current || !element || width <= 0) return;
+    restored.current = true;
+    element.scrollTop = props.initialScrollTop ?? 0;
+  }, [width, props.initialScrollTop]);
+  const onScrollTop = props.onScrollTop;
+  useEffect(() => {
+    if (restored.current) onScrollTop?.(viewport.top);
+  }, [viewport.top, onScrollTop]);
 
   const columns = gridColumns(width);
   const { first, last } = visibleCells(viewport.top, viewport.height, columns, count);

@@ -1,15 +1,15 @@
 // The page grid's geometry and its selection rules, free of the DOM.
 
-export const CELL_WIDTH = 168;
-export const CELL_HEIGHT = 232;
-export const CELL_GAP = 14;
+const CELL_WIDTH = 168;
+const CELL_HEIGHT = 232;
+const CELL_GAP = 14;
 export const PITCH_X = CELL_WIDTH + CELL_GAP;
 export const PITCH_Y = CELL_HEIGHT + CELL_GAP;
 export const GRID_PICTURE_WIDTH = 260;
 export const DRAG_START_PX = 5;
-export const AUTO_SCROLL_STEP = 18;
+const AUTO_SCROLL_STEP = 18;
 export const AUTO_SCROLL_MS = 16;
-export const AUTO_SCROLL_EDGE = 60;
+const AUTO_SCROLL_EDGE = 60;
 
 export function gridColumns(gridWidth: number): number {
   return Math.max(1, Math.floor((gridWidth + CELL_GAP) / PITCH_X));

@@ -4,20 +4,20 @@
 // screen's pixel ratio), so pictures stay sharp on HiDPI screens.
 
 /** A page whose sheet is at most this wide (and small enough in area) is rendered whole. */
-export const WHOLE_PAGE_LIMIT = 2000;
+const WHOLE_PAGE_LIMIT = 2000;
 /** Largest area of a whole-page picture: a 2000 px wide A4 page fits, a 1:20 strip does not. */
-export const WHOLE_PAGE_PIXELS = 6_000_000;
+const WHOLE_PAGE_PIXELS = 6_000_000;
 /** Width of the base picture of a tiled page. */
-export const BASE_WIDTH = 1100;
+const BASE_WIDTH = 1100;
 /** Largest area of a base picture; a tall strip gets a narrower base. */
-export const BASE_PIXELS = 4_000_000;
-export const SHEET_MIN = 120;
-export const SHEET_MAX = 120_000;
+const BASE_PIXELS = 4_000_000;
+const SHEET_MIN = 120;
+const SHEET_MAX = 120_000;
 /** A region reaches this fraction of the visible size beyond each visible edge. */
-export const REGION_MARGIN = 0.35;
+const REGION_MARGIN = 0.35;
 export const REGION_MAX_PIXELS = 16_000_000;
 /** The backend renders at most this many pixels along a side. */
-export const REGION_MAX_SIDE = 16_384;
+const REGION_MAX_SIDE = 16_384;
 export const SETTLE_MS = 90;
 export const REGION_CACHE_PIXELS = 20_000_000;
 export const REGIONS_TOTAL_PIXELS = 32_000_000;

@@ -23,7 +23,7 @@ type Waiting = {
 };
 
 /** Requests kept in flight: one being rendered, one ready behind it. */
-export const IN_FLIGHT = 2;
+const IN_FLIGHT = 2;
 
 /** Ranks: a visible page's picture, a visible page's tile, then by distance; thumbnails after every page. */
 export const RANK_VISIBLE = 0;

@@ -7,7 +7,7 @@ import { PAGE_BITMAPS_PIXELS, REGION_CACHE_PIXELS, REGIONS_TOTAL_PIXELS, type Re
 import { RegionCache, type CachedRegion } from "./regionCache";
 
 /** Moves a key to the most recent end of an insertion-ordered map. */
-export function touchKey<K, V>(map: Map<K, V>, key: K): V | undefined {
+function touchKey<K, V>(map: Map<K, V>, key: K): V | undefined {
   const value = map.get(key);
   if (value !== undefined) {
     map.delete(key);

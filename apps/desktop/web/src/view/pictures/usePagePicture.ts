@@ -33,7 +33,7 @@ export type UsePagePictureOptions = {
 };
 
 /** How far a page box lies from its scrolling view (0 when it meets it); hidden views rank last. */
-export function rankFor(paper: HTMLElement | null, kind: "base" | "tile"): number {
+function rankFor(paper: HTMLElement | null, kind: "base" | "tile"): number {
   const view = paper?.closest(".page-scroll");
   if (!paper || !view) return 1e9;
   const p = paper.getBoundingClientRect();

@@ -1,0 +1,223 @@
+// A test-only stage for the page view, shown when the window runs under
+// automation (navigator.webdriver) and the address ends in "#view-harness".
+// It opens the documents the test names
+// and shows them in PageScroll beside the sidebar, holding the little state
+// a tab would hold. The test drives it through window.__TAVORIN_VIEW_HARNESS__.
+import { useEffect, useMemo, useRef, useState } from "react";
+import { NativeEngine } from "../engine/nativeEngine";
+import type { DocumentHandle } from "../engine/documentHandle";
+import type { DocumentSummary, SearchHit } from "../engine/wire";
+import { LangContext } from "../i18n";
+import {
+  Sidebar,
+  PageSidebar,
+  ContactSheet,
+  PageGrid,
+  ThumbnailRenderer,
+  thumbKey,
+  type SidebarMode,
+} from "../sidebar";
+import { PageScroll, type PageLayout, type ViewPage, type Zoom } from "../view";
+
+/** True in a window driven by WebDriver whose address asks for the harness. */
+export function viewHarnessWanted(): boolean {
+  return typeof window !== "undefined" && navigator.webdriver === true && window.location.hash === "#view-harness";
+}
+
+type HarnessState = {
+  documents: Map<number, DocumentSummary>;
+  handles: Map<number, DocumentHandle>;
+  plan: ViewPage[];
+  zoom: Zoom;
+  pageLayout: PageLayout;
+  current: number;
+  hits: SearchHit[];
+  activeHit: number | null;
+  /** Raised with each search: the view shows the first hit. */
+  hitReveal: number;
+  sidebarMode: SidebarMode;
+  sidebarWidth: number;
+  /** The pages mode's grid in place of the page view. */
+  grid: boolean;
+  selection: ReadonlySet<number>;
+  sidebarShown: boolean;
+};
+
+const STEPS = [0.25, 0.33, 0.5, 0.67, 0.75, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4, 5, 6, 8];
+
+declare global {
+  interface Window {
+    __TAVORIN_VIEW_HARNESS__?: Record<string, (...args: never[]) => unknown>;
+  }
+}
+
+export function ViewHarness() {
+  const engine = useMemo(() => new NativeEngine(), []);
+  const renderer = useMemo(() => new ThumbnailRenderer(), []);
+  const memo = useRef<number | null>(null);
+  const scale = useRef(1);
+  const [error, setError] = useState("");
+  const [state, setState] = useState<HarnessState>({
+    documents: new Map(),
+    handles: new Map(),
+    plan: [],
+    zoom: "fit-width",
+    pageLayout: "continuous",
+    current: 0,
+    hits: [],
+    activeHit: null,
+    hitReveal: 0,
+    sidebarMode: "thumbs",
+    sidebarWidth: 160,
+    grid: false,
+    selection: new Set(),
+    sidebarShown: true,
+  });
+  const latest = useRef(state);
+  latest.current = state;
+
+  useEffect(() => {
+    const show = (handle: DocumentHandle, rotationDeg = 0) => {
+      renderer.addDocument(handle);
+      memo.current = null;
+      setState((was) => ({
+        ...was,
+        documents: new Map([[handle.sourceId, handle.info]]),
+        handles: new Map([[handle.sourceId, handle]]),
+        plan: handle.info.pages.map((_, pageIndex) => ({ source: handle.sourceId, pageIndex, rotationDeg })),
+        current: 0,
+        hits: [],
+        activeHit: null,
+      }));
+      return handle.info;
+    };
+    const api = {
+      open: (path: string, rotationDeg?: number) =>
+        engine.open({ kind: "path", path }).then(
+          (handle) => show(handle, rotationDeg),
+          (e: unknown) => setError(String(e)),
+        ),
+      openSample: async () => show(await engine.openSample()),
+      set: (changes: Partial<HarnessState>) => setState((was) => ({ ...was, ...changes })),
+      search: async (query: string) => {
+        const handle = [...latest.current.handles.values()][0];
+        const hits = await handle.search(query, { matchCase: false, wholeWord: false }, 500);
+        setState((was) => ({
+          ...was,
+          hits,
+          activeHit: hits.length > 0 ? 0 : null,
+          current: hits.length > 0 ? hits[0].page : was.current,
+          hitReveal: was.hitReveal + 1,
+        }));
+        return hits;
+      },
+      /** Every planned page's thumbnail `width` pixels wide through the tab's renderer; answers the ms it took. */
+      thumbnails: (width: number) =>
+        new Promise<number>((done) => {
+          const started = performance.now();
+          const list = latest.current.plan.map((page, priority) => ({
+            key: thumbKey(page.source, page.pageIndex, width),
+            source: page.source,
+            pageIndex: page.pageIndex,
+            width,
+            priority,
+          }));
+          const left = new Set(list.map((request) => request.key).filter((key) => renderer.get(key) === null));
+          const finish = () => {
+            if (left.size > 0) return false;
+            stop();
+            done(performance.now() - started);
+            return true;
+          };
+          const stop = renderer.subscribe((key) => {
+            left.delete(key);
+            finish();
+          });
+          if (!finish()) renderer.request(list);
+        }),
+      state: () => ({
+        ...latest.current,
+        documents: undefined,
+        handles: undefined,
+        scrollMemo: memo.current,
+        scale: scale.current,
+      }),
+    };
+    window.__TAVORIN_VIEW_HARNESS__ = api as unknown as Record<string, (...args: never[]) => unknown>;
+  }, [engine, renderer, memo]);
+
+  const zoomStep = (step: 1 | -1) => {
+    const now = scale.current;
+    const next = step > 0 ? STEPS.find((s) => s > now + 1e-6) : [...STEPS].reverse().find((s) => s < now - 1e-6);
+    if (next !== undefined) setState((was) => ({ ...was, zoom: next }));
+  };
+
+  const set = (changes: Partial<HarnessState>) => setState((was) => ({ ...was, ...changes }));
+  const { plan, documents, handles, current, sidebarMode, sidebarWidth } = state;
+  const listProps = {
+    plan,
+    documents,
+    renderer,
+    current,
+    onSelect: (index: number) => set({ current: index }),
+    width: sidebarWidth,
+  };
+
+  return (
+    <LangContext.Provider value="ru">
+      <div className="view-harness" style={{ display: "flex", height: "100%" }}>
+        {state.sidebarShown && (
+          <aside
+            className="sidebar-box"
+            style={{ width: `${sidebarWidth}px`, display: "flex", flexDirection: "column" }}
+          >
+            <Sidebar
+              mode={sidebarMode}
+              onMode={(mode) => set({ sidebarMode: mode })}
+              onHide={() => undefined}
+              layout={state.pageLayout}
+              onLayout={(pageLayout) => set({ pageLayout })}
+              counts={{ outline: 0, notes: 0 }}
+            >
+              {sidebarMode === "contact" ? <ContactSheet {...listProps} /> : <PageSidebar {...listProps} />}
+            </Sidebar>
+          </aside>
+        )}
+        {error && <p className="page-view-error">{error}</p>}
+        {state.grid ? (
+          <PageGrid
+            plan={plan}
+            documents={documents}
+            renderer={renderer}
+            selection={state.selection}
+            onSelectionChange={(selection) => set({ selection })}
+            onReorder={() => undefined}
+            pendingSignature={null}
+            onPlaceStamp={() => undefined}
+            cuts={new Set([2])}
+            onToggleCut={() => undefined}
+            onOpenPage={(index) => set({ grid: false, current: index })}
+          />
+        ) : (
+          <PageScroll
+            plan={plan}
+            documents={documents}
+            handles={handles}
+            zoom={state.zoom}
+            pageLayout={state.pageLayout}
+            current={current}
+            scrollMemo={memo.current}
+            onScrollMemo={(offset) => (memo.current = offset)}
+            hits={state.hits}
+            activeHit={state.activeHit}
+            hitReveal={state.hitReveal}
+            readable
+            onCurrentChange={(position) => set({ current: position })}
+            onScaleChange={(value) => (scale.current = value)}
+            onZoomStep={zoomStep}
+          />
+        )}
+      </div>
+    </LangContext.Provider>
+  );
+}

@@ -1,0 +1,182 @@
+// One tab: its model (useWorkspaceModel) inside its frame: notices, header,
+// the tab strip, toolbar, password question, stage, status bar, dialogs,
+// context menu and busy veil, and the keys while the tab is active. This is
+// where the frame and the features meet; no folder below imports it.
+import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { markFromStrips, selectionStrips } from "../annotate/selectionMarks";
+import { NotesSlot } from "../annotate/NotesSlot";
+import { ToolSettingsSlot } from "../annotate/ToolSettingsSlot";
+import type { BatchActions } from "../batch";
+import { groupObjects } from "../edit/grouping";
+import { EditPanels } from "../edit/EditPanels";
+import type { NativeEngine, SignatureStore } from "../engine";
+import { NATIVE_LIMITS } from "../engine";
+import { BatchOverlay } from "../frame/BatchOverlay";
+import { BusyVeil } from "../frame/BusyVeil";
+import { contextMenuItems } from "../frame/contextMenuItems";
+import { PasswordPrompt } from "../frame/dialogs/PasswordPrompt";
+import { EmptyScreen } from "../frame/EmptyScreen";
+import { FrameDialogs, type UpdateProps } from "../frame/FrameDialogs";
+import { Header } from "../frame/Header";
+import { goTo, stepZoom, type FrameTools } from "../frame/keyActions";
+import { Notices } from "../frame/Notices";
+import { Stage } from "../frame/Stage";
+import { StatusBar } from "../frame/StatusBar";
+import { Toolbar } from "../frame/Toolbar";
+import { useKeyMap } from "../frame/useKeyMap";
+import { FormSlot } from "../forms/FormSlot";
+import { useT, type Translate } from "../i18n";
+import { SearchSlot } from "../search/SearchSlot";
+import { addRecent, ContextMenu, placeFor, savePlace } from "../settings";
+import { ThumbnailRenderer } from "../sidebar";
+import { decodePicture, renderTextImage } from "../signatures/picture";
+import { SignaturePopover, useSignatureLibrary } from "../signatures/useSignatures";
+import { closeBatch, closeMenu, openBatch } from "../workspace/frame";
+import { setZoom } from "../workspace/navigation";
+import type { ThumbnailPort } from "../workspace/ports";
+import { useFrame, useTab, useWorkspaceModel, WorkspaceContext, type WorkspaceProps } from "../workspace/useWorkspace";
+import { GridView } from "./GridView";
+import { ReadingView } from "./ReadingView";
+import { SideContent } from "./SideContent";
+
+export type WorkspaceFrameProps = Omit<WorkspaceProps, "engine" | "signatureStore"> &
+  UpdateProps & {
+    engine?: NativeEngine | null;
+    signatureStore?: SignatureStore;
+    tabsSlot?: ReactNode;
+    onOpenInNewTab?: (paths: string[]) => void;
+    onNewBlankTab?: () => void;
+    subtitle?: (t: Translate) => string;
+    /** The batch panel inside its overlay; batch processing is offered only when it is given. */
+    renderBatch?: (actions: BatchActions) => ReactNode;
+  };
+
+export function Workspace(props: WorkspaceFrameProps) {
+  const t = useT();
+  const { active = true } = props;
+  const renderer = useMemo(() => new ThumbnailRenderer(), []);
+  const thumbnails = useMemo<ThumbnailPort>(
+    () => ({
+      announce: (handle) => renderer.addDocument(handle),
+      forget: (sourceId) => renderer.removeDocument(sourceId),
+      clear: () => renderer.clear(),
+    }),
+    [renderer],
+  );
+  useEffect(() => () => renderer.clear(), [renderer]);
+  const ws = useWorkspaceModel({
+    ...props,
+    addRecent,
+    placeFor,
+    savePlace,
+    thumbnails,
+    renderTextImage,
+    decodePicture,
+    groupObjects,
+  });
+  const tools: FrameTools = useMemo(() => ({ ws, t }), [ws, t]);
+
+  useKeyMap(active, tools);
+  return (
+    <WorkspaceContext.Provider value={ws}>
+      <TabColumn {...props} tools={tools} renderer={renderer} />
+    </WorkspaceContext.Provider>
+  );
+}
+
+function TabColumn(props: WorkspaceFrameProps & { tools: FrameTools; renderer: ThumbnailRenderer }) {
+  const { tools, renderer } = props;
+  const { ws } = tools;
+  const engineReady = !!props.engine;
+  const empty = useTab((s) => s.lists.pages.length === 0 && !s.passwordPrompt);
+  const prompt = useTab((s) => s.passwordPrompt);
+  const busy = useTab((s) => s.busy);
+  const busyLabel = useTab((s) => s.busyLabel);
+  const mode = useTab((s) => s.mode);
+  const menu = useFrame((s) => s.menu);
+  const batchOpen = useFrame((s) => s.batchOpen);
+  const [recentVersion, setRecentVersion] = useState(0);
+  const batchAvailable = !!props.renderBatch && !!props.pickFiles && !!props.pickSavePath && !!props.pickSaveDir;
+  const signaturePopover = useFrame((s) => s.signaturePopover);
+  useSignatureLibrary(props.engine, props.signatureStore);
+
+  return (
+    <div className="app">
+      <BusyVeil label={busy ? busyLabel : null} />
+      <Notices />
+      <Header
+        empty={empty}
+        version={props.version ?? ""}
+        subtitle={props.subtitle}
+        onOpenInNewTab={props.onOpenInNewTab}
+        onNewBlankTab={props.onNewBlankTab}
+        pickFiles={props.pickFiles}
+        maxFileBytes={(props.engine?.limits ?? NATIVE_LIMITS).maxFileBytes}
+      />
+      {props.tabsSlot}
+      {!empty && <Toolbar batchAvailable={batchAvailable} />}
+      {!empty && mode === "annotate" && <ToolSettingsSlot />}
+      {prompt && (
+        <PasswordPrompt
+          prompt={prompt}
+          busy={busy}
+          onSubmit={(password) => void ws.submitPassword(password)}
+          onCancel={ws.cancelPassword}
+        />
+      )}
+      {empty ? (
+        <main className="stage start">
+          <EmptyScreen
+            engineReady={engineReady}
+            batchAvailable={batchAvailable}
+            onBatch={() => ws.store.dispatch(openBatch)}
+            recentVersion={recentVersion}
+          />
+        </main>
+      ) : (
+        <Stage
+          selectionStrips={selectionStrips}
+          sidebar={<SideContent tools={tools} renderer={renderer} />}
+          pageView={<ReadingView tools={tools} engine={props.engine} />}
+          pageGrid={<GridView renderer={renderer} />}
+          floating={
+            <>
+              <SearchSlot />
+              <NotesSlot />
+              {mode === "edit" && <EditPanels engine={props.engine} />}
+              {mode === "annotate" && signaturePopover && <SignaturePopover engine={props.engine} />}
+              {mode === "annotate" && <FormSlot />}
+              {menu && (
+                <ContextMenu
+                  x={menu.x}
+                  y={menu.y}
+                  items={contextMenuItems(tools, menu, {
+                    markFromStrips: (tool, strips) => markFromStrips(ws.store, tool, strips, tools.t),
+                  })}
+                  onClose={() => ws.store.dispatch(closeMenu)}
+                />
+              )}
+            </>
+          }
+        />
+      )}
+      <StatusBar
+        empty={empty}
+        engineReady={engineReady}
+        engineError={props.engineError}
+        onGoTo={(position) => goTo(tools, position)}
+        onZoomStep={(direction) => stepZoom(tools, direction)}
+        onZoom={(zoom) => ws.store.dispatch(setZoom, zoom)}
+      />
+      <FrameDialogs update={props} onRecentChanged={() => setRecentVersion((n) => n + 1)} />
+      {batchOpen && props.renderBatch && (
+        <BatchOverlay onClose={() => ws.store.dispatch(closeBatch)}>
+          {props.renderBatch({
+            onClose: () => ws.store.dispatch(closeBatch),
+            onOpenResult: props.onOpenInNewTab && ((path) => props.onOpenInNewTab?.([path])),
+          })}
+        </BatchOverlay>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,35 @@
+// Where the reader is and how the pages are shown: the current page, the
+// zoom, the page layout and the scale the page view reports.
+import type { PageLayout, WorkspaceState, Zoom } from "./state";
+
+/** The page view shows another page as the reader scrolls: it becomes current (the view does not move). */
+export function viewShowsPage(state: WorkspaceState, position: number): WorkspaceState {
+  return position === state.current || position < 0 || position >= state.lists.pages.length
+    ? state
+    : { ...state, current: position };
+}
+
+/** The page view's scroll offset, kept for when it is shown again. */
+export const rememberScroll = (state: WorkspaceState, offset: number): WorkspaceState =>
+  state.scrollMemo === offset ? state : { ...state, scrollMemo: offset };
+
+/** The page grid's scroll offset, kept for when it is shown again. */
+export const rememberGridScroll = (state: WorkspaceState, offset: number): WorkspaceState =>
+  state.gridScroll === offset ? state : { ...state, gridScroll: offset };
+
+/** Makes a page current (kept within the plan); nothing happens on an empty plan. */
+export function goToPage(state: WorkspaceState, position: number): WorkspaceState {
+  const count = state.lists.pages.length;
+  const next = Math.max(0, Math.min(position, count - 1));
+  return count === 0 || next === state.current ? state : { ...state, current: next };
+}
+
+export const setZoom = (state: WorkspaceState, zoom: Zoom): WorkspaceState =>
+  state.zoom === zoom ? state : { ...state, zoom };
+
+export const setPageLayout = (state: WorkspaceState, pageLayout: PageLayout): WorkspaceState =>
+  state.pageLayout === pageLayout ? state : { ...state, pageLayout };
+
+/** The page view's scale of the current page (pixels per point). */
+export const reportScale = (state: WorkspaceState, scale: number): WorkspaceState =>
+  state.scale === scale ? state : { ...state, scale };

@@ -1,0 +1,61 @@
+// Runs a tab's search whenever the panel opens, the query or an option
+// changes, or the planned pages change, for as long as the tab lives
+// (whichever mode shows). A run overtaken by a newer one changes nothing.
+import type { Ctx } from "./context";
+import { searchCleared, searchFailed, searchFinished, searchStarted } from "./search";
+import { createRunCounter, orderHits, planSearchKey, searchHandles, shownGeometry } from "./searchRun";
+import type { WorkspaceState } from "./state";
+
+export function watchSearch(ctx: Ctx): { start(): void; stop(): void } {
+  const runs = createRunCounter();
+  let seen: string | null = null;
+  /** The query and options of the last finished run; null once the hits were cleared. */
+  let lastQuery: string | null = null;
+
+  const inputs = (s: WorkspaceState) =>
+    [s.searchOpen, s.query, s.matchCase, s.wholeWord, planSearchKey(s.lists.pages)].join("\u0000");
+
+  function check() {
+    const state = ctx.get();
+    const key = inputs(state);
+    if (key === seen) return;
+    seen = key;
+    const run = runs.start();
+    if (!state.searchOpen || state.query.trim() === "") {
+      lastQuery = null;
+      ctx.set(searchCleared);
+      return;
+    }
+    const wanted = [state.query, state.matchCase, state.wholeWord].join("\u0000");
+    const { handles, documents } = state;
+    const { pages } = state.lists;
+    ctx.set(searchStarted);
+    searchHandles(handles, pages, state.query, { matchCase: state.matchCase, wholeWord: state.wholeWord }).then(
+      (found) => {
+        if (!runs.isLatest(run)) return;
+        const fresh = wanted !== lastQuery;
+        lastQuery = wanted;
+        const hits = orderHits(found, shownGeometry(pages, documents));
+        ctx.set((s) => searchFinished(s, { hits, fresh }));
+      },
+      (error: unknown) => {
+        if (runs.isLatest(run)) ctx.set((s) => searchFailed(s, ctx.errorMessage(error)));
+      },
+    );
+  }
+
+  let unsubscribe: (() => void) | null = null;
+  return {
+    start() {
+      if (unsubscribe) return;
+      unsubscribe = ctx.store.subscribe(check);
+      check();
+    },
+    stop() {
+      unsubscribe?.();
+      unsubscribe = null;
+      seen = null;
+      runs.start();
+    },
+  };
+}

@@ -1,0 +1,98 @@
+import { describe, expect, it } from "vitest";
+import { wireError } from "../testing";
+import { input, testTab } from "./testTab";
+
+const picture = { width: 800, height: 124, rgba: new Uint8Array(800 * 124 * 4) };
+
+async function signingTab() {
+  const saved: string[] = [];
+  const store = {
+    list: async () => [],
+    save: async (name: string) => ({ key: `sig-${name}`, name, bytes: new Uint8Array(), addedAt: 1 }),
+    remove: async (key: string) => void saved.push(key),
+  };
+  const t = testTab({
+    signatureStore: store,
+    decodePicture: async () => ({ width: 400, height: 200, rgba: new Uint8Array(400 * 200 * 4) }),
+    renderTextImage: () => picture,
+  });
+  let next = 1;
+  const refused = new Set<string>();
+  t.fake.invoke.answer("add_signature", ({ width, height }) => {
+    if (refused.has("add")) throw wireError("no_ink", "нет чернил");
+    return { id: next++, width, height, inkCoverage: 0.1, rgba: [] };
+  });
+  t.fake.invoke.answer("remove_signature", () => {
+    if (refused.has("remove")) throw wireError("io", "занято");
+    return null;
+  });
+  await t.tab.openInput(input("/doc-3.pdf"), "replace");
+  return { ...t, actions: t.tab.signatures, refused, removedKeys: saved };
+}
+
+describe("signature operations of a tab", () => {
+  it("a file becomes a chosen signature; one click places one stamp centred there", async () => {
+    const t = await signingTab();
+    await t.actions.add(new File([new Uint8Array(4)], "подпись.png", { type: "image/png" }));
+    expect(t.state().signatures).toMatchObject([{ id: 1, storeKey: "sig-подпись.png", hidden: false }]);
+    expect(t.state().pendingSignature).toBe(1);
+    t.actions.place(1, 0.5, 0.5);
+    expect(t.state().lists.stamps).toHaveLength(1);
+    expect(t.state().lists.stamps[0]).toMatchObject({
+      signature: 1,
+      pageKey: t.state().lists.pages[1].key,
+      rotationDeg: 0,
+      opacity: 1,
+    });
+    expect(t.state().pendingSignature).toBeNull();
+    expect(t.state().selected).toEqual({ kind: "stamp", index: 0 });
+    expect(t.state().history.history.at(-1)?.label).toBe("Подпись поставлена");
+  });
+
+  it("retyping a moved text stamp keeps its place, and the replaced picture leaves once no history entry needs it", async () => {
+    const t = await signingTab();
+    t.tab.store.update((s) => ({ ...s, textDraft: { page: 0, x: 0.2, y: 0.8 } }));
+    await t.actions.typeText("Иван", 12);
+    const first = t.state().lists.stamps[0];
+    expect(first).toMatchObject({ signature: 1, text: { value: "Иван", sizePt: 12 } });
+    expect(first.width * 595).toBeCloseTo(200, 6);
+    t.actions.moveStamp(0, 0.3, 0.4);
+    t.actions.editText(0);
+    expect(t.state().textDraft).toMatchObject({ stamp: 0, value: "Иван", sizePt: 12 });
+    await t.actions.typeText("Пётр", 12);
+    expect(t.state().lists.stamps[0]).toMatchObject({ signature: 2, x: 0.3, y: 0.4, text: { value: "Пётр" } });
+    // Undo still needs picture 1: it stays until the history lets it go.
+    expect(t.fake.invoke.callsOf("remove_signature")).toHaveLength(0);
+    t.tab.store.update((s) => ({ ...s, history: { history: [], redoList: [], lostLiveEdits: 0 } }));
+    await t.actions.sweep();
+    expect(t.fake.invoke.callsOf("remove_signature").map((c) => c.args.id)).toEqual([1]);
+    expect(t.state().signatures.map((e) => e.id)).toEqual([2]);
+  });
+
+  it("a refused typed text keeps the text and says why", async () => {
+    const t = await signingTab();
+    t.refused.add("add");
+    t.tab.store.update((s) => ({ ...s, textDraft: { page: 0, x: 0.2, y: 0.8 } }));
+    await t.actions.typeText("Иван", 14);
+    expect(t.state().textDraft).toMatchObject({ value: "Иван", sizePt: 14 });
+    expect(t.state().error).not.toBe("");
+    expect(t.state().lists.stamps).toHaveLength(0);
+  });
+
+  it("removing a signature takes its stamps off every page; a failing removal in the backend is absorbed", async () => {
+    const t = await signingTab();
+    await t.actions.add(new File([new Uint8Array(4)], "a.png"));
+    t.actions.place(0, 0.5, 0.5);
+    t.actions.activate(1);
+    t.actions.place(2, 0.5, 0.5);
+    t.refused.add("remove");
+    await t.actions.remove(1);
+    expect(t.state().lists.stamps).toHaveLength(0);
+    expect(t.state().dirty).toBe(true);
+    expect(t.removedKeys).toEqual(["sig-a.png"]);
+    // The history still holds its stamps: the picture stays, hidden, so undo saves fine.
+    expect(t.state().signatures).toMatchObject([{ id: 1, hidden: true }]);
+    await t.tab.undo();
+    expect(t.state().lists.stamps).toHaveLength(1);
+  });
+});

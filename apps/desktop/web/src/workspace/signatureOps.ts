@@ -1,0 +1,225 @@
+// The signature operations of one tab: the library, adding from a file,
+// removing, choosing, placing, typed text, moving and sizing stamps. The
+// engine, the saved-signature store and the picture makers are the tab's
+// services (WorkspaceDeps), read at each use.
+import type { Rgb } from "../engine/editPlan";
+import { engineErrorLine } from "../engine/errors";
+import type { ExtractedSignature } from "../engine/wire";
+import type { Ctx } from "./context";
+import type { HistoryOps } from "./historyOps";
+import { pageSize } from "./selectors";
+import { select } from "./selection";
+import { mergeLibrary, unusedHiddenPictures, withoutSignature } from "./signatureLibrary";
+import type { SignatureEntry } from "./state";
+import { signatureBox, textBox, textStampWidth, stampHeight } from "./stampGeometry";
+
+/** The stamp's typed text, kept so that it can be typed again. */
+export type StampText = { value: string; sizePt: number; color: Rgb };
+
+/** An error in the panel's or the status line's words: the title, then the hint (shown as the engine words them). */
+export const errorText = (error: unknown): string => engineErrorLine(error);
+
+/** The bytes of a chosen file, as chosen. */
+function fileBytes(file: Blob): Promise<Uint8Array> {
+  if (typeof file.arrayBuffer === "function") return file.arrayBuffer().then((buffer) => new Uint8Array(buffer));
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(new Uint8Array(reader.result as ArrayBuffer));
+    reader.onerror = () => reject(reader.error);
+    reader.readAsArrayBuffer(file);
+  });
+}
+
+const entryOf = (answer: ExtractedSignature, hidden: boolean, storeKey?: string): SignatureEntry => ({
+  id: answer.id,
+  width: answer.width,
+  height: answer.height,
+  rgba: answer.rgba,
+  inkCoverage: answer.inkCoverage,
+  hidden,
+  ...(storeKey !== undefined ? { storeKey } : {}),
+});
+
+export function signatureOps(ctx: Ctx, history: HistoryOps) {
+  const tab = ctx.store;
+  const services = () => {
+    const deps = ctx.deps();
+    return {
+      engine: deps.engine,
+      store: deps.signatureStore,
+      decode: deps.decodePicture,
+      drawText: deps.renderTextImage,
+    };
+  };
+
+  /** Hidden pictures no stamp needs now, nor in the history, leave the backend's set. */
+  async function sweep(): Promise<void> {
+    const { engine } = services();
+    if (!engine) return;
+    const unused = unusedHiddenPictures(tab.get());
+    if (unused.length === 0) return;
+    tab.update((s) => ({ ...s, signatures: s.signatures.filter((entry) => !unused.includes(entry.id)) }));
+    await Promise.all(unused.map((id) => engine.removeSignature(id).catch(() => undefined)));
+  }
+
+  /** Adds the saved signatures to the tab's list; pictures that fail are skipped. */
+  async function loadLibrary(): Promise<void> {
+    const { engine, store, decode } = services();
+    if (!engine || !store || !decode) return;
+    let saved;
+    try {
+      saved = await store.list();
+    } catch {
+      return;
+    }
+    const loaded: SignatureEntry[] = [];
+    for (const record of saved) {
+      if (tab.get().signatures.some((entry) => entry.storeKey === record.key)) continue;
+      try {
+        const picture = await decode(new Blob([record.bytes as BlobPart], { type: "image/png" }));
+        loaded.push(entryOf(await engine.addSignature(picture), false, record.key));
+      } catch {
+        // a picture that cannot be read or has no ink is left out
+      }
+    }
+    if (loaded.length > 0) tab.update((s) => ({ ...s, signatures: mergeLibrary(s.signatures, loaded) }));
+  }
+
+  /** A picture file becomes a signature; a failure is thrown back to the panel. */
+  async function add(file: File): Promise<void> {
+    const { engine, store, decode } = services();
+    if (!engine || !decode) return;
+    const picture = await decode(file);
+    const answer = await engine.addSignature(picture);
+    let storeKey: string | undefined;
+    if (store) {
+      try {
+        storeKey = (await store.save(file.name, await fileBytes(file))).key;
+      } catch {
+        tab.update((s) => ({ ...s, status: "Подпись добавлена, но сохранить её в библиотеку не удалось" }));
+      }
+    }
+    tab.update((s) => ({
+      ...s,
+      signatures: [...s.signatures, entryOf(answer, false, storeKey)],
+      pendingSignature: answer.id,
+      tool: null,
+      textDraft: null,
+    }));
+  }
+
+  async function remove(id: number): Promise<void> {
+    const entry = tab.get().signatures.find((candidate) => candidate.id === id);
+    if (!entry) return;
+    tab.update((s) => withoutSignature(s, id));
+    const { store } = services();
+    const removals: Array<Promise<unknown>> = [sweep()];
+    if (store && entry.storeKey) removals.push(store.remove(entry.storeKey).catch(() => undefined));
+    await Promise.all(removals);
+  }
+
+  function activate(id: number | null): void {
+    tab.update((s) => ({ ...s, pendingSignature: id, ...(id !== null ? { tool: null, textDraft: null } : {}) }));
+  }
+
+  /** A click on a page with a chosen signature: one stamp per choice. */
+  function place(position: number, x: number, y: number): void {
+    const state = tab.get();
+    const entry = state.signatures.find((candidate) => candidate.id === state.pendingSignature);
+    const page = state.lists.pages[position];
+    if (!entry || !page) return;
+    const box = signatureBox(entry, { x, y }, pageSize(state, position));
+    const stamps = [
+      ...state.lists.stamps,
+      { signature: entry.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1 },
+    ];
+    history.commitSnapshot({ ...state.lists, stamps }, "Подпись поставлена");
+    tab.update((s) => ({ ...select(s, { kind: "stamp", index: stamps.length - 1 }), pendingSignature: null }));
+  }
+
+  /** The text popup's answer: a new typed text, or the edited stamp typed again. */
+  async function typeText(value: string, sizePt: number): Promise<void> {
+    const { engine, drawText } = services();
+    const draft = tab.get().textDraft;
+    if (!draft || !engine || !drawText) return;
+    const state = tab.get();
+    const page = state.lists.pages[draft.page];
+    const shown = pageSize(state, draft.page);
+    if (!page || !(shown.width > 0 && shown.height > 0)) return tab.update((s) => ({ ...s, textDraft: null }));
+    const color = state.toolColor;
+    try {
+      const answer = await engine.addSignature(drawText(value, sizePt, color));
+      tab.update((s) => ({ ...s, signatures: [...s.signatures, entryOf(answer, true)] }));
+      const now = tab.get();
+      const text: StampText = { value, sizePt, color };
+      const edited = draft.stamp !== undefined ? now.lists.stamps[draft.stamp] : undefined;
+      if (edited) {
+        const width = textStampWidth(answer, shown);
+        const stamp = { ...edited, signature: answer.id, width, text };
+        const stamps = now.lists.stamps.map((old, i) => (i === draft.stamp ? stamp : old));
+        history.commitSnapshot({ ...now.lists, stamps }, "Надпись переписана");
+        tab.update((s) => ({ ...select(s, { kind: "stamp", index: draft.stamp! }), textDraft: null, tool: null }));
+      } else {
+        const box = textBox(answer, draft, shown);
+        const stamps = [
+          ...now.lists.stamps,
+          { signature: answer.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1, text },
+        ];
+        history.commitSnapshot({ ...now.lists, stamps }, "Текст добавлен");
+        tab.update((s) => ({ ...select(s, { kind: "stamp", index: stamps.length - 1 }), textDraft: null, tool: null }));
+      }
+      await sweep();
+    } catch (error) {
+      // The popup closes; the typed text stays in the draft so that it can be sent again.
+      tab.update((s) => ({
+        ...s,
+        error: errorText(error),
+        textDraft: s.textDraft ? { ...s.textDraft, value, sizePt } : null,
+      }));
+    }
+  }
+
+  function moveStamp(index: number, x: number, y: number): void {
+    tab.update((s) => {
+      const stamp = s.lists.stamps[index];
+      if (!stamp) return s;
+      const stamps = s.lists.stamps.map((old, i) => (i === index ? { ...old, x, y } : old));
+      return { ...s, lists: { ...s.lists, stamps }, dirty: true };
+    });
+  }
+
+  function resizeStamp(index: number, width: number): void {
+    tab.update((s) => {
+      if (!s.lists.stamps[index]) return s;
+      const stamps = s.lists.stamps.map((old, i) => (i === index ? { ...old, width } : old));
+      return { ...s, lists: { ...s.lists, stamps }, dirty: true };
+    });
+  }
+
+  /** A double click on a typed-text stamp opens the popup with its text and size. */
+  function editText(index: number): void {
+    const state = tab.get();
+    const stamp = state.lists.stamps[index];
+    const position = state.lists.pages.findIndex((page) => page.key === stamp?.pageKey);
+    if (!stamp?.text || position < 0) return;
+    const entry = state.signatures.find((candidate) => candidate.id === stamp.signature);
+    const shown = pageSize(state, position);
+    const height = entry ? stampHeight(stamp.width, entry, shown) : 0;
+    tab.update((s) => ({
+      ...s,
+      selected: { kind: "stamp", index },
+      textDraft: {
+        page: position,
+        x: stamp.x,
+        y: stamp.y + height,
+        stamp: index,
+        value: stamp.text!.value,
+        sizePt: stamp.text!.sizePt,
+      },
+    }));
+  }
+
+  return { loadLibrary, add, remove, activate, place, typeText, moveStamp, resizeStamp, editText, sweep };
+}
+
+export type SignatureOps = ReturnType<typeof signatureOps>;

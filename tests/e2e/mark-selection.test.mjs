@@ -1,0 +1,134 @@
+// One selected mark at a time, in the real window through the mouse and
+// keys: a cover drawn after a highlight was picked leaves only the cover
+// selected, so Delete removes the cover alone; choosing a tool drops the
+// selection; a click on empty paper clears it.
+import assert from "node:assert/strict";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
+
+const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
+const DELETE = "\uE017";
+
+let desktop;
+let driver;
+before(async () => {
+  desktop = await Desktop.start();
+  driver = await desktop.driver();
+});
+after(async () => {
+  await desktop?.stop();
+});
+
+async function pointer(session, actions) {
+  await session.command("POST", "/actions", {
+    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }],
+  });
+  await session.painted();
+}
+
+/** A real click at a window point. */
+const clickAt = (session, { x, y }) =>
+  pointer(session, [
+    { type: "pointerMove", x, y, duration: 0 },
+    { type: "pointerDown", button: 0 },
+    { type: "pointerUp", button: 0 },
+  ]);
+
+/** A real drag from one window point to another. */
+const drag = (session, from, to) =>
+  pointer(session, [
+    { type: "pointerMove", ...from, duration: 0 },
+    { type: "pointerDown", button: 0 },
+    { type: "pointerMove", ...to, duration: 200 },
+    { type: "pointerUp", button: 0 },
+  ]);
+
+/** Clicks the toolbar button whose title starts with `label` and a dash (an annotate tool). */
+async function tool(session, label) {
+  const point = await session.waitFor(
+    `const b = [...document.querySelectorAll(".toolbar button")].find((b) => (b.title ?? "").startsWith(${JSON.stringify(label + " —")}));
+     if (!b) return null;
+     // The tool row may be wider than the window: it scrolls sideways.
+     b.scrollIntoView({ block: "nearest", inline: "nearest" });
+     const r = b.getBoundingClientRect();
+     return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
+    { what: `the ${label} tool` },
+  );
+  await clickAt(session, point);
+}
+
+/** The annotate mode over page 1; answers a function from page fractions (from the top-left) to window points. */
+async function annotatePage(session) {
+  await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .page-paper:not(.busy)') !== null`);
+  const mode = await session.execute(
+    `const b = [...document.querySelectorAll(".modes button")].find((b) => b.textContent.includes("Пометки"));
+     const r = b.getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
+  );
+  await clickAt(session, mode);
+  await session.waitFor(`return document.querySelector(".tool-settings") !== null`);
+  const [left, top, width, shown] = await session.execute(
+    `const r = document.querySelector('.page-cell[data-page="1"] .page-paper').getBoundingClientRect();
+     return [r.left, r.top, r.width, Math.min(r.height, innerHeight - r.top - 40)];`,
+  );
+  return (fx, fy) => ({ x: Math.round(left + width * fx), y: Math.round(top + shown * fy) });
+}
+
+const SELECTED = `return [...document.querySelectorAll('.page-cell .selected')].map((e) => e.className)`;
+const highlight = `document.querySelector('.page-cell[data-page="1"] .annotation[data-kind="highlight"]')`;
+const cover = `document.querySelector('.page-cell[data-page="1"] .markup[data-kind="cover"]')`;
+
+describe("selecting marks", () => {
+  it("a cover drawn after picking a highlight is the only selection: Delete removes the cover, the highlight stays", async () => {
+    await inSession(
+      driver,
+      [FOUR],
+      async (session) => {
+        const at = await annotatePage(session);
+        await tool(session, "Маркер");
+        await drag(session, at(0.2, 0.3), at(0.6, 0.34));
+        await session.waitFor(`return ${highlight} !== null`);
+        await tool(session, "Маркер"); // the tool off: marks take the pointer
+        await clickAt(session, at(0.4, 0.32));
+        await session.waitFor(`return ${highlight}?.classList.contains("selected")`, { what: "the highlight picked" });
+        await tool(session, "Замазка");
+        await session.waitFor(`return !${highlight}.classList.contains("selected")`, {
+          what: "the highlight no longer selected once a tool is chosen",
+        });
+        await drag(session, at(0.2, 0.6), at(0.6, 0.7));
+        await session.waitFor(`return ${cover}?.classList.contains("selected")`, { what: "the cover selected" });
+        assert.deepEqual(await session.execute(SELECTED), ["markup selected"]);
+        await screenshot(session, "mark-selection-cover");
+        await keys(session, [DELETE]);
+        await session.waitFor(`return ${cover} === null`, { what: "the cover removed" });
+        assert.notEqual(await session.execute(`return ${highlight}`), null, "the highlight stays");
+        assert.match(await session.execute(`return document.querySelector(".status-note")?.textContent ?? ""`), /Разметка убрана/);
+      },
+      "mark-selection-delete-failure",
+    );
+  });
+
+  it("a click on empty paper clears the selection", async () => {
+    await inSession(
+      driver,
+      [FOUR],
+      async (session) => {
+        const at = await annotatePage(session);
+        await tool(session, "Маркер");
+        await drag(session, at(0.2, 0.3), at(0.6, 0.34));
+        await session.waitFor(`return ${highlight} !== null`);
+        await tool(session, "Маркер");
+        await clickAt(session, at(0.4, 0.32));
+        await session.waitFor(`return ${highlight}?.classList.contains("selected")`, { what: "the highlight picked" });
+        await clickAt(session, at(0.5, 0.9));
+        await session.waitFor(`return document.querySelectorAll(".page-cell .selected").length === 0`, {
+          what: "nothing selected after a click on the paper",
+        });
+        // Delete now removes nothing.
+        await keys(session, [DELETE]);
+        assert.notEqual(await session.execute(`return ${highlight}`), null, "the highlight stays");
+      },
+      "mark-selection-paper-failure",
+    );
+  });
+});

@@ -1,0 +1,355 @@
+// Where the reader is, in the real window, through the mouse and keys: the
+// page typed into the page field is the page shown; a visit to the pages
+// mode, a page opened from the grid, a search hit stepped to and a search
+// run again each leave the reader on the page they should; the context
+// menu's "Найти это в документе" puts its words into an open search panel.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import {
+  Desktop,
+  FIXTURES,
+  inSession,
+  keys,
+  quietMoment,
+  screenshot,
+} from "./harness.mjs";
+
+const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
+const ENTER = "\uE007";
+const ESCAPE = "\uE00C";
+const F3 = "\uE033";
+const CTRL = "\uE009";
+
+let desktop;
+let driver;
+/** 100 pages: the 4-page fixture 25 times. */
+let MANY;
+before(async () => {
+  desktop = await Desktop.start();
+  driver = await desktop.driver();
+  MANY = join(desktop.home, "many.pdf");
+  execFileSync("qpdf", [
+    "--empty",
+    "--pages",
+    ...Array(25).fill(FOUR),
+    "--",
+    MANY,
+  ]);
+});
+after(async () => {
+  await desktop?.stop();
+});
+
+/** The centre of the first element `selector` matches (scrolled into view), in window pixels. */
+async function centreOf(session, selector, text = null) {
+  const point = await session.waitFor(
+    `const all = [...document.querySelectorAll(${JSON.stringify(selector)})];
+     const el = all.find((e) => ${JSON.stringify(text)} === null || e.textContent.trim() === ${JSON.stringify(text)});
+     if (!el) return null;
+     el.scrollIntoView({ block: "nearest", inline: "nearest" });
+     const r = el.getBoundingClientRect();
+     return r.width > 0 ? { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) } : null;`,
+    { what: `${selector} ${text ?? ""} on the screen` },
+  );
+  return point;
+}
+
+/** A real click (or double click) of the mouse at the element's centre. */
+async function click(
+  session,
+  selector,
+  { text = null, times = 1, button = 0 } = {},
+) {
+  const { x, y } = await centreOf(session, selector, text);
+  const presses = Array.from({ length: times }, () => [
+    { type: "pointerDown", button },
+    { type: "pointerUp", button },
+  ]).flat();
+  await session.command("POST", "/actions", {
+    actions: [
+      {
+        type: "pointer",
+        id: "mouse",
+        parameters: { pointerType: "mouse" },
+        actions: [{ type: "pointerMove", x, y, duration: 0 }, ...presses],
+      },
+    ],
+  });
+  await session.painted();
+}
+
+const pageField = (session) =>
+  session.execute(
+    `return document.querySelector(".page-input")?.value ?? null`,
+  );
+
+/** The page the view shows: the first whose bottom lies below the probe line (as the view reads it). */
+const SHOWN_PAGE = `
+  const view = document.querySelector(".page-scroll");
+  if (!view) return null;
+  const top = view.getBoundingClientRect().top;
+  const probe = top + Math.min(200, view.clientHeight / 3);
+  const cells = [...view.querySelectorAll(".page-cell")].sort((a, b) => Number(a.dataset.page) - Number(b.dataset.page));
+  const cell = cells.find((c) => c.getBoundingClientRect().bottom + 12 > probe);
+  return cell ? Number(cell.dataset.page) : null;`;
+
+/** Waits until the view shows `page` and the page field says so. */
+async function waitShown(session, page) {
+  await session.waitFor(
+    `const shown = (() => { ${SHOWN_PAGE} })();
+     return shown === ${page} && document.querySelector(".page-input")?.value === "${page}";`,
+    { what: `page ${page} shown and named in the page field` },
+  );
+}
+
+async function openMany(session) {
+  await session.waitFor(
+    `return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`,
+    {
+      what: "the first page drawn",
+    },
+  );
+  await session.waitFor(
+    `return document.querySelector(".page-total")?.textContent.includes("100")`,
+  );
+}
+
+/** Types a page number into the page field the way a person does: a click, the digits, Enter. */
+async function typePage(session, page) {
+  await click(session, ".page-input");
+  await keys(session, [...String(page), ENTER]);
+}
+
+const mode = (session, label) =>
+  click(session, ".modes button", { text: label });
+
+describe("the page field", () => {
+  it("goes to the page typed: the click selects the old number, so the digits replace it", async () => {
+    await inSession(
+      driver,
+      [MANY],
+      async (session) => {
+        await openMany(session);
+        await typePage(session, 5);
+        await waitShown(session, 5);
+        await typePage(session, 60);
+        await waitShown(session, 60);
+        await typePage(session, 23);
+        await waitShown(session, 23);
+      },
+      "page-field-failure",
+    );
+  });
+});
+
+describe("the pages mode and back", () => {
+  it("keeps the page the reader was on", async () => {
+    await inSession(
+      driver,
+      [MANY],
+      async (session) => {
+        await openMany(session);
+        await typePage(session, 59);
+        await waitShown(session, 59);
+        const offset = await session.execute(
+          `return document.querySelector(".page-scroll").scrollTop`,
+        );
+        await mode(session, "Страницы");
+        await session.waitFor(
+          `return document.querySelector(".page-grid .cell") !== null`,
+        );
+        await mode(session, "Просмотр");
+        await waitShown(session, 59);
+        const back = await session.execute(
+          `return document.querySelector(".page-scroll").scrollTop`,
+        );
+        assert.ok(
+          Math.abs(back - offset) <= 2,
+          `the offset comes back: ${offset} -> ${back}`,
+        );
+        await screenshot(session, "reading-place-back-from-pages");
+      },
+      "pages-round-trip-failure",
+    );
+  });
+
+  it("a double click on a cell, or Enter on a selected cell, opens that page", async () => {
+    await inSession(
+      driver,
+      [MANY],
+      async (session) => {
+        await openMany(session);
+        await mode(session, "Страницы");
+        await click(
+          session,
+          '.page-grid .cell[data-position="6"] .cell-label',
+          { times: 2 },
+        );
+        await session.waitFor(
+          `return document.querySelector(".modes button.active")?.textContent.includes("Просмотр")`,
+        );
+        await waitShown(session, 7);
+        await mode(session, "Страницы");
+        await click(
+          session,
+          '.page-grid .cell[data-position="10"] .cell-label',
+        );
+        await session.waitFor(
+          `return document.querySelector('.cell[data-position="10"]').classList.contains("selected")`,
+        );
+        await keys(session, [ENTER]);
+        await waitShown(session, 11);
+      },
+      "grid-open-failure",
+    );
+  });
+});
+
+describe("search and the current page", () => {
+  /** Opens the panel with Ctrl+F and searches the word; answers the number of hits. */
+  async function search(session, word) {
+    await keys(session, ["f"], [CTRL]);
+    await session.waitFor(
+      `return document.activeElement?.closest(".search-panel") != null`,
+    );
+    await keys(session, [...word]);
+    const count = await session.waitFor(
+      `const m = /^1 \\/ (\\d+)/.exec(document.querySelector(".search-count")?.textContent ?? ""); return m && Number(m[1]);`,
+      { what: "the first hit picked" },
+    );
+    return count;
+  }
+  const activeHitPage = (session) =>
+    session.execute(
+      `return Number(document.querySelector(".search-hit.active .search-page")?.textContent.replace(/\\D+/g, ""))`,
+    );
+
+  it("F3 makes the hit's page current, so ] turns that page and the view stays on it", async () => {
+    await inSession(
+      driver,
+      [MANY],
+      async (session) => {
+        await openMany(session);
+        // Six or seven hits a page: F3 steps from page 1 to a later page.
+        const count = await search(session, "Huardest");
+        assert.ok(count > 100, `many hits: ${count}`);
+        await waitShown(session, await activeHitPage(session));
+        for (let i = 0; i < 12; i++) await keys(session, [F3]);
+        await session.waitFor(
+          `return /^13 \\//.test(document.querySelector(".search-count").textContent)`,
+        );
+        const page = await activeHitPage(session);
+        assert.ok(page >= 2, `a later page: ${page}`);
+        await waitShown(session, page);
+        await keys(session, [ESCAPE]);
+        await session.waitFor(
+          `return document.querySelector(".search-panel") === null`,
+        );
+        await keys(session, ["]"]);
+        await session.waitFor(
+          `return document.querySelector('.page-cell[data-page="${page}"] .page-turn')?.style.transform === "rotate(90deg)"`,
+          { what: `page ${page} turned` },
+        );
+        await waitShown(session, page);
+        const first = await session.execute(
+          `return document.querySelector('.page-cell[data-page="1"] .page-turn')?.style.transform ?? "not mounted"`,
+        );
+        assert.ok(
+          first === "" || first === "not mounted",
+          `page 1 is not turned: ${first}`,
+        );
+      },
+      "search-step-failure",
+    );
+  });
+
+  it("a search run again (a page turned, the pages mode left) leaves the reader where they are", async () => {
+    await inSession(
+      driver,
+      [MANY],
+      async (session) => {
+        await openMany(session);
+        await search(session, "information");
+        await typePage(session, 60);
+        await waitShown(session, 60);
+        // Turning the page changes the plan: the search runs again.
+        await keys(session, ["]"]);
+        await session.waitFor(
+          `return document.querySelector('.page-cell[data-page="60"] .page-turn')?.style.transform === "rotate(90deg)"`,
+        );
+        await session.waitFor(
+          `return /\\d+ \\/ \\d+|^\\d+$/.test(document.querySelector(".search-count").textContent)`,
+        );
+        await quietMoment();
+        await waitShown(session, 60);
+        await mode(session, "Страницы");
+        await session.waitFor(
+          `return document.querySelector(".page-grid .cell") !== null`,
+        );
+        await mode(session, "Просмотр");
+        await waitShown(session, 60);
+        await quietMoment();
+        await waitShown(session, 60);
+      },
+      "search-rerun-failure",
+    );
+  });
+
+  it("Найти это в документе with the panel open puts the selected words into its field", async () => {
+    await inSession(
+      driver,
+      [FOUR],
+      async (session) => {
+        await session.waitFor(
+          `return document.querySelector('.page-cell[data-page="1"] .text-layer span') !== null`,
+        );
+        await search(session, "information");
+        // Select a few words of page 1 with the mouse.
+        const span = await session.execute(
+          `const spans = [...document.querySelectorAll('.page-cell[data-page="1"] .text-layer span')];
+           const s = spans.find((e) => e.textContent.trim().length > 12);
+           s.scrollIntoView({ block: "center" });
+           const r = s.getBoundingClientRect();
+           return { left: Math.round(r.left) + 1, right: Math.round(r.right) - 1, y: Math.round(r.top + r.height / 2) };`,
+        );
+        await session.command("POST", "/actions", {
+          actions: [
+            {
+              type: "pointer",
+              id: "mouse",
+              parameters: { pointerType: "mouse" },
+              actions: [
+                { type: "pointerMove", x: span.left, y: span.y, duration: 0 },
+                { type: "pointerDown", button: 0 },
+                {
+                  type: "pointerMove",
+                  x: span.right,
+                  y: span.y,
+                  duration: 200,
+                },
+                { type: "pointerUp", button: 0 },
+                { type: "pointerDown", button: 2 },
+                { type: "pointerUp", button: 2 },
+              ],
+            },
+          ],
+        });
+        const selected = (
+          await session.execute(`return getSelection().toString()`)
+        ).trim();
+        assert.ok(selected.length > 3, `words selected: ${selected}`);
+        await click(session, ".context-menu button", {
+          text: "Найти это в документе",
+        });
+        await session.waitFor(
+          `return document.querySelector(".search-panel input[type=search]")?.value === ${JSON.stringify(selected.slice(0, 80))}`,
+          { what: "the selected words in the search field" },
+        );
+        await screenshot(session, "reading-place-find-selection");
+      },
+      "find-selection-failure",
+    );
+  });
+});
