@@ -19,19 +19,20 @@ namespace {
 
 CoreError step_failed(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
 
-// The first installed Unicode font that has every character, else the
-// first one that can be read at all, with its facts.
+// The first installed Unicode font with TrueType outlines that has every
+// character, else the first such font that can be read at all, with its
+// facts (Helvetica's metrics first, then fonts for the scripts of Asia).
 struct ChosenFont {
   std::vector<std::uint8_t> bytes;
   fonts::FontFacts facts;
 };
 std::optional<ChosenFont> choose_font(const std::u32string& characters) {
   std::optional<ChosenFont> first;
-  for (const auto& path : platform::outline_text_font_candidates()) {
+  for (const auto& path : platform::answer_font_candidates()) {
     auto file = fonts::load_font_file(path.string());
     if (!file) continue;
     auto facts = fonts::font_facts(file->bytes, characters);
-    if (!facts) continue;
+    if (!facts || !facts->truetype_outlines) continue;
     const bool covers = facts->glyphs.size() == characters.size();
     if (covers) return ChosenFont{std::move(file->bytes), std::move(*facts)};
     if (!first) first = ChosenFont{std::move(file->bytes), std::move(*facts)};

@@ -64,6 +64,8 @@ std::expected<FontFacts, std::string> font_facts(std::span<const std::uint8_t> f
     const auto value = read_u16(table, offset);
     return value ? static_cast<int>(static_cast<std::int16_t>(*value)) : 0;
   };
+  std::unique_ptr<hb_blob_t, BlobFree> glyf(hb_face_reference_table(face.get(), HB_TAG('g', 'l', 'y', 'f')));
+  facts.truetype_outlines = hb_blob_get_length(glyf.get()) > 0;
   facts.x_min = signed_at(36);
   facts.y_min = signed_at(38);
   facts.x_max = signed_at(40);

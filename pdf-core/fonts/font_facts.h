@@ -19,6 +19,7 @@ struct FontFacts {
   int x_min = 0, y_min = 0, x_max = 0, y_max = 0;
   int ascent = 0, descent = 0, cap_height = 0;
   std::map<char32_t, std::uint16_t> glyphs;  // the characters asked for that the font maps
+  bool truetype_outlines = false;            // a 'glyf' table, as an embedded TrueType font needs
 };
 
 // The facts of the (first) font of `file` for `characters`. Fails with the
