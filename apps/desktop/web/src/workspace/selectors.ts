@@ -12,6 +12,7 @@ import {
   type Drawing,
   type PageAnnotation,
 } from "./model";
+import { turnedSize } from "../shared/geometry";
 import { isUnchangedSingleSource } from "./planBuilder";
 import type { WorkspaceState } from "./state";
 
@@ -84,6 +85,11 @@ export function pageSize(state: WorkspaceState, position: number): { width: numb
   const page = state.lists.pages[position];
   const summary = page && state.documents.get(page.source)?.pages[page.pageIndex];
   return summary ? { width: summary.widthPt, height: summary.heightPt } : { width: 595, height: 842 };
+}
+
+/** The size in points of the page at a plan position as it is shown, turned by the plan; 595 x 842 when unknown. */
+export function shownPageSize(state: WorkspaceState, position: number): { width: number; height: number } {
+  return turnedSize(pageSize(state, position), state.lists.pages[position]?.rotationDeg ?? 0);
 }
 
 /** The page key at a plan position (stamps and covers name their page by it). */

@@ -7,7 +7,7 @@ import { engineErrorLine } from "../engine/errors";
 import type { ExtractedSignature } from "../engine/wire";
 import type { Ctx } from "./context";
 import type { HistoryOps } from "./historyOps";
-import { pageSize } from "./selectors";
+import { shownPageSize } from "./selectors";
 import { select } from "./selection";
 import { mergeLibrary, unusedHiddenPictures, withoutSignature } from "./signatureLibrary";
 import type { SignatureEntry } from "./state";
@@ -128,7 +128,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
     const entry = state.signatures.find((candidate) => candidate.id === state.pendingSignature);
     const page = state.lists.pages[position];
     if (!entry || !page) return;
-    const box = signatureBox(entry, { x, y }, pageSize(state, position));
+    const box = signatureBox(entry, { x, y }, shownPageSize(state, position));
     const stamps = [
       ...state.lists.stamps,
       { signature: entry.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1 },
@@ -144,7 +144,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
     if (!draft || !engine || !drawText) return;
     const state = tab.get();
     const page = state.lists.pages[draft.page];
-    const shown = pageSize(state, draft.page);
+    const shown = shownPageSize(state, draft.page);
     if (!page || !(shown.width > 0 && shown.height > 0)) return tab.update((s) => ({ ...s, textDraft: null }));
     const color = state.toolColor;
     try {
@@ -203,7 +203,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
     const position = state.lists.pages.findIndex((page) => page.key === stamp?.pageKey);
     if (!stamp?.text || position < 0) return;
     const entry = state.signatures.find((candidate) => candidate.id === stamp.signature);
-    const shown = pageSize(state, position);
+    const shown = shownPageSize(state, position);
     const height = entry ? stampHeight(stamp.width, entry, shown) : 0;
     tab.update((s) => ({
       ...s,
