@@ -4,6 +4,7 @@ import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { SearchHit } from "../engine/wire";
 import { useT } from "../i18n";
 import { SEARCH_LIMIT, SEARCH_SETTLE_MS } from "../workspace/searchRun";
+import { hitRow } from "./hitContext";
 
 /**
  * Rows listed with a new answer: more than the list's view holds. Laying
@@ -189,10 +190,22 @@ export function SearchPanel(props: SearchPanelProps) {
             <span className="search-page">
               {t("с.")} {hit.page + 1}
             </span>
-            <span className="search-context">{hit.context}</span>
+            <HitContext context={hit.context} query={props.query} matchCase={props.matchCase} />
           </button>
         ))}
       </div>
     </div>
+  );
+}
+
+/** The row's context: the words before the match, the match marked, and the rest. */
+function HitContext({ context, query, matchCase }: { context: string; query: string; matchCase: boolean }) {
+  const { before, match, after } = hitRow(context, query, matchCase);
+  return (
+    <span className="search-context" title={context}>
+      {before}
+      {match && <mark>{match}</mark>}
+      {after}
+    </span>
   );
 }
