@@ -23,10 +23,17 @@ export function StatusBar({ empty, engineReady, engineError, onGoTo, onZoomStep,
   const status = useTab((s) => s.status);
   const mode = useTab((s) => s.mode);
   const counts = useTab((s) => countsText(s, t));
+  // No page counter while no document is open (the password question, a failed open).
+  const open = useTab((s) => s.lists.pages.length > 0) && !empty;
+  const nav = open && mode !== "composer";
   return (
-    <footer className="statusbar">
+    <footer className={nav ? "statusbar" : "statusbar plain"}>
       {!engineReady && !engineError && <span>{t("Загрузка движка…")}</span>}
-      {engineError && <span className="err">{engineError}</span>}
+      {engineError && (
+        <span className="err" title={engineError}>
+          {engineError}
+        </span>
+      )}
       {error && (
         <span className="err" title={error}>
           {error}
@@ -37,8 +44,8 @@ export function StatusBar({ empty, engineReady, engineError, onGoTo, onZoomStep,
           {status}
         </span>
       )}
-      {!empty && mode !== "composer" && <PageNav onGoTo={onGoTo} onZoomStep={onZoomStep} onZoom={onZoom} />}
-      {!empty && <span className="counts">{counts}</span>}
+      {nav && <PageNav onGoTo={onGoTo} onZoomStep={onZoomStep} onZoom={onZoom} />}
+      {open && <span className="counts">{counts}</span>}
     </footer>
   );
 }
