@@ -603,4 +603,7 @@ export const EN: Readonly<Record<string, string>> = {
   "архив обновления повреждён или содержит недопустимое": "the update archive is damaged or holds what it must not",
   "новая версия не смогла занять место старой, ничего не изменилось":
     "the new version could not take the old one's place; nothing changed",
+  // Which file asks for a password.
+  "Документ «{name}» защищён паролем": "“{name}” is protected by a password",
+  "Пароль к «{name}» не подошёл. Попробуйте ещё раз": "The password for “{name}” is wrong. Try again",
 };

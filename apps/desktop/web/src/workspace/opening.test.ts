@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { translator } from "../i18n";
+import { documentInfo } from "../testing";
 import { tabTitle } from "./selectors";
 import { input, testTab } from "./testTab";
 
@@ -97,13 +98,31 @@ describe("opening documents", () => {
   it("shows other failures as title and hint", async () => {
     const t = testTab();
     const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
-    t.fake.invoke.answer("open_document", () => {
-      throw { code: "io", message: "не удалось открыть файл: нет такого файла" };
+    t.fake.invoke.answer("open_document", ({ path }) => {
+      if (String(path).includes("gone")) throw { code: "io", message: "не удалось открыть файл: нет такого файла" };
+      return documentInfo(7, 2, "a-2.pdf");
     });
-    await t.tab.openInput(input("/gone.pdf"), "replace");
-    expect(t.state().error).toBe("Не удалось прочитать файл. не удалось открыть файл: нет такого файла");
+    await t.tab.openInput(input("/папка/gone.pdf"), "replace");
+    // The line names the file; the empty tab is named after it.
+    expect(t.state().error).toBe("gone.pdf: Не удалось прочитать файл. не удалось открыть файл: нет такого файла");
+    expect(tabTitle(t.state(), translator("ru"))).toBe("gone.pdf — TavorinPDF");
     expect(logged.mock.calls[0][0]).toBe("[Tavorin] открытие документа:");
+    // A later document names the tab itself; a failed append leaves the name alone.
+    await t.tab.openInput(input("/a-2.pdf"), "replace");
+    await t.tab.openInput(input("/gone.pdf"), "append");
+    expect(t.state().error).toBe("gone.pdf: Не удалось прочитать файл. не удалось открыть файл: нет такого файла");
+    expect(tabTitle(t.state(), translator("ru"))).toBe("a-2.pdf — TavorinPDF");
     logged.mockRestore();
+  });
+
+  it("a tab asking for a password is named after the file that asks", async () => {
+    const t = testTab();
+    t.requirePassword("/secret-1.pdf", "тайна");
+    await t.tab.openInput(input("/secret-1.pdf"), "replace");
+    expect(t.state().passwordPrompt).not.toBeNull();
+    expect(tabTitle(t.state(), translator("ru"))).toBe("secret-1.pdf — TavorinPDF");
+    t.tab.cancelPassword();
+    expect(tabTitle(t.state(), translator("ru"))).toBe("TavorinPDF");
   });
 
   it("titles the window with the first document, how many more, and a dot when unsaved", async () => {

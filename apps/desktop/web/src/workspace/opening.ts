@@ -9,7 +9,15 @@ import type { PlanLists } from "./model";
 import { pagesOfDocument } from "./pageOps";
 import { keyPages } from "./planLists";
 import type { WorkspaceHandle } from "./ports";
-import { clampCurrent, endBusy, resetForReplace, type Input, type OpenMode, type WorkspaceState } from "./state";
+import {
+  clampCurrent,
+  endBusy,
+  fileName,
+  resetForReplace,
+  type Input,
+  type OpenMode,
+  type WorkspaceState,
+} from "./state";
 
 const MIB = 1048576;
 
@@ -45,6 +53,7 @@ export function openingOps(ctx: Ctx) {
       dirty: false,
       current: 0,
       selection: new Set(),
+      failedOpen: null,
     }));
   }
 
@@ -92,7 +101,14 @@ export function openingOps(ctx: Ctx) {
         set((state) => ({ ...state, passwordPrompt: { input, mode, wrong: password !== undefined } }));
       } else {
         console.error("[Tavorin] открытие документа:", error);
-        set((state) => ({ ...state, error: ctx.errorLine(error) }));
+        // The line names the file: of several opened at once, which one failed.
+        const name = fileName(input);
+        set((state) => ({
+          ...state,
+          passwordPrompt: null,
+          error: `${name}: ${ctx.errorLine(error)}`,
+          failedOpen: state.documents.size === 0 ? name : state.failedOpen,
+        }));
       }
     } finally {
       set(endBusy);

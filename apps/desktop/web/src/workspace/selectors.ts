@@ -14,12 +14,16 @@ import {
 } from "./model";
 import { turnedSize } from "../shared/geometry";
 import { isUnchangedSingleSource } from "./planBuilder";
-import type { WorkspaceState } from "./state";
+import { fileName, type WorkspaceState } from "./state";
 
 /** The window title in the interface language: "• " while unsaved, the first document, how many more. */
 export function tabTitle(state: WorkspaceState, t: Translate): string {
   const first = state.documents.values().next();
-  if (first.done) return "TavorinPDF";
+  if (first.done) {
+    // A tab asking for a password, or whose file did not open, is named after that file.
+    const name = state.passwordPrompt ? fileName(state.passwordPrompt.input) : state.failedOpen;
+    return name ? `${name} — TavorinPDF` : "TavorinPDF";
+  }
   const more = state.documents.size > 1 ? fill(t(" и ещё {n}"), { n: state.documents.size - 1 }) : "";
   return (state.dirty ? "• " : "") + first.value.label + more + " — TavorinPDF";
 }

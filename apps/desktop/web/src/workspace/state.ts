@@ -31,6 +31,9 @@ export type OpenMode = "replace" | "append";
 export type Input = { kind: "path"; path: string };
 export type PasswordPrompt = { input: Input; mode: OpenMode; wrong: boolean };
 
+/** The name a file is shown by: the last part of its path. */
+export const fileName = (input: Input): string => input.path.slice(input.path.lastIndexOf("/") + 1) || input.path;
+
 /** A picture of the backend's signature set as the tab knows it. */
 export type SignatureEntry = {
   id: number;
@@ -117,6 +120,8 @@ export type WorkspaceState = {
   status: string;
   error: string;
   passwordPrompt: PasswordPrompt | null;
+  /** The name of the file whose opening failed while the tab held no document: the tab is named after it. */
+  failedOpen: string | null;
   openingSnapshot: PlanLists | null;
   history: History;
   // search
@@ -184,6 +189,7 @@ export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
     status: "",
     error: "",
     passwordPrompt: null,
+    failedOpen: null,
     openingSnapshot: null,
     history: EMPTY_HISTORY,
     hits: [],
