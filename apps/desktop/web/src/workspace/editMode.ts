@@ -246,7 +246,11 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
         ),
       );
       await afterPlacing(position, created, "Картинка вставлена");
-      set((state) => ({ ...state, status: "Картинка вставлена; перетаскивание двигает, привязки работают" }));
+      set((state) => ({
+        ...state,
+        error: "",
+        status: ctx.t("Картинка вставлена; перетаскивание двигает, привязки работают"),
+      }));
       return true;
     } catch (thrown) {
       set((state) => ({ ...state, error: ctx.errorLine(thrown) }));
