@@ -140,7 +140,7 @@ function FieldEntry({ field, value, onChange, onReveal }: EntryProps) {
               else onChange(field.name, event.target.checked ? CHECKED : "");
             }}
           />
-          {value === CHECKED ? "Отмечено" : "Не отмечено"}
+          {buttonText(field, value === CHECKED)}
         </label>
       ) : (
         <TextEntry field={field} value={value} fillable={fillable} onChange={onChange} />
@@ -148,6 +148,16 @@ function FieldEntry({ field, value, onChange, onReveal }: EntryProps) {
       {!fillable && <p className="form-why">{notFillableReason(field)}</p>}
     </li>
   );
+}
+
+/**
+ * What stands beside a button: a radio button is named by its own value, so
+ * that the buttons of one group (which share their name) can be told apart;
+ * a check box (or a button without a value) says whether it is ticked.
+ */
+function buttonText(field: FormField, ticked: boolean): string {
+  if (field.kind === "radio" && field.exportValue) return field.exportValue;
+  return ticked ? "Отмечено" : "Не отмечено";
 }
 
 /**
