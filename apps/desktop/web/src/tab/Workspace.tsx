@@ -38,6 +38,7 @@ import { useFrame, useTab, useWorkspaceModel, WorkspaceContext, type WorkspacePr
 import { GridView } from "./GridView";
 import { ReadingView } from "./ReadingView";
 import { SideContent } from "./SideContent";
+import { useRepaintOnShow } from "./useRepaintOnShow";
 
 export type WorkspaceFrameProps = Omit<WorkspaceProps, "engine" | "signatureStore"> &
   UpdateProps & {
@@ -99,9 +100,10 @@ function TabColumn(props: WorkspaceFrameProps & { tools: FrameTools; renderer: T
   const batchAvailable = !!props.renderBatch && !!props.pickFiles && !!props.pickSavePath && !!props.pickSaveDir;
   const signaturePopover = useFrame((s) => s.signaturePopover);
   useSignatureLibrary(props.engine, props.signatureStore);
+  const column = useRepaintOnShow<HTMLDivElement>(props.active ?? true);
 
   return (
-    <div className="app">
+    <div className="app" ref={column}>
       <BusyVeil label={busy ? busyLabel : null} />
       <Notices />
       <Header
