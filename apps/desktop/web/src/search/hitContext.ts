@@ -38,11 +38,7 @@ export function hitRow(context: string, query: string, matchCase: boolean): HitR
   const trailing = context.endsWith(ELLIPSIS);
   // With an ellipsis in front the match starts 40 characters after it (less
   // the white space collapsed); a short page has none, a page's start neither.
-  const expected = leading
-    ? CONTEXT_BEFORE + 1
-    : trailing
-      ? context.length - 1 - needle.length - CONTEXT_BEFORE
-      : 0;
+  const expected = leading ? CONTEXT_BEFORE + 1 : trailing ? context.length - 1 - needle.length - CONTEXT_BEFORE : 0;
   const at = found.reduce((best, start) => (Math.abs(start - expected) < Math.abs(best - expected) ? start : best));
   const end = at + needle.length;
   return { before: shortLead(context.slice(0, at)), match: context.slice(at, end), after: context.slice(end) };

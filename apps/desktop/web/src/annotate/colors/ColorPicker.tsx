@@ -61,7 +61,8 @@ export function ColorPicker({ anchor, color, palette = [], onPick, onClose }: Co
     };
     const key = (e: KeyboardEvent) => {
       // Escape in a field being typed in only puts the field back (the field does that).
-      const typing = e.target instanceof Element && e.target.matches("[data-typing]") && box.current?.contains(e.target);
+      const typing =
+        e.target instanceof Element && e.target.matches("[data-typing]") && box.current?.contains(e.target);
       if (e.key === "Escape" && !typing) {
         e.stopPropagation();
         e.preventDefault();

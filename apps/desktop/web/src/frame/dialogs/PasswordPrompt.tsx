@@ -24,9 +24,7 @@ export function PasswordPrompt({ prompt, busy, onSubmit, onCancel }: PasswordPro
     >
       <span>
         {fill(
-          prompt.wrong
-            ? t("Пароль к «{name}» не подошёл. Попробуйте ещё раз")
-            : t("Документ «{name}» защищён паролем"),
+          prompt.wrong ? t("Пароль к «{name}» не подошёл. Попробуйте ещё раз") : t("Документ «{name}» защищён паролем"),
           { name: fileName(prompt.input) },
         )}
       </span>
