@@ -79,7 +79,7 @@ function FileButtons({
         })
       : t("Сохранить");
   const saveTitle = files > 1 ? saveLabel : `${t("Сохранить")} (${shortcutText("S")})`;
-  const undoTitle = `${t("Отменить")}${lastLabel ? ": " + lastLabel.toLowerCase() : ""} (${shortcutText("Z")})`;
+  const undoTitle = `${t("Отменить")}${lastLabel ? ": " + t(lastLabel).toLowerCase() : ""} (${shortcutText("Z")})`;
   return (
     <div className="head-files">
       <span className="sep" />

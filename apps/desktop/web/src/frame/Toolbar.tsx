@@ -130,7 +130,7 @@ function EditTools() {
     try {
       ws.store.dispatch(openPlacer, { name: file.name, image: await decodePicture(file) });
     } catch {
-      ws.store.update((s) => ({ ...s, error: "Не удалось прочитать картинку" }));
+      ws.store.update((s) => ({ ...s, error: t("Не удалось прочитать картинку") }));
     }
   };
   return (

@@ -4,9 +4,9 @@ import { copySelectedMark, pasteMark as paste, removeSelectedMark } from "../wor
 import type { FrameTools } from "./keyActions";
 import type { Removal } from "./keymap";
 
-export const copyMark = ({ ws }: FrameTools): void => ws.store.dispatch(copySelectedMark);
+export const copyMark = ({ ws, t }: FrameTools): void => ws.store.dispatch(copySelectedMark, t);
 
-export const pasteMark = ({ ws }: FrameTools): void => ws.store.dispatch(paste);
+export const pasteMark = ({ ws, t }: FrameTools): void => ws.store.dispatch(paste, t);
 
 export function removeMark({ ws, t }: FrameTools, what: Removal): void {
   switch (what) {

@@ -2,7 +2,7 @@
 // two options, the count line, the step buttons and the list of hits.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { SearchHit } from "../engine/wire";
-import { useT } from "../i18n";
+import { fill, useT } from "../i18n";
 import { SEARCH_LIMIT, SEARCH_SETTLE_MS } from "../workspace/searchRun";
 import { hitRow } from "./hitContext";
 
@@ -174,9 +174,7 @@ export function SearchPanel(props: SearchPanelProps) {
       </div>
       {many && (
         <div className="search-hint">
-          {"Показаны первые "}
-          {SEARCH_LIMIT}
-          {". Уточните запрос, чтобы увидеть остальные."}
+          {fill(t("Показаны первые {n}. Уточните запрос, чтобы увидеть остальные."), { n: SEARCH_LIMIT })}
         </div>
       )}
       <div className="search-list">

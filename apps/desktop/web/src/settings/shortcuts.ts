@@ -1,6 +1,6 @@
 // The table of the keys dialog. Key texts are shown as they are in both
 // languages; titles and descriptions are translated.
-import type { Translate } from "../i18n";
+import { fill, type Translate } from "../i18n";
 
 export interface ShortcutGroup {
   title: string;
@@ -17,11 +17,11 @@ export function shortcutGroups(t: Translate, mod: string): ShortcutGroup[] {
         { keys: "Home / End", description: t("Первая и последняя страница") },
         { keys: "+  −", description: t("Крупнее и мельче") },
         { keys: "0", description: t("Вписать страницу в окно") },
-        { keys: `${mod} + колесо`, description: t("Плавный масштаб") },
+        { keys: fill(t("{mod} + колесо"), { mod }), description: t("Плавный масштаб") },
         { keys: "[  ]", description: t("Повернуть страницу влево и вправо") },
         { keys: `${mod}+A`, description: t("Выделить весь текст страницы") },
         { keys: `${mod}+C`, description: t("Скопировать выделенное") },
-        { keys: "Правая кнопка", description: t("Меню: копировать, найти, снимок области, свойства") },
+        { keys: t("Правая кнопка"), description: t("Меню: копировать, найти, снимок области, свойства") },
       ],
     },
     {

@@ -78,7 +78,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
   async function needObjects(position: number): Promise<void> {
     const at = pageAt(position);
     if (!at?.handle || at.objects) return;
-    set((state) => ({ ...state, busyLabel: "Разбираю элементы страницы" }));
+    set((state) => ({ ...state, busyLabel: ctx.t("Разбираю элементы страницы") }));
     try {
       const objects = await at.handle.listObjects(at.page.pageIndex, { brief: true });
       set((state) => ({ ...state, objects: withEntry(state.objects, at.key, objects) }));
@@ -160,17 +160,17 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
 
   const hide = () =>
     onSelected(async (p, g) => {
-      const ok = await record(p, hiddenChanges(g.members, true), "Элемент убран");
-      if (ok) set((state) => ({ ...state, status: "Элемент убран; из файла он будет вырезан при сохранении" }));
+      const ok = await record(p, hiddenChanges(g.members, true), ctx.t("Элемент убран"));
+      if (ok) set((state) => ({ ...state, status: ctx.t("Элемент убран; из файла он будет вырезан при сохранении") }));
       return ok;
     });
-  const restore = () => onSelected((p, g) => record(p, hiddenChanges(g.members, false), "Элемент возвращён"));
+  const restore = () => onSelected((p, g) => record(p, hiddenChanges(g.members, false), ctx.t("Элемент возвращён")));
 
   const setText = (text: string) =>
     onSelected(async (p, g) => {
       const previous = boxesAt(p).get(g.members[0])?.text ?? "";
       const ok = await record(p, textChanges(g, text, previous));
-      if (ok) set((state) => ({ ...state, status: "Текст заменён" }));
+      if (ok) set((state) => ({ ...state, status: ctx.t("Текст заменён") }));
       return ok;
     });
 
@@ -179,15 +179,15 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
       const at = pageAt(p);
       if (!at?.handle) return false;
       const handle = at.handle;
-      set((state) => ({ ...state, busyLabel: "Набираю строку заново" }));
+      set((state) => ({ ...state, busyLabel: ctx.t("Набираю строку заново") }));
       try {
         const created = await ctx.serial(() => handle.retypeText(at.page.pageIndex, g.members[0], text, font));
         markEdited(at.page);
-        const ok = await record(p, retypeChanges(g.members, created), "Строка набрана заново");
+        const ok = await record(p, retypeChanges(g.members, created), ctx.t("Строка набрана заново"));
         if (ok) {
           set((state) => ({
             ...selectObjectIn(state, { page: p, index: created }),
-            status: "Строка набрана заново выбранным шрифтом; он внедрён в документ",
+            status: ctx.t("Строка набрана заново выбранным шрифтом; он внедрён в документ"),
           }));
         }
         return ok;
@@ -245,7 +245,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
           height,
         ),
       );
-      await afterPlacing(position, created, "Картинка вставлена");
+      await afterPlacing(position, created, ctx.t("Картинка вставлена"));
       set((state) => ({
         ...state,
         error: "",

@@ -22,7 +22,7 @@ export async function sendOps(ctx: Ctx, page: SourcePage, ops: readonly ObjectOp
   const key = sourcePageId(page);
   ctx.set((state) => ({
     ...state,
-    busyLabel: "Применяю правку",
+    busyLabel: ctx.t("Применяю правку"),
     editedSources: state.editedSources.has(page.source)
       ? state.editedSources
       : new Set([...state.editedSources, page.source]),

@@ -78,7 +78,7 @@ export function openingOps(ctx: Ctx) {
   async function openInput(input: Input, mode: OpenMode, password?: string): Promise<void> {
     const engine = ctx.deps().engine;
     if (!engine) return;
-    set((state) => ({ ...state, error: "", busy: true, busyLabel: "Открываю файл" }));
+    set((state) => ({ ...state, error: "", busy: true, busyLabel: ctx.t("Открываю файл") }));
     const started = ctx.now();
     try {
       const handle = await engine.open(input, password !== undefined ? { password } : {});

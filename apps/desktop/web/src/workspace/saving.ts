@@ -55,7 +55,7 @@ export function savingOps(ctx: Ctx) {
     const { engine, pickSavePath, pickSaveDir } = ctx.deps();
     const state = get();
     if (!engine || state.lists.pages.length === 0) return false;
-    set((s) => ({ ...s, error: "", busy: true, busyLabel: "Сохраняю" }));
+    set((s) => ({ ...s, error: "", busy: true, busyLabel: ctx.t("Сохраняю") }));
     const started = ctx.now();
     try {
       const files = buildOutputPlans(planInput(state), true);
@@ -102,7 +102,7 @@ export function savingOps(ctx: Ctx) {
     const { engine, printer } = ctx.deps();
     const state = get();
     if (!engine || state.lists.pages.length === 0) return;
-    set((s) => ({ ...s, error: "", busy: true, busyLabel: "Готовлю к печати" }));
+    set((s) => ({ ...s, error: "", busy: true, busyLabel: ctx.t("Готовлю к печати") }));
     let path: string | null = null;
     try {
       if (!printer) {

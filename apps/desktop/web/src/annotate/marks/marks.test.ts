@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Rgb } from "../../engine/editPlan";
+import { EN } from "../../i18n/dictionary";
 import { marksList, notesList } from "./lists";
 import { INITIAL_TOOL_COLORS, toolColorOf } from "../../workspace/tools";
 import { isCustomColor, markPalette, toolHint, toolName } from "./palettes";
@@ -185,5 +186,19 @@ describe("lists of marks", () => {
       ["markup", 1, "cover", "Замазка"],
       ["annotation", 2, "highlight", "Выделение"],
     ]);
+  });
+
+  it("every kind the list names has English words", () => {
+    const kinds = ["highlight", "underline", "strikeout", "strike", "squiggly", "note", "other"];
+    const list = marksList({
+      annotations: kinds.map((kind) => ({ kind, page: 0, color: RED, contents: "" })),
+      callouts: [{ page: 0, color: RED, contents: "" }],
+      markups: [
+        { kind: "cover", page: 0, color: RED },
+        { kind: "other", page: 0, color: RED },
+      ],
+      drawings: [{ page: 0, color: RED }],
+    });
+    expect(list.map((m) => m.kind).filter((kind) => !Object.hasOwn(EN, kind))).toEqual([]);
   });
 });
