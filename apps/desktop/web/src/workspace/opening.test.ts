@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { translator } from "../i18n";
 import { documentInfo } from "../testing";
 import { tabTitle } from "./selectors";
+import { documentInfo } from "../testing";
 import { input, testTab } from "./testTab";
 
 const order = (t: ReturnType<typeof testTab>) => t.state().lists.pages.map((p) => `${p.source}:${p.pageIndex}`);
@@ -14,6 +15,31 @@ describe("opening documents", () => {
     expect(t.state()).toMatchObject({ dirty: false, busy: false, busyLabel: null, current: 0, error: "" });
     expect(t.state().status).toBe("a-3.pdf: 3 стр., 0.0 МБ, разбор за 10 мс");
     expect(t.state().openingSnapshot).toBe(t.state().lists);
+  });
+
+  it("a page's own rotation read after opening reaches the tab's summary, only while the tab holds the document", async () => {
+    const t = testTab();
+    t.fake.invoke.answer("open_document", () => {
+      const info = documentInfo(1, 3, "a.pdf");
+      return { ...info, info: { ...info.info, pages: info.info.pages.map((p) => ({ ...p, rotationDeg: null })) } };
+    });
+    t.fake.invoke.answer("page_rotations", ({ pages }) => pages.map(() => 90));
+    t.fake.invoke.answer("page_text", []);
+    await t.tab.openInput(input("/a.pdf"), "replace");
+    const handle = t.state().handles.get(1)!;
+    expect(t.state().documents.get(1)!.pages[2].rotationDeg).toBe(0);
+    await handle.pageText(2);
+    expect(
+      t
+        .state()
+        .documents.get(1)!
+        .pages.map((p) => p.rotationDeg),
+    ).toEqual([0, 0, 90]);
+    // Pushed out of the tab, the handle's later reads leave the tab alone.
+    t.fake.invoke.answer("open_document", () => documentInfo(2, 1, "b.pdf"));
+    await t.tab.openInput(input("/b.pdf"), "replace");
+    await handle.readRotations([0]).catch(() => undefined);
+    expect([...t.state().documents.keys()]).toEqual([2]);
   });
 
   it("appending 3 pages to 5 gives 8, one history entry, marks unchanged; undo takes them back", async () => {

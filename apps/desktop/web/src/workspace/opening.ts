@@ -35,8 +35,20 @@ export function openingOps(ctx: Ctx) {
     }
   }
 
+  /** Pages' own rotations the handle reads later reach the tab's summaries while the tab holds it. */
+  function follow(handle: WorkspaceHandle) {
+    handle.followInfo((info) =>
+      set((state) =>
+        state.handles.get(handle.sourceId) === handle
+          ? { ...state, documents: new Map([...state.documents, [handle.sourceId, info]]) }
+          : state,
+      ),
+    );
+  }
+
   /** The tab holds `handle` alone, as just opened: history, page-bound records and marks start afresh. */
   function fillAlone(handle: WorkspaceHandle) {
+    follow(handle);
     const dropped = [...get().handles.values()].filter((h) => h !== handle);
     closeHandles(dropped);
     if (dropped.length > 0) ctx.deps().thumbnails?.clear();
@@ -59,6 +71,7 @@ export function openingOps(ctx: Ctx) {
 
   /** The document's pages join the end of the plan as one history entry. */
   function append(handle: WorkspaceHandle) {
+    follow(handle);
     const pages = ctx.withKeys((keys) => keyPages(pagesOfDocument(handle.sourceId, handle.info.pageCount), keys));
     set((state) => {
       const next = { ...state.lists, pages: [...state.lists.pages, ...pages] };
