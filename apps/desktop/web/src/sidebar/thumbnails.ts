@@ -196,16 +196,13 @@ export class ThumbnailRenderer {
       return; // a failed render is dropped; the row keeps its placeholder
     }
     // The kept copy is made while the next page renders: the backend is not kept waiting.
-    this.#makePicture(page).then(
-      (picture) => {
-        landed();
-        if (generation !== this.#generation) picture.close();
-        else {
-          this.#store(key, picture);
-          for (const listener of [...this.#listeners]) listener(key, picture);
-        }
-      },
-      landed,
-    );
+    this.#makePicture(page).then((picture) => {
+      landed();
+      if (generation !== this.#generation) picture.close();
+      else {
+        this.#store(key, picture);
+        for (const listener of [...this.#listeners]) listener(key, picture);
+      }
+    }, landed);
   }
 }

@@ -33,6 +33,7 @@ import { decodePicture, renderTextImage } from "../signatures/picture";
 import { SignaturePopover, useSignatureLibrary } from "../signatures/useSignatures";
 import { closeBatch, closeMenu, openBatch } from "../workspace/frame";
 import { setZoom } from "../workspace/navigation";
+import { renderQueue } from "../view/pictures/renderQueue";
 import type { ThumbnailPort } from "../workspace/ports";
 import { useFrame, useTab, useWorkspaceModel, WorkspaceContext, type WorkspaceProps } from "../workspace/useWorkspace";
 import { GridView } from "./GridView";
@@ -71,6 +72,7 @@ export function Workspace(props: WorkspaceFrameProps) {
     placeFor,
     savePlace,
     thumbnails,
+    afterPictures,
     renderTextImage,
     decodePicture,
     groupObjects,
@@ -84,6 +86,10 @@ export function Workspace(props: WorkspaceFrameProps) {
     </WorkspaceContext.Provider>
   );
 }
+
+/** The document's side data waits for the first pictures, at most this long. */
+const PICTURES_WAIT_MS = 1500;
+const afterPictures = () => renderQueue.pagesServed(PICTURES_WAIT_MS);
 
 function TabColumn(props: WorkspaceFrameProps & { tools: FrameTools; renderer: ThumbnailRenderer }) {
   const { tools, renderer } = props;

@@ -70,6 +70,8 @@ export type WorkspaceDeps = {
   /** Asks the person a yes-or-no question (replacing existing files). */
   confirm?: (question: string) => Promise<boolean>;
   thumbnails?: ThumbnailPort;
+  /** Resolves once the pictures the view asked for are drawn (or none comes); immediate when absent. */
+  afterPictures?: () => Promise<void>;
   printer?: PrintPort;
   /** Typed text drawn into a picture (typed-text stamps and the watermark). */
   renderTextImage?: (text: string, sizePt: number, color: Rgb) => Picture;
