@@ -54,6 +54,7 @@ LoadedDocument::LoadedDocument(LoadedDocument&& other) noexcept
       save_version_(other.save_version_),
       session_pages_(std::exchange(other.session_pages_, std::nullopt)),
       kept_pages_(std::exchange(other.kept_pages_, {})),
+      page_edits_(std::exchange(other.page_edits_, {})),
       rotations_(std::exchange(other.rotations_, {})) {
   other.fonts_.clear();
   other.placed_fonts_.clear();
@@ -100,6 +101,7 @@ FPDF_PAGE LoadedDocument::session_page(std::uint32_t index) const {
 }
 
 FPDF_PAGE LoadedDocument::keep_page_loaded(std::uint32_t index) {
+  ++page_edits_[index];
   if (FPDF_PAGE kept = kept_page(index)) return kept;
   const int count = api_->FPDF_GetPageCount(document_.get());
   if (count <= 0 || index >= static_cast<std::uint32_t>(count)) return nullptr;
@@ -109,6 +111,11 @@ FPDF_PAGE LoadedDocument::keep_page_loaded(std::uint32_t index) {
     kept_pages_.emplace(index, PagePtr(page, PageCloser{api_}));
   }
   return page;
+}
+
+std::uint64_t LoadedDocument::page_edits(std::uint32_t index) const {
+  const auto found = page_edits_.find(index);
+  return found != page_edits_.end() ? found->second : 0;
 }
 
 FPDF_PAGE LoadedDocument::kept_page(std::uint32_t index) const {

@@ -103,9 +103,14 @@ class LoadedDocument {
   // and is lent to every later operation: the engine's content writer may
   // leave out objects that show nothing (text without characters), which a
   // page loaded anew would no longer list, and the object indices the user
-  // was given must not move. Answers the kept page (loaded on first use),
-  // or null when it cannot be loaded. Call with the PDFium lock held.
+  // was given must not move. Every live edit goes through here, so each call
+  // also counts one edit of the page (page_edits). Answers the kept page
+  // (loaded on first use), or null when it cannot be loaded. Call with the
+  // PDFium lock held.
   FPDF_PAGE keep_page_loaded(std::uint32_t index);
+  // How many live edits page `index` has had: what was read from the page
+  // at another count is out of date.
+  std::uint64_t page_edits(std::uint32_t index) const;
   // The kept page `index`, or null.
   FPDF_PAGE kept_page(std::uint32_t index) const;
 
@@ -134,6 +139,7 @@ class LoadedDocument {
   std::optional<int> save_version_;
   mutable std::optional<std::map<std::uint32_t, PagePtr>> session_pages_;
   std::map<std::uint32_t, PagePtr> kept_pages_;
+  std::map<std::uint32_t, std::uint64_t> page_edits_;
   mutable std::map<std::uint32_t, std::uint32_t> rotations_;
 };
 
