@@ -132,7 +132,7 @@ TEST(CommandTable, EveryRegisteredCommandIsAPageCommand) {
   for (std::string_view name : registered) {
     EXPECT_NE(std::find(known.begin(), known.end(), name), known.end()) << name;
   }
-  EXPECT_EQ(known.size(), 38u);
+  EXPECT_EQ(known.size(), 39u);
 }
 
 TEST(CommandTable, EveryPageCommandIsRegistered) {
