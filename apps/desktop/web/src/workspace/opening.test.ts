@@ -2,7 +2,6 @@ import { describe, expect, it, vi } from "vitest";
 import { translator } from "../i18n";
 import { documentInfo } from "../testing";
 import { tabTitle } from "./selectors";
-import { documentInfo } from "../testing";
 import { input, testTab } from "./testTab";
 
 const order = (t: ReturnType<typeof testTab>) => t.state().lists.pages.map((p) => `${p.source}:${p.pageIndex}`);
