@@ -17,6 +17,7 @@ import {
   type Change,
 } from "./liveEdits";
 import { withFrame } from "./frame";
+import { touchedObjects, type PageObjects } from "./groupKeeping";
 import { sourceAt, sourcePageId, type SourcePage } from "./model";
 import type { ObjectGroup } from "./ports";
 import { selectedObject } from "./selection";
@@ -34,8 +35,10 @@ const A4 = { width: 595, height: 842 };
 
 export function editModeOps(ctx: Ctx, history: HistoryOps) {
   const { get, set } = ctx;
-  // Per object list, the groups with contours gathered and without.
-  const groupCache = new WeakMap<readonly PageObjectInfo[], Map<boolean, ObjectGroup[]>>();
+  // Per page, the groups last worked out, with what they were worked out
+  // from: the next grouping of that page keeps what no change touched.
+  const lastGroups = new Map<string, { handle: unknown; contours: boolean; groups: ObjectGroup[] } & PageObjects>();
+  const NO_HIDDEN: ReadonlySet<number> = new Set();
 
   /** The document page at a plan position, its handle, size and stored object list. */
   function pageAt(position: number) {
@@ -52,18 +55,29 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
     return { page, handle, size, unrotated, key: sourcePageId(page), objects: state.objects.get(sourcePageId(page)) };
   }
 
+  /**
+   * The page's groups. A group keeps its members through moves, resizes and
+   * paint changes (a line moved onto another stays apart from it); the page
+   * is grouped again around objects that appear, change text, or are hidden
+   * or shown, and around path pieces when "Контуры" is switched.
+   */
   function groupsAt(position: number): ObjectGroup[] {
     const at = pageAt(position);
     if (!at?.objects) return [];
-    const contours = get().contours;
-    let cached = groupCache.get(at.objects);
-    if (!cached) groupCache.set(at.objects, (cached = new Map()));
-    let groups = cached.get(contours);
-    if (!groups) {
-      const group = ctx.deps().groupObjects;
-      groups = group ? group(at.objects, at.unrotated, contours) : singleObjectGroups(at.objects);
-      cached.set(contours, groups);
+    const { contours, hiddenObjects } = get();
+    const now: PageObjects = { objects: at.objects, hidden: hiddenObjects.get(at.key) ?? NO_HIDDEN };
+    const last = lastGroups.get(at.key);
+    if (last?.objects === now.objects && last.hidden === now.hidden && last.contours === contours) return last.groups;
+    const group = ctx.deps().groupObjects;
+    let groups: ObjectGroup[];
+    if (!group) groups = singleObjectGroups(at.objects);
+    else if (!last || last.handle !== at.handle) groups = group(at.objects, at.unrotated, contours);
+    else {
+      const changed = touchedObjects(last, now);
+      if (last.contours !== contours) for (const o of at.objects) if (o.kind === "path") changed.add(o.index);
+      groups = group(at.objects, at.unrotated, contours, { members: last.groups.map((g) => g.members), changed });
     }
+    lastGroups.set(at.key, { handle: at.handle, contours, groups, ...now });
     return groups;
   }
 

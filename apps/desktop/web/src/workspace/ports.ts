@@ -79,11 +79,17 @@ export type WorkspaceDeps = {
   decodePicture?: (file: Blob) => Promise<Picture>;
   /** The saved-signature library on disk. */
   signatureStore?: Pick<SignatureStore, "list" | "save" | "remove"> | null;
-  /** The object groups of a page (text lines, contours); by default every object is a group of its own. */
+  /**
+   * The object groups of a page (text lines, contours); by default every
+   * object is a group of its own. With `kept`, the groups shown before the
+   * objects changed and the objects the change touched: untouched objects
+   * stay in their groups.
+   */
   groupObjects?: (
     objects: readonly PageObjectInfo[],
     page: { width: number; height: number },
     contours?: boolean,
+    kept?: { members: readonly (readonly number[])[]; changed: ReadonlySet<number> },
   ) => ObjectGroup[];
   /** Recent documents and the page last read in each. */
   addRecent?: (entry: { label: string; byteLen: number; path?: string }) => void;
