@@ -3,8 +3,9 @@
 import type { LinkTarget } from "../engine";
 import { fill } from "../i18n";
 import { safeLinkUrl } from "../view/links";
+import { goToPage } from "../workspace/navigation";
+import { setStatus } from "../workspace/state";
 import type { FrameTools } from "./keyActions";
-import { goTo } from "./keyActions";
 import { planPositionOf } from "./planPositions";
 
 export async function followLink(
@@ -14,11 +15,11 @@ export async function followLink(
   target: LinkTarget,
 ): Promise<void> {
   const { ws, t } = tools;
-  const say = (status: string) => ws.store.update((s) => ({ ...s, status }));
+  const say = (status: string) => ws.store.dispatch(setStatus, status);
   if (target.kind === "page") {
     const position = planPositionOf(ws.store.get().lists.pages, documentId, target.page);
     if (position < 0) return say(t("Страницы, на которую ведёт ссылка, в документе больше нет"));
-    return goTo(tools, position);
+    return ws.store.dispatch(goToPage, position);
   }
   const address = safeLinkUrl(target.uri);
   if (!address || !openExternal) return say(fill(t("Такие ссылки не открываются: {uri}"), { uri: target.uri }));

@@ -1,10 +1,11 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { LangContext } from "../i18n";
+import { LangContext, translator } from "../i18n";
 import { DialogOverlay } from "./DialogOverlay";
 import { Icon } from "./Icon";
 import { ICONS } from "./icons";
 import { SettingsDialog, type SettingsDialogProps } from "./SettingsDialog";
+import { shortcutGroups } from "../frame/shortcuts";
 import { ShortcutsDialog } from "./ShortcutsDialog";
 
 afterEach(cleanup);
@@ -124,7 +125,7 @@ describe("SettingsDialog", () => {
 
 describe("ShortcutsDialog", () => {
   it("shows the Linux modifier and the key texts as written", () => {
-    render(<ShortcutsDialog onClose={() => undefined} />);
+    render(<ShortcutsDialog groups={shortcutGroups(translator("ru"), "Ctrl")} onClose={() => undefined} />);
     const { dialog, name } = dialogNamed();
     expect([name, dialog.className]).toEqual(["Клавиши", "settings shortcuts"]);
     const groups = document.querySelectorAll(".shortcuts-group");

@@ -2,10 +2,10 @@
 import { MarksSlot } from "../annotate/MarksSlot";
 import { tabMarks } from "../annotate/notesActions";
 import { ContactSheet, OutlinePanel, PageSidebar, Sidebar, type SidebarMode, type ThumbnailRenderer } from "../sidebar";
-import { goTo, type FrameTools } from "../frame/keyActions";
+import type { FrameTools } from "../frame/keyActions";
 import { planPositionOf } from "../frame/planPositions";
 import { hideSidebar, setSidebarMode } from "../workspace/frame";
-import { setPageLayout } from "../workspace/navigation";
+import { goToPage, setPageLayout } from "../workspace/navigation";
 import { useFrame, useTab } from "../workspace/useWorkspace";
 
 export function SideContent({ tools, renderer }: { tools: FrameTools; renderer: ThumbnailRenderer }) {
@@ -21,7 +21,7 @@ export function SideContent({ tools, renderer }: { tools: FrameTools; renderer: 
   const first = useTab((s) => s.documents.keys().next().value ?? null);
   const mode = useFrame((s) => s.sidebarMode);
   const width = useFrame((s) => s.sidebarWidth);
-  const pick = (position: number) => goTo(tools, position);
+  const pick = (position: number) => ws.store.dispatch(goToPage, position);
   // Outline entries belong to the first document: they map to that document's pages in the plan.
   const toPlan = (page: number) => {
     const position = first === null ? -1 : planPositionOf(plan, first, page);

@@ -21,12 +21,21 @@ import { touchedObjects, type PageObjects } from "./groupKeeping";
 import { sourceAt, sourcePageId, type SourcePage } from "./model";
 import type { ObjectGroup } from "./ports";
 import { selectedObject } from "./selection";
-import { withEntry, type WorkspaceState } from "./state";
+import { setBusyLabel, setError, setStatus, withEntry, type WorkspaceState } from "./state";
 
 export type EditModeOps = ReturnType<typeof editModeOps>;
 
+/** "Контуры": path pieces are gathered into contours, or not; the selected object is dropped. */
+export const toggleContours = (state: WorkspaceState): WorkspaceState => ({
+  ...selectObjectIn(state, null),
+  contours: !state.contours,
+});
+
 /** Selects a page object (or none); a new selection opens the inspector again. */
-function selectObjectIn(state: WorkspaceState, selected: { page: number; index: number } | null): WorkspaceState {
+export function selectObjectIn(
+  state: WorkspaceState,
+  selected: { page: number; index: number } | null,
+): WorkspaceState {
   const next = { ...state, selected: selected && { kind: "object" as const, ...selected } };
   return selected ? withFrame(next, { inspectorClosed: false }) : next;
 }
@@ -92,14 +101,14 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
   async function needObjects(position: number): Promise<void> {
     const at = pageAt(position);
     if (!at?.handle || at.objects) return;
-    set((state) => ({ ...state, busyLabel: ctx.t("Разбираю элементы страницы") }));
+    ctx.store.dispatch(setBusyLabel, ctx.t("Разбираю элементы страницы"));
     try {
       const objects = await at.handle.listObjects(at.page.pageIndex, { brief: true });
       set((state) => ({ ...state, objects: withEntry(state.objects, at.key, objects) }));
     } catch (thrown) {
-      set((state) => ({ ...state, error: ctx.errorMessage(thrown) }));
+      ctx.store.dispatch(setError, ctx.errorMessage(thrown));
     } finally {
-      set((state) => ({ ...state, busyLabel: null }));
+      ctx.store.dispatch(setBusyLabel, null);
     }
   }
 
@@ -175,7 +184,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
   const hide = () =>
     onSelected(async (p, g) => {
       const ok = await record(p, hiddenChanges(g.members, true), ctx.t("Элемент убран"));
-      if (ok) set((state) => ({ ...state, status: ctx.t("Элемент убран; из файла он будет вырезан при сохранении") }));
+      if (ok) ctx.store.dispatch(setStatus, ctx.t("Элемент убран; из файла он будет вырезан при сохранении"));
       return ok;
     });
   const restore = () => onSelected((p, g) => record(p, hiddenChanges(g.members, false), ctx.t("Элемент возвращён")));
@@ -184,7 +193,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
     onSelected(async (p, g) => {
       const previous = boxesAt(p).get(g.members[0])?.text ?? "";
       const ok = await record(p, textChanges(g, text, previous));
-      if (ok) set((state) => ({ ...state, status: ctx.t("Текст заменён") }));
+      if (ok) ctx.store.dispatch(setStatus, ctx.t("Текст заменён"));
       return ok;
     });
 
@@ -193,7 +202,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
       const at = pageAt(p);
       if (!at?.handle) return false;
       const handle = at.handle;
-      set((state) => ({ ...state, busyLabel: ctx.t("Набираю строку заново") }));
+      ctx.store.dispatch(setBusyLabel, ctx.t("Набираю строку заново"));
       try {
         const created = await ctx.serial(() => handle.retypeText(at.page.pageIndex, g.members[0], text, font));
         markEdited(at.page);
@@ -206,10 +215,10 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
         }
         return ok;
       } catch (thrown) {
-        set((state) => ({ ...state, error: ctx.errorLine(thrown) }));
+        ctx.store.dispatch(setError, ctx.errorLine(thrown));
         return false;
       } finally {
-        set((state) => ({ ...state, busyLabel: null }));
+        ctx.store.dispatch(setBusyLabel, null);
       }
     });
 
@@ -260,14 +269,12 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
         ),
       );
       await afterPlacing(position, created, ctx.t("Картинка вставлена"));
-      set((state) => ({
-        ...state,
-        error: "",
-        status: ctx.t("Картинка вставлена; перетаскивание двигает, привязки работают"),
-      }));
+      ctx.store.dispatch((state) =>
+        setStatus(setError(state, ""), ctx.t("Картинка вставлена; перетаскивание двигает, привязки работают")),
+      );
       return true;
     } catch (thrown) {
-      set((state) => ({ ...state, error: ctx.errorLine(thrown) }));
+      ctx.store.dispatch(setError, ctx.errorLine(thrown));
       return false;
     }
   }
@@ -289,7 +296,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
       }));
       return true;
     } catch (thrown) {
-      set((state) => ({ ...state, error: ctx.errorLine(thrown) }));
+      ctx.store.dispatch(setError, ctx.errorLine(thrown));
       return false;
     }
   }

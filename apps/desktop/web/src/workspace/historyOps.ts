@@ -14,7 +14,7 @@ import { inverseOf, opsOf, type Change } from "./liveEdits";
 import { applyOps, sendOps } from "./liveQueue";
 import type { PlanLists } from "./model";
 import { sourceAt, type SourcePage } from "./model";
-import { commitLists, restoreLists } from "./state";
+import { commitLists, restoreLists, setError, setStatus } from "./state";
 
 export type HistoryOps = ReturnType<typeof historyOps>;
 
@@ -37,7 +37,7 @@ export function historyOps(ctx: Ctx) {
     set((s) => ({ ...s, history: moved.history }));
     if (moved.restore) restoreSnapshot(moved.restore);
     // Labels are kept as worded when the change was made; the two default ones are words of the dictionary.
-    set((s) => ({ ...s, status: fill(prefix, { label: ctx.t(moved.entry.label).toLowerCase() }) }));
+    ctx.store.dispatch(setStatus, fill(prefix, { label: ctx.t(moved.entry.label).toLowerCase() }));
     if (moved.send && moved.entry.kind === "правка") {
       const { page } = moved.entry;
       const ops = moved.send;
@@ -61,7 +61,7 @@ export function historyOps(ctx: Ctx) {
       const outcome = await sendOps(ctx, page, opsOf(changes));
       if (!outcome) return false;
       if (outcome.error !== undefined) {
-        set((state) => ({ ...state, error: ctx.errorLine(outcome.error) }));
+        ctx.store.dispatch(setError, ctx.errorLine(outcome.error));
         return false;
       }
       pushLiveEntry(page, changes, label);

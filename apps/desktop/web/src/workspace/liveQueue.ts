@@ -6,7 +6,7 @@ import type { Ctx } from "./context";
 import type { ObjectOpEntry } from "./history";
 import { hiddenAfter, objectsAfterMoves } from "./liveEdits";
 import { sourcePageId, type SourcePage } from "./model";
-import { withEntry } from "./state";
+import { setError, withEntry } from "./state";
 
 export type SendOutcome = { error?: unknown };
 
@@ -63,7 +63,7 @@ export async function applyOps(ctx: Ctx, page: SourcePage, ops: readonly ObjectO
   const outcome = await sendOps(ctx, page, ops);
   if (!outcome) return false;
   if (outcome.error !== undefined) {
-    ctx.set((state) => ({ ...state, error: ctx.errorLine(outcome.error) }));
+    ctx.store.dispatch(setError, ctx.errorLine(outcome.error));
     return false;
   }
   return true;

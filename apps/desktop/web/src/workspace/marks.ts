@@ -6,6 +6,18 @@ import type { PlacedMarkup, PlacedStamp } from "./model";
 import { select, withoutMark } from "./selection";
 import { commitLists, type WorkspaceState } from "./state";
 
+/** The text popup opens at a point of a page (fractions from its lower-left corner). */
+export const openTextDraft = (
+  state: WorkspaceState,
+  draft: { page: number; x: number; y: number },
+): WorkspaceState => ({
+  ...state,
+  textDraft: draft,
+});
+
+export const closeTextDraft = (state: WorkspaceState): WorkspaceState =>
+  state.textDraft === null ? state : { ...state, textDraft: null };
+
 export type CopiedMark = { kind: "markup"; item: PlacedMarkup } | { kind: "stamp"; item: PlacedStamp };
 
 /** The selected cover or stamp goes into the mark clipboard. */

@@ -10,10 +10,13 @@ import { pagesOfDocument } from "./pageOps";
 import { keyPages } from "./planLists";
 import type { WorkspaceHandle } from "./ports";
 import {
+  beginWork,
   clampCurrent,
   endBusy,
   fileName,
   resetForReplace,
+  setError,
+  setStatus,
   type Input,
   type OpenMode,
   type WorkspaceState,
@@ -91,7 +94,7 @@ export function openingOps(ctx: Ctx) {
   async function openInput(input: Input, mode: OpenMode, password?: string): Promise<void> {
     const engine = ctx.deps().engine;
     if (!engine) return;
-    set((state) => ({ ...state, error: "", busy: true, busyLabel: ctx.t("Открываю файл") }));
+    ctx.store.dispatch(beginWork, ctx.t("Открываю файл"));
     const started = ctx.now();
     try {
       const handle = await engine.open(input, password !== undefined ? { password } : {});
@@ -144,7 +147,7 @@ export function openingOps(ctx: Ctx) {
         inputs = paths.map((path) => ({ kind: "path", path }));
       }
     } catch (thrown) {
-      set((state) => ({ ...state, error: ctx.errorMessage(thrown) }));
+      ctx.store.dispatch(setError, ctx.errorMessage(thrown));
       return;
     }
     await openAll(inputs, mode);
@@ -153,7 +156,7 @@ export function openingOps(ctx: Ctx) {
   async function openMade(make: "sample" | "blank"): Promise<void> {
     const engine = ctx.deps().engine;
     if (!engine) return;
-    set((state) => ({ ...state, error: "", busy: true, busyLabel: null }));
+    ctx.store.dispatch(beginWork, null);
     const started = ctx.now();
     try {
       const handle = make === "sample" ? await engine.openSample() : await engine.openBlank();
@@ -166,7 +169,7 @@ export function openingOps(ctx: Ctx) {
               ms: Math.round(ctx.now() - started),
             })
           : ctx.t("Новый документ: одна пустая страница");
-      set((state) => ({ ...state, status }));
+      ctx.store.dispatch(setStatus, status);
     } catch (thrown) {
       const error = make === "sample" ? ctx.errorLine(thrown) : ctx.errorMessage(thrown);
       set((state) => ({ ...state, error }));

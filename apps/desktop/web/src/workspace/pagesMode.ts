@@ -9,7 +9,7 @@ import type { PlacedStamp } from "./model";
 import { deletePages, duplicatePages, keepPages, movePages, rotatePages } from "./pageOps";
 import { watermarkBox, type WatermarkSettings } from "./pageSettings";
 import { toggleCut as toggleCutIn, transformLists, type PageTransform } from "./planLists";
-import { setModeAction } from "./state";
+import { clearPageSelection, setError, setModeAction } from "./state";
 
 export type PagesModeOps = ReturnType<typeof pagesModeOps>;
 
@@ -38,14 +38,14 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
     const indices = selected().filter((i) => i >= 0 && i < pageCount());
     if (indices.length === 0 || indices.length >= pageCount()) return;
     applyPageOperation((p) => deletePages(p, indices), fill(ctx.t("Удалено страниц: {n}"), { n: indices.length }));
-    set((state) => ({ ...state, selection: new Set() }));
+    ctx.store.dispatch(clearPageSelection);
   }
 
   function keepSelection(): void {
     const indices = selected();
     if (indices.length === 0) return;
     applyPageOperation((p) => keepPages(p, indices), fill(ctx.t("Оставлено страниц: {n}"), { n: indices.length }));
-    set((state) => ({ ...state, selection: new Set() }));
+    ctx.store.dispatch(clearPageSelection);
   }
 
   function duplicateSelection(): void {
@@ -62,7 +62,7 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
     const indices = selected();
     if (indices.length === 0) return;
     applyPageOperation((p) => movePages(p, indices, target));
-    set((state) => ({ ...state, selection: new Set() }));
+    ctx.store.dispatch(clearPageSelection);
   }
 
   function toggleCut(position: number): void {
@@ -132,7 +132,7 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
       history.commitSnapshot({ ...state.lists, stamps }, ctx.t("Водяной знак поставлен"));
       set((s) => ({ ...s, watermark: { ...settings, signature: picture.id } }));
     } catch (thrown) {
-      set((state) => ({ ...state, error: describeEngineError(thrown, undefined, ctx.t).title }));
+      ctx.store.dispatch(setError, describeEngineError(thrown, undefined, ctx.t).title);
     } finally {
       set((state) => ({ ...state, busy: false }));
     }

@@ -12,6 +12,7 @@ import { select } from "./selection";
 import { mergeLibrary, unusedHiddenPictures, withoutSignature } from "./signatureLibrary";
 import type { SignatureEntry } from "./state";
 import { signatureBox, textBox, textStampWidth, stampHeight } from "./stampGeometry";
+import { setStatus } from "./state";
 
 /** The stamp's typed text, kept so that it can be typed again. */
 export type StampText = { value: string; sizePt: number; color: Rgb };
@@ -104,7 +105,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
       try {
         storeKey = (await store.save(file.name, await fileBytes(file))).key;
       } catch {
-        tab.update((s) => ({ ...s, status: ctx.t("Подпись добавлена, но сохранить её в библиотеку не удалось") }));
+        ctx.store.dispatch(setStatus, ctx.t("Подпись добавлена, но сохранить её в библиотеку не удалось"));
       }
     }
     tab.update((s) => ({
