@@ -44,6 +44,7 @@ std::expected<void, CoreError> apply_page_rotations(const PdfiumLock& lock, Load
     const int degrees = sum % 360;
     const int turned = degrees == 270 ? 3 : degrees == 180 ? 2 : degrees == 90 ? 1 : 0;
     api.FPDFPage_SetRotation(page->get(), turned);
+    document.note_rotation(static_cast<std::uint32_t>(i), page->get());
   }
   return {};
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "document/open_file.h"
+#include "testing/document_probe.h"
 #include "testing/test_support.h"
 
 namespace tavorin::pdf {
@@ -36,10 +37,8 @@ std::expected<void, CoreError> apply_to_file(const fs::path& input, const EditPl
 std::vector<std::uint32_t> rotations_of(const fs::path& path) {
   auto opened = open_document_file(path.string(), std::nullopt);
   EXPECT_TRUE(opened.has_value());
-  std::vector<std::uint32_t> out;
-  if (!opened) return out;
-  for (const auto& page : opened->summary.pages) out.push_back(page.rotation_deg);
-  return out;
+  if (!opened) return {};
+  return testing::all_page_rotations(*opened->document);
 }
 
 std::vector<PlannedPage> pages_of(std::vector<std::uint16_t> turns) {

@@ -10,6 +10,7 @@
 
 #include "files/replacing_file.h"
 #include "document/open_file.h"
+#include "testing/document_probe.h"
 #include "testing/form_pdf.h"
 #include "testing/peer_readers.h"
 #include "testing/test_support.h"
@@ -41,19 +42,17 @@ std::vector<int> page_ids(const fs::path& path) {
   EXPECT_TRUE(opened.has_value()) << (opened ? "" : opened.error().display());
   std::vector<int> ids;
   if (!opened) return ids;
+  const std::vector<std::uint32_t> turns = testing::all_page_rotations(*opened->document);
   for (const auto& page : opened->summary.pages) {
-    ids.push_back(static_cast<int>(page.rotation_deg % 180 ? page.height_pt : page.width_pt) - 100);
+    ids.push_back(static_cast<int>(turns[page.index] % 180 ? page.height_pt : page.width_pt) - 100);
   }
   return ids;
 }
 
 std::vector<std::uint32_t> rotations(const fs::path& path) {
   auto opened = open_document_file(path.string(), std::nullopt);
-  std::vector<std::uint32_t> out;
-  if (opened) {
-    for (const auto& page : opened->summary.pages) out.push_back(page.rotation_deg);
-  }
-  return out;
+  if (!opened) return {};
+  return testing::all_page_rotations(*opened->document);
 }
 
 class SavePlan : public ::testing::Test {

@@ -40,7 +40,7 @@ TEST(OpenDocumentFile, OpensARealDocumentAndSummarisesItsPages) {
   EXPECT_FALSE(opened->document->edited());
 }
 
-TEST(OpenDocumentFile, RotatedAndNegativelySizedPages) {
+TEST(OpenDocumentFile, RotatedAndNegativelySizedPagesWithoutLoadingAny) {
   TempDir dir;
   write_file(dir / "pages.pdf", make_pdf({TestPage{.media_box = "0 0 200 100", .rotate = 90},
                                           TestPage{.media_box = "0 0 -300 -150", .rotate = 270},
@@ -50,17 +50,12 @@ TEST(OpenDocumentFile, RotatedAndNegativelySizedPages) {
   const auto& pages = opened->summary.pages;
   ASSERT_EQ(pages.size(), 3u);
   // Sizes are as displayed: the page's own rotation is applied.
-  EXPECT_EQ(pages[0].rotation_deg, 90u);
   EXPECT_FLOAT_EQ(pages[0].width_pt, 100.0f);
   EXPECT_FLOAT_EQ(pages[0].height_pt, 200.0f);
-  EXPECT_EQ(pages[1].rotation_deg, 270u);
   EXPECT_FLOAT_EQ(pages[1].width_pt, 150.0f);
   EXPECT_FLOAT_EQ(pages[1].height_pt, 300.0f);
-  EXPECT_EQ(pages[2].rotation_deg, 0u);  // not a multiple of 90
-
-  auto rotated = open_document_file(fixture_pdf("habibi-rotated.pdf").string(), std::nullopt);
-  ASSERT_TRUE(rotated.has_value());
-  EXPECT_NE(rotated->summary.pages.at(0).rotation_deg, 0u);
+  // No page was loaded, so no rotation is known yet (page_rotations reads them).
+  for (const PageInfo& page : pages) EXPECT_FALSE(page.rotation_deg.has_value()) << page.index;
 }
 
 // A page tree entry naming an object that does not exist: other readers

@@ -12,8 +12,6 @@
 #include <string_view>
 #include <utility>
 
-#include "document/page_access.h"
-
 namespace tavorin::pdf {
 
 // The engine's file access record, owning the open file it reads from.
@@ -55,7 +53,9 @@ LoadedDocument::LoadedDocument(LoadedDocument&& other) noexcept
       byte_len_(other.byte_len_),
       save_version_(other.save_version_),
       session_pages_(std::exchange(other.session_pages_, std::nullopt)),
-      kept_pages_(std::exchange(other.kept_pages_, {})) {
+      kept_pages_(std::exchange(other.kept_pages_, {})),
+      page_edits_(std::exchange(other.page_edits_, {})),
+      rotations_(std::exchange(other.rotations_, {})) {
   other.fonts_.clear();
   other.placed_fonts_.clear();
 }
@@ -97,22 +97,45 @@ FPDF_PAGE LoadedDocument::session_page(std::uint32_t index) const {
   auto found = session_pages_->find(index);
   if (found != session_pages_->end()) return found->second.get();
   FPDF_PAGE page = api_->FPDF_LoadPage(document_.get(), static_cast<int>(index));
-  if (page) session_pages_->emplace(index, PagePtr(page, PageCloser{api_}));
+  if (page) {
+    note_rotation(index, page);
+    session_pages_->emplace(index, PagePtr(page, PageCloser{api_}));
+  }
   return page;
 }
 
 FPDF_PAGE LoadedDocument::keep_page_loaded(std::uint32_t index) {
+  ++page_edits_[index];
   if (FPDF_PAGE kept = kept_page(index)) return kept;
   const int count = api_->FPDF_GetPageCount(document_.get());
   if (count <= 0 || index >= static_cast<std::uint32_t>(count)) return nullptr;
   FPDF_PAGE page = api_->FPDF_LoadPage(document_.get(), static_cast<int>(index));
-  if (page) kept_pages_.emplace(index, PagePtr(page, PageCloser{api_}));
+  if (page) {
+    note_rotation(index, page);
+    kept_pages_.emplace(index, PagePtr(page, PageCloser{api_}));
+  }
   return page;
+}
+
+std::uint64_t LoadedDocument::page_edits(std::uint32_t index) const {
+  const auto found = page_edits_.find(index);
+  return found != page_edits_.end() ? found->second : 0;
 }
 
 FPDF_PAGE LoadedDocument::kept_page(std::uint32_t index) const {
   const auto found = kept_pages_.find(index);
   return found != kept_pages_.end() ? found->second.get() : nullptr;
+}
+
+std::optional<std::uint32_t> LoadedDocument::known_rotation(std::uint32_t index) const {
+  const auto found = rotations_.find(index);
+  if (found == rotations_.end()) return std::nullopt;
+  return found->second;
+}
+
+void LoadedDocument::note_rotation(std::uint32_t index, FPDF_PAGE page) const {
+  const int r = api_->FPDFPage_GetRotation(page);
+  rotations_[index] = (r >= 0 && r <= 3) ? static_cast<std::uint32_t>(r) * 90 : 0;
 }
 
 std::expected<void, CoreError> set_up_form_fill(LoadedDocument& document) {
@@ -258,12 +281,9 @@ std::expected<DocumentSummary, CoreError> document_summary(const OwnedDocument& 
     if (!api.FPDF_GetPageSizeByIndexF(document.handle(), i, &size)) {
       size = FS_SIZEF{kDefaultPageWidthPt, kDefaultPageHeightPt};
     }
-    PageInfo info{static_cast<std::uint32_t>(i), std::fabs(size.width), std::fabs(size.height), 0};
-    if (auto page = open_page(lock, document, static_cast<std::uint32_t>(i))) {
-      const int r = api.FPDFPage_GetRotation(page->get());
-      info.rotation_deg = (r >= 0 && r <= 3) ? static_cast<std::uint32_t>(r) * 90 : 0;
-    }
-    summary.pages.push_back(info);
+    const auto index = static_cast<std::uint32_t>(i);
+    summary.pages.push_back(
+        PageInfo{index, std::fabs(size.width), std::fabs(size.height), document.known_rotation(index)});
   }
   return summary;
 }

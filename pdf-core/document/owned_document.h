@@ -28,9 +28,11 @@ struct ByteSource {
 
 struct PageInfo {
   std::uint32_t index = 0;
-  float width_pt = 0;
+  float width_pt = 0;  // as displayed: the page's own rotation applied
   float height_pt = 0;
-  std::uint32_t rotation_deg = 0;  // 0, 90, 180 or 270
+  // 0, 90, 180 or 270 once the page has been loaded; opening leaves it
+  // unknown, since reading it means loading (parsing) the page.
+  std::optional<std::uint32_t> rotation_deg;
 };
 
 // What the open commands answer under "info".
@@ -104,11 +106,22 @@ class LoadedDocument {
   // and is lent to every later operation: the engine's content writer may
   // leave out objects that show nothing (text without characters), which a
   // page loaded anew would no longer list, and the object indices the user
-  // was given must not move. Answers the kept page (loaded on first use),
-  // or null when it cannot be loaded. Call with the PDFium lock held.
+  // was given must not move. Every live edit goes through here, so each call
+  // also counts one edit of the page (page_edits). Answers the kept page
+  // (loaded on first use), or null when it cannot be loaded. Call with the
+  // PDFium lock held.
   FPDF_PAGE keep_page_loaded(std::uint32_t index);
+  // How many live edits page `index` has had: what was read from the page
+  // at another count is out of date.
+  std::uint64_t page_edits(std::uint32_t index) const;
   // The kept page `index`, or null.
   FPDF_PAGE kept_page(std::uint32_t index) const;
+
+  // The own rotation (0, 90, 180 or 270) of pages loaded so far, noted on
+  // every load and after every turn, so that a page drawn once answers its
+  // rotation without a second load. Call with the PDFium lock held.
+  std::optional<std::uint32_t> known_rotation(std::uint32_t index) const;
+  void note_rotation(std::uint32_t index, FPDF_PAGE page) const;
 
  private:
   friend std::expected<LoadedDocument, CoreError> load_document_from_file(const PdfiumLock&, int, std::string,
@@ -129,6 +142,8 @@ class LoadedDocument {
   std::optional<int> save_version_;
   mutable std::optional<std::map<std::uint32_t, PagePtr>> session_pages_;
   std::map<std::uint32_t, PagePtr> kept_pages_;
+  std::map<std::uint32_t, std::uint64_t> page_edits_;
+  mutable std::map<std::uint32_t, std::uint32_t> rotations_;
 };
 
 inline constexpr const char* kFormEnvironmentFailedText = "не удалось подготовить поля формы документа";
@@ -195,8 +210,10 @@ std::expected<std::unique_ptr<OwnedDocument>, CoreError> open_owned_document(Byt
 inline constexpr float kDefaultPageWidthPt = 595;
 inline constexpr float kDefaultPageHeightPt = 842;
 
-// Label, size and every page's size and rotation. Takes the PDFium lock
-// itself. A page whose size cannot be read gets the default size.
+// Label, size and every page's size, read without loading any page (the
+// engine reads sizes from the page tree); rotations are left unknown (see
+// page_rotations). Takes the PDFium lock itself. A page whose size cannot be
+// read gets the default size.
 std::expected<DocumentSummary, CoreError> document_summary(const OwnedDocument& document);
 
 }  // namespace tavorin::pdf

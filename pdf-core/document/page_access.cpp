@@ -22,6 +22,7 @@ std::expected<PagePtr, CoreError> lend_or_load(const LoadedDocument& document, s
   if (FPDF_PAGE kept = document.kept_page(index)) return PagePtr(kept, PageCloser{&api, false});
   FPDF_PAGE page = api.FPDF_LoadPage(document.handle(), static_cast<int>(index));
   if (!page) return std::unexpected(error_from_pdfium(EngineFailure::unknown("loading a page")));
+  document.note_rotation(index, page);
   return PagePtr(page, PageCloser{&api});
 }
 

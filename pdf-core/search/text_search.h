@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "errors/core_error.h"
 #include "document/owned_document.h"
+#include "errors/core_error.h"
+#include "search/page_text_cache.h"
 
 namespace tavorin::pdf {
 
@@ -31,14 +32,23 @@ struct SearchHit {
   bool operator==(const SearchHit&) const = default;
 };
 
+// Where the pages read by a search are kept for the next ones: the cache
+// and the document's key in it (its registry id).
+struct KeptPageTexts {
+  PageTextCache& cache;
+  std::uint32_t document;
+};
+
 // Every occurrence of `query` (UTF-8; leading and trailing spaces belong to
 // it) in page order and, within a page, in text order, at most `limit`.
 // Occurrences do not overlap; the leftmost wins. A blank query answers an
 // empty list without touching the engine. Pages whose text cannot be read
-// are passed over. Never fails once the document is found; does not change
-// it. Takes the PDFium lock itself.
+// are passed over. Pages kept in `kept` from an earlier search are not read
+// again while unchanged; the pages read are kept there. Never fails once
+// the document is found; does not change it. Takes the PDFium lock itself.
 std::vector<SearchHit> search_document_text(const OwnedDocument& document, std::string_view query,
-                                            SearchOptions options, std::uint64_t limit);
+                                            SearchOptions options, std::uint64_t limit,
+                                            const KeptPageTexts* kept = nullptr);
 
 // The text around a hit at [start, start + length) of `page_text`: up to 40
 // characters either side, an ellipsis where text was cut off, white space

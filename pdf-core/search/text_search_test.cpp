@@ -206,6 +206,47 @@ TEST(SearchText, RotatedRealDocumentIsSearchable) {
   EXPECT_EQ(pages, (std::vector<std::uint32_t>{0, 1, 2, 3}));
 }
 
+// Hits answered from kept pages are the hits the engine's pages give.
+TEST(SearchText, KeptPagesAnswerWhatTheEnginesPagesAnswer) {
+  auto document = testing::open_fixture("pdflatex-4-pages.pdf");
+  ASSERT_TRUE(document);
+  PageTextCache cache;
+  const KeptPageTexts kept{cache, 1};
+  for (const char* query : {"the", "a", "tion", "in the", "1", "Huardest"}) {
+    for (const SearchOptions options : {SearchOptions{}, SearchOptions{true, true}}) {
+      const auto fresh = search_document_text(*document, query, options, 1000);
+      EXPECT_EQ(search_document_text(*document, query, options, 1000, &kept), fresh) << query;
+      EXPECT_EQ(search_document_text(*document, query, options, 1000, &kept), fresh) << query;
+    }
+  }
+}
+
+// A repeat search answers from the pages kept by the first; a live edit of a
+// page makes its kept text out of date, and closing drops a document's pages.
+TEST(SearchText, KeptPagesAnswerRepeatSearchesUntilAnEditOrTheClose) {
+  auto document = text_document({{"find the needle"}, {"another needle", "and a thread"}});
+  ASSERT_TRUE(document);
+  PageTextCache cache;
+  const KeptPageTexts kept{cache, 7};
+  EXPECT_EQ(search_document_text(*document, "needle", {}, 10, &kept).size(), 2u);
+  EXPECT_EQ(cache.pages(), 2u);
+  const std::size_t bytes = cache.bytes();
+  EXPECT_GT(bytes, 0u);
+  // Case, whole words and other queries from the kept pages.
+  EXPECT_EQ(search_document_text(*document, "THREAD", {}, 10, &kept).size(), 1u);
+  EXPECT_TRUE(search_document_text(*document, "THREAD", {true, false}, 10, &kept).empty());
+  EXPECT_EQ(search_document_text(*document, "Needle", {false, true}, 10, &kept).size(), 2u);
+  EXPECT_EQ(cache.bytes(), bytes);
+  // Hidden by a live edit: the page is read again, and the text is gone from it.
+  ASSERT_TRUE(edit_page_object(*document, 0, 0, SetHiddenOp{true}));
+  const auto hits = search_document_text(*document, "needle", {}, 10, &kept);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].page, 1u);
+  cache.drop_document(7);
+  EXPECT_EQ(cache.pages(), 0u);
+  EXPECT_EQ(cache.bytes(), 0u);
+}
+
 TEST(HitContext, EllipsesMarkCutEndsAndWhiteSpaceCollapses) {
   const std::u32string text =
       U"0123456789012345678901234567890123456789012345 target   and\r\n  the rest of it goes on";

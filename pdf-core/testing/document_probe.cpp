@@ -4,6 +4,7 @@
 
 #include "compose/save_document.h"
 #include "document/page_access.h"
+#include "document/page_rotations.h"
 #include "engine/handles.h"
 #include "text/code_points.h"
 
@@ -13,6 +14,17 @@ std::unique_ptr<pdf::OwnedDocument> open_pdf_bytes(std::vector<std::uint8_t> byt
   auto opened = pdf::open_owned_document(pdf::ByteSource{std::move(bytes), "probe.pdf"});
   if (!opened) throw std::runtime_error("engine refused the bytes: " + opened.error().display());
   return std::move(*opened);
+}
+
+std::vector<std::uint32_t> all_page_rotations(const pdf::OwnedDocument& document) {
+  std::vector<std::uint32_t> pages;
+  {
+    pdf::PdfiumLock lock;
+    for (std::uint32_t i = 0; i < pdf::page_count(lock, document.loaded()); ++i) pages.push_back(i);
+  }
+  auto rotations = pdf::page_rotations(document, pages);
+  if (!rotations) throw std::runtime_error("rotations unread: " + rotations.error().display());
+  return *rotations;
 }
 
 std::string page_text(const pdf::OwnedDocument& document, std::uint32_t index) {

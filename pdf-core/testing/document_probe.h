@@ -16,6 +16,9 @@ namespace tavorin::testing {
 // the engine refuses them.
 std::unique_ptr<pdf::OwnedDocument> open_pdf_bytes(std::vector<std::uint8_t> bytes);
 
+// The own rotation of every page (0, 90, 180 or 270), in page order.
+std::vector<std::uint32_t> all_page_rotations(const pdf::OwnedDocument& document);
+
 // The text of page `index` as the engine extracts it, UTF-8.
 std::string page_text(const pdf::OwnedDocument& document, std::uint32_t index);
 

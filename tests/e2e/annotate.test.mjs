@@ -103,6 +103,61 @@ describe("ink", () => {
   });
 });
 
+describe("ink drag", () => {
+  it("a drawing dragged past the top edge stops whole at it, keeping its shape, and is saved so", async () => {
+    const target = join(desktop.home, "ink-dragged.pdf");
+    let drawn; // the drawing's box on the paper before the drag, pixels
+    let paperHeight;
+    const session = await driver.session([FOUR, `--automation-save-to=${target}`]);
+    try {
+      const [left, top, width, height, shown] = await annotate(session, "Рисовать");
+      paperHeight = height;
+      // A V: down from the first point and up again.
+      const moves = [];
+      for (let i = 0; i <= 30; i++) {
+        const x = left + Math.round(width * (0.3 + 0.2 * (i / 30)));
+        const y = top + Math.round(shown * (0.35 + 0.2 * (1 - Math.abs(i - 15) / 15)));
+        moves.push({ type: "pointerMove", x, y, duration: 10 });
+      }
+      await pointer(session, [moves[0], { type: "pointerDown", button: 0 }, ...moves.slice(1), { type: "pointerUp", button: 0 }]);
+      const stroke = `document.querySelector('.page-cell[data-page="1"] .ink-stroke:not(.active)')`;
+      await session.waitFor(`return ${stroke} !== null`);
+      const box = `const b = ${stroke}.getBBox(); return { y: b.y, height: b.height };`;
+      drawn = await session.execute(box);
+      // The tool off: drawings take the pointer. Pressed at the first point, dragged far above the page.
+      await session.execute(`document.querySelector(".toolbar button.active[aria-pressed='true']").click(); return 1;`);
+      await session.waitFor(`return !document.querySelector(".toolbar button[aria-pressed='true']")`);
+      const from = { x: moves[0].x, y: moves[0].y };
+      const up = [1, 2, 3, 4].map((k) => ({ type: "pointerMove", x: from.x, y: Math.round(from.y - ((from.y - 3) * k) / 4), duration: 40 }));
+      await pointer(session, [{ type: "pointerMove", ...from, duration: 0 }, { type: "pointerDown", button: 0 }, ...up, { type: "pointerUp", button: 0 }]);
+      await session.waitFor(`return ${stroke}?.classList.contains("selected") && ${stroke}.getBBox().y < 1`);
+      const moved = await session.execute(box);
+      assert.ok(Math.abs(moved.height - drawn.height) < 1, `the drawing keeps its shape: ${drawn.height} -> ${moved.height} px high`);
+      await screenshot(session, "ink-dragged");
+      await save(session, target);
+    } finally {
+      await session.close();
+    }
+    execFileSync("qpdf", ["--check", target]);
+    // poppler draws the V whole at the top of the page: red rows from the edge down as far as the V is high.
+    const page = popplerPage(target, 50);
+    let first = -1;
+    let last = -1;
+    for (let y = 0; y < page.h; y++)
+      for (let x = Math.floor(page.w * 0.25); x < Math.ceil(page.w * 0.55); x++) {
+        const [r, g, b] = page.at(x, y);
+        if (r > 150 && g < 110 && b < 110) {
+          if (first < 0) first = y;
+          last = y;
+          break;
+        }
+      }
+    const high = (drawn.height / paperHeight) * page.h;
+    assert.ok(first >= 0 && first <= 3, `the drawing reaches the top edge: first red row ${first}`);
+    assert.ok(Math.abs(last - first - high) < 5, `the drawing is as high as drawn: ${last - first} rows, drawn ${high.toFixed(1)}`);
+  });
+});
+
 describe("cover", () => {
   it("a cover dragged over text is placed, saved, and its text is gone from the saved page", async () => {
     const target = join(desktop.home, "covered.pdf");

@@ -77,7 +77,7 @@ describe("batch processing", () => {
     try {
       const outcome = await runBatch(session, "rotate", 90);
       await screenshot(session, "batch-rotate.png");
-      assert.match(outcome.done, /^Готово: 3 файлов за \d+\.\d с$/);
+      assert.match(outcome.done, /^Готово: 3 файла за \d+\.\d с$/);
       assert.equal(outcome.errors.length, 1);
       assert.match(outcome.errors[0], /^broken\.pdf: /);
     } finally {

@@ -71,9 +71,9 @@ describe("page numbering", () => {
       // Every choice is sent at once: the tab is numbered now, so the main
       // button reads "Готово" and removing is offered.
       await session.waitFor(`return [...${dialog}.querySelectorAll("button")].some((b) => b.textContent.trim() === "Убрать нумерацию")`);
-      await clickFound(session, button("Готово", dialog));
       await screenshot(session, "page-numbering-dialog");
-      await clickFound(session, `return ${dialog}.querySelector(".settings-close");`);
+      // "Готово" finishes: the dialog closes.
+      await clickFound(session, button("Готово", dialog));
       await session.waitFor(`return document.querySelector(".settings.numbering") === null`);
       assert.equal(await session.execute(`return document.querySelector('.toolbar button[title="Проставить номера листов"]').classList.contains("active")`), true);
 

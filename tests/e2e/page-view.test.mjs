@@ -141,7 +141,9 @@ describe("the page view in the window", () => {
     const qpdf = spawnSync("qpdf", ["--rotate=+90:1", join(FIXTURES, "pdflatex-4-pages.pdf"), turned]);
     assert.equal(qpdf.status, 0, String(qpdf.stderr));
     const info = await harness("open", turned);
-    assert.equal(info.pages[0].rotationDeg, 90);
+    // Opening reads sizes alone (displayed, so turned); the page's own rotation is read with its text and hits.
+    assert.ok(info.pages[0].widthPt > info.pages[0].heightPt, JSON.stringify(info.pages[0]));
+    assert.equal(info.pages[0].rotationDeg, 0);
     await harness("set", { zoom: "fit-page" });
     await waitDrawn(1);
     await session.waitFor(`return !!document.querySelector('.page-cell[data-page="1"] .text-layer span')`);

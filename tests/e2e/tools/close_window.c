@@ -1,11 +1,31 @@
 /* Asks a window to close the way a window manager does (WM_DELETE_WINDOW),
  * for the end-to-end tests of the close request. The window is found by its
- * exact title among the top-level windows of the display.
+ * exact title (its UTF-8 _NET_WM_NAME, or WM_NAME) among the top-level
+ * windows of the display.
  *   e2e-close-window TITLE    exit status 0 sent, 1 no such window, 2 no display */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
 #include <string.h>
+
+/* Whether the window's UTF-8 title (_NET_WM_NAME) is `title`: a title that
+ * is not Latin-1 reaches WM_NAME only as compound text. */
+static int utf8_title_is(Display* display, Window window, const char* title) {
+  Atom type;
+  int format;
+  unsigned long length, after;
+  unsigned char* value = NULL;
+  const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  if (XGetWindowProperty(display, window, name, 0, 4096, False, utf8, &type, &format, &length, &after,
+                         &value) != Success ||
+      !value)
+    return 0;
+  const int same =
+      type == utf8 && format == 8 && strlen(title) == length && memcmp(value, title, length) == 0;
+  XFree(value);
+  return same;
+}
 
 static Window find_titled(Display* display, Window parent, const char* title, int depth) {
   Window root, up, *children = NULL, found = 0;
@@ -13,7 +33,9 @@ static Window find_titled(Display* display, Window parent, const char* title, in
   if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
   for (unsigned int i = 0; i < count && !found; ++i) {
     XTextProperty name;
-    if (XGetWMName(display, children[i], &name) && name.value) {
+    if (utf8_title_is(display, children[i], title))
+      found = children[i];
+    else if (XGetWMName(display, children[i], &name) && name.value) {
       if (strcmp((const char*)name.value, title) == 0) found = children[i];
       XFree(name.value);
     }

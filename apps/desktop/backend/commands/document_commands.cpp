@@ -15,9 +15,12 @@ Answer open_document(AppState& state, std::string path, std::optional<std::strin
   return JsonAnswer{document_info_json(id, opened->summary)};
 }
 
-// True when a document with that id was open and is now closed.
+// True when a document with that id was open and is now closed; the page
+// texts searches kept of it go with it.
 Answer close_document(AppState& state, std::uint32_t doc_id) {
-  const bool removed = state.registry.lock()->remove_document(doc_id);
+  auto registry = state.registry.lock();
+  const bool removed = registry->remove_document(doc_id);
+  state.page_texts.lock()->drop_document(doc_id);
   return JsonAnswer{removed ? "true" : "false"};
 }
 

@@ -17,8 +17,13 @@ std::string document_info_json(std::uint32_t doc_id, const pdf::DocumentSummary&
         .field("index", page.index)
         .field("widthPt", page.width_pt)
         .field("heightPt", page.height_pt)
-        .field("rotationDeg", page.rotation_deg)
-        .end_object();
+        .key("rotationDeg");
+    if (page.rotation_deg) {
+      out.uint(*page.rotation_deg);
+    } else {
+      out.null();
+    }
+    out.end_object();
   }
   out.end_array().end_object().end_object();
   return out.take();

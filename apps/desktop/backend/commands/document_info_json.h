@@ -1,6 +1,6 @@
 // The answer of the commands that open a document:
 // {"docId", "info": {"label", "byteLen", "pageCount", "pages": [{"index", "widthPt", "heightPt",
-// "rotationDeg"}]}}.
+// "rotationDeg"}]}}; "rotationDeg" is null for a page not loaded yet (page_rotations reads it).
 #pragma once
 
 #include <cstdint>

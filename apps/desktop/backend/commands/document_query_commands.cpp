@@ -1,9 +1,11 @@
 // Read-only questions about an open document: document_meta,
-// document_outline, document_signatures and page_text. Each holds the
+// document_outline, document_signatures, page_text and page_rotations. Each holds the
 // registry while the PDF layer reads, and writes its JSON after letting go.
 #include <optional>
 
+#include "args/structured_decoding.h"
 #include "commands/open_document.h"
+#include "document/page_rotations.h"
 #include "json/json_writer.h"
 #include "navigation/outline.h"
 #include "properties/document_meta.h"
@@ -96,6 +98,24 @@ Answer page_text(AppState& state, std::uint32_t doc_id, std::uint32_t page) {
       });
 }
 
+// The own rotation of each listed page, in the order listed.
+Answer page_rotations(AppState& state, std::uint32_t doc_id, std::vector<std::uint32_t> pages) {
+  return query_open_document(
+      state, doc_id, [&](const pdf::OwnedDocument& document) { return pdf::page_rotations(document, pages); },
+      [](const std::expected<std::vector<std::uint32_t>, pdf::CoreError>& rotations) -> Answer {
+        if (!rotations) return error_answer(rotations.error());
+        json::JsonWriter out(4 * rotations->size() + 2);
+        out.begin_array();
+        for (const std::uint32_t degrees : *rotations) out.uint(degrees);
+        out.end_array();
+        return JsonAnswer{out.take()};
+      });
+}
+
+args::Decoded<std::vector<std::uint32_t>> decode_page_list(json::JsonRef value) {
+  return args::decode_list(value, args::decode_u32);
+}
+
 const CommandRegistration kDocumentMeta{"document_meta",
                                         make_command(document_meta, arg::state, arg::u32("docId"))};
 const CommandRegistration kDocumentOutline{"document_outline",
@@ -104,6 +124,9 @@ const CommandRegistration kDocumentSignatures{
     "document_signatures", make_command(document_signatures, arg::state, arg::u32("docId"))};
 const CommandRegistration kPageText{"page_text",
                                     make_command(page_text, arg::state, arg::u32("docId"), arg::u32("page"))};
+const CommandRegistration kPageRotations{
+    "page_rotations", make_command(page_rotations, arg::state, arg::u32("docId"),
+                                   arg::record<std::vector<std::uint32_t>>("pages", decode_page_list))};
 
 }  // namespace
 }  // namespace tavorin::backend

@@ -84,5 +84,23 @@ TEST(DocumentQueries, ClosedDocumentsAndMissingPages) {
       R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 7 уже закрыт"})");
 }
 
+TEST(DocumentQueries, RotationsAreNullAtOpeningAndReadWhenAsked) {
+  TestBackend backend;
+  const std::string turned = fixture("habibi-rotated.pdf");
+  const std::string opened = backend.run("open_document", open_args(turned));
+  ASSERT_TRUE(opened.starts_with("ok: ")) << opened;
+  EXPECT_NE(opened.find(R"("rotationDeg":null)"), std::string::npos) << opened;
+  EXPECT_EQ(opened.find(R"("rotationDeg":0)"), std::string::npos) << opened;
+  // The fixture's pages carry /Rotate 90, 180, 270 and 360.
+  EXPECT_EQ(backend.run("page_rotations", R"({"docId":1,"pages":[3,2,1,0,2]})"), "ok: [0,270,180,90,270]");
+  EXPECT_EQ(backend.run("page_rotations", R"({"docId":1,"pages":[]})"), "ok: []");
+  EXPECT_EQ(backend.run("page_rotations", R"({"docId":1,"pages":[0,9]})"),
+            R"x(error: {"code":"no_such_page","message":"страница 9 не существует (в документе 4)"})x");
+  EXPECT_EQ(
+      backend.run("page_rotations", R"({"docId":1,"pages":0})"),
+      "rejected: invalid args `pages` for command `page_rotations`: invalid type: integer `0`, expected a "
+      "sequence");
+}
+
 }  // namespace
 }  // namespace tavorin::backend

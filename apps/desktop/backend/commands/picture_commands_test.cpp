@@ -159,11 +159,9 @@ TEST_F(PictureCommands, AddImageStandsUprightOnATurnedPage) {
   const std::string opened = backend.run(
       "open_document", fmt::format(R"({{"path":"{}/pdf/habibi-rotated.pdf"}})", TAVORIN_FIXTURES_DIR));
   ASSERT_TRUE(opened.starts_with("ok: ")) << opened;
-  // The first page the page list shows turned by 270 degrees.
-  const auto turned = opened.find(R"("rotationDeg":270)");
-  ASSERT_NE(turned, std::string::npos);
-  const auto index_at = opened.rfind(R"({"index":)", turned);
-  const std::uint32_t page = std::stoul(opened.substr(index_at + 9));
+  // The page its own rotation turns by 270 degrees (the fixture's third).
+  ASSERT_EQ(backend.run("page_rotations", R"({"docId":1,"pages":[2]})"), "ok: [270]");
+  const std::uint32_t page = 2;
   const auto count_before = backend.run("add_image", add_image_args(1, page, kTwoPixels));
   ASSERT_TRUE(count_before.starts_with("ok: ")) << count_before;
   const pdf::PdfRect box = object_box(1, page, std::stoi(count_before.substr(4)));

@@ -1,4 +1,5 @@
-// search_text: every occurrence of a query in an open document.
+// search_text: every occurrence of a query in an open document; the pages
+// read are kept for the next search of the document.
 #include <array>
 
 #include "commands/open_document.h"
@@ -24,7 +25,9 @@ Answer search_text(AppState& state, std::uint32_t doc_id, std::string query, pdf
   return query_open_document(
       state, doc_id,
       [&](pdf::OwnedDocument& document) {
-        return pdf::search_document_text(document, query, options, limit);
+        auto texts = state.page_texts.lock();
+        const pdf::KeptPageTexts kept{*texts, doc_id};
+        return pdf::search_document_text(document, query, options, limit, &kept);
       },
       [](const std::vector<pdf::SearchHit>& hits) -> Answer {
         json::JsonWriter out(160 * hits.size() + 2);

@@ -33,6 +33,24 @@ TEST_F(SearchCommand, HitsInPageOrderWithRectanglesAndContext) {
   EXPECT_EQ(search("  ", R"([false,false])", "5"), "ok: []");
 }
 
+TEST_F(SearchCommand, PagesReadAreKeptForTheNextSearchUntilTheDocumentCloses) {
+  const std::string first = search("the", R"([false,false])", "1000");
+  const std::size_t kept = backend.state.page_texts.lock()->pages();
+  EXPECT_EQ(kept, 4u);
+  EXPECT_EQ(search("the", R"([false,false])", "1000"), first);
+  EXPECT_EQ(backend.state.page_texts.lock()->pages(), kept);
+  // A search cut short by its limit keeps what it read.
+  ASSERT_TRUE(backend
+                  .run("open_document",
+                       fmt::format(R"({{"path":"{}/pdf/pdflatex-4-pages.pdf"}})", TAVORIN_FIXTURES_DIR))
+                  .starts_with("ok: "));
+  ASSERT_TRUE(backend.run("search_text", R"({"docId":2,"query":"the","options":[false,false],"limit":1})")
+                  .starts_with("ok: "));
+  EXPECT_EQ(backend.state.page_texts.lock()->pages(), 5u);
+  EXPECT_EQ(backend.run("close_document", R"({"docId":1})"), "ok: true");
+  EXPECT_EQ(backend.state.page_texts.lock()->pages(), 1u);
+}
+
 TEST_F(SearchCommand, MalformedArgumentsAreRejected) {
   const std::string prefix = "rejected: invalid args `{}` for command `search_text`: ";
   struct Case {

@@ -34,6 +34,7 @@ std::span<const std::string_view> known_command_names() {
       "open_external",
       "open_sample",
       "page_links",
+      "page_rotations",
       "page_text",
       "redaction_blocked",
       "remove_signature",

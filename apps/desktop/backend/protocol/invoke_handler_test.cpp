@@ -109,7 +109,7 @@ TEST(InvokeHandler, OpenAndCloseDocuments) {
   const std::string open_args = "{\"path\": \"" + kMinimal + "\", \"password\": null, \"unused\": [1, 2]}";
   EXPECT_EQ(backend.run("open_document", open_args),
             "ok: {\"docId\":1,\"info\":{\"label\":\"minimal-document.pdf\",\"byteLen\":16978,\"pageCount\":1,"
-            "\"pages\":[{\"index\":0,\"widthPt\":595.276,\"heightPt\":841.89,\"rotationDeg\":0}]}}");
+            "\"pages\":[{\"index\":0,\"widthPt\":595.276,\"heightPt\":841.89,\"rotationDeg\":null}]}}");
   EXPECT_TRUE(backend.run("open_document", open_args).starts_with("ok: {\"docId\":2,"));
   EXPECT_EQ(backend.run("close_document", R"({"docId": 1})"), "ok: true");
   EXPECT_EQ(backend.run("close_document", R"({"docId": 1})"), "ok: false");
@@ -132,7 +132,7 @@ TEST(CommandTable, EveryRegisteredCommandIsAPageCommand) {
   for (std::string_view name : registered) {
     EXPECT_NE(std::find(known.begin(), known.end(), name), known.end()) << name;
   }
-  EXPECT_EQ(known.size(), 38u);
+  EXPECT_EQ(known.size(), 39u);
 }
 
 TEST(CommandTable, EveryPageCommandIsRegistered) {

@@ -1,12 +1,14 @@
-// The backend's shared state: open documents and extracted signatures, each
-// behind its own mutex. When both are held, the registry is taken first,
-// then the signature set, then the PDFium lock.
+// The backend's shared state: open documents, the page texts searches have
+// read from them, and extracted signatures, each behind its own mutex. When
+// several are held, the registry is taken first, then the page texts, then
+// the signature set, then the PDFium lock.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "document/document_registry.h"
+#include "search/page_text_cache.h"
 #include "signature/signature_set.h"
 #include "state/guarded.h"
 
@@ -14,6 +16,7 @@ namespace tavorin::backend {
 
 struct AppState {
   Guarded<pdf::DocumentRegistry> registry;
+  Guarded<pdf::PageTextCache> page_texts;
   Guarded<pdf::SignatureSet> signatures;
 };
 

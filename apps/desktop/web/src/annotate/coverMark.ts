@@ -5,7 +5,7 @@
 import type { Rect } from "../shared/geometry";
 import type { DocumentHandle } from "../engine/documentHandle";
 import { select } from "../workspace/selection";
-import { commitLists, type WorkspaceState } from "../workspace/state";
+import { commitLists, setStatus, type WorkspaceState } from "../workspace/state";
 import type { Store } from "../shared/store";
 import { COVER_NESTED_STATUS, COVER_SCAN_STATUS, COVER_STATUS, markupRecord } from "./marks/records";
 
@@ -45,11 +45,11 @@ export async function examineCover(
   if (!planned || !handle) return;
   try {
     const text = await handle.pageText(planned.pageIndex);
-    if (text.length === 0) return store.update((s) => ({ ...s, status: status(COVER_SCAN_STATUS) }));
+    if (text.length === 0) return store.dispatch(setStatus, status(COVER_SCAN_STATUS));
     // The check takes the rectangle on the page as the document shows it, before the plan's turn.
     const own = unturnRect(rect, planned.rotationDeg);
     if (await handle.redactionBlocked(planned.pageIndex, own.x, own.y, own.width, own.height))
-      store.update((s) => ({ ...s, status: status(COVER_NESTED_STATUS) }));
+      store.dispatch(setStatus, status(COVER_NESTED_STATUS));
   } catch {
     // the cover is placed whatever the examination says
   }

@@ -70,7 +70,7 @@ describe("mark actions", () => {
     expect(addStroke(s, { page: 9, stroke: line })).toBe(s);
   });
 
-  it("a drawing dragged past the edge is flattened against it; selecting it clears the others", () => {
+  it("a drawing dragged past the edge stops whole at it, keeping its shape; selecting it clears the others", () => {
     const line = [
       { x: 0.1, y: 0.9 },
       { x: 0.5, y: 0.5 },
@@ -78,10 +78,10 @@ describe("mark actions", () => {
     const s = selectMark(addStroke(tab(), { page: 0, stroke: line }), { kind: "drawing", index: 0 });
     expect(s.selected).toEqual({ kind: "drawing", index: 0 });
     const moved = moveDrawing(s, { index: 0, dx: -0.2, dy: 0.2 });
-    expect(moved.drawings[0].strokes[0]).toEqual([
-      { x: 0, y: 1 },
-      { x: 0.5 - 0.2, y: 0.7 },
-    ]);
+    const [a, b] = moved.drawings[0].strokes[0];
+    expect([a.x, a.y]).toEqual([0, 1]);
+    expect(b.x).toBeCloseTo(0.4, 12);
+    expect(b.y).toBeCloseTo(0.6, 12);
   });
 
   it("moving a cover keeps it in the plan lists and marks the tab unsaved", () => {

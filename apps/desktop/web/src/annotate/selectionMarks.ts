@@ -3,7 +3,7 @@
 // finished as a gesture of the chosen tool.
 import type { Rect } from "../shared/geometry";
 import type { Store } from "../shared/store";
-import type { WorkspaceState } from "../workspace/state";
+import { setStatus, type WorkspaceState } from "../workspace/state";
 import { drawLineMark } from "./markActions";
 
 export type SelectionStrip = { page: number; rect: Rect };
@@ -58,7 +58,7 @@ export function markFromStrips(
 ): void {
   const list = Array.isArray(strips) ? (strips as SelectionStrip[]) : [];
   if (list.length === 0) {
-    store.update((s) => ({ ...s, status: t("Сначала выделите текст на странице") }));
+    store.dispatch(setStatus, t("Сначала выделите текст на странице"));
     return;
   }
   for (const { page, rect } of list) store.dispatch(drawLineMark, { tool, page, rect, status: t });

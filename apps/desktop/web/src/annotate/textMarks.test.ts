@@ -37,7 +37,7 @@ describe("text marks", () => {
       null,
       true,
     ]);
-    expect(next.status).toBe("Записка оставлена");
+    expect(next.status).toBe("«Записка оставлена»");
   });
 
   it("a callout sits beside the point (left of it past the middle) with its tip on the point; a blank text only closes the popup", () => {

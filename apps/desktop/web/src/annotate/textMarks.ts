@@ -51,6 +51,6 @@ export function submitTextMark(state: WorkspaceState, payload: TextSubmit): Work
     selected: { kind: "annotation", index: annotations.length - 1 },
     tool: null,
     dirty: true,
-    status: "Записка оставлена",
+    status: payload.status("Записка оставлена"),
   };
 }

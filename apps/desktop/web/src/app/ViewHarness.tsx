@@ -79,6 +79,13 @@ export function ViewHarness() {
   useEffect(() => {
     const show = (handle: DocumentHandle, rotationDeg = 0) => {
       renderer.addDocument(handle);
+      handle.followInfo((info) =>
+        setState((was) =>
+          was.handles.get(handle.sourceId) === handle
+            ? { ...was, documents: new Map([...was.documents, [handle.sourceId, info]]) }
+            : was,
+        ),
+      );
       memo.current = null;
       setState((was) => ({
         ...was,

@@ -61,7 +61,7 @@ describe("BatchPanel", () => {
     fireEvent.change(screen.getByRole("combobox"), { target: { value: "180" } });
     fireEvent.click(run());
     await waitFor(() =>
-      expect(document.querySelector(".batch-done")?.textContent).toMatch(/^Готово: 2 файлов за \d+\.\d с$/),
+      expect(document.querySelector(".batch-done")?.textContent).toMatch(/^Готово: 2 файла за \d+\.\d с$/),
     );
     expect(fake.applied.map((a) => [a.path, a.plan.pages[0].rotationDeg])).toEqual([
       ["/out/a.pdf", 180],

@@ -3,7 +3,7 @@
 // last page of each. The documents it opens are its own, never a tab's.
 import { useState } from "react";
 import type { NativeEngine } from "../engine";
-import { useT } from "../i18n";
+import { fill, useT } from "../i18n";
 import type { Input } from "../workspace/state";
 import { baseName, isPdfPath } from "./batchNames";
 import { runBatch, type BatchAction, type BatchEngine, type BatchProgress } from "./batchRun";
@@ -52,7 +52,7 @@ export function BatchPanel(props: BatchPanelProps) {
     if (!props.engine || files.length === 0 || running) return;
     setErrors([]);
     setResult("");
-    const target = action === "merge" ? await props.pickSavePath("объединённый.pdf") : await props.pickSaveDir();
+    const target = action === "merge" ? await props.pickSavePath(t("объединённый.pdf")) : await props.pickSaveDir();
     if (!target) return;
     setProgress({ done: 0, total: files.length, current: baseName(files[0]) });
     try {
@@ -82,14 +82,16 @@ export function BatchPanel(props: BatchPanelProps) {
   return (
     <div className="batch-body">
       <button type="button" className="btn" disabled={running} onClick={() => void choose()}>
-        {files.length === 0 ? t("Выбрать файлы") : `Выбрано файлов: ${files.length}`}
+        {files.length === 0 ? t("Выбрать файлы") : fill(t("Выбрано файлов: {n}"), { n: files.length })}
       </button>
       {files.length > 0 && (
         <ul className="batch-files">
           {files.slice(0, SHOWN_NAMES).map((file, index) => (
             <li key={index}>{baseName(file)}</li>
           ))}
-          {files.length > SHOWN_NAMES && <li className="more">и ещё {files.length - SHOWN_NAMES}</li>}
+          {files.length > SHOWN_NAMES && (
+            <li className="more">{fill(t("и ещё {n}"), { n: files.length - SHOWN_NAMES })}</li>
+          )}
         </ul>
       )}
       <fieldset className="batch-actions" disabled={running}>
@@ -103,7 +105,7 @@ export function BatchPanel(props: BatchPanelProps) {
               checked={action === value}
               onChange={() => setAction(value)}
             />
-            {label}
+            {t(label)}
           </label>
         ))}
       </fieldset>
@@ -132,7 +134,7 @@ export function BatchPanel(props: BatchPanelProps) {
             >
               {props.signatures.map((signature, index) => (
                 <option key={signature.id} value={signature.id}>
-                  Подпись {index + 1}
+                  {fill(t("Подпись {n}"), { n: index + 1 })}
                 </option>
               ))}
             </select>
@@ -148,7 +150,7 @@ export function BatchPanel(props: BatchPanelProps) {
             <div style={{ width: `${(progress.done / progress.total) * 100}%` }} />
           </div>
           <span>
-            {progress.done} из {progress.total} · {progress.current}
+            {fill(t("{done} из {total}"), { done: progress.done, total: progress.total })} · {progress.current}
           </span>
         </div>
       )}

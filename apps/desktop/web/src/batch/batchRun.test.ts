@@ -42,7 +42,7 @@ describe("runBatch", () => {
     expect(fake.closed).toEqual([1, 2]);
     expect(outcome).toEqual({
       written: fake.applied.map((a) => a.path),
-      result: "Готово: 4 файлов за 0.0 с",
+      result: "Готово: 4 файла за 0.0 с",
       errors: [],
     });
   });
@@ -83,7 +83,7 @@ describe("runBatch", () => {
     expect(outcome.errors).toEqual([
       "broken.pdf: Файл повреждён или не является PDF. Проверьте, что это PDF-файл и что он скачан или скопирован целиком.",
     ]);
-    expect(outcome.result).toBe("Готово: 2 файлов за 0.0 с");
+    expect(outcome.result).toBe("Готово: 2 файла за 0.0 с");
   });
 
   it("never replaces an input, an earlier output or a file on the disk", async () => {
@@ -112,7 +112,7 @@ describe("runBatch", () => {
       [1, 1],
       [2, 0],
     ]);
-    expect(outcome.result).toBe("Объединено 2 файлов: 3 стр., 1.5 МБ");
+    expect(outcome.result).toBe("Объединено 2 файла: 3 стр., 1.5 МБ");
     expect(fake.closed).toEqual([1, 2]);
   });
 
@@ -124,6 +124,42 @@ describe("runBatch", () => {
     expect(fake.applied).toEqual([]);
     expect(outcome.errors[0]).toMatch(/^b\.pdf: Файл повреждён/);
     expect(fake.closed).toEqual([1]);
+  });
+});
+
+describe("batch results in words", () => {
+  const files = (n: number) => Array.from({ length: n }, (_, i) => `/in/f${i}.pdf`);
+  const engineOf = (n: number) => fakeBatchEngine(Object.fromEntries(files(n).map((f) => [f, 1]))).engine;
+
+  it.each([
+    [1, "Объединён 1 файл: 1 стр., 1.5 МБ"],
+    [2, "Объединено 2 файла: 2 стр., 1.5 МБ"],
+    [5, "Объединено 5 файлов: 5 стр., 1.5 МБ"],
+    [21, "Объединён 21 файл: 21 стр., 1.5 МБ"],
+  ])("merging %i files says %j", async (n, words) => {
+    const outcome = await runBatch(
+      job({ engine: engineOf(n), files: files(n), action: "merge", target: "/out/m.pdf" }),
+    );
+    expect(outcome.result).toBe(words);
+  });
+
+  it.each([
+    [1, "Готово: 1 файл за 0.0 с"],
+    [3, "Готово: 3 файла за 0.0 с"],
+    [11, "Готово: 11 файлов за 0.0 с"],
+  ])("rotating %i files says %j", async (n, words) => {
+    const outcome = await runBatch(job({ engine: engineOf(n), files: files(n), action: "rotate" }));
+    expect(outcome.result).toBe(words);
+  });
+
+  it("speaks English in an English interface", async () => {
+    const en = translator("en");
+    const merged = await runBatch(
+      job({ engine: engineOf(2), files: files(2), action: "merge", target: "/o.pdf", t: en }),
+    );
+    expect(merged.result).toBe("Merged — files: 2; pages: 2; 1.5 MB");
+    const failed = await runBatch(job({ engine: engineOf(0), files: ["/in/x.pdf"], action: "rotate", t: en }));
+    expect(failed.errors[0]).toMatch(/^x\.pdf: The file is damaged or is not a PDF/);
   });
 });
 

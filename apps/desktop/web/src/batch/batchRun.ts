@@ -2,7 +2,7 @@
 // each of them into files of its own. Files are done one after another; in
 // the per-file actions a file that fails is reported and the others go on.
 import { engineErrorLine, type DocumentHandle, type EditPlan, type PlannedPage, type Stamp } from "../engine";
-import type { Translate } from "../i18n";
+import { fill, plural, type Translate } from "../i18n";
 import { splitByCuts } from "../workspace/pageOps";
 import { baseName, freePath, joinPath, stemOf } from "./batchNames";
 
@@ -58,7 +58,7 @@ export async function runBatch(job: BatchJob): Promise<BatchOutcome> {
     return {
       written: [],
       result: "",
-      errors: [engineErrorLine({ code: "unsupported", message: "Подпись не выбрана" })],
+      errors: [engineErrorLine({ code: "unsupported", message: job.t("Подпись не выбрана") }, undefined, job.t)],
     };
   }
   const written: string[] = [];
@@ -97,7 +97,7 @@ export async function runBatch(job: BatchJob): Promise<BatchOutcome> {
         await write({ pages, stamps: [stamp] }, joinPath(job.target, `${stem}.pdf`));
       }
     } catch (error) {
-      errors.push(`${baseName(file)}: ${engineErrorLine(error)}`);
+      errors.push(`${baseName(file)}: ${engineErrorLine(error, undefined, job.t)}`);
     } finally {
       await doc?.close().catch(() => undefined);
     }
@@ -106,7 +106,10 @@ export async function runBatch(job: BatchJob): Promise<BatchOutcome> {
   const seconds = ((now() - started) / 1000).toFixed(1);
   return {
     written,
-    result: `Готово: ${count} ${count === 1 ? job.t("файл") : job.t("файлов")} за ${seconds} с`,
+    result: fill(
+      job.t(plural(count, "Готово: {n} файл за {s} с", "Готово: {n} файла за {s} с", "Готово: {n} файлов за {s} с")),
+      { n: count, s: seconds },
+    ),
     errors,
   };
 }
@@ -123,18 +126,28 @@ async function merge(job: BatchJob, reserved: Set<string>): Promise<BatchOutcome
         opened.push(doc);
         pages.push(...plannedPages(doc));
       } catch (error) {
-        return { written: [], result: "", errors: [`${baseName(file)}: ${engineErrorLine(error)}`] };
+        return { written: [], result: "", errors: [`${baseName(file)}: ${engineErrorLine(error, undefined, job.t)}`] };
       }
     }
     const path = await freePath(job.target, reserved, async () => false);
     const out = await job.engine.applyPlan({ pages, stamps: [] }, { kind: "path", path });
     return {
       written: [path],
-      result: `Объединено ${job.files.length} файлов: ${out.pageCount} стр., ${mebibytes(out.byteLen)} МБ`,
+      result: fill(
+        job.t(
+          plural(
+            job.files.length,
+            "Объединён {n} файл: {pages} стр., {size} МБ",
+            "Объединено {n} файла: {pages} стр., {size} МБ",
+            "Объединено {n} файлов: {pages} стр., {size} МБ",
+          ),
+        ),
+        { n: job.files.length, pages: out.pageCount, size: mebibytes(out.byteLen) },
+      ),
       errors: [],
     };
   } catch (error) {
-    return { written: [], result: "", errors: [engineErrorLine(error)] };
+    return { written: [], result: "", errors: [engineErrorLine(error, undefined, job.t)] };
   } finally {
     for (const doc of opened) await doc.close().catch(() => undefined);
   }

@@ -1,6 +1,7 @@
 // "Что сделать с файлами": several files arrived at once; open them as one
-// document or each in its own tab. Its texts stay Russian in both languages.
+// document or each in its own tab.
 import { useId, useState } from "react";
+import { fill, useT } from "../i18n";
 import { fileBaseName, type MergeAnswer } from "./intake";
 
 export type MergeQuestionProps = {
@@ -12,6 +13,7 @@ export type MergeQuestionProps = {
 const SHOWN = 5;
 
 export function MergeQuestion({ paths, onAnswer }: MergeQuestionProps) {
+  const t = useT();
   const headingId = useId();
   const [remember, setRemember] = useState(false);
   const rest = paths.length - SHOWN;
@@ -20,28 +22,28 @@ export function MergeQuestion({ paths, onAnswer }: MergeQuestionProps) {
       className="drop-choice-overlay"
       role="dialog"
       aria-modal="true"
-      aria-label="Что сделать с файлами"
+      aria-label={t("Что сделать с файлами")}
       onPointerDown={(event) => event.target === event.currentTarget && onAnswer(null, false)}
     >
       <div className="drop-choice">
-        <h2 id={headingId}>{"Принесли файлов: " + paths.length}</h2>
+        <h2 id={headingId}>{fill(t("Принесли файлов: {n}"), { n: paths.length })}</h2>
         <ul className="drop-choice-files">
           {paths.slice(0, SHOWN).map((path, i) => (
             <li key={`${i}-${path}`}>{fileBaseName(path)}</li>
           ))}
-          {rest > 0 && <li>{"и ещё " + rest}</li>}
+          {rest > 0 && <li>{fill(t("и ещё {n}"), { n: rest })}</li>}
         </ul>
         <div className="drop-choice-actions">
           <button type="button" className="primary" autoFocus onClick={() => onAnswer("together", remember)}>
-            Объединить в один
+            {t("Объединить в один")}
           </button>
           <button type="button" onClick={() => onAnswer("apart", remember)}>
-            Открыть по отдельности
+            {t("Открыть по отдельности")}
           </button>
         </div>
         <label className="drop-choice-remember">
           <input type="checkbox" checked={remember} onChange={(event) => setRemember(event.target.checked)} />
-          Больше не спрашивать
+          {t("Больше не спрашивать")}
         </label>
       </div>
     </div>

@@ -11,7 +11,7 @@ import { normalizeDeg } from "../shared/geometry";
 import { closeInspector, closePlacer, closeTextPanel } from "../workspace/frame";
 import { canUndo, hiddenAt } from "../workspace/selectors";
 import { useFrame, useTab, useWorkspace } from "../workspace/useWorkspace";
-import type { WorkspaceState } from "../workspace/state";
+import { setStatus, type WorkspaceState } from "../workspace/state";
 import { cachedFontLoader } from "./fontCache";
 import { coverageOf, missingFromCoverage } from "./glyphCoverage";
 import type { ObjectGroup } from "./grouping";
@@ -196,7 +196,7 @@ function PlacerSlot({ placer }: { placer: { name: string; image: ImageData } }) 
               w: image.width,
               h: image.height,
             });
-            ws.store.update((s) => ({ ...s, status }));
+            ws.store.dispatch(setStatus, status);
           }
         }}
       />

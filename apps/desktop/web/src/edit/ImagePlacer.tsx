@@ -170,7 +170,7 @@ export function ImagePlacer({ source, pageWidthPt, onPlace, onCancel }: ImagePla
         {size.width} × {size.height}
         {t(" точек · на странице")} {widthPt} × {heightPt}
         {t(" пт")}
-        {widthPt > pageWidthPt ? " · шире страницы" : ""}
+        {widthPt > pageWidthPt ? t(" · шире страницы") : ""}
       </p>
       <button type="button" disabled={isWhole(crop)} onClick={() => setCrop(WHOLE)}>
         {t("Вся картинка")}

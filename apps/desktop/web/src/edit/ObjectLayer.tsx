@@ -13,7 +13,7 @@ import {
 import { useT } from "../i18n";
 import type { BoxRect } from "../shared/geometry";
 import type { ObjectGroup } from "./grouping";
-import { HANDLES, hitTest, objectKindLabel, pixelBox, type LayerFrame } from "./layerGeometry";
+import { HANDLES, handleCentre, hitTest, objectKindLabel, pixelBox, type LayerFrame } from "./layerGeometry";
 import { boxToUnrotated, movePosition, moveTargets, resized, resizeBox, resizeTargets, type Guide } from "./objectDrag";
 
 export type ObjectLayerProps = {
@@ -229,11 +229,7 @@ export const ObjectLayer = memo(function ObjectLayer(props: ObjectLayerProps) {
               key={h.id}
               className="object-handle"
               data-handle={h.id}
-              style={{
-                left: frameBox!.left + h.x * frameBox!.width,
-                top: frameBox!.top + h.y * frameBox!.height,
-                cursor: h.cursor,
-              }}
+              style={{ ...handleCentre(frameBox!, h), cursor: h.cursor }}
               onPointerDown={(e) => startResize(e, selectedGroup, h)}
             />
           ))}

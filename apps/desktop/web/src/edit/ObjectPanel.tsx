@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useState } from "react";
 import type { Rgb } from "../engine/editPlan";
 import type { FontInput } from "../engine/documentHandle";
-import { useT } from "../i18n";
+import { fill, plural, useT } from "../i18n";
 import { FontChooser, NO_FONT, type FontChoice } from "./FontChooser";
 import type { ObjectGroup } from "./grouping";
 import { countReplacement, missingInFont, shownBox, unshownBox, type SystemFont } from "./inspectorModel";
@@ -64,7 +64,16 @@ export function ObjectPanel(props: ObjectPanelProps) {
     <section className="object-panel" data-shortcuts="document">
       {head(objectKindLabel(group.kind, t))}
       <Geometry {...props} group={group} />
-      {group.members.length > 1 && <p className="object-pieces">Собран из {group.members.length} кусков.</p>}
+      {group.members.length > 1 && (
+        <p className="object-pieces">
+          {fill(
+            t(plural(group.members.length, "Собран из {n} куска.", "Собран из {n} кусков.", "Собран из {n} кусков.")),
+            {
+              n: group.members.length,
+            },
+          )}
+        </p>
+      )}
       {group.kind === "form" && (
         <p className="hint">
           {t(

@@ -1,23 +1,11 @@
 // The object layer of one page of the tab's page view in edit mode: reads the
 // page's groups, hidden objects and selection from the tab and hands the
 // layer's moves and new boxes to the tab's live edits.
-import { useCallback, useEffect, type ReactNode } from "react";
-import type { PageLayerContext } from "../view";
+import { useCallback, useEffect } from "react";
 import { hiddenAt, objectsAt } from "../workspace/selectors";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 import type { ObjectGroup } from "./grouping";
 import { ObjectLayer } from "./ObjectLayer";
-
-/** A renderLayers slot for the page view: the object layer over every page. */
-export const renderObjectLayer = (context: PageLayerContext): ReactNode => (
-  <PageObjectLayer
-    position={context.index}
-    paper={context.paper}
-    scale={context.scale}
-    theta={context.theta}
-    unrotated={context.unrotated}
-  />
-);
 
 type Props = {
   position: number;

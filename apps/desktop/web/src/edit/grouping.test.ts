@@ -136,3 +136,41 @@ describe("the Контуры switch", () => {
     expect(members(groupObjects(objects, size, false))).toEqual([[0], [1], [2, 3]]);
   });
 });
+
+describe("groups kept through changes", () => {
+  const size = { width: 595, height: 842 };
+  // Line A moved onto line B: fresh grouping would fold them into one line.
+  const a = text(0, 10, "Short");
+  const b = text(1, 20, "A longer line");
+  const rule = path(2, 10, 50);
+  const apart = [[0], [1], [2]];
+
+  it("a change that touched nothing keeps every group, with boxes and text as the objects lie now", () => {
+    const groups = groupObjects([a, b, rule], size, true, { members: apart, changed: new Set() });
+    expect(members(groups)).toEqual(apart);
+    expect(groups[0]).toMatchObject({ x: 10, width: 30, text: "Short" });
+    // Without what was kept, the two lines are one.
+    expect(members(groupObjects([a, b, rule], size))).toEqual([[0, 1], [2]]);
+  });
+
+  it.each([
+    ["another object touched", new Set([2]), apart],
+    ["the moved line's text changed", new Set([0]), apart],
+    ["both lines shown again (pieces of one line)", new Set([0, 1]), [[0, 1], [2]]],
+  ])("regrouping with %s joins nothing that stood apart", (_, changed, expected) => {
+    expect(members(groupObjects([a, b, rule], size, true, { members: apart, changed }))).toEqual(expected);
+  });
+
+  it("a new object is grouped afresh, apart from the kept groups", () => {
+    const added = text(3, 95, "!");
+    const kept = { members: [[0], [1], [2]], changed: new Set([3]) };
+    expect(members(groupObjects([a, b, rule, added], size, true, kept))).toEqual([[0], [1], [2], [3]]);
+  });
+
+  it("kept members the list no longer holds are left out", () => {
+    expect(members(groupObjects([a, rule], size, true, { members: [[0, 1], [2]], changed: new Set() }))).toEqual([
+      [0],
+      [2],
+    ]);
+  });
+});

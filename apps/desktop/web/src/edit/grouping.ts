@@ -231,34 +231,97 @@ const isBrief = (o: PageObjectInfo) =>
   (o.kind === "path" && o.fill === undefined && o.stroke === undefined && o.strokeWidth === undefined);
 
 /**
+ * The groups that `members` (lists of object indices) make of the page's
+ * objects, each with the union box of its members as they lie now; a line
+ * takes its text in left-to-right order and its font and paint from its
+ * leftmost member, any other group its paint from its first member.
+ * Indices the list no longer holds are left out.
+ */
+export function groupsOfMembers(
+  objects: readonly PageObjectInfo[],
+  members: readonly (readonly number[])[],
+): ObjectGroup[] {
+  const byIndex = new Map(objects.map((o) => [o.index, o]));
+  const groups: ObjectGroup[] = [];
+  for (const indices of members) {
+    const found = indices.map((i) => byIndex.get(i)).filter((o): o is PageObjectInfo => !!o);
+    if (found.length === 0) continue;
+    found.sort((a, b) => a.index - b.index);
+    const kind = found[0].kind;
+    const byX = [...found].sort((a, b) => a.x - b.x);
+    const source = kind === "text" ? byX[0] : found[0];
+    groups.push({
+      members: found.map((o) => o.index),
+      kind,
+      text: kind === "text" ? byX.map((o) => o.text ?? "").join("") : (source.text ?? ""),
+      font: source.font,
+      fill: source.fill,
+      stroke: source.stroke,
+      strokeWidth: source.strokeWidth,
+      ...union(found),
+    });
+  }
+  return groups.sort(byFirstMember);
+}
+
+/**
+ * The groups the page showed before a change, and the objects the change
+ * touched (text, visibility, new objects): every other object keeps to its
+ * group.
+ */
+export type KeptGroups = {
+  members: readonly (readonly number[])[];
+  changed: ReadonlySet<number>;
+};
+
+/**
+ * Fresh groups split so that the change joins nothing the user had apart:
+ * within a fresh group, the objects the change left alone part by their kept
+ * group, and the ones it touched stand together apart from them. So a line
+ * moved onto another stays apart from it whatever else changes on the page,
+ * and pieces hidden and shown again (all touched) still form their line.
+ */
+function keepApart(fresh: readonly ObjectGroup[], kept: KeptGroups): number[][] {
+  const keptOf = new Map<number, number>();
+  kept.members.forEach((indices, k) => indices.forEach((i) => keptOf.set(i, k)));
+  const result: number[][] = [];
+  for (const group of fresh) {
+    const parts = new Map<number, number[]>();
+    for (const i of group.members) {
+      const k = kept.changed.has(i) ? -1 : (keptOf.get(i) ?? -1);
+      const part = parts.get(k);
+      if (part) part.push(i);
+      else parts.set(k, [i]);
+    }
+    result.push(...parts.values());
+  }
+  return result;
+}
+
+/**
  * The page's groups as the Workspace shows them. A list that still holds brief
  * records (a page listed briefly, where the selected object's full record was
  * put in place) is grouped by the brief fields of every record, so a selected
  * line or contour keeps its members when its details arrive; the groups then
  * take their text, font and paint from whatever details are known.
+ * With `kept` (the groups before a change of the page's objects), nothing the
+ * change left untouched changes group: when it touched nothing (objects moved,
+ * resized or painted) the groups stay as they were, else the page is grouped
+ * afresh and split where it would join what was kept apart.
  */
 export function groupObjects(
   objects: readonly PageObjectInfo[],
   page: { width: number; height: number },
   contours = true,
+  kept?: KeptGroups,
 ): ObjectGroup[] {
+  if (kept && kept.changed.size === 0) return groupsOfMembers(objects, kept.members);
   const pageSize = { widthPt: page.width, heightPt: page.height };
   const gather = (groups: ObjectGroup[]) => (contours ? groupContours(groups, pageSize) : groups);
-  if (!objects.some(isBrief)) return gather(groupTextLines(objects));
-  const byIndex = new Map(objects.map((o) => [o.index, o]));
-  const membership = gather(groupTextLines(objects.map(brief)));
-  return membership.map((g) => {
-    const members = g.members.map((i) => byIndex.get(i)!);
-    const leftmost = members.reduce((a, b) => (b.x < a.x ? b : a));
-    const texts = [...members].sort((a, b) => a.x - b.x).map((o) => o.text ?? "");
-    const source = g.kind === "text" ? leftmost : members[0];
-    return {
-      ...g,
-      text: g.kind === "text" ? texts.join("") : (source.text ?? ""),
-      font: source.font,
-      fill: source.fill,
-      stroke: source.stroke,
-      strokeWidth: source.strokeWidth,
-    };
-  });
+  const fresh = objects.some(isBrief)
+    ? groupsOfMembers(objects, membersOf(gather(groupTextLines(objects.map(brief)))))
+    : gather(groupTextLines(objects));
+  return kept ? groupsOfMembers(objects, keepApart(fresh, kept)) : fresh;
 }
+
+const membersOf = (groups: readonly ObjectGroup[]) => groups.map((g) => g.members);

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { rotateRect, unrotateDelta, unrotateRect } from "../shared/geometry";
 import type { ObjectGroup } from "./grouping";
-import { hitTest, pixelBox } from "./layerGeometry";
+import { HANDLE_PX, HANDLES, handleCentre, hitTest, MIN_HIT_PX, pixelBox } from "./layerGeometry";
 
 const group = (first: number, x: number, y: number, width: number, height: number): ObjectGroup => ({
   members: [first],
@@ -50,5 +50,46 @@ describe("hit test", () => {
     // At 90 degrees the lower-left of the unrotated page shows at the top-left.
     expect(pixelBox(g, turned)).toEqual({ left: 0, top: 0, width: 20, height: 50 });
     expect(hitTest([g], turned, 10, 10)).toBe(3);
+  });
+});
+
+describe("handles of a selected frame", () => {
+  const squares = (box: { left: number; top: number; width: number; height: number }) =>
+    HANDLES.map((h) => ({ id: h.id, ...handleCentre(box, h) }));
+  // Strictly inside, with a hair for rounding: a handle may touch what it leaves free.
+  const inside = (s: { left: number; top: number }, x: number, y: number) =>
+    Math.abs(x - s.left) < HANDLE_PX / 2 - 1e-9 && Math.abs(y - s.top) < HANDLE_PX / 2 - 1e-9;
+
+  it("sit on the edges of a frame three handles thick or more", () => {
+    const box = { left: 100, top: 50, width: 80, height: 27 };
+    expect(squares(box).map(({ left, top }) => [left, top])).toEqual(
+      HANDLES.map((h) => [100 + h.x * 80, 50 + h.y * 27]),
+    );
+  });
+
+  it.each([0.3, 4, 9, 12, 20, 26.9])(
+    "leave the middle of a frame %d px high to moving: no press there meets a handle",
+    (height) => {
+      const box = { left: 100, top: 50, width: 300, height };
+      const grown = Math.max(height, MIN_HIT_PX);
+      const top = box.top - (grown - height) / 2;
+      for (let x = 100; x <= 400; x += 2)
+        for (let y = top; y <= top + grown; y += 0.5) {
+          const met = squares(box).filter((s) => inside(s, x, y));
+          // Only the end handles reach in, and only over the ends.
+          expect(met.every((s) => s.id === "e" || s.id === "w")).toBe(true);
+          if (x > 110 && x < 390) expect(met).toEqual([]);
+        }
+    },
+  );
+
+  it("step aside on both axes for a small dot, staying on their sides of it", () => {
+    const box = { left: 100, top: 100, width: 2, height: 2 };
+    const at = Object.fromEntries(squares(box).map((s) => [s.id, s]));
+    expect(at.nw.left).toBeLessThan(at.n.left);
+    expect(at.n.left).toBe(101);
+    expect(at.ne.left).toBeGreaterThan(at.n.left);
+    for (const s of Object.values(at))
+      expect(inside(s, 101, 101) || inside(s, 98, 98) || inside(s, 104, 104)).toBe(false);
   });
 });

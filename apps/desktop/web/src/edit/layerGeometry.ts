@@ -44,6 +44,25 @@ export function pixelBox(group: { x: number; y: number; width: number; height: n
   };
 }
 
+/** The side of a resize handle in pixels, as the page's styles draw it. */
+export const HANDLE_PX = 9;
+
+/**
+ * Where a handle of a frame sits (its centre, pixels relative to the layer).
+ * Handles sit on the frame's edges; on an axis where the frame is thinner
+ * than three handles, the handles of its two edges on that axis sit outside
+ * what a press on the object hits, so a thin object (a rule, a heading at a
+ * small zoom) is moved by a press anywhere on it, never resized by mistake.
+ */
+export function handleCentre(box: BoxRect, handle: { x: number; y: number }): { left: number; top: number } {
+  const along = (start: number, extent: number, at: number) => {
+    if (at === 0.5 || extent >= 3 * HANDLE_PX) return start + at * extent;
+    const reach = Math.max(0, (MIN_HIT_PX - extent) / 2) + HANDLE_PX / 2;
+    return at === 0 ? start - reach : start + extent + reach;
+  };
+  return { left: along(box.left, box.width, handle.x), top: along(box.top, box.height, handle.y) };
+}
+
 /** The first member of the group a point (pixels, relative to the layer) hits, or null. */
 export function hitTest(groups: readonly ObjectGroup[], f: LayerFrame, px: number, py: number): number | null {
   let best: { first: number; area: number } | null = null;

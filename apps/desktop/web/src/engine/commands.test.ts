@@ -88,7 +88,7 @@ describe("the command table", () => {
     const registered = registeredCommands();
     const known = stringsIn(/kNames\[\]\s*=\s*\{([\s\S]*?)\};/.exec(source("protocol/command_table.cpp"))?.[1] ?? "");
     const table = Object.keys(COMMANDS).sort();
-    expect(table).toHaveLength(38);
+    expect(table).toHaveLength(39);
     expect([...registered.keys()].sort()).toEqual(table);
     expect([...known].sort()).toEqual(table);
     const tableKeys = Object.fromEntries(Object.entries(COMMANDS).map(([name, row]) => [name, [...row.args]]));

@@ -80,6 +80,7 @@ export interface CommandTypes {
   open_external: Command<{ url: string }, null>;
   open_sample: Command<NoArgs, DocumentInfo>;
   page_links: Command<{ docId: number; page: number }, PageLink[]>;
+  page_rotations: Command<{ docId: number; pages: number[] }, number[]>;
   page_text: Command<{ docId: number; page: number }, TextPiece[]>;
   redaction_blocked: Command<
     { docId: number; page: number; x: number; y: number; width: number; height: number },
@@ -138,6 +139,7 @@ export const COMMANDS = {
   open_external: { args: ["url"], answer: "json" },
   open_sample: { args: [], answer: "json" },
   page_links: { args: ["docId", "page"], answer: "json" },
+  page_rotations: { args: ["docId", "pages"], answer: "json" },
   page_text: { args: ["docId", "page"], answer: "json" },
   redaction_blocked: { args: ["docId", "page", "x", "y", "width", "height"], answer: "json" },
   remove_signature: { args: ["id"], answer: "json" },

@@ -1,7 +1,9 @@
 import { BYTES_KEY, encodeArgs, joinParts } from "../bridge/byteWire";
 import { describe, expect, it } from "vitest";
-import { createFakeEngine, renderAnswer, wireError } from "../testing";
-import type { DocumentHandle } from "./documentHandle";
+import { commandCaller } from "./commands";
+import { createFakeEngine, documentSummary, flushPromises, renderAnswer, wireError } from "../testing";
+import { DocumentHandle } from "./documentHandle";
+import type { DocumentSummary } from "./wire";
 import { PdfEngineError } from "./errors";
 
 const aborted = () => {
@@ -164,7 +166,7 @@ describe("document commands", () => {
       return slice ? region.slice(slice[0], slice[0] + slice[1]) : value;
     }) as unknown;
     expect(sent).toEqual(call.args);
-    call.resolve(null as never);
+    call.resolve([] as never);
     await answer;
   });
 
@@ -214,5 +216,77 @@ describe("close", () => {
     expect(handle.isOpen).toBe(false);
     await handle.close();
     expect(invoke.commands()).toEqual(["close_document"]);
+  });
+});
+
+describe("own rotations", () => {
+  /** A handle to a document opened as the backend answers it: no page's rotation read yet. */
+  function unreadHandle(pages: number) {
+    const fake = createFakeEngine();
+    const summary = documentSummary(pages);
+    const info = { ...summary, pages: summary.pages.map((page) => ({ ...page, rotationDeg: null })) };
+    const handle = new DocumentHandle(3, info, commandCaller(fake.invoke.invoke));
+    const told: DocumentSummary[] = [];
+    handle.followInfo((next) => told.push(next));
+    return { ...fake, handle, told };
+  }
+  const settled = async <T>(promise: Promise<T>) => {
+    let done = false;
+    void promise.then(() => (done = true));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    return done;
+  };
+
+  it("answers what lies on a page only once the page's rotation is read, and tells followers a turned page", async () => {
+    const { invoke, handle, told } = unreadHandle(3);
+    expect(handle.info.pages.map((p) => p.rotationDeg)).toEqual([0, 0, 0]);
+    const text = handle.pageText(1);
+    const links = handle.pageLinks(1);
+    invoke.last("page_text").resolve([]);
+    invoke.last("page_links").resolve([]);
+    // One read for the page, however many answers wait for it.
+    expect(invoke.callsOf("page_rotations").map((c) => c.args)).toEqual([{ docId: 3, pages: [1] }]);
+    expect(await settled(text)).toBe(false);
+    invoke.last("page_rotations").resolve([90]);
+    await Promise.all([text, links]);
+    expect(handle.info.pages.map((p) => p.rotationDeg)).toEqual([0, 90, 0]);
+    expect(told).toEqual([handle.info]);
+    // Read once: later answers on the page go out alone.
+    void handle.listObjects(1);
+    expect(invoke.callsOf("page_rotations")).toHaveLength(1);
+  });
+
+  it("reads the pages a search hit in one command, tells nothing when every page stands upright", async () => {
+    const { invoke, handle, told } = unreadHandle(5);
+    const before = handle.info;
+    const found = handle.search("кот", { matchCase: false, wholeWord: false }, 10);
+    const hit = (page: number) => ({ page, x: 1, y: 2, width: 3, height: 4, context: "кот" });
+    invoke.last("search_text").resolve([hit(4), hit(0), hit(4)]);
+    await flushPromises();
+    expect(invoke.last("page_rotations").args).toEqual({ docId: 3, pages: [4, 0] });
+    invoke.last("page_rotations").resolve([0, 0]);
+    expect(await found).toHaveLength(3);
+    expect(told).toEqual([]);
+    expect(handle.info).toBe(before);
+  });
+
+  it("a failed read leaves the page upright and lets the answer through; the next answer asks again", async () => {
+    const { invoke, handle } = unreadHandle(2);
+    const text = handle.pageText(0);
+    invoke.last("page_text").resolve([]);
+    invoke.last("page_rotations").reject(wireError("pdfium", "ошибка"));
+    await text;
+    void handle.pageText(0);
+    expect(invoke.callsOf("page_rotations")).toHaveLength(2);
+  });
+
+  it("pages the open answer gave a rotation are never read", async () => {
+    const { invoke, openHandle } = createFakeEngine();
+    const handle = openHandle(1, [[600, 800, 270]]);
+    const text = handle.pageText(0);
+    invoke.last("page_text").resolve([]);
+    await text;
+    expect(invoke.commands()).toEqual(["page_text"]);
+    expect(handle.info.pages[0].rotationDeg).toBe(270);
   });
 });

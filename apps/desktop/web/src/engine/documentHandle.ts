@@ -2,6 +2,11 @@
 // document's id sent first. Operations on a closed handle are refused before
 // anything is sent; an operation started before `close` still goes out, and
 // the backend answers it for an unknown document.
+//
+// Opening reads no page, so the pages' own rotations arrive later: the
+// handle reads a page's rotation before it answers anything placed on that
+// page (text, links, search hits, objects), and a rotation other than 0 gives
+// the handle a new summary, told to whoever follows it.
 import type { Rgb } from "./editPlan";
 import { commandCaller, type CommandArgs, type CommandCaller, type CommandName } from "./commands";
 import { PdfEngineError } from "./errors";
@@ -10,6 +15,7 @@ import type {
   DocumentFont,
   DocumentMeta,
   DocumentSignature,
+  DocumentInfo,
   DocumentSummary,
   FontRepertoire,
   FormFieldInfo,
@@ -18,6 +24,7 @@ import type {
   OutlineEntry,
   PageLink,
   PageObjectInfo,
+  PageSummary,
   SearchHit,
   SearchOptions,
   TextPiece,
@@ -47,26 +54,95 @@ export function cancelledError(): PdfEngineError {
 export class DocumentHandle {
   /** The backend's id of the document: `docId` of every command and `source` of planned pages. */
   readonly sourceId: number;
-  readonly info: DocumentSummary;
+  #info: DocumentSummary;
   #open = true;
   readonly #call: CommandCaller;
+  /** Pages whose own rotation the backend has not told yet (read as 0 meanwhile). */
+  readonly #unread = new Set<number>();
+  /** Rotation reads on their way, by page. */
+  readonly #reading = new Map<number, Promise<void>>();
+  readonly #followers = new Set<(info: DocumentSummary) => void>();
 
-  constructor(sourceId: number, info: DocumentSummary, call: CommandCaller = commandCaller()) {
+  constructor(sourceId: number, info: DocumentInfo["info"], call: CommandCaller = commandCaller()) {
     this.sourceId = sourceId;
-    this.info = info;
+    const pages = info.pages.map((page, index) => {
+      if (page.rotationDeg !== null) return { ...page, rotationDeg: page.rotationDeg };
+      this.#unread.add(index);
+      return { ...page, rotationDeg: 0 };
+    });
+    this.#info = { ...info, pages };
     this.#call = call;
+  }
+
+  /** The document's summary as known now; replaced (never changed) when a page's own rotation is read. */
+  get info(): DocumentSummary {
+    return this.#info;
   }
 
   get isOpen(): boolean {
     return this.#open;
   }
 
+  /** Calls `follower` with each new summary; answers how to stop. */
+  followInfo(follower: (info: DocumentSummary) => void): () => void {
+    this.#followers.add(follower);
+    return () => void this.#followers.delete(follower);
+  }
+
+  /**
+   * Reads the own rotation of each of `pages` not known yet, in one command
+   * (a page already asked for waits for that answer). Never rejects: a page
+   * whose rotation cannot be read stays upright and is asked again next time.
+   */
+  readRotations(pages: Iterable<number>): Promise<void> {
+    const waits: Promise<void>[] = [];
+    const fresh: number[] = [];
+    for (const page of new Set(pages)) {
+      if (!this.#unread.has(page)) continue;
+      const reading = this.#reading.get(page);
+      if (reading) waits.push(reading);
+      else fresh.push(page);
+    }
+    if (fresh.length > 0 && this.#open) {
+      const reading = this.#call("page_rotations", { docId: this.sourceId, pages: fresh }).then(
+        (degrees) => {
+          fresh.forEach((page) => this.#reading.delete(page));
+          this.#learn(fresh, degrees);
+        },
+        () => fresh.forEach((page) => this.#reading.delete(page)),
+      );
+      fresh.forEach((page) => this.#reading.set(page, reading));
+      waits.push(reading);
+    }
+    return Promise.all(waits).then(() => undefined);
+  }
+
+  #learn(pages: readonly number[], degrees: readonly number[]): void {
+    let changed: PageSummary[] | null = null;
+    pages.forEach((page, i) => {
+      this.#unread.delete(page);
+      const rotationDeg = degrees[i] ?? 0;
+      if (rotationDeg === this.#info.pages[page]?.rotationDeg) return;
+      changed ??= [...this.#info.pages];
+      changed[page] = { ...changed[page], rotationDeg };
+    });
+    if (!changed) return;
+    this.#info = { ...this.#info, pages: changed };
+    for (const follower of this.#followers) follower(this.#info);
+  }
+
+  /** `answer` once the own rotations of `pages` are read, so what it places on them lies right. */
+  async #placed<T>(pages: Iterable<number>, answer: Promise<T>): Promise<T> {
+    const [value] = await Promise.all([answer, this.readRotations(pages)]);
+    return value;
+  }
+
   listObjects(page: number, options: { brief?: boolean } = {}): Promise<PageObjectInfo[]> {
-    return this.#send("list_objects", { page, brief: options.brief ?? false });
+    return this.#placed([page], this.#send("list_objects", { page, brief: options.brief ?? false }));
   }
 
   objectInfo(page: number, index: number): Promise<PageObjectInfo | null> {
-    return this.#send("object_info", { page, index });
+    return this.#placed([page], this.#send("object_info", { page, index }));
   }
 
   async editObject(page: number, object: number, op: LiveOp): Promise<void> {
@@ -81,13 +157,15 @@ export class DocumentHandle {
     await this.#send("edit_objects", { page, edits });
   }
 
-  search(query: string, options: SearchOptions, limit: number): Promise<SearchHit[]> {
+  async search(query: string, options: SearchOptions, limit: number): Promise<SearchHit[]> {
     const { matchCase, wholeWord } = options;
-    return this.#send("search_text", { query, options: { matchCase, wholeWord }, limit });
+    const hits = await this.#send("search_text", { query, options: { matchCase, wholeWord }, limit });
+    await this.readRotations(hits.map((hit) => hit.page));
+    return hits;
   }
 
   pageText(page: number): Promise<TextPiece[]> {
-    return this.#send("page_text", { page });
+    return this.#placed([page], this.#send("page_text", { page }));
   }
 
   /** Whether text inside a nested object lies under the rectangle (fractions of the page as displayed). */
@@ -96,7 +174,7 @@ export class DocumentHandle {
   }
 
   pageLinks(page: number): Promise<PageLink[]> {
-    return this.#send("page_links", { page });
+    return this.#placed([page], this.#send("page_links", { page }));
   }
 
   fontRepertoire(maxPages: number): Promise<FontRepertoire> {

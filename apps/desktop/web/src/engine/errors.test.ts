@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { translator } from "../i18n";
 import { describeEngineError, engineErrorLine, NATIVE_LIMITS, PdfEngineError } from "./errors";
 
 describe("PdfEngineError.fromWire", () => {
@@ -84,5 +85,19 @@ describe("describeEngineError", () => {
 
   it("shows the title alone when the message is empty", () => {
     expect(engineErrorLine(new PdfEngineError("io", ""))).toBe("Не удалось прочитать файл");
+  });
+
+  it("speaks the interface's language: every title and fixed hint has its English words", () => {
+    const en = translator("en");
+    const codes = ["password_required", "malformed", "no_transparency", "file_too_large", "cancelled"];
+    const more = ["engine_init", "no_such_page", "io", "unsupported", "pdfium"];
+    for (const code of [...codes, ...more]) {
+      const { title, hint } = describeEngineError(new PdfEngineError(code, "Документ уже закрыт"), undefined, en);
+      expect(`${title} ${hint ?? ""}`).not.toMatch(/[А-Яа-яЁё]/);
+    }
+    // A message the dictionary does not know is shown as it came.
+    expect(engineErrorLine(new PdfEngineError("io", "нет такого файла"), undefined, en)).toBe(
+      "The file could not be read. нет такого файла",
+    );
   });
 });

@@ -1,6 +1,7 @@
 // The one error type of every document operation, and the title and hint
-// the user sees for it. Titles and hints stay Russian in both interface
-// languages, like every message that comes from the backend.
+// the user sees for it, in the interface's language: titles and fixed hints
+// through the translator; a message from the backend through it too, which
+// words it when the dictionary knows the whole message.
 import { describe } from "../bridge";
 
 /** The backend's nine codes, and "file_too_large", which the native engine never produces. */
@@ -63,10 +64,19 @@ export const NATIVE_LIMITS: EngineLimits = Object.freeze({
 
 export type EngineErrorText = { title: string; hint?: string };
 
+/** The interface's translator (the words as written where none is given). */
+type Words = (text: string) => string;
+const asWritten: Words = (text) => text;
+
 const MIB = 1048576;
 
 /** The title and, for some codes, the hint shown for an error. */
-export function describeEngineError(error: unknown, limits?: EngineLimits): EngineErrorText {
+export function describeEngineError(error: unknown, limits?: EngineLimits, t: Words = asWritten): EngineErrorText {
+  const { title, hint } = describeInRussian(error, limits);
+  return hint === undefined ? { title: t(title) } : { title: t(title), hint: t(hint) };
+}
+
+function describeInRussian(error: unknown, limits?: EngineLimits): EngineErrorText {
   const { code, message } = PdfEngineError.fromWire(error);
   switch (code) {
     case "password_required":
@@ -106,7 +116,7 @@ export function describeEngineError(error: unknown, limits?: EngineLimits): Engi
 }
 
 /** The error as the one line callers show: the title, then ". " and the hint when there is one. */
-export function engineErrorLine(error: unknown, limits?: EngineLimits): string {
-  const { title, hint } = describeEngineError(error, limits);
+export function engineErrorLine(error: unknown, limits?: EngineLimits, t: Words = asWritten): string {
+  const { title, hint } = describeEngineError(error, limits, t);
   return hint ? `${title}. ${hint}` : title;
 }

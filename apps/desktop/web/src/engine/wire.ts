@@ -4,14 +4,25 @@
 // unless a type says otherwise; a float that is not finite arrives as null.
 import type { Rgb } from "./editPlan";
 
-/** One page of an open document; sizes in points as displayed (own rotation applied). */
+/**
+ * One page of an open document; sizes in points as displayed (own rotation
+ * applied). `rotationDeg` is the page's own rotation: 0 until the backend has
+ * read it, which the document handle has it do before it answers anything
+ * placed on the page (text, links, hits, objects).
+ */
 export type PageSummary = { index: number; widthPt: number; heightPt: number; rotationDeg: number };
 
 /** The summary of an open document. `label` is the file's name for files. */
 export type DocumentSummary = { label: string; byteLen: number; pageCount: number; pages: PageSummary[] };
 
+/** A page as the open commands answer it: opening reads no page, so its own rotation is null until read. */
+export type WirePageSummary = Omit<PageSummary, "rotationDeg"> & { rotationDeg: number | null };
+
 /** The answer of the open commands. */
-export type DocumentInfo = { docId: number; info: DocumentSummary };
+export type DocumentInfo = {
+  docId: number;
+  info: Omit<DocumentSummary, "pages"> & { pages: (PageSummary | WirePageSummary)[] };
+};
 
 export type PageObjectKind = "text" | "path" | "image" | "shading" | "form" | "unsupported";
 

@@ -56,6 +56,8 @@ describe("FormPanel", () => {
     const { onChange, view } = panel();
     const radios = view.container.querySelectorAll<HTMLInputElement>("input[type=radio]");
     expect(radios).toHaveLength(2);
+    // Each names itself by its own value, the two of one group told apart.
+    expect([...radios].map((radio) => radio.closest("label")!.textContent)).toEqual(["a", "b"]);
     fireEvent.click(radios[1]);
     expect(onChange).toHaveBeenCalledWith("choice", "b");
     const locked = view.container.querySelector<HTMLInputElement>("input[type=checkbox]")!;

@@ -2,7 +2,7 @@
 // person gives, which the tab keeps as fills for saving.
 import { useEffect, useState } from "react";
 import type { FieldFill } from "../engine/editPlan";
-import { useT } from "../i18n";
+import { fill, useT, type Translate } from "../i18n";
 import {
   CHECKED,
   currentValue,
@@ -56,11 +56,13 @@ export function FormPanel({ fields, fills, onChange, onReveal, onClose }: FormPa
     <section className="form-panel">
       {head}
       <p className="form-summary">
-        {"Заполнено "}
-        {counts.filled}
-        {" из "}
-        {counts.total}
-        {left > 0 && <span className="form-required-left">{` · осталось обязательных: ${left}`}</span>}
+        {fill(t("Заполнено {filled} из {total}"), counts)}
+        {left > 0 && (
+          <span className="form-required-left">
+            {" · "}
+            {fill(t("осталось обязательных: {n}"), { n: left })}
+          </span>
+        )}
       </p>
       <div className="form-filter" role="group">
         <button
@@ -127,7 +129,7 @@ function FieldEntry({ field, value, onChange, onReveal }: EntryProps) {
             *
           </span>
         )}
-        <span className="form-field-page">{`стр. ${field.page + 1}`}</span>
+        <span className="form-field-page">{fill(t("стр. {n}"), { n: field.page + 1 })}</span>
       </div>
       {field.kind === "checkbox" || field.kind === "radio" ? (
         <label className="form-check">
@@ -140,14 +142,24 @@ function FieldEntry({ field, value, onChange, onReveal }: EntryProps) {
               else onChange(field.name, event.target.checked ? CHECKED : "");
             }}
           />
-          {value === CHECKED ? "Отмечено" : "Не отмечено"}
+          {buttonText(field, value === CHECKED, t)}
         </label>
       ) : (
         <TextEntry field={field} value={value} fillable={fillable} onChange={onChange} />
       )}
-      {!fillable && <p className="form-why">{notFillableReason(field)}</p>}
+      {!fillable && <p className="form-why">{t(notFillableReason(field))}</p>}
     </li>
   );
+}
+
+/**
+ * What stands beside a button: a radio button is named by its own value, so
+ * that the buttons of one group (which share their name) can be told apart;
+ * a check box (or a button without a value) says whether it is ticked.
+ */
+function buttonText(field: FormField, ticked: boolean, t: Translate): string {
+  if (field.kind === "radio" && field.exportValue) return field.exportValue;
+  return ticked ? t("Отмечено") : t("Не отмечено");
 }
 
 /**

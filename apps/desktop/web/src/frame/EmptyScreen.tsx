@@ -1,7 +1,7 @@
 // The empty tab: drop files here, choose files, open the sample, or one of
 // the recent documents.
 import { useState } from "react";
-import { useT } from "../i18n";
+import { fill, useT } from "../i18n";
 import { recentIdentity, recentList, removeRecent, type RecentEntry } from "../settings";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 
@@ -32,7 +32,7 @@ export function EmptyScreen({ engineReady, batchAvailable, onBatch, recentVersio
       </button>
       {batchAvailable && (
         <button type="button" className="link-button" disabled={!engineReady} onClick={onBatch}>
-          Обработать несколько файлов сразу
+          {t("Обработать несколько файлов сразу")}
         </button>
       )}
       <button
@@ -58,7 +58,9 @@ export function EmptyScreen({ engineReady, batchAvailable, onBatch, recentVersio
                   onClick={() => void ws.openInput({ kind: "path", path: entry.path! }, "replace")}
                 >
                   <span className="recent-name">{entry.label}</span>
-                  <span className="recent-size">{(entry.byteLen / 1048576).toFixed(1)} МБ</span>
+                  <span className="recent-size">
+                    {fill(t("{size} МБ"), { size: (entry.byteLen / 1048576).toFixed(1) })}
+                  </span>
                 </button>
                 <button
                   type="button"

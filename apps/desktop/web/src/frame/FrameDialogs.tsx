@@ -1,6 +1,7 @@
 // The dialogs over a tab: settings, keys, properties and the three Pages-mode
 // dialogs (numbering, crop, watermark). A press outside a dialog closes it.
-import { DialogOverlay, PropertiesDialog, SettingsDialog, ShortcutsDialog } from "../settings";
+import { useT } from "../i18n";
+import { DialogOverlay, modifierLabel, PropertiesDialog, SettingsDialog, ShortcutsDialog } from "../settings";
 import { useAppSettings } from "../settings/appSettings";
 import {
   closeKeys,
@@ -15,6 +16,7 @@ import { CropDialog } from "./dialogs/CropDialog";
 import { NumberingDialog } from "./dialogs/NumberingDialog";
 import { WatermarkDialog } from "./dialogs/WatermarkDialog";
 import { propertiesFacts } from "./properties";
+import { shortcutGroups } from "./shortcuts";
 
 export type UpdateProps = {
   version?: string;
@@ -25,6 +27,7 @@ export type UpdateProps = {
 };
 
 export function FrameDialogs({ update, onRecentChanged }: { update: UpdateProps; onRecentChanged: () => void }) {
+  const t = useT();
   const ws = useWorkspace();
   const settings = useAppSettings();
   const settingsOpen = useFrame((s) => s.settingsOpen);
@@ -57,7 +60,7 @@ export function FrameDialogs({ update, onRecentChanged }: { update: UpdateProps;
       )}
       {keysOpen && (
         <DialogOverlay onClose={() => ws.store.dispatch(closeKeys)}>
-          <ShortcutsDialog onClose={() => ws.store.dispatch(closeKeys)} />
+          <ShortcutsDialog groups={shortcutGroups(t, modifierLabel())} onClose={() => ws.store.dispatch(closeKeys)} />
         </DialogOverlay>
       )}
       {properties && (

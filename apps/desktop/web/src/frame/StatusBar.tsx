@@ -2,9 +2,9 @@
 // navigation with the page-number field and zoom, and the counts.
 import { useEffect, useRef, useState } from "react";
 import { useT } from "../i18n";
-import { Icon } from "../settings";
+import { goToPage, setZoom } from "../workspace/navigation";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
-import type { Zoom } from "../workspace/state";
+import { CommandButton } from "./CommandButton";
 import { countsText } from "./counts";
 import { nextFitMode, percentLabel } from "./zoom";
 
@@ -12,21 +12,25 @@ export type StatusBarProps = {
   empty: boolean;
   engineReady: boolean;
   engineError?: string;
-  onGoTo: (position: number) => void;
-  onZoomStep: (direction: 1 | -1) => void;
-  onZoom: (zoom: Zoom) => void;
 };
 
-export function StatusBar({ empty, engineReady, engineError, onGoTo, onZoomStep, onZoom }: StatusBarProps) {
+export function StatusBar({ empty, engineReady, engineError }: StatusBarProps) {
   const t = useT();
   const error = useTab((s) => s.error);
   const status = useTab((s) => s.status);
   const mode = useTab((s) => s.mode);
   const counts = useTab((s) => countsText(s, t));
+  // No page counter while no document is open (the password question, a failed open).
+  const open = useTab((s) => s.lists.pages.length > 0) && !empty;
+  const nav = open && mode !== "composer";
   return (
-    <footer className="statusbar">
+    <footer className={nav ? "statusbar" : "statusbar plain"}>
       {!engineReady && !engineError && <span>{t("Загрузка движка…")}</span>}
-      {engineError && <span className="err">{engineError}</span>}
+      {engineError && (
+        <span className="err" title={engineError}>
+          {engineError}
+        </span>
+      )}
       {error && (
         <span className="err" title={error}>
           {error}
@@ -37,13 +41,13 @@ export function StatusBar({ empty, engineReady, engineError, onGoTo, onZoomStep,
           {status}
         </span>
       )}
-      {!empty && mode !== "composer" && <PageNav onGoTo={onGoTo} onZoomStep={onZoomStep} onZoom={onZoom} />}
-      {!empty && <span className="counts">{counts}</span>}
+      {nav && <PageNav />}
+      {open && <span className="counts">{counts}</span>}
     </footer>
   );
 }
 
-function PageNav({ onGoTo, onZoomStep, onZoom }: Pick<StatusBarProps, "onGoTo" | "onZoomStep" | "onZoom">) {
+function PageNav() {
   const t = useT();
   const ws = useWorkspace();
   const current = useTab((s) => s.current);
@@ -63,7 +67,7 @@ function PageNav({ onGoTo, onZoomStep, onZoom }: Pick<StatusBarProps, "onGoTo" |
   // Leaving the field goes to the typed page (1 to the page count), then shows the current page again.
   const leave = () => {
     const page = Number(typed.current);
-    if (!cancelled.current && typed.current !== "" && page >= 1 && page <= count) onGoTo(page - 1);
+    if (!cancelled.current && typed.current !== "" && page >= 1 && page <= count) ws.store.dispatch(goToPage, page - 1);
     cancelled.current = false;
     setEditing(false);
     setText(String(ws.store.get().current + 1));
@@ -71,15 +75,7 @@ function PageNav({ onGoTo, onZoomStep, onZoom }: Pick<StatusBarProps, "onGoTo" |
   const zoomLabel = zoom === "fit-page" ? t("Страница") : zoom === "fit-width" ? t("По ширине") : percentLabel(scale);
   return (
     <div className="status-nav">
-      <button
-        type="button"
-        title={`${t("Предыдущая страница")} (←)`}
-        aria-label={t("Предыдущая страница")}
-        disabled={current <= 0}
-        onClick={() => onGoTo(current - 1)}
-      >
-        <Icon name="prev" size={14} />
-      </button>
+      <CommandButton id="previousPage" variant="icon" iconSize={14} />
       <span className="status-counter">
         <input
           className="page-input"
@@ -113,30 +109,18 @@ function PageNav({ onGoTo, onZoomStep, onZoom }: Pick<StatusBarProps, "onGoTo" |
         />
         <span className="page-total">/ {count}</span>
       </span>
-      <button
-        type="button"
-        title={`${t("Следующая страница")} (→)`}
-        aria-label={t("Следующая страница")}
-        disabled={current >= count - 1}
-        onClick={() => onGoTo(current + 1)}
-      >
-        <Icon name="next" size={14} />
-      </button>
+      <CommandButton id="nextPage" variant="icon" iconSize={14} />
       <span className="status-sep" />
-      <button type="button" title={`${t("Мельче")} (−)`} aria-label={t("Мельче")} onClick={() => onZoomStep(-1)}>
-        <Icon name="zoom-out" size={14} />
-      </button>
+      <CommandButton id="zoomOut" variant="icon" iconSize={14} />
       <button
         type="button"
         className="status-zoom"
         title={t("Вписать в окно")}
-        onClick={() => onZoom(nextFitMode(zoom))}
+        onClick={() => ws.store.dispatch(setZoom, nextFitMode(zoom))}
       >
         {zoomLabel}
       </button>
-      <button type="button" title={`${t("Крупнее")} (+)`} aria-label={t("Крупнее")} onClick={() => onZoomStep(1)}>
-        <Icon name="zoom-in" size={14} />
-      </button>
+      <CommandButton id="zoomIn" variant="icon" iconSize={14} />
     </div>
   );
 }

@@ -1,9 +1,11 @@
 // Following a link of a page: a page target goes to that document's page in
 // the plan, an address goes to the system when the link rule accepts it.
 import type { LinkTarget } from "../engine";
+import { fill } from "../i18n";
 import { safeLinkUrl } from "../view/links";
+import { goToPage } from "../workspace/navigation";
+import { setStatus } from "../workspace/state";
 import type { FrameTools } from "./keyActions";
-import { goTo } from "./keyActions";
 import { planPositionOf } from "./planPositions";
 
 export async function followLink(
@@ -12,18 +14,18 @@ export async function followLink(
   documentId: number,
   target: LinkTarget,
 ): Promise<void> {
-  const { ws } = tools;
-  const say = (status: string) => ws.store.update((s) => ({ ...s, status }));
+  const { ws, t } = tools;
+  const say = (status: string) => ws.store.dispatch(setStatus, status);
   if (target.kind === "page") {
     const position = planPositionOf(ws.store.get().lists.pages, documentId, target.page);
-    if (position < 0) return say("Страницы, на которую ведёт ссылка, в документе больше нет");
-    return goTo(tools, position);
+    if (position < 0) return say(t("Страницы, на которую ведёт ссылка, в документе больше нет"));
+    return ws.store.dispatch(goToPage, position);
   }
   const address = safeLinkUrl(target.uri);
-  if (!address || !openExternal) return say("Такие ссылки не открываются: " + target.uri);
+  if (!address || !openExternal) return say(fill(t("Такие ссылки не открываются: {uri}"), { uri: target.uri }));
   try {
     await openExternal(address);
   } catch {
-    say("Не удалось открыть ссылку");
+    say(t("Не удалось открыть ссылку"));
   }
 }

@@ -2,8 +2,9 @@
 // two options, the count line, the step buttons and the list of hits.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { SearchHit } from "../engine/wire";
-import { useT } from "../i18n";
+import { fill, useT } from "../i18n";
 import { SEARCH_LIMIT, SEARCH_SETTLE_MS } from "../workspace/searchRun";
+import { hitRow } from "./hitContext";
 
 /**
  * Rows listed with a new answer: more than the list's view holds. Laying
@@ -173,9 +174,7 @@ export function SearchPanel(props: SearchPanelProps) {
       </div>
       {many && (
         <div className="search-hint">
-          {"Показаны первые "}
-          {SEARCH_LIMIT}
-          {". Уточните запрос, чтобы увидеть остальные."}
+          {fill(t("Показаны первые {n}. Уточните запрос, чтобы увидеть остальные."), { n: SEARCH_LIMIT })}
         </div>
       )}
       <div className="search-list">
@@ -189,10 +188,22 @@ export function SearchPanel(props: SearchPanelProps) {
             <span className="search-page">
               {t("с.")} {hit.page + 1}
             </span>
-            <span className="search-context">{hit.context}</span>
+            <HitContext context={hit.context} query={props.query} matchCase={props.matchCase} />
           </button>
         ))}
       </div>
     </div>
+  );
+}
+
+/** The row's context: the words before the match, the match marked, and the rest. */
+function HitContext({ context, query, matchCase }: { context: string; query: string; matchCase: boolean }) {
+  const { before, match, after } = hitRow(context, query, matchCase);
+  return (
+    <span className="search-context" title={context}>
+      {before}
+      {match && <mark>{match}</mark>}
+      {after}
+    </span>
   );
 }

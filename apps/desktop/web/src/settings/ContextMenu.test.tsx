@@ -114,4 +114,27 @@ describe("ContextMenu", () => {
     act(() => rerender(<ContextMenu x={40} y={window.innerHeight} items={items()} onClose={() => undefined} />));
     expect([menu.style.left, menu.style.top]).toEqual(["40px", `${window.innerHeight - 158}px`]);
   });
+
+  it("is measured at its own size, not squeezed at a press by the right edge, and then shown", () => {
+    // As a fixed box does: at the press only the room to the window's right edge is left for it.
+    vi.spyOn(HTMLElement.prototype, "offsetWidth", "get").mockImplementation(function (this: HTMLElement) {
+      const left = parseFloat(this.style.left) || 0;
+      return Math.min(240, window.innerWidth - left);
+    });
+    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(150);
+    render(<ContextMenu x={window.innerWidth - 30} y={30} items={items()} onClose={() => undefined} />);
+    const menu = screen.getByRole("menu");
+    expect([menu.style.left, menu.style.top]).toEqual([`${window.innerWidth - 248}px`, "30px"]);
+    expect(menu.style.visibility).toBe("");
+  });
+
+  it("keeps its place when the tab draws again with new items", () => {
+    vi.spyOn(HTMLElement.prototype, "offsetWidth", "get").mockReturnValue(200);
+    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(150);
+    const right = window.innerWidth - 20;
+    const { rerender } = render(<ContextMenu x={right} y={30} items={items()} onClose={() => undefined} />);
+    act(() => rerender(<ContextMenu x={right} y={30} items={items()} onClose={() => undefined} />));
+    const menu = screen.getByRole("menu");
+    expect([menu.style.left, menu.style.top]).toEqual([`${window.innerWidth - 208}px`, "30px"]);
+  });
 });

@@ -27,20 +27,24 @@ function enabledButtons(menu: HTMLElement | null): HTMLButtonElement[] {
 
 export function ContextMenu({ x, y, items, onClose }: ContextMenuProps) {
   const menuRef = useRef<HTMLDivElement>(null);
-  const [place, setPlace] = useState({ left: x, top: y });
+  // Null until measured: the menu is first laid out, unseen, at the window's
+  // top left, where nothing squeezes it; at the press near the right edge it
+  // would shrink to the room left there and wrap its labels.
+  const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
 
   useLayoutEffect(() => {
     const menu = menuRef.current;
     if (!menu) return;
-    setPlace(
-      placeMenu(
-        { x, y },
-        { width: menu.offsetWidth, height: menu.offsetHeight },
-        { width: window.innerWidth, height: window.innerHeight },
-      ),
-    );
+    menu.style.left = "0px";
+    menu.style.top = "0px";
+    const size = { width: menu.offsetWidth, height: menu.offsetHeight };
+    const placed = placeMenu({ x, y }, size, { width: window.innerWidth, height: window.innerHeight });
+    // Written here as well: React leaves an unchanged place alone, and the place was just moved.
+    menu.style.left = `${placed.left}px`;
+    menu.style.top = `${placed.top}px`;
+    setPlace((was) => (was && was.left === placed.left && was.top === placed.top ? was : placed));
   }, [x, y, items]);
 
   useEffect(() => {
@@ -80,7 +84,7 @@ export function ContextMenu({ x, y, items, onClose }: ContextMenuProps) {
       ref={menuRef}
       className="context-menu"
       role="menu"
-      style={{ left: place.left, top: place.top }}
+      style={place ? { left: place.left, top: place.top } : { left: 0, top: 0, visibility: "hidden" }}
       onKeyDown={onKeyDown}
       onContextMenu={(event) => event.preventDefault()}
     >

@@ -2,16 +2,19 @@
 import { useId } from "react";
 import { useT } from "../i18n";
 import { DialogHead } from "./DialogHead";
-import { modifierLabel } from "./keys";
-import { shortcutGroups } from "./shortcuts";
 
-export function ShortcutsDialog({ onClose }: { onClose: () => void }) {
+export interface ShortcutGroup {
+  title: string;
+  rows: ReadonlyArray<{ keys: string; description: string }>;
+}
+
+export function ShortcutsDialog({ groups, onClose }: { groups: readonly ShortcutGroup[]; onClose: () => void }) {
   const t = useT();
   const headingId = useId();
   return (
     <div className="settings shortcuts" role="dialog" aria-modal="true" aria-labelledby={headingId}>
       <DialogHead id={headingId} title={t("Клавиши")} onClose={onClose} />
-      {shortcutGroups(t, modifierLabel()).map((group) => (
+      {groups.map((group) => (
         <section key={group.title} className="shortcuts-group">
           <h3>{group.title}</h3>
           <dl>

@@ -1,9 +1,11 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { LangContext } from "../i18n";
+import { LangContext, translator } from "../i18n";
+import { DialogOverlay } from "./DialogOverlay";
 import { Icon } from "./Icon";
 import { ICONS } from "./icons";
 import { SettingsDialog, type SettingsDialogProps } from "./SettingsDialog";
+import { shortcutGroups } from "../frame/shortcuts";
 import { ShortcutsDialog } from "./ShortcutsDialog";
 
 afterEach(cleanup);
@@ -123,7 +125,7 @@ describe("SettingsDialog", () => {
 
 describe("ShortcutsDialog", () => {
   it("shows the Linux modifier and the key texts as written", () => {
-    render(<ShortcutsDialog onClose={() => undefined} />);
+    render(<ShortcutsDialog groups={shortcutGroups(translator("ru"), "Ctrl")} onClose={() => undefined} />);
     const { dialog, name } = dialogNamed();
     expect([name, dialog.className]).toEqual(["Клавиши", "settings shortcuts"]);
     const groups = document.querySelectorAll(".shortcuts-group");
@@ -160,5 +162,37 @@ describe("Icon", () => {
     expect(svg.getAttribute("aria-hidden")).toBe("true");
     expect(svg.getAttribute("focusable")).toBe("false");
     expect(svg.querySelectorAll("path").length).toBeGreaterThan(0);
+  });
+});
+
+describe("DialogOverlay", () => {
+  it("takes the focus and closes on Escape pressed anywhere in it, the key going no further", () => {
+    const onClose = vi.fn();
+    const onWindowKey = vi.fn();
+    window.addEventListener("keydown", onWindowKey);
+    render(
+      <DialogOverlay onClose={onClose}>
+        <SettingsDialog {...settingsProps()} />
+      </DialogOverlay>,
+    );
+    const shade = document.querySelector<HTMLElement>(".settings-overlay")!;
+    expect(document.activeElement).toBe(shade);
+    fireEvent.keyDown(radio("theme", "dark"), { key: "Escape" });
+    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(onWindowKey).not.toHaveBeenCalled();
+    fireEvent.keyDown(shade, { key: "Enter" });
+    expect(onClose).toHaveBeenCalledTimes(1);
+    window.removeEventListener("keydown", onWindowKey);
+  });
+
+  it("leaves an Escape that a field took for itself alone", () => {
+    const onClose = vi.fn();
+    render(
+      <DialogOverlay onClose={onClose}>
+        <input aria-label="поле" onKeyDown={(event) => event.key === "Escape" && event.preventDefault()} />
+      </DialogOverlay>,
+    );
+    fireEvent.keyDown(screen.getByLabelText("поле"), { key: "Escape" });
+    expect(onClose).not.toHaveBeenCalled();
   });
 });

@@ -46,7 +46,7 @@ export { DOWNLOAD_PAGE, addressWithoutScheme } from "./downloadPage";
 export { Icon } from "./Icon";
 export { ICONS, type IconName } from "./icons";
 export { SettingsDialog, type SettingsDialogProps } from "./SettingsDialog";
-export { ShortcutsDialog } from "./ShortcutsDialog";
+export { ShortcutsDialog, type ShortcutGroup } from "./ShortcutsDialog";
 export { PropertiesDialog, type PropertiesDialogProps } from "./PropertiesDialog";
 export { ContextMenu, type ContextMenuItem, type ContextMenuEntry, type ContextMenuProps } from "./ContextMenu";
 export { DialogOverlay } from "./DialogOverlay";

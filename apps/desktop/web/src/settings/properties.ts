@@ -1,6 +1,6 @@
 // What the document properties dialog lists, computed apart from its look.
 import type { DocumentMeta } from "../engine/wire";
-import type { Translate } from "../i18n";
+import { fill, type Translate } from "../i18n";
 import { formatPdfDate } from "./pdfDate";
 
 export interface PropertiesFacts {
@@ -37,9 +37,9 @@ export function propertyRows(facts: PropertiesFacts, t: Translate): PropertyRow[
   ];
   if (facts.pageSizePt) {
     const { width, height } = facts.pageSizePt;
-    rows.push({ name: t("Размер страницы"), value: `${pointsToMm(width)} × ${pointsToMm(height)} мм` });
+    rows.push({ name: t("Размер страницы"), value: `${pointsToMm(width)} × ${pointsToMm(height)} ${t("мм")}` });
   }
-  rows.push({ name: t("Объём"), value: `${mebibytes(facts.byteLen)} МБ` });
+  rows.push({ name: t("Объём"), value: fill(t("{size} МБ"), { size: mebibytes(facts.byteLen) }) });
 
   const meta = facts.meta;
   if (meta) {

@@ -98,12 +98,12 @@ export function MarksPanel({ items, active, onPick }: MarksPanelProps) {
             type="button"
             className={on ? "mark-item active" : "mark-item"}
             style={{ borderLeftColor: `rgb(${item.color.join(",")})` }}
-            title={item.text || item.kind}
+            title={item.text || t(item.kind)}
             onClick={() => onPick(item)}
           >
             <span className="mark-head">
               <Icon name={item.icon} size={14} />
-              <span className="mark-kind">{item.kind}</span>
+              <span className="mark-kind">{t(item.kind)}</span>
               <span className="mark-page">{fill(t("стр. {n}"), { n: item.page + 1 })}</span>
             </span>
             {item.text && <span className="mark-text">{item.text}</span>}

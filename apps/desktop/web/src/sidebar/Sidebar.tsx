@@ -63,7 +63,10 @@ export function Sidebar({ mode, onMode, onHide, layout, onLayout, counts, childr
           aria-expanded={open}
           onClick={() => setOpen((was) => !was)}
         >
-          <span>{t(shown.label)}</span> <span aria-hidden="true">▾</span>
+          <span className="sidebar-head-label">{t(shown.label)}</span>
+          <span className="sidebar-head-arrow" aria-hidden="true">
+            ▾
+          </span>
         </button>
         {open && (
           <div className="sidebar-menu" role="menu">

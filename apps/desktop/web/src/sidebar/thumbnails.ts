@@ -49,6 +49,8 @@ export class ThumbnailRenderer {
   readonly #documents = new Map<number, ThumbnailSource>();
   readonly #cache = new Map<string, Picture>();
   readonly #pending = new Map<string, ThumbnailRequest & { order: number }>();
+  /** Keys sent and not stored yet, with the generation they were sent in: never asked for twice. */
+  readonly #inFlight = new Map<string, number>();
   readonly #listeners = new Set<Listener>();
   /** Keys of the last request list: on screen now, never evicted. */
   #shown = new Set<string>();
@@ -88,12 +90,12 @@ export class ThumbnailRenderer {
     return () => this.#listeners.delete(listener);
   }
 
-  /** Replaces every pending request by the uncached ones of `list`, and starts the pump. */
+  /** Replaces every pending request by those of `list` neither cached nor on their way, and starts the pump. */
   request(list: readonly ThumbnailRequest[]): void {
     this.#pending.clear();
     this.#shown = new Set(list.map((request) => request.key));
     for (const request of list) {
-      if (this.#cache.has(request.key)) continue;
+      if (this.#cache.has(request.key) || this.#inFlight.has(request.key)) continue;
       this.#pending.set(request.key, { ...request, order: (this.#order += 1) });
     }
     this.#pump();
@@ -103,6 +105,7 @@ export class ThumbnailRenderer {
   clear(): void {
     this.#generation += 1;
     this.#pending.clear();
+    this.#inFlight.clear();
     this.#shown = new Set();
     for (const picture of this.#cache.values()) picture.close();
     this.#cache.clear();
@@ -177,6 +180,11 @@ export class ThumbnailRenderer {
   async #render(handle: ThumbnailSource, request: ThumbnailRequest): Promise<void> {
     const generation = this.#generation;
     const { key, pageIndex, width, priority } = request;
+    this.#inFlight.set(key, generation);
+    // Landed or failed, the key may be asked for again (a failure on a later request).
+    const landed = () => {
+      if (this.#inFlight.get(key) === generation) this.#inFlight.delete(key);
+    };
     let page: RenderedPage;
     try {
       page = await this.#queue.schedule({
@@ -184,18 +192,17 @@ export class ThumbnailRenderer {
         run: (signal) => handle.renderPage(pageIndex, { kind: "width", width }, signal),
       });
     } catch {
+      landed();
       return; // a failed render is dropped; the row keeps its placeholder
     }
     // The kept copy is made while the next page renders: the backend is not kept waiting.
-    this.#makePicture(page).then(
-      (picture) => {
-        if (generation !== this.#generation) picture.close();
-        else {
-          this.#store(key, picture);
-          for (const listener of [...this.#listeners]) listener(key, picture);
-        }
-      },
-      () => undefined,
-    );
+    this.#makePicture(page).then((picture) => {
+      landed();
+      if (generation !== this.#generation) picture.close();
+      else {
+        this.#store(key, picture);
+        for (const listener of [...this.#listeners]) listener(key, picture);
+      }
+    }, landed);
   }
 }

@@ -2,6 +2,7 @@
 // a store are there, the popover, and the stamp layer of a page.
 import { useEffect, useMemo } from "react";
 import type { NativeEngine, SignatureStore } from "../engine";
+import { useT } from "../i18n";
 import { useStore } from "../shared/store";
 import type { PageLayerContext } from "../view/pageItemProps";
 import { closeSignaturePopover } from "../workspace/frame";
@@ -27,6 +28,7 @@ export function useSignatureLibrary(engine: NativeEngine | null | undefined, sto
 
 /** The popover under the toolbar's "Подписи" button. */
 export function SignaturePopover({ engine }: { engine?: NativeEngine | null }) {
+  const t = useT();
   const ws = useWorkspace();
   const actions = ws.signatures;
   const all = useTab((s) => s.signatures);
@@ -45,7 +47,7 @@ export function SignaturePopover({ engine }: { engine?: NativeEngine | null }) {
           // Choosing a signature closes the popover: the next click places it.
           if (id !== null) ws.store.dispatch(closeSignaturePopover);
         }}
-        describe={errorText}
+        describe={(error) => errorText(error, t)}
       />
     </div>
   );

@@ -1,23 +1,29 @@
 // The page view of a tab in the reading modes, fed from the tab's state.
+// Its callbacks are made once per tab, so the mounted pages are drawn again
+// only when what they show changes.
+import { useMemo } from "react";
 import { examineCover, placeCover } from "../annotate/coverMark";
 import { drawLineMark } from "../annotate/markActions";
 import { makesTextMark, submitTextMark } from "../annotate/textMarks";
 import { PageMarkLayers } from "../annotate/MarkLayers";
-import { renderObjectLayer } from "../edit/PageObjectLayer";
+import { PageObjectLayer } from "../edit/PageObjectLayer";
 import type { NativeEngine } from "../engine";
-import { stepZoom, type FrameTools } from "../frame/keyActions";
+import { runCommand, type CommandTools } from "../frame/commands";
 import { followLink } from "../frame/links";
 import { takeSnapshot } from "../frame/snapshot";
 import { PageStamps } from "../signatures/useSignatures";
-import { PageScroll } from "../view";
+import { PageScroll, type PageItemShared, type PageLayerContext } from "../view";
 import { disarmSnapshot } from "../workspace/frame";
+import { closeTextDraft, openTextDraft } from "../workspace/marks";
 import { rememberScroll, reportScale, viewShowsPage } from "../workspace/navigation";
+import { shownPageSize } from "../workspace/selectors";
 import { clearSelection } from "../workspace/selection";
+import { startBusy, workEnded } from "../workspace/state";
 import { toolById } from "../workspace/tools";
-import { useFrame, useTab } from "../workspace/useWorkspace";
+import { useFrame, useTab, useWorkspace } from "../workspace/useWorkspace";
 
-export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: NativeEngine | null }) {
-  const { ws, t } = tools;
+export function ReadingView({ tools, engine }: { tools: CommandTools; engine?: NativeEngine | null }) {
+  const { ws } = tools;
   const plan = useTab((s) => s.lists.pages);
   const documents = useTab((s) => s.documents);
   const handles = useTab((s) => s.handles);
@@ -29,16 +35,18 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
   const hitReveal = useTab((s) => s.hitReveal);
   const mode = useTab((s) => s.mode);
   const tool = useTab((s) => s.tool);
-  const toolColor = useTab((s) => s.toolColor);
   const numbering = useTab((s) => s.numbering);
   const crop = useTab((s) => s.crop);
   const revisions = useTab((s) => s.revisions);
   const pendingSignature = useTab((s) => s.pendingSignature);
   const textDraft = useTab((s) => s.textDraft);
+  const toolColor = useTab((s) => s.toolColor);
   const snapshot = useFrame((s) => s.snapshot);
+  const handlers = useReadingHandlers(tools, engine);
 
   return (
     <PageScroll
+      {...handlers}
       plan={plan}
       documents={documents}
       handles={handles}
@@ -47,27 +55,11 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
       current={current}
       // Read when the view is placed; the view reports every later offset.
       scrollMemo={ws.store.get().scrollMemo}
-      onScrollMemo={(offset) => ws.store.dispatch(rememberScroll, offset)}
       hits={hits}
       activeHit={activeHit}
       hitReveal={hitReveal}
-      onCurrentChange={(position) => ws.store.dispatch(viewShowsPage, position)}
-      onScaleChange={(scale) => ws.store.dispatch(reportScale, scale)}
-      onZoomStep={(step) => stepZoom(tools, step)}
       editable={mode === "annotate" || mode === "edit"}
       readable={mode === "reader" || (mode === "annotate" && tool === null)}
-      onPaperClick={() => ws.store.dispatch(clearSelection)}
-      renderLayers={(context) => (
-        <>
-          <PageStamps context={context} />
-          {mode === "edit" ? renderObjectLayer(context) : <PageMarkLayers context={context} store={ws.store} t={t} />}
-        </>
-      )}
-      onDrawMarkup={(kind, page, rect) => {
-        if (kind !== "cover") return ws.store.dispatch(drawLineMark, { tool: kind, page, rect, status: t });
-        ws.store.dispatch(placeCover, { page, rect, status: t });
-        void examineCover(ws.store, page, rect, t);
-      }}
       snapshotMode={snapshot}
       numbering={numbering}
       crop={crop}
@@ -76,39 +68,85 @@ export function ReadingView({ tools, engine }: { tools: FrameTools; engine?: Nat
       toolColor={toolColor}
       pendingSignature={pendingSignature}
       textDraft={textDraft}
-      onTextCancel={() => ws.store.update((s) => ({ ...s, textDraft: null }))}
-      onTextSubmit={(text, size) => {
-        // Typed text of the text tool, and typed-text stamps typed again, become stamps.
-        if (!makesTextMark(ws.store.get().tool)) return void ws.signatures.typeText(text, size);
-        ws.store.dispatch(submitTextMark, { text, shownPt: shownSize(ws.store.get()), status: t });
-      }}
-      onSnapshot={(page, rect) => {
-        ws.store.dispatch(disarmSnapshot);
-        ws.store.update((s) => ({ ...s, busy: true }));
-        void takeSnapshot(ws.store.get(), page, rect, t).then((outcome) =>
-          ws.store.update((s) => ({
-            ...s,
-            busy: false,
-            ...(outcome.status ? { status: outcome.status } : {}),
-            ...(outcome.error ? { error: outcome.error } : {}),
-          })),
-        );
-      }}
-      onFollowLink={(documentId, target) =>
-        void followLink(tools, engine ? (url) => engine.openExternal(url) : undefined, documentId, target)
-      }
-      onPlaceText={(page, x, y) => ws.store.update((s) => ({ ...s, textDraft: { page, x, y } }))}
-      onPlaceStamp={(page, x, y) => ws.signatures.place(page, x, y)}
     />
   );
 }
 
-/** The shown size in points of the page the text popup is on. */
-function shownSize(state: ReturnType<FrameTools["ws"]["store"]["get"]>): { width: number; height: number } | null {
-  const draft = state.textDraft;
-  const planned = draft ? state.lists.pages[draft.page] : undefined;
-  const size = planned ? state.documents.get(planned.source)?.pages[planned.pageIndex] : undefined;
-  if (!planned || !size) return null;
-  const sideways = planned.rotationDeg % 180 !== 0;
-  return sideways ? { width: size.heightPt, height: size.widthPt } : { width: size.widthPt, height: size.heightPt };
+/** The layers over one page: stamps, and the marks (or the page's objects in edit mode). */
+function PageLayers({ context, t }: { context: PageLayerContext; t: CommandTools["t"] }) {
+  const ws = useWorkspace();
+  const objects = useTab((s) => s.mode === "edit");
+  return (
+    <>
+      <PageStamps context={context} />
+      {objects ? (
+        <PageObjectLayer
+          position={context.index}
+          paper={context.paper}
+          scale={context.scale}
+          theta={context.theta}
+          unrotated={context.unrotated}
+        />
+      ) : (
+        <PageMarkLayers context={context} store={ws.store} t={t} />
+      )}
+    </>
+  );
+}
+
+type Handlers = Required<
+  Pick<
+    PageItemShared,
+    | "onPaperClick"
+    | "onDrawMarkup"
+    | "onTextSubmit"
+    | "onTextCancel"
+    | "onSnapshot"
+    | "onFollowLink"
+    | "onPlaceText"
+    | "onPlaceStamp"
+    | "renderLayers"
+  >
+> & {
+  onCurrentChange: (position: number) => void;
+  onScrollMemo: (offset: number) => void;
+  onScaleChange: (scale: number) => void;
+  onZoomStep: (step: 1 | -1) => void;
+};
+
+/** What the page view reports, turned into the tab's actions; the same functions for the life of the tab. */
+function useReadingHandlers(tools: CommandTools, engine: NativeEngine | null | undefined): Handlers {
+  return useMemo(() => {
+    const { ws, t } = tools;
+    const store = ws.store;
+    return {
+      onCurrentChange: (position) => store.dispatch(viewShowsPage, position),
+      onScrollMemo: (offset) => store.dispatch(rememberScroll, offset),
+      onScaleChange: (scale) => store.dispatch(reportScale, scale),
+      onZoomStep: (step) => void runCommand(tools, step > 0 ? "zoomIn" : "zoomOut"),
+      onPaperClick: () => store.dispatch(clearSelection),
+      onDrawMarkup: (kind, page, rect) => {
+        if (kind !== "cover") return store.dispatch(drawLineMark, { tool: kind, page, rect, status: t });
+        store.dispatch(placeCover, { page, rect, status: t });
+        void examineCover(store, page, rect, t);
+      },
+      onTextCancel: () => store.dispatch(closeTextDraft),
+      onTextSubmit: (text, size) => {
+        const state = store.get();
+        // Typed text of the text tool, and typed-text stamps typed again, become stamps.
+        if (!makesTextMark(state.tool)) return void ws.signatures.typeText(text, size);
+        const shownPt = state.textDraft ? shownPageSize(state, state.textDraft.page) : null;
+        store.dispatch(submitTextMark, { text, shownPt, status: t });
+      },
+      onSnapshot: (page, rect) => {
+        store.dispatch((s) => startBusy(disarmSnapshot(s)));
+        void takeSnapshot(store.get(), page, rect, t).then((outcome) => store.dispatch(workEnded, outcome));
+      },
+      onFollowLink: (documentId, target) =>
+        void followLink(tools, engine ? (url) => engine.openExternal(url) : undefined, documentId, target),
+      onPlaceText: (page, x, y) => store.dispatch(openTextDraft, { page, x, y }),
+      onPlaceStamp: (page, x, y) => ws.signatures.place(page, x, y),
+      renderLayers: (context) => <PageLayers context={context} t={t} />,
+    };
+  }, [tools, engine]);
 }

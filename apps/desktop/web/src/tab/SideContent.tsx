@@ -1,11 +1,11 @@
 // The side column's content: the menu of the column and the list its mode shows.
 import { MarksSlot } from "../annotate/MarksSlot";
+import { tabMarks } from "../annotate/notesActions";
 import { ContactSheet, OutlinePanel, PageSidebar, Sidebar, type SidebarMode, type ThumbnailRenderer } from "../sidebar";
-import { notesCount } from "../frame/counts";
-import { goTo, type FrameTools } from "../frame/keyActions";
+import type { FrameTools } from "../frame/keyActions";
 import { planPositionOf } from "../frame/planPositions";
 import { hideSidebar, setSidebarMode } from "../workspace/frame";
-import { setPageLayout } from "../workspace/navigation";
+import { goToPage, setPageLayout } from "../workspace/navigation";
 import { useFrame, useTab } from "../workspace/useWorkspace";
 
 export function SideContent({ tools, renderer }: { tools: FrameTools; renderer: ThumbnailRenderer }) {
@@ -16,11 +16,12 @@ export function SideContent({ tools, renderer }: { tools: FrameTools; renderer: 
   const revisions = useTab((s) => s.revisions);
   const outline = useTab((s) => s.outline);
   const layout = useTab((s) => s.pageLayout);
-  const notes = useTab(notesCount);
+  // The marks list shows every placed mark, so its "empty" tag counts them all.
+  const marks = useTab((s) => tabMarks(s).length);
   const first = useTab((s) => s.documents.keys().next().value ?? null);
   const mode = useFrame((s) => s.sidebarMode);
   const width = useFrame((s) => s.sidebarWidth);
-  const pick = (position: number) => goTo(tools, position);
+  const pick = (position: number) => ws.store.dispatch(goToPage, position);
   // Outline entries belong to the first document: they map to that document's pages in the plan.
   const toPlan = (page: number) => {
     const position = first === null ? -1 : planPositionOf(plan, first, page);
@@ -34,7 +35,7 @@ export function SideContent({ tools, renderer }: { tools: FrameTools; renderer: 
       onHide={() => ws.store.dispatch(hideSidebar)}
       layout={layout}
       onLayout={(pageLayout) => ws.store.dispatch(setPageLayout, pageLayout)}
-      counts={{ outline: outline.length, notes }}
+      counts={{ outline: outline.length, notes: marks }}
     >
       {mode === "thumbs" && <PageSidebar {...list} />}
       {mode === "contact" && <ContactSheet {...list} />}

@@ -10,7 +10,7 @@ import type { BatchActions } from "../batch";
 import { groupObjects } from "../edit/grouping";
 import { EditPanels } from "../edit/EditPanels";
 import type { NativeEngine, SignatureStore } from "../engine";
-import { NATIVE_LIMITS } from "../engine";
+import { NATIVE_LIMITS, PdfEngineError } from "../engine";
 import { BatchOverlay } from "../frame/BatchOverlay";
 import { BusyVeil } from "../frame/BusyVeil";
 import { contextMenuItems } from "../frame/contextMenuItems";
@@ -18,11 +18,12 @@ import { PasswordPrompt } from "../frame/dialogs/PasswordPrompt";
 import { EmptyScreen } from "../frame/EmptyScreen";
 import { FrameDialogs, type UpdateProps } from "../frame/FrameDialogs";
 import { Header } from "../frame/Header";
-import { goTo, stepZoom, type FrameTools } from "../frame/keyActions";
+import type { CommandTools, FrameServices } from "../frame/commands";
 import { Notices } from "../frame/Notices";
 import { Stage } from "../frame/Stage";
 import { StatusBar } from "../frame/StatusBar";
 import { Toolbar } from "../frame/Toolbar";
+import { FrameServicesContext } from "../frame/useCommand";
 import { useKeyMap } from "../frame/useKeyMap";
 import { FormSlot } from "../forms/FormSlot";
 import { useT, type Translate } from "../i18n";
@@ -32,12 +33,14 @@ import { ThumbnailRenderer } from "../sidebar";
 import { decodePicture, renderTextImage } from "../signatures/picture";
 import { SignaturePopover, useSignatureLibrary } from "../signatures/useSignatures";
 import { closeBatch, closeMenu, openBatch } from "../workspace/frame";
-import { setZoom } from "../workspace/navigation";
+import { renderQueue } from "../view/pictures/renderQueue";
+import { setError } from "../workspace/state";
 import type { ThumbnailPort } from "../workspace/ports";
 import { useFrame, useTab, useWorkspaceModel, WorkspaceContext, type WorkspaceProps } from "../workspace/useWorkspace";
 import { GridView } from "./GridView";
 import { ReadingView } from "./ReadingView";
 import { SideContent } from "./SideContent";
+import { useRepaintOnShow } from "./useRepaintOnShow";
 
 export type WorkspaceFrameProps = Omit<WorkspaceProps, "engine" | "signatureStore"> &
   UpdateProps & {
@@ -70,21 +73,47 @@ export function Workspace(props: WorkspaceFrameProps) {
     placeFor,
     savePlace,
     thumbnails,
+    afterPictures,
     renderTextImage,
     decodePicture,
     groupObjects,
   });
-  const tools: FrameTools = useMemo(() => ({ ws, t }), [ws, t]);
+  const { onOpenInNewTab, pickFiles, onNewBlankTab } = props;
+  const batchAvailable = !!props.renderBatch && !!pickFiles && !!props.pickSavePath && !!props.pickSaveDir;
+  const services = useMemo<FrameServices>(
+    () => ({
+      // With new tabs at hand every picked file opens in a tab of its own.
+      openFiles:
+        onOpenInNewTab && pickFiles
+          ? () =>
+              void pickFiles().then(
+                (inputs) => inputs.length > 0 && onOpenInNewTab(inputs.map((input) => input.path)),
+                (error: unknown) => ws.store.dispatch(setError, PdfEngineError.fromWire(error).message),
+              )
+          : undefined,
+      newDocument: onNewBlankTab,
+      markFromStrips: (tool, strips) => markFromStrips(ws.store, tool, strips, t),
+      batchAvailable,
+    }),
+    [ws, t, onOpenInNewTab, pickFiles, onNewBlankTab, batchAvailable],
+  );
+  const tools: CommandTools = useMemo(() => ({ ws, t, services }), [ws, t, services]);
 
   useKeyMap(active, tools);
   return (
     <WorkspaceContext.Provider value={ws}>
-      <TabColumn {...props} tools={tools} renderer={renderer} />
+      <FrameServicesContext.Provider value={services}>
+        <TabColumn {...props} tools={tools} renderer={renderer} />
+      </FrameServicesContext.Provider>
     </WorkspaceContext.Provider>
   );
 }
 
-function TabColumn(props: WorkspaceFrameProps & { tools: FrameTools; renderer: ThumbnailRenderer }) {
+/** The document's side data waits for the first pictures, at most this long. */
+const PICTURES_WAIT_MS = 1500;
+const afterPictures = () => renderQueue.pagesServed(PICTURES_WAIT_MS);
+
+function TabColumn(props: WorkspaceFrameProps & { tools: CommandTools; renderer: ThumbnailRenderer }) {
   const { tools, renderer } = props;
   const { ws } = tools;
   const engineReady = !!props.engine;
@@ -96,25 +125,23 @@ function TabColumn(props: WorkspaceFrameProps & { tools: FrameTools; renderer: T
   const menu = useFrame((s) => s.menu);
   const batchOpen = useFrame((s) => s.batchOpen);
   const [recentVersion, setRecentVersion] = useState(0);
-  const batchAvailable = !!props.renderBatch && !!props.pickFiles && !!props.pickSavePath && !!props.pickSaveDir;
+  const batchAvailable = !!tools.services.batchAvailable;
   const signaturePopover = useFrame((s) => s.signaturePopover);
   useSignatureLibrary(props.engine, props.signatureStore);
+  const column = useRepaintOnShow<HTMLDivElement>(props.active ?? true);
 
   return (
-    <div className="app">
+    <div className="app" ref={column}>
       <BusyVeil label={busy ? busyLabel : null} />
       <Notices />
       <Header
         empty={empty}
         version={props.version ?? ""}
         subtitle={props.subtitle}
-        onOpenInNewTab={props.onOpenInNewTab}
-        onNewBlankTab={props.onNewBlankTab}
-        pickFiles={props.pickFiles}
         maxFileBytes={(props.engine?.limits ?? NATIVE_LIMITS).maxFileBytes}
       />
       {props.tabsSlot}
-      {!empty && <Toolbar batchAvailable={batchAvailable} />}
+      {!empty && <Toolbar />}
       {!empty && mode === "annotate" && <ToolSettingsSlot />}
       {prompt && (
         <PasswordPrompt
@@ -150,9 +177,7 @@ function TabColumn(props: WorkspaceFrameProps & { tools: FrameTools; renderer: T
                 <ContextMenu
                   x={menu.x}
                   y={menu.y}
-                  items={contextMenuItems(tools, menu, {
-                    markFromStrips: (tool, strips) => markFromStrips(ws.store, tool, strips, tools.t),
-                  })}
+                  items={contextMenuItems(tools)}
                   onClose={() => ws.store.dispatch(closeMenu)}
                 />
               )}
@@ -160,14 +185,7 @@ function TabColumn(props: WorkspaceFrameProps & { tools: FrameTools; renderer: T
           }
         />
       )}
-      <StatusBar
-        empty={empty}
-        engineReady={engineReady}
-        engineError={props.engineError}
-        onGoTo={(position) => goTo(tools, position)}
-        onZoomStep={(direction) => stepZoom(tools, direction)}
-        onZoom={(zoom) => ws.store.dispatch(setZoom, zoom)}
-      />
+      <StatusBar empty={empty} engineReady={engineReady} engineError={props.engineError} />
       <FrameDialogs update={props} onRecentChanged={() => setRecentVersion((n) => n + 1)} />
       {batchOpen && props.renderBatch && (
         <BatchOverlay onClose={() => ws.store.dispatch(closeBatch)}>

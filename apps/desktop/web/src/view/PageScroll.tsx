@@ -109,7 +109,10 @@ export function PageScroll(props: PageScrollProps) {
   });
   useZoomGestures(scroller, zoom, onZoomStep, anchor);
 
-  const [first, last] = mountedRange(layout.items, scroll.top, view.height, pageLayout, current);
+  // Nothing is mounted before the view is measured: a page laid out for a view
+  // of no width would ask for a picture of the smallest size first.
+  const [first, last] =
+    view.width > 0 ? mountedRange(layout.items, scroll.top, view.height, pageLayout, current) : [0, -1];
   const pages = [];
   const ratio = pixelRatio();
   for (let i = first; i <= last; i += 1) {

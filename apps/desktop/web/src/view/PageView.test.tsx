@@ -139,6 +139,19 @@ describe("PageScroll", () => {
     return { fake, props, memo, view, scroller, mounted, scrollTo };
   }
 
+  it("at fit width asks for each page once, at the width of the measured view, never at the width of an unmeasured one", async () => {
+    const { fake } = setup({ zoom: "fit-width" });
+    await flushPromises();
+    const widths = fake.invoke.callsOf("render_page").map((c) => [c.args.index, c.args.width]);
+    expect(widths).toEqual([
+      [0, 952],
+      [1, 952],
+    ]);
+    // Answered, so the page-wide queue is free for the next test.
+    for (const call of fake.invoke.callsOf("render_page")) call.resolve(renderAnswer(952, 1347));
+    await flushPromises();
+  });
+
   it("mounts only the pages near the view and renders the visible ones first", async () => {
     const { fake, mounted, scrollTo } = setup();
     expect(mounted()).toEqual([1, 2]);

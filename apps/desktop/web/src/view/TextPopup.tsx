@@ -4,6 +4,8 @@ import type { Rgb } from "../engine/editPlan";
 import { useT } from "../i18n";
 
 export const TEXT_SIZES = [10, 14, 18, 24, 36];
+/** The popup's least distance from the edges of what the view shows of the page. */
+const POPUP_MARGIN = 4;
 
 export type TextPopupProps = {
   left: number;
@@ -23,14 +25,25 @@ export function TextPopup({ left, top, color, askSize, initialText, initialSize,
   const [size, setSize] = useState(initialSize ?? 14);
   const area = useRef<HTMLTextAreaElement>(null);
   const form = useRef<HTMLFormElement>(null);
-  // Near the page's right edge the popup moves left so that its buttons stay on the page.
-  const [shift, setShift] = useState(0);
+  // Near the page's right edge the popup moves left so that its buttons stay
+  // on the page; near the bottom of what the view shows of the page it moves
+  // up, so that it is not cut by the view's edge or the status bar below.
+  const [shift, setShift] = useState({ x: 0, y: 0 });
   useLayoutEffect(() => {
-    const page = form.current?.parentElement;
-    if (!form.current || !page) return;
-    const over = left + form.current.offsetWidth - page.clientWidth;
-    setShift(over > 0 ? Math.min(over, left) : 0);
-  }, [left]);
+    const popup = form.current;
+    const page = popup?.parentElement;
+    if (!popup || !page) return;
+    const overRight = left + popup.offsetWidth - page.clientWidth;
+    const x = overRight > 0 ? Math.min(overRight, left) : 0;
+    const pageBox = page.getBoundingClientRect();
+    const view = page.closest(".page-scroll")?.getBoundingClientRect();
+    const shownBottom = Math.min(pageBox.bottom, view ? view.bottom : pageBox.bottom) - POPUP_MARGIN;
+    const shownTop = Math.max(pageBox.top, view ? view.top : pageBox.top) + POPUP_MARGIN;
+    const bottom = pageBox.top + top + popup.offsetHeight;
+    const overBottom = bottom - shownBottom;
+    const y = overBottom > 0 ? Math.max(0, Math.min(overBottom, pageBox.top + top - shownTop)) : 0;
+    setShift((was) => (was.x === x && was.y === y ? was : { x, y }));
+  }, [left, top]);
   useEffect(() => area.current?.focus(), []);
   const blank = text.trim() === "";
 
@@ -47,7 +60,7 @@ export function TextPopup({ left, top, color, askSize, initialText, initialSize,
     <form
       ref={form}
       className="text-overlay"
-      style={{ left: `${left - shift}px`, top: `${top}px` }}
+      style={{ left: `${left - shift.x}px`, top: `${top - shift.y}px` }}
       onKeyDown={onKeyDown}
       onPointerDown={stop}
       onMouseDown={stop}

@@ -53,8 +53,8 @@ export function createCtx(deps: () => WorkspaceDeps, startMode: Mode = "reader")
       store.update((state) => (state.nextKey === keys.next ? state : { ...state, nextKey: keys.next }));
       return result;
     },
-    errorLine: (error) => engineErrorLine(error, deps().engine?.limits),
-    errorMessage: (error) => PdfEngineError.fromWire(error).message,
+    errorLine: (error) => engineErrorLine(error, deps().engine?.limits, ctx.t),
+    errorMessage: (error) => ctx.t(PdfEngineError.fromWire(error).message),
   };
   return ctx;
 }

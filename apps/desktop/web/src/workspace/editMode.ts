@@ -17,15 +17,25 @@ import {
   type Change,
 } from "./liveEdits";
 import { withFrame } from "./frame";
+import { touchedObjects, type PageObjects } from "./groupKeeping";
 import { sourceAt, sourcePageId, type SourcePage } from "./model";
 import type { ObjectGroup } from "./ports";
 import { selectedObject } from "./selection";
-import { withEntry, type WorkspaceState } from "./state";
+import { setBusyLabel, setError, setStatus, withEntry, type WorkspaceState } from "./state";
 
 export type EditModeOps = ReturnType<typeof editModeOps>;
 
+/** "Контуры": path pieces are gathered into contours, or not; the selected object is dropped. */
+export const toggleContours = (state: WorkspaceState): WorkspaceState => ({
+  ...selectObjectIn(state, null),
+  contours: !state.contours,
+});
+
 /** Selects a page object (or none); a new selection opens the inspector again. */
-function selectObjectIn(state: WorkspaceState, selected: { page: number; index: number } | null): WorkspaceState {
+export function selectObjectIn(
+  state: WorkspaceState,
+  selected: { page: number; index: number } | null,
+): WorkspaceState {
   const next = { ...state, selected: selected && { kind: "object" as const, ...selected } };
   return selected ? withFrame(next, { inspectorClosed: false }) : next;
 }
@@ -34,8 +44,10 @@ const A4 = { width: 595, height: 842 };
 
 export function editModeOps(ctx: Ctx, history: HistoryOps) {
   const { get, set } = ctx;
-  // Per object list, the groups with contours gathered and without.
-  const groupCache = new WeakMap<readonly PageObjectInfo[], Map<boolean, ObjectGroup[]>>();
+  // Per page, the groups last worked out, with what they were worked out
+  // from: the next grouping of that page keeps what no change touched.
+  const lastGroups = new Map<string, { handle: unknown; contours: boolean; groups: ObjectGroup[] } & PageObjects>();
+  const NO_HIDDEN: ReadonlySet<number> = new Set();
 
   /** The document page at a plan position, its handle, size and stored object list. */
   function pageAt(position: number) {
@@ -52,18 +64,29 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
     return { page, handle, size, unrotated, key: sourcePageId(page), objects: state.objects.get(sourcePageId(page)) };
   }
 
+  /**
+   * The page's groups. A group keeps its members through moves, resizes and
+   * paint changes (a line moved onto another stays apart from it); the page
+   * is grouped again around objects that appear, change text, or are hidden
+   * or shown, and around path pieces when "Контуры" is switched.
+   */
   function groupsAt(position: number): ObjectGroup[] {
     const at = pageAt(position);
     if (!at?.objects) return [];
-    const contours = get().contours;
-    let cached = groupCache.get(at.objects);
-    if (!cached) groupCache.set(at.objects, (cached = new Map()));
-    let groups = cached.get(contours);
-    if (!groups) {
-      const group = ctx.deps().groupObjects;
-      groups = group ? group(at.objects, at.unrotated, contours) : singleObjectGroups(at.objects);
-      cached.set(contours, groups);
+    const { contours, hiddenObjects } = get();
+    const now: PageObjects = { objects: at.objects, hidden: hiddenObjects.get(at.key) ?? NO_HIDDEN };
+    const last = lastGroups.get(at.key);
+    if (last?.objects === now.objects && last.hidden === now.hidden && last.contours === contours) return last.groups;
+    const group = ctx.deps().groupObjects;
+    let groups: ObjectGroup[];
+    if (!group) groups = singleObjectGroups(at.objects);
+    else if (!last || last.handle !== at.handle) groups = group(at.objects, at.unrotated, contours);
+    else {
+      const changed = touchedObjects(last, now);
+      if (last.contours !== contours) for (const o of at.objects) if (o.kind === "path") changed.add(o.index);
+      groups = group(at.objects, at.unrotated, contours, { members: last.groups.map((g) => g.members), changed });
     }
+    lastGroups.set(at.key, { handle: at.handle, contours, groups, ...now });
     return groups;
   }
 
@@ -78,14 +101,14 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
   async function needObjects(position: number): Promise<void> {
     const at = pageAt(position);
     if (!at?.handle || at.objects) return;
-    set((state) => ({ ...state, busyLabel: "Разбираю элементы страницы" }));
+    ctx.store.dispatch(setBusyLabel, ctx.t("Разбираю элементы страницы"));
     try {
       const objects = await at.handle.listObjects(at.page.pageIndex, { brief: true });
       set((state) => ({ ...state, objects: withEntry(state.objects, at.key, objects) }));
     } catch (thrown) {
-      set((state) => ({ ...state, error: ctx.errorMessage(thrown) }));
+      ctx.store.dispatch(setError, ctx.errorMessage(thrown));
     } finally {
-      set((state) => ({ ...state, busyLabel: null }));
+      ctx.store.dispatch(setBusyLabel, null);
     }
   }
 
@@ -160,17 +183,17 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
 
   const hide = () =>
     onSelected(async (p, g) => {
-      const ok = await record(p, hiddenChanges(g.members, true), "Элемент убран");
-      if (ok) set((state) => ({ ...state, status: "Элемент убран; из файла он будет вырезан при сохранении" }));
+      const ok = await record(p, hiddenChanges(g.members, true), ctx.t("Элемент убран"));
+      if (ok) ctx.store.dispatch(setStatus, ctx.t("Элемент убран; из файла он будет вырезан при сохранении"));
       return ok;
     });
-  const restore = () => onSelected((p, g) => record(p, hiddenChanges(g.members, false), "Элемент возвращён"));
+  const restore = () => onSelected((p, g) => record(p, hiddenChanges(g.members, false), ctx.t("Элемент возвращён")));
 
   const setText = (text: string) =>
     onSelected(async (p, g) => {
       const previous = boxesAt(p).get(g.members[0])?.text ?? "";
       const ok = await record(p, textChanges(g, text, previous));
-      if (ok) set((state) => ({ ...state, status: "Текст заменён" }));
+      if (ok) ctx.store.dispatch(setStatus, ctx.t("Текст заменён"));
       return ok;
     });
 
@@ -179,23 +202,23 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
       const at = pageAt(p);
       if (!at?.handle) return false;
       const handle = at.handle;
-      set((state) => ({ ...state, busyLabel: "Набираю строку заново" }));
+      ctx.store.dispatch(setBusyLabel, ctx.t("Набираю строку заново"));
       try {
         const created = await ctx.serial(() => handle.retypeText(at.page.pageIndex, g.members[0], text, font));
         markEdited(at.page);
-        const ok = await record(p, retypeChanges(g.members, created), "Строка набрана заново");
+        const ok = await record(p, retypeChanges(g.members, created), ctx.t("Строка набрана заново"));
         if (ok) {
           set((state) => ({
             ...selectObjectIn(state, { page: p, index: created }),
-            status: "Строка набрана заново выбранным шрифтом; он внедрён в документ",
+            status: ctx.t("Строка набрана заново выбранным шрифтом; он внедрён в документ"),
           }));
         }
         return ok;
       } catch (thrown) {
-        set((state) => ({ ...state, error: ctx.errorLine(thrown) }));
+        ctx.store.dispatch(setError, ctx.errorLine(thrown));
         return false;
       } finally {
-        set((state) => ({ ...state, busyLabel: null }));
+        ctx.store.dispatch(setBusyLabel, null);
       }
     });
 
@@ -245,11 +268,13 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
           height,
         ),
       );
-      await afterPlacing(position, created, "Картинка вставлена");
-      set((state) => ({ ...state, status: "Картинка вставлена; перетаскивание двигает, привязки работают" }));
+      await afterPlacing(position, created, ctx.t("Картинка вставлена"));
+      ctx.store.dispatch((state) =>
+        setStatus(setError(state, ""), ctx.t("Картинка вставлена; перетаскивание двигает, привязки работают")),
+      );
       return true;
     } catch (thrown) {
-      set((state) => ({ ...state, error: ctx.errorLine(thrown) }));
+      ctx.store.dispatch(setError, ctx.errorLine(thrown));
       return false;
     }
   }
@@ -271,7 +296,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
       }));
       return true;
     } catch (thrown) {
-      set((state) => ({ ...state, error: ctx.errorLine(thrown) }));
+      ctx.store.dispatch(setError, ctx.errorLine(thrown));
       return false;
     }
   }

@@ -1,4 +1,5 @@
 // Committing, undo, redo and "Вернуть как было", and recording live edits.
+import { fill } from "../i18n";
 import type { Ctx } from "./context";
 import {
   DEFAULT_LIVE_LABEL,
@@ -13,7 +14,7 @@ import { inverseOf, opsOf, type Change } from "./liveEdits";
 import { applyOps, sendOps } from "./liveQueue";
 import type { PlanLists } from "./model";
 import { sourceAt, type SourcePage } from "./model";
-import { commitLists, restoreLists } from "./state";
+import { commitLists, restoreLists, setError, setStatus } from "./state";
 
 export type HistoryOps = ReturnType<typeof historyOps>;
 
@@ -35,7 +36,8 @@ export function historyOps(ctx: Ctx) {
     if (!moved) return;
     set((s) => ({ ...s, history: moved.history }));
     if (moved.restore) restoreSnapshot(moved.restore);
-    set((s) => ({ ...s, status: prefix + moved.entry.label.toLowerCase() }));
+    // Labels are kept as worded when the change was made; the two default ones are words of the dictionary.
+    ctx.store.dispatch(setStatus, fill(prefix, { label: ctx.t(moved.entry.label).toLowerCase() }));
     if (moved.send && moved.entry.kind === "правка") {
       const { page } = moved.entry;
       const ops = moved.send;
@@ -43,8 +45,8 @@ export function historyOps(ctx: Ctx) {
     }
   }
 
-  const undo = () => step(undoStep, "Отменено: ");
-  const redo = () => step(redoStep, "Повторено: ");
+  const undo = () => step(undoStep, ctx.t("Отменено: {label}"));
+  const redo = () => step(redoStep, ctx.t("Повторено: {label}"));
 
   /**
    * Records and applies a live edit on the document page shown at plan
@@ -59,7 +61,7 @@ export function historyOps(ctx: Ctx) {
       const outcome = await sendOps(ctx, page, opsOf(changes));
       if (!outcome) return false;
       if (outcome.error !== undefined) {
-        set((state) => ({ ...state, error: ctx.errorLine(outcome.error) }));
+        ctx.store.dispatch(setError, ctx.errorLine(outcome.error));
         return false;
       }
       pushLiveEntry(page, changes, label);
@@ -103,9 +105,11 @@ export function historyOps(ctx: Ctx) {
       const { placedLive } = get();
       const left: string[] = [];
       if (lostLiveEdits > 0)
-        left.push(`правки содержимого старше истории отмен (${lostLiveEdits}) остались в документе`);
-      if (placedLive > 0) left.push("вставленные надписи и картинки остались в документе");
-      if (failed) left.push("часть правок отменить не удалось");
+        left.push(
+          fill(ctx.t("правки содержимого старше истории отмен ({n}) остались в документе"), { n: lostLiveEdits }),
+        );
+      if (placedLive > 0) left.push(ctx.t("вставленные надписи и картинки остались в документе"));
+      if (failed) left.push(ctx.t("часть правок отменить не удалось"));
       set((state) => ({
         ...state,
         history: { ...EMPTY_HISTORY, lostLiveEdits },
@@ -113,8 +117,8 @@ export function historyOps(ctx: Ctx) {
         dirty: left.length > 0,
         status:
           left.length === 0
-            ? "Вернулось как при открытии"
-            : "Вернулось как при открытии, но не всё: " + left.join("; "),
+            ? ctx.t("Вернулось как при открытии")
+            : fill(ctx.t("Вернулось как при открытии, но не всё: {left}"), { left: left.join("; ") }),
       }));
     });
   }

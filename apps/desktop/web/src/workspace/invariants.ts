@@ -14,5 +14,8 @@ export function settle(before: WorkspaceState, after: WorkspaceState): Workspace
     const color = toolColorOf(state.tool, state.toolColors);
     if (color !== state.toolColor) state = { ...state, toolColor: color };
   }
+  // A new message replaces an old failure: the status line shows what happened last.
+  if (state.status !== before.status && state.status !== "" && state.error !== "" && state.error === before.error)
+    state = { ...state, error: "" };
   return state;
 }

@@ -6,7 +6,7 @@ import type { Ctx } from "./context";
 import type { ObjectOpEntry } from "./history";
 import { hiddenAfter, objectsAfterMoves } from "./liveEdits";
 import { sourcePageId, type SourcePage } from "./model";
-import { withEntry } from "./state";
+import { setError, withEntry } from "./state";
 
 export type SendOutcome = { error?: unknown };
 
@@ -22,7 +22,7 @@ export async function sendOps(ctx: Ctx, page: SourcePage, ops: readonly ObjectOp
   const key = sourcePageId(page);
   ctx.set((state) => ({
     ...state,
-    busyLabel: "Применяю правку",
+    busyLabel: ctx.t("Применяю правку"),
     editedSources: state.editedSources.has(page.source)
       ? state.editedSources
       : new Set([...state.editedSources, page.source]),
@@ -63,7 +63,7 @@ export async function applyOps(ctx: Ctx, page: SourcePage, ops: readonly ObjectO
   const outcome = await sendOps(ctx, page, ops);
   if (!outcome) return false;
   if (outcome.error !== undefined) {
-    ctx.set((state) => ({ ...state, error: ctx.errorLine(outcome.error) }));
+    ctx.store.dispatch(setError, ctx.errorLine(outcome.error));
     return false;
   }
   return true;

@@ -6,31 +6,43 @@ import type { PlacedMarkup, PlacedStamp } from "./model";
 import { select, withoutMark } from "./selection";
 import { commitLists, type WorkspaceState } from "./state";
 
+/** The text popup opens at a point of a page (fractions from its lower-left corner). */
+export const openTextDraft = (
+  state: WorkspaceState,
+  draft: { page: number; x: number; y: number },
+): WorkspaceState => ({
+  ...state,
+  textDraft: draft,
+});
+
+export const closeTextDraft = (state: WorkspaceState): WorkspaceState =>
+  state.textDraft === null ? state : { ...state, textDraft: null };
+
 export type CopiedMark = { kind: "markup"; item: PlacedMarkup } | { kind: "stamp"; item: PlacedStamp };
 
 /** The selected cover or stamp goes into the mark clipboard. */
-export function copySelectedMark(state: WorkspaceState): WorkspaceState {
+export function copySelectedMark(state: WorkspaceState, t: Translate): WorkspaceState {
   const s = state.selected;
   const markup = s?.kind === "markup" ? state.lists.markups[s.index] : undefined;
-  if (markup) return { ...state, copiedMark: { kind: "markup", item: markup }, status: "Пометка скопирована" };
+  if (markup) return { ...state, copiedMark: { kind: "markup", item: markup }, status: t("Пометка скопирована") };
   const stamp = s?.kind === "stamp" ? state.lists.stamps[s.index] : undefined;
-  if (stamp) return { ...state, copiedMark: { kind: "stamp", item: stamp }, status: "Подпись скопирована" };
+  if (stamp) return { ...state, copiedMark: { kind: "stamp", item: stamp }, status: t("Подпись скопирована") };
   return state;
 }
 
 /** A copy of the copied mark on the current page, in its place there; the copy is selected. */
-export function pasteMark(state: WorkspaceState): WorkspaceState {
+export function pasteMark(state: WorkspaceState, t: Translate): WorkspaceState {
   const copied = state.copiedMark;
   const pageKey = state.lists.pages[state.current]?.key;
   if (!copied || pageKey === undefined) return state;
   const { lists } = state;
   if (copied.kind === "markup") {
     const markups = [...lists.markups, { ...copied.item, pageKey }];
-    const next = commitLists(state, { next: { ...lists, markups }, label: "Пометка вставлена" });
+    const next = commitLists(state, { next: { ...lists, markups }, label: t("Пометка вставлена") });
     return select(next, { kind: "markup", index: markups.length - 1 });
   }
   const stamps = [...lists.stamps, { ...copied.item, pageKey }];
-  const next = commitLists(state, { next: { ...lists, stamps }, label: "Подпись вставлена" });
+  const next = commitLists(state, { next: { ...lists, stamps }, label: t("Подпись вставлена") });
   return select(next, { kind: "stamp", index: stamps.length - 1 });
 }
 
@@ -54,18 +66,18 @@ export function removeSelectedMark(state: WorkspaceState, t: Translate): Workspa
       return { ...gone, drawings: without(state.drawings, s.index), dirty: true };
     case "annotation":
       if (!state.annotations[s.index]) return state;
-      return { ...gone, annotations: without(state.annotations, s.index), dirty: true, status: "Пометка снята" };
+      return { ...gone, annotations: without(state.annotations, s.index), dirty: true, status: t("Пометка снята") };
     case "stamp":
       if (!state.lists.stamps[s.index]) return state;
       return commitLists(gone, {
         next: { ...state.lists, stamps: without(state.lists.stamps, s.index) },
-        label: "Подпись убрана",
+        label: t("Подпись убрана"),
       });
     case "markup":
       if (!state.lists.markups[s.index]) return state;
       return commitLists(gone, {
         next: { ...state.lists, markups: without(state.lists.markups, s.index) },
-        label: "Разметка убрана",
+        label: t("Разметка убрана"),
       });
   }
 }

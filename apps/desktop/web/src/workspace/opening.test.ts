@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { translator } from "../i18n";
+import { documentInfo } from "../testing";
 import { tabTitle } from "./selectors";
 import { input, testTab } from "./testTab";
 
@@ -13,6 +14,31 @@ describe("opening documents", () => {
     expect(t.state()).toMatchObject({ dirty: false, busy: false, busyLabel: null, current: 0, error: "" });
     expect(t.state().status).toBe("a-3.pdf: 3 стр., 0.0 МБ, разбор за 10 мс");
     expect(t.state().openingSnapshot).toBe(t.state().lists);
+  });
+
+  it("a page's own rotation read after opening reaches the tab's summary, only while the tab holds the document", async () => {
+    const t = testTab();
+    t.fake.invoke.answer("open_document", () => {
+      const info = documentInfo(1, 3, "a.pdf");
+      return { ...info, info: { ...info.info, pages: info.info.pages.map((p) => ({ ...p, rotationDeg: null })) } };
+    });
+    t.fake.invoke.answer("page_rotations", ({ pages }) => pages.map(() => 90));
+    t.fake.invoke.answer("page_text", []);
+    await t.tab.openInput(input("/a.pdf"), "replace");
+    const handle = t.state().handles.get(1)!;
+    expect(t.state().documents.get(1)!.pages[2].rotationDeg).toBe(0);
+    await handle.pageText(2);
+    expect(
+      t
+        .state()
+        .documents.get(1)!
+        .pages.map((p) => p.rotationDeg),
+    ).toEqual([0, 0, 90]);
+    // Pushed out of the tab, the handle's later reads leave the tab alone.
+    t.fake.invoke.answer("open_document", () => documentInfo(2, 1, "b.pdf"));
+    await t.tab.openInput(input("/b.pdf"), "replace");
+    await handle.readRotations([0]).catch(() => undefined);
+    expect([...t.state().documents.keys()]).toEqual([2]);
   });
 
   it("appending 3 pages to 5 gives 8, one history entry, marks unchanged; undo takes them back", async () => {
@@ -97,13 +123,31 @@ describe("opening documents", () => {
   it("shows other failures as title and hint", async () => {
     const t = testTab();
     const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
-    t.fake.invoke.answer("open_document", () => {
-      throw { code: "io", message: "не удалось открыть файл: нет такого файла" };
+    t.fake.invoke.answer("open_document", ({ path }) => {
+      if (String(path).includes("gone")) throw { code: "io", message: "не удалось открыть файл: нет такого файла" };
+      return documentInfo(7, 2, "a-2.pdf");
     });
-    await t.tab.openInput(input("/gone.pdf"), "replace");
-    expect(t.state().error).toBe("Не удалось прочитать файл. не удалось открыть файл: нет такого файла");
+    await t.tab.openInput(input("/папка/gone.pdf"), "replace");
+    // The line names the file; the empty tab is named after it.
+    expect(t.state().error).toBe("gone.pdf: Не удалось прочитать файл. не удалось открыть файл: нет такого файла");
+    expect(tabTitle(t.state(), translator("ru"))).toBe("gone.pdf — TavorinPDF");
     expect(logged.mock.calls[0][0]).toBe("[Tavorin] открытие документа:");
+    // A later document names the tab itself; a failed append leaves the name alone.
+    await t.tab.openInput(input("/a-2.pdf"), "replace");
+    await t.tab.openInput(input("/gone.pdf"), "append");
+    expect(t.state().error).toBe("gone.pdf: Не удалось прочитать файл. не удалось открыть файл: нет такого файла");
+    expect(tabTitle(t.state(), translator("ru"))).toBe("a-2.pdf — TavorinPDF");
     logged.mockRestore();
+  });
+
+  it("a tab asking for a password is named after the file that asks", async () => {
+    const t = testTab();
+    t.requirePassword("/secret-1.pdf", "тайна");
+    await t.tab.openInput(input("/secret-1.pdf"), "replace");
+    expect(t.state().passwordPrompt).not.toBeNull();
+    expect(tabTitle(t.state(), translator("ru"))).toBe("secret-1.pdf — TavorinPDF");
+    t.tab.cancelPassword();
+    expect(tabTitle(t.state(), translator("ru"))).toBe("TavorinPDF");
   });
 
   it("titles the window with the first document, how many more, and a dot when unsaved", async () => {

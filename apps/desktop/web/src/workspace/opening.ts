@@ -9,7 +9,18 @@ import type { PlanLists } from "./model";
 import { pagesOfDocument } from "./pageOps";
 import { keyPages } from "./planLists";
 import type { WorkspaceHandle } from "./ports";
-import { clampCurrent, endBusy, resetForReplace, type Input, type OpenMode, type WorkspaceState } from "./state";
+import {
+  beginWork,
+  clampCurrent,
+  endBusy,
+  fileName,
+  resetForReplace,
+  setError,
+  setStatus,
+  type Input,
+  type OpenMode,
+  type WorkspaceState,
+} from "./state";
 
 const MIB = 1048576;
 
@@ -27,8 +38,20 @@ export function openingOps(ctx: Ctx) {
     }
   }
 
+  /** Pages' own rotations the handle reads later reach the tab's summaries while the tab holds it. */
+  function follow(handle: WorkspaceHandle) {
+    handle.followInfo((info) =>
+      set((state) =>
+        state.handles.get(handle.sourceId) === handle
+          ? { ...state, documents: new Map([...state.documents, [handle.sourceId, info]]) }
+          : state,
+      ),
+    );
+  }
+
   /** The tab holds `handle` alone, as just opened: history, page-bound records and marks start afresh. */
   function fillAlone(handle: WorkspaceHandle) {
+    follow(handle);
     const dropped = [...get().handles.values()].filter((h) => h !== handle);
     closeHandles(dropped);
     if (dropped.length > 0) ctx.deps().thumbnails?.clear();
@@ -45,11 +68,13 @@ export function openingOps(ctx: Ctx) {
       dirty: false,
       current: 0,
       selection: new Set(),
+      failedOpen: null,
     }));
   }
 
   /** The document's pages join the end of the plan as one history entry. */
   function append(handle: WorkspaceHandle) {
+    follow(handle);
     const pages = ctx.withKeys((keys) => keyPages(pagesOfDocument(handle.sourceId, handle.info.pageCount), keys));
     set((state) => {
       const next = { ...state.lists, pages: [...state.lists.pages, ...pages] };
@@ -69,7 +94,7 @@ export function openingOps(ctx: Ctx) {
   async function openInput(input: Input, mode: OpenMode, password?: string): Promise<void> {
     const engine = ctx.deps().engine;
     if (!engine) return;
-    set((state) => ({ ...state, error: "", busy: true, busyLabel: "Открываю файл" }));
+    ctx.store.dispatch(beginWork, ctx.t("Открываю файл"));
     const started = ctx.now();
     try {
       const handle = await engine.open(input, password !== undefined ? { password } : {});
@@ -92,7 +117,14 @@ export function openingOps(ctx: Ctx) {
         set((state) => ({ ...state, passwordPrompt: { input, mode, wrong: password !== undefined } }));
       } else {
         console.error("[Tavorin] открытие документа:", error);
-        set((state) => ({ ...state, error: ctx.errorLine(error) }));
+        // The line names the file: of several opened at once, which one failed.
+        const name = fileName(input);
+        set((state) => ({
+          ...state,
+          passwordPrompt: null,
+          error: `${name}: ${ctx.errorLine(error)}`,
+          failedOpen: state.documents.size === 0 ? name : state.failedOpen,
+        }));
       }
     } finally {
       set(endBusy);
@@ -115,7 +147,7 @@ export function openingOps(ctx: Ctx) {
         inputs = paths.map((path) => ({ kind: "path", path }));
       }
     } catch (thrown) {
-      set((state) => ({ ...state, error: ctx.errorMessage(thrown) }));
+      ctx.store.dispatch(setError, ctx.errorMessage(thrown));
       return;
     }
     await openAll(inputs, mode);
@@ -124,7 +156,7 @@ export function openingOps(ctx: Ctx) {
   async function openMade(make: "sample" | "blank"): Promise<void> {
     const engine = ctx.deps().engine;
     if (!engine) return;
-    set((state) => ({ ...state, error: "", busy: true, busyLabel: null }));
+    ctx.store.dispatch(beginWork, null);
     const started = ctx.now();
     try {
       const handle = make === "sample" ? await engine.openSample() : await engine.openBlank();
@@ -137,7 +169,7 @@ export function openingOps(ctx: Ctx) {
               ms: Math.round(ctx.now() - started),
             })
           : ctx.t("Новый документ: одна пустая страница");
-      set((state) => ({ ...state, status }));
+      ctx.store.dispatch(setStatus, status);
     } catch (thrown) {
       const error = make === "sample" ? ctx.errorLine(thrown) : ctx.errorMessage(thrown);
       set((state) => ({ ...state, error }));

@@ -2,13 +2,14 @@
 // marks, page numbers, crop, the watermark, and form answers.
 import type { Crop, Numbering } from "../engine/editPlan";
 import { describeEngineError } from "../engine/errors";
+import { fill } from "../i18n";
 import type { Ctx } from "./context";
 import type { HistoryOps } from "./historyOps";
 import type { PlacedStamp } from "./model";
 import { deletePages, duplicatePages, keepPages, movePages, rotatePages } from "./pageOps";
 import { watermarkBox, type WatermarkSettings } from "./pageSettings";
 import { toggleCut as toggleCutIn, transformLists, type PageTransform } from "./planLists";
-import { setModeAction } from "./state";
+import { clearPageSelection, setError, setModeAction } from "./state";
 
 export type PagesModeOps = ReturnType<typeof pagesModeOps>;
 
@@ -36,21 +37,24 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
   function deleteSelection(): void {
     const indices = selected().filter((i) => i >= 0 && i < pageCount());
     if (indices.length === 0 || indices.length >= pageCount()) return;
-    applyPageOperation((p) => deletePages(p, indices), "Удалено страниц: " + indices.length);
-    set((state) => ({ ...state, selection: new Set() }));
+    applyPageOperation((p) => deletePages(p, indices), fill(ctx.t("Удалено страниц: {n}"), { n: indices.length }));
+    ctx.store.dispatch(clearPageSelection);
   }
 
   function keepSelection(): void {
     const indices = selected();
     if (indices.length === 0) return;
-    applyPageOperation((p) => keepPages(p, indices), "Оставлено страниц: " + indices.length);
-    set((state) => ({ ...state, selection: new Set() }));
+    applyPageOperation((p) => keepPages(p, indices), fill(ctx.t("Оставлено страниц: {n}"), { n: indices.length }));
+    ctx.store.dispatch(clearPageSelection);
   }
 
   function duplicateSelection(): void {
     const indices = selected();
     if (indices.length === 0) return;
-    applyPageOperation((p) => duplicatePages(p, indices), "Продублировано страниц: " + indices.length);
+    applyPageOperation(
+      (p) => duplicatePages(p, indices),
+      fill(ctx.t("Продублировано страниц: {n}"), { n: indices.length }),
+    );
   }
 
   /** The page grid's drop: the selection goes in front of the page that stood at `target`. */
@@ -58,7 +62,7 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
     const indices = selected();
     if (indices.length === 0) return;
     applyPageOperation((p) => movePages(p, indices, target));
-    set((state) => ({ ...state, selection: new Set() }));
+    ctx.store.dispatch(clearPageSelection);
   }
 
   function toggleCut(position: number): void {
@@ -81,7 +85,7 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
   function deleteCurrent(): void {
     const current = get().current;
     if (pageCount() <= 1 || current >= pageCount()) return;
-    applyPageOperation((p) => deletePages(p, [current]), "Страница удалена");
+    applyPageOperation((p) => deletePages(p, [current]), ctx.t("Страница удалена"));
   }
 
   function setNumbering(numbering: Numbering | null): void {
@@ -125,10 +129,10 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
           opacity: settings.opacity,
         });
       }
-      history.commitSnapshot({ ...state.lists, stamps }, "Водяной знак поставлен");
+      history.commitSnapshot({ ...state.lists, stamps }, ctx.t("Водяной знак поставлен"));
       set((s) => ({ ...s, watermark: { ...settings, signature: picture.id } }));
     } catch (thrown) {
-      set((state) => ({ ...state, error: describeEngineError(thrown).title }));
+      ctx.store.dispatch(setError, describeEngineError(thrown, undefined, ctx.t).title);
     } finally {
       set((state) => ({ ...state, busy: false }));
     }
@@ -139,7 +143,7 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
     if (!watermark) return;
     history.commitSnapshot(
       { ...lists, stamps: withoutPicture(lists.stamps, watermark.signature) },
-      "Водяной знак убран",
+      ctx.t("Водяной знак убран"),
     );
     set((state) => ({ ...state, watermark: null }));
   }

@@ -70,6 +70,8 @@ export type WorkspaceDeps = {
   /** Asks the person a yes-or-no question (replacing existing files). */
   confirm?: (question: string) => Promise<boolean>;
   thumbnails?: ThumbnailPort;
+  /** Resolves once the pictures the view asked for are drawn (or none comes); immediate when absent. */
+  afterPictures?: () => Promise<void>;
   printer?: PrintPort;
   /** Typed text drawn into a picture (typed-text stamps and the watermark). */
   renderTextImage?: (text: string, sizePt: number, color: Rgb) => Picture;
@@ -77,11 +79,17 @@ export type WorkspaceDeps = {
   decodePicture?: (file: Blob) => Promise<Picture>;
   /** The saved-signature library on disk. */
   signatureStore?: Pick<SignatureStore, "list" | "save" | "remove"> | null;
-  /** The object groups of a page (text lines, contours); by default every object is a group of its own. */
+  /**
+   * The object groups of a page (text lines, contours); by default every
+   * object is a group of its own. With `kept`, the groups shown before the
+   * objects changed and the objects the change touched: untouched objects
+   * stay in their groups.
+   */
   groupObjects?: (
     objects: readonly PageObjectInfo[],
     page: { width: number; height: number },
     contours?: boolean,
+    kept?: { members: readonly (readonly number[])[]; changed: ReadonlySet<number> },
   ) => ObjectGroup[];
   /** Recent documents and the page last read in each. */
   addRecent?: (entry: { label: string; byteLen: number; path?: string }) => void;

@@ -5,6 +5,7 @@ import { fill } from "../i18n";
 import type { Ctx } from "./context";
 import { buildOutputPlans, saveBaseName, type PlanInput } from "./planBuilder";
 import type { WorkspaceState } from "./state";
+import { beginWork, endBusy, setError, setStatus } from "./state";
 
 const MIB = 1048576;
 
@@ -55,7 +56,7 @@ export function savingOps(ctx: Ctx) {
     const { engine, pickSavePath, pickSaveDir } = ctx.deps();
     const state = get();
     if (!engine || state.lists.pages.length === 0) return false;
-    set((s) => ({ ...s, error: "", busy: true, busyLabel: "Сохраняю" }));
+    ctx.store.dispatch(beginWork, ctx.t("Сохраняю"));
     const started = ctx.now();
     try {
       const files = buildOutputPlans(planInput(state), true);
@@ -91,10 +92,10 @@ export function savingOps(ctx: Ctx) {
       set((s) => ({ ...s, dirty: false, status }));
       return true;
     } catch (thrown) {
-      set((s) => ({ ...s, error: ctx.errorLine(thrown) }));
+      ctx.store.dispatch(setError, ctx.errorLine(thrown));
       return false;
     } finally {
-      set((s) => ({ ...s, busy: false, busyLabel: null }));
+      ctx.store.dispatch(endBusy);
     }
   }
 
@@ -102,7 +103,7 @@ export function savingOps(ctx: Ctx) {
     const { engine, printer } = ctx.deps();
     const state = get();
     if (!engine || state.lists.pages.length === 0) return;
-    set((s) => ({ ...s, error: "", busy: true, busyLabel: "Готовлю к печати" }));
+    ctx.store.dispatch(beginWork, ctx.t("Готовлю к печати"));
     let path: string | null = null;
     try {
       if (!printer) {
@@ -116,7 +117,7 @@ export function savingOps(ctx: Ctx) {
       path = await printer.preparePath();
       await engine.applyPlan(whole.plan, { kind: "path", path });
       // The print dialog is the window's own: no busy veil behind it.
-      set((s) => ({ ...s, busy: false, busyLabel: null }));
+      ctx.store.dispatch(endBusy);
       const printing = path;
       path = null;
       let sent: boolean;
@@ -129,12 +130,12 @@ export function savingOps(ctx: Ctx) {
           status: ctx.t("Окно печати не открылось. Сохраните документ и распечатайте его из просмотрщика."),
         }));
       }
-      if (sent) set((s) => ({ ...s, status: ctx.t("Документ отправлен в печать") }));
+      if (sent) ctx.store.dispatch(setStatus, ctx.t("Документ отправлен в печать"));
     } catch (thrown) {
-      set((s) => ({ ...s, error: ctx.errorLine(thrown) }));
+      ctx.store.dispatch(setError, ctx.errorLine(thrown));
     } finally {
       if (path !== null) printer?.discard(path).catch(() => undefined);
-      set((s) => ({ ...s, busy: false, busyLabel: null }));
+      ctx.store.dispatch(endBusy);
     }
   }
 

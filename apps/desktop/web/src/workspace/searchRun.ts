@@ -10,8 +10,11 @@ export const SEARCH_LIMIT = 300;
 /** Typing settles for this long before the query is searched. */
 export const SEARCH_SETTLE_MS = 250;
 
-/** Anything that searches one document (a DocumentHandle). */
-export type Searchable = { search(query: string, options: SearchOptions, limit: number): Promise<SearchHit[]> };
+/** Anything that searches one document (a DocumentHandle), with its newest summary when it has one. */
+export type Searchable = {
+  search(query: string, options: SearchOptions, limit: number): Promise<SearchHit[]>;
+  readonly info?: DocumentSummary;
+};
 
 /** A planned page as far as the search needs it. */
 export type SearchPlanPage = { source: number; pageIndex: number; rotationDeg: number };

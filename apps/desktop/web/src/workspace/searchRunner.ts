@@ -35,7 +35,10 @@ export function watchSearch(ctx: Ctx): { start(): void; stop(): void } {
         if (!runs.isLatest(run)) return;
         const fresh = wanted !== lastQuery;
         lastQuery = wanted;
-        const hits = orderHits(found, shownGeometry(pages, documents));
+        // The handles have read the own rotations of the pages hit by now: their summaries are the newest.
+        const current = new Map(documents);
+        for (const [source, handle] of handles) if (handle.info) current.set(source, handle.info);
+        const hits = orderHits(found, shownGeometry(pages, current));
         ctx.set((s) => searchFinished(s, { hits, fresh }));
       },
       (error: unknown) => {

@@ -12,13 +12,18 @@ import {
   type Drawing,
   type PageAnnotation,
 } from "./model";
+import { turnedSize } from "../shared/geometry";
 import { isUnchangedSingleSource } from "./planBuilder";
-import type { WorkspaceState } from "./state";
+import { fileName, type WorkspaceState } from "./state";
 
 /** The window title in the interface language: "• " while unsaved, the first document, how many more. */
 export function tabTitle(state: WorkspaceState, t: Translate): string {
   const first = state.documents.values().next();
-  if (first.done) return "TavorinPDF";
+  if (first.done) {
+    // A tab asking for a password, or whose file did not open, is named after that file.
+    const name = state.passwordPrompt ? fileName(state.passwordPrompt.input) : state.failedOpen;
+    return name ? `${name} — TavorinPDF` : "TavorinPDF";
+  }
   const more = state.documents.size > 1 ? fill(t(" и ещё {n}"), { n: state.documents.size - 1 }) : "";
   return (state.dirty ? "• " : "") + first.value.label + more + " — TavorinPDF";
 }
@@ -84,6 +89,11 @@ export function pageSize(state: WorkspaceState, position: number): { width: numb
   const page = state.lists.pages[position];
   const summary = page && state.documents.get(page.source)?.pages[page.pageIndex];
   return summary ? { width: summary.widthPt, height: summary.heightPt } : { width: 595, height: 842 };
+}
+
+/** The size in points of the page at a plan position as it is shown, turned by the plan; 595 x 842 when unknown. */
+export function shownPageSize(state: WorkspaceState, position: number): { width: number; height: number } {
+  return turnedSize(pageSize(state, position), state.lists.pages[position]?.rotationDeg ?? 0);
 }
 
 /** The page key at a plan position (stamps and covers name their page by it). */

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { translator } from "../i18n";
-import { deferred } from "../testing";
+import { deferred, documentInfo } from "../testing";
 import { viewShowsPage } from "./navigation";
 import { movePages, pagesOfDocument } from "./pageOps";
 import { formWarning } from "./selectors";
@@ -36,6 +36,36 @@ describe("side data and the page last read", () => {
       await t2.tab.openInput(input(name), "replace");
       expect(t2.state().current).toBe(0);
     }
+  });
+
+  it("opening asks for no fonts (reading them loads pages), edit mode does; a summary changed by a rotation read asks nothing again", async () => {
+    const t2 = testTab();
+    t2.fake.invoke.answer("open_document", () => {
+      const info = documentInfo(1, 3, "a.pdf");
+      return { ...info, info: { ...info.info, pages: info.info.pages.map((p) => ({ ...p, rotationDeg: null })) } };
+    });
+    t2.fake.invoke.answer("page_rotations", ({ pages }) => pages.map(() => 180));
+    t2.fake.invoke.answer("page_text", []);
+    t2.fake.invoke.answer("font_repertoire", {});
+    const sentSince = (from: number) =>
+      t2.fake.invoke.calls
+        .slice(from)
+        .map((c) => c.command)
+        .sort();
+    await t2.tab.openInput(input("/a.pdf"), "replace");
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    await t2.settle();
+    const opening = sentSince(0).filter((c) => c !== "open_document" && c !== "list_system_fonts");
+    expect(opening).toEqual(["document_outline", "document_signatures", "form_fields"]);
+    const before = t2.fake.invoke.calls.length;
+    const summary = t2.state().documents.get(1);
+    await t2.state().handles.get(1)!.pageText(0);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(t2.state().documents.get(1)).not.toBe(summary);
+    expect(sentSince(before)).toEqual(["page_rotations", "page_text"]);
+    t2.tab.setMode("edit");
+    await t2.settle();
+    expect(sentSince(before + 2)).toEqual(["document_fonts", "font_repertoire"]);
   });
 
   it("drops form fields answered for documents the tab no longer holds", async () => {

@@ -1,8 +1,10 @@
 // Data a tab fetches whenever its documents (or mode) change: the first
-// document's form fields, digital signatures, outline and fonts, the font
-// repertoire in edit mode, the installed fonts once per engine; and the page
-// last read in a document. Every answer whose trigger changed again before
-// it came is dropped; failures keep what was there.
+// document's form fields, digital signatures and outline, its fonts and font
+// repertoire in edit mode (reading them loads pages), the installed fonts once
+// per engine; and the page last read in a document. The backend answers one
+// command at a time, so these go after the pictures a newly opened document
+// asks for first. Every answer whose trigger changed again before it came is
+// dropped; failures keep what was there.
 import { fill } from "../i18n";
 import type { Ctx } from "./context";
 import type { WorkspaceEngine } from "./ports";
@@ -26,7 +28,8 @@ export type SideData = {
 
 export function watchSideData(ctx: Ctx): SideData {
   const { get, set } = ctx;
-  let documents: WorkspaceState["documents"] | null = null;
+  /** The documents held, by id: a summary that changes (a page's rotation read) is the same document. */
+  let documents: string | null = null;
   let mode: WorkspaceState["mode"] | null = null;
   let current = -1;
   let remembered: string | null = null;
@@ -45,15 +48,16 @@ export function watchSideData(ctx: Ctx): SideData {
     if (!handle) {
       set((s) => ({ ...s, fields: [], docSignatures: [], outline: [], documentFonts: [] }));
     } else {
-      Promise.all([handle.formFields(), handle.signatures(), handle.outline()]).then(
-        ([fields, docSignatures, outline]) =>
-          mine === generation && set((s) => ({ ...s, fields, docSignatures, outline })),
-        () => undefined,
-      );
-      handle.documentFonts(Math.min(FONT_PAGES, handle.info.pageCount)).then(
-        (documentFonts) => mine === generation && set((s) => ({ ...s, documentFonts })),
-        () => undefined,
-      );
+      set((s) => ({ ...s, documentFonts: [] }));
+      const afterPictures = ctx.deps().afterPictures?.() ?? Promise.resolve();
+      void afterPictures.then(() => {
+        if (mine !== generation) return;
+        Promise.all([handle.formFields(), handle.signatures(), handle.outline()]).then(
+          ([fields, docSignatures, outline]) =>
+            mine === generation && set((s) => ({ ...s, fields, docSignatures, outline })),
+          () => undefined,
+        );
+      });
     }
     const key = memoryKey(state);
     if (key !== remembered) {
@@ -75,24 +79,30 @@ export function watchSideData(ctx: Ctx): SideData {
     }
   }
 
-  function fetchRepertoire(state: WorkspaceState) {
+  function fetchEditFonts(state: WorkspaceState) {
     const mine = ++repertoireGeneration;
     const handle = firstHandle(state);
     if (!handle) return;
-    handle.fontRepertoire(Math.min(FONT_PAGES, handle.info.pageCount)).then(
+    const pages = Math.min(FONT_PAGES, handle.info.pageCount);
+    handle.fontRepertoire(pages).then(
       (repertoire) => mine === repertoireGeneration && set((s) => ({ ...s, repertoire })),
+      () => undefined,
+    );
+    handle.documentFonts(pages).then(
+      (documentFonts) => mine === repertoireGeneration && set((s) => ({ ...s, documentFonts })),
       () => undefined,
     );
   }
 
   function check() {
     const state = get();
-    const documentsMoved = state.documents !== documents;
+    const held = [...state.documents.keys()].join(",");
+    const documentsMoved = held !== documents;
     const modeMoved = state.mode !== mode;
-    documents = state.documents;
+    documents = held;
     mode = state.mode;
     if (documentsMoved) documentsChanged(state);
-    if ((documentsMoved || modeMoved) && state.mode === "edit") fetchRepertoire(get());
+    if ((documentsMoved || modeMoved) && state.mode === "edit") fetchEditFonts(get());
     if (state.current !== current) {
       current = state.current;
       if (remembered !== null && !documentsMoved) ctx.deps().savePlace?.(remembered, current);

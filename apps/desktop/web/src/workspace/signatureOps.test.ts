@@ -69,6 +69,30 @@ describe("signature operations of a tab", () => {
     expect(t.state().signatures.map((e) => e.id)).toEqual([2]);
   });
 
+  it.each([0, 90, 180, 270])(
+    "on a page turned by %i° a signature is 70 mm of the page as shown, centred on the click, and text keeps its size",
+    async (turn) => {
+      const t = await signingTab();
+      t.tab.store.update((s) => ({ ...s, current: 1 }));
+      t.tab.rotateCurrent(turn);
+      const shown = turn % 180 === 0 ? { width: 595, height: 842 } : { width: 842, height: 595 };
+      await t.actions.add(new File([new Uint8Array(4)], "подпись.png", { type: "image/png" }));
+      t.actions.place(1, 0.5, 0.4);
+      const signature = t.state().lists.stamps[0];
+      expect(signature.width * shown.width).toBeCloseTo((70 * 72) / 25.4, 6);
+      // The picture is 400 x 200: the stamp is half as high as it is wide, in points.
+      const heightPt = (signature.width * shown.width) / 2;
+      expect((signature.x + signature.width / 2) * shown.width).toBeCloseTo(0.5 * shown.width, 6);
+      expect(signature.y * shown.height + heightPt / 2).toBeCloseTo(0.4 * shown.height, 6);
+      // Typed text drawn 800 px wide at 4 px a point is 200 points wide whatever the turn.
+      t.tab.store.update((s) => ({ ...s, textDraft: { page: 1, x: 0.2, y: 0.8 } }));
+      await t.actions.typeText("Иван", 14);
+      const text = t.state().lists.stamps[1];
+      expect(text.width * shown.width).toBeCloseTo(200, 6);
+      expect((0.8 - text.y) * shown.height).toBeCloseTo((200 * 124) / 800, 6);
+    },
+  );
+
   it("a refused typed text keeps the text and says why", async () => {
     const t = await signingTab();
     t.refused.add("add");

@@ -3,21 +3,25 @@
 // engine, the saved-signature store and the picture makers are the tab's
 // services (WorkspaceDeps), read at each use.
 import type { Rgb } from "../engine/editPlan";
-import { engineErrorLine } from "../engine/errors";
+import { engineErrorLine, PdfEngineError } from "../engine/errors";
 import type { ExtractedSignature } from "../engine/wire";
 import type { Ctx } from "./context";
 import type { HistoryOps } from "./historyOps";
-import { pageSize } from "./selectors";
+import { shownPageSize } from "./selectors";
 import { select } from "./selection";
 import { mergeLibrary, unusedHiddenPictures, withoutSignature } from "./signatureLibrary";
 import type { SignatureEntry } from "./state";
 import { signatureBox, textBox, textStampWidth, stampHeight } from "./stampGeometry";
+import { setStatus } from "./state";
 
 /** The stamp's typed text, kept so that it can be typed again. */
 export type StampText = { value: string; sizePt: number; color: Rgb };
 
-/** An error in the panel's or the status line's words: the title, then the hint (shown as the engine words them). */
-export const errorText = (error: unknown): string => engineErrorLine(error);
+/** An error in the panel's or the status line's words: the title, then the hint, in the interface's language. */
+export const errorText = (error: unknown, t?: (text: string) => string): string => engineErrorLine(error, undefined, t);
+
+/** The web engine's own words for a picture it cannot decode are not shown: the file is named as unreadable. */
+export const UNREADABLE_PICTURE = "файл не читается как картинка: он повреждён или это не PNG, JPEG, GIF, WebP или BMP";
 
 /** The bytes of a chosen file, as chosen. */
 function fileBytes(file: Blob): Promise<Uint8Array> {
@@ -89,14 +93,19 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
   async function add(file: File): Promise<void> {
     const { engine, store, decode } = services();
     if (!engine || !decode) return;
-    const picture = await decode(file);
+    let picture;
+    try {
+      picture = await decode(file);
+    } catch (thrown) {
+      throw new PdfEngineError("io", UNREADABLE_PICTURE, { cause: thrown });
+    }
     const answer = await engine.addSignature(picture);
     let storeKey: string | undefined;
     if (store) {
       try {
         storeKey = (await store.save(file.name, await fileBytes(file))).key;
       } catch {
-        tab.update((s) => ({ ...s, status: "Подпись добавлена, но сохранить её в библиотеку не удалось" }));
+        ctx.store.dispatch(setStatus, ctx.t("Подпись добавлена, но сохранить её в библиотеку не удалось"));
       }
     }
     tab.update((s) => ({
@@ -128,12 +137,12 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
     const entry = state.signatures.find((candidate) => candidate.id === state.pendingSignature);
     const page = state.lists.pages[position];
     if (!entry || !page) return;
-    const box = signatureBox(entry, { x, y }, pageSize(state, position));
+    const box = signatureBox(entry, { x, y }, shownPageSize(state, position));
     const stamps = [
       ...state.lists.stamps,
       { signature: entry.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1 },
     ];
-    history.commitSnapshot({ ...state.lists, stamps }, "Подпись поставлена");
+    history.commitSnapshot({ ...state.lists, stamps }, ctx.t("Подпись поставлена"));
     tab.update((s) => ({ ...select(s, { kind: "stamp", index: stamps.length - 1 }), pendingSignature: null }));
   }
 
@@ -144,7 +153,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
     if (!draft || !engine || !drawText) return;
     const state = tab.get();
     const page = state.lists.pages[draft.page];
-    const shown = pageSize(state, draft.page);
+    const shown = shownPageSize(state, draft.page);
     if (!page || !(shown.width > 0 && shown.height > 0)) return tab.update((s) => ({ ...s, textDraft: null }));
     const color = state.toolColor;
     try {
@@ -157,7 +166,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
         const width = textStampWidth(answer, shown);
         const stamp = { ...edited, signature: answer.id, width, text };
         const stamps = now.lists.stamps.map((old, i) => (i === draft.stamp ? stamp : old));
-        history.commitSnapshot({ ...now.lists, stamps }, "Надпись переписана");
+        history.commitSnapshot({ ...now.lists, stamps }, ctx.t("Надпись переписана"));
         tab.update((s) => ({ ...select(s, { kind: "stamp", index: draft.stamp! }), textDraft: null, tool: null }));
       } else {
         const box = textBox(answer, draft, shown);
@@ -165,7 +174,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
           ...now.lists.stamps,
           { signature: answer.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1, text },
         ];
-        history.commitSnapshot({ ...now.lists, stamps }, "Текст добавлен");
+        history.commitSnapshot({ ...now.lists, stamps }, ctx.t("Текст добавлен"));
         tab.update((s) => ({ ...select(s, { kind: "stamp", index: stamps.length - 1 }), textDraft: null, tool: null }));
       }
       await sweep();
@@ -173,7 +182,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
       // The popup closes; the typed text stays in the draft so that it can be sent again.
       tab.update((s) => ({
         ...s,
-        error: errorText(error),
+        error: errorText(error, ctx.t),
         textDraft: s.textDraft ? { ...s.textDraft, value, sizePt } : null,
       }));
     }
@@ -203,7 +212,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
     const position = state.lists.pages.findIndex((page) => page.key === stamp?.pageKey);
     if (!stamp?.text || position < 0) return;
     const entry = state.signatures.find((candidate) => candidate.id === stamp.signature);
-    const shown = pageSize(state, position);
+    const shown = shownPageSize(state, position);
     const height = entry ? stampHeight(stamp.width, entry, shown) : 0;
     tab.update((s) => ({
       ...s,

@@ -31,6 +31,9 @@ export type OpenMode = "replace" | "append";
 export type Input = { kind: "path"; path: string };
 export type PasswordPrompt = { input: Input; mode: OpenMode; wrong: boolean };
 
+/** The name a file is shown by: the last part of its path. */
+export const fileName = (input: Input): string => input.path.slice(input.path.lastIndexOf("/") + 1) || input.path;
+
 /** A picture of the backend's signature set as the tab knows it. */
 export type SignatureEntry = {
   id: number;
@@ -117,6 +120,8 @@ export type WorkspaceState = {
   status: string;
   error: string;
   passwordPrompt: PasswordPrompt | null;
+  /** The name of the file whose opening failed while the tab held no document: the tab is named after it. */
+  failedOpen: string | null;
   openingSnapshot: PlanLists | null;
   history: History;
   // search
@@ -184,6 +189,7 @@ export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
     status: "",
     error: "",
     passwordPrompt: null,
+    failedOpen: null,
     openingSnapshot: null,
     history: EMPTY_HISTORY,
     hits: [],
@@ -197,6 +203,42 @@ export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
     searched: false,
   };
 }
+
+/** A message for the status line. */
+export const setStatus = (state: WorkspaceState, status: string): WorkspaceState =>
+  state.status === status ? state : { ...state, status };
+
+/** A failure for the error line. */
+export const setError = (state: WorkspaceState, error: string): WorkspaceState =>
+  state.error === error ? state : { ...state, error };
+
+/** Work that the tab waits for begins (the label names it on the busy veil). */
+export const startBusy = (state: WorkspaceState, label: string | null = null): WorkspaceState => ({
+  ...state,
+  busy: true,
+  busyLabel: label,
+});
+
+/** Work the user asked for begins: the last failure is cleared and the busy veil names the work. */
+export const beginWork = (state: WorkspaceState, label: string | null): WorkspaceState =>
+  startBusy(setError(state, ""), label);
+
+/** The work ended: its message goes to the status line, or its failure to the error line. */
+export function workEnded(state: WorkspaceState, outcome: { status?: string; error?: string }): WorkspaceState {
+  return {
+    ...endBusy(state),
+    ...(outcome.status ? { status: outcome.status } : {}),
+    ...(outcome.error ? { error: outcome.error } : {}),
+  };
+}
+
+/** The busy veil names the work under way, or nothing. */
+export const setBusyLabel = (state: WorkspaceState, busyLabel: string | null): WorkspaceState =>
+  state.busyLabel === busyLabel ? state : { ...state, busyLabel };
+
+/** No page of the pages mode is selected. */
+export const clearPageSelection = (state: WorkspaceState): WorkspaceState =>
+  state.selection.size === 0 ? state : { ...state, selection: new Set() };
 
 export const endBusy = (state: WorkspaceState): WorkspaceState => ({ ...state, busy: false, busyLabel: null });
 
@@ -249,6 +291,12 @@ export function setModeAction(state: WorkspaceState, mode: Mode): WorkspaceState
     selection: mode === "composer" ? state.selection : new Set(),
   };
 }
+
+/** Escape with nothing open: back to reading, with no pages, marks or signature chosen. */
+export const backToReading = (state: WorkspaceState): WorkspaceState => ({
+  ...setModeAction(state, "reader"),
+  selection: new Set(),
+});
 
 /** The page-bound records of a tab that a replacing open, the sample or a blank document start afresh. */
 export function resetForReplace(state: WorkspaceState): WorkspaceState {

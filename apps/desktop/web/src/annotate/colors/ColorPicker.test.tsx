@@ -84,6 +84,21 @@ describe("ColorPicker", () => {
     expect(onClose).toHaveBeenCalledTimes(2);
   });
 
+  it("Escape in a field being typed in puts the field back and leaves the picker open; a second Escape closes it", () => {
+    const { onClose, onPick } = setup();
+    const g = screen.getByLabelText("G");
+    g.focus();
+    fireEvent.change(g, { target: { value: "99" } });
+    expect((g as HTMLInputElement).value).toBe("99");
+    fireEvent.keyDown(g, { key: "Escape" });
+    expect(onClose).not.toHaveBeenCalled();
+    expect((g as HTMLInputElement).value).toBe("20");
+    fireEvent.keyDown(g, { key: "Escape" });
+    expect(onClose).toHaveBeenCalledTimes(1);
+    fireEvent.blur(g);
+    expect(onPick).not.toHaveBeenCalled();
+  });
+
   it("offers the palette as chips", () => {
     const { onPick } = setup([1, 2, 3], [[214, 40, 32]]);
     fireEvent.click(screen.getByRole("button", { name: "#D62820" }));

@@ -60,7 +60,10 @@ export function ColorPicker({ anchor, color, palette = [], onPick, onClose }: Co
       if (box.current && !box.current.contains(e.target as Node)) latestClose.current();
     };
     const key = (e: KeyboardEvent) => {
-      if (e.key === "Escape") {
+      // Escape in a field being typed in only puts the field back (the field does that).
+      const typing =
+        e.target instanceof Element && e.target.matches("[data-typing]") && box.current?.contains(e.target);
+      if (e.key === "Escape" && !typing) {
         e.stopPropagation();
         e.preventDefault();
         latestClose.current();

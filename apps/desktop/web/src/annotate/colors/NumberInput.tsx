@@ -1,6 +1,6 @@
 // A small number field of the colour picker: typing keeps digits, leaving
 // it (or Enter) commits the number clamped to 0..max (empty commits 0),
-// Escape drops what was typed.
+// Escape drops what was typed (and goes no further: the picker stays open).
 import { useState } from "react";
 
 export function NumberInput({
@@ -27,6 +27,7 @@ export function NumberInput({
       <input
         inputMode="numeric"
         aria-label={label}
+        data-typing={typed !== null ? "" : undefined}
         value={typed ?? String(Math.round(value))}
         onFocus={(e) => e.target.select()}
         onChange={(e) => setTyped(e.target.value.replace(/\D+/g, ""))}

@@ -4,6 +4,7 @@ import {
   finishStroke,
   inkWidthPx,
   pointerPoint,
+  drawingShift,
   shiftStrokes,
   simplifyStroke,
   smoothStroke,
@@ -129,9 +130,39 @@ describe("capture and showing", () => {
     expect(pointerPoint(250, -5, { left: 50, top: 0, width: 100, height: 200 })).toEqual({ x: 1, y: 1 });
   });
 
-  it("scales the width with the zoom and flattens a dragged drawing against the edges", () => {
+  it("scales the width with the zoom", () => {
     expect(inkWidthPx(1.8, 2)).toBeCloseTo(3.6, 9);
     expect(inkWidthPx(1.8, 0)).toBe(1.8);
-    expect(shiftStrokes([pts([0.9, 0.05], [0.5, 0.5])], 0.2, -0.1)).toEqual([pts([1, 0], [0.7, 0.4])]);
+  });
+
+  it.each([
+    ["within the page goes the whole way", [pts([0.2, 0.2], [0.5, 0.5])], 0.1, -0.1, [pts([0.3, 0.1], [0.6, 0.4])]],
+    [
+      "past two edges stops whole at them",
+      [pts([0.9, 0.05], [0.5, 0.5]), pts([0.6, 0.3])],
+      0.2,
+      -0.1,
+      [pts([1, 0], [0.6, 0.45]), pts([0.7, 0.25])],
+    ],
+    ["far up stops at the top edge, shape kept", [pts([0.1, 0.5], [0.3, 0.9])], 0, 5, [pts([0.1, 0.6], [0.3, 1])]],
+    [
+      "already past an edge goes no further out",
+      [pts([-0.1, 0.5], [0.3, 0.5])],
+      -0.2,
+      0,
+      [pts([-0.1, 0.5], [0.3, 0.5])],
+    ],
+  ])("a drawing moved %s", (_, strokes, dx, dy, expected) => {
+    const moved = shiftStrokes(strokes, dx, dy);
+    moved.forEach((s, i) => near(s, expected[i]));
+  });
+
+  it("a drawing pushed past the edge and back is where and as it was", () => {
+    const start = [pts([0.1, 0.5], [0.3, 0.9], [0.2, 0.7])];
+    const up = shiftStrokes(start, 0, 0.6);
+    near(shiftStrokes(up, 0, -0.1)[0], pts([0.1, 0.5], [0.3, 0.9], [0.2, 0.7]));
+    const shift = drawingShift(start, 0.2, 0.6);
+    expect(shift.dx).toBeCloseTo(0.2, 12);
+    expect(shift.dy).toBeCloseTo(0.1, 12);
   });
 });

@@ -175,9 +175,36 @@ export function pointerPoint(
   };
 }
 
-/** A drawing moved by (dx, dy), each coordinate kept within 0..1 on its own. */
+/**
+ * The part of a move by (dx, dy) page fractions that keeps the whole drawing
+ * on the page: the drawing stops at an edge as one piece. A drawing that
+ * already reaches past an edge is never moved further out past it.
+ */
+export function drawingShift(
+  strokes: readonly (readonly InkPoint[])[],
+  dx: number,
+  dy: number,
+): { dx: number; dy: number } {
+  let left = Infinity,
+    right = -Infinity,
+    bottom = Infinity,
+    top = -Infinity;
+  for (const s of strokes)
+    for (const p of s) {
+      left = Math.min(left, p.x);
+      right = Math.max(right, p.x);
+      bottom = Math.min(bottom, p.y);
+      top = Math.max(top, p.y);
+    }
+  if (left > right) return { dx: 0, dy: 0 };
+  const cut = (d: number, low: number, high: number) => Math.min(Math.max(d, Math.min(0, -low)), Math.max(0, 1 - high));
+  return { dx: cut(dx, left, right), dy: cut(dy, bottom, top) };
+}
+
+/** A drawing moved by (dx, dy) as far as the page lets it go whole, its shape kept. */
 export function shiftStrokes(strokes: readonly (readonly InkPoint[])[], dx: number, dy: number): InkPoint[][] {
-  return strokes.map((s) => s.map((p) => ({ x: clamp01(p.x + dx), y: clamp01(p.y + dy) })));
+  const shift = drawingShift(strokes, dx, dy);
+  return strokes.map((s) => s.map((p) => ({ x: p.x + shift.dx, y: p.y + shift.dy })));
 }
 
 /** The stroke a finished capture gives, or null (a press with two points or fewer draws nothing). */

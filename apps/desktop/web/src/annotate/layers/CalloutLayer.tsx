@@ -1,8 +1,9 @@
 // Callouts of one page: a box with its text and an arrow to its tip.
-// Pressing the box selects and drags it; the selected one shows its tip
+// Pressing the box selects and drags it (the whole box stays on the page);
+// a double click edits its text in place; the selected one shows its tip
 // handle, its resize handle and its remove button.
 import type { CSSProperties, PointerEvent as ReactPointerEvent } from "react";
-import { memo } from "react";
+import { memo, useState } from "react";
 import type { PlanPoint, Rgb } from "../../engine/editPlan";
 import type { Rect, Size } from "../../shared/geometry";
 import { useT } from "../../i18n";
@@ -12,13 +13,15 @@ import {
   calloutArrowStart,
   CALLOUT_FONT_PT,
   CALLOUT_PADDING_PT,
+  dragCallout,
   dragMark,
   resizeCallout,
 } from "../marks/records";
+import { CalloutEditor } from "./CalloutEditor";
 import { marksPickable, startDrag } from "./pointerDrag";
 
 export type LayerCallout = Rect & { tip: PlanPoint | null; color: Rgb; contents: string };
-export type CalloutPatch = Partial<Rect> & { tip?: PlanPoint | null };
+export type CalloutPatch = Partial<Rect> & { tip?: PlanPoint | null; contents?: string };
 
 export type CalloutLayerProps = {
   callouts: ReadonlyArray<readonly [LayerCallout, number]>;
@@ -42,6 +45,14 @@ export const CalloutLayer = memo(function CalloutLayer(props: CalloutLayerProps)
   const t = useT();
   const { paper, scale } = props;
   const pickable = marksPickable(props.tool, props.editable);
+  // The callout whose text is being edited in its box.
+  const [editing, setEditing] = useState<number | null>(null);
+  const finishEditing = (index: number, contents: string, text: string | null) => {
+    setEditing(null);
+    if (text === null || text === contents) return;
+    if (text.trim() === "") props.onRemove(index);
+    else props.onChange(index, { contents: text });
+  };
   const press = (index: number, run: (dx: number, dy: number) => void) => (e: ReactPointerEvent) => {
     if ((e.button ?? 0) !== 0) return;
     props.onSelect(index);
@@ -70,6 +81,7 @@ export const CalloutLayer = memo(function CalloutLayer(props: CalloutLayerProps)
       </svg>
       {props.callouts.map(([c, index]) => {
         const selected = index === props.selected;
+        const edited = editing === index && pickable;
         const box: CSSProperties = {
           left: c.x * paper.width,
           top: paper.height - (c.y + c.height) * paper.height,
@@ -88,15 +100,27 @@ export const CalloutLayer = memo(function CalloutLayer(props: CalloutLayerProps)
             className={selected ? "callout selected" : "callout"}
             style={box}
             onPointerDown={
-              pickable ? press(index, (dx, dy) => props.onChange(index, dragMark(c, dx, dy, paper))) : undefined
+              pickable && !edited
+                ? press(index, (dx, dy) => props.onChange(index, dragCallout(c, dx, dy, paper)))
+                : undefined
             }
             onClick={(e) => e.stopPropagation()}
+            onDoubleClick={(e) => {
+              e.stopPropagation();
+              if (pickable) setEditing(index);
+            }}
           >
-            {c.contents}
-            {selected && pickable && (
+            {edited ? (
+              <CalloutEditor contents={c.contents} onDone={(text) => finishEditing(index, c.contents, text)} />
+            ) : (
+              c.contents
+            )}
+            {selected && pickable && !edited && (
               <>
                 <span
                   className="callout-handle"
+                  title={t("Потяните, чтобы изменить размер врезки")}
+                  aria-label={t("Потяните, чтобы изменить размер врезки")}
                   onPointerDown={press(index, (dx, dy) =>
                     props.onChange(index, resizeCallout(c, dx / paper.width, -dy / paper.height)),
                   )}
@@ -120,13 +144,15 @@ export const CalloutLayer = memo(function CalloutLayer(props: CalloutLayerProps)
         );
       })}
       {props.callouts.map(([c, index]) => {
-        if (index !== props.selected || !pickable || !c.tip) return null;
+        if (index !== props.selected || !pickable || !c.tip || editing === index) return null;
         const at = toPx({ x: c.tip[0], y: c.tip[1] }, paper);
         const tip = c.tip;
         return (
           <span
             key={`tip-${index}`}
             className="callout-tip"
+            title={t("Потяните, чтобы показать на другое место")}
+            aria-label={t("Потяните, чтобы показать на другое место")}
             style={{ left: at.x, top: at.y, background: вHex(c.color) }}
             onPointerDown={press(index, (dx, dy) => {
               const p = dragMark({ x: tip[0], y: tip[1] }, dx, dy, paper);

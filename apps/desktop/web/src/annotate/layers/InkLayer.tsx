@@ -6,6 +6,7 @@ import type { Size } from "../../shared/geometry";
 import { toolById } from "../../workspace/tools";
 import { вHex } from "../colors/colorMath";
 import {
+  drawingShift,
   finishStroke,
   inkWidthPx,
   pointerPoint,
@@ -88,10 +89,15 @@ export const InkLayer = memo(function InkLayer(props: InkLayerProps) {
   const pressStroke = (index: number) => (e: ReactPointerEvent) => {
     if ((e.button ?? 0) !== 0) return;
     props.onSelect(index);
+    // The drawing follows the pointer's offset from the press as far as the
+    // page lets it go whole, so it comes back with the pointer from an edge.
+    const strokes = props.drawings.find(([, i]) => i === index)?.[0].strokes ?? [];
     let last = { dx: 0, dy: 0 };
     startDrag(e, (dx, dy) => {
-      props.onMove(index, (dx - last.dx) / paper.width, -(dy - last.dy) / paper.height);
-      last = { dx, dy };
+      const to = drawingShift(strokes, dx / paper.width, -dy / paper.height);
+      if (to.dx === last.dx && to.dy === last.dy) return;
+      props.onMove(index, to.dx - last.dx, to.dy - last.dy);
+      last = to;
     });
   };
 

@@ -161,8 +161,8 @@ describe("InkLayer", () => {
     const drawing = {
       strokes: [
         [
-          { x: 0, y: 0 },
-          { x: 1, y: 1 },
+          { x: 0.2, y: 0.2 },
+          { x: 0.6, y: 0.6 },
         ],
       ],
       color: RED,
@@ -173,13 +173,23 @@ describe("InkLayer", () => {
     const { container } = render(<InkLayer {...props} />);
     const path = container.querySelector(".ink-stroke") as SVGPathElement;
     expect(path.getAttribute("stroke-width")).toBe("6");
-    expect(path.getAttribute("d")).toBe("M 0.00 100.00 L 200.00 0.00");
+    expect(path.getAttribute("d")).toBe("M 40.00 80.00 L 120.00 40.00");
     fireEvent.pointerDown(path, { button: 0, clientX: 0, clientY: 0 });
     expect(props.onSelect).toHaveBeenCalledWith(4);
-    fireEvent.pointerMove(window, { clientX: 20, clientY: 10 });
-    fireEvent.pointerMove(window, { clientX: 40, clientY: 10 });
-    expect(props.onMove).toHaveBeenNthCalledWith(1, 4, 0.1, -0.1);
-    expect(props.onMove).toHaveBeenNthCalledWith(2, 4, 0.1, -0);
+    // Two steps, then far past the right edge, then back: the drawing stops
+    // whole at the edge and comes back with the pointer.
+    for (const clientX of [20, 40, 400, 40]) fireEvent.pointerMove(window, { clientX, clientY: 10 });
     fireEvent.pointerUp(window);
+    const moves = (props.onMove as ReturnType<typeof vi.fn>).mock.calls.map(([i, dx, dy]) => [
+      i,
+      Math.round(dx * 1000) / 1000,
+      Math.round(dy * 1000) / 1000 || 0,
+    ]);
+    expect(moves).toEqual([
+      [4, 0.1, -0.1],
+      [4, 0.1, 0],
+      [4, 0.2, 0],
+      [4, -0.2, 0],
+    ]);
   });
 });

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Rgb } from "../../engine/editPlan";
+import { EN } from "../../i18n/dictionary";
 import { marksList, notesList } from "./lists";
 import { INITIAL_TOOL_COLORS, toolColorOf } from "../../workspace/tools";
 import { isCustomColor, markPalette, toolHint, toolName } from "./palettes";
@@ -8,6 +9,7 @@ import {
   arrowHead,
   calloutArrowStart,
   calloutTextHeight,
+  dragCallout,
   dragMark,
   lineMarkFromGesture,
   markupRecord,
@@ -120,6 +122,17 @@ describe("callouts", () => {
   it("stops a dragged mark at the page edge", () => {
     expect(dragMark({ x: 0.9, y: 0.1 }, 100, 100, { width: 200, height: 200 })).toEqual({ x: 1, y: 0 });
   });
+
+  it.each([
+    ["right and down", 400, 400, { x: 0.7, y: 0 }],
+    ["left and up", -400, -400, { x: 0, y: 0.8 }],
+    ["a little", 20, -20, { x: 0.6, y: 0.6 }],
+  ])("stops a dragged callout with its whole box on the page (%s)", (_, dx, dy, expected) => {
+    const box = { x: 0.5, y: 0.5, width: 0.3, height: 0.2 };
+    const moved = dragCallout(box, dx, dy, { width: 200, height: 200 });
+    expect(moved.x).toBeCloseTo(expected.x, 9);
+    expect(moved.y).toBeCloseTo(expected.y, 9);
+  });
 });
 
 describe("tool colours", () => {
@@ -185,5 +198,19 @@ describe("lists of marks", () => {
       ["markup", 1, "cover", "Замазка"],
       ["annotation", 2, "highlight", "Выделение"],
     ]);
+  });
+
+  it("every kind the list names has English words", () => {
+    const kinds = ["highlight", "underline", "strikeout", "strike", "squiggly", "note", "other"];
+    const list = marksList({
+      annotations: kinds.map((kind) => ({ kind, page: 0, color: RED, contents: "" })),
+      callouts: [{ page: 0, color: RED, contents: "" }],
+      markups: [
+        { kind: "cover", page: 0, color: RED },
+        { kind: "other", page: 0, color: RED },
+      ],
+      drawings: [{ page: 0, color: RED }],
+    });
+    expect(list.map((m) => m.kind).filter((kind) => !Object.hasOwn(EN, kind))).toEqual([]);
   });
 });

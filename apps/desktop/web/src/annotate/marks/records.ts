@@ -170,3 +170,16 @@ export function dragMark(
 ): MarkPoint {
   return { x: clamp01(start.x + dxPx / paper.width), y: clamp01(start.y - dyPx / paper.height) };
 }
+
+/** A callout box dragged from its start by a pointer offset in pixels (y down): the whole box stays on the page. */
+export function dragCallout(
+  start: Rect,
+  dxPx: number,
+  dyPx: number,
+  paper: { width: number; height: number },
+): MarkPoint {
+  return {
+    x: clamp(start.x + dxPx / paper.width, 0, Math.max(0, 1 - start.width)),
+    y: clamp(start.y - dyPx / paper.height, 0, Math.max(0, 1 - start.height)),
+  };
+}

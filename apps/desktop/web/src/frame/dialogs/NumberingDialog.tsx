@@ -128,7 +128,15 @@ export function NumberingDialog({ numbering, pageCount, onChange, onClose }: Num
         )}
       </p>
       <div className="numbering-actions">
-        <button type="button" className="btn" onClick={() => onChange(shown)}>
+        <button
+          type="button"
+          className="btn"
+          onClick={() => {
+            onChange(shown);
+            // "Готово" finishes a numbering that is already there; "Пронумеровать" shows its result first.
+            if (numbering) onClose();
+          }}
+        >
           {numbering ? t("Готово") : t("Пронумеровать")}
         </button>
         {numbering && (

@@ -1,8 +1,8 @@
 // The password question shown between the toolbar and the stage while a
-// document asks for one. Its first line and the submit button stay Russian.
+// document asks for one; it names the file that asks.
 import { useState } from "react";
-import { useT } from "../../i18n";
-import type { PasswordPrompt as Prompt } from "../../workspace/state";
+import { fill, useT } from "../../i18n";
+import { fileName, type PasswordPrompt as Prompt } from "../../workspace/state";
 
 export type PasswordPromptProps = {
   prompt: Prompt;
@@ -22,7 +22,12 @@ export function PasswordPrompt({ prompt, busy, onSubmit, onCancel }: PasswordPro
         if (password !== "") onSubmit(password);
       }}
     >
-      <span>{prompt.wrong ? "Пароль не подошёл. Попробуйте ещё раз" : "Документ защищён паролем"}</span>
+      <span>
+        {fill(
+          prompt.wrong ? t("Пароль к «{name}» не подошёл. Попробуйте ещё раз") : t("Документ «{name}» защищён паролем"),
+          { name: fileName(prompt.input) },
+        )}
+      </span>
       <div className="password-row">
         <input
           type="password"
@@ -33,7 +38,7 @@ export function PasswordPrompt({ prompt, busy, onSubmit, onCancel }: PasswordPro
           onChange={(event) => setPassword(event.target.value)}
         />
         <button type="submit" className="btn" disabled={busy}>
-          Открыть
+          {t("Открыть")}
         </button>
         <button type="button" onClick={onCancel}>
           {t("Отмена")}

@@ -60,13 +60,15 @@ describe("numbering dialog", () => {
     expect(onChange).toHaveBeenLastCalledWith({ ...defaultNumbering(6), place: "bottomRight" });
   });
 
-  it("with a numbering: 'Готово' sends it, 'Убрать нумерацию' sends null", () => {
+  it("with a numbering: 'Готово' sends it and closes, 'Убрать нумерацию' sends null", () => {
     const onChange = vi.fn();
+    const onClose = vi.fn();
     const numbering = { ...defaultNumbering(4), format: "- {n} -" };
-    render(<NumberingDialog numbering={numbering} pageCount={4} onChange={onChange} onClose={() => undefined} />);
+    render(<NumberingDialog numbering={numbering} pageCount={4} onChange={onChange} onClose={onClose} />);
     expect(screen.getByRole("button", { name: "- 1 -" }).className).toBe("active");
     fireEvent.click(screen.getByRole("button", { name: "Готово" }));
     expect(onChange).toHaveBeenLastCalledWith(numbering);
+    expect(onClose).toHaveBeenCalledTimes(1);
     fireEvent.click(screen.getByRole("button", { name: "Убрать нумерацию" }));
     expect(onChange).toHaveBeenLastCalledWith(null);
   });
@@ -126,13 +128,13 @@ describe("password prompt", () => {
     const onSubmit = vi.fn();
     render(
       <PasswordPrompt
-        prompt={{ input: { kind: "path", path: "/a.pdf" }, mode: "replace", wrong: true }}
+        prompt={{ input: { kind: "path", path: "/папка/a.pdf" }, mode: "replace", wrong: true }}
         busy={false}
         onSubmit={onSubmit}
         onCancel={() => undefined}
       />,
     );
-    expect(screen.getByText("Пароль не подошёл. Попробуйте ещё раз")).toBeTruthy();
+    expect(screen.getByText("Пароль к «a.pdf» не подошёл. Попробуйте ещё раз")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Открыть" }));
     expect(onSubmit).not.toHaveBeenCalled();
     fireEvent.change(screen.getByPlaceholderText("Пароль документа"), { target: { value: "тайна" } });

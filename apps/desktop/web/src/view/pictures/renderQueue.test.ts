@@ -1,6 +1,6 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { deferred, flushPromises, type Deferred } from "../../testing";
-import { RenderQueue } from "./renderQueue";
+import { RANK_THUMBNAILS, RANK_VISIBLE, RenderQueue } from "./renderQueue";
 
 function recorder() {
   const started: string[] = [];
@@ -41,6 +41,53 @@ describe("RenderQueue", () => {
     await flushPromises();
     expect(started).toEqual(["a", "b", "far", "near"]);
     expect(results).toEqual(["A", "B"]);
+  });
+
+  it("lets a page picture past thumbnails that fill the queue, one place beyond them", async () => {
+    const queue = new RenderQueue(2);
+    const { started, answers, job } = recorder();
+    for (const name of ["t1", "t2", "t3"]) queue.schedule(job(name, () => RANK_THUMBNAILS + 1));
+    expect(started).toEqual(["t1", "t2"]);
+    queue.schedule(job("page 1", () => RANK_VISIBLE));
+    queue.schedule(job("page 2", () => RANK_VISIBLE));
+    // The first page goes out beside the thumbnails; the second waits for a place like any job.
+    expect(started).toEqual(["t1", "t2", "page 1"]);
+    answers.get("t1")!.resolve("T1");
+    await flushPromises();
+    expect(started).toEqual(["t1", "t2", "page 1", "page 2"]);
+    // Two pages in flight: a thumbnail waits for one of them.
+    answers.get("t2")!.resolve("T2");
+    await flushPromises();
+    expect(started).toEqual(["t1", "t2", "page 1", "page 2"]);
+    answers.get("page 1")!.resolve("P1");
+    await flushPromises();
+    expect(started).toEqual(["t1", "t2", "page 1", "page 2", "t3"]);
+  });
+
+  it("tells when the pages asked for are drawn: after a page answered and none waits; thumbnails do not count", async () => {
+    vi.useFakeTimers();
+    const queue = new RenderQueue(2);
+    const { answers, job } = recorder();
+    let served = false;
+    void queue.pagesServed(1000).then(() => (served = true));
+    queue.schedule(job("thumb", () => RANK_THUMBNAILS));
+    queue.schedule(job("page 1", () => RANK_VISIBLE));
+    queue.schedule(job("page 2", () => RANK_VISIBLE));
+    answers.get("thumb")!.resolve("T");
+    answers.get("page 1")!.resolve("P1");
+    await flushPromises();
+    expect(served).toBe(false);
+    answers.get("page 2")!.resolve("P2");
+    await flushPromises();
+    expect(served).toBe(true);
+    // Nothing to draw: the limit answers.
+    let late = false;
+    void queue.pagesServed(1000).then(() => (late = true));
+    await vi.advanceTimersByTimeAsync(999);
+    expect(late).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(late).toBe(true);
+    vi.useRealTimers();
   });
 
   it("withdraws a waiting job whose signal is aborted before it is sent", async () => {

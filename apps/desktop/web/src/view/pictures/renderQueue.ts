@@ -3,8 +3,11 @@
 // command at a time, so sending everything at once would only make the
 // visible pages wait behind pages far away: the queue keeps a few requests
 // in flight and, each time one finishes, sends the job that ranks lowest
-// right then (visible pages first). A job whose signal is aborted before it
-// is sent leaves the queue without reaching the backend.
+// right then (visible pages first). Thumbnails never hold every place: a
+// page picture asked for while they fill the queue goes out at once, one
+// place beyond the rest, instead of waiting for a thumbnail to come back. A
+// job whose signal is aborted before it is sent leaves the queue without
+// reaching the backend.
 import { PdfEngineError } from "../../engine/errors";
 
 export type RenderJob<T> = {
@@ -38,6 +41,11 @@ export class RenderQueue {
   readonly #waiting: Waiting[] = [];
   readonly #limit: number;
   #inFlight = 0;
+  /** Jobs in flight ranked among the pages (below RANK_THUMBNAILS). */
+  #pagesInFlight = 0;
+  /** Page jobs answered (or failed) since the queue was made. */
+  #pagesDone = 0;
+  readonly #servedWaiters = new Set<{ since: number; done: () => void }>();
   #order = 0;
   /** Jobs sent to the backend since the queue was made (benchmarks read it). */
   sent = 0;
@@ -52,6 +60,33 @@ export class RenderQueue {
 
   get waiting(): number {
     return this.#waiting.length;
+  }
+
+  /**
+   * Resolves once a page picture asked for after this call has been answered
+   * and no other waits or runs (the pages on screen are drawn), or after
+   * `limitMs` when no picture comes (nothing on screen to draw). For work
+   * that should reach the backend after the pictures.
+   */
+  pagesServed(limitMs: number): Promise<void> {
+    return new Promise((resolve) => {
+      const waiter = {
+        since: this.#pagesDone,
+        done: () => {
+          clearTimeout(timer);
+          this.#servedWaiters.delete(waiter);
+          resolve();
+        },
+      };
+      const timer = setTimeout(waiter.done, limitMs);
+      this.#servedWaiters.add(waiter);
+    });
+  }
+
+  #tellServed(): void {
+    if (this.#servedWaiters.size === 0 || this.#pagesInFlight > 0) return;
+    if (this.#waiting.some((entry) => safeRank(entry) < RANK_THUMBNAILS)) return;
+    for (const waiter of [...this.#servedWaiters]) if (this.#pagesDone > waiter.since) waiter.done();
   }
 
   schedule<T>(job: RenderJob<T>): Promise<T> {
@@ -79,14 +114,21 @@ export class RenderQueue {
   }
 
   #pump(): void {
-    while (this.#inFlight < this.#limit && this.#waiting.length > 0) {
-      const entry = this.#takeLowest();
+    while (this.#waiting.length > 0) {
+      const [at, rank] = this.#lowest();
+      const page = rank < RANK_THUMBNAILS;
+      const free = page
+        ? this.#pagesInFlight < this.#limit && this.#inFlight <= this.#limit
+        : this.#inFlight < this.#limit;
+      if (!free) return;
+      const entry = this.#waiting.splice(at, 1)[0];
       if (entry.onAbort) entry.job.signal!.removeEventListener("abort", entry.onAbort);
       if (entry.job.signal?.aborted) {
         entry.reject(cancelled());
         continue;
       }
       this.#inFlight += 1;
+      if (page) this.#pagesInFlight += 1;
       this.sent += 1;
       let running: Promise<unknown>;
       try {
@@ -96,29 +138,39 @@ export class RenderQueue {
       }
       running.then(entry.resolve, entry.reject).finally(() => {
         this.#inFlight -= 1;
+        if (page) {
+          this.#pagesInFlight -= 1;
+          this.#pagesDone += 1;
+        }
         this.#pump();
+        this.#tellServed();
       });
     }
   }
 
-  #takeLowest(): Waiting {
+  /** The waiting job to send next and its rank. */
+  #lowest(): [number, number] {
     let best = 0;
     let bestRank = Infinity;
     for (let i = 0; i < this.#waiting.length; i += 1) {
       const entry = this.#waiting[i];
-      let rank = Number.POSITIVE_INFINITY;
-      try {
-        rank = entry.job.rank();
-      } catch {
-        // a rank that cannot be read counts as last
-      }
-      if (Number.isNaN(rank)) rank = Number.POSITIVE_INFINITY;
+      const rank = safeRank(entry);
       if (rank < bestRank || (rank === bestRank && entry.order < this.#waiting[best].order)) {
         best = i;
         bestRank = rank;
       }
     }
-    return this.#waiting.splice(best, 1)[0];
+    return [best, bestRank];
+  }
+}
+
+// A rank that cannot be read, or is not a number, counts as last.
+function safeRank(entry: Waiting): number {
+  try {
+    const rank = entry.job.rank();
+    return Number.isNaN(rank) ? Number.POSITIVE_INFINITY : rank;
+  } catch {
+    return Number.POSITIVE_INFINITY;
   }
 }
 

@@ -1,0 +1,123 @@
+// Mouse gestures, saving and engine read-back shared by the tests of marks
+// placed on pages (stamps and callouts).
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { dirname, join } from "node:path";
+import { APP, keys, waitForFile } from "./harness.mjs";
+
+const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
+const CTRL = "\uE009";
+
+/** Runs mouse actions (WebDriver pointer actions) as one gesture. */
+export async function pointer(session, actions) {
+  await session.command("POST", "/actions", {
+    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }],
+  });
+  await session.painted();
+}
+
+const at = (p) => ({ type: "pointerMove", x: Math.round(p.x), y: Math.round(p.y), duration: 0 });
+
+/** A left click at a window point. */
+export const click = (session, p) =>
+  pointer(session, [at(p), { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]);
+
+/** A left double click at a window point. */
+export const doubleClick = (session, p) =>
+  pointer(session, [
+    at(p),
+    { type: "pointerDown", button: 0 },
+    { type: "pointerUp", button: 0 },
+    { type: "pointerDown", button: 0 },
+    { type: "pointerUp", button: 0 },
+  ]);
+
+/** A press at `from`, a move in steps to `to`, and the release there. */
+export const drag = (session, from, to) =>
+  pointer(session, [
+    at(from),
+    { type: "pointerDown", button: 0 },
+    { type: "pointerMove", x: Math.round((from.x + to.x) / 2), y: Math.round((from.y + to.y) / 2), duration: 100 },
+    { type: "pointerMove", x: Math.round(to.x), y: Math.round(to.y), duration: 100 },
+    { type: "pointerUp", button: 0 },
+  ]);
+
+/** The window rectangle of the first element `selector` finds: {left, top, width, height}. */
+export async function boxOf(session, selector) {
+  return session.execute(
+    `const e = document.querySelector(arguments[0]);
+     if (!e) return null;
+     const r = e.getBoundingClientRect();
+     return { left: r.left, top: r.top, width: r.width, height: r.height };`,
+    selector,
+  );
+}
+
+/** Clicks the button whose title or label starts with `text`. */
+export async function pressButton(session, text) {
+  const find = `[...document.querySelectorAll("button")].find((b) => (b.title || b.getAttribute("aria-label") || "").startsWith(arguments[0]))`;
+  await session.waitFor(`return ${find.replace("arguments[0]", JSON.stringify(text))} != null`, 10_000);
+  // A crowded toolbar scrolls: the button is brought into view first, as a person would scroll to it.
+  const box = await session.execute(
+    `const b = ${find}; b.scrollIntoView({ block: "nearest", inline: "nearest" });
+     const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`,
+    text,
+  );
+  await click(session, { x: box[0], y: box[1] });
+}
+
+/** Hands a file chooser a file as if the person had picked it. */
+export async function chooseFile(session, selector, name, bytes, type) {
+  await session.execute(
+    `const bytes = Uint8Array.from(atob(arguments[1]), (c) => c.charCodeAt(0));
+     const input = document.querySelector(arguments[0]);
+     const files = new DataTransfer();
+     files.items.add(new File([bytes], arguments[2], { type: arguments[3] }));
+     input.files = files.files;
+     input.dispatchEvent(new Event("change", { bubbles: true }));
+     return 1;`,
+    selector,
+    bytes.toString("base64"),
+    name,
+    type,
+  );
+}
+
+/** Ctrl+S with the save answered by the automation path; waits for the whole file. */
+export async function save(session, target) {
+  await keys(session, ["s"], [CTRL]);
+  await waitForFile(target, { session });
+  assert.deepEqual(await session.execute(`return window.__errors ?? []`), []);
+}
+
+/** What the engine reads on one page of a saved file: its summary (shown size, turn) and its objects. */
+export function enginePage(path, page) {
+  const requests = [
+    { cmd: "open_document", args: { path } },
+    { cmd: "list_objects", args: { docId: 1, page, brief: true } },
+  ];
+  const lines = execFileSync(INVOKE, { input: requests.map((r) => JSON.stringify(r)).join("\n") + "\n" })
+    .toString()
+    .trim()
+    .split("\n")
+    .map((line) => JSON.parse(line));
+  for (const line of lines) assert.ok(line.ok, `the engine read ${path}: ${JSON.stringify(line)}`);
+  return { summary: lines[0].ok.info.pages[page], objects: lines[1].ok };
+}
+
+/**
+ * A rectangle of the unrotated page (points, lower-left origin) as it lies
+ * on the page shown turned clockwise by `deg`; `W`, `H`: the unrotated size.
+ */
+export function shownRect({ x, y, width, height }, deg, W, H) {
+  switch (((deg % 360) + 360) % 360) {
+    case 90:
+      return { x: y, y: W - x - width, width: height, height: width };
+    case 180:
+      return { x: W - x - width, y: H - y - height, width, height };
+    case 270:
+      return { x: H - y - height, y: x, width: height, height: width };
+    default:
+      return { x, y, width, height };
+  }
+}
