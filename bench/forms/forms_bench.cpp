@@ -35,7 +35,8 @@ bool check(bool ok, const std::string& what) {
 
 std::size_t count_records(const std::string& json) {
   std::size_t count = 0;
-  for (std::size_t at = json.find("{\"name\":"); at != std::string::npos; at = json.find("{\"name\":", at + 1)) {
+  for (std::size_t at = json.find("{\"name\":"); at != std::string::npos;
+       at = json.find("{\"name\":", at + 1)) {
     ++count;
   }
   return count;
@@ -59,7 +60,8 @@ bool measure(int fields, int runs, const testing::TempDir& dir) {
     bench::BenchBackend backend;
     std::string opened;
     open_ms += median_ms(1, [&] { opened = backend.call("open_document", args); });
-    if (!check(opened.starts_with("{\"docId\":1"), "the form did not open: " + opened.substr(0, 200))) return false;
+    if (!check(opened.starts_with("{\"docId\":1"), "the form did not open: " + opened.substr(0, 200)))
+      return false;
     first_ms += median_ms(1, [&] {
       drawn = backend.call("render_page", R"({"docId":1,"index":0,"width":1240})") == "raw" && drawn;
     });
@@ -85,17 +87,20 @@ bool measure(int fields, int runs, const testing::TempDir& dir) {
     pdf::PdfiumLock lock;
     all = pdf::list_form_fields(lock, opened->document->loaded(), widgets).size();
   });
-  if (!check(all == widgets, fmt::format("the whole listing holds {} of {} widgets", all, widgets))) return false;
+  if (!check(all == widgets, fmt::format("the whole listing holds {} of {} widgets", all, widgets)))
+    return false;
 
-  const double poppler_ms =
-      median_ms(runs, [&] { bench::run_tool(fmt::format("pdftoppm -f 1 -l 1 -scale-to-x 1240 -scale-to-y -1 '{}'", path.string())); });
-  const double mupdf_ms =
-      median_ms(runs, [&] { bench::run_tool(fmt::format("mutool draw -q -w 1240 -F pam -o /dev/null '{}' 1", path.string())); });
+  const double poppler_ms = median_ms(runs, [&] {
+    bench::run_tool(fmt::format("pdftoppm -f 1 -l 1 -scale-to-x 1240 -scale-to-y -1 '{}'", path.string()));
+  });
+  const double mupdf_ms = median_ms(runs, [&] {
+    bench::run_tool(fmt::format("mutool draw -q -w 1240 -F pam -o /dev/null '{}' 1", path.string()));
+  });
 
   std::printf("form of %d fields (%zu widgets, %d pages)\n", fields, widgets, (fields + 59) / 60);
   std::printf("  open_document                     %9.1f ms\n", open_ms);
-  std::printf("  first page drawn after opening    %9.1f ms   (open + render_page %.1f ms)\n", open_ms + first_ms,
-              first_ms);
+  std::printf("  first page drawn after opening    %9.1f ms   (open + render_page %.1f ms)\n",
+              open_ms + first_ms, first_ms);
   std::printf("  pdftoppm, first page from file    %9.1f ms   ratio ours/peer %.2f\n", poppler_ms,
               (open_ms + first_ms) / poppler_ms);
   std::printf("  mutool draw, first page from file %9.1f ms   ratio ours/peer %.2f\n", mupdf_ms,

@@ -16,7 +16,8 @@ struct Folders : ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "save-place-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root = pattern;
-    for (const char* name : {"home", "home/Documents", "home/papers", "home/last", "cache", "cache/pictures"}) {
+    for (const char* name :
+         {"home", "home/Documents", "home/papers", "home/last", "cache", "cache/pictures"}) {
       fs::create_directories(root / name);
     }
   }
