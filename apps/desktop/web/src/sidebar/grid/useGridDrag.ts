@@ -2,7 +2,14 @@
 // 5 px, scrolls the grid while the pointer stays near its top or bottom
 // edge, marks the drop position, and ends with onReorder on release. A
 // cancelled pointer (the system took it) ends the drag without a drop.
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
+import {
+  useCallback,
+  useEffect,
+  useRef,
+  useState,
+  type PointerEvent as ReactPointerEvent,
+  type RefObject,
+} from "react";
 import { autoScrollStep, AUTO_SCROLL_MS, DRAG_START_PX, dropPosition } from "./gridGeometry";
 
 export type GridDragOptions = {
@@ -16,7 +23,9 @@ export type GridDragOptions = {
 
 export function useGridDrag(options: GridDragOptions) {
   const latest = useRef(options);
-  latest.current = options;
+  useEffect(() => {
+    latest.current = options;
+  });
   const [dragging, setDragging] = useState(false);
   const [drop, setDrop] = useState<number | null>(null);
   /** Swallows the click that ends a drag. */
@@ -24,7 +33,8 @@ export function useGridDrag(options: GridDragOptions) {
   const cleanup = useRef<(() => void) | null>(null);
   useEffect(() => () => cleanup.current?.(), []);
 
-  const press = (position: number, event: ReactPointerEvent<HTMLElement>) => {
+  // The same function for the life of the grid, so the cells it is handed to are not drawn again for it.
+  const press = useCallback((position: number, event: ReactPointerEvent<HTMLElement>) => {
     if (event.button !== 0) return;
     if ((event.target as Element).closest("button")) return;
     cleanup.current?.();
@@ -83,14 +93,14 @@ export function useGridDrag(options: GridDragOptions) {
     window.addEventListener("pointerup", up);
     window.addEventListener("pointercancel", cancel);
     cleanup.current = () => finish(false);
-  };
+  }, []);
 
   /** True once for the click that ended a drag. */
-  const takeSwallowedClick = () => {
+  const takeSwallowedClick = useCallback(() => {
     const swallow = swallowClick.current;
     swallowClick.current = false;
     return swallow;
-  };
+  }, []);
 
   return { dragging, drop, press, takeSwallowedClick };
 }
