@@ -42,7 +42,8 @@ export function useGridDrag(options: GridDragOptions) {
     const start = { x: event.clientX, y: event.clientY };
     let pointer = { ...start };
     let started = false;
-    let timer: ReturnType<typeof setInterval> | null = null;
+    let frame: number | null = null;
+    let lastFrame: number | null = null;
 
     const positionUnder = () => {
       // Measured against the cells' canvas, which moves with the scrolling.
@@ -51,11 +52,16 @@ export function useGridDrag(options: GridDragOptions) {
       const box = canvas.getBoundingClientRect();
       return dropPosition(pointer.x - box.left, pointer.y - box.top, latest.current.columns, latest.current.count);
     };
-    const tick = () => {
+    // Once a frame, by as far as the time since the last frame gives (a
+    // slow frame scrolls farther, never twice in one frame).
+    const tick = (now: number) => {
+      frame = requestAnimationFrame(tick);
+      const elapsed = lastFrame === null ? AUTO_SCROLL_MS : Math.min(now - lastFrame, 250);
+      lastFrame = now;
       const view = latest.current.view.current;
       if (!view) return;
       const box = view.getBoundingClientRect();
-      const step = autoScrollStep(pointer.y - box.top, box.height);
+      const step = Math.round((autoScrollStep(pointer.y - box.top, box.height) * elapsed) / AUTO_SCROLL_MS);
       if (step !== 0) {
         view.scrollTop += step;
         setDrop(positionUnder());
@@ -68,7 +74,7 @@ export function useGridDrag(options: GridDragOptions) {
         started = true;
         setDragging(true);
         latest.current.onDragStart(position);
-        timer = setInterval(tick, AUTO_SCROLL_MS);
+        frame = requestAnimationFrame(tick);
       }
       setDrop(positionUnder());
     };
@@ -76,7 +82,7 @@ export function useGridDrag(options: GridDragOptions) {
       window.removeEventListener("pointermove", move);
       window.removeEventListener("pointerup", up);
       window.removeEventListener("pointercancel", cancel);
-      if (timer !== null) clearInterval(timer);
+      if (frame !== null) cancelAnimationFrame(frame);
       cleanup.current = null;
       if (!started) return;
       swallowClick.current = dropIt;
