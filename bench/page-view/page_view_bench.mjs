@@ -116,9 +116,11 @@ try {
     for (let i = 0; i < ROUNDS; i++) {
       const started = Date.now();
       const launched = await driver.session([doc.path]);
-      const at = await launched.run(
-        `const t0 = performance.now(); const t = ${waitUntil("t0", drawn(1), 120000)}; return t < 0 ? -1 : Date.now();`,
-      );
+      // Polled from here: one WebDriver call gives up after 30 s.
+      await launched.execute(`window.__painted = null;
+        (async () => { const t0 = performance.now(); const t = ${waitUntil("t0", drawn(1), 120000)}; window.__painted = t < 0 ? -1 : Date.now(); })();
+        return 1;`);
+      const at = await launched.waitFor("return window.__painted", 180_000);
       size ??= await launched.execute(`const v = document.querySelector(".page-scroll");
         return { width: v.clientWidth, height: v.clientHeight, page: document.querySelector('.page-cell[data-page="1"] .page-paper').getBoundingClientRect().width };`);
       await launched.close();
@@ -139,11 +141,18 @@ try {
   // hand-over reaching the page to page 1 painted. The tab is closed after
   // each round. One round first to warm up, not counted.
   session = await driver.session([]);
+  // Runs an async function body in the page to its end: started, then polled,
+  // since one WebDriver call gives up after 30 s and a loaded machine is slow.
   const page = async (body, ...args) => {
-    const out = await session.run(body, ...args);
-    if (out && typeof out === "object" && "thrown" in out)
-      throw new Error(`in the page: ${JSON.stringify(out.thrown)}`);
-    return out;
+    await session.execute(
+      `window.__answer = null;
+      (async () => { ${body} })().then((value) => (window.__answer = { value }), (thrown) => (window.__answer = { thrown: String(thrown) }));
+      return 1;`,
+      ...args,
+    );
+    const answer = await session.waitFor("return window.__answer;", 600_000);
+    if ("thrown" in answer) throw new Error(`in the page: ${answer.thrown}`);
+    return answer.value;
   };
   await page(`window.__handedAt = 0;
     const bridge = window.__TAVORIN_BRIDGE__, dispatch = bridge.dispatch;
