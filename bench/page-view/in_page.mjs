@@ -2,14 +2,15 @@
 // them as function bodies; the page's security policy refuses code made from
 // strings at run time, so every condition is inlined).
 
-/** The fetch requests of render commands, by page index, from now on (window.__renders). */
+/** The fetch requests of the view's render commands, by page index, from now on (window.__renders). */
 export const COUNT_RENDERS = `
   window.__renders = [];
   if (!window.__plainFetch) {
     window.__plainFetch = window.fetch;
     window.fetch = (url, init) => {
       if (/render_(page|region)/.test(String(url))) {
-        try { window.__renders.push(JSON.parse(init.body).index); } catch {}
+        // Pictures of the view only: the side column's thumbnails are narrower.
+        try { const body = JSON.parse(init.body); if (!(body.width < 400)) window.__renders.push(body.index); } catch {}
       }
       return window.__plainFetch(url, init);
     };
@@ -30,7 +31,8 @@ export const waitUntil = (since, condition, limit = 20000) => `await (async () =
   })()`;
 
 /** A condition: page n (from 1) has its picture drawn. */
-export const drawn = (n) => `return !!document.querySelector('.page-cell[data-page="' + (${n}) + '"] .page-paper:not(.busy)')`;
+export const drawn = (n) =>
+  `return !!document.querySelector('.page-cell[data-page="' + (${n}) + '"] .page-paper:not(.busy)')`;
 
 /** A condition: every page box inside the scrolling view is drawn. */
 export const VISIBLE_DRAWN = `const v = document.querySelector(".page-scroll").getBoundingClientRect();

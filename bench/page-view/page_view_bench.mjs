@@ -1,34 +1,41 @@
-// The page view in the real application under Xvfb, beside the backend's own
-// time and beside a peer in the same web engine, in one run:
-//  - launch with a PDF to page 1 drawn; open to page 1 drawn beside the
-//    backend's render + transport of that page alone (the page's own share
-//    should stay within 30 ms);
-//  - a jump to the last page of a 117-page document: time until it is drawn,
-//    renders started for pages never mounted and never on screen (target: none);
-//  - continuous scrolling of the 100-page sample at fit-width and at 0.25:
-//    dropped frames, frames over 50 ms, time until what is on screen is drawn;
-//  - thumbnails of a 1,000-page document: time to the first visible ones, the
-//    web process's memory after scrolling the whole column;
-//  - the peer, PDF.js in Debian's MiniBrowser: the 117-page document's first
-//    page at our width and all its thumbnails at 120 px, beside ours.
-// Timed figures are medians of several rounds (ours and the peer's taken in
-// turn) with the best round beside them: the machine is shared, so the load
-// average is printed too and the best round is the least disturbed one.
-//   node page_view_bench.mjs [--quick]
+// The page view in the real application under Xvfb, on real documents
+// (Debian's gnuplot manual, 311 pages, and a 2,000-page document joined from
+// the Debian manuals), beside PDF.js as its own viewer runs in the same web
+// engine, in one run:
+//  - open_document of the long document beside the engine's own floor (the
+//    file loaded and every page's size read);
+//  - a cold start to page 1 painted: ours launched with the document (the
+//    side column shown, as it starts for a user), the peer's browser started
+//    with the document in its address;
+//  - a warm open to page 1 painted: the document handed to the running
+//    application by a second launch (timed from the hand-over reaching the
+//    page), the peer's running viewer opening it with its worker kept;
+//  - a jump to the last page: time until it is painted, and the longest
+//    frame meanwhile;
+//  - continuous scrolling of the manual at fit width: dropped frames and
+//    frames over 50 ms beside the peer's at page width;
+//  - a 1,000-page column of thumbnails: the first ones, and the web
+//    process's memory after scrolling the whole column.
+// Each figure is printed with its ratio to the peer (or floor) and its
+// target; a missed target says MISSED. Timed figures are medians of rounds
+// taken in turn with the peer's, the best round beside them: the machine is
+// shared, so the load average is printed too.
+//   node page_view_bench.mjs [--quick]   (quick: the asymptote manual stands for the long document, one round)
 import { spawnSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
-import { Desktop, FIXTURES } from "../../tests/e2e/harness.mjs";
+import { Desktop, ROOT } from "../../tests/e2e/harness.mjs";
+import { realDocuments } from "../common/real_documents.mjs";
 import { BLANK_VIEW, COUNT_RENDERS, drawn, SCROLL, waitUntil, WATCH_PAGES } from "./in_page.mjs";
-import { peerMissing, startPeer } from "./peer_browser.mjs";
+import { peerMissing, peerServer } from "./peer_browser.mjs";
 
 const quick = process.argv.includes("--quick");
-const ROUNDS = quick ? 1 : 5;
-const PAGE_TARGET_MS = 30;
-const FIRST_PAGE_RATIO = 0.3;
-const THUMBS_RATIO = 0.15;
-const FOUR_PAGES = join(FIXTURES, "pdflatex-4-pages.pdf");
+const ROUNDS = quick ? 1 : 3;
+const OPEN_FLOOR_RATIO = 3;
+const FIRST_PAGE_RATIO = 0.5;
+const JUMP_RATIO = 0.5;
+const FRAME_LIMIT_MS = 50;
 const ms = (value) => `${value.toFixed(1).padStart(8)} ms`;
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -37,16 +44,15 @@ const median = (values) => {
 };
 const spread = (values) => `${ms(median(values))} (best ${Math.min(...values).toFixed(1)})`;
 const verdict = (ok) => (ok ? "met" : "MISSED");
-const load = () => loadavg().map((n) => n.toFixed(1)).join(" ");
-
-// A document of `pages` pages made of the 4-page fixture, written by qpdf.
-function document(home, pages) {
-  const path = join(home, `pages-${pages}.pdf`);
-  const ranges = [];
-  for (let left = pages; left > 0; left -= 4) ranges.push(FOUR_PAGES, left >= 4 ? "1-4" : `1-${left}`);
-  const made = spawnSync("qpdf", ["--empty", "--pages", ...ranges, "--", path]);
-  if (made.status !== 0) throw new Error(`qpdf: ${made.stderr}`);
-  return path;
+const load = () =>
+  loadavg()
+    .map((n) => n.toFixed(1))
+    .join(" ");
+/** One line: ours, the peer's, their ratio and its target. */
+function versus(what, ours, theirs, target) {
+  const ratio = median(ours) / median(theirs);
+  console.log(`  ${what}: ours ${spread(ours)}, peer ${spread(theirs)}`);
+  console.log(`      ratio ${ratio.toFixed(2)}   target <= ${target}: ${verdict(ratio <= target)}`);
 }
 
 // Resident memory of our application's web processes on our display (kB),
@@ -70,31 +76,71 @@ function webProcessMemory(display) {
   return total;
 }
 
+const real = realDocuments(...(quick ? [] : [2000, 1000]));
+const manual = real.gnuplot;
+const long = quick ? real.asymptote : real.joined[2000];
+const column = quick ? real.asymptote : real.joined[1000];
+const documents = [manual, long];
 const desktop = await Desktop.start();
 const display = desktop.env.DISPLAY;
 const missing = peerMissing();
-const long = document(desktop.home, quick ? 21 : 117);
-let session;
+let server;
 let peer;
+let session;
 try {
   console.log(`page view${quick ? " (quick)" : ""}; load average ${load()}`);
+  console.log(`  documents: ${documents.map((d) => `${d.name} (${d.pages} pages)`).join(", ")}`);
   const driver = await desktop.driver();
+  if (!missing) server = await peerServer(desktop, [...new Set([...documents, column].map((d) => d.path))]);
 
-  // 1. Launch with a PDF to page 1 drawn (wall clock from the session's request).
-  const launches = [];
-  for (let i = 0; i < (quick ? 1 : 3); i++) {
-    const started = Date.now();
-    const launched = await driver.session([FOUR_PAGES]);
-    const at = await launched.run(`const t0 = performance.now(); const t = ${waitUntil("t0", drawn(1), 25000)}; return t < 0 ? -1 : Date.now();`);
-    await launched.close();
-    if (at < 0) throw new Error("launch: page 1 was never drawn");
-    launches.push(at - started);
+  // 1. open_document beside the engine's floor, in one process.
+  const floorTool = join(ROOT, "build/bin/open_floor_bench");
+  const floor = spawnSync(floorTool, [long.path, String(quick ? 3 : 9)], {
+    encoding: "utf8",
+  });
+  if (floor.status !== 0) throw new Error(`open_floor_bench: ${floor.stderr}`);
+  const opening = JSON.parse(floor.stdout);
+  const openRatio = opening.open / opening.floor;
+  console.log(
+    `  open_document of ${opening.pages} pages ${ms(opening.open)}; the engine reading every page's size ${ms(opening.floor)}`,
+  );
+  console.log(
+    `      ratio ${openRatio.toFixed(2)}   target <= ${OPEN_FLOOR_RATIO}: ${verdict(openRatio <= OPEN_FLOOR_RATIO)}`,
+  );
+
+  // 2. Cold starts, ours and the peer's in turn, at the width our view gives page 1.
+  let size = null;
+  for (const doc of documents) {
+    const ours = [];
+    const theirs = [];
+    for (let i = 0; i < ROUNDS; i++) {
+      const started = Date.now();
+      const launched = await driver.session([doc.path]);
+      // Polled from here: one WebDriver call gives up after 30 s.
+      await launched.execute(`window.__painted = null;
+        (async () => { const t0 = performance.now(); const t = ${waitUntil("t0", drawn(1), 120000)}; window.__painted = t < 0 ? -1 : Date.now(); })();
+        return 1;`);
+      const at = await launched.waitFor("return window.__painted", 180_000);
+      size ??= await launched.execute(`const v = document.querySelector(".page-scroll");
+        return { width: v.clientWidth, height: v.clientHeight, page: document.querySelector('.page-cell[data-page="1"] .page-paper').getBoundingClientRect().width };`);
+      await launched.close();
+      if (at < 0) throw new Error(`cold start: page 1 of ${doc.name} was never painted`);
+      ours.push(at - started);
+      if (server) theirs.push(await server.cold(doc.path, size.width));
+    }
+    if (server)
+      versus(`cold start to page 1 painted, ${doc.name} (${doc.pages} pages)`, ours, theirs, FIRST_PAGE_RATIO);
+    else console.log(`  cold start to page 1 painted, ${doc.name}: ours ${spread(ours)}`);
   }
-  console.log(`  launch with a PDF to page 1 drawn      ${spread(launches)}`);
+  console.log(
+    `    our view ${size.width} x ${size.height} px with the side column, page 1 ${size.page.toFixed(0)} px wide`,
+  );
 
+  // 3. Warm opens in one running application: a second launch hands the
+  // document over, as a double click in a file manager does; timed from the
+  // hand-over reaching the page to page 1 painted. The tab is closed after
+  // each round. One round first to warm up, not counted.
   session = await driver.session([]);
-  await session.execute(`location.hash = "#view-harness"; location.reload(); return 1;`);
-  await session.waitFor("return !!window.__TAVORIN_VIEW_HARNESS__");
   // Runs an async function body in the page to its end: started, then polled,
   // since one WebDriver call gives up after 30 s and a loaded machine is slow.
   const page = async (body, ...args) => {
@@ -108,140 +154,167 @@ try {
     if ("thrown" in answer) throw new Error(`in the page: ${answer.thrown}`);
     return answer.value;
   };
-  // The view alone: the side column's thumbnails would share the backend and the frames.
-  await page(`window.__TAVORIN_VIEW_HARNESS__.set({ sidebarShown: false }); return 1;`);
-  if (!missing) peer = await startPeer(desktop, [long]);
-
-  // 2. Open to page 1 drawn, beside the backend's own work for the same:
-  // open_document and the first render_page of the fresh document at the
-  // same width, asked for alone through the page's invoke (render +
-  // transport); the difference is the page's share. One round first to warm
-  // up, not counted. The peer draws the long document's first page at the
-  // same width in turn.
-  const OPEN = `
-    const H = window.__TAVORIN_VIEW_HARNESS__;
-    // An empty view first, so the last document's page 1 is not taken for the new one's.
-    H.set({ plan: [], current: 0 });
-    const cleared = performance.now();
-    ${waitUntil("cleared", `return !document.querySelector(".page-cell")`)};
-    const started = performance.now();
-    const info = await H.open(arguments[0]);
-    const opened = performance.now() - started;
-    const drawnAfter = ${waitUntil("started", drawn(1))};
-    await new Promise((done) => setTimeout(done, 300));
-    const width = document.querySelector(".page-cell[data-page='1'] .page-base").width;
-    const invoke = window.__TAVORIN__.invoke;
-    const again = performance.now();
-    const fresh = await invoke("open_document", { path: arguments[0], password: null });
-    const rawOpen = performance.now() - again;
-    const rendering = performance.now();
-    await invoke("render_page", { docId: fresh.docId, index: 0, width });
-    const render = performance.now() - rendering;
-    await invoke("close_document", { docId: fresh.docId });
-    return { opened, drawn: drawnAfter, rawOpen, render, width, pages: info.pageCount };`;
-  await page(OPEN, FOUR_PAGES);
-  const opens = [];
-  const longOpens = [];
-  const peerFirst = [];
-  for (let i = 0; i < ROUNDS; i++) {
-    opens.push(await page(OPEN, FOUR_PAGES));
-    longOpens.push(await page(OPEN, long));
-    if (peer) peerFirst.push(await peer.call("firstPage", [peer.url(long), longOpens.at(-1).width]));
+  await page(`window.__handedAt = 0;
+    const bridge = window.__TAVORIN_BRIDGE__, dispatch = bridge.dispatch;
+    bridge.dispatch = (name, payload) => { if (name === "tavorin://open-files") window.__handedAt = performance.now(); dispatch(name, payload); };
+    return 1;`);
+  const closeTabs = async () => {
+    const closed = await page(`for (const close of document.querySelectorAll(".tab-close")) close.click();
+      const t0 = performance.now(); return ${waitUntil("t0", `return !document.querySelector(".page-cell")`)};`);
+    if (closed < 0) throw new Error("the open tabs did not close");
+  };
+  // Hands `doc` over and answers the ms from the hand-over to `condition` (page code).
+  const handOver = async (doc, condition) => {
+    await page(`window.__handedAt = 0; window.__opened = null;
+      (async () => {
+        const t0 = performance.now();
+        window.__opened = ${waitUntil("t0", `return window.__handedAt > 0 && (() => { ${condition} })()`, 120000)} < 0 ? -1 : performance.now() - window.__handedAt;
+      })();
+      return 1;`);
+    const second = desktop.launch([doc.path]);
+    const ended = await second.finished;
+    if (ended.code !== 0) throw new Error(`second launch: ${JSON.stringify(ended)} ${second.output()}`);
+    const took = await session.waitFor("return window.__opened", 180_000);
+    if (took < 0) throw new Error(`warm open: ${doc.name} was never shown`);
+    return took;
+  };
+  if (server) {
+    peer = await server.start();
+    await peer.call("setSize", [size.width, size.height]);
+    await peer.call("open", [server.url(manual.path)]);
   }
-  const share = opens.map((o) => o.drawn - o.rawOpen - o.render);
-  console.log(`  open to page 1 drawn (${opens[0].width} px)      ${spread(opens.map((o) => o.drawn))}`);
-  console.log(`    the backend alone: open_document     ${spread(opens.map((o) => o.rawOpen))}`);
-  console.log(`      and the first render + transport   ${spread(opens.map((o) => o.render))}`);
-  console.log(`    the page's own share                 ${ms(median(share))}   target <= ${PAGE_TARGET_MS} ms: ${verdict(median(share) <= PAGE_TARGET_MS)}`);
-
-  // 3. Jump to the last page of the long document.
-  await page(`window.__TAVORIN_VIEW_HARNESS__.set({ plan: [] }); await new Promise((done) => setTimeout(done, 100));
-    await window.__TAVORIN_VIEW_HARNESS__.open(arguments[0]); const t0 = performance.now(); return ${waitUntil("t0", drawn(1))};`, long);
-  await page(COUNT_RENDERS);
-  await page(WATCH_PAGES);
-  const jump = await page(`
-    const H = window.__TAVORIN_VIEW_HARNESS__;
-    const last = [...H.state().plan].length;
-    const started = performance.now();
-    H.set({ current: last - 1 });
-    const time = ${waitUntil("started", drawn("last"))};
-    await new Promise((done) => setTimeout(done, 300));
-    window.__seen.stop();
-    const { mounted, shown } = window.__seen;
-    const renders = window.__renders;
-    return { time, last, renders: renders.length,
-      neverMounted: renders.filter((i) => !mounted.has(i)).length,
-      neverShown: renders.filter((i) => !shown.has(i)).length };`);
-  console.log(`  jump to page ${jump.last}: drawn after         ${ms(jump.time)}`);
-  console.log(`    renders started ${jump.renders}: for pages never mounted ${jump.neverMounted}, never on screen ${jump.neverShown}   target 0: ${verdict(jump.neverMounted === 0)}`);
-
-  // 4. Continuous scrolling of the sample.
-  await page(`await window.__TAVORIN_VIEW_HARNESS__.openSample(); return 1;`);
-  // The floors: the same frames with the view standing still, and scrolling
-  // a blank view of the window's size (what the loaded machine drops by itself).
-  await page(`await new Promise((done) => setTimeout(done, 1000)); return 1;`);
-  const idle = await page(SCROLL(quick ? 30 : 240, 0));
-  console.log(`  floor, standing still                 ${idle.dropped} of ${idle.frames} frames dropped, ${idle.long} over 50 ms (worst ${idle.worst.toFixed(0)} ms)`);
-  await page(BLANK_VIEW(true));
-  const blank = await page(SCROLL(quick ? 30 : 240, 40, ".bench-blank"));
-  await page(BLANK_VIEW(false));
-  console.log(`  floor, scrolling a blank view         ${blank.dropped} of ${blank.frames} frames dropped, ${blank.long} over 50 ms (worst ${blank.worst.toFixed(0)} ms)`);
-  for (const zoom of ["fit-width", 0.25]) {
-    await page(`window.__TAVORIN_VIEW_HARNESS__.set({ zoom: arguments[0], current: 0 }); return 1;`, zoom);
-    await page(`await new Promise((done) => setTimeout(done, 500)); document.querySelector(".page-scroll").scrollTop = 0;
-      const t0 = performance.now(); return ${waitUntil("t0", drawn(1))};`);
-    const runs = [];
-    for (let i = 0; i < (quick ? 1 : 3); i++) {
-      await page(`document.querySelector(".page-scroll").scrollTop = 0; return 1;`);
-      runs.push(await page(SCROLL(quick ? 30 : 240, 40)));
+  await closeTabs();
+  await handOver(manual, drawn(1));
+  const warm = new Map();
+  for (const doc of documents) {
+    const ours = [];
+    const theirs = [];
+    for (let i = 0; i < ROUNDS; i++) {
+      await closeTabs();
+      ours.push(await handOver(doc, drawn(1)));
+      if (peer) theirs.push((await peer.call("open", [server.url(doc.path)])).drawn);
     }
-    const r = runs[runs.length >> 1];
-    const frames = runs.reduce((sum, run) => sum + run.frames, 0);
-    const dropped = runs.reduce((sum, run) => sum + run.dropped, 0);
-    const longFrames = runs.reduce((sum, run) => sum + run.long, 0);
-    console.log(`  scrolling at ${String(zoom).padEnd(9)}: ${dropped} of ${frames} frames dropped, ${longFrames} over 50 ms (worst ${Math.max(...runs.map((x) => x.worst)).toFixed(0)} ms); on-screen pages drawn ${spread(runs.map((x) => x.sharp))} after the stop`);
-    if (r.sharp < 0) console.log("    (the pages on screen were not all drawn within 30 s)");
+    warm.set(doc, ours);
+    if (peer) versus(`warm open to page 1 painted, ${doc.name} (${doc.pages} pages)`, ours, theirs, FIRST_PAGE_RATIO);
+    else console.log(`  warm open to page 1 painted, ${doc.name}: ours ${spread(ours)}`);
+
+    // 4. The jump to the last page (End), with the longest frame meanwhile.
+    await session.painted();
+    await new Promise((done) => setTimeout(done, 500));
+    await page(COUNT_RENDERS);
+    await page(WATCH_PAGES);
+    await page(`window.__jump = null;
+      const gaps = [];
+      let last = performance.now();
+      let on = true;
+      const tick = () => { const now = performance.now(); gaps.push(now - last); last = now; if (on) requestAnimationFrame(tick); };
+      requestAnimationFrame(tick);
+      document.addEventListener("keydown", (event) => {
+        if (event.key !== "End") return;
+        const t0 = performance.now();
+        (async () => {
+          const time = ${waitUntil("t0", drawn(doc.pages), 60000)};
+          await new Promise((done) => setTimeout(done, 300));
+          on = false;
+          window.__jump = { time, worst: Math.max(...gaps.slice(1)), long: gaps.slice(1).filter((g) => g > ${FRAME_LIMIT_MS}).length };
+        })();
+      }, { capture: true, once: true });
+      document.querySelector(".page-scroll").focus();
+      return 1;`);
+    await session.command("POST", "/actions", {
+      actions: [
+        {
+          type: "key",
+          id: "keyboard",
+          actions: [
+            { type: "keyDown", value: "\uE010" },
+            { type: "keyUp", value: "\uE010" },
+          ],
+        },
+      ],
+    });
+    const jump = await session.waitFor("return window.__jump", 120_000);
+    if (jump.time < 0) throw new Error(`jump: page ${doc.pages} of ${doc.name} was never painted`);
+    const renders = await page(`window.__seen.stop();
+      const { mounted, shown } = window.__seen;
+      return { all: window.__renders.length, neverMounted: window.__renders.filter((i) => !mounted.has(i)).length,
+        neverShown: window.__renders.filter((i) => !shown.has(i)).length };`);
+    const peerJump = peer ? await peer.call("jumpToLast", []) : null;
+    if (peerJump)
+      versus(`jump to page ${doc.pages} of ${doc.name}, painted`, [jump.time], [peerJump.drawn], JUMP_RATIO);
+    else console.log(`  jump to page ${doc.pages} of ${doc.name}: ours ${ms(jump.time)}`);
+    console.log(
+      `      longest frame ours ${ms(jump.worst)}${peerJump ? `, peer ${ms(peerJump.worst)}` : ""}   target <= ${FRAME_LIMIT_MS} ms: ${verdict(jump.worst <= FRAME_LIMIT_MS)}`,
+    );
+    console.log(
+      `      renders started ${renders.all}: for pages never mounted ${renders.neverMounted}, never on screen ${renders.neverShown}   target 0: ${verdict(renders.neverMounted === 0)}`,
+    );
   }
 
-  // 5. All thumbnails of the long document at 120 px, beside the peer's.
-  const thumbs = [];
-  const peerThumbs = [];
-  for (let i = 0; i < (quick ? 1 : 3); i++) {
-    await page(`window.__TAVORIN_VIEW_HARNESS__.set({ plan: [] }); await new Promise((done) => setTimeout(done, 100));
-      await window.__TAVORIN_VIEW_HARNESS__.open(arguments[0]); const t0 = performance.now(); return ${waitUntil("t0", drawn(1))};`, long);
-    await page(`window.__thumbs = null; window.__TAVORIN_VIEW_HARNESS__.thumbnails(120).then((t) => (window.__thumbs = t)); return 1;`);
-    thumbs.push(await session.waitFor(`return window.__thumbs;`, 600_000));
-    if (peer) peerThumbs.push((await peer.call("thumbnails", [peer.url(long), 120])).all);
-  }
-  console.log(`  ${quick ? 21 : 117} thumbnails at 120 px               ${spread(thumbs)}`);
-
-  // 6. The peer, side by side.
+  // 5. Continuous scrolling of the manual at fit width, beside the floors:
+  // the same frames with the view standing still, and a blank view of the
+  // window's size scrolled (what the loaded machine drops by itself).
+  // The manual opens where it was left (its last page): any page drawn will do.
+  await closeTabs();
+  await handOver(manual, `return !!document.querySelector(".page-cell .page-paper:not(.busy)")`);
+  await new Promise((done) => setTimeout(done, 1000));
+  const FRAMES = quick ? 60 : 240;
+  const idle = await page(SCROLL(FRAMES, 0));
+  console.log(
+    `  floor, standing still                 ${idle.dropped} of ${idle.frames} frames dropped, ${idle.long} over 50 ms (worst ${idle.worst.toFixed(0)} ms)`,
+  );
+  await page(BLANK_VIEW(true));
+  const blank = await page(SCROLL(FRAMES, 40, ".bench-blank"));
+  await page(BLANK_VIEW(false));
+  console.log(
+    `  floor, scrolling a blank view         ${blank.dropped} of ${blank.frames} frames dropped, ${blank.long} over 50 ms (worst ${blank.worst.toFixed(0)} ms)`,
+  );
+  const ours = [];
+  const theirs = [];
   if (peer) {
-    const ours = median(longOpens.map((o) => o.drawn));
-    const theirs = median(peerFirst.map((p) => p.drawn));
-    const firstRatio = ours / theirs;
-    const thumbsRatio = median(thumbs) / median(peerThumbs);
-    console.log(`  peer PDF.js in MiniBrowser, the ${quick ? 21 : 117}-page document:`);
-    console.log(`    first page at ${longOpens[0].width} px: ours ${spread(longOpens.map((o) => o.drawn))}, peer ${spread(peerFirst.map((p) => p.drawn))}`);
-    console.log(`      ratio ${firstRatio.toFixed(2)}   target <= ${FIRST_PAGE_RATIO}: ${verdict(firstRatio <= FIRST_PAGE_RATIO)}`);
-    console.log(`    all thumbnails at 120 px: ours ${spread(thumbs)}, peer ${spread(peerThumbs)}`);
-    console.log(`      ratio ${thumbsRatio.toFixed(2)}   target <= ${THUMBS_RATIO}: ${verdict(thumbsRatio <= THUMBS_RATIO)}`);
-    await peer.close();
-    peer = null;
-  } else {
-    console.log(`  peer PDF.js: not measured (${missing})`);
+    await peer.call("open", [server.url(manual.path)]);
+    await peer.call("zoom", ["page-width"]);
   }
+  for (let i = 0; i < ROUNDS; i++) {
+    await page(
+      `document.querySelector(".page-scroll").scrollTop = 0; const t0 = performance.now(); return ${waitUntil("t0", drawn(1))};`,
+    );
+    ours.push(await page(SCROLL(FRAMES, 40)));
+    if (peer) {
+      await peer.call("show", [1]);
+      theirs.push(await peer.call("scroll", [FRAMES, 40]));
+    }
+  }
+  const total = (runs, key) => runs.reduce((sum, run) => sum + run[key], 0);
+  const line = (runs) =>
+    `${total(runs, "dropped")} of ${total(runs, "frames")} frames dropped, ${total(runs, "long")} over 50 ms (worst ${Math.max(...runs.map((r) => r.worst)).toFixed(0)} ms), on screen painted ${spread(runs.map((r) => r.sharp))} after the stop`;
+  console.log(`  scrolling ${manual.name} at fit width, ${ROUNDS} x ${FRAMES} frames of 40 px:`);
+  console.log(`    ours ${line(ours)}`);
+  if (peer) {
+    console.log(`    peer ${line(theirs)}`);
+    const ratio = total(ours, "dropped") / Math.max(1, total(theirs, "dropped"));
+    console.log(
+      `      dropped ratio ${ratio.toFixed(2)}   target <= 1: ${verdict(total(ours, "dropped") <= total(theirs, "dropped"))}`,
+    );
+  }
+  const worst = Math.max(...ours.map((r) => r.worst));
+  console.log(
+    `      longest frame ours ${ms(worst)}   target <= ${FRAME_LIMIT_MS} ms: ${verdict(worst <= FRAME_LIMIT_MS)}`,
+  );
+  await peer?.close();
+  peer = null;
 
-  // 7. Thumbnails of a 1,000-page document in the side column.
-  const thousand = document(desktop.home, quick ? 100 : 1000);
-  await page(`window.__TAVORIN_VIEW_HARNESS__.set({ zoom: "fit-width", sidebarShown: true }); return 1;`);
+  // 6. The thumbnails of a long document in the side column.
+  await closeTabs();
   const before = webProcessMemory(display);
-  const column = await page(`
-    const H = window.__TAVORIN_VIEW_HARNESS__;
-    const started = performance.now();
-    await H.open(arguments[0]);
-    const first = ${waitUntil("started", `return document.querySelectorAll(".thumb .thumb-sheet:not(.pending)").length >= 3`, 30000)};
-    const list = document.querySelector(".thumb-list");
+  const first = await handOver(
+    column,
+    `return document.querySelectorAll(".thumb .thumb-sheet:not(.pending)").length >= 3`,
+  );
+  const through = await page(`
+    // The shown tab's column (a blank tab keeps an empty one).
+    const list = [...document.querySelectorAll(".thumb-list")].find((l) => l.offsetParent !== null && l.scrollHeight > l.clientHeight);
+    if (!list) throw new Error("no column of thumbnails to scroll");
     const scrolledAt = performance.now();
     while (list.scrollTop + list.clientHeight < list.scrollHeight - 1) {
       list.scrollTop += list.clientHeight;
@@ -249,15 +322,21 @@ try {
     }
     const settled = performance.now();
     const end = ${waitUntil("settled", `return document.querySelectorAll(".thumb .thumb-sheet.pending").length === 0`, 30000)};
-    return { first, through: performance.now() - scrolledAt, end };`, thousand);
+    return { through: performance.now() - scrolledAt, end };`);
   const after = webProcessMemory(display);
   // Page pictures: 8 M + 32 M pixels; thumbnails: 320 at most, about 160 x 226 each.
   const budgetMB = ((8e6 + 32e6) * 4 + 320 * 160 * 226 * 4) / 2 ** 20;
-  console.log(`  ${quick ? 100 : 1000}-page column: first thumbnails after ${ms(column.first)}; scrolled through in ${ms(column.through)}`);
-  console.log(`    web process memory ${(before / 1024).toFixed(0)} MB before, ${(after / 1024).toFixed(0)} MB after the whole column: grew ${((after - before) / 1024).toFixed(0)} MB, picture budgets ${budgetMB.toFixed(0)} MB: ${verdict(after - before <= budgetMB * 1024)}`);
+  console.log(
+    `  ${column.pages}-page column: first thumbnails ${ms(first)} after the hand-over; scrolled through in ${ms(through.through)}`,
+  );
+  console.log(
+    `    web process memory ${(before / 1024).toFixed(0)} MB before, ${(after / 1024).toFixed(0)} MB after the whole column: grew ${((after - before) / 1024).toFixed(0)} MB, picture budgets ${budgetMB.toFixed(0)} MB: ${verdict(after - before <= budgetMB * 1024)}`,
+  );
+  if (missing) console.log(`  peer PDF.js: not measured (${missing})`);
   console.log(`  load average at the end ${load()}`);
 } finally {
   await peer?.close().catch(() => undefined);
+  server?.close();
   await session?.close();
   await desktop.stop();
 }

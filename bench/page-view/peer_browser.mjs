@@ -1,7 +1,9 @@
-// The peer of the page view benchmark: PDF.js (bench-only npm package) in
-// Debian's MiniBrowser, a plain WebKitGTK view driven by the same
-// WebKitWebDriver, on the same virtual display. A small local server hands it
-// the peer page, PDF.js and the documents.
+// The peer of the page benchmarks: PDF.js (bench-only npm package) as its
+// viewer runs, in Debian's MiniBrowser, a plain WebKitGTK view driven by the
+// same WebKitWebDriver on the same virtual display. A small local server
+// hands it the viewer page, PDF.js (its scripts cacheable, as any server of
+// a web viewer sends them) and the documents (never cached: each open reads
+// the file again, as ours does).
 import { existsSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { basename, dirname, extname, join, normalize } from "node:path";
@@ -11,7 +13,14 @@ import { Session } from "../../tests/e2e/harness.mjs";
 const HERE = dirname(fileURLToPath(import.meta.url));
 const PDFJS = join(HERE, "node_modules/pdfjs-dist");
 export const MINIBROWSER = process.env.BENCH_MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
-const TYPES = { ".html": "text/html", ".mjs": "text/javascript", ".pdf": "application/pdf", ".map": "application/json" };
+const TYPES = {
+  ".html": "text/html",
+  ".mjs": "text/javascript",
+  ".css": "text/css",
+  ".pdf": "application/pdf",
+  ".map": "application/json",
+  ".svg": "image/svg+xml",
+};
 
 /** Why the peer cannot run here, or null. */
 export function peerMissing() {
@@ -26,47 +35,83 @@ function serve(documents) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
     let file = null;
+    let cache = "no-store";
     if (path === "/" || path === "/index.html") file = join(HERE, "peer/index.html");
     else if (path === "/peer.mjs") file = join(HERE, "peer/peer.mjs");
-    else if (path.startsWith("/pdfjs/")) file = join(PDFJS, normalize(path.slice(7)));
-    else if (path.startsWith("/doc/")) file = byName.get(path.slice(5)) ?? null;
+    else if (path.startsWith("/pdfjs/")) {
+      file = join(PDFJS, normalize(path.slice(7)));
+      cache = "public, max-age=86400";
+    } else if (path.startsWith("/doc/")) file = byName.get(path.slice(5)) ?? null;
     const outside = path.startsWith("/pdfjs/") && !file.startsWith(PDFJS + "/");
     if (!file || outside || !existsSync(file) || !statSync(file).isFile()) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream", "cache-control": "no-store" });
+    response.writeHead(200, {
+      "content-type": TYPES[extname(file)] ?? "application/octet-stream",
+      "cache-control": cache,
+    });
     response.end(readFileSync(file));
   });
   return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
 }
 
-/** Starts MiniBrowser on the desktop's display with the peer page; answers {run, url(path), close}. */
-export async function startPeer(desktop, documents) {
-  const server = await serve(documents);
-  const base = `http://127.0.0.1:${server.address().port}`;
-  const driver = await desktop.driver();
+async function session(driver, url) {
   const created = await driver.request(
     "POST",
     "/session",
-    { capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] } } } },
-    30_000,
+    {
+      capabilities: {
+        alwaysMatch: {
+          "webkitgtk:browserOptions": {
+            binary: MINIBROWSER,
+            args: ["--automation"],
+          },
+        },
+      },
+    },
+    60_000,
   );
-  const session = new Session(driver, created.sessionId, created.capabilities);
-  await session.command("POST", "/url", { url: `${base}/` });
-  await session.waitFor("return !!window.peer", 30_000);
+  const opened = new Session(driver, created.sessionId, created.capabilities);
+  await opened.command("POST", "/window/rect", { width: 1280, height: 900 }).catch(() => undefined);
+  await opened.command("POST", "/url", { url });
+  await opened.waitFor("return !!window.peer", 60_000);
+  return opened;
+}
+
+/**
+ * A server for the peer page with `documents`; `cold(path, width)` starts a
+ * browser with the document named in the address and answers the wall-clock
+ * ms from the request to page 1 painted; `start()` a browser kept open,
+ * answering {call(name, args), url(path), close()}.
+ */
+export async function peerServer(desktop, documents) {
+  const server = await serve(documents);
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const driver = await desktop.driver();
+  const url = (path) => `${base}/doc/${encodeURIComponent(basename(path))}`;
   return {
-    /** Runs `window.peer[name](...args)` to its end, however long it takes (up to `limit` ms). */
-    async call(name, args, limit = 600_000) {
-      await session.execute(`window.peer.start(...arguments); return 1;`, name, ...args);
-      const answer = await session.waitFor(`return window.peer.answer;`, limit);
-      if ("thrown" in answer) throw new Error(`peer ${name}: ${answer.thrown}`);
-      return answer.value;
+    url,
+    async cold(path, width) {
+      const started = Date.now();
+      const opened = await session(driver, `${base}/?width=${width}&file=${encodeURIComponent(url(path))}`);
+      const painted = await opened.waitFor("return window.peer.coldPainted", 120_000);
+      await opened.close();
+      return painted - started;
     },
-    url: (path) => `${base}/doc/${encodeURIComponent(basename(path))}`,
-    async close() {
-      await session.close();
-      server.close();
+    async start() {
+      const opened = await session(driver, `${base}/`);
+      return {
+        /** Runs `window.peer[name](...args)` to its end, however long it takes (up to `limit` ms). */
+        async call(name, args, limit = 600_000) {
+          await opened.execute(`window.peer.start(...arguments); return 1;`, name, ...args);
+          const answer = await opened.waitFor(`return window.peer.answer;`, limit);
+          if ("thrown" in answer) throw new Error(`peer ${name}: ${answer.thrown}`);
+          return answer.value;
+        },
+        close: () => opened.close(),
+      };
     },
+    close: () => server.close(),
   };
 }

@@ -2,6 +2,7 @@
 // order and annotation order within a page.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,8 +47,18 @@ struct FormFieldInfo {
   std::optional<std::string> export_value;
 };
 
-// Walks the pages until one cannot be loaded. A document without a form
-// lists nothing. Read only. Call with the PDFium lock held.
-std::vector<FormFieldInfo> list_form_fields(const PdfiumLock& lock, const LoadedDocument& document);
+// The most widgets listed: a form beyond it lists its first ones, as the
+// page's form panel says.
+inline constexpr std::size_t kMaxFormFields = 2000;
+
+// Walks the pages until one cannot be loaded or kMaxFormFields widgets are
+// listed. A document without a form lists nothing. Read only. Call with the
+// PDFium lock held. Takes time in proportion to the widgets listed: a
+// widget that is its own field is read from its own dictionary (see
+// own_field.h), the engine's answers are asked only for widgets of a field
+// above them, for what a dictionary alone cannot say, and for widgets that
+// share their name.
+std::vector<FormFieldInfo> list_form_fields(const PdfiumLock& lock, const LoadedDocument& document,
+                                            std::size_t most = kMaxFormFields);
 
 }  // namespace tavorin::pdf

@@ -63,6 +63,43 @@ TEST(FormFieldListing, ButtonsReportTheirOwnExportValues) {
   EXPECT_FALSE(named(fields, "press")->export_value.has_value());
 }
 
+TEST(FormFieldListing, ALargeFormListsItsFirstWidgetsWithTheirValues) {
+  testing::TempDir dir;
+  const int form_size = static_cast<int>(kMaxFormFields) + 500;
+  testing::write_file(dir / "large.pdf", testing::make_large_form_pdf(form_size));
+  auto opened = open_document_file((dir / "large.pdf").string(), std::nullopt);
+  ASSERT_TRUE(opened.has_value());
+  PdfiumLock lock;
+  const auto fields = list_form_fields(lock, opened->document->loaded());
+  ASSERT_EQ(fields.size(), kMaxFormFields);
+  EXPECT_EQ(fields.front().name, "f0");
+  // Every kind the form holds, read as the engine reads it, on a later page too.
+  for (const int base : {0, 1800}) {
+    const auto at = [&](int n, int nth = 0) { return named(fields, "f" + std::to_string(base + n), nth); };
+    ASSERT_NE(at(0), nullptr);
+    EXPECT_EQ(at(0)->kind, FieldKind::Text);
+    EXPECT_EQ(at(0)->value, "answer " + std::to_string(base));
+    EXPECT_EQ(at(0)->page, static_cast<std::uint32_t>(base / 60));
+    EXPECT_EQ(at(1)->value, "");
+    EXPECT_EQ(at(6)->kind, FieldKind::Checkbox);
+    EXPECT_EQ(at(6)->value, "");
+    EXPECT_EQ(at(6)->export_value, "Yes");
+    EXPECT_EQ(at(16)->value, "да");
+    EXPECT_EQ(at(16)->export_value, "Yes");
+    EXPECT_EQ(at(8)->kind, FieldKind::Radio);
+    EXPECT_EQ(at(8, 0)->value, "");
+    EXPECT_EQ(at(8, 0)->export_value, "a");
+    EXPECT_EQ(at(8, 1)->value, "да");
+    EXPECT_EQ(at(8, 1)->export_value, "b");
+    EXPECT_EQ(at(9)->kind, FieldKind::ComboBox);
+    EXPECT_EQ(at(9)->value, "b");
+    EXPECT_EQ(at(9)->options, (std::vector<std::string>{"a", "b", "c"}));
+  }
+  // Asked for more, the listing goes on to the last widget.
+  const std::size_t widgets = static_cast<std::size_t>(form_size + form_size / 10);
+  EXPECT_EQ(list_form_fields(lock, opened->document->loaded(), widgets + 10).size(), widgets);
+}
+
 TEST(FormFieldListing, ADocumentWithoutAFormListsNothing) {
   EXPECT_TRUE(fields_of("minimal-document.pdf").empty());
   EXPECT_EQ(field_kind_name(FieldKind::ListBox), std::string("listBox"));

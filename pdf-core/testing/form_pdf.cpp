@@ -1,5 +1,7 @@
 #include "testing/form_pdf.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "testing/test_support.h"
@@ -71,6 +73,75 @@ TextFieldsForm make_text_fields_pdf() {
       "<< /Type /Annot /Subtype /Widget /FT /Tx /T (city) /V <FEFF041C043E0441043A04320430> "
       "/DA (/Helv 12 Tf 0 g) /Rect [72 440 372 464] /MK << /BC [0 0 0] >> /P 3 0 R /F 4 >>",
   })};
+}
+
+std::string make_large_form_pdf(int fields) {
+  constexpr int kPerPage = 60;
+  const int pages = std::max(1, (fields + kPerPage - 1) / kPerPage);
+  // 1 catalog, 2 pages, 3 font, 4 on appearance, 5 off appearance, then
+  // each page followed by its fields' objects.
+  std::vector<std::string> objects(5);
+  objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+  const char* box = "/Type /XObject /Subtype /Form /BBox [0 0 12 12]";
+  objects[3] = stream(box, "0 0 0 rg 2 2 8 8 re f");
+  objects[4] = stream(box, "");
+  std::string page_refs, field_refs;
+  for (int p = 0; p < pages; ++p) {
+    const std::size_t page_id = objects.size() + 1;
+    objects.emplace_back();
+    page_refs += fmt::format("{} 0 R ", page_id);
+    std::string annots;
+    for (int i = p * kPerPage; i < std::min(fields, (p + 1) * kPerPage); ++i) {
+      const int slot = i % kPerPage;
+      const float x = 40 + static_cast<float>(slot % 3) * 180, y = 740 - static_cast<float>(slot / 3) * 34;
+      const std::string widget = fmt::format("/Type /Annot /Subtype /Widget /P {} 0 R /F 4", page_id);
+      const std::size_t id = objects.size() + 1;
+      field_refs += fmt::format("{} 0 R ", id);
+      switch (i % 10) {
+        case 6:
+        case 7:
+          objects.push_back(fmt::format(
+              "<< {} /FT /Btn /T (f{}) /V /{} /AS /{} /AP << /N << /Yes 4 0 R /Off 5 0 R >> >> "
+              "/Rect [{} {} {} {}] >>",
+              widget, i, i % 4 == 0 ? "Yes" : "Off", i % 4 == 0 ? "Yes" : "Off", x, y, x + 12, y + 12));
+          annots += fmt::format("{} 0 R ", id);
+          break;
+        case 8:
+          objects.push_back(fmt::format("<< /FT /Btn /Ff 49152 /T (f{}) /V /b /Kids [{} 0 R {} 0 R] >>", i,
+                                        id + 1, id + 2));
+          for (int b = 0; b < 2; ++b) {
+            const char* state = b == 0 ? "a" : "b";
+            objects.push_back(fmt::format(
+                "<< {} /Parent {} 0 R /AS /{} /AP << /N << /{} 4 0 R /Off 5 0 R >> >> /Rect [{} {} {} {}] >>",
+                widget, id, b == 1 ? "b" : "Off", state, x + b * 20.0f, y, x + b * 20.0f + 12, y + 12));
+            annots += fmt::format("{} 0 R ", id + 1 + b);
+          }
+          break;
+        case 9:
+          objects.push_back(
+              fmt::format("<< {} /FT /Ch /Ff 131072 /T (f{}) /Opt [(a) (b) (c)] /V (b) /DA (/Helv 10 Tf 0 g) "
+                          "/Rect [{} {} {} {}] >>",
+                          widget, i, x, y, x + 150, y + 20));
+          annots += fmt::format("{} 0 R ", id);
+          break;
+        default:
+          objects.push_back(
+              fmt::format("<< {} /FT /Tx /T (f{}) {}/DA (/Helv 10 Tf 0 g) /Rect [{} {} {} {}] >>", widget, i,
+                          i % 2 == 0 ? fmt::format("/V (answer {}) ", i) : "", x, y, x + 150, y + 20));
+          annots += fmt::format("{} 0 R ", id);
+      }
+    }
+    objects[page_id - 1] = fmt::format(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /Helv 3 0 R >> >> "
+        "/Annots [{}] >>",
+        annots);
+  }
+  objects[0] = fmt::format(
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [{}] /DA (/Helv 0 Tf 0 g) "
+      "/DR << /Font << /Helv 3 0 R >> >> >> >>",
+      field_refs);
+  objects[1] = fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", page_refs, pages);
+  return assemble_pdf(objects);
 }
 
 }  // namespace tavorin::testing

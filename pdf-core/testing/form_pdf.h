@@ -24,4 +24,12 @@ struct TextFieldsForm {
 };
 TextFieldsForm make_text_fields_pdf();
 
+// A form of `fields` fields named "f0", "f1", ... at the top of the form's
+// field tree, 60 to a page, as large forms are written: of every ten, six
+// text fields (those of even number answered "answer N"), two check boxes
+// (every fourth field ticked), a radio group of two buttons (its second
+// on) and a combo box of three options ("b" chosen); each field but the
+// radio group's is one dictionary with its widget.
+std::string make_large_form_pdf(int fields);
+
 }  // namespace tavorin::testing

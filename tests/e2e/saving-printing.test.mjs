@@ -5,12 +5,12 @@
 // thinned and turned (as a plan of two documents, and by hand in the page
 // grid) and saved, checked by qpdf and poppler.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { execFileSync, spawnSync } from "node:child_process";
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { assemblePdf } from "./signatureFixtures.mjs";
-import { Desktop, inSession, FIXTURES, keys, screenshot, sleep, waitFor, waitForFile } from "./harness.mjs";
+import { Desktop, inSession, FIXTURES, ROOT, keys, screenshot, sleep, waitFor, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const ONE = join(FIXTURES, "minimal-document.pdf");
@@ -198,6 +198,49 @@ describe("saving", () => {
     assert.ok(pageText(target, 3).includes(FOUR_PAGES[2]), "its third page comes last");
     const rotations = [...execFileSync("pdfinfo", ["-f", "1", "-l", "3", target]).toString().matchAll(/Page\s+\d+ rot:\s+(\d+)/g)].map((m) => Number(m[1]));
     assert.deepEqual(rotations, [0, 0, 90]);
+  });
+});
+
+/** Presses Enter in the window's save dialog once it is shown, as a person accepting its proposal would. */
+async function acceptSaveDialog() {
+  await waitFor(
+    () => {
+      const result = spawnSync(join(ROOT, "build/bin/e2e-key"), ["Сохранить", "Return"], { env: desktop.env });
+      if (result.status === 2 || result.error) throw new Error(`e2e-key failed (${result.status})`);
+      return result.status === 0;
+    },
+    { timeout: 30_000, what: "the save dialog" },
+  );
+}
+
+describe("the save dialog", () => {
+  it("opens in the document's own folder, one made in memory in the documents folder, never the working folder", async () => {
+    const papers = join(desktop.home, "papers");
+    const documents = join(desktop.home, "Documents");
+    mkdirSync(papers, { recursive: true });
+    mkdirSync(documents, { recursive: true });
+    const source = join(papers, "report.pdf");
+    copyFileSync(ONE, source);
+    await withSession([source], async (session) => {
+      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 30_000);
+      await keys(session, ["s"], ["\uE009"]);
+      await acceptSaveDialog();
+      await waitForFile(join(papers, "report-edited.pdf"), { session });
+      await session.waitFor(`return /^Сохранено: 1 стр\./.test(document.querySelector(".status-note")?.textContent ?? "")`, 30_000);
+    });
+    assert.equal(pageCount(join(papers, "report-edited.pdf")), 1);
+    await withSession([], async (session) => {
+      // The sample is made in memory: a document without a folder of its own.
+      const sample = `return [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Открыть пример")`;
+      await session.waitFor(`${sample} !== undefined`, 30_000);
+      await session.execute(`${sample}.click()`);
+      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 30_000);
+      await keys(session, ["s"], ["\uE009"]);
+      await acceptSaveDialog();
+      await waitFor(() => readdirSync(documents).some((name) => name.endsWith("-edited.pdf")), { timeout: 30_000, what: "a file in Documents", session });
+    });
+    assert.deepEqual(readdirSync(papers).sort(), ["report-edited.pdf", "report.pdf"]);
+    assert.ok(!readdirSync(process.cwd()).some((name) => name.endsWith("-edited.pdf")), "nothing written in the working folder");
   });
 });
 

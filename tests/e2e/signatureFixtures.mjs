@@ -107,3 +107,36 @@ export function formPdf() {
     stream(box, ""),
   ]);
 }
+
+/** A form of `count` text fields "f0", "f1", ..., each its own widget, 60 to a page. */
+export function largeFormPdf(count) {
+  const perPage = 60;
+  const pages = Math.ceil(count / perPage);
+  // 1 catalog, 2 pages, 3 font, then each page followed by its fields.
+  const objects = ["", "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"];
+  const pageRefs = [];
+  const fieldRefs = [];
+  for (let p = 0; p < pages; p++) {
+    const pageId = objects.length + 1;
+    objects.push("");
+    pageRefs.push(`${pageId} 0 R`);
+    const annots = [];
+    for (let i = p * perPage; i < Math.min(count, (p + 1) * perPage); i++) {
+      const slot = i % perPage;
+      const x = 40 + (slot % 3) * 180;
+      const y = 740 - Math.floor(slot / 3) * 34;
+      const id = objects.length + 1;
+      objects.push(
+        `<< /Type /Annot /Subtype /Widget /FT /Tx /T (f${i}) /V (answer ${i}) /DA (/Helv 10 Tf 0 g) ` +
+          `/Rect [${x} ${y} ${x + 150} ${y + 20}] /P ${pageId} 0 R /F 4 >>`,
+      );
+      annots.push(`${id} 0 R`);
+      fieldRefs.push(`${id} 0 R`);
+    }
+    objects[pageId - 1] =
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /Helv 3 0 R >> >> /Annots [${annots.join(" ")}] >>`;
+  }
+  objects[0] = `<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [${fieldRefs.join(" ")}] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 3 0 R >> >> >> >>`;
+  objects[1] = `<< /Type /Pages /Kids [${pageRefs.join(" ")}] /Count ${pages} >>`;
+  return assemblePdf(objects);
+}

@@ -9,7 +9,7 @@ import { existsSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { APP, Desktop, FIXTURES, keys, screenshot, sleep } from "./harness.mjs";
-import { formPdf, signaturePhoto } from "./signatureFixtures.mjs";
+import { formPdf, largeFormPdf, signaturePhoto } from "./signatureFixtures.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
@@ -186,5 +186,23 @@ describe("form", () => {
     const page = popplerPage(target, 72);
     const dark = countPixels(page, [100 / 612, 72 / 792, 400 / 612, 92 / 792], ([r, g, b]) => r + g + b < 300);
     assert.ok(dark > 40, `the text field's value drawn by poppler: ${dark} dark pixels`);
+  });
+
+  it("a form beyond the listing's limit shows its first fields and says so", async () => {
+    const source = join(desktop.home, "large-form.pdf");
+    writeFileSync(source, largeFormPdf(2300));
+    const session = await driver.session([source]);
+    try {
+      await annotateMode(session);
+      await session.waitFor(`return [...document.querySelectorAll(".toolbar button")].some((b) => b.textContent.includes("Форма"))`, 30_000);
+      await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.includes("Форма")).click(); return 1;`);
+      await session.waitFor(`return document.querySelector(".form-panel .form-capped") !== null`, 30_000);
+      assert.equal(await session.execute(`return document.querySelector(".form-capped").textContent`), "Показаны первые 2000 полей");
+      assert.equal(await session.execute(`return document.querySelectorAll(".form-panel .form-field").length`), 2000);
+      assert.equal(await session.execute(`return document.querySelector(".form-panel .form-field:last-child .form-field-name").textContent`), "f1999");
+      await screenshot(session, "form-panel-capped");
+    } finally {
+      await session.close();
+    }
   });
 });

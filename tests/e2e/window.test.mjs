@@ -288,7 +288,7 @@ describe("self-test", () => {
       let added = "";
       while (Date.now() < deadline) {
         added = existsSync(log) ? readFileSync(log, "utf8").slice(start) : "";
-        if (/врезка с blob-PDF|ИТОГ: СЛОМАНО/.test(added)) break;
+        if (/^печать: |ИТОГ: СЛОМАНО/m.test(added)) break;
         await sleep(200);
       }
       // The page's version and update lines fall in between as they come.
@@ -301,6 +301,9 @@ describe("self-test", () => {
       assert.ok(lines.includes(`pageText: кусков 1, первый "One"`), added);
       assert.ok(lines.some((line) => line.startsWith("сдвинутый лист 300×400: кусков 1,") && line.endsWith("— в границах листа")), added);
       assert.ok(lines.some((line) => line.startsWith("openExternal отверг чужую схему: ")), added);
+      // Printing goes through the window's print facility: its private file is written and removed.
+      assert.ok(lines.includes("печать: файл для печати записан и убран"), added);
+      assert.ok(!added.includes("blob"), added);
     } finally {
       await session.close();
     }

@@ -1,19 +1,78 @@
-// The peer of the page view benchmark: PDF.js in a plain web view, drawing a
-// document the way a web reader would (its worker parses, the page paints
-// canvases). The benchmark calls window.peer over WebDriver.
+// The peer of the page benchmarks: PDF.js as its own viewer runs it, in a
+// plain web view: one worker kept for the session (its script cached by the
+// browser), PDFViewer with its link service and find controller, pages at
+// page width. The benchmarks call window.peer over WebDriver; a page opened
+// with ?file=URL opens that document at once (a cold start).
 import * as pdfjs from "/pdfjs/build/pdf.min.mjs";
 
-pdfjs.GlobalWorkerOptions.workerSrc = "/pdfjs/build/pdf.worker.min.mjs";
+globalThis.pdfjsLib = pdfjs;
+const { EventBus, PDFFindController, PDFLinkService, PDFViewer } = await import("/pdfjs/web/pdf_viewer.mjs");
 
-async function draw(page, width, into) {
-  const unit = page.getViewport({ scale: 1 });
-  const viewport = page.getViewport({ scale: width / unit.width });
-  const canvas = document.createElement("canvas");
-  canvas.width = Math.round(viewport.width);
-  canvas.height = Math.round(viewport.height);
-  into.append(canvas);
-  await page.render({ canvas, canvasContext: canvas.getContext("2d"), viewport }).promise;
-  return canvas;
+const started = performance.now();
+pdfjs.GlobalWorkerOptions.workerPort = new Worker("/pdfjs/build/pdf.worker.min.mjs", { type: "module" });
+const container = document.getElementById("viewerContainer");
+const eventBus = new EventBus();
+const linkService = new PDFLinkService({ eventBus });
+const findController = new PDFFindController({ eventBus, linkService });
+const viewer = new PDFViewer({
+  container,
+  eventBus,
+  linkService,
+  findController,
+});
+linkService.setViewer(viewer);
+eventBus.on("pagesinit", () => (viewer.currentScaleValue = "page-width"));
+let task = null;
+
+const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+/** Resolves with the time of the first "pagerendered" of page `n` from now on. */
+const rendered = (n) =>
+  new Promise((done) => {
+    const on = (event) => {
+      if (event.pageNumber !== n || event.cssTransform) return;
+      eventBus.off("pagerendered", on);
+      done(performance.now());
+    };
+    eventBus.on("pagerendered", on);
+  });
+
+/** Frame gaps from now until `stop()`: [longest, count over 50 ms]. */
+function watchFrames() {
+  const gaps = [];
+  let last = performance.now();
+  let on = true;
+  const tick = () => {
+    const now = performance.now();
+    gaps.push(now - last);
+    last = now;
+    if (on) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  return () => {
+    on = false;
+    return {
+      worst: Math.max(0, ...gaps),
+      long: gaps.filter((gap) => gap > 50).length,
+    };
+  };
+}
+
+async function open(url) {
+  if (task) {
+    viewer.setDocument(null);
+    linkService.setDocument(null);
+    await task.destroy();
+  }
+  task = pdfjs.getDocument({
+    url,
+    cMapUrl: "/pdfjs/cmaps/",
+    cMapPacked: true,
+    standardFontDataUrl: "/pdfjs/standard_fonts/",
+  });
+  const doc = await task.promise;
+  viewer.setDocument(doc);
+  linkService.setDocument(doc, null);
+  return doc;
 }
 
 window.peer = {
@@ -22,33 +81,162 @@ window.peer = {
   /** Starts `window.peer[name](...args)`; its answer lands in `answer` (WebDriver calls time out after 30 s). */
   start(name, ...args) {
     this.answer = null;
-    this[name](...args).then((value) => (this.answer = { value }), (error) => (this.answer = { thrown: String(error) }));
+    this[name](...args).then(
+      (value) => (this.answer = { value }),
+      (error) => (this.answer = { thrown: String(error?.stack ?? error) }),
+    );
   },
-  /** From asking for the file to its first page drawn `width` pixels wide, ms. */
-  async firstPage(url, width) {
-    const into = document.getElementById("first");
-    into.replaceChildren();
-    const started = performance.now();
-    const task = pdfjs.getDocument({ url });
-    const doc = await task.promise;
-    const opened = performance.now() - started;
-    await draw(await doc.getPage(1), width, into);
-    const drawn = performance.now() - started;
-    await task.destroy();
-    return { opened, drawn };
+  /** The viewer's width in CSS pixels (the benchmark gives it ours). */
+  async setWidth(width) {
+    container.style.width = `${width}px`;
+    await frame();
+    return container.clientWidth;
+  },
+  /** Opens the document in the running viewer: ms until page 1 is painted, and its width. */
+  async open(url) {
+    const t0 = performance.now();
+    const painted = rendered(1);
+    const doc = await open(url);
+    const drawn = (await painted) - t0;
+    return { drawn, pages: doc.numPages, width: viewer.getPageView(0).width };
+  },
+  /** Goes to the last page: ms until it is painted, and the frames meanwhile. */
+  async jumpToLast() {
+    await frame();
+    const last = viewer.pagesCount;
+    const frames = watchFrames();
+    const t0 = performance.now();
+    const painted = rendered(last);
+    viewer.currentPageNumber = last;
+    const drawn = (await painted) - t0;
+    await new Promise((done) => setTimeout(done, 300));
+    return { drawn, last, ...frames() };
+  },
+  /**
+   * Types `query` into the find bar as its last key: ms until every page is
+   * searched, the matches counted and those on the page shown marked
+   * (PDF.js waits 250 ms for typing to settle first, as the panel does).
+   */
+  async find(query) {
+    const state = { source: null, type: "", caseSensitive: false, entireWord: false, highlightAll: true };
+    // The field emptied first, as the benchmark does with ours.
+    eventBus.dispatch("find", { ...state, query: "", findPrevious: false, matchDiacritics: false });
+    await new Promise((done) => setTimeout(done, 400));
+    const t0 = performance.now();
+    eventBus.dispatch("find", { ...state, query, findPrevious: false, matchDiacritics: false });
+    const pages = viewer.pagesCount;
+    for (;;) {
+      await new Promise((done) => setTimeout(done, 1));
+      const matches = findController.pageMatches;
+      const all = matches.length === pages && [...Array(pages).keys()].every((i) => matches[i] !== undefined);
+      // Until the typing pause ends, the matches shown are the last query's.
+      if (findController._findTimeout || findController._dirtyMatch) continue;
+      if (!all || findController._pendingFindMatches.size > 0) continue;
+      const total = matches.reduce((sum, m) => sum + m.length, 0);
+      const current = viewer.currentPageNumber;
+      const marked =
+        total === 0 ||
+        (matches[current - 1]?.length ?? 0) === 0 ||
+        !!container.querySelector(`.page[data-page-number="${current}"] .textLayer .highlight`);
+      // The find bar's count is updated as each page's matches are found.
+      if (marked) {
+        return { time: performance.now() - t0, total };
+      }
+    }
+  },
+  /** The viewer's scrolling box, as the benchmark scrolls it: `width` x `height` CSS pixels. */
+  async setSize(width, height) {
+    container.style.width = `${width}px`;
+    container.style.height = `${height}px`;
+    container.style.bottom = "auto";
+    await frame();
+    return { width: container.clientWidth, height: container.clientHeight };
+  },
+  /** Zoom as the viewer's zoom box sets it ("page-width" or a scale). */
+  async zoom(value) {
+    viewer.currentScaleValue = String(value);
+    await frame();
+    return viewer.currentScale;
+  },
+  /** Goes to page `n` at the top of the view and waits until it is painted. */
+  async show(n) {
+    const painted = rendered(n);
+    viewer.currentPageNumber = n;
+    const t0 = performance.now();
+    await Promise.race([painted, new Promise((done) => setTimeout(done, 20000))]);
+    return performance.now() - t0;
+  },
+  /**
+   * Scrolls `frames` frames by `step` pixels a frame, as the page view's
+   * benchmark scrolls ours: dropped frames, frames over 50 ms, the worst gap,
+   * then ms until every page on screen is painted at the zoom shown.
+   */
+  async scroll(frames, step) {
+    const gaps = [];
+    let last = performance.now();
+    for (let i = 0; i < frames; i++) {
+      await frame();
+      const now = performance.now();
+      gaps.push(now - last);
+      last = now;
+      container.scrollTop += step;
+    }
+    const stopped = performance.now();
+    let sharp = -1;
+    while (performance.now() - stopped < 30000) {
+      const visible = viewer._getVisiblePages().views.map(({ view }) => view);
+      if (visible.every((view) => view.renderingState === 3)) {
+        sharp = performance.now() - stopped;
+        break;
+      }
+      await new Promise((done) => setTimeout(done, 4));
+    }
+    const period = 1000 / 60;
+    gaps.shift();
+    return {
+      frames: gaps.length,
+      dropped: gaps.reduce((sum, gap) => sum + (gap > 1.5 * period ? Math.round(gap / period) - 1 : 0), 0),
+      long: gaps.filter((gap) => gap > 50).length,
+      worst: Math.max(...gaps),
+      sharp,
+    };
   },
   /** With the document open: every page drawn `width` pixels wide, one after another, ms. */
-  async thumbnails(url, width) {
+  async thumbnails(width) {
+    const doc = await task.promise;
     const into = document.getElementById("thumbs");
     into.replaceChildren();
-    const task = pdfjs.getDocument({ url });
-    const doc = await task.promise;
-    const started = performance.now();
-    for (let n = 1; n <= doc.numPages; n++) await draw(await doc.getPage(n), width, into);
-    const all = performance.now() - started;
-    const pages = doc.numPages;
-    await task.destroy();
+    const t0 = performance.now();
+    for (let n = 1; n <= doc.numPages; n++) {
+      const page = await doc.getPage(n);
+      const unit = page.getViewport({ scale: 1 });
+      const viewport = page.getViewport({ scale: width / unit.width });
+      const canvas = document.createElement("canvas");
+      canvas.width = Math.round(viewport.width);
+      canvas.height = Math.round(viewport.height);
+      into.append(canvas);
+      await page.render({
+        canvas,
+        canvasContext: canvas.getContext("2d"),
+        viewport,
+      }).promise;
+    }
+    const all = performance.now() - t0;
     into.replaceChildren();
-    return { all, pages };
+    return { all, pages: doc.numPages };
   },
 };
+
+// A cold start: the document named in the address opens at once; the time
+// page 1 is painted is kept for the benchmark (a wall-clock time).
+const params = new URLSearchParams(location.search);
+const file = params.get("file");
+if (params.get("width")) container.style.width = `${params.get("width")}px`;
+if (file) {
+  const painted = rendered(1);
+  open(file).then(async () => {
+    await painted;
+    window.peer.coldPainted = Date.now();
+    window.peer.sinceScript = performance.now() - started;
+  });
+}

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
+#include "core/save_dialog_place.h"
 #include "gtk/object_ref.h"
+#include "identity/app_folders.h"
 #include "text/utf8.h"
 
 namespace tavorin::shell {
@@ -33,6 +36,22 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
   }
 }
 
+// The folder the last save of this run went to: where a new document is saved next.
+std::optional<std::filesystem::path>& last_save_folder() {
+  static std::optional<std::filesystem::path> folder;
+  return folder;
+}
+
+SavePlaceHints save_place_hints() {
+  SavePlaceHints hints;
+  hints.last_folder = last_save_folder();
+  hints.home = g_get_home_dir();
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  hints.documents = documents ? std::filesystem::path(documents) : hints.home / "Documents";
+  if (auto cache = platform::cache_dir()) hints.own_folders.push_back(*cache);
+  return hints;
+}
+
 // File names are bytes; the page gets text, with U+FFFD for what is not UTF-8.
 std::string path_text(const char* filename) { return text::utf8_lossy(filename); }
 
@@ -54,7 +73,10 @@ void on_save_response(GtkNativeDialog* dialog, int response, gpointer data) {
   std::optional<std::string> path;
   if (response == GTK_RESPONSE_ACCEPT) {
     g_autofree char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-    if (name) path = path_text(name);
+    if (name) {
+      path = path_text(name);
+      last_save_folder() = std::filesystem::path(name).parent_path();
+    }
   }
   request->done(std::move(path));
 }
@@ -118,16 +140,10 @@ void show_save_dialog(GtkWindow* parent, const SaveDialogOptions& options,
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   add_filters(chooser, options.filters);
-  if (!options.default_path.empty()) {
-    const std::filesystem::path suggested(options.default_path);
-    if (suggested.has_parent_path()) {
-      std::error_code error;
-      if (std::filesystem::is_directory(suggested.parent_path(), error)) {
-        gtk_file_chooser_set_current_folder(chooser, suggested.parent_path().c_str());
-      }
-    }
-    if (suggested.has_filename()) gtk_file_chooser_set_current_name(chooser, suggested.filename().c_str());
-  }
+  // Always a folder of the person's: left alone, the dialog would open in the working folder.
+  const SavePlace place = save_dialog_place(options.default_path, save_place_hints());
+  if (!place.folder.empty()) gtk_file_chooser_set_current_folder(chooser, place.folder.c_str());
+  if (!place.name.empty()) gtk_file_chooser_set_current_name(chooser, place.name.c_str());
   GtkNativeDialog* shown = GTK_NATIVE_DIALOG(dialog.get());
   gtk_native_dialog_set_modal(shown, TRUE);
   // The request (and with it the dialog) is freed by the response handler.

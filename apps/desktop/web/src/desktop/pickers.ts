@@ -10,7 +10,7 @@ const asList = (answer: string | string[] | null): string[] =>
 
 export type Pickers = {
   pickFiles(): Promise<Input[]>;
-  pickSavePath(suggestedName: string): Promise<string | null>;
+  pickSavePath(suggestedName: string, folder?: string | null): Promise<string | null>;
   pickSaveDir(): Promise<string | null>;
 };
 
@@ -27,8 +27,11 @@ export function createPickers(t: Translate): Pickers {
       });
       return asList(answer).map((path) => ({ kind: "path", path }));
     },
-    async pickSavePath(suggestedName) {
-      return dialog.save({ defaultPath: suggestedName, filters: [{ name: "PDF", extensions: ["pdf"] }] });
+    // The dialog opens in `folder` (the document's own); given a name alone, the
+    // window picks the folder of the last save or the person's documents.
+    async pickSavePath(suggestedName, folder) {
+      const defaultPath = folder ? `${folder.replace(/\/+$/, "")}/${suggestedName}` : suggestedName;
+      return dialog.save({ defaultPath, filters: [{ name: "PDF", extensions: ["pdf"] }] });
     },
     async pickSaveDir() {
       const answer = asList(await dialog.open({ directory: true }));

@@ -3,6 +3,8 @@
 // what it sees into the diagnostic log. Lines with a verdict start "ИТОГ: ".
 import { describe as describeValue } from "../bridge";
 import { invokeCommand, type DocumentHandle, type NativeEngine } from "../engine";
+import type { PrintPort } from "../workspace/ports";
+import { shellFileExists, shellPrinter } from "../workspace/shellServices";
 import { TEST_DOCUMENT_A, TEST_DOCUMENT_B, tinyPdf } from "./tinyPdf";
 
 /** What the self-test uses of the thumbnail renderer. */
@@ -20,9 +22,11 @@ export type SelfTestDeps = {
   thumbnails?: { make(): SelfTestThumbnails; key(source: number, pageIndex: number, width: number): string };
   /** Writes the bytes into a temporary file named `name` (by default the fixed self-test file); answers its path. */
   writeTempPdf?: (bytes: Uint8Array, name?: string) => Promise<string>;
-  /** Milliseconds to wait for thumbnails and at most for the frame. */
+  /** The window's print facility and file-presence question (the shell's own by default). */
+  printer?: PrintPort;
+  fileExists?: (path: string) => Promise<boolean>;
+  /** Milliseconds to wait for thumbnails. */
   thumbnailWaitMs?: number;
-  frameWaitMs?: number;
 };
 
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
@@ -62,24 +66,40 @@ export function describeAnswer(answer: unknown): string {
 const defaultWrite = (bytes: Uint8Array, name?: string) =>
   invokeCommand("write_temp_pdf", { bytes, name: name ?? null });
 
-/** Loads a PDF into a hidden frame; true when it loaded within `waitMs`. */
-async function loadsInFrame(bytes: Uint8Array, waitMs: number): Promise<boolean> {
-  const url = URL.createObjectURL(new Blob([bytes as BlobPart], { type: "application/pdf" }));
-  const frame = document.createElement("iframe");
-  frame.setAttribute("style", "position:fixed;right:0;bottom:0;width:1px;height:1px;opacity:0;border:0;");
+/**
+ * Walks the road printing takes, short of the print dialog: a private file
+ * from the window's print facility, the document written into it by the
+ * backend as a print writes the tab's plan, then the file removed. Answers
+ * what failed, or null.
+ */
+async function printRouteFailure(
+  document: DocumentHandle,
+  engine: NativeEngine,
+  printer: PrintPort,
+  fileExists: (path: string) => Promise<boolean>,
+): Promise<string | null> {
+  let path: string;
   try {
-    const loaded = new Promise<boolean>((done) => {
-      frame.addEventListener("load", () => done(true), { once: true });
-      frame.addEventListener("error", () => done(false), { once: true });
-      setTimeout(() => done(false), waitMs);
-    });
-    frame.src = url;
-    document.body.appendChild(frame);
-    return await loaded;
-  } finally {
-    frame.remove();
-    URL.revokeObjectURL(url);
+    path = await printer.preparePath();
+  } catch (error) {
+    return "файл для печати не заведён: " + errorText(error);
   }
+  try {
+    const pages = document.info.pages.map((_, pageIndex) => ({ source: document.sourceId, pageIndex, rotationDeg: 0 }));
+    const written = await engine.applyPlan({ pages }, { kind: "path", path });
+    if (written.pageCount !== pages.length)
+      return `в файл для печати записано страниц ${written.pageCount} из ${pages.length}`;
+  } catch (error) {
+    await printer.discard(path).catch(() => undefined);
+    return "документ не записан для печати: " + errorText(error);
+  }
+  try {
+    await printer.discard(path);
+    if (await fileExists(path)) return "файл для печати не убран: " + path;
+  } catch (error) {
+    return "файл для печати не убран: " + errorText(error);
+  }
+  return null;
 }
 
 export async function runSelfTest(deps: SelfTestDeps | NativeEngine): Promise<void> {
@@ -87,8 +107,9 @@ export async function runSelfTest(deps: SelfTestDeps | NativeEngine): Promise<vo
     engine,
     thumbnails,
     writeTempPdf = defaultWrite,
+    printer = shellPrinter,
+    fileExists = shellFileExists,
     thumbnailWaitMs = 2500,
-    frameWaitMs = 3000,
   } = "engine" in deps ? deps : ({ engine: deps } as SelfTestDeps);
   await logLine(`--- самодиагностика ${new Date().toISOString()} ---`);
   const bytesA = tinyPdf(TEST_DOCUMENT_A);
@@ -167,8 +188,12 @@ export async function runSelfTest(deps: SelfTestDeps | NativeEngine): Promise<vo
     }
     if (opened) await logLine("ИТОГ: СЛОМАНО — оболочка согласилась открыть javascript:");
 
-    const loaded = await loadsInFrame(bytesA, frameWaitMs);
-    await logLine("врезка с blob-PDF: " + (loaded ? "загрузилась" : "НЕ ЗАГРУЗИЛАСЬ — печать не откроется"));
+    const printFailure = await printRouteFailure(a, engine, printer, fileExists);
+    await logLine(
+      printFailure === null
+        ? "печать: файл для печати записан и убран"
+        : "ИТОГ: СЛОМАНО — печать не откроется: " + printFailure,
+    );
     await a.close();
   } catch (error) {
     await logLine("ИТОГ: СЛОМАНО — " + errorText(error) + " | " + errorJson(error));

@@ -55,6 +55,8 @@ export class DocumentHandle {
   /** The backend's id of the document: `docId` of every command and `source` of planned pages. */
   readonly sourceId: number;
   #info: DocumentSummary;
+  /** The file the document was opened from; null for one made in memory (the sample, a blank page). */
+  readonly path: string | null;
   #open = true;
   readonly #call: CommandCaller;
   /** Pages whose own rotation the backend has not told yet (read as 0 meanwhile). */
@@ -63,8 +65,14 @@ export class DocumentHandle {
   readonly #reading = new Map<number, Promise<void>>();
   readonly #followers = new Set<(info: DocumentSummary) => void>();
 
-  constructor(sourceId: number, info: DocumentInfo["info"], call: CommandCaller = commandCaller()) {
+  constructor(
+    sourceId: number,
+    info: DocumentInfo["info"],
+    call: CommandCaller = commandCaller(),
+    path: string | null = null,
+  ) {
     this.sourceId = sourceId;
+    this.path = path;
     const pages = info.pages.map((page, index) => {
       if (page.rotationDeg !== null) return { ...page, rotationDeg: page.rotationDeg };
       this.#unread.add(index);

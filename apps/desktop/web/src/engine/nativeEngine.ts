@@ -43,7 +43,7 @@ export class NativeEngine {
       );
     }
     const answer = await this.#json("open_document", { path: source.path, password: options.password ?? null });
-    return this.#handle(answer);
+    return this.#handle(answer, source.path);
   }
 
   async openSample(): Promise<DocumentHandle> {
@@ -105,8 +105,8 @@ export class NativeEngine {
     await this.#json("open_external", { url });
   }
 
-  #handle(answer: DocumentInfo): DocumentHandle {
-    return new DocumentHandle(answer.docId, answer.info, this.#call);
+  #handle(answer: DocumentInfo, path: string | null = null): DocumentHandle {
+    return new DocumentHandle(answer.docId, answer.info, this.#call, path);
   }
 
   #json: CommandCaller = async (command, args) => {

@@ -1,5 +1,7 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { FORM_FIELD_LIMIT } from "../engine/wire";
+import { LangContext } from "../i18n";
 import type { FormField } from "./fieldModel";
 import { FormPanel } from "./FormPanel";
 
@@ -86,4 +88,24 @@ describe("FormPanel", () => {
     );
     expect(view.container.querySelector(".form-hint")?.textContent).toMatch(/полей формы нет/);
   });
+
+  it("a form listed only as far as the listing goes says it shows its first fields", () => {
+    const many = Array.from({ length: FORM_FIELD_LIMIT }, (_, i) => field(`f${i}`));
+    const view = render(
+      <LangContext.Provider value="en">
+        <FormPanel
+          fields={many}
+          fills={[]}
+          onChange={() => undefined}
+          onReveal={() => undefined}
+          onClose={() => undefined}
+        />
+      </LangContext.Provider>,
+    );
+    expect(view.container.querySelector(".form-capped")?.textContent).toBe(
+      `Showing the first ${FORM_FIELD_LIMIT} fields`,
+    );
+    cleanup();
+    expect(panel().view.container.querySelector(".form-capped")).toBeNull();
+  }, 60_000);
 });

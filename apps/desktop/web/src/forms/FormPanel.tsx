@@ -2,6 +2,7 @@
 // person gives, which the tab keeps as fills for saving.
 import { useEffect, useState } from "react";
 import type { FieldFill } from "../engine/editPlan";
+import { FORM_FIELD_LIMIT } from "../engine/wire";
 import { fill, useT, type Translate } from "../i18n";
 import {
   CHECKED,
@@ -64,6 +65,11 @@ export function FormPanel({ fields, fills, onChange, onReveal, onClose }: FormPa
           </span>
         )}
       </p>
+      {fields.length >= FORM_FIELD_LIMIT && (
+        <p className="form-capped" role="status">
+          {fill(t("Показаны первые {n} полей"), { n: fields.length })}
+        </p>
+      )}
       <div className="form-filter" role="group">
         <button
           type="button"

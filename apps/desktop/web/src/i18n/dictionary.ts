@@ -125,6 +125,7 @@ export const EN: Readonly<Record<string, string>> = {
   "Ширина на странице": "Width on the page",
   пт: "pt",
   "Поля формы": "Form fields",
+  "Показаны первые {n} полей": "Showing the first {n} fields",
   Все: "All",
   Незаполненные: "Unfilled",
   Отмечено: "Checked",

@@ -24,7 +24,7 @@ export function GridView({ renderer }: { renderer: ThumbnailRenderer }) {
       onSelectionChange={ws.selectPages}
       onReorder={ws.reorder}
       pendingSignature={pendingSignature}
-      onPlaceStamp={() => undefined}
+      onPlaceStamp={ignore}
       cuts={cutsSet(cuts)}
       onToggleCut={ws.toggleCut}
       onOpenPage={ws.openPage}

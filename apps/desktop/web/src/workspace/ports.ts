@@ -61,7 +61,8 @@ export type WorkspaceDeps = {
   engine?: WorkspaceEngine | null;
   engineError?: string;
   pickFiles?: () => Promise<Input[]>;
-  pickSavePath?: (proposedName: string) => Promise<string | null>;
+  /** The save dialog, opened in `folder` when given (the first document's own). */
+  pickSavePath?: (proposedName: string, folder?: string | null) => Promise<string | null>;
   pickSaveDir?: () => Promise<string | null>;
   /** Turns picked paths into PDF paths (pictures become one-page PDFs). */
   превратить?: (paths: string[]) => Promise<string[]>;

@@ -29,6 +29,27 @@ describe("saving", () => {
     expect(t.state()).toMatchObject({ dirty: false, busy: false, status: "Сохранено: 4 стр., 2.0 МБ, за 10 мс" });
   });
 
+  it("the save dialog opens in the document's own folder; the time reported is the writing's, not the dialog's", async () => {
+    let clock = 0;
+    const asked: Array<[string, string | null | undefined]> = [];
+    const t = testTab({
+      now: () => (clock += 10),
+      pickSavePath: async (name, folder) => {
+        asked.push([name, folder]);
+        clock += 60_000; // the person looks around the dialog for a minute
+        return `/chosen/${name}`;
+      },
+    });
+    await t.tab.openInput(input("/home/anna/Договоры/Отчёт-2.pdf"), "replace");
+    expect(await t.tab.save()).toBe(true);
+    expect(asked).toEqual([["Отчёт-2-edited.pdf", "/home/anna/Договоры"]]);
+    expect(t.state().status).toBe("Сохранено: 2 стр., 2.0 МБ, за 10 мс");
+    // A document made in memory has no folder: the window chooses one.
+    await t.tab.openBlankDocument();
+    await t.tab.save();
+    expect(asked.at(-1)).toEqual(["Новый-edited.pdf", null]);
+  });
+
   it("several files go into the chosen folder; names that exist are replaced only when confirmed", async () => {
     const asked: string[] = [];
     let answer = false;

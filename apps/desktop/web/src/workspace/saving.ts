@@ -28,6 +28,15 @@ export function planInput(state: WorkspaceState): PlanInput {
   };
 }
 
+/** The folder of the file the first document was opened from; null without one. */
+export function firstFolder(state: WorkspaceState): string | null {
+  const first = state.handles.values().next();
+  const path = first.done ? null : first.value.path;
+  if (!path) return null;
+  const cut = path.lastIndexOf("/");
+  return cut > 0 ? path.slice(0, cut) : cut === 0 ? "/" : null;
+}
+
 /** The first document's label, or null without documents. */
 export function firstLabel(state: WorkspaceState): string | null {
   const first = state.documents.values().next();
@@ -57,7 +66,8 @@ export function savingOps(ctx: Ctx) {
     const state = get();
     if (!engine || state.lists.pages.length === 0) return false;
     ctx.store.dispatch(beginWork, ctx.t("Сохраняю"));
-    const started = ctx.now();
+    // The time reported is the writing's, from the moment the person has chosen where.
+    let started = ctx.now();
     try {
       const files = buildOutputPlans(planInput(state), true);
       const base = saveBaseName(firstLabel(state));
@@ -66,6 +76,7 @@ export function savingOps(ctx: Ctx) {
         if (!folder) return false;
         const targets = files.map((_, k) => `${folder.replace(/\/+$/, "")}/${base}-${k + 1}.pdf`);
         if (!(await confirmReplacing(targets))) return false;
+        started = ctx.now();
         let bytes = 0;
         for (let k = 0; k < files.length; k++) {
           const written = await engine.applyPlan(files[k].plan, { kind: "path", path: targets[k] });
@@ -81,8 +92,9 @@ export function savingOps(ctx: Ctx) {
         return true;
       }
       // The save dialog itself asks before replacing an existing file.
-      const path = pickSavePath ? await pickSavePath(base + "-edited.pdf") : null;
+      const path = pickSavePath ? await pickSavePath(base + "-edited.pdf", firstFolder(state)) : null;
       if (!path) return false;
+      started = ctx.now();
       const written = await engine.applyPlan(files[0].plan, { kind: "path", path });
       const status = fill(ctx.t("Сохранено: {pages} стр., {size} МБ, за {ms} мс"), {
         pages: written.pageCount,

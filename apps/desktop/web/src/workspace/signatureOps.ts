@@ -7,11 +7,24 @@ import { engineErrorLine, PdfEngineError } from "../engine/errors";
 import type { ExtractedSignature } from "../engine/wire";
 import type { Ctx } from "./context";
 import type { HistoryOps } from "./historyOps";
+import { closeTextDraft } from "./marks";
 import { shownPageSize } from "./selectors";
-import { select } from "./selection";
-import { mergeLibrary, unusedHiddenPictures, withoutSignature } from "./signatureLibrary";
+import {
+  addLibrary,
+  addPicture,
+  chooseSignature,
+  dropPictures,
+  editStampText,
+  moveStamp as movedStamp,
+  resizeStamp as resizedStamp,
+  signatureAdded,
+  signaturePlaced,
+  textFailed,
+  textStamped,
+} from "./signatureActions";
+import { unusedHiddenPictures, withoutSignature } from "./signatureLibrary";
 import type { SignatureEntry } from "./state";
-import { signatureBox, textBox, textStampWidth, stampHeight } from "./stampGeometry";
+import { signatureBox, textBox, textStampWidth } from "./stampGeometry";
 import { setStatus } from "./state";
 
 /** The stamp's typed text, kept so that it can be typed again. */
@@ -62,7 +75,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
     if (!engine) return;
     const unused = unusedHiddenPictures(tab.get());
     if (unused.length === 0) return;
-    tab.update((s) => ({ ...s, signatures: s.signatures.filter((entry) => !unused.includes(entry.id)) }));
+    tab.dispatch(dropPictures, unused);
     await Promise.all(unused.map((id) => engine.removeSignature(id).catch(() => undefined)));
   }
 
@@ -86,7 +99,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
         // a picture that cannot be read or has no ink is left out
       }
     }
-    if (loaded.length > 0) tab.update((s) => ({ ...s, signatures: mergeLibrary(s.signatures, loaded) }));
+    tab.dispatch(addLibrary, loaded);
   }
 
   /** A picture file becomes a signature; a failure is thrown back to the panel. */
@@ -108,19 +121,13 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
         ctx.store.dispatch(setStatus, ctx.t("Подпись добавлена, но сохранить её в библиотеку не удалось"));
       }
     }
-    tab.update((s) => ({
-      ...s,
-      signatures: [...s.signatures, entryOf(answer, false, storeKey)],
-      pendingSignature: answer.id,
-      tool: null,
-      textDraft: null,
-    }));
+    tab.dispatch(signatureAdded, entryOf(answer, false, storeKey));
   }
 
   async function remove(id: number): Promise<void> {
     const entry = tab.get().signatures.find((candidate) => candidate.id === id);
     if (!entry) return;
-    tab.update((s) => withoutSignature(s, id));
+    tab.dispatch(withoutSignature, id);
     const { store } = services();
     const removals: Array<Promise<unknown>> = [sweep()];
     if (store && entry.storeKey) removals.push(store.remove(entry.storeKey).catch(() => undefined));
@@ -128,7 +135,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
   }
 
   function activate(id: number | null): void {
-    tab.update((s) => ({ ...s, pendingSignature: id, ...(id !== null ? { tool: null, textDraft: null } : {}) }));
+    tab.dispatch(chooseSignature, id);
   }
 
   /** A click on a page with a chosen signature: one stamp per choice. */
@@ -143,7 +150,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
       { signature: entry.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1 },
     ];
     history.commitSnapshot({ ...state.lists, stamps }, ctx.t("Подпись поставлена"));
-    tab.update((s) => ({ ...select(s, { kind: "stamp", index: stamps.length - 1 }), pendingSignature: null }));
+    tab.dispatch(signaturePlaced, stamps.length - 1);
   }
 
   /** The text popup's answer: a new typed text, or the edited stamp typed again. */
@@ -154,11 +161,11 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
     const state = tab.get();
     const page = state.lists.pages[draft.page];
     const shown = shownPageSize(state, draft.page);
-    if (!page || !(shown.width > 0 && shown.height > 0)) return tab.update((s) => ({ ...s, textDraft: null }));
+    if (!page || !(shown.width > 0 && shown.height > 0)) return tab.dispatch(closeTextDraft);
     const color = state.toolColor;
     try {
       const answer = await engine.addSignature(drawText(value, sizePt, color));
-      tab.update((s) => ({ ...s, signatures: [...s.signatures, entryOf(answer, true)] }));
+      tab.dispatch(addPicture, entryOf(answer, true));
       const now = tab.get();
       const text: StampText = { value, sizePt, color };
       const edited = draft.stamp !== undefined ? now.lists.stamps[draft.stamp] : undefined;
@@ -167,7 +174,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
         const stamp = { ...edited, signature: answer.id, width, text };
         const stamps = now.lists.stamps.map((old, i) => (i === draft.stamp ? stamp : old));
         history.commitSnapshot({ ...now.lists, stamps }, ctx.t("Надпись переписана"));
-        tab.update((s) => ({ ...select(s, { kind: "stamp", index: draft.stamp! }), textDraft: null, tool: null }));
+        tab.dispatch(textStamped, draft.stamp!);
       } else {
         const box = textBox(answer, draft, shown);
         const stamps = [
@@ -175,58 +182,19 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
           { signature: answer.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1, text },
         ];
         history.commitSnapshot({ ...now.lists, stamps }, ctx.t("Текст добавлен"));
-        tab.update((s) => ({ ...select(s, { kind: "stamp", index: stamps.length - 1 }), textDraft: null, tool: null }));
+        tab.dispatch(textStamped, stamps.length - 1);
       }
       await sweep();
     } catch (error) {
       // The popup closes; the typed text stays in the draft so that it can be sent again.
-      tab.update((s) => ({
-        ...s,
-        error: errorText(error, ctx.t),
-        textDraft: s.textDraft ? { ...s.textDraft, value, sizePt } : null,
-      }));
+      tab.dispatch(textFailed, { error: errorText(error, ctx.t), value, sizePt });
     }
   }
 
-  function moveStamp(index: number, x: number, y: number): void {
-    tab.update((s) => {
-      const stamp = s.lists.stamps[index];
-      if (!stamp) return s;
-      const stamps = s.lists.stamps.map((old, i) => (i === index ? { ...old, x, y } : old));
-      return { ...s, lists: { ...s.lists, stamps }, dirty: true };
-    });
-  }
-
-  function resizeStamp(index: number, width: number): void {
-    tab.update((s) => {
-      if (!s.lists.stamps[index]) return s;
-      const stamps = s.lists.stamps.map((old, i) => (i === index ? { ...old, width } : old));
-      return { ...s, lists: { ...s.lists, stamps }, dirty: true };
-    });
-  }
-
+  const moveStamp = (index: number, x: number, y: number) => tab.dispatch(movedStamp, { index, x, y });
+  const resizeStamp = (index: number, width: number) => tab.dispatch(resizedStamp, { index, width });
   /** A double click on a typed-text stamp opens the popup with its text and size. */
-  function editText(index: number): void {
-    const state = tab.get();
-    const stamp = state.lists.stamps[index];
-    const position = state.lists.pages.findIndex((page) => page.key === stamp?.pageKey);
-    if (!stamp?.text || position < 0) return;
-    const entry = state.signatures.find((candidate) => candidate.id === stamp.signature);
-    const shown = shownPageSize(state, position);
-    const height = entry ? stampHeight(stamp.width, entry, shown) : 0;
-    tab.update((s) => ({
-      ...s,
-      selected: { kind: "stamp", index },
-      textDraft: {
-        page: position,
-        x: stamp.x,
-        y: stamp.y + height,
-        stamp: index,
-        value: stamp.text!.value,
-        sizePt: stamp.text!.sizePt,
-      },
-    }));
-  }
+  const editText = (index: number) => tab.dispatch(editStampText, index);
 
   return { loadLibrary, add, remove, activate, place, typeText, moveStamp, resizeStamp, editText, sweep };
 }

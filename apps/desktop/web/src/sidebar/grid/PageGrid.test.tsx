@@ -12,6 +12,7 @@ function Harness(props: {
   onReorder?: (p: number) => void;
   onToggleCut?: (p: number) => void;
   onOpenPage?: (p: number) => void;
+  renderStamps?: (p: number) => null;
   initial?: number[];
 }) {
   const [selection, setSelection] = useState<ReadonlySet<number>>(new Set(props.initial ?? []));
@@ -30,6 +31,7 @@ function Harness(props: {
         cuts={new Set([2])}
         onToggleCut={props.onToggleCut ?? (() => undefined)}
         onOpenPage={props.onOpenPage ?? (() => undefined)}
+        renderStamps={props.renderStamps}
       />
     </>
   );
@@ -66,6 +68,29 @@ const cell = (position: number) => document.querySelector<HTMLElement>(`[data-po
 const selected = () => screen.getByTestId("selection").textContent;
 
 describe("dragging pages in the grid", () => {
+  it("draws again only the cells whose drop mark changes as the pointer moves", () => {
+    // Each drawing of a cell draws its stamps: the count of those calls is the count of cell drawings.
+    const drawn: number[] = [];
+    const renderStamps = (position: number) => (drawn.push(position), null);
+    const onOpenPage = vi.fn();
+    render(<Harness renderStamps={renderStamps} onOpenPage={onOpenPage} initial={[4]} />);
+    fireEvent.pointerDown(cell(4), { button: 0, clientX: 250, clientY: 300 });
+    fireEvent.pointerMove(window, { clientX: 260, clientY: 300 });
+    fireEvent.pointerMove(window, { clientX: 10, clientY: 10 });
+    expect(cell(0).className).toContain("drop-before");
+    drawn.length = 0;
+    fireEvent.pointerMove(window, { clientX: 300, clientY: 10 });
+    expect(cell(0).className).not.toContain("drop-before");
+    // The cells that lose and gain a drop mark, of the eight mounted.
+    expect(drawn.length).toBeGreaterThan(0);
+    expect(drawn.length).toBeLessThanOrEqual(4);
+    expect(drawn).toContain(0);
+    drawn.length = 0;
+    fireEvent.pointerMove(window, { clientX: 302, clientY: 11 });
+    expect(drawn).toEqual([]);
+    fireEvent.pointerUp(window, { clientX: 302, clientY: 11 });
+  });
+
   it("makes an unselected page the selection when a drag starts, and drops on the left half of page 1", () => {
     const onReorder = vi.fn();
     render(<Harness onReorder={onReorder} initial={[0, 1]} />);

@@ -3,6 +3,7 @@
 // new place, opened by a double click, cut into separate files, and signed.
 import {
   memo,
+  useCallback,
   useEffect,
   useLayoutEffect,
   useRef,
@@ -127,15 +128,21 @@ export function PageGrid(props: PageGridProps) {
     onDrop: (position) => props.onReorder(position),
   });
 
-  const onCellClick = (position: number, event: MouseEvent) => {
-    if (drag.takeSwallowedClick()) return;
+  // A click reads the selection of the last drawing, so the cells keep one function for it.
+  const clickTools = useRef({ selection, onSelectionChange, takeSwallowedClick: drag.takeSwallowedClick });
+  useEffect(() => {
+    clickTools.current = { selection, onSelectionChange, takeSwallowedClick: drag.takeSwallowedClick };
+  });
+  const onCellClick = useCallback((position: number, event: MouseEvent) => {
+    const { selection, onSelectionChange, takeSwallowedClick } = clickTools.current;
+    if (takeSwallowedClick()) return;
     const next = clickSelection({ selection, anchor: anchor.current }, position, {
       shift: event.shiftKey,
       toggle: event.ctrlKey || event.metaKey,
     });
     anchor.current = next.anchor;
     onSelectionChange(new Set(next.selection));
-  };
+  }, []);
 
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key === "Enter") {

@@ -2,7 +2,14 @@
 // 5 px, scrolls the grid while the pointer stays near its top or bottom
 // edge, marks the drop position, and ends with onReorder on release. A
 // cancelled pointer (the system took it) ends the drag without a drop.
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
+import {
+  useCallback,
+  useEffect,
+  useRef,
+  useState,
+  type PointerEvent as ReactPointerEvent,
+  type RefObject,
+} from "react";
 import { autoScrollStep, AUTO_SCROLL_MS, DRAG_START_PX, dropPosition } from "./gridGeometry";
 
 export type GridDragOptions = {
@@ -16,7 +23,9 @@ export type GridDragOptions = {
 
 export function useGridDrag(options: GridDragOptions) {
   const latest = useRef(options);
-  latest.current = options;
+  useEffect(() => {
+    latest.current = options;
+  });
   const [dragging, setDragging] = useState(false);
   const [drop, setDrop] = useState<number | null>(null);
   /** Swallows the click that ends a drag. */
@@ -24,7 +33,8 @@ export function useGridDrag(options: GridDragOptions) {
   const cleanup = useRef<(() => void) | null>(null);
   useEffect(() => () => cleanup.current?.(), []);
 
-  const press = (position: number, event: ReactPointerEvent<HTMLElement>) => {
+  // The same function for the life of the grid, so the cells it is handed to are not drawn again for it.
+  const press = useCallback((position: number, event: ReactPointerEvent<HTMLElement>) => {
     if (event.button !== 0) return;
     if ((event.target as Element).closest("button")) return;
     cleanup.current?.();
@@ -32,7 +42,8 @@ export function useGridDrag(options: GridDragOptions) {
     const start = { x: event.clientX, y: event.clientY };
     let pointer = { ...start };
     let started = false;
-    let timer: ReturnType<typeof setInterval> | null = null;
+    let frame: number | null = null;
+    let lastFrame: number | null = null;
 
     const positionUnder = () => {
       // Measured against the cells' canvas, which moves with the scrolling.
@@ -41,11 +52,16 @@ export function useGridDrag(options: GridDragOptions) {
       const box = canvas.getBoundingClientRect();
       return dropPosition(pointer.x - box.left, pointer.y - box.top, latest.current.columns, latest.current.count);
     };
-    const tick = () => {
+    // Once a frame, by as far as the time since the last frame gives (a
+    // slow frame scrolls farther, never twice in one frame).
+    const tick = (now: number) => {
+      frame = requestAnimationFrame(tick);
+      const elapsed = lastFrame === null ? AUTO_SCROLL_MS : Math.min(now - lastFrame, 250);
+      lastFrame = now;
       const view = latest.current.view.current;
       if (!view) return;
       const box = view.getBoundingClientRect();
-      const step = autoScrollStep(pointer.y - box.top, box.height);
+      const step = Math.round((autoScrollStep(pointer.y - box.top, box.height) * elapsed) / AUTO_SCROLL_MS);
       if (step !== 0) {
         view.scrollTop += step;
         setDrop(positionUnder());
@@ -58,7 +74,7 @@ export function useGridDrag(options: GridDragOptions) {
         started = true;
         setDragging(true);
         latest.current.onDragStart(position);
-        timer = setInterval(tick, AUTO_SCROLL_MS);
+        frame = requestAnimationFrame(tick);
       }
       setDrop(positionUnder());
     };
@@ -66,7 +82,7 @@ export function useGridDrag(options: GridDragOptions) {
       window.removeEventListener("pointermove", move);
       window.removeEventListener("pointerup", up);
       window.removeEventListener("pointercancel", cancel);
-      if (timer !== null) clearInterval(timer);
+      if (frame !== null) cancelAnimationFrame(frame);
       cleanup.current = null;
       if (!started) return;
       swallowClick.current = dropIt;
@@ -83,14 +99,14 @@ export function useGridDrag(options: GridDragOptions) {
     window.addEventListener("pointerup", up);
     window.addEventListener("pointercancel", cancel);
     cleanup.current = () => finish(false);
-  };
+  }, []);
 
   /** True once for the click that ended a drag. */
-  const takeSwallowedClick = () => {
+  const takeSwallowedClick = useCallback(() => {
     const swallow = swallowClick.current;
     swallowClick.current = false;
     return swallow;
-  };
+  }, []);
 
   return { dragging, drop, press, takeSwallowedClick };
 }

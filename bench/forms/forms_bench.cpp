@@ -1,0 +1,129 @@
+// Times a large form as a reader meets it, on generated forms of 3,000,
+// 10,000 and 30,000 fields (each field its own widget, names at the top of
+// the field tree, the shape that makes a name search per widget quadratic):
+// - open_document, then render_page of the first page at width 1240 (what
+//   the window draws first), beside pdftoppm and mutool draw drawing that
+//   page from the file (the time to a first page in other readers);
+// - form_fields as the page calls it (the listing as far as its cap);
+// - the whole form listed, every widget, and the time per widget, which
+//   must stay flat from 3,000 to 30,000 fields.
+// --quick runs small forms once, so the benchmark keeps working.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "../common/bench_backend.h"
+#include "../common/bench_tools.h"
+#include "document/open_file.h"
+#include "forms/form_field_listing.h"
+#include "testing/form_pdf.h"
+#include "testing/test_support.h"
+
+namespace {
+
+using namespace tavorin;
+using bench::median_ms;
+
+bool check(bool ok, const std::string& what) {
+  if (!ok) std::fprintf(stderr, "forms_bench: %s\n", what.c_str());
+  return ok;
+}
+
+std::size_t count_records(const std::string& json) {
+  std::size_t count = 0;
+  for (std::size_t at = json.find("{\"name\":"); at != std::string::npos;
+       at = json.find("{\"name\":", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// Widgets in a form of `fields` fields as make_large_form_pdf writes it.
+std::size_t widgets_of(int fields) {
+  return static_cast<std::size_t>(fields) + static_cast<std::size_t>(fields / 10 + (fields % 10 > 8 ? 1 : 0));
+}
+
+bool measure(int fields, int runs, const testing::TempDir& dir) {
+  const auto path = dir / fmt::format("form-{}.pdf", fields);
+  testing::write_file(path, testing::make_large_form_pdf(fields));
+  const std::string args = fmt::format(R"({{"path":"{}"}})", path.string());
+  const std::size_t widgets = widgets_of(fields);
+
+  double open_ms = 0, first_ms = 0, listing_ms = 0;
+  std::string listing;
+  bool drawn = true;
+  for (int run = 0; run < runs; ++run) {
+    bench::BenchBackend backend;
+    std::string opened;
+    open_ms += median_ms(1, [&] { opened = backend.call("open_document", args); });
+    if (!check(opened.starts_with("{\"docId\":1"), "the form did not open: " + opened.substr(0, 200)))
+      return false;
+    first_ms += median_ms(1, [&] {
+      drawn = backend.call("render_page", R"({"docId":1,"index":0,"width":1240})") == "raw" && drawn;
+    });
+    listing_ms += median_ms(1, [&] { listing = backend.call("form_fields", R"({"docId":1})"); });
+  }
+  open_ms /= runs;
+  first_ms /= runs;
+  listing_ms /= runs;
+  const std::size_t listed = count_records(listing);
+  if (!check(drawn, "the first page was not drawn") ||
+      !check(listed == std::min(widgets, pdf::kMaxFormFields),
+             fmt::format("form_fields listed {} of {} widgets", listed, widgets)) ||
+      !check(listing.find(R"({"name":"f0","required":false,"kind":"text")") != std::string::npos,
+             "the listing does not start with the form's fields")) {
+    return false;
+  }
+
+  // The whole form, every widget, straight from the PDF layer.
+  auto opened = pdf::open_document_file(path.string(), std::nullopt);
+  if (!check(opened.has_value(), "the form did not open in the PDF layer")) return false;
+  std::size_t all = 0;
+  const double all_ms = median_ms(runs, [&] {
+    pdf::PdfiumLock lock;
+    all = pdf::list_form_fields(lock, opened->document->loaded(), widgets).size();
+  });
+  if (!check(all == widgets, fmt::format("the whole listing holds {} of {} widgets", all, widgets)))
+    return false;
+
+  const double poppler_ms = median_ms(runs, [&] {
+    bench::run_tool(fmt::format("pdftoppm -f 1 -l 1 -scale-to-x 1240 -scale-to-y -1 '{}'", path.string()));
+  });
+  const double mupdf_ms = median_ms(runs, [&] {
+    bench::run_tool(fmt::format("mutool draw -q -w 1240 -F pam -o /dev/null '{}' 1", path.string()));
+  });
+
+  std::printf("form of %d fields (%zu widgets, %d pages)\n", fields, widgets, (fields + 59) / 60);
+  std::printf("  open_document                     %9.1f ms\n", open_ms);
+  std::printf("  first page drawn after opening    %9.1f ms   (open + render_page %.1f ms)\n",
+              open_ms + first_ms, first_ms);
+  std::printf("  pdftoppm, first page from file    %9.1f ms   ratio ours/peer %.2f\n", poppler_ms,
+              (open_ms + first_ms) / poppler_ms);
+  std::printf("  mutool draw, first page from file %9.1f ms   ratio ours/peer %.2f\n", mupdf_ms,
+              (open_ms + first_ms) / mupdf_ms);
+  std::printf("  form_fields (first %zu widgets)  %9.1f ms\n", listed, listing_ms);
+  std::printf("  every widget listed               %9.1f ms   %.2f us per widget\n", all_ms,
+              all_ms * 1000 / static_cast<double>(widgets));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  std::vector<int> sizes = quick ? std::vector<int>{300, 6000} : std::vector<int>{3000, 10000, 30000};
+  // Field counts given after the options replace the usual ones.
+  if (argc > (quick ? 2 : 1)) sizes.clear();
+  for (int i = quick ? 2 : 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  const int runs = quick ? 1 : 3;
+  testing::TempDir dir;
+  for (const int fields : sizes) {
+    if (!measure(fields, runs, dir)) return 1;
+  }
+  return 0;
+}
