@@ -6,7 +6,7 @@ import { useRef, useState, type InputHTMLAttributes } from "react";
 
 export type DecimalFieldProps = Omit<
   InputHTMLAttributes<HTMLInputElement>,
-  "value" | "onChange" | "onBlur" | "onFocus" | "onKeyDown" | "accept"
+  "value" | "onChange" | "onBlur" | "onFocus" | "onKeyDown" | "onMouseDown" | "onMouseUp" | "accept"
 > & {
   value: number;
   /** The value as shown. */
@@ -23,6 +23,7 @@ export function DecimalField({ value, format, onCommit, keep, selectOnFocus, ...
   const [draft, setDraft] = useState<string | null>(null);
   // What is typed, read by the handlers of the same event (Enter, then the blur it causes).
   const typed = useRef<string | null>(null);
+  const pressedToFocus = useRef(false);
   const type = (text: string | null) => {
     typed.current = text;
     setDraft(text);
@@ -38,6 +39,15 @@ export function DecimalField({ value, format, onCommit, keep, selectOnFocus, ...
       inputMode="decimal"
       {...input}
       value={draft ?? format(value)}
+      onMouseDown={(event) => {
+        pressedToFocus.current = document.activeElement !== event.currentTarget;
+      }}
+      // The release of the press that focused the field would put the caret where it
+      // was pressed and undo the selection: the typed number would join the old one.
+      onMouseUp={(event) => {
+        if (selectOnFocus && pressedToFocus.current) event.preventDefault();
+        pressedToFocus.current = false;
+      }}
       onFocus={(event) => {
         type(format(value));
         if (selectOnFocus) event.currentTarget.select();
