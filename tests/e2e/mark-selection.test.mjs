@@ -9,6 +9,8 @@ import { Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const DELETE = "\uE017";
+const ENTER = "\uE007";
+const ESCAPE = "\uE00C";
 
 let desktop;
 let driver;
@@ -129,6 +131,39 @@ describe("selecting marks", () => {
         assert.notEqual(await session.execute(`return ${highlight}`), null, "the highlight stays");
       },
       "mark-selection-paper-failure",
+    );
+  });
+
+  it("the line width reads a comma as the point on Enter, and Escape puts the width back and leaves the tool on", async () => {
+    await inSession(
+      driver,
+      [FOUR],
+      async (session) => {
+        await annotatePage(session);
+        await tool(session, "Рисовать");
+        const field = `document.querySelector('.tool-width-field input')`;
+        const centre = await session.waitFor(
+          `const f = ${field}; if (!f) return null;
+           const r = f.getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
+          { what: "the line width field" },
+        );
+        // The click selects the width, so the digits typed replace it.
+        await clickAt(session, centre);
+        await keys(session, ["3", ",", "5", ENTER]);
+        await session.waitFor(`return ${field}.value === "3.5" && document.activeElement !== ${field}`, {
+          what: "the width 3,5 taken as 3.5",
+        });
+        await clickAt(session, centre);
+        await keys(session, ["9", ESCAPE]);
+        await session.waitFor(`return ${field}.value === "3.5" && document.activeElement !== ${field}`, {
+          what: "the width put back by Escape",
+        });
+        assert.ok(
+          await session.execute(`return [...document.querySelectorAll(".toolbar button.active")].some((b) => b.title.startsWith("Рисовать"))`),
+          "the drawing tool stays on",
+        );
+      },
+      "line-width-failure",
     );
   });
 });

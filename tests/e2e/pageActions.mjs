@@ -94,6 +94,7 @@ export async function save(session, target) {
 export function enginePage(path, page) {
   const requests = [
     { cmd: "open_document", args: { path } },
+    { cmd: "page_rotations", args: { docId: 1, pages: [page] } },
     { cmd: "list_objects", args: { docId: 1, page, brief: true } },
   ];
   const lines = execFileSync(INVOKE, { input: requests.map((r) => JSON.stringify(r)).join("\n") + "\n" })
@@ -102,7 +103,7 @@ export function enginePage(path, page) {
     .split("\n")
     .map((line) => JSON.parse(line));
   for (const line of lines) assert.ok(line.ok, `the engine read ${path}: ${JSON.stringify(line)}`);
-  return { summary: lines[0].ok.info.pages[page], objects: lines[1].ok };
+  return { summary: { ...lines[0].ok.info.pages[page], rotationDeg: lines[1].ok[0] }, objects: lines[2].ok };
 }
 
 /**

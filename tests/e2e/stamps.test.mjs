@@ -4,6 +4,7 @@
 // sizes stamps there. The saved files are read back by the engine.
 // Screenshots go to build/e2e-screens/.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
@@ -101,5 +102,71 @@ describe("stamps on a turned page", () => {
     near(signature.x + signature.width / 2, placed.at.x * shown.width, 2, "its centre across");
     near(signature.y + signature.height / 2, placed.at.y * shown.height, 2, "its centre up");
     near(text.width, placed.textPixels / 4, 1, "the saved text's width in points");
+  });
+});
+
+describe("stamps in the page grid", () => {
+  it("a pending signature is placed by a click on a cell's paper, then moved and sized there; pages stay in order", async () => {
+    const target = join(desktop.home, "grid-signed.pdf");
+    const cell = `.page-grid .cell[data-position="1"]`;
+    const stampAt = `${cell} .stamp`;
+    const expected = await inSession(
+      driver,
+      [FOUR, `--automation-save-to=${target}`],
+      async (session) => {
+        await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 20_000);
+        await pressButton(session, "Порядок страниц");
+        await session.waitFor(`return document.querySelectorAll(".page-grid .cell").length === 4`, 10_000);
+        await chooseSignature(session);
+        await session.waitFor(`return document.querySelector('${cell}.placing') !== null`, 5_000);
+        let paper = await boxOf(session, `${cell} .cell-paper`);
+        const at = { x: paper.left + paper.width * 0.5, y: paper.top + paper.height * 0.3 };
+        await click(session, at);
+        await session.waitFor(`return document.querySelector('${stampAt} canvas') !== null`, 5_000);
+        const placed = await boxOf(session, stampAt);
+        near(placed.width, (SIGNATURE_PT / 595.276) * paper.width, 1, "the signature's width in the cell");
+        near(placed.left + placed.width / 2, at.x, 1.5, "its centre across");
+        near(placed.top + placed.height / 2, at.y, 1.5, "its centre down");
+        assert.equal(await session.execute(`return document.querySelectorAll(".page-grid .cell.placing").length`), 0, "one placement per choice");
+
+        // Pressed and dragged, the stamp moves; the page under it is neither dragged nor selected.
+        const grab = { x: placed.left + placed.width * 0.3, y: placed.top + placed.height / 2 };
+        await drag(session, grab, { x: grab.x + 20, y: grab.y + 30 });
+        const moved = await boxOf(session, stampAt);
+        near(moved.left - placed.left, 20, 1, "moved across");
+        near(moved.top - placed.top, 30, 1, "moved down");
+        assert.equal(await session.execute(`return document.querySelector('${stampAt}').classList.contains("selected")`), true);
+        assert.deepEqual(
+          await session.execute(`return [...document.querySelectorAll(".page-grid .cell")].map((c) => [c.dataset.position, c.getAttribute("aria-selected")])`),
+          [["0", "false"], ["1", "false"], ["2", "false"], ["3", "false"]],
+          "no page was selected or moved",
+        );
+
+        // Its corner handle makes it wider, keeping its proportions.
+        const handle = await boxOf(session, `${stampAt} .stamp-handle`);
+        const corner = { x: handle.left + handle.width / 2, y: handle.top + handle.height / 2 };
+        await drag(session, corner, { x: corner.x + 16, y: corner.y });
+        const sized = await boxOf(session, stampAt);
+        near(sized.width - moved.width, 16, 1, "grown by the handle");
+        near(sized.height / sized.width, moved.height / moved.width, 0.02, "its proportions kept");
+        await screenshot(session, "stamps-grid");
+        await save(session, target);
+        paper = await boxOf(session, `${cell} .cell-paper`);
+        return {
+          x: (sized.left - paper.left) / paper.width,
+          y: 1 - (sized.top + sized.height - paper.top) / paper.height,
+          width: sized.width / paper.width,
+        };
+      },
+      "stamps-grid-failed",
+    );
+    const { shown, images } = shownImages(target, 1);
+    assert.equal(images.length, 1, "the signature is a picture on page 2");
+    const [image] = images;
+    near(image.x / shown.width, expected.x, 0.012, "its left edge where it was left");
+    near(image.y / shown.height, expected.y, 0.012, "its lower edge where it was left");
+    near(image.width / shown.width, expected.width, 0.012, "its width as sized");
+    const text = (path, page) => execFileSync("pdftotext", ["-f", String(page), "-l", String(page), path, "-"]).toString();
+    for (const page of [1, 2, 3, 4]) assert.equal(text(target, page), text(FOUR, page), `page ${page} kept its place`);
   });
 });

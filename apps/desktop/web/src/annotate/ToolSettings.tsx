@@ -3,6 +3,8 @@
 // line width and the tool's hint.
 import { useRef, useState } from "react";
 import type { Rgb } from "../engine/editPlan";
+import { DecimalField } from "../shared/DecimalField";
+import { readDecimal } from "../shared/numbers";
 import { toolById } from "../workspace/tools";
 import { useT } from "../i18n";
 import { sameColor, вHex } from "./colors/colorMath";
@@ -25,31 +27,27 @@ export type ToolSettingsProps = {
 
 /** A typed width: "," reads as the point; a finite number above 0 is kept within 0.5..24, anything else is ignored. */
 export function readWidth(text: string): number | null {
-  const n = Number(text.replace(",", ".").trim());
-  if (!Number.isFinite(n) || n <= 0 || text.trim() === "") return null;
+  const n = readDecimal(text);
+  if (n === null || n <= 0) return null;
   return Math.min(MAX_PEN_WIDTH, Math.max(MIN_PEN_WIDTH, n));
 }
 
+const widthText = (width: number) => width.toFixed(1);
+const widthCharacters = (text: string) => text.replace(/[^0-9.,]+/g, "");
+
 function WidthField({ width, onWidth }: { width: number; onWidth: (w: number) => void }) {
   const t = useT();
-  const [typed, setTyped] = useState<string | null>(null);
-  const commit = () => {
-    if (typed === null) return;
-    const w = readWidth(typed);
-    setTyped(null);
-    if (w !== null) onWidth(w);
-  };
   return (
     <span className="tool-width-field">
-      <input
+      <DecimalField
         aria-label={t("Толщина линии")}
-        value={typed ?? width.toFixed(1)}
-        onFocus={(e) => e.target.select()}
-        onChange={(e) => setTyped(e.target.value.replace(/[^0-9.,]+/g, ""))}
-        onBlur={commit}
-        onKeyDown={(e) => {
-          if (e.key === "Enter") commit();
-          else if (e.key === "Escape") setTyped(null);
+        value={width}
+        format={widthText}
+        keep={widthCharacters}
+        selectOnFocus
+        onCommit={(text) => {
+          const w = readWidth(text);
+          if (w !== null) onWidth(w);
         }}
       />
       {t("пт")}

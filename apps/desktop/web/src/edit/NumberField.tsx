@@ -1,7 +1,7 @@
 // A number field of the edit panels: shows the value rounded to one decimal,
 // follows it while not focused, and commits what was typed on leaving
 // (Enter leaves, Escape restores and leaves).
-import { useState } from "react";
+import { DecimalField } from "../shared/DecimalField";
 import { formatNumber, readNumberField } from "./inspectorModel";
 
 type Props = {
@@ -13,30 +13,15 @@ type Props = {
 };
 
 export function NumberField({ label, value, min, className, onCommit }: Props) {
-  const [draft, setDraft] = useState<string | null>(null);
-  const shown = draft ?? formatNumber(value);
   return (
     <label className={className ?? "number-field"}>
       <span>{label}</span>
-      <input
-        type="text"
-        inputMode="decimal"
-        value={shown}
-        onFocus={() => setDraft(formatNumber(value))}
-        onChange={(e) => setDraft(e.target.value)}
-        onBlur={() => {
-          const next = draft === null ? null : readNumberField(draft, value, min);
-          setDraft(null);
+      <DecimalField
+        value={value}
+        format={formatNumber}
+        onCommit={(text) => {
+          const next = readNumberField(text, value, min);
           if (next !== null) onCommit(next);
-        }}
-        onKeyDown={(e) => {
-          if (e.key === "Enter") e.currentTarget.blur();
-          if (e.key === "Escape") {
-            setDraft(formatNumber(value));
-            // The restored text is what the blur reads.
-            const input = e.currentTarget;
-            queueMicrotask(() => input.blur());
-          }
         }}
       />
     </label>

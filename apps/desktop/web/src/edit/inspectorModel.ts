@@ -3,6 +3,7 @@
 // fields, which speak of the page as shown.
 import type { Translate } from "../i18n";
 import { rotateRect, turnedSize, unrotateRect, type Rect } from "../shared/geometry";
+import { readDecimal } from "../shared/numbers";
 
 export type SystemFont = { path: string; name: string; style?: string; cyrillic: boolean };
 
@@ -46,8 +47,8 @@ export const formatNumber = (value: number) => String(Math.round(value * 10) / 1
  * changes the value by less than 0.01.
  */
 export function readNumberField(text: string, current: number, min?: number): number | null {
-  const value = Number(text.trim().replace(",", "."));
-  if (text.trim() === "" || !Number.isFinite(value) || (min !== undefined && value < min)) return null;
+  const value = readDecimal(text);
+  if (value === null || (min !== undefined && value < min)) return null;
   return Math.abs(value - current) < 0.01 ? null : value;
 }
 

@@ -16,15 +16,23 @@ export type StageSlots = {
   pageGrid?: ReactNode;
   /** Panels floating over the page view. */
   floating?: ReactNode;
+  /** Panels floating over the page grid. */
+  gridFloating?: ReactNode;
   /** The selection strips of the page's text selection, recorded with the context menu. */
   selectionStrips?: () => SelectionStrip[];
 };
 
-export function Stage({ sidebar, pageView, pageGrid, floating, selectionStrips }: StageSlots) {
+export function Stage({ sidebar, pageView, pageGrid, floating, gridFloating, selectionStrips }: StageSlots) {
   const mode = useTab((s) => s.mode);
   const ws = useWorkspace();
   const shown = useTab(sidebarVisible);
-  if (mode === "composer") return <main className="stage composer">{pageGrid ?? <StagePlaceholder />}</main>;
+  if (mode === "composer")
+    return (
+      <main className="stage composer">
+        {pageGrid ?? <StagePlaceholder />}
+        {gridFloating}
+      </main>
+    );
   return (
     <main
       className="stage reader"

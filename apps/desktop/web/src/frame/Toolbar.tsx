@@ -93,6 +93,8 @@ function PagesTools() {
       <CommandButton id="crop" />
       <CommandButton id="watermark" />
       <span className="sep" />
+      <CommandButton id="signatures" />
+      <span className="sep" />
       <CommandButton id="addFile" />
       <CommandButton id="batch" />
     </>

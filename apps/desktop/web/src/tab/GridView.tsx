@@ -1,10 +1,13 @@
-// Pages mode: the page grid fed from the tab's state.
+// Pages mode: the page grid fed from the tab's state. A click on a page's
+// paper places the chosen signature; stamps in the cells are picked, moved
+// and sized as on the page view.
 import { useMemo } from "react";
 import { PageGrid, type ThumbnailRenderer } from "../sidebar";
 import { StampLayer } from "../signatures/StampLayer";
 import type { PlacedStamp } from "../workspace/model";
 import { rememberGridScroll } from "../workspace/navigation";
-import { cutMarks } from "../workspace/selectors";
+import { cutMarks, shownPageSize } from "../workspace/selectors";
+import { selectedIndex, selectMark } from "../workspace/selection";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 
 export function GridView({ renderer }: { renderer: ThumbnailRenderer }) {
@@ -24,7 +27,7 @@ export function GridView({ renderer }: { renderer: ThumbnailRenderer }) {
       onSelectionChange={ws.selectPages}
       onReorder={ws.reorder}
       pendingSignature={pendingSignature}
-      onPlaceStamp={ignore}
+      onPlaceStamp={ws.signatures.place}
       cuts={cutsSet(cuts)}
       onToggleCut={ws.toggleCut}
       onOpenPage={ws.openPage}
@@ -41,40 +44,51 @@ const renderStamps = (position: number, paper: { width: number; height: number }
   <GridStamps position={position} paper={paper} />
 );
 
+// Typed text is retyped in the page view's popup, which the grid has not.
 const ignore = () => undefined;
 
-/** The stamps (signatures, typed text, the watermark) of the page at `position`, shown over its grid picture. */
+/** The stamps (signatures, typed text, the watermark) of the page at `position`, over its grid picture. */
 function GridStamps({ position, paper }: { position: number; paper: { width: number; height: number } }) {
+  const ws = useWorkspace();
   const planned = useTab((s) => s.lists.pages[position]);
   const stamps = useTab((s) => s.lists.stamps);
   const signatures = useTab((s) => s.signatures);
-  const size = useTab((s) => (planned ? s.documents.get(planned.source)?.pages[planned.pageIndex] : undefined));
-  const here = useMemo(() => {
-    const out: Array<readonly [PlacedStamp, number]> = [];
+  const selected = useTab((s) => selectedIndex(s.selected, "stamp"));
+  const known = useTab((s) => (planned ? s.documents.get(planned.source)?.pages[planned.pageIndex] : undefined));
+  const shownWidth = useTab((s) => shownPageSize(s, position).width);
+  const shownHeight = useTab((s) => shownPageSize(s, position).height);
+  const shown = useMemo(() => ({ width: shownWidth, height: shownHeight }), [shownWidth, shownHeight]);
+  const watermark = useTab((s) => s.watermark?.signature);
+  // The watermark covers most of every page: it lets presses through, so pages stay draggable by their paper.
+  const [placed, covering] = useMemo(() => {
+    const own: Array<readonly [PlacedStamp, number]> = [];
+    const over: Array<readonly [PlacedStamp, number]> = [];
     stamps.forEach((stamp, index) => {
-      if (stamp.pageKey === planned?.key) out.push([stamp, index]);
+      if (stamp.pageKey === planned?.key) (stamp.signature === watermark ? over : own).push([stamp, index]);
     });
-    return out;
-  }, [stamps, planned]);
-  if (!planned || !size || here.length === 0) return null;
-  const sideways = planned.rotationDeg % 180 !== 0;
-  const shown = sideways
-    ? { width: size.heightPt, height: size.widthPt }
-    : { width: size.widthPt, height: size.heightPt };
-  return (
+    return [own, over];
+  }, [stamps, planned, watermark]);
+  if (!planned || !known || placed.length + covering.length === 0) return null;
+  const layer = (list: typeof placed, editable: boolean) => (
     <StampLayer
-      stamps={here}
+      stamps={list}
       signatures={signatures}
       paper={paper}
       shown={shown}
-      selected={null}
+      selected={selected}
       tool={null}
-      editable={false}
-      onSelect={ignore}
-      onMove={ignore}
-      onResize={ignore}
+      editable={editable}
+      onSelect={(index) => ws.store.dispatch(selectMark, { kind: "stamp", index })}
+      onMove={ws.signatures.moveStamp}
+      onResize={ws.signatures.resizeStamp}
       onEditText={ignore}
     />
+  );
+  return (
+    <>
+      {covering.length > 0 && layer(covering, false)}
+      {placed.length > 0 && layer(placed, true)}
+    </>
   );
 }
 

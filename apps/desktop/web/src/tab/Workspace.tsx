@@ -166,6 +166,7 @@ function TabColumn(props: WorkspaceFrameProps & { tools: CommandTools; renderer:
           sidebar={<SideContent tools={tools} renderer={renderer} />}
           pageView={<ReadingView tools={tools} engine={props.engine} />}
           pageGrid={<GridView renderer={renderer} />}
+          gridFloating={mode === "composer" && signaturePopover && <SignaturePopover engine={props.engine} />}
           floating={
             <>
               <SearchSlot />

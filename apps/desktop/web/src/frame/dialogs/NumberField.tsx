@@ -3,13 +3,10 @@
 // entry into a setting by its own rules, and the field shows that setting
 // again once it loses the focus.
 import { useState } from "react";
+import { readDecimal } from "../../shared/numbers";
 
 /** The typed number, or null for an empty or unreadable entry. */
-export function readEntry(text: string): number | null {
-  if (text.trim() === "") return null;
-  const value = Number(text.replace(",", "."));
-  return Number.isFinite(value) ? value : null;
-}
+export const readEntry = readDecimal;
 
 export const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
 
