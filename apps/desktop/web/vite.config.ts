@@ -16,5 +16,10 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
+    setupFiles: ["src/testSetup.ts"],
+    // Tests wait for states; these limits only bound a hang, and a shared
+    // machine loaded several times over needs far more than the defaults.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
   },
 });
