@@ -158,6 +158,27 @@ window.peer = {
     await frame();
     return viewer.currentScale;
   },
+  /**
+   * Zooms to `scale` as the zoom box sets it: ms until every page on screen
+   * is painted at it, and the frames meanwhile.
+   */
+  async zoomTo(scale) {
+    await frame();
+    const frames = watchFrames();
+    const t0 = performance.now();
+    viewer.currentScaleValue = String(scale);
+    let drawn = -1;
+    while (performance.now() - t0 < 30000) {
+      await new Promise((done) => setTimeout(done, 4));
+      const visible = viewer._getVisiblePages().views.map(({ view }) => view);
+      if (visible.length > 0 && visible.every((view) => view.renderingState === 3)) {
+        drawn = performance.now() - t0;
+        break;
+      }
+    }
+    await new Promise((done) => setTimeout(done, 300));
+    return { drawn, scale: viewer.currentScale, ...frames() };
+  },
   /** Goes to page `n` at the top of the view and waits until it is painted. */
   async show(n) {
     const painted = rendered(n);
