@@ -43,10 +43,12 @@ function useListPictures(
   rowOf: (index: number) => { top: number; height: number },
 ) {
   const { plan, renderer, current, revisions } = props;
+  // The positions are compared by value: a new list of the same pages asks for nothing.
   const wanted = positions.join(",");
   useEffect(() => {
+    const asked = wanted === "" ? [] : wanted.split(",").map(Number);
     renderer.request(
-      positions
+      asked
         .filter((i) => plan[i])
         .map((i) => ({
           key: keyOf(plan[i], renderWidth, revisions),
@@ -56,7 +58,6 @@ function useListPictures(
           priority: Math.abs(i - current),
         })),
     );
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the positions are compared by value
   }, [renderer, plan, wanted, current, renderWidth, revisions]);
 
   useEffect(() => {

@@ -94,8 +94,7 @@ export function PageGrid(props: PageGridProps) {
   const columns = gridColumns(width);
   const { first, last } = visibleCells(viewport.top, viewport.height, columns, count);
   const pictureWidth = forScreen(GRID_PICTURE_WIDTH, pixelRatio());
-  const keyOf = (page: ViewPage) =>
-    thumbKey(page.source, page.pageIndex, pictureWidth, revisions?.get(`${page.source}:${page.pageIndex}`) ?? 0);
+  const keyOf = (page: ViewPage) => pictureKeyOf(page, pictureWidth, revisions);
 
   useEffect(() => {
     const middle = (first + last) / 2;
@@ -103,7 +102,7 @@ export function PageGrid(props: PageGridProps) {
     for (let i = first; i <= last; i += 1) {
       const page = plan[i];
       list.push({
-        key: keyOf(page),
+        key: pictureKeyOf(page, pictureWidth, revisions),
         source: page.source,
         pageIndex: page.pageIndex,
         width: pictureWidth,
@@ -111,8 +110,7 @@ export function PageGrid(props: PageGridProps) {
       });
     }
     renderer.request(list);
-    // Asked again only when the range, the plan or the pictures' width change.
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- keyOf is rebuilt each render from the values listed
+    // Asked again only when the range, the plan, the pictures' width or an edit counter change.
   }, [renderer, plan, first, last, pictureWidth, revisions]);
 
   const drag = useGridDrag({
@@ -216,6 +214,10 @@ export function PageGrid(props: PageGridProps) {
     </div>
   );
 }
+
+/** The key of a cell's picture: its page, drawn at this width, as of the page's edit counter. */
+const pictureKeyOf = (page: ViewPage, width: number, revisions: ReadonlyMap<string, number> | undefined) =>
+  thumbKey(page.source, page.pageIndex, width, revisions?.get(`${page.source}:${page.pageIndex}`) ?? 0);
 
 type GridCellProps = {
   position: number;
