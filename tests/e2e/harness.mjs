@@ -355,4 +355,17 @@ export function waitForFile(path, { replacing = null, timeout, session = null } 
   );
 }
 
+/**
+ * Opens the "Ещё ▾" menu that holds the element `finder` (a function body
+ * run in the page answering it) when the element's row left it out for
+ * want of room, as a person opens it to reach the tool; else does nothing.
+ */
+export async function revealTool(session, finder) {
+  const menuOf = `(() => { ${finder} })()?.closest(".more-menu")`;
+  if (!(await session.execute(`return ${menuOf}?.hidden === true`))) return;
+  const more = await session.execute(`return ${menuOf}.closest(".row-more").querySelector(".more")`);
+  await session.command("POST", `/element/${more["element-6066-11e4-a52e-4f735466cecf"]}/click`, {});
+  await session.waitFor(`return ${menuOf}.hidden === false`);
+}
+
 export { sleep };

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, inSession, FIXTURES, keys, screenshot, sleep, waitForFile } from "./harness.mjs";
+import { Desktop, inSession, FIXTURES, keys, revealTool, screenshot, sleep, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const CTRL = "\uE009";
@@ -29,11 +29,12 @@ const withSession = (args, test) => inSession(driver, args, test, "page-numberin
  * Clicks the first element that `finder` (a function body answering an
  * element or nothing) answers once it is there, as WebDriver clicks: in the
  * middle of the element, refused when something else would take the click
- * there. (In Pages mode the toolbar is wider than the window; its scrollbar
- * once took the clicks over the lower half of its buttons.)
+ * there. A tool the toolbar has no room for is reached through its
+ * "Ещё ▾" menu.
  */
 async function clickFound(session, finder) {
   await session.waitFor(`return (() => { ${finder} })() != null`, 10_000);
+  await revealTool(session, finder);
   const element = await session.execute(finder);
   await session.command("POST", `/element/${element[ELEMENT]}/click`, {});
   await sleep(100);

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { dirname, join } from "node:path";
-import { APP, keys, waitForFile } from "./harness.mjs";
+import { APP, keys, revealTool, waitForFile } from "./harness.mjs";
 
 const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
 const CTRL = "\uE009";
@@ -57,7 +57,8 @@ export async function boxOf(session, selector) {
 export async function pressButton(session, text) {
   const find = `[...document.querySelectorAll("button")].find((b) => (b.title || b.getAttribute("aria-label") || "").startsWith(arguments[0]))`;
   await session.waitFor(`return ${find.replace("arguments[0]", JSON.stringify(text))} != null`, 10_000);
-  // A crowded toolbar scrolls: the button is brought into view first, as a person would scroll to it.
+  await revealTool(session, `return ${find.replace("arguments[0]", JSON.stringify(text))};`);
+  // A tool the toolbar has no room for is in its "Ещё ▾" menu; a crowded bar scrolls to the button.
   const box = await session.execute(
     `const b = ${find}; b.scrollIntoView({ block: "nearest", inline: "nearest" });
      const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`,

@@ -10,7 +10,7 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, inSession, FIXTURES, keys, screenshot, sleep, waitForFile } from "./harness.mjs";
+import { Desktop, inSession, FIXTURES, keys, revealTool, screenshot, sleep, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const CTRL = "\uE009";
@@ -32,10 +32,12 @@ const withSession = (args, test) => inSession(driver, args, test, "watermark-fai
  * Clicks with the pointer the first element that `finder` (a function body
  * answering an element or nothing) answers once it is there, at the point
  * nearest its middle that takes the click (in Pages mode the lower half of
- * the toolbar's buttons lies under the toolbar's scrollbar).
+ * the toolbar's buttons lies under the toolbar's scrollbar); a tool the
+ * toolbar has no room for is reached through its "Ещё ▾" menu.
  */
 async function clickFound(session, finder) {
   await session.waitFor(`return (() => { ${finder} })() != null`, 10_000);
+  await revealTool(session, finder);
   const point = await session.execute(`const element = (() => { ${finder} })();
     element.scrollIntoView({ block: "nearest", inline: "nearest" });
     const r = element.getBoundingClientRect();

@@ -151,3 +151,9 @@ export function darkPixels(picture, rect, below = 110) {
   }
   return dark;
 }
+
+/** Clicks, as `click` does, the element that `finder` (a function body run in the page) answers. */
+export async function clickFound(session, finder) {
+  const found = await session.execute(finder);
+  await session.command("POST", `/element/${found[ELEMENT]}/click`, {});
+}

@@ -4,6 +4,8 @@
 import { fill, useT, type Translate } from "../i18n";
 import { useTab } from "../workspace/useWorkspace";
 import { CommandButton } from "./CommandButton";
+import { useCommandRow } from "./commandRow";
+import { OverflowRow } from "./OverflowRow";
 import { notesCount } from "./counts";
 
 export type HeaderProps = {
@@ -24,20 +26,24 @@ export function Header({ empty, version, subtitle, maxFileBytes }: HeaderProps) 
         <h1>TavorinPDF</h1>
         {version && <span className="version">{version}</span>}
       </div>
-      {!empty && (
-        <div className="head-files">
-          <span className="sep" />
-          <CommandButton id="open" iconSize={17} />
-          <CommandButton id="new" iconSize={17} />
-          <CommandButton id="save" iconSize={17} className="primary" />
-          <CommandButton id="revert" iconSize={17} />
-          <CommandButton id="undo" variant="icon" iconSize={17} />
-          <CommandButton id="redo" variant="icon" iconSize={17} />
-        </div>
-      )}
+      {!empty && <span className="sep" />}
+      {!empty && <FileButtons />}
       {!empty && <Actions />}
     </header>
   );
+}
+
+/** The file buttons; those the header has no room for go into its "Ещё ▾" menu, Save last. */
+function FileButtons() {
+  const items = useCommandRow([
+    { id: "open", iconSize: 17 },
+    { id: "new", iconSize: 17 },
+    { id: "save", iconSize: 17, className: "primary", keep: true },
+    { id: "revert", iconSize: 17 },
+    { id: "undo", variant: "icon", iconSize: 17 },
+    { id: "redo", variant: "icon", iconSize: 17 },
+  ]);
+  return <OverflowRow className="head-files" items={items} />;
 }
 
 function Actions() {

@@ -1,12 +1,14 @@
 // The toolbar: the mode switch and the tools of the current mode, each a
 // command of the table.
-import { useContext, useMemo, useRef } from "react";
+import { useContext, useMemo, useRef, type ReactNode } from "react";
 import { useT } from "../i18n";
 import { openPlacer } from "../workspace/frame";
 import { setError, type Mode } from "../workspace/state";
 import { ANNOTATE_TOOLS } from "../workspace/tools";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 import { CommandButton } from "./CommandButton";
+import { useCommandRow, type RowEntry } from "./commandRow";
+import { OverflowRow } from "./OverflowRow";
 import { decodePicture } from "./pictureFile";
 import { FrameServicesContext } from "./useCommand";
 
@@ -23,28 +25,31 @@ export function Toolbar() {
         ))}
       </div>
       <span className="sep tall" />
-      <div className="tools">
-        {mode === "reader" && <span className="tools-hint">{t("Чтение: документ не меняется")}</span>}
-        {mode === "annotate" && <AnnotateTools />}
-        {mode === "edit" && <EditTools />}
-        {mode === "composer" && <PagesTools />}
-      </div>
+      {mode === "reader" && <ReaderTools />}
+      {mode === "annotate" && <AnnotateTools />}
+      {mode === "edit" && <EditTools />}
+      {mode === "composer" && <PagesTools />}
       <CommandButton id="done" iconSize={16} className="done" />
     </div>
   );
 }
 
+function ReaderTools() {
+  const t = useT();
+  const items = useCommandRow([
+    { key: "hint", hint: <span className="tools-hint">{t("Чтение: документ не меняется")}</span> },
+  ]);
+  return <OverflowRow className="tools" items={items} />;
+}
+
 function AnnotateTools() {
-  return (
-    <>
-      {ANNOTATE_TOOLS.map((tool) => (
-        <CommandButton key={tool.id} id={`tool.${tool.id}`} kind="toggle" />
-      ))}
-      <span className="sep" />
-      <CommandButton id="signatures" />
-      <CommandButton id="form" />
-    </>
-  );
+  const items = useCommandRow([
+    ...ANNOTATE_TOOLS.map((tool): RowEntry => ({ id: `tool.${tool.id}`, kind: "toggle" })),
+    "sep",
+    { id: "signatures" },
+    { id: "form" },
+  ]);
+  return <OverflowRow className="tools" items={items} />;
 }
 
 function EditTools() {
@@ -64,39 +69,55 @@ function EditTools() {
   };
   return (
     <FrameServicesContext.Provider value={withChooser}>
-      <CommandButton id="contours" />
-      <CommandButton id="textPanel" />
-      <CommandButton id="picture" className="as-button" />
-      <input
-        ref={chooser}
-        type="file"
-        accept="image/*"
-        hidden
-        onChange={(event) => {
-          void onPicture(event.target.files?.[0]);
-          event.target.value = "";
-        }}
-      />
-      <span className="tools-hint">{t("Щёлкните элемент страницы: текст, фигуру, картинку")}</span>
+      <EditRow>
+        <input
+          ref={chooser}
+          type="file"
+          accept="image/*"
+          hidden
+          onChange={(event) => {
+            void onPicture(event.target.files?.[0]);
+            event.target.value = "";
+          }}
+        />
+      </EditRow>
     </FrameServicesContext.Provider>
   );
 }
 
-function PagesTools() {
+/** The edit tools' row, inside the services that let "Картинка" ask for a file. */
+function EditRow({ children }: { children: ReactNode }) {
+  const t = useT();
+  const items = useCommandRow([
+    { id: "contours" },
+    { id: "textPanel" },
+    { id: "picture", className: "as-button" },
+    {
+      key: "hint",
+      hint: <span className="tools-hint">{t("Щёлкните элемент страницы: текст, фигуру, картинку")}</span>,
+    },
+  ]);
   return (
-    <>
-      <CommandButton id="duplicatePages" />
-      <CommandButton id="keepPages" />
-      <CommandButton id="deletePages" />
-      <span className="sep" />
-      <CommandButton id="numbering" />
-      <CommandButton id="crop" />
-      <CommandButton id="watermark" />
-      <span className="sep" />
-      <CommandButton id="signatures" />
-      <span className="sep" />
-      <CommandButton id="addFile" />
-      <CommandButton id="batch" />
-    </>
+    <OverflowRow className="tools" items={items}>
+      {children}
+    </OverflowRow>
   );
+}
+
+function PagesTools() {
+  const items = useCommandRow([
+    { id: "duplicatePages" },
+    { id: "keepPages" },
+    { id: "deletePages" },
+    "sep",
+    { id: "numbering" },
+    { id: "crop" },
+    { id: "watermark" },
+    "sep",
+    { id: "signatures" },
+    "sep",
+    { id: "addFile" },
+    { id: "batch" },
+  ]);
+  return <OverflowRow className="tools" items={items} />;
 }

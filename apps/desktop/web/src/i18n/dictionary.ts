@@ -28,6 +28,8 @@ export const EN: Readonly<Record<string, string>> = {
   "Черта поперёк строки": "Line through the text",
   "Волнистая черта под строкой": "Wavy line under the text",
   Готово: "Done",
+  Ещё: "More",
+  "Ещё инструменты": "More tools",
   "Закончить и вернуться к чтению": "Finish and go back to reading",
   Подчеркнуть: "Underline",
   Зачеркнуть: "Strike out",
