@@ -366,6 +366,7 @@ export async function revealTool(session, finder) {
   const more = await session.execute(`return ${menuOf}.closest(".row-more").querySelector(".more")`);
   await session.command("POST", `/element/${more["element-6066-11e4-a52e-4f735466cecf"]}/click`, {});
   await session.waitFor(`return ${menuOf}.hidden === false`);
+  await session.painted(); // a person clicks what the screen shows
 }
 
 export { sleep };

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
+import { Desktop, FIXTURES, inSession, keys, revealTool, screenshot } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const DELETE = "\uE017";
@@ -48,11 +48,12 @@ const drag = (session, from, to) =>
 
 /** Clicks the toolbar button whose title starts with `label` and a dash (an annotate tool). */
 async function tool(session, label) {
+  const find = `[...document.querySelectorAll(".toolbar button")].find((b) => (b.title ?? "").startsWith(${JSON.stringify(label + " —")}))`;
+  await session.waitFor(`return ${find} != null`, { what: `the ${label} tool` });
+  // A tool the row has no room for is in its "Ещё ▾" menu.
+  await revealTool(session, `return ${find};`);
   const point = await session.waitFor(
-    `const b = [...document.querySelectorAll(".toolbar button")].find((b) => (b.title ?? "").startsWith(${JSON.stringify(label + " —")}));
-     if (!b) return null;
-     // The tool row may be wider than the window: it scrolls sideways.
-     b.scrollIntoView({ block: "nearest", inline: "nearest" });
+    `const b = ${find};
      const r = b.getBoundingClientRect();
      return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
     { what: `the ${label} tool` },
