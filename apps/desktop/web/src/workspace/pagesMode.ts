@@ -8,21 +8,31 @@ import type { HistoryOps } from "./historyOps";
 import type { PlacedStamp } from "./model";
 import { deletePages, duplicatePages, keepPages, movePages, rotatePages } from "./pageOps";
 import { watermarkBox, type WatermarkSettings } from "./pageSettings";
+import { addPicture } from "./signatureActions";
 import { toggleCut as toggleCutIn, transformLists, type PageTransform } from "./planLists";
-import { clearPageSelection, setError, setModeAction } from "./state";
+import {
+  answerField as answered,
+  keepObjectSelection,
+  openPageInReader,
+  selectPages as selectedPages,
+  setCrop as cropSet,
+  setNumbering as numberingSet,
+  setWatermark,
+} from "./pageActions";
+import { clearPageSelection, endBusy, setError, startBusy } from "./state";
 
 export type PagesModeOps = ReturnType<typeof pagesModeOps>;
 
 const quarterTurned = (rotationDeg: number) => rotationDeg === 90 || rotationDeg === 270;
 
 export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
-  const { get, set } = ctx;
+  const { get } = ctx;
 
   /** Commits `transform` of the planned pages; stamps, covers and cut marks follow their pages. */
   function applyPageOperation(transform: PageTransform, label?: string): void {
     const next = ctx.withKeys((keys) => transformLists(get().lists, transform, keys));
     history.commitSnapshot(next, label);
-    set((state) => ({ ...state, selected: state.selected?.kind === "object" ? state.selected : null }));
+    ctx.store.dispatch(keepObjectSelection);
   }
 
   const selected = () => [...get().selection];
@@ -70,10 +80,10 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
     if (next !== get().lists) history.commitSnapshot(next);
   }
 
-  const selectPages = (selection: Iterable<number>) => set((state) => ({ ...state, selection: new Set(selection) }));
+  const selectPages = (selection: Iterable<number>) => ctx.store.dispatch(selectedPages, selection);
 
   /** The page grid opens a page: it becomes current, in reading mode. */
-  const openPage = (position: number) => set((state) => ({ ...setModeAction(state, "reader"), current: position }));
+  const openPage = (position: number) => ctx.store.dispatch(openPageInReader, position);
 
   /** Outside Pages mode: turn the current page. */
   function rotateCurrent(degrees: number): void {
@@ -90,12 +100,12 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
 
   function setNumbering(numbering: Numbering | null): void {
     const status = numbering ? ctx.t("Листы пронумерованы") : ctx.t("Нумерация убрана");
-    set((state) => ({ ...state, numbering, dirty: true, status }));
+    ctx.store.dispatch(numberingSet, { numbering, status });
   }
 
   function setCrop(crop: Crop | null): void {
     const status = crop ? ctx.t("Поля обрезаны") : ctx.t("Обрезка убрана");
-    set((state) => ({ ...state, crop, dirty: true, status }));
+    ctx.store.dispatch(cropSet, { crop, status });
   }
 
   /** Stamps of every page but those showing `signature`. */
@@ -106,11 +116,11 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
     const engine = ctx.deps().engine;
     const draw = ctx.deps().renderTextImage;
     if (!engine || pageCount() === 0) return;
-    set((state) => ({ ...state, busy: true }));
+    ctx.store.dispatch(startBusy, null);
     try {
       if (!draw) throw new Error("не удалось получить контекст для текста");
       const picture = await engine.addSignature(draw(settings.text, 96, settings.color));
-      set((state) => ({ ...state, signatures: [...state.signatures, { ...picture, hidden: true }] }));
+      ctx.store.dispatch(addPicture, { ...picture, hidden: true });
       const state = get();
       const stamps = withoutPicture(state.lists.stamps, state.watermark?.signature);
       for (const page of state.lists.pages) {
@@ -130,11 +140,11 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
         });
       }
       history.commitSnapshot({ ...state.lists, stamps }, ctx.t("Водяной знак поставлен"));
-      set((s) => ({ ...s, watermark: { ...settings, signature: picture.id } }));
+      ctx.store.dispatch(setWatermark, { ...settings, signature: picture.id });
     } catch (thrown) {
       ctx.store.dispatch(setError, describeEngineError(thrown, undefined, ctx.t).title);
     } finally {
-      set((state) => ({ ...state, busy: false }));
+      ctx.store.dispatch(endBusy);
     }
   }
 
@@ -145,16 +155,12 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
       { ...lists, stamps: withoutPicture(lists.stamps, watermark.signature) },
       ctx.t("Водяной знак убран"),
     );
-    set((state) => ({ ...state, watermark: null }));
+    ctx.store.dispatch(setWatermark, null);
   }
 
   /** The form panel's answer: replaces any earlier answer of that field. */
   function answerField(name: string, value: string): void {
-    set((state) => ({
-      ...state,
-      fills: [...state.fills.filter((fill) => fill.name !== name), { name, value }],
-      dirty: true,
-    }));
+    ctx.store.dispatch(answered, { name, value });
   }
 
   return {

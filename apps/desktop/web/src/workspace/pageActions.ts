@@ -1,0 +1,46 @@
+// Pages-mode changes of the tab as pure actions `(state, payload) -> state`:
+// the page selection, opening a page, numbering, crop, the watermark's
+// settings and form answers. The pages-mode operations dispatch them.
+import type { Crop, Numbering } from "../engine/editPlan";
+import { goToPage } from "./navigation";
+import type { Watermark } from "./pageSettings";
+import { setModeAction, type WorkspaceState } from "./state";
+
+/** The grid's selection of pages (plan positions). */
+export const selectPages = (state: WorkspaceState, selection: Iterable<number>): WorkspaceState => ({
+  ...state,
+  selection: new Set(selection),
+});
+
+/** The grid opens a page: back to reading, on that page. */
+export const openPageInReader = (state: WorkspaceState, position: number): WorkspaceState =>
+  goToPage(setModeAction(state, "reader"), position);
+
+/** After a page operation a selected mark may name another page: only an object of edit mode stays selected. */
+export const keepObjectSelection = (state: WorkspaceState): WorkspaceState =>
+  state.selected === null || state.selected.kind === "object" ? state : { ...state, selected: null };
+
+/** Page numbers set or taken away, with the status line saying which. */
+export const setNumbering = (
+  state: WorkspaceState,
+  { numbering, status }: { numbering: Numbering | null; status: string },
+): WorkspaceState => ({ ...state, numbering, dirty: true, status });
+
+/** Crop margins set or taken away, with the status line saying which. */
+export const setCrop = (
+  state: WorkspaceState,
+  { crop, status }: { crop: Crop | null; status: string },
+): WorkspaceState => ({ ...state, crop, dirty: true, status });
+
+/** The watermark's settings as placed (its picture's id included), or none. */
+export const setWatermark = (state: WorkspaceState, watermark: Watermark | null): WorkspaceState => ({
+  ...state,
+  watermark,
+});
+
+/** A form field's answer, replacing any earlier answer of that field. */
+export const answerField = (state: WorkspaceState, { name, value }: { name: string; value: string }) => ({
+  ...state,
+  fills: [...state.fills.filter((fill) => fill.name !== name), { name, value }],
+  dirty: true,
+});
