@@ -45,15 +45,25 @@ std::string event_dispatch_script(std::string_view event, std::string_view paylo
       js_string_literal(event), js_string_literal(payload_json));
 }
 
+// The report waits (at most 30 s) until the page has come up: its bridge
+// installed, its document complete and its interface built under the root;
+// a page that is only slow to come up then reports what a fast one does.
 const std::string_view kProbeScript =
     "(function(){"
+    "var started=Date.now();"
+    "function report(){"
     "var t=window.__TAVORIN__;var invoke=t&&t.invoke;"
-    "if(typeof invoke!==\"function\")return;"
     "var root=document.getElementById(\"root\");"
+    "var up=typeof "
+    "invoke===\"function\"&&document.readyState===\"complete\"&&!!root&&root.childElementCount>0;"
+    "if(!up&&Date.now()-started<30000)return setTimeout(report,100);"
+    "if(typeof invoke!==\"function\")return;"
     "var errors=window.__errors;var count=errors?errors.length:0;"
     "var line=\"из webview: документ \"+document.readyState+\", в корне \"+(root?root.childElementCount:-1)+"
     "\" элементов, ошибок \"+count+(count?\": \"+Array.prototype.join.call(errors,\" | \"):\"\");"
     "try{Promise.resolve(invoke(\"write_diagnostic\",{line:line})).catch(function(){});}catch(e){}"
+    "}"
+    "report();"
     "})();";
 
 }  // namespace tavorin::shell

@@ -23,8 +23,10 @@ inline constexpr std::string_view kCloseRequestScript =
 
 // Reports the page's state once to the diagnostic log through its own
 // invoke: "из webview: документ <readyState>, в корне <children of #root or
-// -1> элементов, ошибок <count>[: <errors joined by " | ">]". Does nothing
-// when the page has no invoke yet.
+// -1> элементов, ошибок <count>[: <errors joined by " | ">]", as soon as the
+// page has come up (its invoke there, document complete, something under
+// #root) or after 30 s as it is then. Does nothing when the page still has
+// no invoke by then.
 extern const std::string_view kProbeScript;
 
 }  // namespace tavorin::shell

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/app_config.h"
@@ -69,6 +70,10 @@ PageWindow::PageWindow(ShellApp& shell, GtkApplication* application, bool contro
   g_signal_connect(view_, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, PageWindow* self) {
                      if (event == WEBKIT_LOAD_COMMITTED) self->page_alive_ = true;
+                     if (event == WEBKIT_LOAD_FINISHED) {
+                       self->page_loaded_ = true;
+                       for (const auto& script : std::exchange(self->after_load_, {})) self->evaluate(script);
+                     }
                    }),
                    this);
 }
@@ -145,6 +150,14 @@ void PageWindow::set_title(std::string_view title) {
 void PageWindow::evaluate(const std::string& script) const {
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
+}
+
+void PageWindow::evaluate_when_loaded(std::string script) {
+  if (page_loaded_) {
+    evaluate(script);
+  } else {
+    after_load_.push_back(std::move(script));
+  }
 }
 
 void PageWindow::close_now() {

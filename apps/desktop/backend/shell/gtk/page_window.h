@@ -7,7 +7,9 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/request_bytes.h"
 #include "core/window_state.h"
@@ -40,6 +42,9 @@ class PageWindow {
   void save_state() const;
   // Runs a script in the page; the outcome is ignored.
   void evaluate(const std::string& script) const;
+  // Runs a script in the page once the page has finished loading: now when
+  // it has, else when it does.
+  void evaluate_when_loaded(std::string script);
   // Byte regions the page handed over beside its requests (request_bytes.h).
   PendingBytes& request_bytes() { return request_bytes_; }
 
@@ -66,6 +71,8 @@ class PageWindow {
   PendingBytes request_bytes_;
   WindowState state_;                       // the last normal (not maximized) geometry and the maximized flag
   bool page_alive_ = false;                 // the page has loaded and its process runs
+  bool page_loaded_ = false;                // the page's load has finished
+  std::vector<std::string> after_load_;     // scripts waiting for the load to finish
   bool closing_ = false;                    // the window goes away without further questions
   ObjectRef<GCancellable> close_question_;  // the page is being asked
   guint close_timeout_ = 0;

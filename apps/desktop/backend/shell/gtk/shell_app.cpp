@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "core/app_config.h"
 #include "core/page_script.h"
@@ -23,7 +24,7 @@ namespace tavorin::shell {
 
 namespace {
 
-// The web view probe reports this long after the setup step started it.
+// The web view probe starts this long after the setup step started it.
 constexpr auto kProbeDelay = std::chrono::seconds(3);
 
 }  // namespace
@@ -156,9 +157,11 @@ void ShellApp::on_setup() {
   commands_ = backend::CommandContext{state_.get(), queue_.get(), this};
 }
 
+// Each window reports once its page has loaded: on a busy machine (or when
+// WebDriver opens the window late) that can be after the probe's moment.
 void ShellApp::probe_web_views() {
-  const std::string script(kProbeScript);
-  for (const auto& window : windows_) window->evaluate(script);
+  probe_waits_for_window_ = windows_.empty();
+  for (const auto& window : windows_) window->evaluate_when_loaded(std::string(kProbeScript));
 }
 
 void ShellApp::emit(std::string_view event, std::string_view payload_json) {
@@ -169,6 +172,8 @@ void ShellApp::emit(std::string_view event, std::string_view payload_json) {
 
 PageWindow& ShellApp::add_window(bool controlled_by_automation) {
   windows_.push_back(std::make_unique<PageWindow>(*this, application_.get(), controlled_by_automation));
+  if (std::exchange(probe_waits_for_window_, false))
+    windows_.back()->evaluate_when_loaded(std::string(kProbeScript));
   return *windows_.back();
 }
 

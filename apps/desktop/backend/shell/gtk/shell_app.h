@@ -80,7 +80,8 @@ class ShellApp final : public backend::AppHandle {
   std::vector<std::unique_ptr<PageWindow>> windows_;
   bool started_ = false;
   bool restart_requested_ = false;
-  bool automation_hold_ = false;  // kept up without a window until the session's last one closes
+  bool automation_hold_ = false;         // kept up without a window until the session's last one closes
+  bool probe_waits_for_window_ = false;  // the probe found no window and takes the first one to come
 
   std::unique_ptr<backend::AppState> state_;
   std::unique_ptr<backend::PendingFileQueue> queue_;

@@ -25,11 +25,15 @@ export type SelfTestDeps = {
   /** The window's print facility and file-presence question (the shell's own by default). */
   printer?: PrintPort;
   fileExists?: (path: string) => Promise<boolean>;
-  /** Milliseconds to wait for thumbnails. */
+  /** The longest wait for the thumbnails of every page, in milliseconds. */
   thumbnailWaitMs?: number;
 };
 
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
+// The thumbnails are waited for until every page is drawn; the limit only
+// decides when a busy machine counts as a broken one.
+const THUMBNAIL_WAIT_MS = 30_000;
 
 async function logLine(line: string): Promise<void> {
   try {
@@ -109,7 +113,7 @@ export async function runSelfTest(deps: SelfTestDeps | NativeEngine): Promise<vo
     writeTempPdf = defaultWrite,
     printer = shellPrinter,
     fileExists = shellFileExists,
-    thumbnailWaitMs = 2500,
+    thumbnailWaitMs = THUMBNAIL_WAIT_MS,
   } = "engine" in deps ? deps : ({ engine: deps } as SelfTestDeps);
   await logLine(`--- самодиагностика ${new Date().toISOString()} ---`);
   const bytesA = tinyPdf(TEST_DOCUMENT_A);
@@ -137,7 +141,12 @@ export async function runSelfTest(deps: SelfTestDeps | NativeEngine): Promise<vo
       const renderer = thumbnails.make();
       renderer.addDocument(a);
       const done = new Set<string>();
-      const stop = renderer.subscribe((key) => done.add(key));
+      let allDrawn = () => {};
+      const drawn = new Promise<void>((resolve) => (allDrawn = resolve));
+      const stop = renderer.subscribe((key) => {
+        done.add(key);
+        if (done.size >= a.info.pageCount) allDrawn();
+      });
       renderer.request(
         a.info.pages.map((_, i) => ({
           key: thumbnails.key(a.sourceId, i, 120),
@@ -147,7 +156,7 @@ export async function runSelfTest(deps: SelfTestDeps | NativeEngine): Promise<vo
           priority: i,
         })),
       );
-      await sleep(thumbnailWaitMs);
+      await Promise.race([drawn, sleep(thumbnailWaitMs)]);
       stop();
       const first = renderer.get(thumbnails.key(a.sourceId, 0, 120));
       await logLine(
