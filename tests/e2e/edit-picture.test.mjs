@@ -5,11 +5,11 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { crc32, deflateSync } from "node:zlib";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, sleep, waitForFile } from "./harness.mjs";
+import { Desktop, FIXTURES, inSession, keys, waitForFile } from "./harness.mjs";
+import { liveEditsDone, openEditMode, pointer, pointerMove } from "./editMode.mjs";
 
 const WRITER = join(FIXTURES, "libre-office-link.pdf");
 
@@ -48,49 +48,38 @@ describe("edit mode picture placer", () => {
     const target = join(desktop.home, "picture-placed.pdf");
     const picture = join(desktop.home, "gradient.png");
     writePicture(picture);
-    const session = await driver.session([WRITER, `--automation-save-to=${target}`]);
-    try {
-      const editTab = `return [...document.querySelectorAll('.modes [role="tab"]')].find((b) => b.textContent.trim() === "Правка")`;
-      await session.waitFor(`${editTab} !== undefined`, 10_000);
-      await session.execute(`${editTab}.click()`);
-      await session.waitFor(`return document.querySelector(".page-cell .object-overlay") !== null`);
+    let cropWidth, cropHeight;
+    await inSession(driver, [WRITER, `--automation-save-to=${target}`], async (session) => {
+      await openEditMode(session);
       const found = await session.command("POST", "/element", { using: "css selector", value: ".toolbar input[type=file]" });
       await session.command("POST", `/element/${Object.values(found)[0]}/value`, { text: picture });
-      await session.waitFor(`return document.querySelector(".image-placer .placer-crop") !== null`, 10_000);
-      await sleep(300);
+      await session.waitFor(`return document.querySelector(".image-placer .placer-crop") !== null`);
+      await session.painted();
       // The bottom-right handle dragged half way back to the top-left corner.
       const crop = await session.execute(`const r = document.querySelector(".image-placer .placer-crop").getBoundingClientRect();
         return { right: r.right, bottom: r.bottom, width: r.width, height: r.height };`);
       const x = Math.round(crop.right - 1), y = Math.round(crop.bottom - 1);
-      const step = (mx, my) => ({ type: "pointerMove", x: mx, y: my, origin: "viewport", duration: 50 });
-      await session.command("POST", "/actions", {
-        actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [
-          step(x, y), { type: "pause", duration: 100 }, { type: "pointerDown", button: 0 },
-          step(x - Math.round(crop.width / 4), y - Math.round(crop.height / 4)),
-          step(x - Math.round(crop.width / 2), y - Math.round(crop.height / 2)),
-          { type: "pause", duration: 100 }, { type: "pointerUp", button: 0 },
-        ] }],
-      });
+      await pointer(session, [
+        pointerMove(x, y), { type: "pause", duration: 100 }, { type: "pointerDown", button: 0 },
+        pointerMove(x - Math.round(crop.width / 4), y - Math.round(crop.height / 4)),
+        pointerMove(x - Math.round(crop.width / 2), y - Math.round(crop.height / 2)),
+        { type: "pause", duration: 100 }, { type: "pointerUp", button: 0 },
+      ]);
+      // Trimmed: "Вся картинка" takes the trim back; the facts show the last move once drawn.
+      await session.waitFor(`return [...document.querySelectorAll(".image-placer button")].find((b) => b.textContent === "Вся картинка")?.disabled === false`);
+      await session.painted();
       const facts = await session.execute(`return document.querySelector(".image-placer .placer-facts").textContent`);
-      const [, cropWidth, cropHeight] = /^(\d+) × (\d+)/.exec(facts) ?? [];
+      [, cropWidth, cropHeight] = /^(\d+) × (\d+)/.exec(facts) ?? [];
       assert.ok(Number(cropWidth) > 200 && Number(cropWidth) < 312, `the crop keeps about half the picture: ${facts}`);
       await session.execute(`[...document.querySelectorAll(".image-placer button")].find((b) => b.textContent === "Поставить").click()`);
       await session.waitFor(`return document.querySelector(".image-placer") === null`);
-      await sleep(1500); // the picture reaches the document
-      await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [
-        { type: "keyDown", value: "\uE009" }, { type: "keyDown", value: "s" }, { type: "keyUp", value: "s" }, { type: "keyUp", value: "\uE009" },
-      ] }] });
+      await liveEditsDone(session);
+      await keys(session, ["s"], ["\uE009"]);
       await waitForFile(target);
-      const images = execFileSync("pdfimages", ["-list", target]).toString().split("\n").slice(2).filter((line) => line.trim().split(/\s+/)[2] === "image");
-      assert.equal(images.length, 1, `one picture on the page: ${images.join(" | ")}`);
-      const [, , , width, height] = images[0].trim().split(/\s+/);
-      assert.deepEqual([Number(width), Number(height)], [Number(cropWidth), Number(cropHeight)], "the kept pixels only");
-    } catch (error) {
-      const shot = await session.command("GET", "/screenshot").catch(() => null);
-      if (shot) writeFileSync(join(tmpdir(), "edit-picture-failure.png"), Buffer.from(shot, "base64"));
-      throw error;
-    } finally {
-      await session.close();
-    }
+    }, "edit-picture-failure");
+    const images = execFileSync("pdfimages", ["-list", target]).toString().split("\n").slice(2).filter((line) => line.trim().split(/\s+/)[2] === "image");
+    assert.equal(images.length, 1, `one picture on the page: ${images.join(" | ")}`);
+    const [, , , width, height] = images[0].trim().split(/\s+/);
+    assert.deepEqual([Number(width), Number(height)], [Number(cropWidth), Number(cropHeight)], "the kept pixels only");
   });
 });

@@ -1,0 +1,67 @@
+// Steps of the edit-mode tests, each ending in a state of the window: the
+// mode switched on, an object under the pointer known to the object layer,
+// a live edit taken into the document.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { waitFor } from "./harness.mjs";
+
+const EDIT_TAB = `[...document.querySelectorAll('.modes [role="tab"]')].find((b) => b.textContent.trim() === "Правка")`;
+// The header's undo button: on once an edit has reached the document and is recorded.
+const UNDO = `document.querySelector('.head-files button[aria-label="Отменить"]')`;
+
+/** The box of the first word `word` on page 1, points from the top-left corner. */
+export function wordBox(file, word) {
+  const xml = execFileSync("pdftotext", ["-bbox", "-f", "1", "-l", "1", file, "-"]).toString();
+  const match = new RegExp(`<word xMin="([\\d.]+)" yMin="([\\d.]+)" xMax="([\\d.]+)" yMax="([\\d.]+)">${word}</word>`).exec(xml);
+  assert.ok(match, `${word} is on the page`);
+  const [xMin, yMin, xMax, yMax] = match.slice(1).map(Number);
+  return { xMin, yMin, xMax, yMax };
+}
+
+/** Switches the document's tab to edit mode; resolves once page 1's object layer is there. */
+export async function openEditMode(session) {
+  await session.waitFor(`return ${EDIT_TAB} !== undefined`);
+  await session.execute(`${EDIT_TAB}.click()`);
+  await session.waitFor(`return document.querySelector(".page-cell .object-overlay") !== null`);
+}
+
+/** The object layer's box in the window and its pixels per point for a page `pageWidthPt` wide. */
+export async function objectLayer(session, pageWidthPt) {
+  const layer = await session.execute(`const r = document.querySelector(".page-cell .object-overlay").getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };`);
+  return { ...layer, px: layer.width / pageWidthPt };
+}
+
+/** The window point in the middle of `box` (points from the page's top-left) on `layer`. */
+export const middleOf = (layer, box) => ({
+  x: Math.round(layer.left + ((box.xMin + box.xMax) / 2) * layer.px),
+  y: Math.round(layer.top + ((box.yMin + box.yMax) / 2) * layer.px),
+});
+
+/** A pointer move to (x, y) of the window. */
+export const pointerMove = (x, y) => ({ type: "pointerMove", x, y, origin: "viewport", duration: 50 });
+
+/** Runs pointer `actions` with the mouse. */
+export const pointer = (session, actions) =>
+  session.command("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
+
+/**
+ * Holds the pointer over (x, y), nudging it a pixel to and fro, until the
+ * object layer shows the object there: the page's objects have been listed,
+ * so a press there takes that object.
+ */
+export async function pointAtObject(session, { x, y }) {
+  let nudge = 0;
+  await waitFor(
+    async () => {
+      await pointer(session, [pointerMove(x + (nudge++ % 2), y)]);
+      await session.painted();
+      return session.execute(`return document.querySelector(".object-overlay .object-box.hover") !== null`);
+    },
+    { what: `an object under the pointer at ${x}, ${y}`, session, interval: 200 },
+  );
+}
+
+/** Resolves once every live edit made so far has reached the document (the last one is recorded for undo). */
+export const liveEditsDone = (session) =>
+  session.waitFor(`const undo = ${UNDO}; return !!undo && !undo.disabled`, { what: "the live edit to reach the document" });
