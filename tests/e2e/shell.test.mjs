@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, inSession, FIXTURES, sleep } from "./harness.mjs";
+import { Desktop, inSession, FIXTURES, quietMoment, waitFor, within } from "./harness.mjs";
 
 const PDF = join(FIXTURES, "minimal-document.pdf");
 const OTHER_PDF = join(FIXTURES, "pdflatex-4-pages.pdf");
@@ -26,6 +26,9 @@ const withSession = (args, test) => inSession(driver, args, test);
 const invoke = (session, command, args = {}) =>
   session.run("return await window.__TAVORIN__.invoke(arguments[0], arguments[1]);", command, args);
 
+// Native dialogs are found by their title and closed the way a window manager closes them.
+const closeWhenShown = (title) => waitFor(() => desktop.closeWindow(title), { what: `the dialog "${title}" to be shown` });
+
 describe("the page", () => {
   it("loads from the application's own origin with no recorded error", async () => {
     await withSession([], async (session) => {
@@ -40,9 +43,9 @@ describe("the page", () => {
 
   it("stays on its origin: other addresses and new windows are refused", async () => {
     await withSession([], async (session) => {
-      await session.execute(`location.href = "file:///etc/passwd"; return 1;`);
-      await sleep(300);
-      assert.equal(await session.execute("return location.href"), "tavorin://localhost/index.html");
+      await session.execute(`window.__stayed = true; location.href = "file:///etc/passwd"; return 1;`);
+      await quietMoment();
+      assert.deepEqual(await session.execute("return [location.href, window.__stayed]"), ["tavorin://localhost/index.html", true]);
       assert.equal(await session.execute(`return window.open("tavorin://localhost/index.html") === null`), true);
       const handles = await session.command("GET", "/window/handles");
       assert.equal(handles.length, 1);
@@ -214,16 +217,19 @@ describe("files from outside", () => {
         bridge.dispatch = (name, payload) => { window.__seen.push([name, payload]); if (name !== "tavorin://open-files") dispatch(name, payload); };
         return 1;`);
       const second = desktop.launch([OTHER_PDF, PDF]);
-      const ended = await Promise.race([second.finished, sleep(15_000).then(() => "still running")]);
-      assert.deepEqual(ended, { code: 0, signal: null }, second.output());
+      assert.deepEqual(await within(second.finished, "the second launch to end"), { code: 0, signal: null }, second.output());
       await session.waitFor("return window.__seen.length > 0");
       assert.deepEqual(await session.execute("return window.__seen"), [["tavorin://open-files", "null"]]);
       assert.deepEqual(await invoke(session, "take_pending_files"), [realpathSync(OTHER_PDF), realpathSync(PDF)]);
 
+      // A launch without files hands nothing over: the next one with a file is the only event after it.
       const empty = desktop.launch([]);
-      assert.deepEqual(await empty.finished, { code: 0, signal: null });
-      await sleep(300);
-      assert.equal(await session.execute("return window.__seen.length"), 1);
+      assert.deepEqual(await within(empty.finished, "the empty launch to end"), { code: 0, signal: null }, empty.output());
+      const third = desktop.launch([PDF]);
+      assert.deepEqual(await within(third.finished, "the third launch to end"), { code: 0, signal: null }, third.output());
+      await session.waitFor("return window.__seen.length > 1");
+      assert.equal(await session.execute("return window.__seen.length"), 2);
+      assert.deepEqual(await invoke(session, "take_pending_files"), [realpathSync(PDF)]);
     });
   });
 });
@@ -236,46 +242,43 @@ describe("closing the window", () => {
       window.__TAVORIN_BRIDGE__.requestClose = () => { window.__asked++; ${body} };
       return 1;`);
   const windowCount = async (session) => (await session.command("GET", "/window/handles")).length;
-  const waitUntilClosed = async (session, timeoutMs) => {
-    const end = Date.now() + timeoutMs;
-    while (Date.now() < end) {
-      if ((await windowCount(session).catch(() => 0)) === 0) return Date.now();
-      await sleep(100);
-    }
-    return null;
-  };
+  /** Waits until the window is gone; answers when that was seen. */
+  const waitUntilClosed = (session, what) =>
+    waitFor(async () => (await windowCount(session).catch(() => 0)) === 0 && Date.now(), { what });
 
   it("stays open when the page stops it, and closes when the page lets it", async () => {
     await withSession([], async (session) => {
       await invoke(session, "plugin:window|set_title", { value: "closing-1" });
       await answerCloseWith(session, "return Promise.resolve(false);");
       assert.equal(desktop.closeWindow("closing-1"), true);
-      await sleep(700);
+      await session.waitFor("return window.__asked === 1");
+      // Asked again only once the first question is over: the "no" kept the window.
+      assert.equal(desktop.closeWindow("closing-1"), true);
+      await session.waitFor("return window.__asked === 2");
       assert.equal(await windowCount(session), 1);
-      assert.equal(await session.execute("return window.__asked"), 1);
 
       await answerCloseWith(session, "return Promise.resolve(true);");
       assert.equal(desktop.closeWindow("closing-1"), true);
-      assert.ok(await waitUntilClosed(session, 3000), "the window closes once the page lets it");
+      await waitUntilClosed(session, "the window to close once the page lets it");
     });
   });
 
   it("closes anyway when the page does not answer, or has no bridge", async () => {
     await withSession([], async (session) => {
       await invoke(session, "plugin:window|set_title", { value: "closing-2" });
-      // A page stuck in a long script cannot answer before the shell stops waiting.
-      await answerCloseWith(session, "const end = Date.now() + 9000; while (Date.now() < end); return true;");
+      // A page stuck in a long script, which in the end would even say no:
+      // the window closes all the same once the shell stops waiting for it.
+      await answerCloseWith(session, "const end = Date.now() + 30000; while (Date.now() < end); return false;");
       const asked = Date.now();
       assert.equal(desktop.closeWindow("closing-2"), true);
-      const closed = await waitUntilClosed(session, 15_000);
-      assert.ok(closed, "an unanswered question does not keep the window open");
-      assert.ok(closed - asked >= 4000 && closed - asked < 8500, `closed after ${closed - asked} ms`);
+      const closed = await waitUntilClosed(session, "an unanswered question not to keep the window open");
+      assert.ok(closed - asked >= 4000, `the page had its time to answer: closed after ${closed - asked} ms`);
     });
     await withSession([], async (session) => {
       await invoke(session, "plugin:window|set_title", { value: "closing-3" });
       await session.execute("delete window.__TAVORIN_BRIDGE__; return 1;");
       assert.equal(desktop.closeWindow("closing-3"), true);
-      assert.ok(await waitUntilClosed(session, 3000), "a page without its bridge does not hold the window");
+      await waitUntilClosed(session, "a page without its bridge not to hold the window");
     });
   });
 });
@@ -283,13 +286,6 @@ describe("closing the window", () => {
 describe("native dialogs", () => {
   // Each dialog is found by its title and closed the way a window manager
   // closes it; the page's call then resolves as for a cancelled dialog.
-  async function closeWhenShown(title) {
-    for (let i = 0; i < 100; i++) {
-      if (desktop.closeWindow(title)) return true;
-      await sleep(100);
-    }
-    return false;
-  }
 
   it("open, save and message dialogs answer the page when dismissed", async () => {
     await withSession([], async (session) => {
@@ -307,7 +303,7 @@ describe("native dialogs", () => {
             (value) => (window.__answer = { value }), (thrown) => (window.__answer = { thrown }));
           return 1;`, operation, args);
         const title = args.options?.title ?? args.title;
-        assert.equal(await closeWhenShown(title), true, `${title} was shown`);
+        await closeWhenShown(title);
         await session.waitFor("return window.__answer !== undefined");
         assert.deepEqual(await session.execute("return window.__answer"), { value: null }, operation);
       }
@@ -318,13 +314,16 @@ describe("native dialogs", () => {
 describe("texts from the page", () => {
   it("a title of megabytes is cut short and the window lives on", async () => {
     await withSession([], async (session) => {
-      // The page sets its own title once it is up; the huge one comes after.
+      // The page sets its own title once it is up, maybe between the two calls: then again.
       await session.waitFor(`return document.getElementById("root").childElementCount > 0`);
-      await sleep(1000);
-      const title = await session.run(`
-        await window.__TAVORIN__.invoke("plugin:window|set_title", { value: "Т".repeat(16 << 20) });
-        return await window.__TAVORIN__.invoke("plugin:window|title");`);
-      assert.equal(title, "Т".repeat(3999) + "…");
+      const cut = "Т".repeat(3999) + "…";
+      const title = await waitFor(async () => {
+        const now = await session.run(`
+          await window.__TAVORIN__.invoke("plugin:window|set_title", { value: "Т".repeat(16 << 20) });
+          return await window.__TAVORIN__.invoke("plugin:window|title");`);
+        return now === cut || now.length > cut.length ? now : false;
+      }, { what: "the huge title to be set", session });
+      assert.equal(title, cut);
       assert.equal(await invoke(session, "plugin:app|version"), "0.1.50");
     });
   });
@@ -335,12 +334,7 @@ describe("texts from the page", () => {
         window.__TAVORIN__.invoke("plugin:dialog|message", { title: "dialog-huge", message: "м".repeat(8 << 20) })
           .then((value) => (window.__answer = { value }), (thrown) => (window.__answer = { thrown }));
         return 1;`);
-      let closed = false;
-      for (let i = 0; i < 100 && !closed; i++) {
-        closed = desktop.closeWindow("dialog-huge");
-        if (!closed) await sleep(100);
-      }
-      assert.equal(closed, true, "the dialog was shown within 10 seconds");
+      await closeWhenShown("dialog-huge");
       await session.waitFor("return window.__answer !== undefined");
       assert.deepEqual(await session.execute("return window.__answer"), { value: null });
     });
@@ -351,13 +345,13 @@ describe("state kept between runs", () => {
   it("the page's local storage and the window's size survive a restart", async () => {
     await withSession([], async (session) => {
       await session.execute(`localStorage.setItem("tavorin.lang", "en"); return 1;`);
-      await sleep(1500);  // local storage is written to disk shortly after a change
+      await desktop.waitForStoredItem("tavorin.lang", "en", { session });
     });
     await withSession([], async (session) => {
       assert.equal(await session.execute(`return localStorage.getItem("tavorin.lang")`), "en");
     });
     const statePath = join(desktop.dataDir, ".window-state.json");
-    assert.ok(existsSync(statePath), "the window-state file is written when the window closes");
+    await waitFor(() => existsSync(statePath), { what: "the window-state file to be written when the window closes" });
     const saved = JSON.parse(readFileSync(statePath, "utf8"));
     assert.equal(saved.main.width, 1240);
     assert.equal(saved.main.height, 860);
@@ -372,13 +366,11 @@ describe("self-test mode", () => {
     const session = await selftestDriver.session([]);
     try {
       assert.equal(await invoke(session, "selftest_enabled"), true);
-      const deadline = Date.now() + 15_000;
-      let added = "";
-      while (Date.now() < deadline) {
-        added = readFileSync(log, "utf8").slice(before.length);
-        if (added.includes("из webview")) break;
-        await sleep(200);
-      }
+      // The probe reports once the page has come up, however long that took.
+      const added = await waitFor(() => {
+        const text = readFileSync(log, "utf8").slice(before.length);
+        return text.includes("из webview") && text;
+      }, { what: "the web view probe's line in the diagnostic log", session });
       // The page's own self-test writes its lines in between (window.test.mjs checks them).
       const lines = added.split("\n");
       assert.equal(lines[0], "--- запуск приложения ---");

@@ -6,7 +6,7 @@ import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP, Desktop, FIXTURES, ROOT, sleep } from "./harness.mjs";
+import { APP, Desktop, FIXTURES, limit, ROOT, waitFor, within } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const ONE = join(FIXTURES, "minimal-document.pdf");
@@ -45,10 +45,13 @@ async function keepScreenshot(session, name) {
 
 const invoke = (session, command, args = {}) =>
   session.run("return await window.__TAVORIN__.invoke(arguments[0], arguments[1]);", command, args);
-const tool = (name, args) => spawnSync(join(dirname(APP), name), args, { env: desktop.env, timeout: 20_000 });
+const tool = (name, args) => spawnSync(join(dirname(APP), name), args, { env: desktop.env, timeout: limit(60_000) });
 const tabNames = (session) => session.execute(`return [...document.querySelectorAll(".tabs-bar .tab-name")].map((e) => e.textContent)`);
 const activeTab = (session) => session.execute(`return document.querySelector(".tabs-bar .tab.current .tab-name")?.textContent`);
 const windowTitle = (session) => invoke(session, "plugin:window|title");
+// The page sets the window's title after its tabs change.
+const waitForTitle = (session, title) =>
+  waitFor(async () => (await windowTitle(session)) === title, { what: `the window title "${title}"`, session });
 const waitForTabs = (session, names) =>
   session.waitFor(`const names = [...document.querySelectorAll(".tabs-bar .tab-name")].map((e) => e.textContent);
     return JSON.stringify(names) === ${JSON.stringify(JSON.stringify(names))};`);
@@ -70,6 +73,9 @@ async function press(session, chords) {
   await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
   await session.command("DELETE", "/actions");
 }
+// The empty window, once the page listens for dropped files: the version in
+// its header comes from the same start-up step that starts listening.
+const READY_FOR_DROPS = `return !!document.querySelector(".drop") && !!document.querySelector(".brand .version")?.textContent`;
 const CTRL = "\uE009";
 const SHIFT = "\uE008";
 
@@ -78,7 +84,7 @@ describe("documents from outside open in tabs", () => {
     await withSession([FOUR], async (session) => {
       await waitForTabs(session, ["pdflatex-4-pages.pdf"]);
       await session.waitFor(`return document.querySelectorAll(".page-cell").length > 0`);
-      assert.equal(await windowTitle(session), "pdflatex-4-pages.pdf — TavorinPDF");
+      await waitForTitle(session, "pdflatex-4-pages.pdf — TavorinPDF");
       assert.deepEqual(await session.execute("return window.__errors"), []);
       await keepScreenshot(session, "command-line");
     });
@@ -88,25 +94,24 @@ describe("documents from outside open in tabs", () => {
     await withSession([FOUR], async (session) => {
       await waitForTabs(session, ["pdflatex-4-pages.pdf"]);
       const second = desktop.launch([ONE]);
-      assert.deepEqual(await second.finished, { code: 0, signal: null }, second.output());
+      assert.deepEqual(await within(second.finished, "the second launch to end"), { code: 0, signal: null }, second.output());
       await waitForTabs(session, ["pdflatex-4-pages.pdf", "minimal-document.pdf"]);
       assert.equal(await activeTab(session), "minimal-document.pdf");
       await session.waitFor(`return document.querySelector(".tabs-bar .tab.current")?.getAttribute("aria-selected") === "true"`);
       assert.equal((await session.command("GET", "/window/handles")).length, 1);
-      await session.waitFor(`return true`);
-      assert.equal(await windowTitle(session), "minimal-document.pdf — TavorinPDF");
+      await waitForTitle(session, "minimal-document.pdf — TavorinPDF");
     });
   });
 
   it("files dragged from another program and dropped ask whether to merge; merged they open as one tab in Pages mode", async () => {
     await withSession([], async (session) => {
-      await session.waitFor(`return !!document.querySelector(".drop")`);
+      await session.waitFor(READY_FOR_DROPS);
       // A real drag between two X clients: a small window offering the files, the pointer moved by the test extension.
       const dragged = tool("e2e-drag-files", ["640", "450", ONE, FOUR, "/tmp/notes.txt"]);
       assert.equal(dragged.status, 0, dragged.stderr?.toString());
       await session.waitFor(`return !!document.querySelector(".drop-choice-overlay")`);
       assert.equal(await session.execute(`return document.querySelector(".drop-choice h2").textContent`), "Принесли файлов: 2");
-      await sleep(300); // painted before the picture is taken
+      await session.painted();
       await keepScreenshot(session, "merge-question");
       await click(session, ".drop-choice-remember input");
       await click(session, ".drop-choice-actions .primary");
@@ -125,7 +130,7 @@ describe("documents from outside open in tabs", () => {
       await click(session, ".drop-choice-actions button:not(.primary)");
       await waitForTabs(session, ["pdflatex-4-pages.pdf", "minimal-document.pdf", "pdflatex-image.pdf"]);
       assert.equal(await activeTab(session), "pdflatex-4-pages.pdf");
-      assert.equal(await windowTitle(session), "pdflatex-4-pages.pdf — TavorinPDF");
+      await waitForTitle(session, "pdflatex-4-pages.pdf — TavorinPDF");
       await keepScreenshot(session, "opened-apart");
     });
   });
@@ -141,14 +146,16 @@ describe("documents from outside open in tabs", () => {
       // WebDriver clicks the middle and refuses when something else would take the click there.
       await click(session, ".tabs-bar .tab:nth-child(3) .tab-name");
       await session.waitFor(`return document.querySelector(".tabs-bar .tab.current .tab-name")?.textContent === "вкладка-3.pdf"`);
-      await sleep(1500); // the tab now shown lays out its page before the picture
+      await waitForTitle(session, "вкладка-3.pdf — TavorinPDF");
+      await session.waitFor(`return [...document.querySelectorAll(".page-cell .page-paper")].some((p) => p.offsetParent !== null && !p.classList.contains("busy"))`);
+      await session.painted();
       await keepScreenshot(session, "many-tabs");
     });
   });
 
   it("a picture that cannot become a page is named with the hint to open it; the PDF beside it opens", async () => {
     await withSession([], async (session) => {
-      await session.waitFor(`return !!document.querySelector(".drop")`);
+      await session.waitFor(READY_FOR_DROPS);
       const heic = join(desktop.home, "IMG_0001.HEIC");
       writeFileSync(heic, Buffer.from("\0\0\0\x18ftypheic", "binary"));
       // The shell hands every drop to the page as this event, as the drag above shows.
@@ -183,21 +190,17 @@ describe("closing the window", () => {
       await keepScreenshot(session, "close-guard");
       await click(session, ".closeguard-actions button:nth-child(3)");
       await session.waitFor(`return !document.querySelector(".closeguard")`);
-      await sleep(500);
       assert.equal((await session.command("GET", "/window/handles")).length, 1);
       assert.ok(await session.execute(`return document.querySelector(".counts").textContent.length > 0`));
 
+      // Asked again: the window and its work were kept.
       assert.equal(desktop.closeWindow("guarded-window"), true);
       await session.waitFor(`return !!document.querySelector(".closeguard")`);
       // The window goes away while the press is handled: pressed from the page, after this call has answered.
       await session.execute(`setTimeout(() => document.querySelector(".closeguard-actions button:nth-child(2)").click(), 50); return 1;`);
-      const end = Date.now() + 5000;
-      let handles = 1;
-      while (Date.now() < end && handles > 0) {
-        handles = (await session.command("GET", "/window/handles").catch(() => [])).length;
-        await sleep(100);
-      }
-      assert.equal(handles, 0, "Don't save closes the window");
+      await waitFor(async () => (await session.command("GET", "/window/handles").catch(() => [])).length === 0, {
+        what: "Don't save to close the window",
+      });
     });
   });
 });
@@ -270,7 +273,7 @@ describe("the system clipboard", () => {
       await menuItem(session, "clipboard-window", 500, 300, 4); // "Снимок области"
       await session.waitFor(`return document.querySelector(".page-paper.drawing") !== null`);
       pointer("clipboard-window", 1, 300, 250, 700, 500);
-      await session.waitFor(`return document.querySelector(".status-note")?.textContent === "Снимок скопирован"`, 30_000);
+      await session.waitFor(`return document.querySelector(".status-note")?.textContent === "Снимок скопирован"`);
       // 400 x 250 pixels of a page shown 1081 pixels wide, cut from its rendering 1653 pixels wide.
       assert.match(clipboard(), /^image 61\dx38\d$/);
     });
@@ -284,13 +287,10 @@ describe("self-test", () => {
     const start = existsSync(log) ? readFileSync(log, "utf8").length : 0;
     const session = await selftestDriver.session([]);
     try {
-      const deadline = Date.now() + 20_000;
-      let added = "";
-      while (Date.now() < deadline) {
-        added = existsSync(log) ? readFileSync(log, "utf8").slice(start) : "";
-        if (/^печать: |ИТОГ: СЛОМАНО/m.test(added)) break;
-        await sleep(200);
-      }
+      const added = await waitFor(() => {
+        const text = existsSync(log) ? readFileSync(log, "utf8").slice(start) : "";
+        return /^печать: |ИТОГ: СЛОМАНО/m.test(text) && text;
+      }, { what: "the self-test's last line in the diagnostic log", session });
       // The page's version and update lines fall in between as they come.
       const lines = added.split("\n").filter((line) => line && !/^(из webview|версия: |обновление: )/.test(line));
       assert.equal(lines[0], "--- запуск приложения ---");

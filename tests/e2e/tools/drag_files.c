@@ -1,7 +1,8 @@
 /* Drags files onto a window the way a file manager does: a small window of
  * its own offers the files as a URI list (XDND), and the X server's test
  * extension moves the pointer with the button held from it to the target
- * point and lets go. For the end-to-end tests of dropping files.
+ * point and lets go once the target has said it takes the files (as a person
+ * lets go once the cursor shows it). For the end-to-end tests of dropping files.
  *   e2e-drag-files X Y FILE...
  * X, Y: the drop point on the screen. Exit status 0 dropped, 1 the drag did
  * not end in a drop, 2 no display or no test extension. */
@@ -15,6 +16,7 @@ static char** uris;
 static int target_x, target_y;
 static int step;
 static gboolean dropped;
+static GdkDragContext* drag;
 
 static gboolean quit(gpointer user) {
   (void)user;
@@ -27,13 +29,20 @@ static void on_data_get(GtkWidget* widget, GdkDragContext* context, GtkSelection
   gtk_selection_data_set_uris(data, uris);
 }
 
+static void on_drag_begin(GtkWidget* widget, GdkDragContext* context, gpointer user) {
+  (void)widget, (void)user;
+  drag = context;
+}
+
 static void on_drag_end(GtkWidget* widget, GdkDragContext* context, gpointer user) {
   (void)widget, (void)user;
   dropped = gdk_drag_drop_succeeded(context);
   g_timeout_add(200, quit, NULL);
 }
 
-// One pointer step every 40 ms, so GTK sees each one in its own turn.
+// One pointer step every 40 ms, so GTK sees each one in its own turn; at the
+// target it keeps hovering until the target has accepted (however busy the
+// machine), then lets go.
 static gboolean next_step(gpointer user) {
   (void)user;
   Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
@@ -45,7 +54,7 @@ static gboolean next_step(gpointer user) {
   } else if (step <= steps + 1) {
     const int k = step - 1;
     XTestFakeMotionEvent(display, -1, start_x + (target_x - start_x) * k / steps, start_y + (target_y - start_y) * k / steps, CurrentTime);
-  } else if (step <= steps + 6) {
+  } else if (step <= steps + 6 || !drag || gdk_drag_context_get_selected_action(drag) == 0) {
     XTestFakeMotionEvent(display, -1, target_x + (step % 2), target_y, CurrentTime);
   } else {
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
@@ -72,10 +81,11 @@ int main(int argc, char** argv) {
   GtkTargetEntry target = {"text/uri-list", 0, 0};
   gtk_drag_source_set(source, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
   g_signal_connect(source, "drag-data-get", G_CALLBACK(on_data_get), NULL);
+  g_signal_connect(source, "drag-begin", G_CALLBACK(on_drag_begin), NULL);
   g_signal_connect(source, "drag-end", G_CALLBACK(on_drag_end), NULL);
   gtk_widget_show_all(source);
   g_timeout_add(40, next_step, NULL);
-  g_timeout_add(10000, quit, NULL);
+  g_timeout_add(120000, quit, NULL);  // a drag that never ends fails, however busy the machine
   gtk_main();
   return dropped ? 0 : 1;
 }
