@@ -3,7 +3,7 @@
 // WebKitWebDriver, which starts the application in automation mode and
 // drives its page over plain W3C WebDriver (fetch; no browser download).
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -164,6 +164,20 @@ export class Desktop {
     return join(this.env.XDG_DATA_HOME, "app.tavorin.desktop");
   }
 
+  /**
+   * Waits until the page's local storage holds `key` = `value` on disk, as a
+   * restart reads it: the web view writes a change a little later, as a row
+   * of the key (UTF-8) and the value (UTF-16). Wait for the last change made.
+   */
+  waitForStoredItem(key, value, { session = null } = {}) {
+    const folder = join(this.dataDir, "webdata/localstorage");
+    const row = Buffer.concat([Buffer.from(key), Buffer.from(value, "utf16le")]);
+    return waitFor(() => existsSync(folder) && readdirSync(folder).some((name) => readFileSync(join(folder, name)).includes(row)), {
+      what: `local storage to hold ${key} = ${value} on disk`,
+      session,
+    });
+  }
+
   /** A WebDriver server for this desktop; `extraEnv` reaches the application. */
   async driver(extraEnv = {}) {
     const port = await freePort();
@@ -241,6 +255,8 @@ export class WebDriver {
     };
     const created = await this.request("POST", "/session", capabilities, SESSION_TIMEOUT_MS);
     const session = new Session(this, created.sessionId, created.capabilities);
+    // A script that waits in the page (session.run) may take long on a loaded machine.
+    await session.command("POST", "/timeouts", { script: limit(COMMAND_TIMEOUT_MS) });
     await session.waitFor("return document.readyState === 'complete' && !!window.__TAVORIN__");
     return session;
   }
