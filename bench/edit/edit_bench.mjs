@@ -12,6 +12,7 @@ import { execFileSync, spawnSync } from "node:child_process";
 import { loadavg } from "node:os";
 import { join } from "node:path";
 import { Desktop, ROOT } from "../../tests/e2e/harness.mjs";
+import { pointAtObject } from "../../tests/e2e/editMode.mjs";
 import { bigContourPage, drawingPage, textPage } from "./make_pages.mjs";
 
 const quick = process.argv.includes("--quick");
@@ -79,11 +80,12 @@ function backendSingleMoves(path, count) {
 async function groupMoveFigure(session, contour) {
   const editTab = `return [...document.querySelectorAll('.modes [role="tab"]')].find((b) => b.textContent.trim() === "Правка")`;
   await session.execute(`${editTab}.click()`);
-  await session.waitFor(`return document.querySelector(".page-cell .object-overlay") !== null`, 15_000);
-  await new Promise((resolve) => setTimeout(resolve, 1500));
+  await session.waitFor(`return document.querySelector(".page-cell .object-overlay") !== null`);
   const layer = await session.execute(`const r = document.querySelector(".page-cell .object-overlay").getBoundingClientRect();
     return { left: r.left, top: r.top, width: r.width };`);
   const px = layer.width / 595;
+  // The page's objects are listed once the layer shows the contour under the pointer.
+  await pointAtObject(session, { x: Math.round(layer.left + 104 * px), y: Math.round(layer.top + (842 - 700) * px) });
   const moves = [];
   let drawnWidth = 0;
   for (let round = 0; round < ROUNDS; round++) {
@@ -114,7 +116,7 @@ async function groupMoveFigure(session, contour) {
         step(x + dx / 2, y + 1), step(x + dx, y + 2), { type: "pause", duration: 50 }, { type: "pointerUp", button: 0 },
       ] }],
     });
-    await session.waitFor(`return window.__drawnAt !== null`, 20_000);
+    await session.waitFor(`return window.__drawnAt !== null`);
     moves.push(await session.execute(`return window.__drawnAt - window.__released`));
     drawnWidth = await session.execute(`return window.__drawnWidth`);
     await session.command("DELETE", "/actions").catch(() => undefined);
@@ -150,7 +152,7 @@ try {
   bigContourPage(contour, 500);
   const driver = await desktop.driver();
   session = await driver.session([contour]);
-  await session.waitFor(`return document.querySelector(".modes") !== null`, 15_000);
+  await session.waitFor(`return document.querySelector(".modes") !== null`);
   await session.execute(bundle());
 
   // 1. Grouping in the window.

@@ -1,6 +1,7 @@
 // Code the page view benchmark runs inside the page (strings: WebDriver sends
 // them as function bodies; the page's security policy refuses code made from
 // strings at run time, so every condition is inlined).
+import { limit as limitFor } from "../../tests/e2e/harness.mjs";
 
 /** The fetch requests of the view's render commands, by page index, from now on (window.__renders). */
 export const COUNT_RENDERS = `
@@ -20,9 +21,9 @@ export const COUNT_RENDERS = `
 /**
  * An expression that polls every 4 ms until `condition` (statements returning
  * a truth) holds; it yields the ms since `since` (a page expression), or -1
- * after `limit` ms.
+ * after `limit` ms (generous: a loaded machine is slow, and the figure tells).
  */
-export const waitUntil = (since, condition, limit = 20000) => `await (async () => {
+export const waitUntil = (since, condition, limit = limitFor(120_000)) => `await (async () => {
     for (;;) {
       if ((() => { ${condition} })()) return performance.now() - (${since});
       if (performance.now() - (${since}) > ${limit}) return -1;
@@ -80,7 +81,7 @@ export const SCROLL = (frames, step, selector = ".page-scroll") => `
     view.scrollTop += ${step};
   }
   const stopped = performance.now();
-  const sharp = ${selector === ".page-scroll" ? waitUntil("stopped", VISIBLE_DRAWN, 30000) : 0};
+  const sharp = ${selector === ".page-scroll" ? waitUntil("stopped", VISIBLE_DRAWN) : 0};
   const frame = 1000 / 60;
   gaps.shift();
   return {

@@ -16,7 +16,7 @@
 //   node signature_bench.mjs [--quick]
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Desktop, FIXTURES } from "../../tests/e2e/harness.mjs";
+import { Desktop, FIXTURES, limit } from "../../tests/e2e/harness.mjs";
 import { signaturePhoto } from "../../tests/e2e/signatureFixtures.mjs";
 
 const quick = process.argv.includes("--quick");
@@ -50,7 +50,7 @@ let session;
 try {
   const driver = await desktop.driver();
   session = await driver.session([FOUR_PAGES]);
-  await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 60_000);
+  await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
   const page = async (body, ...args) => {
     const out = await session.run(body, ...args);
     if (out && typeof out === "object" && "thrown" in out) throw new Error(JSON.stringify(out.thrown));
@@ -58,9 +58,15 @@ try {
   };
   console.log(`signatures${quick ? " (quick)" : ""}`);
   const photo = signaturePhoto(W, H);
-  await page(`document.querySelectorAll(".modes button")[1].click(); await new Promise((d) => setTimeout(d, 300));
-    [...document.querySelectorAll(".toolbar button")].find((b) => b.title === "Библиотека подписей").click();
-    await new Promise((d) => setTimeout(d, 300));
+  await page(`document.querySelectorAll(".modes button")[1].click();
+    const until = async (found, what) => {
+      for (const t0 = performance.now(); !found(); await new Promise((d) => setTimeout(d, 10)))
+        if (performance.now() - t0 > arguments[1]) throw new Error("no " + what);
+    };
+    const library = () => [...document.querySelectorAll(".toolbar button")].find((b) => b.title === "Библиотека подписей");
+    await until(library, "signature library button");
+    library().click();
+    await until(() => document.querySelector(".sig-panel input[type=file]"), "signature panel");
     window.__photo = new File([Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0))], "photo.png", { type: "image/png" });
     // The backend's own time of each command, from its answer's Server-Timing.
     window.__own = {};
@@ -72,7 +78,7 @@ try {
       if (own) window.__own[command] = Number(own[1]);
       return response;
     };
-    return 1;`, photo.toString("base64"));
+    return 1;`, photo.toString("base64"), limit(60_000));
   const processes = webProcesses(desktop.home);
   const before = processes.reduce((sum, pid) => sum + status(pid, "VmRSS"), 0);
   for (const pid of processes) writeFileSync(`/proc/${pid}/clear_refs`, "5");
@@ -85,7 +91,7 @@ try {
     input.dispatchEvent(new Event("change", { bubbles: true }));
     for (;;) {
       if (document.querySelector(".sig-item.active") || document.querySelector(".sig-error")) break;
-      if (performance.now() - t0 > 120000) throw new Error("no signature");
+      if (performance.now() - t0 > arguments[0]) throw new Error("no signature");
       await new Promise((d) => setTimeout(d, 2));
     }
     if (document.querySelector(".sig-error")) throw new Error(document.querySelector(".sig-error").textContent);
@@ -95,13 +101,13 @@ try {
     paper.dispatchEvent(new MouseEvent("click", { bubbles: true, clientX: r.left + r.width / 2, clientY: r.top + r.height * 0.75 }));
     for (;;) {
       if (document.querySelector('.page-cell[data-page="1"] .stamp canvas')) break;
-      if (performance.now() - t0 > 120000) throw new Error("no stamp");
+      if (performance.now() - t0 > arguments[0]) throw new Error("no stamp");
       await new Promise((d) => setTimeout(d, 2));
     }
     await new Promise((d) => requestAnimationFrame(() => d()));
     const shown = performance.now() - t0;
     const thumb = document.querySelector(".sig-thumb");
-    return { chosen, shown, ink: [thumb.width, thumb.height] };`);
+    return { chosen, shown, ink: [thumb.width, thumb.height] };`, limit(120_000));
   const peak = processes.reduce((sum, pid) => sum + status(pid, "VmHWM"), 0);
   const own = await page(`return window.__own["add_signature"]`);
   const shownOk = timed.shown <= SHOWN_TARGET_MS;

@@ -4,10 +4,9 @@
 // build/e2e-screens/.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, keys, screenshot, sleep } from "./harness.mjs";
+import { Desktop, FIXTURES, keys, screenshot, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const CTRL = "\uE009";
@@ -24,11 +23,11 @@ after(async () => {
 
 /** Opens the document in the annotate mode with the tool whose button title starts with `label`. */
 async function annotate(session, label) {
-  await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 20_000);
+  await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
   await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
-  await session.waitFor(`return document.querySelector(".tool-settings") !== null`, 5_000);
+  await session.waitFor(`return document.querySelector(".tool-settings") !== null`);
   const pick = `[...document.querySelectorAll(".toolbar button")].find((b) => (b.title ?? "").startsWith(arguments[0] + " —"))`;
-  await session.waitFor(`return ${pick.replace("arguments[0]", JSON.stringify(label))} != null`, 5_000);
+  await session.waitFor(`return ${pick.replace("arguments[0]", JSON.stringify(label))} != null`);
   await session.execute(`${pick}.click(); return 1;`, label);
   const box = await session.execute(
     `const r = document.querySelector('.page-cell[data-page="1"] .page-paper').getBoundingClientRect();
@@ -46,10 +45,7 @@ async function pointer(session, actions) {
 
 async function save(session, target) {
   await keys(session, ["s"], [CTRL]);
-  const end = Date.now() + 15_000;
-  while (!existsSync(target) && Date.now() < end) await sleep(100);
-  await sleep(500);
-  assert.ok(existsSync(target), "the document was saved");
+  await waitForFile(target, { session });
 }
 
 /** Page 1 of a PDF drawn by poppler at `dpi`: width, height and a pixel reader. */
@@ -71,7 +67,7 @@ describe("ink", () => {
       band = (0.5 * shown) / height;
       // The felt pen: a wide line, as the bar shows.
       await session.execute(`[...document.querySelectorAll(".tool-brush")].find((b) => /Фломастер/.test(b.textContent)).click(); return 1;`);
-      await session.waitFor(`return document.querySelector(".tool-brush.on")?.textContent.includes("Фломастер")`, 5_000);
+      await session.waitFor(`return document.querySelector(".tool-brush.on")?.textContent.includes("Фломастер")`);
       const moves = [];
       for (let i = 0; i <= 40; i++) {
         const x = left + Math.round(width * (0.2 + 0.6 * (i / 40)));
@@ -79,7 +75,7 @@ describe("ink", () => {
         moves.push({ type: "pointerMove", x, y, duration: 10 });
       }
       await pointer(session, [moves[0], { type: "pointerDown", button: 0 }, ...moves.slice(1), { type: "pointerUp", button: 0 }]);
-      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .ink-stroke:not(.active)') !== null`, 5_000);
+      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .ink-stroke:not(.active)') !== null`);
       const stroke = await session.execute(
         `const p = document.querySelector('.page-cell[data-page="1"] .ink-stroke'); return [p.getAttribute("d").split("L").length, Number(p.getAttribute("stroke-width"))];`,
       );
@@ -174,8 +170,8 @@ describe("cover", () => {
         { type: "pointerMove", x: to.x, y: to.y, duration: 200 },
         { type: "pointerUp", button: 0 },
       ]);
-      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .markup[data-kind="cover"]') !== null`, 5_000);
-      assert.match(await session.execute(`return document.body.textContent`), /Замазано: содержимое под ней уйдёт из файла/);
+      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .markup[data-kind="cover"]') !== null`);
+      await session.waitFor(`return /Замазано: содержимое под ней уйдёт из файла/.test(document.body.textContent)`);
       await screenshot(session, "cover-placed");
       await save(session, target);
     } finally {
@@ -195,7 +191,7 @@ describe("note and callout", () => {
     const target = join(desktop.home, "noted.pdf");
     const session = await driver.session([FOUR, `--automation-save-to=${target}`]);
     const type = async (text) => {
-      await session.waitFor(`return document.activeElement?.closest(".text-overlay") != null`, 5_000);
+      await session.waitFor(`return document.activeElement?.closest(".text-overlay") != null`);
       await keys(session, [...text]);
       await session.execute(`document.querySelector('.text-overlay button[type="submit"]').click(); return 1;`);
     };
@@ -209,14 +205,14 @@ describe("note and callout", () => {
         ]);
       await click(0.15, 0.3);
       await type("check");
-      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .annot-note') !== null`, 5_000);
+      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .annot-note') !== null`);
       const pick = `[...document.querySelectorAll(".toolbar button")].find((b) => (b.title ?? "").startsWith("Выноска —"))`;
       await session.execute(`${pick}.click(); return 1;`);
       await click(0.7, 0.6);
       await type("see here");
-      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .callout')?.textContent.includes("see here")`, 5_000);
+      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .callout')?.textContent.includes("see here")`);
       await session.execute(`[...document.querySelectorAll("button")].find((b) => (b.title ?? "").startsWith("Примечания —")).click(); return 1;`);
-      await session.waitFor(`return document.querySelectorAll(".comments-panel .comment").length === 2`, 5_000);
+      await session.waitFor(`return document.querySelectorAll(".comments-panel .comment").length === 2`);
       await screenshot(session, "note-callout");
       await save(session, target);
     } finally {
@@ -243,18 +239,20 @@ describe("selecting marks", () => {
         ]);
       await drag(at(0.2, 0.4), at(0.5, 0.45));
       const mark = `document.querySelector('.page-cell[data-page="1"] .annotation[data-kind="highlight"]')`;
-      await session.waitFor(`return ${mark} !== null`, 5_000);
+      await session.waitFor(`return ${mark} !== null`);
       const before = await session.execute(`const r = ${mark}.getBoundingClientRect(); return [r.left, r.top];`);
       // The tool off: marks take the pointer.
       await session.execute(`document.querySelector(".toolbar button.active[aria-pressed='true']").click(); return 1;`);
-      await session.waitFor(`return document.querySelector(".tool-settings .tool-name") === null || !document.querySelector(".toolbar button[aria-pressed='true']")`, 5_000);
+      await session.waitFor(`return document.querySelector(".tool-settings .tool-name") === null || !document.querySelector(".toolbar button[aria-pressed='true']")`);
       const grab = { x: Math.round(before[0]) + 5, y: Math.round(before[1]) + 3 };
       await drag(grab, { x: grab.x + 60, y: grab.y + 40 });
-      await session.waitFor(`return ${mark}?.classList.contains("selected")`, 5_000);
-      const after = await session.execute(`const r = ${mark}.getBoundingClientRect(); return [r.left, r.top];`);
+      await session.waitFor(`return ${mark}?.classList.contains("selected")`);
+      // Moved once the drag has been taken: then by how much.
+      const after = await session.waitFor(`const r = ${mark}?.getBoundingClientRect();
+        return r && Math.abs(r.left - ${before[0]}) > 30 ? [r.left, r.top] : false;`);
       assert.ok(Math.abs(after[0] - before[0] - 60) < 3 && Math.abs(after[1] - before[1] - 40) < 3, `moved by the drag: ${before} -> ${after}`);
       await keys(session, ["\uE017"]); // Delete
-      await session.waitFor(`return ${mark} === null`, 5_000);
+      await session.waitFor(`return ${mark} === null`);
     } finally {
       await session.close();
     }

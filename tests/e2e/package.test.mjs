@@ -16,10 +16,10 @@ const installed = join(home, ".local/opt/tavorin");
 // The harness starts whatever TAVORIN_APP names: here the installed copy.
 process.env.TAVORIN_APP = join(installed, "bin/tavorin");
 delete process.env.TAVORIN_PDFIUM_LIB;
-const { Desktop, FIXTURES, sleep } = await import("./harness.mjs");
+const { Desktop, FIXTURES, limit, waitFor } = await import("./harness.mjs");
 
 function run(command, args, env = {}) {
-  const result = spawnSync(command, args, { env: { ...process.env, ...env }, encoding: "utf8", timeout: 300_000 });
+  const result = spawnSync(command, args, { env: { ...process.env, ...env }, encoding: "utf8", timeout: limit(600_000) });
   assert.equal(result.status, 0, `${command} failed: ${result.stderr}`);
   return result.stdout;
 }
@@ -82,13 +82,12 @@ describe("the release package", () => {
       assert.ok(maps.includes(join(installed, "lib/tavorin/resources/libpdfium.so")), "the packaged engine is loaded");
       // The updater answers (nothing downloaded yet), instead of being unavailable;
       // the page's own check at start may hold it for a moment.
-      let install;
-      for (const end = Date.now() + 30_000; ; await sleep(500)) {
-        install = await session.run("return await window.__TAVORIN__.invoke(arguments[0], arguments[1]);",
-          "plugin:updater|install", {});
-        if (!/already running/.test(JSON.stringify(install)) || Date.now() > end) break;
-      }
-      assert.match(JSON.stringify(install), /"code":"update_nothing_to_install"/);
+      const install = await waitFor(async () => {
+        const answer = JSON.stringify(await session.run("return await window.__TAVORIN__.invoke(arguments[0], arguments[1]);",
+          "plugin:updater|install", {}));
+        return !/already running|update_busy/.test(answer) && answer;
+      }, { what: "the updater to answer", session });
+      assert.match(install, /"code":"update_nothing_to_install"/);
     } finally {
       await session.close();
     }

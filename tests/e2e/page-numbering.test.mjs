@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, inSession, FIXTURES, keys, revealTool, screenshot, sleep, waitForFile } from "./harness.mjs";
+import { Desktop, inSession, FIXTURES, keys, revealTool, screenshot, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const CTRL = "\uE009";
@@ -33,11 +33,10 @@ const withSession = (args, test) => inSession(driver, args, test, "page-numberin
  * "Ещё ▾" menu.
  */
 async function clickFound(session, finder) {
-  await session.waitFor(`return (() => { ${finder} })() != null`, 10_000);
+  await session.waitFor(`return (() => { ${finder} })() != null`);
   await revealTool(session, finder);
   const element = await session.execute(finder);
   await session.command("POST", `/element/${element[ELEMENT]}/click`, {});
-  await sleep(100);
 }
 
 const button = (text, scope = "document") =>
@@ -51,7 +50,7 @@ describe("page numbering", () => {
   it("the \"1 / 24\" look chosen in the numbering dialog is shown on the pages and saved on every page", async () => {
     const target = join(desktop.home, "numbered.pdf");
     await withSession([FOUR, `--automation-save-to=${target}`], async (session) => {
-      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 20_000);
+      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
       await clickFound(session, button("Страницы", 'document.querySelector(".modes")'));
       await session.waitFor(`return document.querySelector(".modes button.active")?.textContent === "Страницы"`);
       await clickFound(session, `return document.querySelector('.toolbar button[title="Проставить номера листов"]');`);
@@ -83,7 +82,7 @@ describe("page numbering", () => {
       await session.waitFor(`return document.querySelector(".modes button.active")?.textContent === "Просмотр"`);
       await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .page-number')?.textContent === "1 / 4"`);
       await session.execute(`document.querySelector('.page-cell[data-page="1"] .page-number').scrollIntoView({ block: "center" }); return 1;`);
-      await sleep(500); // the page is painted before the picture is taken
+      await session.painted();
       await screenshot(session, "page-numbering-reading");
 
       await keys(session, ["s"], [CTRL]);

@@ -9,7 +9,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { spawnSync } from "node:child_process";
-import { Desktop, FIXTURES, ROOT, sleep } from "./harness.mjs";
+import { Desktop, FIXTURES, ROOT } from "./harness.mjs";
 
 const SCREENS = join(ROOT, "build/e2e-screens");
 
@@ -21,9 +21,10 @@ before(async () => {
   driver = await desktop.driver();
   session = await driver.session([]);
   // Reloaded after the script has answered: a page going away while the
-  // driver reads the answer makes the answer unreadable.
-  await session.execute(`location.hash = "#view-harness"; setTimeout(() => location.reload(), 50); return 1;`);
-  await session.waitFor("return !!window.__TAVORIN_VIEW_HARNESS__");
+  // driver reads the answer makes the answer unreadable. The page being
+  // replaced is marked, so only the reloaded one is waited for.
+  await session.execute(`window.__replacedByReload = true; location.hash = "#view-harness"; setTimeout(() => location.reload(), 50); return 1;`);
+  await session.waitFor("return !window.__replacedByReload && !!window.__TAVORIN_VIEW_HARNESS__");
 });
 after(async () => {
   await session?.close();
@@ -57,7 +58,7 @@ const INKED_PIXELS = `
   return ink;`;
 
 async function waitDrawn(page = 1) {
-  await session.waitFor(`return document.querySelector('.page-cell[data-page="${page}"] .page-paper:not(.busy)') !== null`, 20_000);
+  await session.waitFor(`return document.querySelector('.page-cell[data-page="${page}"] .page-paper:not(.busy)') !== null`);
 }
 
 describe("the page view in the window", () => {
@@ -93,14 +94,14 @@ describe("the page view in the window", () => {
     const atTop = await mounted();
     assert.equal(atTop[0], 1);
     assert.ok(atTop.length <= 4, `mounted at the top: ${atTop}`);
-    // A scroll made by a script is reported at the next frame; wait for two.
-    await session.run(`const s = document.querySelector(".page-scroll"); s.scrollTop = s.scrollHeight / 2;
-      for (let i = 0; i < 2; i++) await new Promise((done) => requestAnimationFrame(done));`);
-    await sleep(200);
+    // A scroll made by a script is reported at the next frame: the view follows it then.
+    await session.execute(`const s = document.querySelector(".page-scroll"); s.scrollTop = s.scrollHeight / 2; return 1;`);
+    await session.waitFor(`const pages = [...document.querySelectorAll(".page-cell")].map((c) => Number(c.dataset.page));
+      return !pages.includes(1) && (pages.includes(50) || pages.includes(51));`);
     const middle = await mounted();
-    assert.ok(!middle.includes(1) && middle.length <= 5, `mounted in the middle: ${middle}`);
-    assert.ok(middle.includes(50) || middle.includes(51), `mounted in the middle: ${middle}`);
-    const current = (await harness("state")).current;
+    assert.ok(middle.length <= 5, `mounted in the middle: ${middle}`);
+    // The current page follows the scroll as well.
+    const { current } = await session.waitFor(`const current = window.__TAVORIN_VIEW_HARNESS__.state().current; return current >= 48 && { current };`);
     assert.ok(current >= 48 && current <= 51, `current page ${current}`);
     const page = middle.find((p) => p >= 50);
     await waitDrawn(page);
@@ -118,19 +119,19 @@ describe("the page view in the window", () => {
     const point = await session.execute(`const r = document.querySelector(".page-paper").getBoundingClientRect();
       return { x: Math.round(r.left + 200), y: Math.round(r.top + 200) }`);
     ctrlWheel(point.x, point.y, 3);
-    await sleep(500);
-    const afterWheel = await session.execute(`return {
-      width: document.querySelector(".page-paper").getBoundingClientRect().width,
-      ratio: window.devicePixelRatio, scale: window.visualViewport.scale, inner: window.innerWidth }`);
-    assert.ok(afterWheel.width > before.width * 1.05, `the page grew: ${before.width} -> ${afterWheel.width}`);
+    const afterWheel = await session.waitFor(`const width = document.querySelector(".page-paper").getBoundingClientRect().width;
+      return width > ${before.width} * 1.05 && { width, ratio: window.devicePixelRatio, scale: window.visualViewport.scale, inner: window.innerWidth }`);
     assert.equal(afterWheel.ratio, before.ratio);
     assert.equal(afterWheel.scale, before.scale);
     assert.equal(afterWheel.inner, before.inner);
     // Ctrl with "+" and "-" reach the page too; the view keeps its size.
+    await session.execute(`window.__ctrlKeys = [];
+      addEventListener("keydown", (e) => e.ctrlKey && window.__ctrlKeys.push(e.key), true); return 1;`);
     await session.command("POST", "/actions", {
       actions: [{ type: "key", id: "keys", actions: [{ type: "keyDown", value: "\uE009" }, { type: "keyDown", value: "=" }, { type: "keyUp", value: "=" }, { type: "keyUp", value: "\uE009" }] }],
     });
-    await sleep(300);
+    await session.waitFor(`return window.__ctrlKeys.includes("=")`);
+    await session.painted();
     assert.equal(await session.execute("return window.devicePixelRatio"), before.ratio);
     await screenshot("page-view-zoomed");
   });
@@ -150,7 +151,7 @@ describe("the page view in the window", () => {
     const hits = await harness("search", "Huardest");
     assert.ok(hits.length >= 1 && hits[0].page === 0, JSON.stringify(hits));
     await session.waitFor(`return !!document.querySelector('.page-cell[data-page="1"] .search-mark.active')`);
-    await sleep(300);
+    await session.painted();
     await screenshot("page-view-rotated-search");
     const boxes = await session.execute(`
       const cell = document.querySelector('.page-cell[data-page="1"]');
@@ -190,7 +191,7 @@ describe("the page view in the window", () => {
     await harness("openSample");
     await waitDrawn(1);
     await session.waitFor(`const sheets = document.querySelectorAll(".thumb .thumb-sheet");
-      return sheets.length >= 6 && document.querySelectorAll(".thumb .thumb-sheet.pending").length === 0`, 30_000);
+      return sheets.length >= 6 && document.querySelectorAll(".thumb .thumb-sheet.pending").length === 0`);
     const drawnThumbs = await session.execute(`
       return [...document.querySelectorAll(".thumb")].map((row) => {
         const canvas = row.querySelector(".thumb-canvas");

@@ -10,7 +10,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statSyn
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { assemblePdf } from "./signatureFixtures.mjs";
-import { Desktop, inSession, FIXTURES, ROOT, keys, screenshot, sleep, waitFor, waitForFile } from "./harness.mjs";
+import { Desktop, inSession, FIXTURES, ROOT, keys, screenshot, waitFor, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const ONE = join(FIXTURES, "minimal-document.pdf");
@@ -43,8 +43,9 @@ const pageSizes = (file) =>
     .map((line) => (/([\d.]+) x ([\d.]+)/.exec(line) ?? []).slice(1).map(Number));
 const qpdfCheck = (file) => execFileSync("qpdf", ["--check", file]).toString();
 
-/** Presses `values` one after the other while holding `modifiers`. */
+/** The print facility's private folders; each goes once its job is done. */
 const printFolders = () => readdirSync(desktop.home).filter((name) => name.startsWith("tavorin-print-"));
+const printFoldersGone = () => waitFor(() => printFolders().length === 0, { what: "the print folders to be removed" });
 
 /** The application processes WebDriver started on this test's display. */
 function applicationPids() {
@@ -82,7 +83,6 @@ async function clickPaper(session, position) {
     { type: "pointerDown", button: 0 },
     { type: "pointerUp", button: 0 },
   ]);
-  await sleep(200);
 }
 
 describe("saving", () => {
@@ -131,7 +131,7 @@ describe("saving", () => {
     const printed = join(desktop.home, "merged-printed.pdf");
     await withSession([FOUR, ONE, `--automation-save-to=${target}`, `--automation-print-to=${printed}`], async (session) => {
       const merge = `return [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Объединить в один")`;
-      await session.waitFor(`${merge} !== undefined`, 10_000);
+      await session.waitFor(`${merge} !== undefined`);
       await session.execute(`${merge}.click()`);
       await session.waitFor(`return /^5\\D/.test(document.querySelector(".counts")?.textContent ?? "")`);
       await keys(session, ["\uE00C"]); // Escape: back to reading
@@ -153,11 +153,15 @@ describe("saving", () => {
   it("through the page grid: the last page dragged to the front, one deleted, one turned, saved with Ctrl+S", async () => {
     const target = join(desktop.home, "grid.pdf");
     await withSession([FOUR, `--automation-save-to=${target}`], async (session) => {
-      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 20_000);
+      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
       await session.execute(`[...document.querySelectorAll(".modes button")].find((b) => b.textContent.trim() === "Страницы").click(); return 1;`);
       await session.waitFor(`return document.querySelectorAll(".page-grid .cell").length === 4`);
       const cells = () => session.execute(`return document.querySelectorAll(".page-grid .cell").length`);
       const selected = () => session.execute(`return [...document.querySelectorAll(".page-grid .cell.selected")].map((c) => Number(c.dataset.position))`);
+      // Once the click on `position` is taken, the whole selection.
+      const selectedAfterClick = (position) =>
+        session.waitFor(`const selected = [...document.querySelectorAll(".page-grid .cell.selected")].map((c) => Number(c.dataset.position));
+          return selected.includes(${position}) && selected`);
 
       // Drag page 4 by its picture to the left half of page 1: it goes in front.
       const from = await paperPoint(session, 3, 0.5);
@@ -176,16 +180,16 @@ describe("saving", () => {
 
       // Page 2 of the new order (the fixture's first page) selected by a click and deleted with Delete.
       await clickPaper(session, 1);
-      assert.deepEqual(await selected(), [1]);
+      assert.deepEqual(await selectedAfterClick(1), [1]);
       await keys(session, ["\uE017"]); // Delete
       await session.waitFor(`return document.querySelectorAll(".page-grid .cell").length === 3`);
 
       // The last page selected and turned right by the header's button.
       await clickPaper(session, 2);
-      assert.deepEqual(await selected(), [2]);
+      assert.deepEqual(await selectedAfterClick(2), [2]);
       await session.execute(`document.querySelector('.head button[aria-label="Повернуть вправо"]').click(); return 1;`);
       await session.waitFor(`return document.querySelector('.page-grid .cell[data-position="2"] .cell-label')?.textContent.includes("90°")`);
-      await sleep(300); // painted before the picture is taken
+      await session.painted();
       await screenshot(session, "page-grid-arranged");
 
       await keys(session, ["s"], ["\uE009"]);
@@ -255,8 +259,7 @@ describe("printing", () => {
       await invoke(session, "apply_plan", { plan, path });
       assert.equal(await invoke(session, "plugin:print|print", { path, title: "pdflatex-4-pages.pdf" }), true);
       await waitForFile(printed);
-      for (let i = 0; i < 50 && printFolders().length > 0; i++) await sleep(100);
-      assert.deepEqual(printFolders(), []);
+      await printFoldersGone();
     });
     assert.equal(pageCount(printed), 2);
     assert.ok(pageText(printed, 1).startsWith(FOUR_PAGES[3]));
@@ -271,8 +274,7 @@ describe("printing", () => {
       await invoke(session, "apply_plan", { plan: { pages: [{ source: doc.docId, pageIndex: 0, rotationDeg: 90 }] }, path });
       assert.equal(await invoke(session, "plugin:print|print", { path, title: "drawn" }), true);
       await waitForFile(printed);
-      for (let i = 0; i < 50 && printFolders().length > 0; i++) await sleep(100);
-      assert.deepEqual(printFolders(), []);
+      await printFoldersGone();
     });
     assert.equal(pageCount(printed), 1);
     // Drawn pages carry a picture, not text; the turned page prints landscape.

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, keys, screenshot, sleep } from "./harness.mjs";
+import { Desktop, FIXTURES, keys, screenshot, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 
@@ -23,16 +23,15 @@ describe("search panel", () => {
   it("Ctrl+F, a word typed: hits listed with their pages and marked on the page; Enter steps", async () => {
     const session = await driver.session([FOUR]);
     try {
-      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 20_000);
+      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
       await keys(session, ["f"], ["\uE009"]);
-      await session.waitFor(`return document.activeElement?.closest(".search-panel") != null`, 5_000);
+      await session.waitFor(`return document.activeElement?.closest(".search-panel") != null`);
       await keys(session, [..."information"]);
       // A long list shows its first rows at once and the rest a frame later: wait for all of them.
       await session.waitFor(
         `const rows = document.querySelectorAll(".search-hit").length;
          const named = /(\\d+)\\D*$/.exec(document.querySelector(".search-count")?.textContent ?? "");
          return rows >= 2 && named !== null && rows === Number(named[1]);`,
-        10_000,
       );
       const listed = await session.execute(
         `return [...document.querySelectorAll(".search-hit")].map((b) => [b.querySelector(".search-page").textContent, b.querySelector(".search-context").textContent]);`,
@@ -42,13 +41,13 @@ describe("search panel", () => {
       assert.ok(pages.includes(2) && pages.includes(3), `pages 2 and 3 have the word: ${JSON.stringify(listed)}`);
       assert.ok(listed.every(([, context]) => /information/i.test(context)));
       assert.match(await session.execute(`return document.querySelector(".search-count").textContent`), new RegExp(`^1 / ${listed.length}`));
-      await session.waitFor(`return document.querySelector(".search-mark.active") !== null`, 10_000);
+      await session.waitFor(`return document.querySelector(".search-mark.active") !== null`);
       await screenshot(session, "search-hits");
       await keys(session, ["\uE007"]); // Enter: the next hit
-      assert.match(await session.execute(`return document.querySelector(".search-count").textContent`), new RegExp(`^2 / ${listed.length}`));
+      await session.waitFor(`return document.querySelector(".search-count").textContent.startsWith("2 / ${listed.length}")`);
       assert.equal(await session.execute(`return document.querySelectorAll(".search-hit.active").length`), 1);
       await keys(session, ["\uE00C"]); // Escape closes the panel
-      await session.waitFor(`return document.querySelector(".search-panel") === null && document.querySelector(".search-mark") === null`, 5_000);
+      await session.waitFor(`return document.querySelector(".search-panel") === null && document.querySelector(".search-mark") === null`);
     } finally {
       await session.close();
     }
@@ -61,9 +60,9 @@ describe("highlight", () => {
     const target = join(desktop.home, "highlighted.pdf");
     const session = await driver.session([FOUR, `--automation-save-to=${target}`]);
     try {
-      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 20_000);
+      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
       await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
-      await session.waitFor(`return [...document.querySelectorAll("button")].some((b) => /^(Маркер|Highlighter) —/.test(b.title ?? ""))`, 5_000);
+      await session.waitFor(`return [...document.querySelectorAll("button")].some((b) => /^(Маркер|Highlighter) —/.test(b.title ?? ""))`);
       await session.execute(`[...document.querySelectorAll("button")].find((b) => /^(Маркер|Highlighter) —/.test(b.title ?? "")).click(); return 1;`);
       const box = await session.execute(
         `const r = document.querySelector('.page-cell[data-page="1"] .page-paper').getBoundingClientRect(); return [r.left, r.top, r.width, r.height];`,
@@ -86,13 +85,10 @@ describe("highlight", () => {
           },
         ],
       });
-      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .annotation[data-kind="highlight"]') !== null`, 5_000);
+      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .annotation[data-kind="highlight"]') !== null`);
       await screenshot(session, "highlight-drawn");
       await keys(session, ["s"], ["\uE009"]);
-      const end = Date.now() + 15_000;
-      const { existsSync } = await import("node:fs");
-      while (!existsSync(target) && Date.now() < end) await sleep(100);
-      await sleep(500);
+      await waitForFile(target, { session });
     } finally {
       await session.close();
     }

@@ -73,9 +73,15 @@ async function find(session, css) {
   return found[ELEMENT];
 }
 
+/** Clicks the element `css` names once it is there. */
 async function click(session, css) {
+  await session.waitFor(`return !!document.querySelector(${JSON.stringify(css)})`);
   await session.command("POST", `/element/${await find(session, css)}/click`, {});
 }
+
+/** The root's theme attribute once it is `theme` (null: none). */
+const themeIs = (session, theme) =>
+  session.waitFor(`return document.documentElement.getAttribute("data-theme") === ${JSON.stringify(theme)}`);
 
 async function screenshot(session, name) {
   mkdirSync(ARTIFACTS, { recursive: true });
@@ -159,7 +165,7 @@ describe("theme, size and language", () => {
       await click(session, SETTINGS_BUTTON);
       await session.waitFor(`return !!document.querySelector(".settings-overlay [role=dialog]")`);
       await click(session, "input[name=lang][value=ru]");
-      assert.equal(await session.execute(`return document.querySelector(".settings-head h2").textContent`), "Настройки");
+      await session.waitFor(`return document.querySelector(".settings-head h2").textContent === "Настройки"`);
 
       for (const [theme, colours, scheme, background] of [
         ["dark", "dark", "dark", "rgb(14, 17, 22)"],
@@ -168,6 +174,7 @@ describe("theme, size and language", () => {
         ["grey", "grey", "dark", "rgb(78, 78, 78)"],
       ]) {
         await click(session, `input[name=theme][value=${theme}]`);
+        await themeIs(session, theme === "system" ? null : theme);
         const state = await looks(session);
         assert.equal(state.theme, theme === "system" ? null : theme);
         assertTables(state, colours, "small");
@@ -176,18 +183,22 @@ describe("theme, size and language", () => {
       }
 
       await click(session, "input[name=density][value=medium]");
+      await session.waitFor(`return !document.documentElement.hasAttribute("data-density")`);
       let state = await looks(session);
       assert.equal(state.density, null);
       assertTables(state, "grey", "medium");
       assert.equal(state.fontSize, "14px");
 
       await click(session, "input[name=theme][value=dark]");
+      await themeIs(session, "dark");
       await click(session, "input[name=lang][value=en]");
-      assert.equal(await session.execute(`return document.querySelector(".settings-head h2").textContent`), "Settings");
+      await session.waitFor(`return document.querySelector(".settings-head h2").textContent === "Settings"`);
       assert.deepEqual(
         await session.execute(`return ["theme", "density", "lang"].map((key) => localStorage.getItem("tavorin." + key))`),
         ["dark", "medium", "en"],
       );
+      // On disk for the restart below (the language changed last).
+      await desktop.waitForStoredItem("tavorin.lang", "en", { session });
       const shot = await screenshot(session, "settings-dialog.png");
       console.log(`screenshot: ${shot}`);
     }, [PDF]);
@@ -205,6 +216,8 @@ describe("theme, size and language", () => {
     await withSession(driver, "dialog-close", async (session) => {
       await click(session, SETTINGS_BUTTON);
       await click(session, ".settings-about");
+      // A press inside leaves it open: shown again after the press was handled.
+      await session.painted();
       assert.equal(await session.execute(`return !!document.querySelector(".settings-overlay")`), true);
       await session.command("POST", "/actions", {
         actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [
@@ -256,11 +269,11 @@ describe("the system theme follows the desktop", () => {
       assertTables(state, "dark", "small");
 
       await setTheme(session, "grey");
-      await session.waitFor(`return document.documentElement.getAttribute("data-theme") === "grey"`);
+      await themeIs(session, "grey");
       assertTables(await looks(session), "grey", "small");
 
       await setTheme(session, "light");
-      await session.waitFor(`return document.documentElement.getAttribute("data-theme") === "light"`);
+      await themeIs(session, "light");
       state = await looks(session);
       assertTables(state, "light", "small");
       assert.equal(state.scheme, "light");

@@ -5,10 +5,10 @@
 // Screenshots go to build/e2e-screens/.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, writeFileSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP, Desktop, FIXTURES, keys, screenshot, sleep } from "./harness.mjs";
+import { APP, Desktop, FIXTURES, keys, screenshot, waitForFile } from "./harness.mjs";
 import { formPdf, largeFormPdf, signaturePhoto } from "./signatureFixtures.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
@@ -36,21 +36,17 @@ async function click(session, x, y) {
       },
     ],
   });
-  await sleep(300);
 }
 
 async function save(session, target) {
   await keys(session, ["s"], [CTRL]);
-  const end = Date.now() + 15_000;
-  while (!existsSync(target) && Date.now() < end) await sleep(100);
-  await sleep(500);
-  assert.ok(existsSync(target), "the document was saved");
+  await waitForFile(target, { session });
 }
 
 async function annotateMode(session) {
-  await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 20_000);
+  await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
   await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
-  await session.waitFor(`return document.querySelector(".tool-settings") !== null`, 5_000);
+  await session.waitFor(`return document.querySelector(".tool-settings") !== null`);
 }
 
 /** Hands the page's file chooser a file as if the person had picked it. */
@@ -102,9 +98,9 @@ describe("signature", () => {
     try {
       await annotateMode(session);
       await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.title === "Библиотека подписей").click(); return 1;`);
-      await session.waitFor(`return document.querySelector(".sig-panel input[type=file]") !== null`, 5_000);
+      await session.waitFor(`return document.querySelector(".sig-panel input[type=file]") !== null`);
       await chooseFile(session, ".sig-panel input[type=file]", "росчерк.png", signaturePhoto(), "image/png");
-      await session.waitFor(`return document.querySelector(".sig-item.active .sig-thumb") !== null || document.querySelector(".sig-error") !== null`, 20_000);
+      await session.waitFor(`return document.querySelector(".sig-item.active .sig-thumb") !== null || document.querySelector(".sig-error") !== null`);
       const error = await session.execute(`return document.querySelector(".sig-error")?.textContent ?? null`);
       assert.equal(error, null, "the photo was taken");
       await screenshot(session, "signature-panel");
@@ -115,7 +111,7 @@ describe("signature", () => {
         `const p = document.querySelector('.page-cell[data-page="1"] .page-paper'); p.scrollIntoView(); const r = p.getBoundingClientRect(); return [r.left, r.top, r.width, r.height];`,
       );
       await click(session, box[0] + box[2] * 0.5, box[1] + box[3] * 0.25);
-      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .stamp canvas') !== null`, 5_000);
+      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .stamp canvas') !== null`);
       assert.equal(await session.execute(`return document.querySelectorAll(".sig-item.active").length`), 0, "one placement per choice");
       await screenshot(session, "signature-placed");
       await save(session, target);
@@ -151,9 +147,9 @@ describe("form", () => {
     const session = await driver.session([source, `--automation-save-to=${target}`]);
     try {
       await annotateMode(session);
-      await session.waitFor(`return [...document.querySelectorAll(".toolbar button")].some((b) => b.textContent.includes("Форма"))`, 10_000);
+      await session.waitFor(`return [...document.querySelectorAll(".toolbar button")].some((b) => b.textContent.includes("Форма"))`);
       await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.includes("Форма")).click(); return 1;`);
-      await session.waitFor(`return document.querySelectorAll(".form-panel .form-field").length === 5`, 5_000);
+      await session.waitFor(`return document.querySelectorAll(".form-panel .form-field").length === 5`);
       assert.equal(await session.execute(`return document.querySelector(".form-summary").textContent`), "Заполнено 0 из 3");
       // Tabbing through the text field records nothing.
       await session.execute(`const i = document.querySelector(".form-panel input.form-input"); i.focus(); i.blur(); return 1;`);
@@ -161,10 +157,11 @@ describe("form", () => {
       // Type into the text field like a person, Enter leaves it.
       const field = await session.execute(`const r = document.querySelector(".form-panel input.form-input").getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`);
       await click(session, field[0], field[1]);
+      await session.waitFor(`return document.activeElement === document.querySelector(".form-panel input.form-input")`);
       await keys(session, [..."Ivan Petrov", "\uE007"]);
       await session.execute(`document.querySelector('.form-field[data-kind="checkbox"] input').click(); return 1;`);
       await session.execute(`document.querySelectorAll('.form-field[data-kind="radio"] input')[1].click(); return 1;`);
-      await session.waitFor(`return document.querySelector(".form-summary").textContent === "Заполнено 3 из 3"`, 5_000);
+      await session.waitFor(`return document.querySelector(".form-summary").textContent === "Заполнено 3 из 3"`);
       const radios = await session.execute(`return [...document.querySelectorAll('.form-field[data-kind="radio"] input')].map((i) => i.checked)`);
       assert.deepEqual(radios, [false, true, false]);
       await screenshot(session, "form-panel");

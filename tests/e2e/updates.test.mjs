@@ -16,7 +16,7 @@ import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, ROOT, Session, waitFor } from "./harness.mjs";
+import { Desktop, FIXTURES, limit, ROOT, Session, waitFor } from "./harness.mjs";
 
 const CTRL = "\uE009";
 const ALT = "\uE00A";
@@ -25,7 +25,7 @@ const SETTINGS_BUTTON = '.head-actions button[aria-label="Настройки"], 
 const have = (tool) => spawnSync("sh", ["-c", `command -v ${tool}`]).status === 0;
 
 function run(command, args, options = {}) {
-  const result = spawnSync(command, args, { encoding: "utf8", timeout: 300_000, ...options });
+  const result = spawnSync(command, args, { encoding: "utf8", timeout: limit(600_000), ...options });
   assert.equal(result.status, 0, `${command} ${args.join(" ")} failed: ${result.stderr}`);
   return result.stdout;
 }

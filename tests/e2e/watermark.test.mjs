@@ -10,7 +10,7 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, inSession, FIXTURES, keys, revealTool, screenshot, sleep, waitForFile } from "./harness.mjs";
+import { Desktop, inSession, FIXTURES, keys, revealTool, screenshot, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const CTRL = "\uE009";
@@ -36,7 +36,7 @@ const withSession = (args, test) => inSession(driver, args, test, "watermark-fai
  * toolbar has no room for is reached through its "Ещё ▾" menu.
  */
 async function clickFound(session, finder) {
-  await session.waitFor(`return (() => { ${finder} })() != null`, 10_000);
+  await session.waitFor(`return (() => { ${finder} })() != null`);
   await revealTool(session, finder);
   const point = await session.execute(`const element = (() => { ${finder} })();
     element.scrollIntoView({ block: "nearest", inline: "nearest" });
@@ -61,7 +61,6 @@ async function clickFound(session, finder) {
       },
     ],
   });
-  await sleep(100);
 }
 
 const button = (text, scope = "document") =>
@@ -133,34 +132,34 @@ describe("watermark", () => {
   it("the ready text \"Образец\" is put on every page, shown in the window and saved once for all the pages", async () => {
     const target = join(desktop.home, "watermarked.pdf");
     await withSession([FOUR, `--automation-save-to=${target}`], async (session) => {
-      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 20_000);
+      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
       await clickFound(session, button("Страницы", 'document.querySelector(".modes")'));
       await session.waitFor(`return document.querySelector(".modes button.active")?.textContent === "Страницы"`);
       await clickFound(session, `return document.querySelector('${WATERMARK_BUTTON}');`);
       const dialog = 'document.querySelector(".settings.watermark")';
       await clickFound(session, button("Образец", `${dialog}.querySelector(".watermark-ready")`));
       await session.waitFor(`return ${dialog}.querySelector(".watermark-text").value === "Образец"`);
-      await sleep(300); // the field is painted before the screenshot is taken
+      await session.painted();
       await screenshot(session, "watermark-dialog");
       await clickFound(session, button("Поставить", dialog));
       await session.waitFor(`return document.querySelector(".settings.watermark") === null`);
-      await session.waitFor(`return document.querySelector('${WATERMARK_BUTTON}').classList.contains("active")`, 20_000);
+      await session.waitFor(`return document.querySelector('${WATERMARK_BUTTON}').classList.contains("active")`);
 
       // Every page of the grid shows the stamp, turned 30° clockwise.
-      await session.waitFor(`return document.querySelectorAll(".page-grid .stamp").length === 4`, 20_000);
+      await session.waitFor(`return document.querySelectorAll(".page-grid .stamp").length === 4`);
       assert.deepEqual(
         await session.execute(`return [...document.querySelectorAll(".page-grid .stamp")].map((stamp) => stamp.style.transform);`),
         Array(4).fill("rotate(30deg)"),
       );
-      await sleep(500); // the pictures are painted before the screenshot is taken
+      await session.painted();
       await screenshot(session, "watermark-pages");
 
       // The reading view shows it over the first page too.
       await keys(session, ["\uE00C"]);
       await session.waitFor(`return document.querySelector(".modes button.active")?.textContent === "Просмотр"`);
-      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .stamp canvas') !== null`, 20_000);
+      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .stamp canvas') !== null`);
       await session.execute(`document.querySelector('.page-cell[data-page="1"] .stamp').scrollIntoView({ block: "center" }); return 1;`);
-      await sleep(500);
+      await session.painted();
       await screenshot(session, "watermark-reading");
 
       await keys(session, ["s"], [CTRL]);
