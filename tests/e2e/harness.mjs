@@ -26,10 +26,11 @@ export const SLOWDOWN = (() => {
 export const limit = (ms) => Math.round(ms * SLOWDOWN);
 
 // The longest any one state is waited for unless a longer wait is asked for.
-const WAIT_MS = 60_000;
-// WebDriver waits for ever when the application never enables automation.
-const SESSION_TIMEOUT_MS = 120_000;
-const COMMAND_TIMEOUT_MS = 120_000;
+const WAIT_MS = 120_000;
+// WebDriver waits for ever when the application never enables automation;
+// a start on a machine loaded several times over takes a minute or more.
+const SESSION_TIMEOUT_MS = 300_000;
+const COMMAND_TIMEOUT_MS = 300_000;
 const SCREENS = join(ROOT, "build/e2e-screens");
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -37,8 +38,8 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 /**
  * Waits until `predicate` (sync or async) answers something true and answers
  * that. A predicate that throws counts as "not yet" (a page being reloaded);
- * the last error is kept for the message. The wait is never shorter than a
- * minute (times SLOWDOWN): `timeout` can only lengthen it. When it ends
+ * the last error is kept for the message. The wait is never shorter than two
+ * minutes (times SLOWDOWN): `timeout` can only lengthen it. When it ends
  * without the state, the error names `what` and the last answer, with a
  * screenshot of `session` (when given) in build/e2e-screens.
  */
@@ -235,11 +236,14 @@ export class WebDriver {
   }
 
   async request(method, path, body, timeoutMs = COMMAND_TIMEOUT_MS) {
+    const ms = limit(Math.max(timeoutMs, COMMAND_TIMEOUT_MS));
     const response = await fetch(this.base + path, {
       method,
       headers: { "content-type": "application/json" },
       body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(limit(Math.max(timeoutMs, COMMAND_TIMEOUT_MS))),
+      signal: AbortSignal.timeout(ms),
+    }).catch((error) => {
+      throw error.name === "TimeoutError" ? new Error(`${method} ${path}: WebDriver did not answer within ${ms / 1000} s`) : error;
     });
     const answer = await response.json();
     if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${JSON.stringify(answer.value ?? answer)}`);
