@@ -42,7 +42,7 @@ const WATCH_INPUT = `
 // In the page: the commands, back to back, each timed by its Server-Timing.
 const START_COMMANDS = `
   const [count, args] = arguments;
-  window.__commands = { durations: [], ended: null, failure: null };
+  window.__commands = { durations: [], started: performance.timeOrigin + performance.now(), ended: null, failure: null };
   const plainFetch = window.fetch;
   window.fetch = async (...request) => {
     const response = await plainFetch(...request);
@@ -95,7 +95,6 @@ try {
 
   // Not waited for: while the window is blocked, WebDriver's own answer is too.
   const started = session.execute(START_COMMANDS, COMMANDS, args);
-  await sleep(100);
   const presses = [];
   for (;;) {
     presses.push(await press(session, pressed++));
@@ -106,8 +105,8 @@ try {
       await sleep(PRESS_GAP_MS);
       continue;
     }
-    // Only presses sent while a command was still running count.
-    const during = presses.filter((p) => p.sent < state.ended).map((p) => p.latency);
+    // Only presses sent while the commands were running count.
+    const during = presses.filter((p) => p.sent >= state.started && p.sent < state.ended).map((p) => p.latency);
     const command = median(state.durations);
     const floor = median(idle);
     console.log(

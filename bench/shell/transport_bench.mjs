@@ -68,14 +68,12 @@ try {
   const driver = await desktop.driver();
   const launched = Date.now();
   session = await driver.session([]);
+  // Two frames on, the page has painted: a web view that reports paints has the entry by then.
   const paint = await session.run(`
-    for (let i = 0; i < 50; i++) {
-      const entries = performance.getEntriesByType("paint");
-      const first = entries.find((e) => e.name === "first-paint") ?? entries.find((e) => e.name === "first-contentful-paint");
-      if (first) return { at: performance.timeOrigin + first.startTime, name: first.name };
-      await new Promise((resolve) => setTimeout(resolve, 20));
-    }
-    return { at: null };`);
+    for (let i = 0; i < 2; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
+    const entries = performance.getEntriesByType("paint");
+    const first = entries.find((e) => e.name === "first-paint") ?? entries.find((e) => e.name === "first-contentful-paint");
+    return first ? { at: performance.timeOrigin + first.startTime, name: first.name } : { at: null };`);
 
   const opened = await session.run(
     `return await window.__TAVORIN__.invoke("open_document", { path: arguments[0], password: null });`,
