@@ -14,6 +14,7 @@ import {
   keys,
   quietMoment,
   screenshot,
+  waitFor,
 } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
@@ -78,6 +79,30 @@ async function click(
     ],
   });
   await session.painted();
+}
+
+/**
+ * A real double click at the element's centre. The web view counts two
+ * presses as one double click only when they come within the desktop's
+ * double-click time, which a loaded machine can stretch: the gesture is made
+ * again until the page has seen a double click.
+ */
+async function doubleClick(session, selector) {
+  await session.execute(
+    `window.__doubleClicks = 0;
+     if (!window.__countsDoubleClicks) {
+       window.__countsDoubleClicks = true;
+       document.addEventListener("dblclick", () => (window.__doubleClicks += 1), true);
+     }
+     return 1;`,
+  );
+  await waitFor(
+    async () => {
+      await click(session, selector, { times: 2 });
+      return session.execute("return window.__doubleClicks > 0");
+    },
+    { what: `a double click on ${selector} seen by the page`, session },
+  );
 }
 
 const pageField = (session) =>
@@ -182,10 +207,9 @@ describe("the pages mode and back", () => {
       async (session) => {
         await openMany(session);
         await mode(session, "Страницы");
-        await click(
+        await doubleClick(
           session,
           '.page-grid .cell[data-position="6"] .cell-label',
-          { times: 2 },
         );
         await session.waitFor(
           `return document.querySelector(".modes button.active")?.textContent.includes("Просмотр")`,
