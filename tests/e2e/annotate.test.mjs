@@ -120,10 +120,15 @@ describe("ink drag", () => {
       await session.waitFor(`return ${stroke} !== null`);
       const box = `const b = ${stroke}.getBBox(); return { y: b.y, height: b.height };`;
       drawn = await session.execute(box);
-      // The tool off: drawings take the pointer. Pressed at the first point, dragged far above the page.
+      // The tool off: drawings take the pointer. Pressed on the stroke as shown (smoothing moves it off the
+      // pointer's own path), at the V's lowest point, and dragged far above the page.
       await session.execute(`document.querySelector(".toolbar button.active[aria-pressed='true']").click(); return 1;`);
       await session.waitFor(`return !document.querySelector(".toolbar button[aria-pressed='true']")`);
-      const from = { x: moves[0].x, y: moves[0].y };
+      const from = await session.execute(
+        `const s = ${stroke}, layer = s.ownerSVGElement.getBoundingClientRect();
+         const p = s.getPointAtLength(s.getTotalLength() / 2);
+         return { x: Math.round(layer.left + p.x), y: Math.round(layer.top + p.y) };`,
+      );
       const up = [1, 2, 3, 4].map((k) => ({ type: "pointerMove", x: from.x, y: Math.round(from.y - ((from.y - 3) * k) / 4), duration: 40 }));
       await pointer(session, [{ type: "pointerMove", ...from, duration: 0 }, { type: "pointerDown", button: 0 }, ...up, { type: "pointerUp", button: 0 }]);
       await session.waitFor(`return ${stroke}?.classList.contains("selected") && ${stroke}.getBBox().y < 1`);

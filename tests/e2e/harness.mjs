@@ -149,9 +149,6 @@ export class Desktop {
       LANG: "ru_RU.UTF-8",
     };
     delete desktop.env.WAYLAND_DISPLAY;
-    // A double click of the tests stays one on a busy machine, however long the two clicks take to arrive.
-    mkdirSync(join(desktop.home, "config", "gtk-3.0"), { recursive: true });
-    writeFileSync(join(desktop.home, "config", "gtk-3.0", "settings.ini"), "[Settings]\ngtk-double-click-time=2000\n");
     delete desktop.env.TAVORIN_SELFTEST;
     return desktop;
   }

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { dirname, join } from "node:path";
-import { APP, keys, revealTool, waitForFile } from "./harness.mjs";
+import { APP, keys, revealTool, waitFor, waitForFile } from "./harness.mjs";
 
 const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
 const CTRL = "\uE009";
@@ -22,15 +22,35 @@ const at = (p) => ({ type: "pointerMove", x: Math.round(p.x), y: Math.round(p.y)
 export const click = (session, p) =>
   pointer(session, [at(p), { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]);
 
-/** A left double click at a window point. */
-export const doubleClick = (session, p) =>
-  pointer(session, [
-    at(p),
-    { type: "pointerDown", button: 0 },
-    { type: "pointerUp", button: 0 },
-    { type: "pointerDown", button: 0 },
-    { type: "pointerUp", button: 0 },
-  ]);
+/**
+ * A left double click at a window point. The web view counts two presses as
+ * one double click only when they come within the desktop's double-click
+ * time, which a loaded machine can stretch: the gesture is made again until
+ * the page has seen a double click.
+ */
+export async function doubleClick(session, p) {
+  await session.execute(
+    `window.__doubleClicks = 0;
+     if (!window.__countsDoubleClicks) {
+       window.__countsDoubleClicks = true;
+       document.addEventListener("dblclick", () => (window.__doubleClicks += 1), true);
+     }
+     return 1;`,
+  );
+  await waitFor(
+    async () => {
+      await pointer(session, [
+        at(p),
+        { type: "pointerDown", button: 0 },
+        { type: "pointerUp", button: 0 },
+        { type: "pointerDown", button: 0 },
+        { type: "pointerUp", button: 0 },
+      ]);
+      return session.execute("return window.__doubleClicks > 0");
+    },
+    { what: `a double click at ${Math.round(p.x)}, ${Math.round(p.y)} seen by the page`, session },
+  );
+}
 
 /** A press at `from`, a move in steps to `to`, and the release there. */
 export const drag = (session, from, to) =>
