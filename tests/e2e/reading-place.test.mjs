@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
+import { doubleClick } from "./pageActions.mjs";
 import {
   Desktop,
   FIXTURES,
@@ -14,7 +15,6 @@ import {
   keys,
   quietMoment,
   screenshot,
-  waitFor,
 } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
@@ -81,28 +81,13 @@ async function click(
   await session.painted();
 }
 
-/**
- * A real double click at the element's centre. The web view counts two
- * presses as one double click only when they come within the desktop's
- * double-click time, which a loaded machine can stretch: the gesture is made
- * again until the page has seen a double click.
- */
-async function doubleClick(session, selector) {
-  await session.execute(
-    `window.__doubleClicks = 0;
-     if (!window.__countsDoubleClicks) {
-       window.__countsDoubleClicks = true;
-       document.addEventListener("dblclick", () => (window.__doubleClicks += 1), true);
-     }
-     return 1;`,
+/** A real double click at the element's centre. */
+async function doubleClickOn(session, selector) {
+  const centre = await session.execute(
+    `const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+     return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`,
   );
-  await waitFor(
-    async () => {
-      await click(session, selector, { times: 2 });
-      return session.execute("return window.__doubleClicks > 0");
-    },
-    { what: `a double click on ${selector} seen by the page`, session },
-  );
+  await doubleClick(session, centre);
 }
 
 const pageField = (session) =>
@@ -207,7 +192,7 @@ describe("the pages mode and back", () => {
       async (session) => {
         await openMany(session);
         await mode(session, "Страницы");
-        await doubleClick(
+        await doubleClickOn(
           session,
           '.page-grid .cell[data-position="6"] .cell-label',
         );
