@@ -27,7 +27,7 @@ import { closeTextDraft, copySelectedMark, pasteMark, removeSelectedMark } from 
 import { goToPage, setZoom } from "../workspace/navigation";
 import { findText, openSearch, stepHit, toggleSearch } from "../workspace/search";
 import { canRedo, canUndo, fileCount, undoLabel } from "../workspace/selectors";
-import { toggleContours } from "../workspace/editMode";
+import { toggleContours } from "../workspace/objectActions";
 import { backToReading, setStatus, type Mode, type WorkspaceState } from "../workspace/state";
 import { ANNOTATE_TOOLS, chooseTool, dropTool, type ToolId } from "../workspace/tools";
 import type { Workspace } from "../workspace/workspace";

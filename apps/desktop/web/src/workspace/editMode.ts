@@ -16,34 +16,28 @@ import {
   transformChanges,
   type Change,
 } from "./liveEdits";
-import { withFrame } from "./frame";
 import { touchedObjects, type PageObjects } from "./groupKeeping";
-import { sourceAt, sourcePageId, type SourcePage } from "./model";
+import { sourceAt, sourcePageId } from "./model";
+import {
+  fullRecordsFetched,
+  markSourceEdited,
+  objectCreated,
+  objectPlaced,
+  objectsListed,
+  placedWithoutUndo,
+  selectObjectIn,
+} from "./objectActions";
 import type { ObjectGroup } from "./ports";
 import { selectedObject } from "./selection";
-import { setBusyLabel, setError, setStatus, withEntry, type WorkspaceState } from "./state";
+import { setBusyLabel, setError, setStatus, succeeded } from "./state";
 
 export type EditModeOps = ReturnType<typeof editModeOps>;
-
-/** "Контуры": path pieces are gathered into contours, or not; the selected object is dropped. */
-export const toggleContours = (state: WorkspaceState): WorkspaceState => ({
-  ...selectObjectIn(state, null),
-  contours: !state.contours,
-});
-
-/** Selects a page object (or none); a new selection opens the inspector again. */
-export function selectObjectIn(
-  state: WorkspaceState,
-  selected: { page: number; index: number } | null,
-): WorkspaceState {
-  const next = { ...state, selected: selected && { kind: "object" as const, ...selected } };
-  return selected ? withFrame(next, { inspectorClosed: false }) : next;
-}
 
 const A4 = { width: 595, height: 842 };
 
 export function editModeOps(ctx: Ctx, history: HistoryOps) {
-  const { get, set } = ctx;
+  const { get } = ctx;
+  const { dispatch } = ctx.store;
   // Per page, the groups last worked out, with what they were worked out
   // from: the next grouping of that page keeps what no change touched.
   const lastGroups = new Map<string, { handle: unknown; contours: boolean; groups: ObjectGroup[] } & PageObjects>();
@@ -101,14 +95,14 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
   async function needObjects(position: number): Promise<void> {
     const at = pageAt(position);
     if (!at?.handle || at.objects) return;
-    ctx.store.dispatch(setBusyLabel, ctx.t("Разбираю элементы страницы"));
+    dispatch(setBusyLabel, ctx.t("Разбираю элементы страницы"));
     try {
       const objects = await at.handle.listObjects(at.page.pageIndex, { brief: true });
-      set((state) => ({ ...state, objects: withEntry(state.objects, at.key, objects) }));
+      dispatch(objectsListed, { key: at.key, objects });
     } catch (thrown) {
-      ctx.store.dispatch(setError, ctx.errorMessage(thrown));
+      dispatch(setError, ctx.errorMessage(thrown));
     } finally {
-      ctx.store.dispatch(setBusyLabel, null);
+      dispatch(setBusyLabel, null);
     }
   }
 
@@ -116,7 +110,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
   const fetchedFull = new Set<string>();
 
   async function selectObject(position: number, index: number | null): Promise<void> {
-    set((state) => selectObjectIn(state, index === null ? null : { page: position, index }));
+    dispatch(selectObjectIn, index === null ? null : { page: position, index });
     const at = pageAt(position);
     if (index === null || !at?.handle || !at.objects) return;
     // A text line shows its whole text: every member's full record is fetched;
@@ -136,19 +130,8 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
     );
     const full = new Map(answers.filter((o): o is PageObjectInfo => !!o).map((o) => [o.index, o]));
     const selected = selectedObject(get());
-    if (full.size === 0 || selected?.page !== position || selected.index !== index) return;
-    set((state) => {
-      const list = state.objects.get(at.key);
-      if (!list) return state;
-      return {
-        ...state,
-        objects: withEntry(
-          state.objects,
-          at.key,
-          list.map((o) => full.get(o.index) ?? o),
-        ),
-      };
-    });
+    if (selected?.page !== position || selected.index !== index) return;
+    dispatch(fullRecordsFetched, { key: at.key, full });
   }
 
   function boxesAt(position: number): Map<number, PageObjectInfo> {
@@ -184,7 +167,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
   const hide = () =>
     onSelected(async (p, g) => {
       const ok = await record(p, hiddenChanges(g.members, true), ctx.t("Элемент убран"));
-      if (ok) ctx.store.dispatch(setStatus, ctx.t("Элемент убран; из файла он будет вырезан при сохранении"));
+      if (ok) dispatch(setStatus, ctx.t("Элемент убран; из файла он будет вырезан при сохранении"));
       return ok;
     });
   const restore = () => onSelected((p, g) => record(p, hiddenChanges(g.members, false), ctx.t("Элемент возвращён")));
@@ -193,7 +176,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
     onSelected(async (p, g) => {
       const previous = boxesAt(p).get(g.members[0])?.text ?? "";
       const ok = await record(p, textChanges(g, text, previous));
-      if (ok) ctx.store.dispatch(setStatus, ctx.t("Текст заменён"));
+      if (ok) dispatch(setStatus, ctx.t("Текст заменён"));
       return ok;
     });
 
@@ -202,33 +185,23 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
       const at = pageAt(p);
       if (!at?.handle) return false;
       const handle = at.handle;
-      ctx.store.dispatch(setBusyLabel, ctx.t("Набираю строку заново"));
+      dispatch(setBusyLabel, ctx.t("Набираю строку заново"));
       try {
         const created = await ctx.serial(() => handle.retypeText(at.page.pageIndex, g.members[0], text, font));
-        markEdited(at.page);
+        dispatch(markSourceEdited, at.page.source);
         const ok = await record(p, retypeChanges(g.members, created), ctx.t("Строка набрана заново"));
         if (ok) {
-          set((state) => ({
-            ...selectObjectIn(state, { page: p, index: created }),
-            status: ctx.t("Строка набрана заново выбранным шрифтом; он внедрён в документ"),
-          }));
+          const status = ctx.t("Строка набрана заново выбранным шрифтом; он внедрён в документ");
+          dispatch(objectCreated, { page: p, index: created, status });
         }
         return ok;
       } catch (thrown) {
-        ctx.store.dispatch(setError, ctx.errorLine(thrown));
+        dispatch(setError, ctx.errorLine(thrown));
         return false;
       } finally {
-        ctx.store.dispatch(setBusyLabel, null);
+        dispatch(setBusyLabel, null);
       }
     });
-
-  function markEdited(page: SourcePage) {
-    set((state) =>
-      state.editedSources.has(page.source)
-        ? state
-        : { ...state, editedSources: new Set([...state.editedSources, page.source]) },
-    );
-  }
 
   /**
    * After text or a picture was placed: dirty, a fresh object list, a new
@@ -238,16 +211,11 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
    */
   async function afterPlacing(position: number, created: number, label: string): Promise<readonly PageObjectInfo[]> {
     const at = pageAt(position)!;
-    markEdited(at.page);
+    dispatch(markSourceEdited, at.page.source);
     const objects = await at.handle!.listObjects(at.page.pageIndex).catch(() => at.objects ?? []);
-    set((state) => ({
-      ...state,
-      dirty: true,
-      objects: withEntry(state.objects, at.key, objects),
-      revisions: withEntry(state.revisions, at.key, (state.revisions.get(at.key) ?? 0) + 1),
-    }));
+    dispatch(objectPlaced, { key: at.key, objects });
     const undoable = history.recordApplied(position, hiddenChanges([created], false), label);
-    if (!undoable) set((state) => ({ ...state, placedLive: state.placedLive + 1 }));
+    if (!undoable) dispatch(placedWithoutUndo);
     return objects;
   }
 
@@ -269,12 +237,10 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
         ),
       );
       await afterPlacing(position, created, ctx.t("Картинка вставлена"));
-      ctx.store.dispatch((state) =>
-        setStatus(setError(state, ""), ctx.t("Картинка вставлена; перетаскивание двигает, привязки работают")),
-      );
+      dispatch(succeeded, ctx.t("Картинка вставлена; перетаскивание двигает, привязки работают"));
       return true;
     } catch (thrown) {
-      ctx.store.dispatch(setError, ctx.errorLine(thrown));
+      dispatch(setError, ctx.errorLine(thrown));
       return false;
     }
   }
@@ -290,13 +256,11 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
         handle.addText(at.page.pageIndex, text, font, sizePt, at.size.width / 4, at.size.height / 2, color),
       );
       await afterPlacing(position, created, "Надпись поставлена");
-      set((state) => ({
-        ...selectObjectIn(state, { page: position, index: created }),
-        status: ctx.t("Надпись поставлена; её можно двигать и править как обычный текст"),
-      }));
+      const status = ctx.t("Надпись поставлена; её можно двигать и править как обычный текст");
+      dispatch(objectCreated, { page: position, index: created, status });
       return true;
     } catch (thrown) {
-      ctx.store.dispatch(setError, ctx.errorLine(thrown));
+      dispatch(setError, ctx.errorLine(thrown));
       return false;
     }
   }

@@ -4,9 +4,10 @@
 import type { PageObjectInfo } from "../engine/wire";
 import type { Ctx } from "./context";
 import type { ObjectOpEntry } from "./history";
-import { hiddenAfter, objectsAfterMoves } from "./liveEdits";
+import { objectsAfterMoves } from "./liveEdits";
 import { sourcePageId, type SourcePage } from "./model";
-import { setError, withEntry } from "./state";
+import { liveEditApplied, liveEditSent } from "./objectActions";
+import { setError } from "./state";
 
 export type SendOutcome = { error?: unknown };
 
@@ -20,13 +21,7 @@ export async function sendOps(ctx: Ctx, page: SourcePage, ops: readonly ObjectOp
   const handle = ctx.get().handles.get(page.source);
   if (!handle) return null;
   const key = sourcePageId(page);
-  ctx.set((state) => ({
-    ...state,
-    busyLabel: ctx.t("Применяю правку"),
-    editedSources: state.editedSources.has(page.source)
-      ? state.editedSources
-      : new Set([...state.editedSources, page.source]),
-  }));
+  ctx.store.dispatch(liveEditSent, { source: page.source, label: ctx.t("Применяю правку") });
   let error: unknown;
   let done: readonly ObjectOpEntry[] = [];
   try {
@@ -44,17 +39,7 @@ export async function sendOps(ctx: Ctx, page: SourcePage, ops: readonly ObjectOp
   let objects: readonly PageObjectInfo[] | undefined = ctx.get().objects.get(key);
   if (done.length > 0 && objects && onlyMoves) objects = objectsAfterMoves(objects, done);
   else if (done.length > 0) objects = await handle.listObjects(page.pageIndex).catch(() => undefined);
-  ctx.set((state) => {
-    const hidden = hiddenAfter(state.hiddenObjects.get(key) ?? new Set(), done);
-    return {
-      ...state,
-      dirty: true,
-      hiddenObjects: withEntry(state.hiddenObjects, key, hidden.size > 0 ? hidden : undefined),
-      objects: withEntry(state.objects, key, objects),
-      revisions: withEntry(state.revisions, key, (state.revisions.get(key) ?? 0) + 1),
-      busyLabel: null,
-    };
-  });
+  ctx.store.dispatch(liveEditApplied, { key, done, objects });
   return { error };
 }
 

@@ -212,6 +212,10 @@ export const setStatus = (state: WorkspaceState, status: string): WorkspaceState
 export const setError = (state: WorkspaceState, error: string): WorkspaceState =>
   state.error === error ? state : { ...state, error };
 
+/** Something asked for went through: its message shows and the last failure is cleared. */
+export const succeeded = (state: WorkspaceState, status: string): WorkspaceState =>
+  setStatus(setError(state, ""), status);
+
 /** Work that the tab waits for begins (the label names it on the busy veil). */
 export const startBusy = (state: WorkspaceState, label: string | null = null): WorkspaceState => ({
   ...state,
