@@ -97,4 +97,39 @@ describe("page numbering", () => {
       for (let other = 1; other <= 4; other++) if (other !== page) assert.doesNotMatch(text, new RegExp(`^${other} / 4$`, "m"));
     }
   });
+
+  it("a dialog's number field reads a comma as the point; Escape puts the field back, and only the next Escape closes the dialog", async () => {
+    await withSession([FOUR], async (session) => {
+      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
+      await clickFound(session, button("Страницы", 'document.querySelector(".modes")'));
+      await session.waitFor(`return document.querySelector(".modes button.active")?.textContent === "Страницы"`);
+      await clickFound(session, `return document.querySelector('.toolbar button[title="Проставить номера листов"]');`);
+      const field = (label) =>
+        `return [...document.querySelectorAll(".settings.numbering label")].find((l) => l.querySelector("span")?.textContent === ${JSON.stringify(label)})?.querySelector("input");`;
+      const value = (label) => session.execute(`return (() => { ${field(label)} })().value`);
+
+      // "Отступ" 30,5 is 30.5 points: shown so once the field is left.
+      await clickFound(session, field("Отступ"));
+      await keys(session, ["a"], [CTRL]);
+      await keys(session, [..."30,5", "\uE004"]);
+      await session.waitFor(`return (() => { ${field("Отступ")} })().value === "30.5"`, { what: "the margin read as 30.5" });
+
+      // Escape while typing a size puts the old size back and leaves the dialog open.
+      const size = await value("Кегль");
+      await clickFound(session, field("Кегль"));
+      await keys(session, ["a"], [CTRL]);
+      await keys(session, ["2", "7"]);
+      await session.waitFor(`return (() => { ${field("Кегль")} })().value === "27"`);
+      await keys(session, ["\uE00C"]);
+      await session.waitFor(`return (() => { ${field("Кегль")} })().value === ${JSON.stringify(size)}`, { what: "the size put back" });
+      await session.painted();
+      assert.ok(await session.execute(`return document.querySelector(".settings.numbering") !== null`), "the dialog stays open");
+      await screenshot(session, "page-numbering-escape-in-field");
+      await keys(session, ["\uE00C"]);
+      await session.waitFor(`return document.querySelector(".settings.numbering") === null`, { what: "the dialog closed" });
+      // The margin typed with a comma stays in the tab's numbering.
+      await clickFound(session, `return document.querySelector('.toolbar button[title="Проставить номера листов"]');`);
+      assert.equal(await value("Отступ"), "30.5");
+    });
+  });
 });

@@ -33,7 +33,6 @@ export function readWidth(text: string): number | null {
 }
 
 const widthText = (width: number) => width.toFixed(1);
-const widthCharacters = (text: string) => text.replace(/[^0-9.,]+/g, "");
 
 function WidthField({ width, onWidth }: { width: number; onWidth: (w: number) => void }) {
   const t = useT();
@@ -43,7 +42,6 @@ function WidthField({ width, onWidth }: { width: number; onWidth: (w: number) =>
         aria-label={t("Толщина линии")}
         value={width}
         format={widthText}
-        keep={widthCharacters}
         selectOnFocus
         onCommit={(text) => {
           const w = readWidth(text);

@@ -11,8 +11,8 @@ describe("ImagePlacer", () => {
     );
     const facts = () => container.querySelector(".placer-facts")!.textContent;
     expect(facts()).toBe("3000 × 2000 точек · на странице 298 × 199 пт");
-    const field = screen.getByRole("spinbutton");
-    fireEvent.change(field, { target: { value: "600" } });
+    const field = screen.getByRole("textbox");
+    fireEvent.change(field, { target: { value: "599,6" } });
     expect(facts()).toBe("3000 × 2000 точек · на странице 600 × 400 пт · шире страницы");
     fireEvent.change(field, { target: { value: "0" } });
     expect(facts()).toContain("на странице 1 × 1 пт");

@@ -3,6 +3,7 @@
 // needs) to the tab, which places them as an image object.
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { useT } from "../i18n";
+import { DecimalField } from "../shared/DecimalField";
 import {
   cappedSize,
   CROP_HANDLES,
@@ -64,7 +65,6 @@ export function ImagePlacer({ source, pageWidthPt, onPlace, onCancel }: ImagePla
   const [crop, setCrop] = useState<Crop>(WHOLE);
   const [keep, setKeep] = useState(true);
   const [widthPt, setWidthPt] = useState(() => startWidthPt(pageWidthPt));
-  const [widthText, setWidthText] = useState(String(startWidthPt(pageWidthPt)));
   const pictureRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLCanvasElement>(null);
 
@@ -153,16 +153,12 @@ export function ImagePlacer({ source, pageWidthPt, onPlace, onCancel }: ImagePla
       </label>
       <label>
         {t("Ширина на странице")}
-        <input
-          type="number"
+        <DecimalField
+          value={widthPt}
           min={1}
           max={Math.round(pageWidthPt)}
-          value={widthText}
-          onChange={(e) => {
-            setWidthText(e.target.value);
-            setWidthPt(parseWidthPt(e.target.value));
-          }}
-          onBlur={() => setWidthText(String(widthPt))}
+          step={1}
+          onEntry={(text) => setWidthPt(parseWidthPt(text))}
         />
         {t("пт")}
       </label>

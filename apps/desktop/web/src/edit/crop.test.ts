@@ -44,6 +44,7 @@ describe("crop maths", () => {
     ["", 1],
     ["600", 600],
     ["12.4", 12],
+    ["12,6", 13],
   ])("reads width %s as %d", (text, n) => {
     expect(parseWidthPt(text)).toBe(n);
   });

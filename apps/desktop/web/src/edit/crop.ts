@@ -1,5 +1,6 @@
 // The picture placer's crop frame, its size on the page, and the cap on the
 // pixels sent to the document.
+import { readDecimal } from "../shared/numbers";
 
 /** Fractions of the picture from its top-left corner. */
 export type Crop = { left: number; top: number; right: number; bottom: number };
@@ -59,10 +60,10 @@ export function cropPixels(c: Crop, picture: { width: number; height: number }) 
 /** The starting width on the page: half the page, whole points. */
 export const startWidthPt = (pageWidthPt: number) => Math.max(1, Math.round(pageWidthPt / 2));
 
-/** A typed width: whole points, at least 1 (0 or a non-number gives 1). */
+/** A typed width: whole points, at least 1 (0 or a non-number gives 1); a comma reads as the point. */
 export function parseWidthPt(text: string): number {
-  const n = Math.round(Number(text));
-  return Number.isFinite(n) && n >= 1 ? n : 1;
+  const n = Math.round(readDecimal(text) ?? 0);
+  return n >= 1 ? n : 1;
 }
 
 /** The height on the page for a width, keeping the crop's shape. */

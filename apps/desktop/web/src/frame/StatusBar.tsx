@@ -1,7 +1,8 @@
 // The status bar: the engine's state and the tab's messages, page
 // navigation with the page-number field and zoom, and the counts.
-import { useEffect, useRef, useState } from "react";
 import { useT } from "../i18n";
+import { DecimalField } from "../shared/DecimalField";
+import { readDecimal } from "../shared/numbers";
 import { goToPage, setZoom } from "../workspace/navigation";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 import { CommandButton } from "./CommandButton";
@@ -54,58 +55,24 @@ function PageNav() {
   const count = useTab((s) => s.lists.pages.length);
   const zoom = useTab((s) => s.zoom);
   const scale = useTab((s) => s.scale);
-  const [text, setText] = useState(String(current + 1));
-  const [editing, setEditing] = useState(false);
-  const typed = useRef(text);
-  typed.current = text;
-  const cancelled = useRef(false);
-  const pressedToFocus = useRef(false);
-  useEffect(() => {
-    if (!editing) setText(String(current + 1));
-  }, [current, editing]);
-
-  // Leaving the field goes to the typed page (1 to the page count), then shows the current page again.
-  const leave = () => {
-    const page = Number(typed.current);
-    if (!cancelled.current && typed.current !== "" && page >= 1 && page <= count) ws.store.dispatch(goToPage, page - 1);
-    cancelled.current = false;
-    setEditing(false);
-    setText(String(ws.store.get().current + 1));
+  // Leaving the field (Enter) goes to the typed page (rounded) when it is one of the document's.
+  const go = (text: string) => {
+    const typed = readDecimal(text);
+    const page = typed === null ? null : Math.round(typed);
+    if (page !== null && page >= 1 && page <= count) ws.store.dispatch(goToPage, page - 1);
   };
   const zoomLabel = zoom === "fit-page" ? t("Страница") : zoom === "fit-width" ? t("По ширине") : percentLabel(scale);
   return (
     <div className="status-nav">
       <CommandButton id="previousPage" variant="icon" iconSize={14} />
       <span className="status-counter">
-        <input
+        <DecimalField
           className="page-input"
-          inputMode="numeric"
           title={t("Номер страницы")}
           aria-label={t("Номер страницы")}
-          value={text}
-          onMouseDown={(event) => {
-            pressedToFocus.current = document.activeElement !== event.currentTarget;
-          }}
-          onFocus={(event) => {
-            setEditing(true);
-            event.target.select();
-          }}
-          // The release of the press that focused the field would put the caret
-          // where it was pressed and undo the selection: the typed number is
-          // then added to the old one instead of replacing it.
-          onMouseUp={(event) => {
-            if (pressedToFocus.current) event.preventDefault();
-            pressedToFocus.current = false;
-          }}
-          onChange={(event) => setText(event.target.value.replace(/\D+/g, ""))}
-          onKeyDown={(event) => {
-            if (event.key === "Enter") event.currentTarget.blur();
-            if (event.key === "Escape") {
-              cancelled.current = true;
-              event.currentTarget.blur();
-            }
-          }}
-          onBlur={leave}
+          value={current + 1}
+          selectOnFocus
+          onCommit={go}
         />
         <span className="page-total">/ {count}</span>
       </span>

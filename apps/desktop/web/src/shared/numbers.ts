@@ -7,3 +7,9 @@ export function readDecimal(text: string): number | null {
   const value = Number(trimmed.replace(",", "."));
   return Number.isFinite(value) ? value : null;
 }
+
+/** What a number field keeps of the typed text: digits, points and commas, and a leading minus where negatives are. */
+export function typedNumber(text: string, negative = false): string {
+  const minus = negative && text.trimStart().startsWith("-") ? "-" : "";
+  return minus + text.replace(/[^0-9.,]+/g, "");
+}

@@ -1,7 +1,11 @@
-// A small number field of the colour picker: typing keeps digits, leaving
-// it (or Enter) commits the number clamped to 0..max (empty commits 0),
-// Escape drops what was typed (and goes no further: the picker stays open).
-import { useState } from "react";
+// A small number field of the colour picker: whole numbers (a typed fraction
+// is rounded); leaving it (or
+// Enter) commits the number clamped to 0..max (empty commits 0), Escape puts
+// it back and leaves the picker open (the shared number field's rule).
+import { DecimalField } from "../../shared/DecimalField";
+import { readDecimal } from "../../shared/numbers";
+
+const rounded = (value: number) => String(Math.round(value));
 
 export function NumberInput({
   label,
@@ -14,31 +18,15 @@ export function NumberInput({
   max: number;
   onCommit: (n: number) => void;
 }) {
-  const [typed, setTyped] = useState<string | null>(null);
-  const commit = () => {
-    if (typed === null) return;
-    const n = typed === "" ? 0 : Number(typed);
-    setTyped(null);
-    onCommit(Math.min(max, Math.max(0, n)));
-  };
   return (
     <label className="color-field">
       <span>{label}</span>
-      <input
-        inputMode="numeric"
+      <DecimalField
         aria-label={label}
-        data-typing={typed !== null ? "" : undefined}
-        value={typed ?? String(Math.round(value))}
-        onFocus={(e) => e.target.select()}
-        onChange={(e) => setTyped(e.target.value.replace(/\D+/g, ""))}
-        onBlur={commit}
-        onKeyDown={(e) => {
-          if (e.key === "Enter") commit();
-          else if (e.key === "Escape") {
-            e.stopPropagation();
-            setTyped(null);
-          }
-        }}
+        value={value}
+        format={rounded}
+        selectOnFocus
+        onCommit={(text) => onCommit(Math.min(max, Math.max(0, Math.round(readDecimal(text) ?? 0))))}
       />
     </label>
   );

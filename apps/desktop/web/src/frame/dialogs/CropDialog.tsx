@@ -50,7 +50,6 @@ export function CropDialog({ crop, pageCount, page, onChange, onClose }: CropDia
             value={percentShown(shown[side])}
             min={0}
             max={45}
-            step={1}
             onEntry={(text) => change({ [side]: cropMarginEntry(text) })}
           >
             <span className="crop-mm">
@@ -78,7 +77,6 @@ export function CropDialog({ crop, pageCount, page, onChange, onClose }: CropDia
           value={shown.from + 1}
           min={1}
           max={pageCount}
-          step={1}
           onEntry={(text) => onChange(fromEntry(shown, text, pageCount))}
         />
         <NumberField
@@ -86,7 +84,6 @@ export function CropDialog({ crop, pageCount, page, onChange, onClose }: CropDia
           value={shown.to + 1}
           min={1}
           max={pageCount}
-          step={1}
           onEntry={(text) => onChange(toEntry(shown, text, pageCount))}
         />
       </div>

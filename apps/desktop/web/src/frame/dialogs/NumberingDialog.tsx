@@ -102,7 +102,6 @@ export function NumberingDialog({ numbering, pageCount, onChange, onClose }: Num
           label={t("Начать с")}
           value={shown.start}
           min={1}
-          step={1}
           onEntry={(text) => change({ start: startEntry(text) })}
         />
         <NumberField
@@ -110,7 +109,6 @@ export function NumberingDialog({ numbering, pageCount, onChange, onClose }: Num
           value={shown.from + 1}
           min={1}
           max={pageCount}
-          step={1}
           onEntry={(text) => onChange(fromEntry(shown, text, pageCount))}
         />
         <NumberField
@@ -118,7 +116,6 @@ export function NumberingDialog({ numbering, pageCount, onChange, onClose }: Num
           value={shown.to + 1}
           min={1}
           max={pageCount}
-          step={1}
           onEntry={(text) => onChange(toEntry(shown, text, pageCount))}
         />
       </div>

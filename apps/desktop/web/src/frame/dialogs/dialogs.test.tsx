@@ -1,6 +1,7 @@
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Crop, Numbering } from "../../engine/editPlan";
+import { DialogOverlay } from "../../settings/DialogOverlay";
 import { defaultCrop, defaultNumbering } from "../../workspace/pageSettings";
 import { CropDialog } from "./CropDialog";
 import { NumberingDialog } from "./NumberingDialog";
@@ -58,6 +59,27 @@ describe("numbering dialog", () => {
     expect(onChange).toHaveBeenLastCalledWith({ ...defaultNumbering(6), start: 3 });
     fireEvent.click(screen.getByRole("button", { name: "Снизу справа" }));
     expect(onChange).toHaveBeenLastCalledWith({ ...defaultNumbering(6), place: "bottomRight" });
+  });
+
+  it("Escape in a field puts its setting back and keeps the dialog; the next Escape closes it", () => {
+    const onChange = vi.fn<(n: Numbering | null) => void>();
+    const onClose = vi.fn();
+    const numbering = { ...defaultNumbering(6), sizePt: 12 };
+    render(
+      <DialogOverlay onClose={onClose}>
+        <NumberingDialog numbering={numbering} pageCount={6} onChange={onChange} onClose={onClose} />
+      </DialogOverlay>,
+    );
+    const size = screen.getByLabelText<HTMLInputElement>("Кегль");
+    act(() => size.focus());
+    type("Кегль", "20,5");
+    expect(onChange).toHaveBeenLastCalledWith({ ...numbering, sizePt: 20.5 });
+    fireEvent.keyDown(size, { key: "Escape" });
+    expect(onChange).toHaveBeenLastCalledWith(numbering);
+    expect(onClose).not.toHaveBeenCalled();
+    expect(size.value).toBe("12");
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(onClose).toHaveBeenCalledTimes(1);
   });
 
   it("with a numbering: 'Готово' sends it and closes, 'Убрать нумерацию' sends null", () => {

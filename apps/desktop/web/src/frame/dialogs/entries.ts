@@ -1,7 +1,9 @@
 // How the Pages-mode dialogs turn typed entries into settings. Integers the
 // backend reads as whole numbers (first number, page range) are made whole
 // here, so a typed "2.5" never reaches a plan; sizes stay within their fields.
-import { clamp, readEntry } from "./NumberField";
+import { readDecimal as readEntry } from "../../shared/numbers";
+
+const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
 
 /** Type size 4..48; an empty or zero entry keeps the previous size. */
 export function sizeEntry(previous: number, text: string): number {
