@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
 import { createStore } from "../shared/store";
 import { initialWorkspaceState, type WorkspaceState } from "../workspace/state";
-import { examineCover, placeCover, unturnRect } from "./coverMark";
+import { unturnFractions } from "../shared/geometry";
+import { examineCover, placeCover } from "./coverMark";
 
 const tab = (handle?: unknown): WorkspaceState => ({
   ...initialWorkspaceState("annotate"),
@@ -29,7 +30,7 @@ describe("cover", () => {
     [180, { x: 0.6, y: 0.7, width: 0.3, height: 0.1 }],
     [270, { x: 0.2, y: 0.6, width: 0.1, height: 0.3 }],
   ])("a rectangle shown after a %i° planned turn maps back to the page as the document shows it", (turn, expected) => {
-    const got = unturnRect(rect, turn);
+    const got = unturnFractions(rect, turn);
     for (const key of ["x", "y", "width", "height"] as const) expect(got[key]).toBeCloseTo(expected[key], 9);
   });
 

@@ -2,7 +2,7 @@
 // step at once, then the page is examined without waiting, and the status
 // warns when the cover cannot take out what it hides (a scanned page, or
 // text inside a nested object, as the backend's redaction check tells).
-import type { Rect } from "../shared/geometry";
+import { unturnFractions, type Rect } from "../shared/geometry";
 import type { DocumentHandle } from "../engine/documentHandle";
 import { select } from "../workspace/selection";
 import { commitLists, setStatus, type WorkspaceState } from "../workspace/state";
@@ -47,24 +47,10 @@ export async function examineCover(
     const text = await handle.pageText(planned.pageIndex);
     if (text.length === 0) return store.dispatch(setStatus, status(COVER_SCAN_STATUS));
     // The check takes the rectangle on the page as the document shows it, before the plan's turn.
-    const own = unturnRect(rect, planned.rotationDeg);
+    const own = unturnFractions(rect, planned.rotationDeg);
     if (await handle.redactionBlocked(planned.pageIndex, own.x, own.y, own.width, own.height))
       store.dispatch(setStatus, status(COVER_NESTED_STATUS));
   } catch {
     // the cover is placed whatever the examination says
-  }
-}
-
-/** A rectangle in fractions of the page as shown after a planned turn, in fractions before it. */
-export function unturnRect(r: Rect, turnDeg: number): Rect {
-  switch (((turnDeg % 360) + 360) % 360) {
-    case 90:
-      return { x: 1 - r.y - r.height, y: r.x, width: r.height, height: r.width };
-    case 180:
-      return { x: 1 - r.x - r.width, y: 1 - r.y - r.height, width: r.width, height: r.height };
-    case 270:
-      return { x: r.y, y: 1 - r.x - r.width, width: r.height, height: r.width };
-    default:
-      return r;
   }
 }

@@ -1,17 +1,18 @@
 // Marks from the page's text selection (the context menu's "Подсветить",
 // "Подчеркнуть", "Зачеркнуть"): the selection's strips on the pages, each
 // finished as a gesture of the chosen tool.
-import type { Rect } from "../shared/geometry";
+import { boxToFractions, contentBox, type BoxRect, type Rect } from "../shared/geometry";
 import type { Store } from "../shared/store";
 import { setStatus, type WorkspaceState } from "../workspace/state";
 import { drawLineMark } from "./markActions";
 
 export type SelectionStrip = { page: number; rect: Rect };
 
-type Box = { left: number; top: number; width: number; height: number };
-
-/** A client rectangle as a strip of the page whose paper box holds its centre, or null. */
-export function stripOf(r: Box, papers: ReadonlyArray<{ page: number; box: Box }>): SelectionStrip | null {
+/**
+ * A client rectangle as a strip of the page whose paper holds its centre, or
+ * null; each paper is given by its content box (inside its border).
+ */
+export function stripOf(r: BoxRect, papers: ReadonlyArray<{ page: number; box: BoxRect }>): SelectionStrip | null {
   if (r.width < 0.5 || r.height < 0.5) return null;
   const cx = r.left + r.width / 2;
   const cy = r.top + r.height / 2;
@@ -20,15 +21,8 @@ export function stripOf(r: Box, papers: ReadonlyArray<{ page: number; box: Box }
   );
   if (!hit) return null;
   const { box } = hit;
-  return {
-    page: hit.page,
-    rect: {
-      x: (r.left - box.left) / box.width,
-      y: 1 - (r.top - box.top) / box.height - r.height / box.height,
-      width: r.width / box.width,
-      height: r.height / box.height,
-    },
-  };
+  const onPaper = { left: r.left - box.left, top: r.top - box.top, width: r.width, height: r.height };
+  return { page: hit.page, rect: boxToFractions(onPaper, box) };
 }
 
 /** The strips of the document's current text selection. */
@@ -37,7 +31,7 @@ export function selectionStrips(doc: Document = document): SelectionStrip[] {
   if (!selection || selection.rangeCount === 0) return [];
   const papers = [...doc.querySelectorAll<HTMLElement>(".page-cell")].flatMap((cell) => {
     const paper = cell.querySelector(".page-paper");
-    return paper ? [{ page: Number(cell.dataset.page) - 1, box: paper.getBoundingClientRect() }] : [];
+    return paper ? [{ page: Number(cell.dataset.page) - 1, box: contentBox(paper) }] : [];
   });
   const strips: SelectionStrip[] = [];
   for (let i = 0; i < selection.rangeCount; i++) {

@@ -7,7 +7,7 @@ import type { NativeEngine } from "../engine";
 import type { FontInput } from "../engine/documentHandle";
 import type { Rgb } from "../engine/editPlan";
 import { fill, useT } from "../i18n";
-import { normalizeDeg } from "../shared/geometry";
+import { isSideways, normalizeDeg } from "../shared/geometry";
 import { closeInspector, closePlacer, closeTextPanel } from "../workspace/frame";
 import { canUndo, hiddenAt } from "../workspace/selectors";
 import { useFrame, useTab, useWorkspace } from "../workspace/useWorkspace";
@@ -29,7 +29,7 @@ function shownPageAt(state: WorkspaceState, position: number): ShownPage {
   const summary = planned && state.documents.get(planned.source)?.pages[planned.pageIndex];
   if (!planned || !summary) return { widthPt: 595, heightPt: 842, rotationDeg: 0 };
   const own = normalizeDeg(summary.rotationDeg);
-  const sideways = own === 90 || own === 270;
+  const sideways = isSideways(own);
   return {
     widthPt: sideways ? summary.heightPt : summary.widthPt,
     heightPt: sideways ? summary.widthPt : summary.heightPt,

@@ -1,6 +1,6 @@
 // Where a page's object groups lie on the page as shown, and which group a
 // point on the layer means.
-import { rotateRect, type BoxRect } from "../shared/geometry";
+import { isSideways, rotateRect, type BoxRect } from "../shared/geometry";
 import type { Translate } from "../i18n";
 import type { ObjectGroup } from "./grouping";
 
@@ -28,8 +28,7 @@ export type LayerFrame = {
 
 /** The shown page's size in points (A across, C down). */
 export function shownSize(f: LayerFrame): { A: number; C: number } {
-  const sideways = Math.abs(Math.round(f.rotationDeg / 90)) % 2 === 1;
-  return sideways ? { A: f.pageHeightPt, C: f.pageWidthPt } : { A: f.pageWidthPt, C: f.pageHeightPt };
+  return isSideways(f.rotationDeg) ? { A: f.pageHeightPt, C: f.pageWidthPt } : { A: f.pageWidthPt, C: f.pageHeightPt };
 }
 
 /** A group's box in pixels of the paper (origin top-left). */

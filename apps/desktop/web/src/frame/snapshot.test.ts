@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { cutBox, snapshotRenderWidth, turnedSize } from "./snapshot";
+import { turnedSize } from "../shared/geometry";
+import { cutBox, snapshotRenderWidth } from "./snapshot";
 
 describe("the area snapshot", () => {
   it("renders at 200 pixels per inch, at most 4000 wide", () => {
@@ -9,9 +10,9 @@ describe("the area snapshot", () => {
 
   it("cuts from the page turned as shown: a quarter turn swaps the sides", () => {
     // An A4 rendering 1653 x 2339 shown turned by 90 degrees is 2339 wide.
-    const shown = turnedSize(1653, 2339, 1);
+    const shown = turnedSize({ width: 1653, height: 2339 }, 90);
     expect(shown).toEqual({ width: 2339, height: 1653 });
-    expect(turnedSize(1653, 2339, 2)).toEqual({ width: 1653, height: 2339 });
+    expect(turnedSize({ width: 1653, height: 2339 }, 180)).toEqual({ width: 1653, height: 2339 });
     expect(cutBox({ x: 0.5, y: 0.25, width: 0.5, height: 0.5 }, shown.width, shown.height)).toEqual({
       left: 1170,
       top: 413,

@@ -3,6 +3,7 @@
 // PNG picture.
 import type { RenderedPage } from "../engine";
 import { fill, type Translate } from "../i18n";
+import { quarterTurns, turnedSize } from "../shared/geometry";
 import { annotationsOn, drawingsOn, markupsOnPlan, pageSize, stampsOnPlan } from "../workspace/selectors";
 import type { WorkspaceState } from "../workspace/state";
 import { copyPng } from "./clipboard";
@@ -15,11 +16,6 @@ const SNAPSHOT_MAX_WIDTH = 4000;
 /** The render width for a page `widthPt` points wide: 200 pixels per inch, at most 4000. */
 export const snapshotRenderWidth = (widthPt: number) =>
   Math.min(SNAPSHOT_MAX_WIDTH, Math.max(1, Math.round((widthPt * 200) / 72)));
-
-/** A picture's size after `quarterTurns` clockwise quarter turns. */
-export function turnedSize(width: number, height: number, quarterTurns: number): { width: number; height: number } {
-  return quarterTurns % 2 === 0 ? { width, height } : { width: height, height: width };
-}
 
 /** The pixel box of a rectangle on a shown picture: rounded, at least one pixel each way. */
 export function cutBox(rect: SnapshotRect, shownWidth: number, shownHeight: number) {
@@ -42,7 +38,7 @@ function pageHasMarks(state: WorkspaceState, position: number): boolean {
 }
 
 /** Draws RGBA pixels turned by quarter turns and cuts the box out; resolves to a PNG. */
-async function cutPng(pixels: RenderedPage, quarterTurns: number, rect: SnapshotRect): Promise<Blob> {
+async function cutPng(pixels: RenderedPage, turns: number, rect: SnapshotRect): Promise<Blob> {
   const source = document.createElement("canvas");
   source.width = pixels.width;
   source.height = pixels.height;
@@ -57,7 +53,7 @@ async function cutPng(pixels: RenderedPage, quarterTurns: number, rect: Snapshot
     0,
     0,
   );
-  const shown = turnedSize(pixels.width, pixels.height, quarterTurns);
+  const shown = turnedSize(pixels, turns * 90);
   const box = cutBox(rect, shown.width, shown.height);
   const out = document.createElement("canvas");
   out.width = box.width;
@@ -66,7 +62,7 @@ async function cutPng(pixels: RenderedPage, quarterTurns: number, rect: Snapshot
   if (!context) throw new Error("no 2D context");
   // The shown picture's top-left corner sits at (-left, -top) of the cut-out.
   context.translate(-box.left + shown.width / 2, -box.top + shown.height / 2);
-  context.rotate((quarterTurns * Math.PI) / 2);
+  context.rotate((turns * Math.PI) / 2);
   context.drawImage(source, -pixels.width / 2, -pixels.height / 2);
   return new Promise((done, fail) =>
     out.toBlob((blob) => (blob ? done(blob) : fail(new Error("no PNG"))), "image/png"),
@@ -89,7 +85,7 @@ export async function takeSnapshot(
   const handle = page && state.handles.get(page.source);
   if (!page || !handle) return {};
   const { width: widthPt } = pageSize(state, position);
-  const turns = (((page.rotationDeg / 90) % 4) + 4) % 4;
+  const turns = quarterTurns(page.rotationDeg);
   const png = handle
     .renderPage(page.pageIndex, { kind: "width", width: snapshotRenderWidth(widthPt) })
     .then((pixels) => cutPng(pixels, turns, rect));

@@ -1,6 +1,16 @@
 import { describe, expect, it } from "vitest";
 import {
+  boxPointToFraction,
   boxToFractions,
+  boxToTopFractions,
+  clientToBoxPoint,
+  clientToFraction,
+  contentBox,
+  fractionToBoxPoint,
+  isSideways,
+  pixelMoveToFractions,
+  pointsToBox,
+  unturnFractions,
   fractionsToBox,
   fractionsToPoints,
   pageAspect,
@@ -102,5 +112,76 @@ describe("pixel boxes", () => {
     expect(pageAspect(600, 800, 90)).toBeCloseTo(800 / 600);
     expect(pageAspect(undefined, undefined, 0)).toBeCloseTo(210 / 297);
     expect(pageAspect(600, 0, 0)).toBe(0.707);
+  });
+});
+
+describe("fractions of a turned page", () => {
+  // The fractions of the shown page, before the turn, must be the same
+  // rectangle the backend places in points (divided by the unrotated size).
+  it.each(PLACED)("unturnFractions at $deg° agrees with the points the backend places", ({ deg, points }) => {
+    const unturned = unturnFractions(FRACTIONS, deg);
+    const expected = {
+      x: points.x / UNROTATED.width,
+      y: points.y / UNROTATED.height,
+      width: points.width / UNROTATED.width,
+      height: points.height / UNROTATED.height,
+    };
+    for (const key of ["x", "y", "width", "height"] as const) expect(unturned[key]).toBeCloseTo(expected[key], 12);
+  });
+
+  it.each(PLACED)("pointsToBox at $deg° puts points where the fractions show them", ({ deg, shown, points }) => {
+    const scale = 0.5;
+    const paper = { width: shown.width * scale, height: shown.height * scale };
+    const box = pointsToBox(points, deg, UNROTATED, scale);
+    const viaFractions = fractionsToBox(FRACTIONS, paper);
+    for (const key of ["left", "top", "width", "height"] as const) expect(box[key]).toBeCloseTo(viaFractions[key], 9);
+  });
+});
+
+describe("pointers on a page box", () => {
+  const paper = { width: 400, height: 200 };
+
+  it.each([
+    { at: { x: 0, y: 0 }, fraction: { x: 0, y: 1 } },
+    { at: { x: 400, y: 200 }, fraction: { x: 1, y: 0 } },
+    { at: { x: 100, y: 50 }, fraction: { x: 0.25, y: 0.75 } },
+  ])("a box point $at is the fraction $fraction and back", ({ at, fraction }) => {
+    expect(boxPointToFraction(at, paper)).toEqual(fraction);
+    expect(fractionToBoxPoint(fraction, paper)).toEqual(at);
+  });
+
+  it("turns a pointer's move into a move of fractions, y up", () => {
+    expect(pixelMoveToFractions(40, -20, paper)).toEqual({ dx: 0.1, dy: 0.1 });
+    expect(pixelMoveToFractions(0, 0, paper)).toEqual({ dx: 0, dy: 0 });
+    expect(Object.is(pixelMoveToFractions(0, 0, paper).dy, -0)).toBe(false);
+  });
+
+  it("measures a box from inside its border and padding", () => {
+    const element = document.createElement("div");
+    element.style.border = "1px solid black";
+    element.style.borderLeftWidth = "3px";
+    element.style.padding = "2px";
+    document.body.append(element);
+    element.getBoundingClientRect = () => new DOMRect(100, 50, 410, 206);
+    const box = contentBox(element);
+    expect(box).toEqual({ left: 105, top: 53, width: 402, height: 200 });
+    // A press on the page's top-left corner (inside the border) is (0, 1); on its far corner (1, 0).
+    expect(clientToFraction(105, 53, box)).toEqual({ x: 0, y: 1 });
+    expect(clientToFraction(507, 253, box)).toEqual({ x: 1, y: 0 });
+    expect(clientToBoxPoint(205, 153, box)).toEqual({ x: 100, y: 100 });
+    element.remove();
+  });
+
+  it("cuts the snapshot's rectangle as fractions from the top-left corner", () => {
+    expect(boxToTopFractions({ left: 40, top: 20, width: 200, height: 100 }, paper)).toEqual({
+      left: 0.1,
+      top: 0.1,
+      width: 0.5,
+      height: 0.5,
+    });
+  });
+
+  it("says which turns lay a page on its side", () => {
+    expect([0, 90, 180, 270, -90, 450].map(isSideways)).toEqual([false, true, false, true, true, true]);
   });
 });

@@ -31,7 +31,7 @@ export function quarterTurns(deg: number): 0 | 1 | 2 | 3 {
 }
 
 /** True when a turn swaps width and height. */
-function isSideways(deg: number): boolean {
+export function isSideways(deg: number): boolean {
   return quarterTurns(deg) % 2 === 1;
 }
 
@@ -107,6 +107,30 @@ export function pointsToFractions(rect: Rect, deg: number, unrotated: Size): Rec
   };
 }
 
+/**
+ * A rectangle of fractions of the page as shown after a turn by `deg`, in
+ * fractions of the page before that turn (the same map as `unrotateRect`,
+ * on a page measured as 1 x 1).
+ */
+export function unturnFractions(rect: Rect, deg: number): Rect {
+  return unrotateRect(rect, deg, 1, 1);
+}
+
+/**
+ * A rectangle of the unrotated page (points) as a pixel box of the page shown
+ * turned by `deg` at `scale` CSS pixels per point.
+ */
+export function pointsToBox(rect: Rect, deg: number, unrotated: Size, scale: number): BoxRect {
+  const r = rotateRect(rect, deg, unrotated.width, unrotated.height);
+  const shownHeight = turnedSize(unrotated, deg).height;
+  return {
+    left: r.x * scale,
+    top: (shownHeight - r.y - r.height) * scale,
+    width: r.width * scale,
+    height: r.height * scale,
+  };
+}
+
 /** A rectangle of page points (origin lower-left) in a box of `box` pixels showing a U x V point page. */
 export function pdfRectToBox(rect: Rect, unrotated: Size, box: Size): BoxRect {
   const kx = box.width / unrotated.width;
@@ -134,6 +158,64 @@ export function fractionsToBox(rect: Rect, paper: Size): BoxRect {
     width: rect.width * paper.width,
     height: rect.height * paper.height,
   };
+}
+
+/** A rectangle of a page box as fractions measured from the top-left corner (the snapshot's frame). */
+export function boxToTopFractions(rect: BoxRect, paper: Size): BoxRect {
+  return {
+    left: rect.left / paper.width,
+    top: rect.top / paper.height,
+    width: rect.width / paper.width,
+    height: rect.height / paper.height,
+  };
+}
+
+export type Point = { x: number; y: number };
+
+/** A point of a page box (pixels, top-left origin) in fractions of the page (lower-left origin). */
+export function boxPointToFraction(point: Point, paper: Size): Point {
+  return { x: point.x / (paper.width || 1), y: 1 - point.y / (paper.height || 1) };
+}
+
+/** A point in fractions of the page (lower-left origin) in pixels of its box (top-left origin). */
+export function fractionToBoxPoint(point: Point, paper: Size): Point {
+  return { x: point.x * paper.width, y: (1 - point.y) * paper.height };
+}
+
+/** A pointer's move in pixels (y down) as a move in fractions of the page (y up). */
+export function pixelMoveToFractions(dx: number, dy: number, paper: Size): { dx: number; dy: number } {
+  return { dx: dx / (paper.width || 1), dy: noNegativeZero(-dy / (paper.height || 1)) };
+}
+
+/**
+ * Where an element's content lies on screen, in client pixels: inside its
+ * border and padding. A page's paper has a border outside the page, so a
+ * pointer is measured from here, never from the border box.
+ */
+export function contentBox(element: Element): BoxRect {
+  const outer = element.getBoundingClientRect();
+  const style = getComputedStyle(element);
+  const side = (name: string) => parseFloat(style.getPropertyValue(name)) || 0;
+  const left = side("border-left-width") + side("padding-left");
+  const top = side("border-top-width") + side("padding-top");
+  const right = side("border-right-width") + side("padding-right");
+  const bottom = side("border-bottom-width") + side("padding-bottom");
+  return {
+    left: outer.left + left,
+    top: outer.top + top,
+    width: Math.max(0, outer.width - left - right),
+    height: Math.max(0, outer.height - top - bottom),
+  };
+}
+
+/** A pointer at client (x, y) as a point of a box measured by `contentBox` (pixels, top-left origin). */
+export function clientToBoxPoint(clientX: number, clientY: number, box: BoxRect): Point {
+  return { x: clientX - box.left, y: clientY - box.top };
+}
+
+/** A pointer at client (x, y) in fractions of the page whose content box is `box` (lower-left origin). */
+export function clientToFraction(clientX: number, clientY: number, box: BoxRect): Point {
+  return boxPointToFraction(clientToBoxPoint(clientX, clientY, box), box);
 }
 
 /**

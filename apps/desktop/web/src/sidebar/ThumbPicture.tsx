@@ -2,6 +2,7 @@
 // once it is there (a placeholder until then), turned by the page's planned
 // rotation about the paper's centre.
 import { memo, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { turnedSize } from "../shared/geometry";
 import { drawPicture } from "../shared/raster";
 import type { ThumbnailRenderer } from "./thumbnails";
 
@@ -40,8 +41,7 @@ export const ThumbPicture = memo(function ThumbPicture({
     });
   }, [renderer, pictureKey]);
 
-  const sideways = rotationDeg === 90 || rotationDeg === 270;
-  const turned = sideways ? { width: height, height: width } : { width, height };
+  const turned = turnedSize({ width, height }, rotationDeg);
   return (
     <div
       className={ready ? "thumb-sheet" : "thumb-sheet pending"}

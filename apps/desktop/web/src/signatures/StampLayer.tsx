@@ -4,6 +4,7 @@
 import { memo, useEffect, useRef, type CSSProperties } from "react";
 import { startDrag, marksPickable } from "../annotate/layers/pointerDrag";
 import { useT } from "../i18n";
+import { fractionToBoxPoint, pixelMoveToFractions } from "../shared/geometry";
 import type { PlacedStamp } from "../workspace/model";
 import type { SignatureEntry } from "../workspace/state";
 import { drawPixels } from "./SignaturePanel";
@@ -39,12 +40,13 @@ export function dragStamp(
   dy: number,
   paper: { width: number; height: number },
 ) {
-  return { x: clamp(start.x + dx / paper.width, 0, 1), y: clamp(start.y - dy / paper.height, 0, 1) };
+  const move = pixelMoveToFractions(dx, dy, paper);
+  return { x: clamp(start.x + move.dx, 0, 1), y: clamp(start.y + move.dy, 0, 1) };
 }
 
 /** A stamp sized by its handle stays within 0.05..1 of the page width. */
 export const sizeStamp = (startWidth: number, dx: number, paperWidth: number) =>
-  clamp(startWidth + dx / paperWidth, 0.05, 1);
+  clamp(startWidth + pixelMoveToFractions(dx, 0, { width: paperWidth, height: 1 }).dx, 0.05, 1);
 
 export const StampLayer = memo(function StampLayer(props: StampLayerProps) {
   const t = useT();
@@ -57,6 +59,7 @@ export const StampLayer = memo(function StampLayer(props: StampLayerProps) {
         if (!picture) return null;
         const height = stampHeight(stamp.width, picture, props.shown) * props.paper.height;
         const width = stamp.width * props.paper.width;
+        const corner = fractionToBoxPoint(stamp, props.paper);
         const selected = index === props.selected;
         return (
           <div
@@ -65,8 +68,8 @@ export const StampLayer = memo(function StampLayer(props: StampLayerProps) {
             data-stamp={index}
             aria-label={stamp.text ? t("Надпись") : t("Подпись")}
             style={{
-              left: stamp.x * props.paper.width,
-              top: props.paper.height - stamp.y * props.paper.height - height,
+              left: corner.x,
+              top: corner.y - height,
               width,
               height,
               opacity: stamp.opacity,

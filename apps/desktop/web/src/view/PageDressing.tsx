@@ -3,7 +3,7 @@
 import { memo, type ReactElement } from "react";
 import type { Crop, Numbering } from "../engine/editPlan";
 import type { SearchHit } from "../engine/wire";
-import { rotateRect, type BoxRect, type Size } from "../shared/geometry";
+import { fractionToBoxPoint, pointsToBox, type Size } from "../shared/geometry";
 import { formatPageNumber, numberPosition } from "../workspace/pageSettings";
 
 const px = (value: number) => `${value}px`;
@@ -25,15 +25,16 @@ export const PageNumber = memo(function PageNumber({
   if (label === null) return null;
   const place = numberPosition(numbering, shownWidthPt, shownHeightPt);
   const fontSize = (numbering.sizePt / shownHeightPt) * paper.height;
+  const at = fractionToBoxPoint(place, paper);
   const shift =
     place.align === "center" ? "translateX(-50%)" : place.align === "right" ? "translateX(-100%)" : undefined;
   return (
     <div
       className="page-number"
       style={{
-        left: px(place.x * paper.width),
+        left: px(at.x),
         // y is the number's baseline side from the bottom; the box's top lies one font size above it.
-        top: px((1 - place.y) * paper.height - fontSize),
+        top: px(at.y - fontSize),
         fontSize: px(fontSize),
         transform: shift,
         color: `rgb(${numbering.color.join(",")})`,
@@ -70,33 +71,12 @@ export function covers(range: { from: number; to: number } | null | undefined, p
   return !!range && range.from <= position && position <= range.to;
 }
 
-/**
- * A hit (unrotated points) as a box of the shown page: turned by the page's
- * whole rotation, exactly as the text layer turns its runs.
- */
-export function hitBox(
-  hit: Pick<SearchHit, "x" | "y" | "width" | "height">,
-  theta: number,
-  unrotated: Size,
-  shownHeightPt: number,
-  scale: number,
-): BoxRect {
-  const r = rotateRect(hit, theta, unrotated.width, unrotated.height);
-  return {
-    left: r.x * scale,
-    top: (shownHeightPt - r.y - r.height) * scale,
-    width: r.width * scale,
-    height: r.height * scale,
-  };
-}
-
 export const SearchMarks = memo(function SearchMarks({
   hits,
   activeHit,
   position,
   theta,
   unrotated,
-  shownHeightPt,
   scale,
 }: {
   hits: readonly SearchHit[];
@@ -104,13 +84,13 @@ export const SearchMarks = memo(function SearchMarks({
   position: number;
   theta: number;
   unrotated: Size;
-  shownHeightPt: number;
   scale: number;
 }) {
   const marks: ReactElement[] = [];
   hits.forEach((hit, i) => {
     if (hit.page !== position) return;
-    const box = hitBox(hit, theta, unrotated, shownHeightPt, scale);
+    // Turned by the page's whole rotation, exactly as the text layer turns its runs.
+    const box = pointsToBox(hit, theta, unrotated, scale);
     marks.push(
       <div
         key={i}

@@ -6,7 +6,14 @@ import type { DocumentHandle } from "../engine/documentHandle";
 import { pageTextAndLinks, type TextAndLinks } from "../engine/textAndLinks";
 import type { SearchHit } from "../engine/wire";
 import { fill, useT } from "../i18n";
-import type { BoxRect, Size } from "../shared/geometry";
+import {
+  clientToFraction,
+  contentBox,
+  fractionToBoxPoint,
+  turnedSize,
+  type BoxRect,
+  type Size,
+} from "../shared/geometry";
 import { markRect, snapshotRect } from "./dragRects";
 import type { LayoutItem, ViewPage } from "./layout";
 import { CropPreview, covers, PageNumber, SearchMarks } from "./PageDressing";
@@ -88,10 +95,7 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
 
   const onClick = (event: MouseEvent<HTMLDivElement>) => {
     if (!editable || dragged.current) return;
-    const box = event.currentTarget.getBoundingClientRect();
-    const element = event.currentTarget;
-    const x = (event.clientX - box.left - element.clientLeft) / element.clientWidth;
-    const y = 1 - (event.clientY - box.top - element.clientTop) / element.clientHeight;
+    const { x, y } = clientToFraction(event.clientX, event.clientY, contentBox(event.currentTarget));
     if (pendingSignature !== null && pendingSignature !== undefined) props.onPlaceStamp?.(index, x, y);
     else if (tool?.gesture === "click") props.onPlaceText?.(index, x, y);
     else if (tool?.gesture === "drag") return;
@@ -107,8 +111,8 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
   if (editable && tool) classes.push("tool-active");
   if (editable && tool?.gesture === "click") classes.push("typing");
 
-  const sideways = page.rotationDeg === 90 || page.rotationDeg === 270;
-  const turned = sideways ? { width: item.height, height: item.width } : paper;
+  // The pictures are drawn unturned and turned by the plan's rotation about the page's centre.
+  const turned = turnedSize(paper, page.rotationDeg);
   const draft = drag.draft;
   const textDraft = props.textDraft && props.textDraft.page === index ? props.textDraft : null;
   const color = props.toolColor ?? [214, 40, 32];
@@ -171,7 +175,6 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
             position={index}
             theta={theta}
             unrotated={unrotated}
-            shownHeightPt={item.shownHeightPt}
             scale={item.scale}
           />
         )}
@@ -204,8 +207,8 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
         )}
         {textDraft && (
           <TextPopup
-            left={textDraft.x * item.width}
-            top={(1 - textDraft.y) * item.height}
+            left={fractionToBoxPoint(textDraft, paper).x}
+            top={fractionToBoxPoint(textDraft, paper).y}
             color={color}
             askSize={tool?.makes === "text"}
             initialText={textDraft.value}

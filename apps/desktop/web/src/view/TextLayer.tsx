@@ -4,7 +4,7 @@
 import { Fragment, memo, useMemo, type ClipboardEvent } from "react";
 import type { LinkTarget, PageLink, TextPiece } from "../engine/wire";
 import { fill, useT } from "../i18n";
-import { pdfRectToBox, type Size } from "../shared/geometry";
+import { pdfRectToBox, turnedSize, type Size } from "../shared/geometry";
 import { linkTitle, safeLinkUrl } from "./links";
 import { runSeparator, runStretch, textMeasurer } from "./textRuns";
 import { selectedRunText } from "./textSelection";
@@ -34,8 +34,7 @@ export const TextLayer = memo(function TextLayer({
   onFollowLink,
 }: TextLayerProps) {
   const t = useT();
-  const sideways = theta === 90 || theta === 270;
-  const box: Size = sideways ? { width: paper.height, height: paper.width } : paper;
+  const box: Size = turnedSize(paper, theta);
   // Measured once per set of runs.
   const stretches = useMemo(() => {
     const measure = textMeasurer();

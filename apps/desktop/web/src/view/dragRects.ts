@@ -1,7 +1,7 @@
 // Rectangles dragged on a page: the draft in pixels, and what a finished
 // drag reports (marks in page fractions from the lower-left corner, the
 // snapshot from the top-left corner).
-import type { BoxRect, Rect, Size } from "../shared/geometry";
+import { boxToFractions, boxToTopFractions, type BoxRect, type Rect, type Size } from "../shared/geometry";
 import type { DragShape } from "../workspace/tools";
 import { LINE_THICKNESS_PT } from "./layout";
 
@@ -22,12 +22,8 @@ export function dragBox(from: { x: number; y: number }, to: { x: number; y: numb
 /** The snapshot rectangle in fractions from the top-left corner, or null below 8 px either way. */
 export function snapshotRect(box: BoxRect, paper: Size): Rect | null {
   if (box.width < 8 || box.height < 8) return null;
-  return {
-    x: box.left / paper.width,
-    y: box.top / paper.height,
-    width: box.width / paper.width,
-    height: box.height / paper.height,
-  };
+  const { left, top, width, height } = boxToTopFractions(box, paper);
+  return { x: left, y: top, width, height };
 }
 
 /**
@@ -37,18 +33,15 @@ export function snapshotRect(box: BoxRect, paper: Size): Rect | null {
  */
 export function markRect(kind: MarkKind, box: BoxRect, paper: Size, shownHeightPt: number): Rect | null {
   if (box.width < 4 && box.height < 4) return null;
-  const left = box.left / paper.width;
-  const top = box.top / paper.height;
-  const width = box.width / paper.width;
-  const height = box.height / paper.height;
+  const rect = boxToFractions(box, paper);
   const t = LINE_THICKNESS_PT / shownHeightPt;
   switch (kind) {
     case "underline":
     case "squiggly":
-      return { x: left, y: 1 - top - height, width, height: t };
+      return { ...rect, height: t };
     case "strike":
-      return { x: left, y: 1 - top - height / 2 - t / 2, width, height: t };
+      return { ...rect, y: rect.y + rect.height / 2 - t / 2, height: t };
     default:
-      return { x: left, y: 1 - top - height, width, height };
+      return rect;
   }
 }

@@ -1,7 +1,7 @@
 // Where each planned page stands in the scrolled canvas, for the three page
 // layouts and the zoom modes; which pages are mounted; which is current.
 import type { DocumentSummary } from "../engine/wire";
-import { UNKNOWN_PAGE } from "../shared/geometry";
+import { turnedSize, UNKNOWN_PAGE } from "../shared/geometry";
 
 export const PAGE_GAP = 24;
 export const VIEW_RESERVE = 48;
@@ -31,12 +31,11 @@ export type Layout = { items: LayoutItem[]; height: number; width: number };
 /** A page's size in points after its planned turn, and its own rotation. */
 function shownPage(page: ViewPage, documents: Documents) {
   const info = documents.get(page.source)?.pages[page.pageIndex];
-  const w = info?.widthPt ?? UNKNOWN_PAGE.width;
-  const h = info?.heightPt ?? UNKNOWN_PAGE.height;
-  const sideways = page.rotationDeg === 90 || page.rotationDeg === 270;
+  const own = { width: info?.widthPt ?? UNKNOWN_PAGE.width, height: info?.heightPt ?? UNKNOWN_PAGE.height };
+  const shown = turnedSize(own, page.rotationDeg);
   return {
-    shownWidthPt: sideways ? h : w,
-    shownHeightPt: sideways ? w : h,
+    shownWidthPt: shown.width,
+    shownHeightPt: shown.height,
     ownRotationDeg: info?.rotationDeg ?? 0,
   };
 }

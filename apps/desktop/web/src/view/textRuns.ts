@@ -2,7 +2,7 @@
 // its span is stretched to cover the run's width, and what separates two
 // runs when the text is copied.
 import type { TextPiece } from "../engine/wire";
-import { normalizeDeg, type Size } from "../shared/geometry";
+import { normalizeDeg, turnedSize, type Size } from "../shared/geometry";
 
 type Box = Pick<TextPiece, "x" | "y" | "width" | "height">;
 
@@ -42,10 +42,7 @@ export function textFrame(
   plannedDeg: number,
 ) {
   const theta = normalizeDeg(ownRotationDeg + plannedDeg);
-  const sideways = theta === 90 || theta === 270;
-  const unrotated: Size = sideways
-    ? { width: shown.shownHeightPt, height: shown.shownWidthPt }
-    : { width: shown.shownWidthPt, height: shown.shownHeightPt };
+  const unrotated: Size = turnedSize({ width: shown.shownWidthPt, height: shown.shownHeightPt }, theta);
   return { theta, unrotated };
 }
 

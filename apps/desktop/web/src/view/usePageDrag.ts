@@ -2,7 +2,7 @@
 // stops the event; moves and the release are followed on the window and the
 // listeners removed on release. A cancelled pointer drops the drag.
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import type { BoxRect, Size } from "../shared/geometry";
+import { clientToBoxPoint, contentBox, type BoxRect, type Size } from "../shared/geometry";
 import { dragBox } from "./dragRects";
 
 export type DragKind = "snapshot" | "mark";
@@ -19,14 +19,12 @@ export function usePageDrag(onDone: (kind: DragKind, box: BoxRect, paper: Size) 
     event.stopPropagation();
     cleanup.current?.();
     const element = event.currentTarget;
-    const rect = element.getBoundingClientRect();
-    const origin = { x: rect.left + element.clientLeft, y: rect.top + element.clientTop };
-    const paper = { width: element.clientWidth, height: element.clientHeight };
-    const from = { x: event.clientX - origin.x, y: event.clientY - origin.y };
+    const paper = contentBox(element);
+    const from = clientToBoxPoint(event.clientX, event.clientY, paper);
     let box: BoxRect = { left: from.x, top: from.y, width: 0, height: 0 };
     setDraft({ kind, box });
     const move = (e: PointerEvent) => {
-      box = dragBox(from, { x: e.clientX - origin.x, y: e.clientY - origin.y }, paper);
+      box = dragBox(from, clientToBoxPoint(e.clientX, e.clientY, paper), paper);
       setDraft({ kind, box });
     };
     const up = (e: PointerEvent) => {

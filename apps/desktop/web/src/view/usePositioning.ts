@@ -14,7 +14,7 @@
 import { useEffect, useLayoutEffect, useRef, type RefObject } from "react";
 import type { SearchHit } from "../engine/wire";
 import { currentFromScroll, offsetForPage, type Layout, type PageLayout, type Zoom } from "./layout";
-import { hitBox } from "./PageDressing";
+import { contentBox, fractionToBoxPoint, pointsToBox } from "../shared/geometry";
 import { textFrame } from "./textRuns";
 import type { ZoomAnchor } from "./useZoomGestures";
 
@@ -127,10 +127,11 @@ export function usePositioning(options: Options): (scrollTop: number) => void {
     s.armed = false;
     const anchor = o.anchor.current;
     if (anchor && performance.now() - anchor.time < ANCHOR_MS && anchor.page.isConnected && anchor.zoom !== zoom) {
-      const box = anchor.page.getBoundingClientRect();
+      const box = contentBox(anchor.page);
+      const at = fractionToBoxPoint({ x: anchor.fx, y: anchor.fy }, box);
       const viewBox = element.getBoundingClientRect();
-      const dx = box.left + anchor.fx * box.width - viewBox.left - anchor.viewX;
-      const dy = box.top + anchor.fy * box.height - viewBox.top - anchor.viewY;
+      const dx = box.left + at.x - viewBox.left - anchor.viewX;
+      const dy = box.top + at.y - viewBox.top - anchor.viewY;
       scrollTo(element, element.scrollTop + dy, element.scrollLeft + dx);
       o.anchor.current = null;
     } else if (pageLayout === "single") {
@@ -146,7 +147,7 @@ export function usePositioning(options: Options): (scrollTop: number) => void {
     const item = hit ? o.layout.items[hit.page] : undefined;
     if (!hit || !item) return;
     const { theta, unrotated } = textFrame(item, item.ownRotationDeg, o.plan[hit.page]?.rotationDeg ?? 0);
-    const edge = item.top + hitBox(hit, theta, unrotated, item.shownHeightPt, item.scale).top;
+    const edge = item.top + pointsToBox(hit, theta, unrotated, item.scale).top;
     const height = element.clientHeight;
     if (edge < element.scrollTop + 8 || edge > element.scrollTop + height - 8) scrollTo(element, edge - height / 3);
   }

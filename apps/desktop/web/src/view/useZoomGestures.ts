@@ -2,12 +2,13 @@
 // wheel leaves an anchor (the point of the page under the pointer) that the
 // positioning brings back under the pointer once the new zoom is laid out.
 import { useEffect, useRef, type RefObject } from "react";
+import { clientToFraction, contentBox } from "../shared/geometry";
 import { accumulateWheel, pinchStep, touchDistance, wheelPixels } from "./gestures";
 import type { Zoom } from "./layout";
 
 export type ZoomAnchor = {
   page: HTMLElement;
-  /** The pointer as fractions of the page box. */
+  /** The pointer in fractions of the page (lower-left origin). */
   fx: number;
   fy: number;
   /** The pointer in the view, from its top-left corner. */
@@ -40,12 +41,12 @@ export function useZoomGestures(
       if (next.step === 0) return;
       const page = (event.target instanceof Element ? event.target.closest(".page-paper") : null) as HTMLElement | null;
       if (page) {
-        const box = page.getBoundingClientRect();
+        const at = clientToFraction(event.clientX, event.clientY, contentBox(page));
         const view = element.getBoundingClientRect();
         anchor.current = {
           page,
-          fx: (event.clientX - box.left) / Math.max(box.width, 1),
-          fy: (event.clientY - box.top) / Math.max(box.height, 1),
+          fx: at.x,
+          fy: at.y,
           viewX: event.clientX - view.left,
           viewY: event.clientY - view.top,
           zoom: latest.current.zoom,

@@ -1,6 +1,6 @@
 // Ink strokes: the brushes, smoothing, thinning, the straight line drawn
 // with Shift, and the vector path a stroke is shown as.
-import type { Size } from "../../shared/geometry";
+import { clientToFraction, fractionToBoxPoint, type BoxRect, type Size } from "../../shared/geometry";
 
 export type InkPoint = { x: number; y: number };
 export type Brush = { id: string; name: string; hint: string; width: number; opacity: number; passes: number };
@@ -148,10 +148,10 @@ export function straightLine(
 /** The stroke as path text in CSS pixels, y from the top. */
 export function strokePath(points: readonly InkPoint[], paper: Size): string {
   return points
-    .map(
-      (p, i) =>
-        `${i === 0 ? "M" : "L"} ${(p.x * paper.width).toFixed(2)} ${(paper.height - p.y * paper.height).toFixed(2)}`,
-    )
+    .map((p, i) => {
+      const at = fractionToBoxPoint(p, paper);
+      return `${i === 0 ? "M" : "L"} ${at.x.toFixed(2)} ${at.y.toFixed(2)}`;
+    })
     .join(" ");
 }
 
@@ -163,16 +163,10 @@ export function inkWidthPx(widthPt: number, scale: number): number {
   return widthPt * (scale > 0 ? scale : 1);
 }
 
-/** A pointer position on the paper box as a point, both coordinates kept on the page. */
-export function pointerPoint(
-  clientX: number,
-  clientY: number,
-  box: { left: number; top: number; width: number; height: number },
-): InkPoint {
-  return {
-    x: clamp01((clientX - box.left) / (box.width || 1)),
-    y: 1 - clamp01((clientY - box.top) / (box.height || 1)),
-  };
+/** A pointer position on the paper's content box as a point, both coordinates kept on the page. */
+export function pointerPoint(clientX: number, clientY: number, box: BoxRect): InkPoint {
+  const at = clientToFraction(clientX, clientY, box);
+  return { x: clamp01(at.x), y: clamp01(at.y) };
 }
 
 /**

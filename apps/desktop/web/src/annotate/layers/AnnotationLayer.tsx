@@ -3,7 +3,7 @@
 import type { CSSProperties, PointerEvent as ReactPointerEvent } from "react";
 import { memo } from "react";
 import type { Rgb } from "../../engine/editPlan";
-import type { Size } from "../../shared/geometry";
+import { fractionsToBox, fractionToBoxPoint, type Size } from "../../shared/geometry";
 import { useT } from "../../i18n";
 import { вHex } from "../colors/colorMath";
 import { dragMark } from "../marks/records";
@@ -25,14 +25,7 @@ type Common = {
 };
 
 function boxStyle(r: Box, paper: Size): CSSProperties {
-  const height = r.height * paper.height;
-  return {
-    position: "absolute",
-    left: r.x * paper.width,
-    top: paper.height - r.y * paper.height - height,
-    width: r.width * paper.width,
-    height,
-  };
+  return { position: "absolute", ...fractionsToBox(r, paper) };
 }
 
 function pressHandler(props: Common, index: number, start: { x: number; y: number }) {
@@ -74,8 +67,8 @@ export const AnnotationLayer = memo(function AnnotationLayer(
               style={{
                 ...events,
                 position: "absolute",
-                left: a.x * props.paper.width,
-                top: props.paper.height - a.y * props.paper.height - 20,
+                left: fractionToBoxPoint(a, props.paper).x,
+                top: fractionToBoxPoint(a, props.paper).y - 20,
                 width: 20,
                 height: 20,
                 background: color,

@@ -5,7 +5,7 @@
 import type { CSSProperties, PointerEvent as ReactPointerEvent } from "react";
 import { memo, useState } from "react";
 import type { PlanPoint, Rgb } from "../../engine/editPlan";
-import type { Rect, Size } from "../../shared/geometry";
+import { fractionsToBox, fractionToBoxPoint, pixelMoveToFractions, type Rect, type Size } from "../../shared/geometry";
 import { useT } from "../../i18n";
 import { вHex } from "../colors/colorMath";
 import {
@@ -36,11 +36,6 @@ export type CalloutLayerProps = {
   onRemove: (index: number) => void;
 };
 
-const toPx = (p: { x: number; y: number }, paper: Size) => ({
-  x: p.x * paper.width,
-  y: paper.height - p.y * paper.height,
-});
-
 export const CalloutLayer = memo(function CalloutLayer(props: CalloutLayerProps) {
   const t = useT();
   const { paper, scale } = props;
@@ -63,8 +58,8 @@ export const CalloutLayer = memo(function CalloutLayer(props: CalloutLayerProps)
       <svg className="callout-arrows" width={paper.width} height={paper.height}>
         {props.callouts.map(([c, index]) => {
           if (!c.tip) return null;
-          const from = toPx((([x, y]) => ({ x, y }))(calloutArrowStart(c, c.tip)), paper);
-          const to = toPx({ x: c.tip[0], y: c.tip[1] }, paper);
+          const from = fractionToBoxPoint((([x, y]) => ({ x, y }))(calloutArrowStart(c, c.tip)), paper);
+          const to = fractionToBoxPoint({ x: c.tip[0], y: c.tip[1] }, paper);
           const head = arrowHead(from, to);
           const d =
             `M ${from.x} ${from.y} L ${to.x} ${to.y}` +
@@ -83,10 +78,7 @@ export const CalloutLayer = memo(function CalloutLayer(props: CalloutLayerProps)
         const selected = index === props.selected;
         const edited = editing === index && pickable;
         const box: CSSProperties = {
-          left: c.x * paper.width,
-          top: paper.height - (c.y + c.height) * paper.height,
-          width: c.width * paper.width,
-          height: c.height * paper.height,
+          ...fractionsToBox(c, paper),
           fontSize: CALLOUT_FONT_PT * scale,
           padding: CALLOUT_PADDING_PT * scale,
           boxSizing: "border-box",
@@ -121,9 +113,10 @@ export const CalloutLayer = memo(function CalloutLayer(props: CalloutLayerProps)
                   className="callout-handle"
                   title={t("Потяните, чтобы изменить размер врезки")}
                   aria-label={t("Потяните, чтобы изменить размер врезки")}
-                  onPointerDown={press(index, (dx, dy) =>
-                    props.onChange(index, resizeCallout(c, dx / paper.width, -dy / paper.height)),
-                  )}
+                  onPointerDown={press(index, (dx, dy) => {
+                    const move = pixelMoveToFractions(dx, dy, paper);
+                    props.onChange(index, resizeCallout(c, move.dx, move.dy));
+                  })}
                 />
                 <button
                   type="button"
@@ -145,7 +138,7 @@ export const CalloutLayer = memo(function CalloutLayer(props: CalloutLayerProps)
       })}
       {props.callouts.map(([c, index]) => {
         if (index !== props.selected || !pickable || !c.tip || editing === index) return null;
-        const at = toPx({ x: c.tip[0], y: c.tip[1] }, paper);
+        const at = fractionToBoxPoint({ x: c.tip[0], y: c.tip[1] }, paper);
         const tip = c.tip;
         return (
           <span

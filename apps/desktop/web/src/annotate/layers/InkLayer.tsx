@@ -2,7 +2,7 @@
 // tool is on. Widths follow the zoom, so a stroke looks as it will be saved.
 import { memo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import type { Rgb } from "../../engine/editPlan";
-import type { Size } from "../../shared/geometry";
+import { contentBox, pixelMoveToFractions, type Size } from "../../shared/geometry";
 import { toolById } from "../../workspace/tools";
 import { вHex } from "../colors/colorMath";
 import {
@@ -51,7 +51,7 @@ export const InkLayer = memo(function InkLayer(props: InkLayerProps) {
 
   const press = (e: ReactPointerEvent<HTMLDivElement>) => {
     if ((e.button ?? 0) !== 0 || !surface.current) return;
-    const box = surface.current.getBoundingClientRect();
+    const box = contentBox(surface.current);
     const first = pointerPoint(e.clientX, e.clientY, box);
     capture.current = { points: [first], straight: null, frame: null };
     setShown([first]);
@@ -94,7 +94,8 @@ export const InkLayer = memo(function InkLayer(props: InkLayerProps) {
     const strokes = props.drawings.find(([, i]) => i === index)?.[0].strokes ?? [];
     let last = { dx: 0, dy: 0 };
     startDrag(e, (dx, dy) => {
-      const to = drawingShift(strokes, dx / paper.width, -dy / paper.height);
+      const move = pixelMoveToFractions(dx, dy, paper);
+      const to = drawingShift(strokes, move.dx, move.dy);
       if (to.dx === last.dx && to.dy === last.dy) return;
       props.onMove(index, to.dx - last.dx, to.dy - last.dy);
       last = to;

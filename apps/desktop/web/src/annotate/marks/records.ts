@@ -1,7 +1,7 @@
 // Mark records and the geometry of callouts: what a finished gesture of
 // each tool makes, where a new callout goes, and its arrow.
 import type { AnnotationKind, MarkupKind, Rgb } from "../../engine/editPlan";
-import type { Rect } from "../../shared/geometry";
+import { pixelMoveToFractions, type Rect } from "../../shared/geometry";
 import { toolById } from "../../workspace/tools";
 
 export type MarkPoint = { x: number; y: number };
@@ -168,7 +168,8 @@ export function dragMark(
   dyPx: number,
   paper: { width: number; height: number },
 ): MarkPoint {
-  return { x: clamp01(start.x + dxPx / paper.width), y: clamp01(start.y - dyPx / paper.height) };
+  const move = pixelMoveToFractions(dxPx, dyPx, paper);
+  return { x: clamp01(start.x + move.dx), y: clamp01(start.y + move.dy) };
 }
 
 /** A callout box dragged from its start by a pointer offset in pixels (y down): the whole box stays on the page. */
@@ -178,8 +179,9 @@ export function dragCallout(
   dyPx: number,
   paper: { width: number; height: number },
 ): MarkPoint {
+  const move = pixelMoveToFractions(dxPx, dyPx, paper);
   return {
-    x: clamp(start.x + dxPx / paper.width, 0, Math.max(0, 1 - start.width)),
-    y: clamp(start.y - dyPx / paper.height, 0, Math.max(0, 1 - start.height)),
+    x: clamp(start.x + move.dx, 0, Math.max(0, 1 - start.width)),
+    y: clamp(start.y + move.dy, 0, Math.max(0, 1 - start.height)),
   };
 }

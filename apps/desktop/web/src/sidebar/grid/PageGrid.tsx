@@ -15,6 +15,7 @@ import {
 } from "react";
 import type { DocumentSummary } from "../../engine/wire";
 import { useT } from "../../i18n";
+import { clientToFraction, contentBox } from "../../shared/geometry";
 import { pixelRatio } from "../../shared/raster";
 import type { ViewPage } from "../../view/layout";
 import { forScreen, planPageAspect } from "../sheetMetrics";
@@ -276,12 +277,8 @@ const GridCell = memo(function GridCell(props: GridCellProps) {
         onClick={(event) => {
           if (!placing) return;
           event.stopPropagation();
-          const box = event.currentTarget.getBoundingClientRect();
-          props.onPlaceStamp(
-            position,
-            (event.clientX - box.left) / box.width,
-            1 - (event.clientY - box.top) / box.height,
-          );
+          const at = clientToFraction(event.clientX, event.clientY, contentBox(event.currentTarget));
+          props.onPlaceStamp(position, at.x, at.y);
         }}
       >
         <ThumbPicture

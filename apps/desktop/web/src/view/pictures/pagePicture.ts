@@ -7,6 +7,7 @@
 import type { DocumentHandle } from "../../engine/documentHandle";
 import { PdfEngineError } from "../../engine/errors";
 import type { RenderedPage } from "../../engine/render";
+import { turnedSize } from "../../shared/geometry";
 import { makePicture as defaultMakePicture, type Picture, type PictureMaker } from "../../shared/raster";
 import { picturePlan, planRegion, SETTLE_MS, type PicturePlan, type Region, type Visible } from "./planning";
 import { renderQueue as defaultQueue, type RenderQueue } from "./renderQueue";
@@ -208,9 +209,7 @@ export class PagePicture {
     const input = this.#input;
     const plan = this.#plan;
     if (this.#disposed || !input || !plan?.tiled) return;
-    const sideways = input.rotationDeg === 90 || input.rotationDeg === 270;
-    const boxWidth = sideways ? input.height : input.width;
-    const boxHeight = sideways ? input.width : input.height;
+    const { width: boxWidth, height: boxHeight } = turnedSize(input, input.rotationDeg);
     this.#region = planRegion(this.#region, this.#view.measureVisible(), boxWidth, boxHeight, plan.sheetWidth);
     this.#serve();
   }

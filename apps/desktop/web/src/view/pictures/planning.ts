@@ -2,6 +2,7 @@
 // moderate size, or a modest base picture plus a sharp tile of the visible
 // part for a page shown larger. Sizes are device pixels (CSS pixels times the
 // screen's pixel ratio), so pictures stay sharp on HiDPI screens.
+import { turnedSize } from "../../shared/geometry";
 
 /** A page whose sheet is at most this wide (and small enough in area) is rendered whole. */
 const WHOLE_PAGE_LIMIT = 2000;
@@ -46,9 +47,7 @@ export type PicturePlan = {
  * included: they get tiles like any other page.
  */
 export function picturePlan(rotationDeg: number, width: number, height: number, ratio = 1): PicturePlan {
-  const sideways = rotationDeg === 90 || rotationDeg === 270;
-  const unturnedWidth = sideways ? height : width;
-  const unturnedHeight = sideways ? width : height;
+  const { width: unturnedWidth, height: unturnedHeight } = turnedSize({ width, height }, rotationDeg);
   const sheetWidth = Math.round(Math.min(Math.max(unturnedWidth * ratio, SHEET_MIN), SHEET_MAX));
   // Height per unit of width; a page with no width counts as square.
   const tall = unturnedWidth > 0 ? unturnedHeight / unturnedWidth : 1;

@@ -3,7 +3,7 @@
 // The box is turned by the planned rotation about the page's centre.
 import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import type { RenderedPage } from "../../engine/render";
-import { unturnBoxRect } from "../../shared/geometry";
+import { contentBox, turnedSize, unturnBoxRect } from "../../shared/geometry";
 import { drawPicture, drawRendered, pixelRatio, type Picture } from "../../shared/raster";
 import { PagePicture, type PictureSource, type PictureState } from "./pagePicture";
 import type { Region, Visible } from "./planning";
@@ -48,11 +48,9 @@ function rankFor(paper: HTMLElement | null, kind: "base" | "tile"): number {
 function visiblePart(paper: HTMLElement | null, width: number, height: number, rotationDeg: number): Visible | null {
   const view = paper?.closest(".page-scroll");
   if (!paper || !view) return null;
-  const p = paper.getBoundingClientRect();
+  // Measured inside the paper's border: the box is the page.
+  const { left, top } = contentBox(paper);
   const v = view.getBoundingClientRect();
-  // clientLeft/Top skip the paper's border: the box is its content.
-  const left = p.left + paper.clientLeft;
-  const top = p.top + paper.clientTop;
   const shown = {
     left: Math.max(0, v.left - left),
     top: Math.max(0, v.top - top),
@@ -112,8 +110,7 @@ export function usePagePicture(refs: PagePictureRefs, options: UsePagePictureOpt
 
 // The tile is placed by its own region over the unturned box, in CSS pixels.
 function placeTile(canvas: HTMLCanvasElement, region: Region, options: UsePagePictureOptions): void {
-  const sideways = options.rotationDeg === 90 || options.rotationDeg === 270;
-  const boxWidth = sideways ? options.height : options.width;
+  const boxWidth = turnedSize(options, options.rotationDeg).width;
   const k = boxWidth / region.sheetWidth;
   const style = canvas.style;
   style.left = `${region.x * k}px`;
