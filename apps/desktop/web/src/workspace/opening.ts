@@ -4,30 +4,24 @@
 import { PdfEngineError } from "../engine/errors";
 import { fill } from "../i18n";
 import type { Ctx } from "./context";
-import { EMPTY_HISTORY, pushEntry, snapshotEntry } from "./history";
-import type { PlanLists } from "./model";
-import { pagesOfDocument } from "./pageOps";
-import { keyPages } from "./planLists";
-import type { WorkspaceHandle } from "./ports";
 import {
-  beginWork,
-  clampCurrent,
-  endBusy,
-  fileName,
-  resetForReplace,
-  setError,
-  setStatus,
-  type Input,
-  type OpenMode,
-  type WorkspaceState,
-} from "./state";
+  closePasswordPrompt,
+  documentOpened,
+  handlesReleased,
+  openFailed,
+  passwordAsked,
+  summaryRead,
+} from "./openingActions";
+import type { WorkspaceHandle } from "./ports";
+import { beginWork, endBusy, fileName, setError, type Input, type OpenMode } from "./state";
 
 const MIB = 1048576;
 
 export type OpeningOps = ReturnType<typeof openingOps>;
 
 export function openingOps(ctx: Ctx) {
-  const { set, get } = ctx;
+  const { get } = ctx;
+  const { dispatch } = ctx.store;
 
   /** Closes handles the tab lets go of; failures do not matter any more. */
   function closeHandles(handles: Iterable<WorkspaceHandle>) {
@@ -40,94 +34,51 @@ export function openingOps(ctx: Ctx) {
 
   /** Pages' own rotations the handle reads later reach the tab's summaries while the tab holds it. */
   function follow(handle: WorkspaceHandle) {
-    handle.followInfo((info) =>
-      set((state) =>
-        state.handles.get(handle.sourceId) === handle
-          ? { ...state, documents: new Map([...state.documents, [handle.sourceId, info]]) }
-          : state,
-      ),
-    );
+    handle.followInfo((info) => dispatch(summaryRead, { handle, info }));
   }
 
-  /** The tab holds `handle` alone, as just opened: history, page-bound records and marks start afresh. */
-  function fillAlone(handle: WorkspaceHandle) {
-    follow(handle);
+  /** Lets go of every handle but `handle`, which the tab is about to hold alone. */
+  function dropOthers(handle: WorkspaceHandle) {
     const dropped = [...get().handles.values()].filter((h) => h !== handle);
     closeHandles(dropped);
     if (dropped.length > 0) ctx.deps().thumbnails?.clear();
-    const pages = ctx.withKeys((keys) => keyPages(pagesOfDocument(handle.sourceId, handle.info.pageCount), keys));
-    const lists: PlanLists = { pages, stamps: [], markups: [], cuts: new Set() };
-    set((state) => ({
-      ...resetForReplace(state),
-      documents: new Map([[handle.sourceId, handle.info]]),
-      handles: new Map([[handle.sourceId, handle]]),
-      editedSources: new Set(),
-      history: EMPTY_HISTORY,
-      lists,
-      openingSnapshot: lists,
-      dirty: false,
-      current: 0,
-      selection: new Set(),
-      failedOpen: null,
-    }));
   }
 
-  /** The document's pages join the end of the plan as one history entry. */
-  function append(handle: WorkspaceHandle) {
+  /** The document joins the tab (alone or appended), with the status line saying what was read. */
+  function enter(handle: WorkspaceHandle, mode: OpenMode, status: string) {
     follow(handle);
-    const pages = ctx.withKeys((keys) => keyPages(pagesOfDocument(handle.sourceId, handle.info.pageCount), keys));
-    set((state) => {
-      const next = { ...state.lists, pages: [...state.lists.pages, ...pages] };
-      return {
-        ...state,
-        documents: new Map([...state.documents, [handle.sourceId, handle.info]]),
-        handles: new Map([...state.handles, [handle.sourceId, handle]]),
-        history: pushEntry(state.history, snapshotEntry(state.lists)),
-        lists: next,
-        dirty: true,
-        current: clampCurrent(state.current, next.pages.length),
-        selection: new Set(),
-      };
-    });
+    if (mode === "replace") dropOthers(handle);
+    dispatch(documentOpened, { handle, mode, status });
   }
 
   async function openInput(input: Input, mode: OpenMode, password?: string): Promise<void> {
     const engine = ctx.deps().engine;
     if (!engine) return;
-    ctx.store.dispatch(beginWork, ctx.t("Открываю файл"));
+    dispatch(beginWork, ctx.t("Открываю файл"));
     const started = ctx.now();
     try {
       const handle = await engine.open(input, password !== undefined ? { password } : {});
-      set((state) => ({ ...state, passwordPrompt: null }));
+      dispatch(closePasswordPrompt);
       ctx.deps().thumbnails?.announce(handle);
       const { label, byteLen, pageCount } = handle.info;
       ctx.deps().addRecent?.({ label, byteLen, path: input.path });
-      if (mode === "replace") fillAlone(handle);
-      else append(handle);
       const status = fill(ctx.t("{label}: {pages} стр., {size} МБ, разбор за {ms} мс"), {
         label,
         pages: pageCount,
         size: (byteLen / MIB).toFixed(1),
         ms: Math.round(ctx.now() - started),
       });
-      set((state) => ({ ...state, selection: new Set(), status }));
+      enter(handle, mode, status);
     } catch (thrown) {
       const error = PdfEngineError.fromWire(thrown);
       if (error.code === "password_required") {
-        set((state) => ({ ...state, passwordPrompt: { input, mode, wrong: password !== undefined } }));
+        dispatch(passwordAsked, { input, mode, wrong: password !== undefined });
       } else {
         console.error("[Tavorin] открытие документа:", error);
-        // The line names the file: of several opened at once, which one failed.
-        const name = fileName(input);
-        set((state) => ({
-          ...state,
-          passwordPrompt: null,
-          error: `${name}: ${ctx.errorLine(error)}`,
-          failedOpen: state.documents.size === 0 ? name : state.failedOpen,
-        }));
+        dispatch(openFailed, { name: fileName(input), line: ctx.errorLine(error) });
       }
     } finally {
-      set(endBusy);
+      dispatch(endBusy);
     }
   }
 
@@ -147,7 +98,7 @@ export function openingOps(ctx: Ctx) {
         inputs = paths.map((path) => ({ kind: "path", path }));
       }
     } catch (thrown) {
-      ctx.store.dispatch(setError, ctx.errorMessage(thrown));
+      dispatch(setError, ctx.errorMessage(thrown));
       return;
     }
     await openAll(inputs, mode);
@@ -156,12 +107,11 @@ export function openingOps(ctx: Ctx) {
   async function openMade(make: "sample" | "blank"): Promise<void> {
     const engine = ctx.deps().engine;
     if (!engine) return;
-    ctx.store.dispatch(beginWork, null);
+    dispatch(beginWork, null);
     const started = ctx.now();
     try {
       const handle = make === "sample" ? await engine.openSample() : await engine.openBlank();
       ctx.deps().thumbnails?.announce(handle);
-      fillAlone(handle);
       const status =
         make === "sample"
           ? fill(ctx.t("Пример: {pages} стр., разбор за {ms} мс"), {
@@ -169,12 +119,12 @@ export function openingOps(ctx: Ctx) {
               ms: Math.round(ctx.now() - started),
             })
           : ctx.t("Новый документ: одна пустая страница");
-      ctx.store.dispatch(setStatus, status);
+      enter(handle, "replace", status);
     } catch (thrown) {
       const error = make === "sample" ? ctx.errorLine(thrown) : ctx.errorMessage(thrown);
-      set((state) => ({ ...state, error }));
+      dispatch(setError, error);
     } finally {
-      set(endBusy);
+      dispatch(endBusy);
     }
   }
 
@@ -185,13 +135,13 @@ export function openingOps(ctx: Ctx) {
   }
 
   function cancelPassword(): void {
-    set((state) => ({ ...state, passwordPrompt: null }));
+    dispatch(closePasswordPrompt);
   }
 
   /** The tab goes away: every document it holds is closed in the backend. */
   function closeAll(): void {
     const handles = [...get().handles.values()];
-    set((state: WorkspaceState) => ({ ...state, handles: new Map() }));
+    dispatch(handlesReleased);
     closeHandles(handles);
     ctx.deps().thumbnails?.clear();
   }
