@@ -1,32 +1,26 @@
 // Committing, undo, redo and "Вернуть как было", and recording live edits.
 import { fill } from "../i18n";
 import type { Ctx } from "./context";
-import {
-  DEFAULT_LIVE_LABEL,
-  EMPTY_HISTORY,
-  liveEditsNewestFirst,
-  pushEntry,
-  redoStep,
-  undoStep,
-  type Step,
-} from "./history";
+import { DEFAULT_LIVE_LABEL, liveEditsNewestFirst, redoStep, undoStep, type Step } from "./history";
+import { historyStepped, liveEditRecorded, revertedToOpened } from "./historyActions";
 import { inverseOf, opsOf, type Change } from "./liveEdits";
 import { applyOps, sendOps } from "./liveQueue";
 import type { PlanLists } from "./model";
 import { sourceAt, type SourcePage } from "./model";
-import { commitLists, restoreLists, setError, setStatus } from "./state";
+import { commitLists, restoreLists, setError } from "./state";
 
 export type HistoryOps = ReturnType<typeof historyOps>;
 
 export function historyOps(ctx: Ctx) {
-  const { get, set } = ctx;
+  const { get } = ctx;
+  const { dispatch } = ctx.store;
 
   function commitSnapshot(next: PlanLists, label?: string): void {
-    set((state) => commitLists(state, { next, label }));
+    dispatch(commitLists, { next, label });
   }
 
   function restoreSnapshot(snapshot: PlanLists): void {
-    set((state) => restoreLists(state, snapshot));
+    dispatch(restoreLists, snapshot);
   }
 
   /** Moves one entry between the lists, then puts lists back or sends operations to the entry's page. */
@@ -34,10 +28,9 @@ export function historyOps(ctx: Ctx) {
     const state = get();
     const moved: Step | null = take(state.history, state.lists);
     if (!moved) return;
-    set((s) => ({ ...s, history: moved.history }));
-    if (moved.restore) restoreSnapshot(moved.restore);
     // Labels are kept as worded when the change was made; the two default ones are words of the dictionary.
-    ctx.store.dispatch(setStatus, fill(prefix, { label: ctx.t(moved.entry.label).toLowerCase() }));
+    const status = fill(prefix, { label: ctx.t(moved.entry.label).toLowerCase() });
+    dispatch(historyStepped, { step: moved, status });
     if (moved.send && moved.entry.kind === "правка") {
       const { page } = moved.entry;
       const ops = moved.send;
@@ -61,7 +54,7 @@ export function historyOps(ctx: Ctx) {
       const outcome = await sendOps(ctx, page, opsOf(changes));
       if (!outcome) return false;
       if (outcome.error !== undefined) {
-        ctx.store.dispatch(setError, ctx.errorLine(outcome.error));
+        dispatch(setError, ctx.errorLine(outcome.error));
         return false;
       }
       pushLiveEntry(page, changes, label);
@@ -88,7 +81,7 @@ export function historyOps(ctx: Ctx) {
       inverse: inverseOf(changes),
       label: label ?? DEFAULT_LIVE_LABEL,
     };
-    set((state) => ({ ...state, history: pushEntry(state.history, entry) }));
+    dispatch(liveEditRecorded, entry);
   }
 
   /** Takes back every live edit still in the history, newest first, then puts the opening lists back. */
@@ -99,27 +92,7 @@ export function historyOps(ctx: Ctx) {
       for (const entry of liveEditsNewestFirst(get().history)) {
         if (!(await applyOps(ctx, entry.page, entry.inverse))) failed = true;
       }
-      const opening = get().openingSnapshot;
-      if (opening) restoreSnapshot(opening);
-      const { lostLiveEdits } = get().history;
-      const { placedLive } = get();
-      const left: string[] = [];
-      if (lostLiveEdits > 0)
-        left.push(
-          fill(ctx.t("правки содержимого старше истории отмен ({n}) остались в документе"), { n: lostLiveEdits }),
-        );
-      if (placedLive > 0) left.push(ctx.t("вставленные надписи и картинки остались в документе"));
-      if (failed) left.push(ctx.t("часть правок отменить не удалось"));
-      set((state) => ({
-        ...state,
-        history: { ...EMPTY_HISTORY, lostLiveEdits },
-        // What could not be taken back is still an unsaved change of the open document.
-        dirty: left.length > 0,
-        status:
-          left.length === 0
-            ? ctx.t("Вернулось как при открытии")
-            : fill(ctx.t("Вернулось как при открытии, но не всё: {left}"), { left: left.join("; ") }),
-      }));
+      dispatch(revertedToOpened, { failed, t: ctx.t });
     });
   }
 

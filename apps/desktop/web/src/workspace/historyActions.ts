@@ -1,0 +1,50 @@
+// Undo, redo, live edits recorded and "Вернуть как было" as pure actions
+// `(state, payload) -> state`. The history operations dispatch them and send
+// the object operations a step needs to the document.
+import type { Translate } from "../i18n";
+import { fill } from "../i18n";
+import { EMPTY_HISTORY, pushEntry, type LiveEditEntry, type Step } from "./history";
+import { restoreLists, type WorkspaceState } from "./state";
+
+/** An undo or redo step moved an entry: the lists it holds are put back, and the status names it. */
+export function historyStepped(
+  state: WorkspaceState,
+  { step, status }: { step: Pick<Step, "history" | "restore">; status: string },
+): WorkspaceState {
+  const moved = { ...state, history: step.history };
+  return { ...(step.restore ? restoreLists(moved, step.restore) : moved), status };
+}
+
+/** A live edit the document took joins the history (the redo list empties). */
+export const liveEditRecorded = (state: WorkspaceState, entry: LiveEditEntry): WorkspaceState => ({
+  ...state,
+  history: pushEntry(state.history, entry),
+});
+
+/**
+ * "Вернуть как было" finished: the opening lists are back and the history
+ * starts afresh. What could not be taken back (live edits older than the
+ * history, placed text and pictures, operations the document refused) is
+ * named in the status and leaves the tab with unsaved changes.
+ */
+export function revertedToOpened(
+  state: WorkspaceState,
+  { failed, t }: { failed: boolean; t: Translate },
+): WorkspaceState {
+  const restored = state.openingSnapshot ? restoreLists(state, state.openingSnapshot) : state;
+  const { lostLiveEdits } = state.history;
+  const left: string[] = [];
+  if (lostLiveEdits > 0)
+    left.push(fill(t("правки содержимого старше истории отмен ({n}) остались в документе"), { n: lostLiveEdits }));
+  if (state.placedLive > 0) left.push(t("вставленные надписи и картинки остались в документе"));
+  if (failed) left.push(t("часть правок отменить не удалось"));
+  return {
+    ...restored,
+    history: { ...EMPTY_HISTORY, lostLiveEdits },
+    dirty: left.length > 0,
+    status:
+      left.length === 0
+        ? t("Вернулось как при открытии")
+        : fill(t("Вернулось как при открытии, но не всё: {left}"), { left: left.join("; ") }),
+  };
+}
