@@ -5,8 +5,16 @@
 // command at a time, so these go after the pictures a newly opened document
 // asks for first. Every answer whose trigger changed again before it came is
 // dropped; failures keep what was there.
-import { fill } from "../i18n";
 import type { Ctx } from "./context";
+import {
+  documentDataCleared,
+  documentDataLoaded,
+  documentFontsCleared,
+  documentFontsLoaded,
+  placeRecalled,
+  repertoireLoaded,
+  systemFontsLoaded,
+} from "./sideDataActions";
 import type { WorkspaceEngine } from "./ports";
 import type { WorkspaceState } from "./state";
 
@@ -27,7 +35,8 @@ export type SideData = {
 };
 
 export function watchSideData(ctx: Ctx): SideData {
-  const { get, set } = ctx;
+  const { get } = ctx;
+  const { dispatch } = ctx.store;
   /** The documents held, by id: a summary that changes (a page's rotation read) is the same document. */
   let documents: string | null = null;
   let mode: WorkspaceState["mode"] | null = null;
@@ -46,15 +55,15 @@ export function watchSideData(ctx: Ctx): SideData {
     const mine = ++generation;
     const handle = firstHandle(state);
     if (!handle) {
-      set((s) => ({ ...s, fields: [], docSignatures: [], outline: [], documentFonts: [] }));
+      dispatch(documentDataCleared);
     } else {
-      set((s) => ({ ...s, documentFonts: [] }));
+      dispatch(documentFontsCleared);
       const afterPictures = ctx.deps().afterPictures?.() ?? Promise.resolve();
       void afterPictures.then(() => {
         if (mine !== generation) return;
         Promise.all([handle.formFields(), handle.signatures(), handle.outline()]).then(
           ([fields, docSignatures, outline]) =>
-            mine === generation && set((s) => ({ ...s, fields, docSignatures, outline })),
+            mine === generation && dispatch(documentDataLoaded, { fields, docSignatures, outline }),
           () => undefined,
         );
       });
@@ -65,16 +74,8 @@ export function watchSideData(ctx: Ctx): SideData {
       // After the operation that changed the documents has said its own status.
       queueMicrotask(() => {
         if (mine !== generation) return;
-        set((s) => ({ ...s, scrollMemo: null }));
-        const stored = key === null ? null : (ctx.deps().placeFor?.(key) ?? null);
-        const count = get().lists.pages.length;
-        if (stored !== null && stored > 0 && stored < count) {
-          set((s) => ({
-            ...s,
-            current: stored,
-            status: fill(ctx.t("Вернулись на страницу {page}"), { page: stored + 1 }),
-          }));
-        }
+        const page = key === null ? null : (ctx.deps().placeFor?.(key) ?? null);
+        dispatch(placeRecalled, { page, t: ctx.t });
       });
     }
   }
@@ -85,11 +86,11 @@ export function watchSideData(ctx: Ctx): SideData {
     if (!handle) return;
     const pages = Math.min(FONT_PAGES, handle.info.pageCount);
     handle.fontRepertoire(pages).then(
-      (repertoire) => mine === repertoireGeneration && set((s) => ({ ...s, repertoire })),
+      (repertoire) => mine === repertoireGeneration && dispatch(repertoireLoaded, repertoire),
       () => undefined,
     );
     handle.documentFonts(pages).then(
-      (documentFonts) => mine === repertoireGeneration && set((s) => ({ ...s, documentFonts })),
+      (documentFonts) => mine === repertoireGeneration && dispatch(documentFontsLoaded, documentFonts),
       () => undefined,
     );
   }
@@ -124,7 +125,7 @@ export function watchSideData(ctx: Ctx): SideData {
       if (!engine || engine === fontsEngine) return;
       fontsEngine = engine;
       engine.systemFonts().then(
-        (systemFonts) => fontsEngine === engine && set((s) => ({ ...s, systemFonts })),
+        (systemFonts) => fontsEngine === engine && dispatch(systemFontsLoaded, systemFonts),
         () => undefined,
       );
     },

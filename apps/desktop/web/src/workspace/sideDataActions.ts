@@ -1,0 +1,55 @@
+// The data a tab fetches beside its pages, as pure actions `(state, payload)
+// -> state`: the first document's form fields, signatures and outline, the
+// fonts of edit mode, the installed fonts, and the page last read in a
+// document. The side-data watcher dispatches them with the answers.
+import type { DocumentFont, FontRepertoire, SystemFont } from "../engine/wire";
+import { fill, type Translate } from "../i18n";
+import type { WorkspaceState } from "./state";
+
+type DocumentData = Pick<WorkspaceState, "fields" | "docSignatures" | "outline">;
+
+/** The tab holds no document: nothing of one is listed. */
+export const documentDataCleared = (state: WorkspaceState): WorkspaceState => ({
+  ...state,
+  fields: [],
+  docSignatures: [],
+  outline: [],
+  documentFonts: [],
+});
+
+/** The first document's fields, signatures and outline as it answered them. */
+export const documentDataLoaded = (state: WorkspaceState, data: DocumentData): WorkspaceState => ({
+  ...state,
+  ...data,
+});
+
+/** Another first document: the fonts read from the one before no longer hold. */
+export const documentFontsCleared = (state: WorkspaceState): WorkspaceState =>
+  state.documentFonts.length === 0 ? state : { ...state, documentFonts: [] };
+
+export const documentFontsLoaded = (state: WorkspaceState, documentFonts: readonly DocumentFont[]): WorkspaceState => ({
+  ...state,
+  documentFonts,
+});
+
+export const repertoireLoaded = (state: WorkspaceState, repertoire: FontRepertoire): WorkspaceState => ({
+  ...state,
+  repertoire,
+});
+
+export const systemFontsLoaded = (state: WorkspaceState, systemFonts: readonly SystemFont[]): WorkspaceState => ({
+  ...state,
+  systemFonts,
+});
+
+/**
+ * Other documents are held: the page view's scroll memory is theirs no
+ * longer, and the page last read in this document (`page`, null when none
+ * is kept) becomes current when the plan still has it and it is not the
+ * first, with the status saying so.
+ */
+export function placeRecalled(state: WorkspaceState, { page, t }: { page: number | null; t: Translate }) {
+  const forgot = state.scrollMemo === null ? state : { ...state, scrollMemo: null };
+  if (page === null || page <= 0 || page >= state.lists.pages.length) return forgot;
+  return { ...forgot, current: page, status: fill(t("Вернулись на страницу {page}"), { page: page + 1 }) };
+}
