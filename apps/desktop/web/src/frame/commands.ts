@@ -8,10 +8,10 @@ import { fill, plural } from "../i18n";
 import { modifierLabel, type IconName } from "../settings";
 import {
   armSnapshot,
+  cancelSnapshot,
   closeKeys,
   closeProperties,
   closeSignaturePopover,
-  disarmSnapshot,
   openBatch,
   openPageDialog,
   toggleFormPanel,
@@ -25,9 +25,9 @@ import {
 } from "../workspace/frame";
 import { closeTextDraft, copySelectedMark, pasteMark, removeSelectedMark } from "../workspace/marks";
 import { goToPage, setZoom } from "../workspace/navigation";
+import { toggleContours } from "../workspace/objectActions";
 import { findText, openSearch, stepHit, toggleSearch } from "../workspace/search";
 import { canRedo, canUndo, fileCount, undoLabel } from "../workspace/selectors";
-import { toggleContours } from "../workspace/objectActions";
 import { backToReading, setStatus, type Mode, type WorkspaceState } from "../workspace/state";
 import { ANNOTATE_TOOLS, chooseTool, dropTool, type ToolId } from "../workspace/tools";
 import type { Workspace } from "../workspace/workspace";
@@ -106,7 +106,7 @@ function zoom(direction: 1 | -1) {
 function escape({ ws, t }: CommandTools): void {
   const s = ws.store.get();
   if (s.frame.menu) return; // the menu closes itself
-  if (s.frame.snapshot) return ws.store.dispatch((state) => setStatus(disarmSnapshot(state), t("Снимок отменён")));
+  if (s.frame.snapshot) return ws.store.dispatch(cancelSnapshot, t("Снимок отменён"));
   if (s.frame.properties) return ws.store.dispatch(closeProperties);
   if (s.frame.keysOpen) return ws.store.dispatch(closeKeys);
   if (s.textDraft) return ws.store.dispatch(closeTextDraft);

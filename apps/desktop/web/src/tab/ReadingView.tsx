@@ -13,12 +13,12 @@ import { followLink } from "../frame/links";
 import { takeSnapshot } from "../frame/snapshot";
 import { PageStamps } from "../signatures/useSignatures";
 import { PageScroll, type PageItemShared, type PageLayerContext } from "../view";
-import { disarmSnapshot } from "../workspace/frame";
+import { snapshotDrawn } from "../workspace/frame";
 import { closeTextDraft, openTextDraft } from "../workspace/marks";
 import { rememberScroll, reportScale, viewShowsPage } from "../workspace/navigation";
 import { shownPageSize } from "../workspace/selectors";
 import { clearSelection } from "../workspace/selection";
-import { startBusy, workEnded } from "../workspace/state";
+import { workEnded } from "../workspace/state";
 import { toolById } from "../workspace/tools";
 import { useFrame, useTab, useWorkspace } from "../workspace/useWorkspace";
 
@@ -139,7 +139,7 @@ function useReadingHandlers(tools: CommandTools, engine: NativeEngine | null | u
         store.dispatch(submitTextMark, { text, shownPt, status: t });
       },
       onSnapshot: (page, rect) => {
-        store.dispatch((s) => startBusy(disarmSnapshot(s)));
+        store.dispatch(snapshotDrawn);
         void takeSnapshot(store.get(), page, rect, t).then((outcome) => store.dispatch(workEnded, outcome));
       },
       onFollowLink: (documentId, target) =>

@@ -129,6 +129,14 @@ export function armSnapshot(s: WorkspaceState, status: string): WorkspaceState {
   return { ...withFrame(s, { snapshot: true }), status };
 }
 export const disarmSnapshot = (s: WorkspaceState) => withFrame(s, { snapshot: false });
+/** Escape while the snapshot is armed: disarmed, and the status says so. */
+export const cancelSnapshot = (s: WorkspaceState, status: string): WorkspaceState => ({ ...disarmSnapshot(s), status });
+/** A rectangle was drawn for the snapshot: disarmed, and the tab waits (unlabelled) for the picture to be copied. */
+export const snapshotDrawn = (s: WorkspaceState): WorkspaceState => ({
+  ...disarmSnapshot(s),
+  busy: true,
+  busyLabel: null,
+});
 
 export const setSidebarMode = (s: WorkspaceState, mode: SidebarMode) => withFrame(s, { sidebarMode: mode });
 export const hideSidebar = (s: WorkspaceState) => withFrame(s, { sidebarShown: false });

@@ -4,7 +4,8 @@
 import type { Crop, Numbering } from "../engine/editPlan";
 import { goToPage } from "./navigation";
 import type { Watermark } from "./pageSettings";
-import { setModeAction, type WorkspaceState } from "./state";
+import { transformLists, type PageTransform } from "./planLists";
+import { commitLists, setModeAction, type WorkspaceState } from "./state";
 
 /** The grid's selection of pages (plan positions). */
 export const selectPages = (state: WorkspaceState, selection: Iterable<number>): WorkspaceState => ({
@@ -19,6 +20,20 @@ export const openPageInReader = (state: WorkspaceState, position: number): Works
 /** After a page operation a selected mark may name another page: only an object of edit mode stays selected. */
 export const keepObjectSelection = (state: WorkspaceState): WorkspaceState =>
   state.selected === null || state.selected.kind === "object" ? state : { ...state, selected: null };
+
+/**
+ * A page operation (`transform` of the planned pages) as one undo step:
+ * stamps, covers and cut marks follow their pages, copies of a page get
+ * fresh keys from the tab's counter, and a selected mark is dropped.
+ */
+export function pagesTransformed(
+  state: WorkspaceState,
+  { transform, label }: { transform: PageTransform; label?: string },
+): WorkspaceState {
+  const keys = { next: state.nextKey };
+  const next = transformLists(state.lists, transform, keys);
+  return keepObjectSelection({ ...commitLists(state, { next, label }), nextKey: keys.next });
+}
 
 /** Page numbers set or taken away, with the status line saying which. */
 export const setNumbering = (

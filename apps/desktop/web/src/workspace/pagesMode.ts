@@ -9,11 +9,11 @@ import type { PlacedStamp } from "./model";
 import { deletePages, duplicatePages, keepPages, movePages, rotatePages } from "./pageOps";
 import { watermarkBox, type WatermarkSettings } from "./pageSettings";
 import { addPicture } from "./signatureActions";
-import { toggleCut as toggleCutIn, transformLists, type PageTransform } from "./planLists";
+import { toggleCut as toggleCutIn, type PageTransform } from "./planLists";
 import {
   answerField as answered,
-  keepObjectSelection,
   openPageInReader,
+  pagesTransformed,
   selectPages as selectedPages,
   setCrop as cropSet,
   setNumbering as numberingSet,
@@ -30,9 +30,7 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
 
   /** Commits `transform` of the planned pages; stamps, covers and cut marks follow their pages. */
   function applyPageOperation(transform: PageTransform, label?: string): void {
-    const next = ctx.withKeys((keys) => transformLists(get().lists, transform, keys));
-    history.commitSnapshot(next, label);
-    ctx.store.dispatch(keepObjectSelection);
+    ctx.store.dispatch(pagesTransformed, { transform, label });
   }
 
   const selected = () => [...get().selection];

@@ -5,7 +5,7 @@ import { fill } from "../i18n";
 import type { Ctx } from "./context";
 import { buildOutputPlans, saveBaseName, type PlanInput } from "./planBuilder";
 import type { WorkspaceState } from "./state";
-import { beginWork, endBusy, setError, setStatus } from "./state";
+import { beginWork, endBusy, saved, setError, setStatus } from "./state";
 
 const MIB = 1048576;
 
@@ -44,7 +44,7 @@ export function firstLabel(state: WorkspaceState): string | null {
 }
 
 export function savingOps(ctx: Ctx) {
-  const { get, set } = ctx;
+  const { get } = ctx;
 
   /** Names among `paths` that exist already and were not confirmed for replacing; null when the person declined. */
   async function confirmReplacing(paths: string[]): Promise<boolean> {
@@ -88,7 +88,7 @@ export function savingOps(ctx: Ctx) {
           size: (bytes / MIB).toFixed(1),
           ms: Math.round(ctx.now() - started),
         });
-        set((s) => ({ ...s, dirty: false, status }));
+        ctx.store.dispatch(saved, status);
         return true;
       }
       // The save dialog itself asks before replacing an existing file.
@@ -101,7 +101,7 @@ export function savingOps(ctx: Ctx) {
         size: (written.byteLen / MIB).toFixed(1),
         ms: Math.round(ctx.now() - started),
       });
-      set((s) => ({ ...s, dirty: false, status }));
+      ctx.store.dispatch(saved, status);
       return true;
     } catch (thrown) {
       ctx.store.dispatch(setError, ctx.errorLine(thrown));
@@ -117,12 +117,10 @@ export function savingOps(ctx: Ctx) {
     if (!engine || state.lists.pages.length === 0) return;
     ctx.store.dispatch(beginWork, ctx.t("Готовлю к печати"));
     let path: string | null = null;
+    const noPrintWindow = ctx.t("Окно печати не открылось. Сохраните документ и распечатайте его из просмотрщика.");
     try {
       if (!printer) {
-        set((s) => ({
-          ...s,
-          status: ctx.t("Окно печати не открылось. Сохраните документ и распечатайте его из просмотрщика."),
-        }));
+        ctx.store.dispatch(setStatus, noPrintWindow);
         return;
       }
       const [whole] = buildOutputPlans(planInput(state), false);
@@ -137,10 +135,7 @@ export function savingOps(ctx: Ctx) {
         sent = await printer.printFile(printing, firstLabel(state) ?? "TavorinPDF");
       } catch {
         sent = false;
-        set((s) => ({
-          ...s,
-          status: ctx.t("Окно печати не открылось. Сохраните документ и распечатайте его из просмотрщика."),
-        }));
+        ctx.store.dispatch(setStatus, noPrintWindow);
       }
       if (sent) ctx.store.dispatch(setStatus, ctx.t("Документ отправлен в печать"));
     } catch (thrown) {

@@ -23,13 +23,13 @@ export function watchSearch(ctx: Ctx): { start(): void; stop(): void } {
     const run = runs.start();
     if (!state.searchOpen || state.query.trim() === "") {
       lastQuery = null;
-      ctx.set(searchCleared);
+      ctx.store.dispatch(searchCleared);
       return;
     }
     const wanted = [state.query, state.matchCase, state.wholeWord].join("\u0000");
     const { handles, documents } = state;
     const { pages } = state.lists;
-    ctx.set(searchStarted);
+    ctx.store.dispatch(searchStarted);
     searchHandles(handles, pages, state.query, { matchCase: state.matchCase, wholeWord: state.wholeWord }).then(
       (found) => {
         if (!runs.isLatest(run)) return;
@@ -39,10 +39,10 @@ export function watchSearch(ctx: Ctx): { start(): void; stop(): void } {
         const current = new Map(documents);
         for (const [source, handle] of handles) if (handle.info) current.set(source, handle.info);
         const hits = orderHits(found, shownGeometry(pages, current));
-        ctx.set((s) => searchFinished(s, { hits, fresh }));
+        ctx.store.dispatch(searchFinished, { hits, fresh });
       },
       (error: unknown) => {
-        if (runs.isLatest(run)) ctx.set((s) => searchFailed(s, ctx.errorMessage(error)));
+        if (runs.isLatest(run)) ctx.store.dispatch(searchFailed, ctx.errorMessage(error));
       },
     );
   }

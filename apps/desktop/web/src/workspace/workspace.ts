@@ -49,7 +49,7 @@ export function createWorkspace(deps: () => WorkspaceDeps, startMode: Mode = "re
     ...saving,
     /** Signatures and typed-text stamps. */
     signatures,
-    setMode: (mode: Mode) => ctx.set((state) => setModeAction(state, mode)),
+    setMode: (mode: Mode) => ctx.store.dispatch(setModeAction, mode),
     engineChanged: side.engineChanged,
     /** Watches the documents for side data again after a `dispose` (a remounted tab). */
     start,
