@@ -36,7 +36,7 @@ describe("the command table", () => {
     const ctrlP = { key: "p", code: "KeyP", ctrlKey: true, metaKey: false, shiftKey: false, altKey: false };
     expect(decideKey(ctrlP, keyPlace(null), keyView(tab.state()))?.command).toBe("print");
 
-    act(() => tab.tab.store.update((s) => ({ ...s, busy: true })));
+    act(() => tab.tab.store.dispatch((s) => ({ ...s, busy: true })));
     tab.tab.store.dispatch(openMenu, { x: 0, y: 0, text: "", strips: [] });
     expect(button().disabled).toBe(true);
     expect(menuItem()).toMatchObject({ disabled: true, keys: "Ctrl+P" });
@@ -44,7 +44,7 @@ describe("the command table", () => {
     await tab.settle();
     expect(tab.printed).toEqual([]);
 
-    act(() => tab.tab.store.update((s) => ({ ...s, busy: false })));
+    act(() => tab.tab.store.dispatch((s) => ({ ...s, busy: false })));
     expect(button().disabled).toBe(false);
     expect(menuItem()).toMatchObject({ disabled: false });
     expect(button().title).toBe("Печать (Ctrl+P)");

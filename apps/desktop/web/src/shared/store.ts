@@ -10,8 +10,6 @@ export interface Store<S> {
   /** Applies a pure action; listeners run only when the state object changed. */
   dispatch(action: (state: S) => S): void;
   dispatch<P>(action: Action<S, P>, payload: P): void;
-  /** Replaces the state through a function of the current one. */
-  update(change: (state: S) => S): void;
   subscribe(listener: () => void): () => void;
 }
 
@@ -32,7 +30,6 @@ export function createStore<S>(initial: S, settle?: (before: S, after: S) => S):
   return {
     get: () => state,
     dispatch: <P>(action: Action<S, P>, payload?: P) => set(action(state, payload as P)),
-    update: (change) => set(change(state)),
     subscribe(listener) {
       listeners.add(listener);
       return () => listeners.delete(listener);

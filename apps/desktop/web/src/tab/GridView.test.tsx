@@ -62,7 +62,7 @@ describe("the pages mode grid", () => {
     }));
     await t.tab.openInput(input("/a-3.pdf"), "replace");
     const entry = await t.fake.engine.addSignature({ width: 400, height: 100, rgba: new Uint8Array(400 * 100 * 4) });
-    t.tab.store.update((s) => ({ ...s, mode: "composer", signatures: [{ ...entry, hidden: false }] }));
+    t.tab.store.dispatch((s) => ({ ...s, mode: "composer", signatures: [{ ...entry, hidden: false }] }));
     act(() => t.tab.signatures.activate(5));
     const onReorder = vi.spyOn(t.tab, "reorder");
     const view = render(

@@ -1,10 +1,10 @@
-// What every part of a tab's controller shares: the store, the current
-// services, the serial queue of live operations and small helpers.
+// What every part of a tab's controller shares: the store (changed only by
+// dispatching its named actions), the current services, the serial queue of
+// live operations and small helpers.
 import { engineErrorLine, PdfEngineError } from "../engine/errors";
 import { translator, type Translate } from "../i18n";
 import { createStore, type Store } from "../shared/store";
 import { settle } from "./invariants";
-import type { KeySource } from "./planLists";
 import type { WorkspaceDeps } from "./ports";
 import { initialWorkspaceState, type Mode, type WorkspaceState } from "./state";
 
@@ -21,9 +21,6 @@ export type Ctx = {
    */
   serial<T>(task: () => Promise<T>): Promise<T>;
   get(): WorkspaceState;
-  set(change: (state: WorkspaceState) => WorkspaceState): void;
-  /** Runs `use` with the tab's page-key counter and stores the counter after. */
-  withKeys<R>(body: (keys: KeySource) => R): R;
   /** The line shown for a failure: title, and ". " and the hint when there is one. */
   errorLine(error: unknown): string;
   /** The error's own message. */
@@ -46,13 +43,6 @@ export function createCtx(deps: () => WorkspaceDeps, startMode: Mode = "reader")
       return run;
     },
     get: () => store.get(),
-    set: (change) => store.update(change),
-    withKeys(body) {
-      const keys = { next: store.get().nextKey };
-      const result = body(keys);
-      store.update((state) => (state.nextKey === keys.next ? state : { ...state, nextKey: keys.next }));
-      return result;
-    },
     errorLine: (error) => engineErrorLine(error, deps().engine?.limits, ctx.t),
     errorMessage: (error) => ctx.t(PdfEngineError.fromWire(error).message),
   };

@@ -97,9 +97,9 @@ describe("a line moved onto another", () => {
   it("Контуры switched regroups path pieces, and lines keep apart", async () => {
     const { t, groups } = await twoLines();
     await t.tab.moveObject(2, 0, 0, -100);
-    t.tab.store.update((s) => ({ ...s, contours: !s.contours }));
+    t.tab.store.dispatch((s) => ({ ...s, contours: !s.contours }));
     expect(groups()).toEqual([[0], [1], [2], [3]]);
-    t.tab.store.update((s) => ({ ...s, contours: !s.contours }));
+    t.tab.store.dispatch((s) => ({ ...s, contours: !s.contours }));
     expect(groups()).toEqual([[0], [1], [2, 3]]);
   });
 });

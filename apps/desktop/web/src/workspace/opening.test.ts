@@ -49,7 +49,7 @@ describe("opening documents", () => {
     expect(order(t)).toEqual(["1:0", "1:1", "1:2", "1:3", "1:4", "2:0", "2:1", "2:2"]);
     expect(t.state().history.history.map((e) => e.label)).toEqual(["Изменение", "Изменение"]);
     expect(t.state().lists.cuts.size).toBe(1);
-    t.tab.store.update((s) => ({ ...s, current: 7 }));
+    t.tab.store.dispatch((s) => ({ ...s, current: 7 }));
     await t.tab.undo();
     expect(order(t)).toHaveLength(5);
     expect(t.state().current).toBe(4);
@@ -60,7 +60,7 @@ describe("opening documents", () => {
     const t = testTab();
     await t.tab.openInput(input("/a-2.pdf"), "replace");
     await t.tab.openInput(input("/b-2.pdf"), "append");
-    t.tab.store.update((s) => ({
+    t.tab.store.dispatch((s) => ({
       ...s,
       annotations: [
         {

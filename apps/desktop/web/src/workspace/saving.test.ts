@@ -17,7 +17,7 @@ describe("saving", () => {
   it("delete page 2: the annotation that was on page 3 is saved on the new page 2", async () => {
     const t = testTab();
     await t.tab.openInput(input("/Отчёт-5.PDF"), "replace");
-    t.tab.store.update((s) => ({ ...s, annotations: [{ ...note, source: 1, pageIndex: 3 }] }));
+    t.tab.store.dispatch((s) => ({ ...s, annotations: [{ ...note, source: 1, pageIndex: 3 }] }));
     t.tab.selectPages([2]);
     t.tab.deleteSelection();
     expect(t.state().status).toBe("Удалено страниц: 1");

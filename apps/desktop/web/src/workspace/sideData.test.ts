@@ -85,7 +85,7 @@ describe("the form notice", () => {
   it("warns when the plan is rebuilt: pages moved or another document's pages, or live edits in the document", async () => {
     const t2 = testTab();
     await t2.tab.openInput(input("/a-3.pdf"), "replace");
-    t2.tab.store.update((s) => ({ ...s, fields: [field] }));
+    t2.tab.store.dispatch((s) => ({ ...s, fields: [field] }));
     expect(formWarning(t2.state(), t)).toBeNull();
     t2.tab.selectPages([1]);
     t2.tab.deleteSelection();
@@ -95,7 +95,7 @@ describe("the form notice", () => {
     expect(formWarning(t2.state(), t)).toMatch(/^Страницы переставлены/);
     await t2.tab.undo();
     expect(formWarning(t2.state(), t)).toBeNull();
-    t2.tab.store.update((s) => ({ ...s, editedSources: new Set([1]) }));
+    t2.tab.store.dispatch((s) => ({ ...s, editedSources: new Set([1]) }));
     expect(formWarning(t2.state(), t)).toMatch(/^Содержимое страниц правилось/);
     expect(pagesOfDocument(1, 1)).toHaveLength(1);
   });

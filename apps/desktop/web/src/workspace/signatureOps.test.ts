@@ -51,7 +51,7 @@ describe("signature operations of a tab", () => {
 
   it("retyping a moved text stamp keeps its place, and the replaced picture leaves once no history entry needs it", async () => {
     const t = await signingTab();
-    t.tab.store.update((s) => ({ ...s, textDraft: { page: 0, x: 0.2, y: 0.8 } }));
+    t.tab.store.dispatch((s) => ({ ...s, textDraft: { page: 0, x: 0.2, y: 0.8 } }));
     await t.actions.typeText("Иван", 12);
     const first = t.state().lists.stamps[0];
     expect(first).toMatchObject({ signature: 1, text: { value: "Иван", sizePt: 12 } });
@@ -63,7 +63,7 @@ describe("signature operations of a tab", () => {
     expect(t.state().lists.stamps[0]).toMatchObject({ signature: 2, x: 0.3, y: 0.4, text: { value: "Пётр" } });
     // Undo still needs picture 1: it stays until the history lets it go.
     expect(t.fake.invoke.callsOf("remove_signature")).toHaveLength(0);
-    t.tab.store.update((s) => ({ ...s, history: { history: [], redoList: [], lostLiveEdits: 0 } }));
+    t.tab.store.dispatch((s) => ({ ...s, history: { history: [], redoList: [], lostLiveEdits: 0 } }));
     await t.actions.sweep();
     expect(t.fake.invoke.callsOf("remove_signature").map((c) => c.args.id)).toEqual([1]);
     expect(t.state().signatures.map((e) => e.id)).toEqual([2]);
@@ -73,7 +73,7 @@ describe("signature operations of a tab", () => {
     "on a page turned by %i° a signature is 70 mm of the page as shown, centred on the click, and text keeps its size",
     async (turn) => {
       const t = await signingTab();
-      t.tab.store.update((s) => ({ ...s, current: 1 }));
+      t.tab.store.dispatch((s) => ({ ...s, current: 1 }));
       t.tab.rotateCurrent(turn);
       const shown = turn % 180 === 0 ? { width: 595, height: 842 } : { width: 842, height: 595 };
       await t.actions.add(new File([new Uint8Array(4)], "подпись.png", { type: "image/png" }));
@@ -85,7 +85,7 @@ describe("signature operations of a tab", () => {
       expect((signature.x + signature.width / 2) * shown.width).toBeCloseTo(0.5 * shown.width, 6);
       expect(signature.y * shown.height + heightPt / 2).toBeCloseTo(0.4 * shown.height, 6);
       // Typed text drawn 800 px wide at 4 px a point is 200 points wide whatever the turn.
-      t.tab.store.update((s) => ({ ...s, textDraft: { page: 1, x: 0.2, y: 0.8 } }));
+      t.tab.store.dispatch((s) => ({ ...s, textDraft: { page: 1, x: 0.2, y: 0.8 } }));
       await t.actions.typeText("Иван", 14);
       const text = t.state().lists.stamps[1];
       expect(text.width * shown.width).toBeCloseTo(200, 6);
@@ -96,7 +96,7 @@ describe("signature operations of a tab", () => {
   it("a refused typed text keeps the text and says why", async () => {
     const t = await signingTab();
     t.refused.add("add");
-    t.tab.store.update((s) => ({ ...s, textDraft: { page: 0, x: 0.2, y: 0.8 } }));
+    t.tab.store.dispatch((s) => ({ ...s, textDraft: { page: 0, x: 0.2, y: 0.8 } }));
     await t.actions.typeText("Иван", 14);
     expect(t.state().textDraft).toMatchObject({ value: "Иван", sizePt: 14 });
     expect(t.state().error).not.toBe("");

@@ -216,6 +216,9 @@ export const setError = (state: WorkspaceState, error: string): WorkspaceState =
 export const succeeded = (state: WorkspaceState, status: string): WorkspaceState =>
   setStatus(setError(state, ""), status);
 
+/** The tab's changes were written: nothing is left to save, and the status says where and how much. */
+export const saved = (state: WorkspaceState, status: string): WorkspaceState => ({ ...state, dirty: false, status });
+
 /** Work that the tab waits for begins (the label names it on the busy veil). */
 export const startBusy = (state: WorkspaceState, label: string | null = null): WorkspaceState => ({
   ...state,
