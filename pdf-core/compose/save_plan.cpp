@@ -74,13 +74,13 @@ std::expected<void, CoreError> prepare_sources(const PdfiumLock& lock, const Edi
   for (const auto& [id, source] : sources) {
     LoadedDocument* target = &*prepared.base;
     if (id != first) {
-      if (!source->loaded().form()) continue;  // no field to fill there
+      if (!source->loaded().has_form()) continue;  // no field to fill there
       auto copy = working_copy(lock, *source, prepared.bytes);
       if (!copy) return std::unexpected(copy.error());
       prepared.copies.push_back(std::make_unique<LoadedDocument>(std::move(*copy)));
       target = prepared.copies.back().get();
       prepared.replacements[id] = target;
-    } else if (!target->form()) {
+    } else if (!target->has_form()) {
       continue;
     }
     if (auto done = filler.fill_pages(lock, *target, pages_used_of(plan, id)); !done) return done;

@@ -46,6 +46,7 @@ LoadedDocument::LoadedDocument(LoadedDocument&& other) noexcept
       document_(std::move(other.document_)),
       form_info_(std::move(other.form_info_)),
       form_(std::move(other.form_)),
+      form_taken_(other.form_taken_),
       fonts_(std::move(other.fonts_)),
       placed_fonts_(std::move(other.placed_fonts_)),
       reader_(std::move(other.reader_)),

@@ -69,8 +69,18 @@ class LoadedDocument {
 
   const PdfiumApi& api() const { return *api_; }
   FPDF_DOCUMENT handle() const { return document_.get(); }
-  // The form-fill handle, or null when the document has no form.
-  FPDF_FORMHANDLE form() const { return form_.get(); }
+  // The form-fill handle, or null when the document has no form. The engine
+  // builds its whole form (every field, each looked up by name among its
+  // siblings) on the handle's first real use, which takes seconds for a form
+  // of tens of thousands of fields; taking the handle notes that the form
+  // is built, or being built, from then on.
+  FPDF_FORMHANDLE form() const {
+    if (form_) form_taken_ = true;
+    return form_.get();
+  }
+  bool has_form() const { return form_ != nullptr; }
+  // Whether the engine's form may have been built: the handle was taken.
+  bool form_built() const { return form_taken_; }
   const std::string& label() const { return label_; }
   std::uint64_t byte_len() const { return byte_len_; }
   // 17 for a document created empty (saved as PDF 1.7 with
@@ -134,6 +144,7 @@ class LoadedDocument {
   DocumentPtr document_;
   std::unique_ptr<FPDF_FORMFILLINFO> form_info_;  // must outlive form_
   FormEnvironmentPtr form_;
+  mutable bool form_taken_ = false;
   std::vector<FontPtr> fonts_;
   std::vector<PlacedFont> placed_fonts_;
   std::unique_ptr<FileBlockReader> reader_;  // closed after the document

@@ -5,6 +5,7 @@
 
 #include "document/page_access.h"
 #include "engine/handles.h"
+#include "render/own_appearances.h"
 
 namespace tavorin::pdf {
 
@@ -14,7 +15,8 @@ constexpr int kRenderFlags = engine_const::kRenderAnnot | engine_const::kRenderR
 constexpr FPDF_DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr FPDF_DWORD kTransparent = 0x00000000;
 
-void draw_page(const LoadedDocument& document, FPDF_PAGE page, FPDF_BITMAP bitmap, const RenderGeometry& g) {
+void draw_page(const LoadedDocument& document, std::uint32_t index, FPDF_PAGE page, FPDF_BITMAP bitmap,
+               const RenderGeometry& g) {
   const PdfiumApi& api = document.api();
   if (!g.image_covers_bitmap()) {
     api.FPDFBitmap_FillRect(bitmap, 0, 0, static_cast<int>(g.bitmap_width), static_cast<int>(g.bitmap_height),
@@ -35,6 +37,7 @@ void draw_page(const LoadedDocument& document, FPDF_PAGE page, FPDF_BITMAP bitma
   // and corner plus size within 32 bits (see kMaxFullHeight).
   const auto x = static_cast<int>(g.image_x), y = static_cast<int>(g.image_y);
   const auto w = static_cast<int>(g.image_width), h = static_cast<int>(g.image_height);
+  if (draw_without_form_layer(document, index, page, bitmap, PagePlacement{x, y, w, h}, kRenderFlags)) return;
   api.FPDF_RenderPageBitmap(bitmap, page, x, y, w, h, 0, kRenderFlags);
   if (FPDF_FORMHANDLE form = document.form()) {
     api.FPDF_FFLDraw(form, bitmap, page, x, y, w, h, 0, kRenderFlags);
@@ -66,7 +69,7 @@ std::expected<BitmapSize, CoreError> render_page_into(const OwnedDocument& owned
       api, api.FPDFBitmap_CreateEx(static_cast<int>(width), static_cast<int>(height),
                                    engine_const::kBitmapBGRA, buffer, static_cast<int>(width * 4)));
   if (!bitmap) return std::unexpected(error_from_pdfium_text(EngineFailure::unknown("creating a bitmap")));
-  draw_page(document, page->get(), bitmap.get(), *geometry);
+  draw_page(document, page_index, page->get(), bitmap.get(), *geometry);
   return BitmapSize{width, height};
 }
 

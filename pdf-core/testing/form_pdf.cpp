@@ -85,6 +85,8 @@ std::string make_large_form_pdf(int fields) {
   const char* box = "/Type /XObject /Subtype /Form /BBox [0 0 12 12]";
   objects[3] = stream(box, "0 0 0 rg 2 2 8 8 re f");
   objects[4] = stream(box, "");
+  const char* field_box =
+      "/Type /XObject /Subtype /Form /BBox [0 0 150 20] /Resources << /Font << /Helv 3 0 R >> >>";
   std::string page_refs, field_refs;
   for (int p = 0; p < pages; ++p) {
     const std::size_t page_id = objects.size() + 1;
@@ -120,15 +122,22 @@ std::string make_large_form_pdf(int fields) {
         case 9:
           objects.push_back(
               fmt::format("<< {} /FT /Ch /Ff 131072 /T (f{}) /Opt [(a) (b) (c)] /V (b) /DA (/Helv 10 Tf 0 g) "
-                          "/Rect [{} {} {} {}] >>",
-                          widget, i, x, y, x + 150, y + 20));
+                          "/AP << /N {} 0 R >> /Rect [{} {} {} {}] >>",
+                          widget, i, id + 1, x, y, x + 150, y + 20));
+          objects.push_back(stream(field_box, "/Tx BMC BT /Helv 10 Tf 0 g 2 6 Td (b) Tj ET EMC"));
           annots += fmt::format("{} 0 R ", id);
           break;
-        default:
-          objects.push_back(
-              fmt::format("<< {} /FT /Tx /T (f{}) {}/DA (/Helv 10 Tf 0 g) /Rect [{} {} {} {}] >>", widget, i,
-                          i % 2 == 0 ? fmt::format("/V (answer {}) ", i) : "", x, y, x + 150, y + 20));
+        default: {
+          const std::string value = i % 2 == 0 ? fmt::format("answer {}", i) : "";
+          objects.push_back(fmt::format(
+              "<< {} /FT /Tx /T (f{}) {}/DA (/Helv 10 Tf 0 g) /AP << /N {} 0 R >> /Rect [{} {} {} {}] >>",
+              widget, i, value.empty() ? "" : fmt::format("/V ({}) ", value), id + 1, x, y, x + 150, y + 20));
+          objects.push_back(stream(
+              field_box, value.empty()
+                             ? "/Tx BMC EMC"
+                             : fmt::format("/Tx BMC BT /Helv 10 Tf 0 g 2 6 Td ({}) Tj ET EMC", value)));
           annots += fmt::format("{} 0 R ", id);
+        }
       }
     }
     objects[page_id - 1] = fmt::format(

@@ -29,7 +29,8 @@ TextFieldsForm make_text_fields_pdf();
 // text fields (those of even number answered "answer N"), two check boxes
 // (every fourth field ticked), a radio group of two buttons (its second
 // on) and a combo box of three options ("b" chosen); each field but the
-// radio group's is one dictionary with its widget.
+// radio group's is one dictionary with its widget. Every widget carries its
+// appearance stream, as form programs write them.
 std::string make_large_form_pdf(int fields);
 
 }  // namespace tavorin::testing
