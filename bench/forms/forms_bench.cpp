@@ -4,7 +4,12 @@
 // - open_document, then render_page of the first page at width 1240 (what
 //   the window draws first), beside pdftoppm and mutool draw drawing that
 //   page from the file (the time to a first page in other readers);
-// - form_fields as the page calls it (the listing as far as its cap);
+// - the same first page in the PDF layer on a fresh document, beside its
+//   floor: the engine drawing that page without any form layer (a large
+//   form's pages are drawn from their appearance streams, the engine's
+//   form is not built for them);
+// - form_fields as the page calls it (the listing as far as its cap), which
+//   makes the engine build its whole form;
 // - the whole form listed, every widget, and the time per widget, which
 //   must stay flat from 3,000 to 30,000 fields.
 // --quick runs small forms once, so the benchmark keeps working.
@@ -19,7 +24,9 @@
 #include "../common/bench_backend.h"
 #include "../common/bench_tools.h"
 #include "document/open_file.h"
+#include "engine/handles.h"
 #include "forms/form_field_listing.h"
+#include "render/page_render.h"
 #include "testing/form_pdf.h"
 #include "testing/test_support.h"
 
@@ -79,6 +86,33 @@ bool measure(int fields, int runs, const testing::TempDir& dir) {
     return false;
   }
 
+  // The first page in the PDF layer on a fresh document, beside its floor:
+  // the same page drawn by the engine without any form layer. The form is
+  // not built to draw it.
+  bool built_for_page = false;
+  const double own_ms = median_ms(runs, [&] {
+    auto fresh = pdf::open_document_file(path.string(), std::nullopt);
+    drawn =
+        fresh && pdf::render_page_bitmap(*fresh->document, 0, pdf::WidthRequest{1240}).has_value() && drawn;
+    built_for_page = fresh && fresh->document->loaded().form_built();
+  });
+  const double floor_ms = median_ms(runs, [&] {
+    auto fresh = pdf::open_document_file(path.string(), std::nullopt);
+    if (!fresh) return;
+    pdf::PdfiumLock lock;
+    const pdf::LoadedDocument& document = fresh->document->loaded();
+    const pdf::PdfiumApi& api = document.api();
+    const pdf::PagePtr page(api.FPDF_LoadPage(document.handle(), 0), pdf::PageCloser{&api});
+    const int height =
+        static_cast<int>(1240 * api.FPDF_GetPageHeightF(page.get()) / api.FPDF_GetPageWidthF(page.get()));
+    const pdf::BitmapPtr bitmap = pdf::adopt_bitmap(
+        api, api.FPDFBitmap_CreateEx(1240, height, pdf::engine_const::kBitmapBGRA, nullptr, 0));
+    api.FPDFBitmap_FillRect(bitmap.get(), 0, 0, 1240, height, 0xFFFFFFFF);
+    api.FPDF_RenderPageBitmap(bitmap.get(), page.get(), 0, 0, 1240, height, 0,
+                              pdf::engine_const::kRenderAnnot);
+  });
+  if (!check(drawn, "the first page was not drawn in the PDF layer")) return false;
+
   // The whole form, every widget, straight from the PDF layer.
   auto opened = pdf::open_document_file(path.string(), std::nullopt);
   if (!check(opened.has_value(), "the form did not open in the PDF layer")) return false;
@@ -105,7 +139,13 @@ bool measure(int fields, int runs, const testing::TempDir& dir) {
               (open_ms + first_ms) / poppler_ms);
   std::printf("  mutool draw, first page from file %9.1f ms   ratio ours/peer %.2f\n", mupdf_ms,
               (open_ms + first_ms) / mupdf_ms);
-  std::printf("  form_fields (first %zu widgets)  %9.1f ms\n", listed, listing_ms);
+  std::printf("  first page, PDF layer, fresh open  %9.1f ms   form built for it: %s\n", own_ms,
+              built_for_page ? "yes" : "no");
+  std::printf(
+      "  floor: engine, no form layer       %9.1f ms   ratio ours/floor %.2f (target 2.0, under 1 s)\n",
+      floor_ms, own_ms / floor_ms);
+  std::printf("  form_fields (first %zu widgets)  %9.1f ms   (builds the engine's whole form)\n", listed,
+              listing_ms);
   std::printf("  every widget listed               %9.1f ms   %.2f us per widget\n", all_ms,
               all_ms * 1000 / static_cast<double>(widgets));
   return true;
