@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { SearchHit } from "../engine/wire";
-import { FIRST_ROWS, SearchPanel, type SearchPanelProps } from "./SearchPanel";
+import { SearchPanel, type SearchPanelProps } from "./SearchPanel";
 
 const hit = (page: number, context: string): SearchHit => ({ page, x: 0, y: 0, width: 1, height: 1, context });
 
@@ -83,9 +83,6 @@ describe("SearchPanel", () => {
     expect(view.container.querySelector(".search-hint")!.textContent).toBe(
       "Показаны первые 300. Уточните запрос, чтобы увидеть остальные.",
     );
-    // The first rows come with the answer, the rest after the next frame.
-    expect(view.container.querySelectorAll(".search-hit")).toHaveLength(FIRST_ROWS);
-    act(() => vi.advanceTimersByTime(50));
     const buttons = view.container.querySelectorAll(".search-hit");
     expect(buttons).toHaveLength(300);
     expect(buttons[299].querySelector(".search-context")!.textContent).toBe("ctx299");

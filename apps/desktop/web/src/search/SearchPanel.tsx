@@ -1,35 +1,10 @@
 // The search panel: the query field (settling before it is searched), the
 // two options, the count line, the step buttons and the list of hits.
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { memo, useEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { SearchHit } from "../engine/wire";
 import { fill, useT } from "../i18n";
 import { SEARCH_LIMIT, SEARCH_SETTLE_MS } from "../workspace/searchRun";
 import { hitRow } from "./hitContext";
-
-/**
- * Rows listed with a new answer: more than the list's view holds. Laying
- * out all 300 rows at once held the first frame back by tens of
- * milliseconds; the rest follow once that frame is painted.
- */
-export const FIRST_ROWS = 50;
-
-/** The hits whose rows are listed: a new long list first shows its first rows. */
-function useListedHits(hits: readonly SearchHit[]): readonly SearchHit[] {
-  const [whole, setWhole] = useState<readonly SearchHit[] | null>(null);
-  useEffect(() => {
-    if (hits.length <= FIRST_ROWS) return;
-    // A timer set in a frame callback runs after that frame's painting.
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setWhole(hits), 0);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
-  }, [hits]);
-  return whole === hits || hits.length <= FIRST_ROWS ? hits : hits.slice(0, FIRST_ROWS);
-}
 
 export type SearchPanelProps = {
   hits: readonly SearchHit[];
@@ -51,7 +26,6 @@ export function SearchPanel(props: SearchPanelProps) {
   const t = useT();
   const { hits, busy, searched, active, onStep, onClose, onQueryChange } = props;
   const [draft, setDraft] = useState(props.query);
-  const listed = useListedHits(hits);
   const field = useRef<HTMLInputElement>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const latestChange = useRef(onQueryChange);
@@ -178,32 +152,47 @@ export function SearchPanel(props: SearchPanelProps) {
         </div>
       )}
       <div className="search-list">
-        {listed.map((hit, i) => (
-          <button
-            type="button"
+        {hits.map((hit, i) => (
+          <HitRow
             key={i}
-            className={i === active ? "search-hit active" : "search-hit"}
-            onClick={() => props.onPick(i)}
-          >
-            <span className="search-page">
-              {t("с.")} {hit.page + 1}
-            </span>
-            <HitContext context={hit.context} query={props.query} matchCase={props.matchCase} />
-          </button>
+            hit={hit}
+            index={i}
+            active={i === active}
+            query={props.query}
+            matchCase={props.matchCase}
+            onPick={props.onPick}
+          />
         ))}
       </div>
     </div>
   );
 }
 
-/** The row's context: the words before the match, the match marked, and the rest. */
-function HitContext({ context, query, matchCase }: { context: string; query: string; matchCase: boolean }) {
-  const { before, match, after } = hitRow(context, query, matchCase);
+/**
+ * A hit's row: its page, the words before the match, the match marked, and
+ * the rest. A step redraws only the two rows whose activity changes.
+ */
+const HitRow = memo(function HitRow(props: {
+  hit: SearchHit;
+  index: number;
+  active: boolean;
+  query: string;
+  matchCase: boolean;
+  onPick: (index: number) => void;
+}) {
+  const t = useT();
+  const { hit, index, onPick } = props;
+  const { before, match, after } = hitRow(hit.context, props.query, props.matchCase);
   return (
-    <span className="search-context" title={context}>
-      {before}
-      {match && <mark>{match}</mark>}
-      {after}
-    </span>
+    <button type="button" className={props.active ? "search-hit active" : "search-hit"} onClick={() => onPick(index)}>
+      <span className="search-page">
+        {t("с.")} {hit.page + 1}
+      </span>
+      <span className="search-context" title={hit.context}>
+        {before}
+        {match && <mark>{match}</mark>}
+        {after}
+      </span>
+    </button>
   );
-}
+});

@@ -21,6 +21,7 @@ function OpenSearch() {
   const busy = useTab((s) => s.searchBusy);
   const searched = useTab((s) => s.searched);
   const onQueryChange = useCallback((text: string) => store.dispatch(setQuery, text), [store]);
+  const onPick = useCallback((index: number) => store.dispatch(pickHit, index), [store]);
   return (
     <div className="search-wrap">
       <SearchPanel
@@ -34,7 +35,7 @@ function OpenSearch() {
         busy={busy}
         searched={searched}
         active={activeHit}
-        onPick={(index) => store.dispatch(pickHit, index)}
+        onPick={onPick}
         onStep={(direction) => store.dispatch(stepHit, direction)}
         onClose={() => store.dispatch(closeSearch)}
       />

@@ -1,6 +1,6 @@
 // What the plan lays over a shown page: its number, the crop preview and
 // the search marks.
-import { memo, type ReactElement } from "react";
+import { memo } from "react";
 import type { Crop, Numbering } from "../engine/editPlan";
 import type { SearchHit } from "../engine/wire";
 import { fractionToBoxPoint, pointsToBox, type Size } from "../shared/geometry";
@@ -71,33 +71,52 @@ export function covers(range: { from: number; to: number } | null | undefined, p
   return !!range && range.from <= position && position <= range.to;
 }
 
+/** A search hit on one page, with its place in the whole list of hits. */
+export type PageHit = { hit: SearchHit; index: number };
+
+const NO_PAGE_HITS: readonly PageHit[] = [];
+
+/**
+ * The hits of each page (plan position), each with its index in `hits`.
+ * A page without hits gets the same empty list every time, so a new answer
+ * draws again only the pages whose hits changed.
+ */
+export function hitsByPage(hits: readonly SearchHit[] | undefined): (position: number) => readonly PageHit[] {
+  const pages = new Map<number, PageHit[]>();
+  hits?.forEach((hit, index) => {
+    const list = pages.get(hit.page);
+    if (list) list.push({ hit, index });
+    else pages.set(hit.page, [{ hit, index }]);
+  });
+  return (position) => pages.get(position) ?? NO_PAGE_HITS;
+}
+
 export const SearchMarks = memo(function SearchMarks({
   hits,
   activeHit,
-  position,
   theta,
   unrotated,
   scale,
 }: {
-  hits: readonly SearchHit[];
+  hits: readonly PageHit[];
   activeHit: number | null | undefined;
-  position: number;
   theta: number;
   unrotated: Size;
   scale: number;
 }) {
-  const marks: ReactElement[] = [];
-  hits.forEach((hit, i) => {
-    if (hit.page !== position) return;
-    // Turned by the page's whole rotation, exactly as the text layer turns its runs.
-    const box = pointsToBox(hit, theta, unrotated, scale);
-    marks.push(
-      <div
-        key={i}
-        className={i === activeHit ? "search-mark active" : "search-mark"}
-        style={{ left: px(box.left), top: px(box.top), width: px(box.width), height: px(box.height) }}
-      />,
-    );
-  });
-  return <>{marks}</>;
+  return (
+    <>
+      {hits.map(({ hit, index }) => {
+        // Turned by the page's whole rotation, exactly as the text layer turns its runs.
+        const box = pointsToBox(hit, theta, unrotated, scale);
+        return (
+          <div
+            key={index}
+            className={index === activeHit ? "search-mark active" : "search-mark"}
+            style={{ left: px(box.left), top: px(box.top), width: px(box.width), height: px(box.height) }}
+          />
+        );
+      })}
+    </>
+  );
 });

@@ -4,7 +4,6 @@
 import { memo, useEffect, useMemo, useRef, useState, type MouseEvent, type PointerEvent } from "react";
 import type { DocumentHandle } from "../engine/documentHandle";
 import { pageTextAndLinks, type TextAndLinks } from "../engine/textAndLinks";
-import type { SearchHit } from "../engine/wire";
 import { fill, useT } from "../i18n";
 import {
   clientToFraction,
@@ -16,7 +15,7 @@ import {
 } from "../shared/geometry";
 import { markRect, snapshotRect } from "./dragRects";
 import type { LayoutItem, ViewPage } from "./layout";
-import { CropPreview, covers, PageNumber, SearchMarks } from "./PageDressing";
+import { CropPreview, covers, PageNumber, SearchMarks, type PageHit } from "./PageDressing";
 import type { PageItemShared } from "./pageItemProps";
 import { bitmapKey } from "./pictures/stores";
 import { usePagePicture } from "./pictures/usePagePicture";
@@ -34,7 +33,9 @@ export type PageItemProps = PageItemShared & {
   scrollTop: number;
   scrollLeft: number;
   handle: PageHandle | null;
-  hits?: readonly SearchHit[];
+  /** The search hits on this page. */
+  hits?: readonly PageHit[];
+  /** The active hit (its index among all hits) when it lies on this page. */
   activeHit?: number | null;
 };
 
@@ -172,7 +173,6 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
           <SearchMarks
             hits={props.hits}
             activeHit={props.activeHit}
-            position={index}
             theta={theta}
             unrotated={unrotated}
             scale={item.scale}

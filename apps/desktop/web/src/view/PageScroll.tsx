@@ -7,6 +7,7 @@
 import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { DocumentSummary, SearchHit } from "../engine/wire";
 import { computeLayout, mountedRange, type PageLayout, type ViewPage, type Zoom } from "./layout";
+import { hitsByPage } from "./PageDressing";
 import { PageItem, type PageHandle } from "./PageItem";
 import { picturePlan } from "./pictures/planning";
 import { pixelRatio } from "../shared/raster";
@@ -106,8 +107,13 @@ export function PageScroll(props: PageScrollProps) {
     onCurrentChange,
     onScrollMemo,
     onScaleChange,
+    onSelfScroll: (top, left) => setScroll((was) => (was.top === top && was.left === left ? was : { top, left })),
   });
   useZoomGestures(scroller, zoom, onZoomStep, anchor);
+  // Each page gets its own hits, and the active one only when it is there:
+  // a new answer or a step draws again only the pages it changes.
+  const hitsOn = useMemo(() => hitsByPage(hits), [hits]);
+  const activePage = activeHit !== null && activeHit !== undefined ? hits?.[activeHit]?.page : undefined;
 
   // Nothing is mounted before the view is measured: a page laid out for a view
   // of no width would ask for a picture of the smallest size first.
@@ -132,8 +138,8 @@ export function PageScroll(props: PageScrollProps) {
         scrollTop={tiled ? scroll.top : 0}
         scrollLeft={tiled ? scroll.left : 0}
         handle={handles.get(page.source) ?? null}
-        hits={hits}
-        activeHit={activeHit}
+        hits={hitsOn(i)}
+        activeHit={activePage === i ? activeHit : null}
       />,
     );
   }

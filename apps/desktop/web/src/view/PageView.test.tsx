@@ -200,6 +200,8 @@ describe("PageScroll", () => {
     act(() => view.rerender(<PageScroll {...props} current={6} hits={[hit]} activeHit={0} hitReveal={1} />));
     // The hit's top edge (842 - 110 points down page 6) a third of the view down.
     expect(scroller.scrollTop).toBe(24 + 866 * 6 + 732 - 800 / 3);
+    // The hit's page is mounted and marked at once, not a frame later with the scroll event.
+    expect(view.container.querySelector('.page-cell[data-page="7"] .search-mark.active')).not.toBeNull();
     fireEvent.scroll(scroller);
     expect(props.onCurrentChange).not.toHaveBeenCalled();
     expect(memo.current).toBe(scroller.scrollTop);

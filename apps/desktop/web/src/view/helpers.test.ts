@@ -5,6 +5,7 @@ import { markRect, snapshotRect } from "./dragRects";
 import { accumulateWheel, pinchStep } from "./gestures";
 import { computeLayout, currentFromScroll, mountedRange, type ViewPage } from "./layout";
 import { linkTitle, safeLinkUrl } from "./links";
+import { hitsByPage } from "./PageDressing";
 import { joinRuns, runSeparator, runStretch } from "./textRuns";
 
 const pages = (n: number, rotationDeg = 0): ViewPage[] =>
@@ -219,5 +220,18 @@ describe("drag rectangles", () => {
     const got = markRect(kind, box, paper, shownHeightPt);
     if (rect === null) return expect(got).toBeNull();
     for (const key of ["x", "y", "width", "height"] as const) expect(got![key]).toBeCloseTo(rect[key], 10);
+  });
+});
+
+describe("hits by page", () => {
+  const hit = (page: number) => ({ page, x: 0, y: 0, width: 1, height: 1, context: `${page}` });
+
+  it("gives each page its hits with their places in the whole list, and every page without hits one empty list", () => {
+    const on = hitsByPage([hit(2), hit(2), hit(5), hit(2)]);
+    expect(on(2).map((h) => h.index)).toEqual([0, 1, 3]);
+    expect(on(5)).toEqual([{ hit: hit(5), index: 2 }]);
+    expect(on(0)).toEqual([]);
+    expect(on(0)).toBe(on(4));
+    expect(hitsByPage(undefined)(0)).toBe(on(0));
   });
 });

@@ -39,6 +39,12 @@ type Options = {
   onCurrentChange?: (position: number) => void;
   onScrollMemo?: (offset: number) => void;
   onScaleChange?: (scale: number) => void;
+  /**
+   * The offsets the view has just scrolled itself to, told at once (within
+   * the layout pass) so that the pages there are mounted before the frame is
+   * painted, not a frame later with the scroll event.
+   */
+  onSelfScroll?: (top: number, left: number) => void;
 };
 
 function reached(element: HTMLElement, target: number): boolean {
@@ -72,6 +78,7 @@ export function usePositioning(options: Options): (scrollTop: number) => void {
     element.scrollTop = Math.max(0, top);
     if (left !== undefined) element.scrollLeft = Math.max(0, left);
     state.current.selfScroll = element.scrollTop;
+    latest.current.onSelfScroll?.(element.scrollTop, element.scrollLeft);
   };
 
   useLayoutEffect(() => {

@@ -45,13 +45,16 @@ export function stepHit(state: WorkspaceState, direction: 1 | -1): WorkspaceStat
   return next === null ? state : pickHit(state, next);
 }
 
+/** No hits, as the same list while there were none before: the page view then has nothing to draw again. */
+const noHits = (state: WorkspaceState): readonly PlanHit[] => (state.hits.length === 0 ? state.hits : []);
+
 export const searchStarted = (state: WorkspaceState): WorkspaceState =>
   state.searchBusy ? state : { ...state, searchBusy: true };
 
 /** The panel closed or the query is blank: no hits, nothing searched. */
 export function searchCleared(state: WorkspaceState): WorkspaceState {
   if (state.hits.length === 0 && !state.searchBusy && !state.searched && state.activeHit === null) return state;
-  return { ...state, hits: [], activeHit: null, searchBusy: false, searched: false };
+  return { ...state, hits: noHits(state), activeHit: null, searchBusy: false, searched: false };
 }
 
 /**
@@ -63,7 +66,8 @@ export function searchFinished(
   state: WorkspaceState,
   payload: { hits: readonly PlanHit[]; fresh: boolean },
 ): WorkspaceState {
-  const { hits, fresh } = payload;
+  const { fresh } = payload;
+  const hits = payload.hits.length === 0 ? noHits(state) : payload.hits;
   const done: WorkspaceState = { ...state, hits, searchBusy: false, searched: true };
   if (fresh) return hits.length > 0 ? pickHit(done, 0) : { ...done, activeHit: null };
   const was = state.activeHit !== null ? state.hits[state.activeHit] : undefined;
