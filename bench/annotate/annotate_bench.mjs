@@ -5,8 +5,10 @@
 //    counted and marked on the pages shown: the first search of a freshly
 //    opened document (its text read) and repeat searches (its text kept),
 //    beside PDF.js as its own viewer runs (its find controller, one worker
-//    for the session); both wait 250 ms for typing to settle; beside them
-//    search_text's own time for the same query through the page's invoke;
+//    for the session; to its first match gone to and marked, as ours goes to
+//    its first hit); both wait 250 ms for typing to settle, after the emptied
+//    field has settled; beside them search_text's own time for the same
+//    queries through the page's invoke (the floor of a repeat search);
 //  - a 2,000-point ink stroke fed at pointer rate: script time per move
 //    event (target: under 4 ms), and the time of a move with the frames it
 //    lets through, beside the same loop without a stroke.
@@ -32,15 +34,24 @@ const median = (values) => {
 const spread = (values) => `${ms(median(values))} (best ${Math.min(...values).toFixed(1)})`;
 const verdict = (ok) => (ok ? "met" : "MISSED");
 
-// Page code that polls every 2 ms until `condition` holds; yields the time
-// since `since`, or -1 after `limit` ms (inlined: the page refuses code made from strings).
+// Page code that polls every 1 ms (as the peer's find does) until `condition`
+// holds; yields the time since `since`, or -1 after `limit` ms (inlined: the
+// page refuses code made from strings).
 const waitUntil = (since, condition, limit = 30000) => `await (async () => {
     for (;;) {
       if ((() => { ${condition} })()) return performance.now() - (${since});
       if (performance.now() - (${since}) > ${limit}) return -1;
-      await new Promise((done) => setTimeout(done, 2));
+      await new Promise((done) => setTimeout(done, 1));
     }
   })()`;
+
+// A settled window: every mounted page and the visible thumbnails drawn.
+const SETTLED = `return document.querySelector(".page-cell .page-paper.busy, .thumb .thumb-sheet.pending") === null;`;
+
+// The emptied field's search settled: its typing pause over, no hits listed or marked.
+const CLEARED = `
+  const count = document.querySelector(".search-count").textContent;
+  return /Введите, что искать/.test(count) && !document.querySelector(".search-hit, .search-mark");`;
 
 // The hits listed (every row the count names), counted, and marked on each
 // mounted page that has one; or no hits and "nothing found" said.
@@ -87,11 +98,7 @@ try {
       if ("thrown" in answer) throw new Error(`in the page: ${answer.thrown}`);
       return answer.value;
     };
-    // Measured on a settled window: the visible thumbnails drawn first.
-    await session
-      .waitFor(`return document.querySelectorAll(".thumb .thumb-sheet.pending").length === 0`, 60_000)
-      .catch(() => undefined);
-    await new Promise((done) => setTimeout(done, 1500));
+    await session.waitFor(SETTLED, 120_000);
     if (peer) {
       const size = await session.execute(
         `const v = document.querySelector(".page-scroll"); return { width: v.clientWidth, height: v.clientHeight };`,
@@ -119,11 +126,15 @@ try {
     const search = (word) =>
       page(
         `
+          // Typed on a settled window (the last search's page drawn), as the peer is.
+          const settling = performance.now();
+          if (${waitUntil("settling", SETTLED, 120000)} < 0) throw new Error("the window never settled");
           const field = document.querySelector(".search-panel input");
           const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
           set.call(field, "");
           field.dispatchEvent(new Event("input", { bubbles: true }));
-          await new Promise((done) => setTimeout(done, 400));
+          const clearing = performance.now();
+          if (${waitUntil("clearing", CLEARED, 60000)} < 0) throw new Error("the emptied field never settled");
           const started = performance.now();
           set.call(field, arguments[0]);
           field.dispatchEvent(new Event("input", { bubbles: true }));
@@ -131,24 +142,36 @@ try {
           return { shown, count: document.querySelectorAll(".search-hit").length, said: document.querySelector(".search-count").textContent };`,
         word,
       );
-    const alone = (word) =>
+    // search_text through the page's invoke on a freshly opened document:
+    // the first word (its text read), then every word with the text kept
+    // (best of three), the floor under a repeat search from the panel.
+    const alone = () =>
       page(
         `
-          const opened = await window.__TAVORIN__.invoke("open_document", { path: arguments[1], password: null });
+          const [words, path] = arguments;
+          const opened = await window.__TAVORIN__.invoke("open_document", { path, password: null });
           const docId = opened.docId;
-          const t0 = performance.now();
-          await window.__TAVORIN__.invoke("search_text", { docId, query: arguments[0], options: { matchCase: false, wholeWord: false }, limit: 300 });
-          const first = performance.now() - t0;
+          const search = async (query) => {
+            const t0 = performance.now();
+            await window.__TAVORIN__.invoke("search_text", { docId, query, options: { matchCase: false, wholeWord: false }, limit: 300 });
+            return performance.now() - t0;
+          };
+          const first = await search(words[0]);
+          const kept = {};
+          for (const word of words) {
+            kept[word] = Infinity;
+            for (let i = 0; i < 3; i++) kept[word] = Math.min(kept[word], await search(word));
+          }
           await window.__TAVORIN__.invoke("close_document", { docId });
-          return first;`,
-        word,
+          return { first, kept };`,
+        WORDS,
         doc.path,
       );
     const firstOurs = await search(WORDS[0]);
     if (firstOurs.shown < 0)
       throw new Error(`"${WORDS[0]}" was never shown (${firstOurs.said}, ${firstOurs.count} rows)`);
     const firstPeer = peer ? await peer.call("find", [WORDS[0]]) : null;
-    const firstAlone = await alone(WORDS[0]);
+    const bare = await alone();
     const ours = new Map(WORDS.map((w) => [w, []]));
     const theirs = new Map(WORDS.map((w) => [w, []]));
     const counts = new Map();
@@ -167,11 +190,11 @@ try {
     }
     console.log(`  ${doc.name} (${doc.pages} pages), from the last key to the hits listed, counted and marked:`);
     console.log(
-      `    first search "${WORDS[0]}" of the open document: ours ${ms(firstOurs.shown)}${firstPeer ? `, peer ${ms(firstPeer.time)}` : ""}; search_text alone on a fresh document ${ms(firstAlone)}`,
+      `    first search "${WORDS[0]}" of the open document: ours ${ms(firstOurs.shown)}${firstPeer ? `, peer ${ms(firstPeer.time)}` : ""}; search_text alone on a fresh document ${ms(bare.first)}`,
     );
     for (const word of WORDS) {
       const [ourCount, peerCount] = counts.get(word);
-      const line = `    repeat search "${word}" (${ourCount} hits listed${peer ? `, peer ${peerCount}` : ""}): ours ${spread(ours.get(word))}`;
+      const line = `    repeat search "${word}" (${ourCount} hits listed${peer ? `, peer ${peerCount}` : ""}): ours ${spread(ours.get(word))} (search_text alone, text kept: ${bare.kept[word].toFixed(1)} ms)`;
       if (!peer) {
         console.log(line);
         continue;
@@ -202,14 +225,19 @@ try {
       session = null;
       continue;
     }
-    await new Promise((done) => setTimeout(done, 300));
+    await session.waitFor(`return document.querySelector(".search-panel") === null`, 60_000);
 
     // 2. An ink stroke at pointer rate: one move event, then a yield to the
     // page's scheduled rendering, per point; the same loop without a stroke
     // is the floor.
-    await page(`document.querySelectorAll(".modes button")[1].click(); await new Promise((d) => setTimeout(d, 300));
-    [...document.querySelectorAll(".toolbar button")].find((b) => (b.title ?? "").startsWith("Рисовать —")).click();
-    await new Promise((d) => setTimeout(d, 300)); return 1;`);
+    // Annotate mode, then the pen: each waited for until the window shows it.
+    await page(`document.querySelectorAll(".modes button")[1].click();
+    const shown = performance.now();
+    const pen = () => [...document.querySelectorAll(".toolbar button")].find((b) => (b.title ?? "").startsWith("Рисовать —"));
+    if (${waitUntil("shown", "return !!pen();", 60000)} < 0) throw new Error("the pen never showed");
+    pen().click();
+    if (${waitUntil("shown", 'return !!document.querySelector(".page-cell .page-paper.drawing .ink-surface");', 60000)} < 0) throw new Error("the drawing surface never showed");
+    return 1;`);
     const ink = await page(
       `
     // The first page mounted (the search has moved the view to its first hit).

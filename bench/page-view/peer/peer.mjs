@@ -114,14 +114,27 @@ window.peer = {
   },
   /**
    * Types `query` into the find bar as its last key: ms until every page is
-   * searched, the matches counted and those on the page shown marked
-   * (PDF.js waits 250 ms for typing to settle first, as the panel does).
+   * searched, the matches counted, and the first match gone to and marked on
+   * its page (PDF.js waits 250 ms for typing to settle first, as the panel does).
    */
   async find(query) {
     const state = { source: null, type: "", caseSensitive: false, entireWord: false, highlightAll: true };
-    // The field emptied first, as the benchmark does with ours.
+    // Typed on a settled viewer (the last search's page drawn), as ours is.
+    for (const limit = performance.now() + 120000; ;) {
+      const visible = viewer._getVisiblePages().views;
+      if (visible.length > 0 && visible.every(({ view }) => view.renderingState === 3)) break;
+      if (performance.now() > limit) throw new Error("the viewer never settled");
+      await new Promise((done) => setTimeout(done, 1));
+    }
+    // The field emptied first, as the benchmark does with ours, and the emptied
+    // search settled (its typing pause over, nothing left marked).
     eventBus.dispatch("find", { ...state, query: "", findPrevious: false, matchDiacritics: false });
-    await new Promise((done) => setTimeout(done, 400));
+    for (const limit = performance.now() + 60000; ;) {
+      if (performance.now() > limit) throw new Error("the emptied find bar never settled");
+      await new Promise((done) => setTimeout(done, 1));
+      if (findController._findTimeout || findController._dirtyMatch) continue;
+      if (!container.querySelector(".textLayer .highlight")) break;
+    }
     const t0 = performance.now();
     eventBus.dispatch("find", { ...state, query, findPrevious: false, matchDiacritics: false });
     const pages = viewer.pagesCount;
@@ -133,11 +146,12 @@ window.peer = {
       if (findController._findTimeout || findController._dirtyMatch) continue;
       if (!all || findController._pendingFindMatches.size > 0) continue;
       const total = matches.reduce((sum, m) => sum + m.length, 0);
-      const current = viewer.currentPageNumber;
+      // The match the find bar went to, marked on its page (as ours shows its first hit).
+      const selected = findController.selected.pageIdx;
       const marked =
         total === 0 ||
-        (matches[current - 1]?.length ?? 0) === 0 ||
-        !!container.querySelector(`.page[data-page-number="${current}"] .textLayer .highlight`);
+        (selected >= 0 &&
+          !!container.querySelector(`.page[data-page-number="${selected + 1}"] .textLayer .highlight.selected`));
       // The find bar's count is updated as each page's matches are found.
       if (marked) {
         return { time: performance.now() - t0, total };
