@@ -108,6 +108,8 @@ try {
     }
 
     // 1. Search from the panel: the first word on the fresh document, then every word in turn.
+    // Ctrl+F reaches the page once the window has given it the keyboard.
+    await session.waitFor(`return document.hasFocus()`, 120_000);
     await session.command("POST", "/actions", {
       actions: [
         {
@@ -122,7 +124,7 @@ try {
         },
       ],
     });
-    await session.waitFor(`return document.querySelector(".search-panel input") !== null`, 5_000);
+    await session.waitFor(`return document.querySelector(".search-panel input") !== null`, 120_000);
     const search = (word) =>
       page(
         `
