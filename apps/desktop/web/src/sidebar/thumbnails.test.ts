@@ -34,6 +34,7 @@ function setup(capacity = 240, now = () => 0) {
   renderer.subscribe((key) => seen.push(key));
   // Each page answers a picture as wide as its index, so closings name the page.
   const answerAll = async () => {
+    await flushPromises();
     for (let i = 0; i < 50 && calls.some((c) => !c.answer.settled); i += 1) {
       for (const call of calls.filter((c) => !c.answer.settled))
         call.answer.resolve({ width: call.index, height: 1, rgba: new Uint8Array(4 * call.index) });

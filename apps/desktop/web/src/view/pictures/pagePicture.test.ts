@@ -71,6 +71,7 @@ describe("a page shown at a moderate size", () => {
   it("is rendered whole once at its shown width and kept for the next mount", async () => {
     const { handle, drawn, states, deps, picture, input } = setup();
     picture.update(input());
+    await flushPromises();
     expect(handle.calls.map((c) => c.size)).toEqual([{ kind: "width", width: 800 }]);
     handle.calls[0].answer.resolve(page(800, 1131));
     await flushPromises();
@@ -87,7 +88,9 @@ describe("a page shown at a moderate size", () => {
   it("shows the error's text form when the picture cannot be made, and drops answers for an old key", async () => {
     const { handle, states, picture, input } = setup();
     picture.update(input());
+    await flushPromises();
     picture.update(input({ pageKey: "1:3:1" }));
+    await flushPromises();
     handle.calls[0].answer.resolve(page(800, 1131));
     handle.calls[1].answer.reject(new PdfEngineError("pdfium", "страница повреждена"));
     await flushPromises();
@@ -107,6 +110,7 @@ describe("a page shown large", () => {
   it("gets a 1100 px base and a tile of the visible part with its margin", async () => {
     const { handle, drawn, picture, input } = setup();
     picture.update(input(large));
+    await flushPromises();
     expect(handle.calls.map((c) => c.size)).toEqual([
       { kind: "width", width: 1100 },
       { kind: "region", fullWidth: 4000, x: 0, y: 0, width: 1350, height: 1080 },
@@ -120,12 +124,14 @@ describe("a page shown large", () => {
     const { handle, drawn, view, picture, input } = setup();
     const regions = () => handle.pending().filter((c) => c.size.kind === "region");
     picture.update(input(large));
+    await flushPromises();
     handle.calls[1].answer.resolve(page(1350, 1080));
     await flushPromises();
     vi.advanceTimersByTime(SETTLE_MS); // the first plan settles
 
     view.visible = { left: 2000, top: 3000, right: 3000, bottom: 3800 };
     picture.scrolled();
+    await flushPromises();
     expect(regions().map((c) => c.size)).toMatchObject([{ kind: "region", x: 1650, y: 2720 }]);
     view.visible = { left: 4000, top: 5000, right: 5000, bottom: 5600 };
     picture.scrolled();
@@ -134,6 +140,7 @@ describe("a page shown large", () => {
     vi.advanceTimersByTime(SETTLE_MS - 1);
     expect(regions()).toEqual([]);
     vi.advanceTimersByTime(1);
+    await flushPromises();
     expect(regions().map((c) => c.size)).toMatchObject([{ kind: "region", x: 3650, y: 4790 }]);
     regions()[0].answer.resolve(page(350, 867));
     await flushPromises();
@@ -149,6 +156,7 @@ describe("a page shown large", () => {
   it("does not ask again for a tile that failed until the plan changes", async () => {
     const { handle, view, picture, input } = setup();
     picture.update(input(large));
+    await flushPromises();
     handle.calls[1].answer.reject(new PdfEngineError("pdfium", "не отрисовалось"));
     await flushPromises();
     vi.advanceTimersByTime(SETTLE_MS * 5);
@@ -159,12 +167,14 @@ describe("a page shown large", () => {
     view.visible = { left: 3000, top: 4000, right: 4000, bottom: 4800 };
     picture.scrolled();
     vi.advanceTimersByTime(SETTLE_MS);
+    await flushPromises();
     expect(handle.calls.filter((c) => c.size.kind === "region")).toHaveLength(2);
   });
 
   it("hides the old tile and fetches base and tile anew when the page's revision is raised", async () => {
     const { handle, drawn, picture, input } = setup();
     picture.update(input(large));
+    await flushPromises();
     handle.calls[0].answer.resolve(page(1100, 1556));
     handle.calls[1].answer.resolve(page(1350, 1080));
     await flushPromises();
@@ -172,6 +182,7 @@ describe("a page shown large", () => {
     picture.update(input({ ...large, pageKey: "1:3:1" }));
     expect(drawn[0]).toBe("hide tile");
     vi.advanceTimersByTime(SETTLE_MS);
+    await flushPromises();
     expect(handle.pending().map((c) => c.size.kind)).toEqual(["width", "region"]);
   });
 
@@ -180,6 +191,7 @@ describe("a page shown large", () => {
     const { handle, view, deps, input } = setup();
     const busy = fakeHandle();
     queue.schedule({ rank: () => 0, run: () => busy.renderPage(0, { kind: "width", width: 1 }) });
+    await flushPromises();
     const picture = new PagePicture(view, { ...deps, queue });
     picture.update(input(large));
     picture.dispose();

@@ -32,6 +32,7 @@ describe("RenderQueue", () => {
     ] as const) {
       queue.schedule(job(name, rank)).then((value) => results.push(value));
     }
+    await flushPromises();
     expect(started).toEqual(["a", "b"]);
     farRank = 1; // the page scrolled into view meanwhile
     answers.get("a")!.resolve("A");
@@ -47,9 +48,11 @@ describe("RenderQueue", () => {
     const queue = new RenderQueue(2);
     const { started, answers, job } = recorder();
     for (const name of ["t1", "t2", "t3"]) queue.schedule(job(name, () => RANK_THUMBNAILS + 1));
+    await flushPromises();
     expect(started).toEqual(["t1", "t2"]);
     queue.schedule(job("page 1", () => RANK_VISIBLE));
     queue.schedule(job("page 2", () => RANK_VISIBLE));
+    await flushPromises();
     // The first page goes out beside the thumbnails; the second waits for a place like any job.
     expect(started).toEqual(["t1", "t2", "page 1"]);
     answers.get("t1")!.resolve("T1");
@@ -71,8 +74,10 @@ describe("RenderQueue", () => {
     let served = false;
     void queue.pagesServed(1000).then(() => (served = true));
     queue.schedule(job("thumb", () => RANK_THUMBNAILS));
+    await flushPromises();
     queue.schedule(job("page 1", () => RANK_VISIBLE));
     queue.schedule(job("page 2", () => RANK_VISIBLE));
+    await flushPromises();
     answers.get("thumb")!.resolve("T");
     answers.get("page 1")!.resolve("P1");
     await flushPromises();
@@ -90,11 +95,26 @@ describe("RenderQueue", () => {
     vi.useRealTimers();
   });
 
+  it("sends jobs asked for in one go by rank, not in the order they were asked for", async () => {
+    // A jump mounts the page above the one in view first.
+    const queue = new RenderQueue(1);
+    const { started, answers, job } = recorder();
+    queue.schedule(job("page above", () => 2 + 300));
+    queue.schedule(job("page in view", () => RANK_VISIBLE));
+    queue.schedule(job("page below", () => 2 + 900));
+    await flushPromises();
+    expect(started).toEqual(["page in view"]);
+    answers.get("page in view")!.resolve("shown");
+    await flushPromises();
+    expect(started).toEqual(["page in view", "page above"]);
+  });
+
   it("withdraws a waiting job whose signal is aborted before it is sent", async () => {
     const queue = new RenderQueue(1);
     const { started, answers, job } = recorder();
     const gone = new AbortController();
     queue.schedule(job("first", () => 0));
+    await flushPromises();
     const withdrawn = queue.schedule(job("left the band", () => 0, gone.signal));
     gone.abort();
     await expect(withdrawn).rejects.toMatchObject({ code: "cancelled" });
@@ -111,6 +131,7 @@ describe("RenderQueue", () => {
     const { started, answers, job } = recorder();
     const failed = queue.schedule(job("bad", () => 0));
     queue.schedule(job("next", () => 0));
+    await flushPromises();
     answers.get("bad")!.reject(new Error("broken page"));
     await expect(failed).rejects.toThrow("broken page");
     await flushPromises();

@@ -3,7 +3,9 @@
 // command at a time, so sending everything at once would only make the
 // visible pages wait behind pages far away: the queue keeps a few requests
 // in flight and, each time one finishes, sends the job that ranks lowest
-// right then (visible pages first). Thumbnails never hold every place: a
+// right then (visible pages first). Jobs asked for in one go (the pages
+// mounted by one jump) are ranked together: the queue sends once the code
+// that asked has run, so the page in view goes out before the page above it. Thumbnails never hold every place: a
 // page picture asked for while they fill the queue goes out at once, one
 // place beyond the rest, instead of waiting for a thumbnail to come back. A
 // job whose signal is aborted before it is sent leaves the queue without
@@ -47,6 +49,7 @@ export class RenderQueue {
   #pagesDone = 0;
   readonly #servedWaiters = new Set<{ since: number; done: () => void }>();
   #order = 0;
+  #pumpQueued = false;
   /** Jobs sent to the backend since the queue was made (benchmarks read it). */
   sent = 0;
 
@@ -109,6 +112,15 @@ export class RenderQueue {
         job.signal.addEventListener("abort", entry.onAbort, { once: true });
       }
       this.#waiting.push(entry);
+      this.#queuePump();
+    });
+  }
+
+  #queuePump(): void {
+    if (this.#pumpQueued) return;
+    this.#pumpQueued = true;
+    queueMicrotask(() => {
+      this.#pumpQueued = false;
       this.#pump();
     });
   }

@@ -32,7 +32,11 @@ export type UsePagePictureOptions = {
   scrollLeft: number;
 };
 
-/** How far a page box lies from its scrolling view (0 when it meets it); hidden views rank last. */
+/**
+ * How far a page box lies from its scrolling view; a page in view ranks by
+ * how little of the view it fills (the page the reader looks at goes first).
+ * Hidden views rank last.
+ */
 function rankFor(paper: HTMLElement | null, kind: "base" | "tile"): number {
   const view = paper?.closest(".page-scroll");
   if (!paper || !view) return 1e9;
@@ -40,8 +44,12 @@ function rankFor(paper: HTMLElement | null, kind: "base" | "tile"): number {
   const v = view.getBoundingClientRect();
   if (v.width === 0 && v.height === 0) return 1e9;
   const gap = Math.max(0, p.top - v.bottom, v.top - p.bottom, p.left - v.right, v.left - p.right);
-  if (gap === 0) return kind === "base" ? RANK_VISIBLE : RANK_TILE;
-  return 2 + gap;
+  if (gap > 0) return 2 + gap;
+  const shown =
+    Math.max(0, Math.min(p.right, v.right) - Math.max(p.left, v.left)) *
+    Math.max(0, Math.min(p.bottom, v.bottom) - Math.max(p.top, v.top));
+  const unfilled = 1 - Math.min(1, shown / Math.max(1, v.width * v.height));
+  return (kind === "base" ? RANK_VISIBLE : RANK_TILE) + 0.9 * unfilled;
 }
 
 /** The visible part of the page box, mapped into the unturned box. */
