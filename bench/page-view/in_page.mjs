@@ -19,6 +19,35 @@ export const COUNT_RENDERS = `
   return 1;`;
 
 /**
+ * Starts counting the page's requests to the application (window.__ipc):
+ * those in flight, and the frame in which the last one started or ended
+ * (window.__ipc.frames counts the frames drawn since).
+ */
+export const WATCH_IPC = `
+  if (!window.__ipc) {
+    const ipc = (window.__ipc = { pending: 0, frames: 0, lastFrame: 0 });
+    const count = () => { ipc.frames += 1; requestAnimationFrame(count); };
+    requestAnimationFrame(count);
+    const plain = window.fetch;
+    window.fetch = (url, init) => {
+      if (!String(url).startsWith("ipc:")) return plain(url, init);
+      ipc.pending += 1;
+      ipc.lastFrame = ipc.frames;
+      const answer = plain(url, init);
+      const done = () => { ipc.pending -= 1; ipc.lastFrame = ipc.frames; };
+      answer.then(done, done);
+      return answer;
+    };
+  }
+  return 1;`;
+
+/**
+ * A condition (after WATCH_IPC): the page is idle, nothing asked of the
+ * application and nothing answered for two frames drawn since.
+ */
+export const IDLE = `const ipc = window.__ipc; return ipc.pending === 0 && ipc.frames - ipc.lastFrame >= 2;`;
+
+/**
  * An expression that polls every 4 ms until `condition` (statements returning
  * a truth) holds; it yields the ms since `since` (a page expression), or -1
  * after `limit` ms (generous: a loaded machine is slow, and the figure tells).

@@ -6,12 +6,13 @@
 //    file loaded and every page's size read);
 //  - a cold start to page 1 painted: ours launched with the document (the
 //    side column shown, as it starts for a user), the peer's browser started
-//    with the document in its address;
+//    with the document in its address; beside the floor both stand on, a
+//    new browser of the same web engine painting an empty page;
 //  - a warm open to page 1 painted: the document handed to the running
 //    application by a second launch (timed from the hand-over reaching the
 //    page), the peer's running viewer opening it with its worker kept;
-//  - a jump to the last page: time until it is painted, and the longest
-//    frame meanwhile;
+//  - a jump to the last page from an idle page: time until it is painted,
+//    and the longest frame until the page is idle again;
 //  - continuous scrolling of the manual at fit width: dropped frames and
 //    frames over 50 ms beside the peer's at page width;
 //  - a 1,000-page column of thumbnails: the first ones, and the web
@@ -27,7 +28,7 @@ import { loadavg } from "node:os";
 import { join } from "node:path";
 import { Desktop, ROOT } from "../../tests/e2e/harness.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
-import { BLANK_VIEW, COUNT_RENDERS, drawn, SCROLL, waitUntil, WATCH_PAGES } from "./in_page.mjs";
+import { BLANK_VIEW, COUNT_RENDERS, drawn, IDLE, SCROLL, waitUntil, WATCH_IPC, WATCH_PAGES } from "./in_page.mjs";
 import { peerMissing, peerServer } from "./peer_browser.mjs";
 
 const quick = process.argv.includes("--quick");
@@ -108,12 +109,16 @@ try {
     `      ratio ${openRatio.toFixed(2)}   target <= ${OPEN_FLOOR_RATIO}: ${verdict(openRatio <= OPEN_FLOOR_RATIO)}`,
   );
 
-  // 2. Cold starts, ours and the peer's in turn, at the width our view gives page 1.
+  // 2. Cold starts, ours and the peer's in turn, at the width our view gives
+  // page 1, beside the floor both stand on: a new web view of the same
+  // engine (the peer's browser) painting an empty page.
   let size = null;
+  const floors = [];
   for (const doc of documents) {
     const ours = [];
     const theirs = [];
     for (let i = 0; i < ROUNDS; i++) {
+      if (server) floors.push(await server.coldBlank());
       const started = Date.now();
       const launched = await driver.session([doc.path]);
       // Polled from here: one WebDriver call gives up after 30 s.
@@ -128,9 +133,14 @@ try {
       ours.push(at - started);
       if (server) theirs.push(await server.cold(doc.path, size.width));
     }
-    if (server)
+    if (server) {
       versus(`cold start to page 1 painted, ${doc.name} (${doc.pages} pages)`, ours, theirs, FIRST_PAGE_RATIO);
-    else console.log(`  cold start to page 1 painted, ${doc.name}: ours ${spread(ours)}`);
+      const floor = median(floors);
+      const beyond = (median(ours) - floor) / Math.max(1, median(theirs) - floor);
+      console.log(
+        `      beyond the floor (an empty page painted in a new web view, ${ms(floor)}): ours ${ms(median(ours) - floor)}, peer ${ms(median(theirs) - floor)}, ratio ${beyond.toFixed(2)}`,
+      );
+    } else console.log(`  cold start to page 1 painted, ${doc.name}: ours ${spread(ours)}`);
   }
   console.log(
     `    our view ${size.width} x ${size.height} px with the side column, page 1 ${size.page.toFixed(0)} px wide`,
@@ -154,6 +164,12 @@ try {
     if ("thrown" in answer) throw new Error(`in the page: ${answer.thrown}`);
     return answer.value;
   };
+  // Waits until the page has nothing asked of the application (pictures, text, thumbnails).
+  const untilIdle = async (what) => {
+    const waited = await page(`const t0 = performance.now(); return ${waitUntil("t0", IDLE)};`);
+    if (waited < 0) throw new Error(`the page never went idle ${what}`);
+  };
+  await page(WATCH_IPC);
   await page(`window.__handedAt = 0;
     const bridge = window.__TAVORIN_BRIDGE__, dispatch = bridge.dispatch;
     bridge.dispatch = (name, payload) => { if (name === "tavorin://open-files") window.__handedAt = performance.now(); dispatch(name, payload); };
@@ -198,9 +214,10 @@ try {
     if (peer) versus(`warm open to page 1 painted, ${doc.name} (${doc.pages} pages)`, ours, theirs, FIRST_PAGE_RATIO);
     else console.log(`  warm open to page 1 painted, ${doc.name}: ours ${spread(ours)}`);
 
-    // 4. The jump to the last page (End), with the longest frame meanwhile.
-    await session.painted();
-    await new Promise((done) => setTimeout(done, 500));
+    // 4. The jump to the last page (End), with the longest frame meanwhile:
+    // from an idle page, until the page is idle again after the last page
+    // is painted (its text layer and the side column's thumbnails included).
+    await untilIdle(`after opening ${doc.name}`);
     await page(COUNT_RENDERS);
     await page(WATCH_PAGES);
     await page(`window.__jump = null;
@@ -214,7 +231,7 @@ try {
         const t0 = performance.now();
         (async () => {
           const time = ${waitUntil("t0", drawn(doc.pages), 60000)};
-          await new Promise((done) => setTimeout(done, 300));
+          ${waitUntil("t0", IDLE, 60000)};
           on = false;
           window.__jump = { time, worst: Math.max(...gaps.slice(1)), long: gaps.slice(1).filter((g) => g > ${FRAME_LIMIT_MS}).length };
         })();
@@ -257,7 +274,7 @@ try {
   // The manual opens where it was left (its last page): any page drawn will do.
   await closeTabs();
   await handOver(manual, `return !!document.querySelector(".page-cell .page-paper:not(.busy)")`);
-  await new Promise((done) => setTimeout(done, 1000));
+  await untilIdle(`after opening ${manual.name} again`);
   const FRAMES = quick ? 60 : 240;
   const idle = await page(SCROLL(FRAMES, 0));
   console.log(
@@ -318,6 +335,7 @@ try {
     const scrolledAt = performance.now();
     while (list.scrollTop + list.clientHeight < list.scrollHeight - 1) {
       list.scrollTop += list.clientHeight;
+      // A reader's pace through the column, a view's height each 40 ms.
       await new Promise((done) => setTimeout(done, 40));
     }
     const settled = performance.now();

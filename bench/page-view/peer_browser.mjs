@@ -22,6 +22,12 @@ const TYPES = {
   ".svg": "image/svg+xml",
 };
 
+const BLANK_PAGE = `<!doctype html><meta charset="utf-8"><title>blank</title>
+<script>
+  window.peer = { coldPainted: null };
+  requestAnimationFrame(() => requestAnimationFrame(() => (window.peer.coldPainted = Date.now())));
+</script>`;
+
 /** Why the peer cannot run here, or null. */
 export function peerMissing() {
   if (!existsSync(join(PDFJS, "build/pdf.min.mjs"))) return "pdfjs-dist is not installed (scripts/setup)";
@@ -36,6 +42,12 @@ function serve(documents) {
     const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
     let file = null;
     let cache = "no-store";
+    if (path === "/blank") {
+      // The floor of a cold start: an empty page that tells when it is first painted.
+      response.writeHead(200, { "content-type": "text/html", "cache-control": "no-store" });
+      response.end(BLANK_PAGE);
+      return;
+    }
     if (path === "/" || path === "/index.html") file = join(HERE, "peer/index.html");
     else if (path === "/peer.mjs") file = join(HERE, "peer/peer.mjs");
     else if (path.startsWith("/pdfjs/")) {
@@ -82,7 +94,8 @@ async function session(driver, url) {
 /**
  * A server for the peer page with `documents`; `cold(path, width)` starts a
  * browser with the document named in the address and answers the wall-clock
- * ms from the request to page 1 painted; `start()` a browser kept open,
+ * ms from the request to page 1 painted; `coldBlank()` the same for an
+ * empty page (the floor of any web view's start); `start()` a browser kept open,
  * answering {call(name, args), url(path), close()}.
  */
 export async function peerServer(desktop, documents) {
@@ -95,6 +108,14 @@ export async function peerServer(desktop, documents) {
     async cold(path, width) {
       const started = Date.now();
       const opened = await session(driver, `${base}/?width=${width}&file=${encodeURIComponent(url(path))}`);
+      const painted = await opened.waitFor("return window.peer.coldPainted", 120_000);
+      await opened.close();
+      return painted - started;
+    },
+    /** The floor of a cold start: wall-clock ms from the request to an empty page painted in a new browser. */
+    async coldBlank() {
+      const started = Date.now();
+      const opened = await session(driver, `${base}/blank`);
       const painted = await opened.waitFor("return window.peer.coldPainted", 120_000);
       await opened.close();
       return painted - started;

@@ -36,6 +36,26 @@ const rendered = (n) =>
     eventBus.on("pagerendered", on);
   });
 
+/** Resolves once two frames in a row were drawn with no page of the viewer rendering (running or paused). */
+async function idle() {
+  const busy = () => viewer._pages.some((view) => view.renderingState === 1 || view.renderingState === 2);
+  for (let quiet = 0; quiet < 2;) {
+    await frame();
+    quiet = busy() ? 0 : quiet + 1;
+  }
+}
+
+/** Resolves when page `n`'s text layer is next rendered. */
+const textRendered = (n) =>
+  new Promise((done) => {
+    const on = (event) => {
+      if (event.pageNumber !== n) return;
+      eventBus.off("textlayerrendered", on);
+      done();
+    };
+    eventBus.on("textlayerrendered", on);
+  });
+
 /** Frame gaps from now until `stop()`: [longest, count over 50 ms]. */
 function watchFrames() {
   const gaps = [];
@@ -100,16 +120,21 @@ window.peer = {
     const drawn = (await painted) - t0;
     return { drawn, pages: doc.numPages, width: viewer.getPageView(0).width };
   },
-  /** Goes to the last page: ms until it is painted, and the frames meanwhile. */
+  /**
+   * From an idle viewer, goes to the last page: ms until it is painted, and
+   * the frames until the viewer is idle again with the page's text layer.
+   */
   async jumpToLast() {
-    await frame();
+    await idle();
     const last = viewer.pagesCount;
     const frames = watchFrames();
     const t0 = performance.now();
     const painted = rendered(last);
+    const text = textRendered(last);
     viewer.currentPageNumber = last;
     const drawn = (await painted) - t0;
-    await new Promise((done) => setTimeout(done, 300));
+    await text;
+    await idle();
     return { drawn, last, ...frames() };
   },
   /**
