@@ -131,6 +131,19 @@ describe("document-free commands", () => {
     await expect(engine.systemFonts()).resolves.toBe(systemFonts);
   });
 
+  it("reads the installed fonts once for the tabs that ask while they are read, and anew after", async () => {
+    const { engine, invoke } = createFakeEngine();
+    const first = engine.systemFonts();
+    const second = engine.systemFonts();
+    expect(invoke.callsOf("list_system_fonts")).toHaveLength(1);
+    const fonts = [{ name: "DejaVu Sans", path: "/usr/share/fonts/DejaVuSans.ttf", cyrillic: true }];
+    invoke.last("list_system_fonts").resolve(fonts);
+    await expect(first).resolves.toBe(fonts);
+    await expect(second).resolves.toBe(fonts);
+    void engine.systemFonts();
+    expect(invoke.callsOf("list_system_fonts")).toHaveLength(2);
+  });
+
   it("extract a signature and hand its ink over as bytes", async () => {
     const { engine, invoke } = createFakeEngine();
     const adding = engine.addSignature({ width: 1, height: 1, rgba: new Uint8Array([9, 9, 9, 255]) });

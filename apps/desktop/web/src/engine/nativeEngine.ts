@@ -29,6 +29,8 @@ export class NativeEngine {
   readonly kind = "native";
   readonly limits: EngineLimits = NATIVE_LIMITS;
   readonly #call: CommandCaller;
+  /** The installed fonts being read: tabs that ask meanwhile share the answer. */
+  #systemFonts: Promise<SystemFont[]> | null = null;
 
   /** `invoke` is the window shell's unless a test gives its own. */
   constructor(invoke?: Invoke) {
@@ -71,8 +73,16 @@ export class NativeEngine {
     return { path, byteLen, pageCount };
   }
 
+  /** The installed fonts; a call while they are being read shares that reading. */
   systemFonts(): Promise<SystemFont[]> {
-    return this.#json("list_system_fonts", {});
+    if (this.#systemFonts) return this.#systemFonts;
+    const reading = this.#json("list_system_fonts", {});
+    this.#systemFonts = reading;
+    const done = () => {
+      if (this.#systemFonts === reading) this.#systemFonts = null;
+    };
+    reading.then(done, done);
+    return reading;
   }
 
   async loadFont(path: string): Promise<FontFile> {

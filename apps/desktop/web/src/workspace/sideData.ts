@@ -124,10 +124,15 @@ export function watchSideData(ctx: Ctx): SideData {
     engineChanged(engine) {
       if (!engine || engine === fontsEngine) return;
       fontsEngine = engine;
-      engine.systemFonts().then(
-        (systemFonts) => fontsEngine === engine && dispatch(systemFontsLoaded, systemFonts),
-        () => undefined,
-      );
+      // Only edit mode lists them: they wait for the first pictures too.
+      const afterPictures = ctx.deps().afterPictures?.() ?? Promise.resolve();
+      void afterPictures.then(() => {
+        if (fontsEngine !== engine) return;
+        engine.systemFonts().then(
+          (systemFonts) => fontsEngine === engine && dispatch(systemFontsLoaded, systemFonts),
+          () => undefined,
+        );
+      });
     },
   };
 }

@@ -79,8 +79,14 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
     await Promise.all(unused.map((id) => engine.removeSignature(id).catch(() => undefined)));
   }
 
-  /** Adds the saved signatures to the tab's list; pictures that fail are skipped. */
+  /**
+   * Adds the saved signatures to the tab's list; pictures that fail are
+   * skipped. Reading and extracting them waits for the first pictures of a
+   * newly opened document.
+   */
   async function loadLibrary(): Promise<void> {
+    if (!services().engine) return;
+    await (ctx.deps().afterPictures?.() ?? Promise.resolve());
     const { engine, store, decode } = services();
     if (!engine || !store || !decode) return;
     let saved;
