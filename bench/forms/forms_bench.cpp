@@ -142,7 +142,8 @@ bool measure(int fields, int runs, const testing::TempDir& dir) {
   std::printf("  first page, PDF layer, fresh open  %9.1f ms   form built for it: %s\n", own_ms,
               built_for_page ? "yes" : "no");
   std::printf(
-      "  floor: engine, no form layer       %9.1f ms   ratio ours/floor %.2f (target 2.0, under 1 s)\n",
+      "  floor: engine, no form layer       %9.1f ms   ratio ours/floor %.2f (target: first page under 1 "
+      "s)\n",
       floor_ms, own_ms / floor_ms);
   std::printf("  form_fields (first %zu widgets)  %9.1f ms   (builds the engine's whole form)\n", listed,
               listing_ms);
