@@ -1,6 +1,6 @@
 // The side column's page thumbnails and its contact sheet: only the rows
 // near the view exist; pictures are asked for nearest the current page first.
-import { useEffect, useRef, type ReactNode, type RefObject } from "react";
+import { useEffect, useEffectEvent, useRef, type ReactNode, type RefObject } from "react";
 import { useT } from "../i18n";
 import { pixelRatio } from "../shared/raster";
 import type { ViewPage } from "../view/layout";
@@ -60,14 +60,15 @@ function useListPictures(
     );
   }, [renderer, plan, wanted, current, renderWidth, revisions]);
 
-  useEffect(() => {
+  // Only a new current page moves the list: a new plan or width reads the rows without scrolling.
+  const showPage = useEffectEvent((position: number) => {
     const element = list.current;
-    if (!element || !plan[current]) return;
-    const row = rowOf(current);
+    if (!element || !plan[position]) return;
+    const row = rowOf(position);
     const target = scrollToRow(row.top, row.height, element.scrollTop, element.clientHeight);
     if (target !== null) element.scrollTop = target;
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a new current page moves the list
-  }, [current]);
+  });
+  useEffect(() => showPage(current), [current]);
 }
 
 export function PageSidebar(props: PageListProps) {

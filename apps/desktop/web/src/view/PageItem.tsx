@@ -68,10 +68,10 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
   // The text waits for the picture: the backend answers one command at a time,
   // and a page should be seen before it can be selected.
   const text = usePageText(handle, page, revision, !!readable && (picture.drawn || picture.error !== null));
+  const { shownWidthPt, shownHeightPt, ownRotationDeg } = item;
   const { theta, unrotated } = useMemo(
-    () => textFrame(item, item.ownRotationDeg, page.rotationDeg),
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the frame depends only on the sizes and rotations listed
-    [item.shownWidthPt, item.shownHeightPt, item.ownRotationDeg, page.rotationDeg],
+    () => textFrame({ shownWidthPt, shownHeightPt }, ownRotationDeg, page.rotationDeg),
+    [shownWidthPt, shownHeightPt, ownRotationDeg, page.rotationDeg],
   );
 
   const dragged = useRef(false);

@@ -74,6 +74,8 @@ export function PageScroll(props: PageScrollProps) {
     return () => observer.disconnect();
   }, []);
 
+  // The current page moves the layout only when one page is shown at a time.
+  const shownAlone = pageLayout === "single" ? current : -1;
   const layout = useMemo(
     () =>
       computeLayout({
@@ -83,11 +85,9 @@ export function PageScroll(props: PageScrollProps) {
         layout: pageLayout,
         viewWidth: view.width,
         viewHeight: view.height,
-        current,
+        current: shownAlone,
       }),
-    // The current page moves the layout only when one page is shown at a time.
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the layout depends on the values listed
-    [plan, documents, zoom, pageLayout, view.width, view.height, pageLayout === "single" ? current : -1],
+    [plan, documents, zoom, pageLayout, view.width, view.height, shownAlone],
   );
 
   const anchor = useRef<ZoomAnchor | null>(null);

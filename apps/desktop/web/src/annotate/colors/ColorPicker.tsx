@@ -47,11 +47,13 @@ export function ColorPicker({ anchor, color, palette = [], onPick, onClose }: Co
   const box = useRef<HTMLDivElement>(null);
   const [pos, setPos] = useState(() => ({ left: anchor.left - POPOVER_WIDTH - 10, top: anchor.bottom + 6 }));
 
+  // Placed again when the anchor's edges move or a fan opens (the box grows), not for a new anchor object.
+  const { left, top, right, bottom } = anchor;
   useLayoutEffect(() => {
     const height = box.current?.offsetHeight || undefined;
-    setPos(popoverPosition(anchor, { width: window.innerWidth, height: window.innerHeight }, height));
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- placed again only when the anchor's edges or the open fan change
-  }, [anchor.left, anchor.top, anchor.right, anchor.bottom, openFan]);
+    const edges = { left, top, right, bottom };
+    setPos(popoverPosition(edges, { width: window.innerWidth, height: window.innerHeight }, height));
+  }, [left, top, right, bottom, openFan]);
 
   const latestClose = useRef(onClose);
   latestClose.current = onClose;
