@@ -35,6 +35,16 @@ describe("invoke", () => {
     expect(JSON.parse(String(sent[0].init.body))).toEqual({ path: "/tmp/а б.pdf", password: null });
   });
 
+  it("sends a command without bytes at once, before the caller's next queued step", async () => {
+    reply(answer("json", "null"));
+    const order: string[] = [];
+    queueMicrotask(() => order.push(`next step after ${sent.length} requests`));
+    const done = invoke("search_text", { query: "a" });
+    order.push(`called with ${sent.length} requests`);
+    await done;
+    expect(order).toEqual(["called with 1 requests", "next step after 1 requests"]);
+  });
+
   it("escapes shell operation names and asks for hand-offs when the helper is there", () => {
     expect(commandUrl("plugin:window|set_title", false)).toBe("ipc://localhost/plugin%3Awindow%7Cset_title");
     expect(commandUrl("render_page", true)).toBe("ipc://localhost/render_page?handoff=1");

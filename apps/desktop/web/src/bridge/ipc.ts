@@ -43,15 +43,22 @@ export function commandUrl(command: string, withHandoff: boolean, query: Record<
   return `${IPC_ORIGIN}/${encodeURIComponent(command)}${options.length > 0 ? "?" + options.join("&") : ""}`;
 }
 
-/** The address and body of a request: its JSON, and its byte region after it or beside it. */
-async function request(command: string, args: CommandArgs): Promise<{ url: string; body: BodyInit }> {
+type Request = { url: string; body: BodyInit };
+
+/**
+ * The address and body of a request: its JSON, and its byte region after it
+ * or beside it. Answered at once unless the bytes go beside, so that a plain
+ * command leaves before whatever the caller's change schedules next (the
+ * page's own drawing of that change among it).
+ */
+function request(command: string, args: CommandArgs): Request | Promise<Request> {
   const handoff = handoffAvailable();
   const { json, parts, size } = encodeArgs(args);
   if (parts.length === 0) {
     return { url: commandUrl(command, handoff, command.startsWith("plugin:") ? {} : { bytes: 1 }), body: json };
   }
   const beside = size >= BESIDE_MINIMUM_BYTES && besideAvailable() ? sendBeside(joinParts(parts, size)) : null;
-  if (beside) return { url: commandUrl(command, handoff, { bytes: 1, beside: await beside }), body: json };
+  if (beside) return beside.then((id) => ({ url: commandUrl(command, handoff, { bytes: 1, beside: id }), body: json }));
   const head = new TextEncoder().encode(json);
   return {
     url: commandUrl(command, handoff, { bytes: 1, head: head.byteLength }),
@@ -69,7 +76,8 @@ async function request(command: string, args: CommandArgs): Promise<{ url: strin
 export async function invoke<T = unknown>(command: string, args: CommandArgs = {}): Promise<T> {
   let response: Response;
   try {
-    const { url, body } = await request(command, args);
+    const prepared = request(command, args);
+    const { url, body } = prepared instanceof Promise ? await prepared : prepared;
     response = await transport(url, { method: "POST", body });
   } catch (error) {
     throw `команда ${command} не дошла до приложения: ${describe(error)}`;
