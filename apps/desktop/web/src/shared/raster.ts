@@ -31,9 +31,14 @@ function imageDataOf(page: RenderedPage): ImageData | null {
   return new ImageData(pixels, page.width, page.height);
 }
 
+// Page pictures go on canvases the web engine keeps in memory and paints with
+// the content around them. An accelerated canvas becomes a compositing layer
+// of its own, and so does everything laid over it (the text layer, marks):
+// the compositor then blends several page-sized layers on every scrolled
+// frame, which made each frame of scrolling half again as costly.
 function context2d(canvas: HTMLCanvasElement): CanvasRenderingContext2D | null {
   try {
-    return canvas.getContext("2d");
+    return canvas.getContext("2d", { willReadFrequently: true });
   } catch {
     return null;
   }

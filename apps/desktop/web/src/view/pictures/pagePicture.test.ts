@@ -120,6 +120,27 @@ describe("a page shown large", () => {
     expect(drawn).toContain("tile 0,0 1350x1080");
   });
 
+  it("zoomed in from a whole picture keeps that wider base and asks only for the tile; back out, for nothing", async () => {
+    const { handle, drawn, picture, input } = setup();
+    picture.update(input({ width: 1800, height: 2546 }));
+    await flushPromises();
+    handle.calls[0].answer.resolve(page(1800, 2546));
+    await flushPromises();
+    picture.update(input(large));
+    await flushPromises();
+    expect(handle.calls.slice(1).map((c) => c.size.kind)).toEqual(["region"]);
+    handle.calls[1].answer.resolve(page(1350, 1080));
+    await flushPromises();
+    expect(drawn.filter((d) => d.startsWith("base"))).toEqual(["base 1800"]);
+
+    picture.update(input({ width: 1800, height: 2546 }));
+    await flushPromises();
+    expect(handle.calls).toHaveLength(2);
+    picture.update(input());
+    await flushPromises();
+    expect(handle.calls.slice(2).map((c) => c.size)).toEqual([{ kind: "width", width: 800 }]);
+  });
+
   it("plans a scroll after a quiet spell at once, then again only after 90 ms of quiet; a scroll back is served from the cache", async () => {
     const { handle, drawn, view, picture, input } = setup();
     const regions = () => handle.pending().filter((c) => c.size.kind === "region");

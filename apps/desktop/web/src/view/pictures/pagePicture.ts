@@ -108,7 +108,11 @@ export class PagePicture {
       before.pageIndex !== input.pageIndex ||
       before.rotationDeg !== input.rotationDeg;
     if (newKey) this.#forgetTiles();
-    if (newKey || plan.baseWidth !== this.#baseWidth) this.#requestBase(plan.baseWidth);
+    // A page going over to tiles (zoomed in) keeps a wider base it already has,
+    // stretched until the tile is there: asking for the narrower base would
+    // make the sharp tile wait behind a second render of the whole page.
+    const keepsBase = !newKey && plan.tiled && this.#baseWidth >= plan.baseWidth;
+    if (newKey || (plan.baseWidth !== this.#baseWidth && !keepsBase)) this.#requestBase(plan.baseWidth);
     if (!plan.tiled) {
       this.#stopTiles();
       return;
