@@ -19,7 +19,6 @@ import { CropPreview, covers, PageNumber, SearchMarks, type PageHit } from "./Pa
 import type { PageItemShared } from "./pageItemProps";
 import { bitmapKey } from "./pictures/stores";
 import { usePagePicture } from "./pictures/usePagePicture";
-import type { ScrollQuiet } from "./scrollQuiet";
 import { TextLayer } from "./TextLayer";
 import { textFrame } from "./textRuns";
 import { TextPopup } from "./TextPopup";
@@ -34,8 +33,6 @@ export type PageItemProps = PageItemShared & {
   scrollTop: number;
   scrollLeft: number;
   handle: PageHandle | null;
-  /** The view's scrolling: a text layer is laid out once the view is still. */
-  quiet?: ScrollQuiet | null;
   /** The search hits on this page. */
   hits?: readonly PageHit[];
   /** The active hit (its index among all hits) when it lies on this page. */
@@ -70,13 +67,7 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
   );
   // The text waits for the picture: the backend answers one command at a time,
   // and a page should be seen before it can be selected.
-  const text = usePageText(
-    handle,
-    page,
-    revision,
-    !!readable && (picture.drawn || picture.error !== null),
-    props.quiet ?? null,
-  );
+  const text = usePageText(handle, page, revision, !!readable && (picture.drawn || picture.error !== null));
   const { shownWidthPt, shownHeightPt, ownRotationDeg } = item;
   const { theta, unrotated } = useMemo(
     () => textFrame({ shownWidthPt, shownHeightPt }, ownRotationDeg, page.rotationDeg),
@@ -231,32 +222,19 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
   );
 });
 
-/**
- * The page's text and links while it is readable, shown once the view is
- * still; answers for an old key or a page gone are dropped.
- */
-function usePageText(
-  handle: PageHandle | null,
-  page: ViewPage,
-  revision: number,
-  readable: boolean,
-  quiet: ScrollQuiet | null,
-): TextAndLinks {
+/** The page's text and links while it is readable; answers for an old key or a page gone are dropped. */
+function usePageText(handle: PageHandle | null, page: ViewPage, revision: number, readable: boolean): TextAndLinks {
   const [text, setText] = useState<TextAndLinks>(NO_TEXT);
   useEffect(() => {
     setText(NO_TEXT);
     if (!readable || !handle) return;
     let live = true;
-    let drop: () => void = () => undefined;
     pageTextAndLinks(handle, page.source, page.pageIndex, revision).then((answer) => {
-      if (!live) return;
-      if (quiet) drop = quiet.whenQuiet(() => setText(answer));
-      else setText(answer);
+      if (live) setText(answer);
     });
     return () => {
       live = false;
-      drop();
     };
-  }, [handle, page.source, page.pageIndex, revision, readable, quiet]);
+  }, [handle, page.source, page.pageIndex, revision, readable]);
   return text;
 }

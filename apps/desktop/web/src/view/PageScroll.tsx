@@ -4,7 +4,7 @@
 // them, goes to pages the owner names, brings a picked search hit into view,
 // reports the page and the offset the reader scrolls to, and turns a Ctrl-
 // or Cmd-wheel and a two-finger pinch into zoom steps.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { DocumentSummary, SearchHit } from "../engine/wire";
 import { computeLayout, mountedRange, type PageLayout, type ViewPage, type Zoom } from "./layout";
 import { hitsByPage } from "./PageDressing";
@@ -12,7 +12,6 @@ import { PageItem, type PageHandle } from "./PageItem";
 import { picturePlan } from "./pictures/planning";
 import { pixelRatio } from "../shared/raster";
 import type { PageItemShared } from "./pageItemProps";
-import { ScrollQuiet } from "./scrollQuiet";
 import { usePositioning } from "./usePositioning";
 import { useZoomGestures, type ZoomAnchor } from "./useZoomGestures";
 
@@ -58,8 +57,6 @@ export function PageScroll(props: PageScrollProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ width: 0, height: 0 });
   const [scroll, setScroll] = useState({ top: 0, left: 0 });
-  const [quiet] = useState(() => new ScrollQuiet());
-  useEffect(() => () => quiet.dispose(), [quiet]);
 
   // The view's inner size, observed continuously.
   useLayoutEffect(() => {
@@ -141,7 +138,6 @@ export function PageScroll(props: PageScrollProps) {
         scrollTop={tiled ? scroll.top : 0}
         scrollLeft={tiled ? scroll.left : 0}
         handle={handles.get(page.source) ?? null}
-        quiet={quiet}
         hits={hitsOn(i)}
         activeHit={activePage === i ? activeHit : null}
       />,
@@ -154,7 +150,6 @@ export function PageScroll(props: PageScrollProps) {
       className="page-scroll"
       onScroll={(event) => {
         const { scrollTop, scrollLeft } = event.currentTarget;
-        quiet.scrolled();
         setScroll((was) =>
           was.top === scrollTop && was.left === scrollLeft ? was : { top: scrollTop, left: scrollLeft },
         );
