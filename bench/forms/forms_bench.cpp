@@ -69,6 +69,9 @@ bool measure(int fields, int runs, const testing::TempDir& dir) {
     open_ms += median_ms(1, [&] { opened = backend.call("open_document", args); });
     if (!check(opened.starts_with("{\"docId\":1"), "the form did not open: " + opened.substr(0, 200)))
       return false;
+    // The page learns there is a form from the opening's answer, without the form being listed.
+    if (!check(opened.ends_with(R"(,"hasForm":true}})"), "the opening does not say there is a form"))
+      return false;
     first_ms += median_ms(1, [&] {
       drawn = backend.call("render_page", R"({"docId":1,"index":0,"width":1240})") == "raw" && drawn;
     });

@@ -6,6 +6,7 @@
 
 #include "document/open_file.h"
 #include "render/page_render.h"
+#include "testing/form_pdf.h"
 #include "testing/test_support.h"
 
 namespace tavorin::pdf {
@@ -24,6 +25,28 @@ std::string open_error(const fs::path& path, std::optional<std::string> password
   auto result = open_document_file(path.string(), password);
   if (result) return "opened";
   return result.error().display();
+}
+
+TEST(OpenDocumentFile, TheSummarySaysWhetherThereIsAFormWithoutBuildingIt) {
+  // A form whose engine form takes about a second to build: the summary is read without it.
+  TempDir dir;
+  const struct {
+    std::string name;
+    std::string pdf;
+    bool has_form;
+  } cases[] = {
+      {"large-form.pdf", testing::make_large_form_pdf(6000), true},
+      {"small-form.pdf", testing::make_form_pdf(), true},
+      {"plain.pdf", make_pdf({TestPage{}}), false},
+  };
+  for (const auto& c : cases) {
+    write_file(dir / c.name, c.pdf);
+    auto opened = open_document_file((dir / c.name).string(), std::nullopt);
+    ASSERT_TRUE(opened.has_value()) << c.name;
+    EXPECT_EQ(opened->summary.has_form, c.has_form) << c.name;
+    EXPECT_EQ(document_summary(*opened->document)->has_form, c.has_form) << c.name;
+    EXPECT_FALSE(opened->document->loaded().form_built()) << c.name;
+  }
 }
 
 TEST(OpenDocumentFile, OpensARealDocumentAndSummarisesItsPages) {

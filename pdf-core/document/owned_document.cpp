@@ -286,6 +286,7 @@ std::expected<DocumentSummary, CoreError> document_summary(const OwnedDocument& 
     summary.pages.push_back(
         PageInfo{index, std::fabs(size.width), std::fabs(size.height), document.known_rotation(index)});
   }
+  summary.has_form = document.has_form();
   return summary;
 }
 

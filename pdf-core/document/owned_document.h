@@ -41,6 +41,10 @@ struct DocumentSummary {
   std::uint64_t byte_len = 0;
   std::uint32_t page_count = 0;
   std::vector<PageInfo> pages;
+  // The document has an interactive form. Telling so builds nothing: the
+  // engine builds its form only when its fields are used, which takes
+  // seconds for a form of tens of thousands of fields.
+  bool has_form = false;
 };
 
 struct FileBlockReader;

@@ -25,7 +25,7 @@ std::string document_info_json(std::uint32_t doc_id, const pdf::DocumentSummary&
     }
     out.end_object();
   }
-  out.end_array().end_object().end_object();
+  out.end_array().field("hasForm", summary.has_form).end_object().end_object();
   return out.take();
 }
 

@@ -1,6 +1,7 @@
 // The answer of the commands that open a document:
 // {"docId", "info": {"label", "byteLen", "pageCount", "pages": [{"index", "widthPt", "heightPt",
-// "rotationDeg"}]}}; "rotationDeg" is null for a page not loaded yet (page_rotations reads it).
+// "rotationDeg"}], "hasForm"}}; "rotationDeg" is null for a page not loaded yet (page_rotations reads it);
+// "hasForm" says whether the document has an interactive form, without listing or building it.
 #pragma once
 
 #include <cstdint>

@@ -15,8 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string first_page(std::string_view width, std::string_view height) {
-  return fmt::format(R"("pages":[{{"index":0,"widthPt":{},"heightPt":{},"rotationDeg":null}}])", width,
-                     height);
+  return fmt::format(
+      R"("pages":[{{"index":0,"widthPt":{},"heightPt":{},"rotationDeg":null}}],"hasForm":false)", width,
+      height);
 }
 
 // Keeps the sample's temporary folder inside a folder of the test's own.

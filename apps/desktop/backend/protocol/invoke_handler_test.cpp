@@ -109,7 +109,8 @@ TEST(InvokeHandler, OpenAndCloseDocuments) {
   const std::string open_args = "{\"path\": \"" + kMinimal + "\", \"password\": null, \"unused\": [1, 2]}";
   EXPECT_EQ(backend.run("open_document", open_args),
             "ok: {\"docId\":1,\"info\":{\"label\":\"minimal-document.pdf\",\"byteLen\":16978,\"pageCount\":1,"
-            "\"pages\":[{\"index\":0,\"widthPt\":595.276,\"heightPt\":841.89,\"rotationDeg\":null}]}}");
+            "\"pages\":[{\"index\":0,\"widthPt\":595.276,\"heightPt\":841.89,\"rotationDeg\":null}],"
+            "\"hasForm\":false}}");
   EXPECT_TRUE(backend.run("open_document", open_args).starts_with("ok: {\"docId\":2,"));
   EXPECT_EQ(backend.run("close_document", R"({"docId": 1})"), "ok: true");
   EXPECT_EQ(backend.run("close_document", R"({"docId": 1})"), "ok: false");

@@ -13,7 +13,7 @@ export function fakeBatchEngine(pageCounts: Record<string, number>, failing: Rea
       const sourceId = next++;
       return {
         sourceId,
-        info: { label: path, byteLen: 1000, pageCount: pageCounts[path], pages: [] },
+        info: { label: path, byteLen: 1000, pageCount: pageCounts[path], pages: [], hasForm: false },
         close: async () => void closed.push(sourceId),
       };
     },

@@ -12,8 +12,18 @@ import type { Rgb } from "./editPlan";
  */
 export type PageSummary = { index: number; widthPt: number; heightPt: number; rotationDeg: number };
 
-/** The summary of an open document. `label` is the file's name for files. */
-export type DocumentSummary = { label: string; byteLen: number; pageCount: number; pages: PageSummary[] };
+/**
+ * The summary of an open document. `label` is the file's name for files.
+ * `hasForm`: the document has an interactive form; telling so lists and
+ * builds nothing (`form_fields` lists it).
+ */
+export type DocumentSummary = {
+  label: string;
+  byteLen: number;
+  pageCount: number;
+  pages: PageSummary[];
+  hasForm: boolean;
+};
 
 /** A page as the open commands answer it: opening reads no page, so its own rotation is null until read. */
 export type WirePageSummary = Omit<PageSummary, "rotationDeg"> & { rotationDeg: number | null };

@@ -87,6 +87,18 @@ describe("FormPanel", () => {
       />,
     );
     expect(view.container.querySelector(".form-hint")?.textContent).toMatch(/полей формы нет/);
+    // While the form is being listed the panel waits, saying nothing about fields yet.
+    view.rerender(
+      <FormPanel
+        fields={null}
+        fills={[]}
+        onChange={() => undefined}
+        onReveal={() => undefined}
+        onClose={() => undefined}
+      />,
+    );
+    expect(view.container.querySelector("[aria-busy='true'] [role='status']")?.textContent).toBe("Загружаю…");
+    expect(view.container.textContent).not.toMatch(/полей формы нет/);
   });
 
   it("a form listed only as far as the listing goes says it shows its first fields", () => {

@@ -18,7 +18,8 @@ import {
 } from "./fieldModel";
 
 export type FormPanelProps = {
-  fields: readonly FormField[];
+  /** null while the document's form is being listed (a large one takes seconds). */
+  fields: readonly FormField[] | null;
   fills: readonly FieldFill[];
   onChange: (name: string, value: string) => void;
   onReveal: (field: FormField) => void;
@@ -36,6 +37,16 @@ export function FormPanel({ fields, fills, onChange, onReveal, onClose }: FormPa
       </button>
     </div>
   );
+  if (fields === null) {
+    return (
+      <section className="form-panel" aria-busy="true">
+        {head}
+        <p className="form-hint form-listing" role="status">
+          {t("Загружаю…")}
+        </p>
+      </section>
+    );
+  }
   if (fields.length === 0) {
     return (
       <section className="form-panel">

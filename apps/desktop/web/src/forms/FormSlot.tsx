@@ -1,6 +1,8 @@
-// The form panel as the tab's frame shows it (annotate mode, "Форма").
+// The form panel as the tab's frame shows it (annotate mode, "Форма"),
+// waiting while the tab lists the form.
 import { closeFormPanel } from "../workspace/frame";
 import { goToPage } from "../workspace/navigation";
+import { listedFields } from "../workspace/selectors";
 import { useFrame, useTab, useWorkspace } from "../workspace/useWorkspace";
 import type { FormField } from "./fieldModel";
 import { FormPanel } from "./FormPanel";
@@ -8,7 +10,8 @@ import { FormPanel } from "./FormPanel";
 export function FormSlot() {
   const ws = useWorkspace();
   const open = useFrame((s) => s.formPanel);
-  const fields = useTab((s) => s.fields);
+  // null until the form is listed: opening the panel has it listed.
+  const fields = useTab(listedFields);
   const fills = useTab((s) => s.fills);
   if (!open) return null;
   // The fields are those of the first document: show the first planned copy of the field's page.

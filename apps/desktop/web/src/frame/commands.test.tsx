@@ -61,7 +61,7 @@ describe("the command table", () => {
     store.dispatch(openTextDraft, { page: 0, x: 0.5, y: 0.5 });
     store.dispatch(toggleSignaturePopover);
     store.dispatch(toggleKeys);
-    store.dispatch(showProperties, { source: 1, meta: null, hasText: null, signatures: null, fields: null });
+    store.dispatch(showProperties, { source: 1, meta: null, hasText: null, signatures: null });
     const escape = () => runCommand(tab.tools, "escape");
     const open = () => {
       const s = store.get();

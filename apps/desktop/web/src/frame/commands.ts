@@ -27,7 +27,7 @@ import { closeTextDraft, copySelectedMark, pasteMark, removeSelectedMark } from 
 import { goToPage, setZoom } from "../workspace/navigation";
 import { toggleContours } from "../workspace/objectActions";
 import { findText, openSearch, stepHit, toggleSearch } from "../workspace/search";
-import { canRedo, canUndo, fileCount, undoLabel } from "../workspace/selectors";
+import { canRedo, canUndo, fileCount, firstHasForm, undoLabel } from "../workspace/selectors";
 import { backToReading, setStatus, type Mode, type WorkspaceState } from "../workspace/state";
 import { ANNOTATE_TOOLS, chooseTool, dropTool, type ToolId } from "../workspace/tools";
 import type { Workspace } from "../workspace/workspace";
@@ -397,7 +397,7 @@ const COMMAND_LIST = [
     label: "Форма",
     title: "Заполнить поля анкеты или бланка",
     icon: "form",
-    shown: (s) => s.fields.length > 0,
+    shown: firstHasForm,
     active: (s) => s.frame.formPanel,
     perform: ({ ws }) => ws.store.dispatch(toggleFormPanel),
   },

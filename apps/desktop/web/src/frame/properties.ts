@@ -1,8 +1,10 @@
 // The properties dialog describes one document: the one of the current
 // page. Its label, size, page count, metadata, the current page's text, its
-// digital signatures and form fields all come from that document.
+// digital signatures and form fields all come from that document. Whether it
+// has a form is known from opening it: listing the form would keep the
+// engine busy for seconds on a large one.
 import type { PropertiesFacts } from "../settings/properties";
-import { pageSize } from "../workspace/selectors";
+import { documentHasForm, pageSize } from "../workspace/selectors";
 import { showProperties, type PropertiesView } from "../workspace/frame";
 import type { WorkspaceState } from "../workspace/state";
 import type { Workspace } from "../workspace/workspace";
@@ -12,15 +14,14 @@ export async function openProperties(ws: Workspace): Promise<void> {
   const state = ws.store.get();
   const page = state.lists.pages[state.current];
   if (!page) return;
-  const view: PropertiesView = { source: page.source, meta: null, hasText: null, signatures: null, fields: null };
+  const view: PropertiesView = { source: page.source, meta: null, hasText: null, signatures: null };
   ws.store.dispatch(showProperties, view);
   const handle = state.handles.get(page.source);
   if (!handle) return;
-  const [meta, text, signatures, fields] = await Promise.allSettled([
+  const [meta, text, signatures] = await Promise.allSettled([
     handle.meta(),
     handle.pageText(page.pageIndex),
     handle.signatures(),
-    handle.formFields(),
   ]);
   // Only the dialog still open on the same document takes the answers.
   if (ws.store.get().frame.properties?.source !== page.source) return;
@@ -29,7 +30,6 @@ export async function openProperties(ws: Workspace): Promise<void> {
     meta: meta.status === "fulfilled" ? meta.value : null,
     hasText: text.status === "fulfilled" ? text.value.length > 0 : null,
     signatures: signatures.status === "fulfilled" ? signatures.value.length : null,
-    fields: fields.status === "fulfilled" ? fields.value.length : null,
   });
 }
 
@@ -45,6 +45,6 @@ export function propertiesFacts(state: WorkspaceState, view: PropertiesView): Pr
     meta: view.meta,
     hasText: view.hasText,
     signatures: view.signatures ?? 0,
-    fields: view.fields ?? 0,
+    hasForm: documentHasForm(state, view.source),
   };
 }

@@ -27,7 +27,7 @@ const facts = (more: Partial<PropertiesFacts> = {}): PropertiesFacts => ({
   meta: null,
   hasText: null,
   signatures: 0,
-  fields: 0,
+  hasForm: false,
   ...more,
 });
 
@@ -88,7 +88,7 @@ describe("property values", () => {
 
   it("notes the text layer only when known, then signatures and form fields", () => {
     expect(propertyNotes(facts(), t)).toEqual([]);
-    expect(propertyNotes(facts({ hasText: false, signatures: 1, fields: 3 }), t)).toEqual([
+    expect(propertyNotes(facts({ hasText: false, signatures: 1, hasForm: true }), t)).toEqual([
       "На этой странице нет текстового слоя — это скан или картинка: искать и выделять текст на ней нечем.",
       "Документ подписан электронной подписью. Любая правка её сломает: подпись заверяет байты файла.",
       "В документе есть заполняемые поля формы — их видно в «Пометках».",

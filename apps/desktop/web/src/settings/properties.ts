@@ -11,7 +11,8 @@ export interface PropertiesFacts {
   meta: DocumentMeta | null;
   hasText: boolean | null;
   signatures: number;
-  fields: number;
+  /** The document has form fields (their number is not needed). */
+  hasForm: boolean;
 }
 
 export interface PropertyRow {
@@ -72,6 +73,6 @@ export function propertyNotes(facts: PropertiesFacts, t: Translate): string[] {
   if (facts.signatures > 0) {
     notes.push(t("Документ подписан электронной подписью. Любая правка её сломает: подпись заверяет байты файла."));
   }
-  if (facts.fields > 0) notes.push(t("В документе есть заполняемые поля формы — их видно в «Пометках»."));
+  if (facts.hasForm) notes.push(t("В документе есть заполняемые поля формы — их видно в «Пометках»."));
   return notes;
 }

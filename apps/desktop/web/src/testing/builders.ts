@@ -13,7 +13,7 @@ export function documentSummary(pages: number | PageSize[] = 1, label = "Док�
     heightPt,
     rotationDeg,
   }));
-  return { label, byteLen: 1024, pageCount: summaries.length, pages: summaries };
+  return { label, byteLen: 1024, pageCount: summaries.length, pages: summaries, hasForm: false };
 }
 
 /** The answer of an open command. */

@@ -14,7 +14,6 @@ export type PropertiesView = {
   meta: DocumentMeta | null;
   hasText: boolean | null;
   signatures: number | null;
-  fields: number | null;
 };
 
 /** A piece of the page's text selection: a plan position and a rectangle in fractions of that page. */

@@ -1,6 +1,7 @@
 // Saving a tab (one plan per output file, through the save or folder
 // dialog) and printing it (the whole plan written to a private file that the
 // window's print facility prints and removes).
+import type { FormFieldInfo } from "../engine/wire";
 import { fill } from "../i18n";
 import type { Ctx } from "./context";
 import { buildOutputPlans, saveBaseName, type PlanInput } from "./planBuilder";
@@ -11,8 +12,11 @@ const MIB = 1048576;
 
 export type SavingOps = ReturnType<typeof savingOps>;
 
-/** What the plan builder needs of a tab's state. */
-export function planInput(state: WorkspaceState): PlanInput {
+/**
+ * What the plan builder needs of a tab's state; `fields` are the first
+ * document's form fields, needed only to place answers to them (fills).
+ */
+export function planInput(state: WorkspaceState, fields: readonly FormFieldInfo[]): PlanInput {
   const first = state.documents.keys().next();
   return {
     lists: state.lists,
@@ -23,7 +27,7 @@ export function planInput(state: WorkspaceState): PlanInput {
     fills: state.fills,
     numbering: state.numbering,
     crop: state.crop,
-    fields: state.fields,
+    fields,
     firstSource: first.done ? null : first.value,
   };
 }
@@ -43,8 +47,16 @@ export function firstLabel(state: WorkspaceState): string | null {
   return first.done ? null : first.value.label;
 }
 
-export function savingOps(ctx: Ctx) {
+/**
+ * `formFields` lists the first document's form fields (once); saving and
+ * printing wait for it only when there are answers to place, which exist
+ * only once the fields were listed for the form panel.
+ */
+export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormFieldInfo[]>) {
   const { get } = ctx;
+
+  const fieldsForFills = (state: WorkspaceState) =>
+    state.fills.length > 0 ? formFields() : Promise.resolve<readonly FormFieldInfo[]>([]);
 
   /** Names among `paths` that exist already and were not confirmed for replacing; null when the person declined. */
   async function confirmReplacing(paths: string[]): Promise<boolean> {
@@ -69,7 +81,7 @@ export function savingOps(ctx: Ctx) {
     // The time reported is the writing's, from the moment the person has chosen where.
     let started = ctx.now();
     try {
-      const files = buildOutputPlans(planInput(state), true);
+      const files = buildOutputPlans(planInput(state, await fieldsForFills(state)), true);
       const base = saveBaseName(firstLabel(state));
       if (files.length > 1) {
         const folder = pickSaveDir ? await pickSaveDir() : null;
@@ -123,7 +135,7 @@ export function savingOps(ctx: Ctx) {
         ctx.store.dispatch(setStatus, noPrintWindow);
         return;
       }
-      const [whole] = buildOutputPlans(planInput(state), false);
+      const [whole] = buildOutputPlans(planInput(state, await fieldsForFills(state)), false);
       path = await printer.preparePath();
       await engine.applyPlan(whole.plan, { kind: "path", path });
       // The print dialog is the window's own: no busy veil behind it.

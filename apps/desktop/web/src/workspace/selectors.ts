@@ -1,5 +1,6 @@
 // Readings of a tab's state for the frame, the page view and the panels.
 // Each takes the state (and what else it needs) and changes nothing.
+import type { FormFieldInfo } from "../engine/wire";
 import type { Translate } from "../i18n";
 import { fill } from "../i18n";
 import {
@@ -28,9 +29,30 @@ export function tabTitle(state: WorkspaceState, t: Translate): string {
   return (state.dirty ? "• " : "") + first.value.label + more + " — TavorinPDF";
 }
 
+/**
+ * Whether document `source` has form fields: the listing's answer once its
+ * form is listed, else what opening it told (it has a form).
+ */
+export function documentHasForm(state: WorkspaceState, source: number): boolean {
+  if (state.fieldsOf === source) return state.fields.length > 0;
+  return state.documents.get(source)?.hasForm ?? false;
+}
+
+/** Whether the first document has form fields (see `documentHasForm`). */
+export function firstHasForm(state: WorkspaceState): boolean {
+  const first = state.documents.keys().next();
+  return !first.done && documentHasForm(state, first.value);
+}
+
+/** The first document's form fields, or null while they are not listed. */
+export function listedFields(state: WorkspaceState): readonly FormFieldInfo[] | null {
+  const first = state.documents.keys().next();
+  return !first.done && state.fieldsOf === first.value ? state.fields : null;
+}
+
 /** The notice about form fields lost at saving, or null when the form is kept. */
 export function formWarning(state: WorkspaceState, t: Translate): string | null {
-  if (state.fields.length === 0) return null;
+  if (!firstHasForm(state)) return null;
   const pages = state.lists.pages;
   if (isUnchangedSingleSource(pages, state.editedSources)) return null;
   if (isUnchangedSingleSource(pages)) {

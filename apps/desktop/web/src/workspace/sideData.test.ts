@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { translator } from "../i18n";
-import { deferred, documentInfo } from "../testing";
+import { deferred, documentInfo, wireError } from "../testing";
+import { closeFormPanel, toggleFormPanel } from "./frame";
 import { viewShowsPage } from "./navigation";
 import { movePages, pagesOfDocument } from "./pageOps";
-import { formWarning } from "./selectors";
+import { firstHasForm, formWarning, listedFields } from "./selectors";
 import { input, testTab } from "./testTab";
 
 const t = translator("ru");
@@ -56,7 +57,7 @@ describe("side data and the page last read", () => {
     await new Promise((resolve) => setTimeout(resolve, 0));
     await t2.settle();
     const opening = sentSince(0).filter((c) => c !== "open_document" && c !== "list_system_fonts");
-    expect(opening).toEqual(["document_outline", "document_signatures", "form_fields"]);
+    expect(opening).toEqual(["document_outline", "document_signatures"]);
     const before = t2.fake.invoke.calls.length;
     const summary = t2.state().documents.get(1);
     await t2.state().handles.get(1)!.pageText(0);
@@ -73,11 +74,88 @@ describe("side data and the page last read", () => {
     const late = deferred<(typeof field)[]>();
     t2.fake.invoke.answer("form_fields", () => late.promise);
     await t2.tab.openInput(input("/a-2.pdf"), "replace");
+    t2.tab.store.dispatch(toggleFormPanel);
     t2.fake.invoke.answer("form_fields", []);
     await t2.tab.openInput(input("/b-2.pdf"), "replace");
     late.resolve([field]);
     await t2.settle();
-    expect(t2.state().fields).toEqual([]);
+    expect(t2.state()).toMatchObject({ fields: [], fieldsOf: 2 });
+    expect(t2.fake.invoke.callsOf("form_fields").map((call) => call.args.docId)).toEqual([1, 2]);
+  });
+});
+
+describe("the form listed when needed", () => {
+  const withForm = (docId: number, pages: number, label: string) => {
+    const opened = documentInfo(docId, pages, label);
+    return { ...opened, info: { ...opened.info, hasForm: true } };
+  };
+
+  it("opening tells there is a form and lists nothing; the panel waits for one listing, shared with saving", async () => {
+    const t2 = testTab();
+    t2.fake.invoke.answer("open_document", () => withForm(1, 2, "form.pdf"));
+    const listing = deferred<(typeof field)[]>();
+    t2.fake.invoke.answer("form_fields", () => listing.promise);
+    await t2.tab.openInput(input("/form.pdf"), "replace");
+    await t2.settle();
+    expect(t2.fake.invoke.callsOf("form_fields")).toHaveLength(0);
+    expect(firstHasForm(t2.state())).toBe(true);
+    expect(formWarning(t2.state(), t)).toBeNull();
+    expect(listedFields(t2.state())).toBeNull();
+
+    t2.tab.store.dispatch(toggleFormPanel);
+    t2.tab.store.dispatch(toggleFormPanel);
+    t2.tab.store.dispatch(toggleFormPanel);
+    await t2.settle();
+    expect(t2.fake.invoke.callsOf("form_fields")).toHaveLength(1);
+    expect(listedFields(t2.state())).toBeNull();
+    listing.resolve([field]);
+    await t2.settle();
+    expect(listedFields(t2.state())).toEqual([field]);
+
+    // Answers saved go where their field's page is; the form is not listed again.
+    t2.tab.answerField("имя", "Анна");
+    expect(await t2.tab.save()).toBe(true);
+    expect(t2.plans().at(-1)?.plan.fills).toEqual([{ name: "имя", value: "Анна" }]);
+    expect(t2.fake.invoke.callsOf("form_fields")).toHaveLength(1);
+  });
+
+  it("saving without answers lists nothing; answers kept for another first document wait for its listing", async () => {
+    const t2 = testTab();
+    t2.fake.invoke.answer("open_document", ({ path }) => withForm(path.includes("b") ? 2 : 1, 2, path.slice(1)));
+    t2.fake.invoke.answer("form_fields", [field]);
+    await t2.tab.openInput(input("/a.pdf"), "replace");
+    expect(await t2.tab.save()).toBe(true);
+    expect(t2.fake.invoke.callsOf("form_fields")).toHaveLength(0);
+
+    t2.tab.store.dispatch(toggleFormPanel);
+    await t2.settle();
+    t2.tab.answerField("имя", "Анна");
+    // Another document added keeps the listing; it no longer holds once another one is first.
+    await t2.tab.openInput(input("/b.pdf"), "append");
+    await t2.settle();
+    expect(listedFields(t2.state())).toEqual([field]);
+    t2.tab.store.dispatch(closeFormPanel);
+    t2.tab.store.dispatch((s) => ({ ...s, documents: new Map([...s.documents].reverse()) }));
+    await t2.settle();
+    expect(listedFields(t2.state())).toBeNull();
+    expect(t2.fake.invoke.callsOf("form_fields").map((call) => call.args.docId)).toEqual([1]);
+    expect(await t2.tab.save()).toBe(true);
+    expect(t2.fake.invoke.callsOf("form_fields").map((call) => call.args.docId)).toEqual([1, 2]);
+    expect(listedFields(t2.state())).toEqual([field]);
+  });
+
+  it("a listing that fails closes the waiting panel and says why", async () => {
+    const t2 = testTab();
+    t2.fake.invoke.answer("open_document", () => withForm(1, 1, "form.pdf"));
+    t2.fake.invoke.answer("form_fields", () => {
+      throw wireError("malformed", "поле без словаря");
+    });
+    await t2.tab.openInput(input("/form.pdf"), "replace");
+    t2.tab.store.dispatch(toggleFormPanel);
+    await t2.settle();
+    expect(t2.state().frame.formPanel).toBe(false);
+    expect(t2.state().error).toMatch(/^Файл повреждён или не является PDF/);
+    expect(t2.fake.invoke.callsOf("form_fields")).toHaveLength(1);
   });
 });
 
@@ -85,7 +163,7 @@ describe("the form notice", () => {
   it("warns when the plan is rebuilt: pages moved or another document's pages, or live edits in the document", async () => {
     const t2 = testTab();
     await t2.tab.openInput(input("/a-3.pdf"), "replace");
-    t2.tab.store.dispatch((s) => ({ ...s, fields: [field] }));
+    t2.tab.store.dispatch((s) => ({ ...s, fields: [field], fieldsOf: 1 }));
     expect(formWarning(t2.state(), t)).toBeNull();
     t2.tab.selectPages([1]);
     t2.tab.deleteSelection();

@@ -1,21 +1,31 @@
 // Data a tab fetches whenever its documents (or mode) change: the first
-// document's form fields, digital signatures and outline, its fonts and font
-// repertoire in edit mode (reading them loads pages), the installed fonts once
-// per engine; and the page last read in a document. The backend answers one
+// document's digital signatures and outline, its fonts and font repertoire
+// in edit mode (reading them loads pages), the installed fonts once per
+// engine; and the page last read in a document. The backend answers one
 // command at a time, so these go after the pictures a newly opened document
 // asks for first. Every answer whose trigger changed again before it came is
 // dropped; failures keep what was there.
+//
+// The first document's form fields are listed only when something needs
+// them: the form panel opens, or saving has answers to place. The engine
+// builds its whole form to list it, seconds for a form of tens of thousands
+// of fields, and answers nothing else meanwhile.
+import type { FormFieldInfo } from "../engine/wire";
 import type { Ctx } from "./context";
 import {
   documentDataCleared,
   documentDataLoaded,
   documentFontsCleared,
   documentFontsLoaded,
+  formForgotten,
+  formListed,
+  formListingFailed,
   placeRecalled,
   repertoireLoaded,
   systemFontsLoaded,
 } from "./sideDataActions";
 import type { WorkspaceEngine } from "./ports";
+import { listedFields } from "./selectors";
 import type { WorkspaceState } from "./state";
 
 const FONT_PAGES = 50;
@@ -32,6 +42,11 @@ export type SideData = {
   start(): void;
   stop(): void;
   engineChanged(engine: WorkspaceEngine | null | undefined): void;
+  /**
+   * The first document's form fields, listed once per document (callers
+   * while it runs share the listing); rejects when listing fails.
+   */
+  formFields(): Promise<readonly FormFieldInfo[]>;
 };
 
 export function watchSideData(ctx: Ctx): SideData {
@@ -45,6 +60,8 @@ export function watchSideData(ctx: Ctx): SideData {
   let generation = 0;
   let repertoireGeneration = 0;
   let fontsEngine: WorkspaceEngine | null = null;
+  /** The listing on its way, for the document it lists. */
+  let listing: { source: number; fields: Promise<readonly FormFieldInfo[]> } | null = null;
 
   const firstHandle = (state: WorkspaceState) => {
     const first = state.documents.keys().next();
@@ -57,13 +74,13 @@ export function watchSideData(ctx: Ctx): SideData {
     if (!handle) {
       dispatch(documentDataCleared);
     } else {
+      dispatch(formForgotten);
       dispatch(documentFontsCleared);
       const afterPictures = ctx.deps().afterPictures?.() ?? Promise.resolve();
       void afterPictures.then(() => {
         if (mine !== generation) return;
-        Promise.all([handle.formFields(), handle.signatures(), handle.outline()]).then(
-          ([fields, docSignatures, outline]) =>
-            mine === generation && dispatch(documentDataLoaded, { fields, docSignatures, outline }),
+        Promise.all([handle.signatures(), handle.outline()]).then(
+          ([docSignatures, outline]) => mine === generation && dispatch(documentDataLoaded, { docSignatures, outline }),
           () => undefined,
         );
       });
@@ -95,6 +112,34 @@ export function watchSideData(ctx: Ctx): SideData {
     );
   }
 
+  function formFields(): Promise<readonly FormFieldInfo[]> {
+    const state = get();
+    const first = state.documents.keys().next();
+    if (first.done) return Promise.resolve([]);
+    const source = first.value;
+    if (state.fieldsOf === source) return Promise.resolve(state.fields);
+    if (listing?.source === source) return listing.fields;
+    const handle = state.handles.get(source);
+    if (!handle) return Promise.resolve([]);
+    const fields = handle.formFields();
+    const mine = { source, fields };
+    listing = mine;
+    const done = () => {
+      if (listing === mine) listing = null;
+    };
+    fields.then(
+      (answer) => {
+        done();
+        dispatch(formListed, { source, fields: answer });
+      },
+      (thrown: unknown) => {
+        done();
+        if (get().documents.keys().next().value === source) dispatch(formListingFailed, ctx.errorLine(thrown));
+      },
+    );
+    return fields;
+  }
+
   function check() {
     const state = get();
     const held = [...state.documents.keys()].join(",");
@@ -104,6 +149,8 @@ export function watchSideData(ctx: Ctx): SideData {
     mode = state.mode;
     if (documentsMoved) documentsChanged(state);
     if ((documentsMoved || modeMoved) && state.mode === "edit") fetchEditFonts(get());
+    // The open form panel waits for the fields (a failure closes it).
+    if (state.frame.formPanel && listedFields(state) === null) formFields().catch(() => undefined);
     if (state.current !== current) {
       current = state.current;
       if (remembered !== null && !documentsMoved) ctx.deps().savePlace?.(remembered, current);
@@ -121,6 +168,7 @@ export function watchSideData(ctx: Ctx): SideData {
       unsubscribe?.();
       unsubscribe = null;
     },
+    formFields,
     engineChanged(engine) {
       if (!engine || engine === fontsEngine) return;
       fontsEngine = engine;

@@ -1,27 +1,49 @@
 // The data a tab fetches beside its pages, as pure actions `(state, payload)
-// -> state`: the first document's form fields, signatures and outline, the
-// fonts of edit mode, the installed fonts, and the page last read in a
-// document. The side-data watcher dispatches them with the answers.
-import type { DocumentFont, FontRepertoire, SystemFont } from "../engine/wire";
+// -> state`: the first document's signatures and outline, its form fields
+// when something needs them, the fonts of edit mode, the installed fonts,
+// and the page last read in a document. The side-data watcher dispatches
+// them with the answers.
+import type { DocumentFont, FontRepertoire, FormFieldInfo, SystemFont } from "../engine/wire";
 import { fill, type Translate } from "../i18n";
-import type { WorkspaceState } from "./state";
+import { closeFormPanel } from "./frame";
+import { setError, type WorkspaceState } from "./state";
 
-type DocumentData = Pick<WorkspaceState, "fields" | "docSignatures" | "outline">;
+type DocumentData = Pick<WorkspaceState, "docSignatures" | "outline">;
 
 /** The tab holds no document: nothing of one is listed. */
 export const documentDataCleared = (state: WorkspaceState): WorkspaceState => ({
   ...state,
   fields: [],
+  fieldsOf: null,
   docSignatures: [],
   outline: [],
   documentFonts: [],
 });
 
-/** The first document's fields, signatures and outline as it answered them. */
+/** The first document's signatures and outline as it answered them. */
 export const documentDataLoaded = (state: WorkspaceState, data: DocumentData): WorkspaceState => ({
   ...state,
   ...data,
 });
+
+/** The fields document `source` answered, kept while it is still the first document. */
+export function formListed(
+  state: WorkspaceState,
+  { source, fields }: { source: number; fields: readonly FormFieldInfo[] },
+): WorkspaceState {
+  if (state.documents.keys().next().value !== source) return state;
+  return { ...state, fields, fieldsOf: source };
+}
+
+/** Another first document: the fields listed for the one before no longer hold. */
+export const formForgotten = (state: WorkspaceState): WorkspaceState =>
+  state.fieldsOf === null || state.documents.keys().next().value === state.fieldsOf
+    ? state
+    : { ...state, fields: [], fieldsOf: null };
+
+/** The form could not be listed: the panel waiting for it closes and the failure shows. */
+export const formListingFailed = (state: WorkspaceState, error: string): WorkspaceState =>
+  setError(closeFormPanel(state), error);
 
 /** Another first document: the fonts read from the one before no longer hold. */
 export const documentFontsCleared = (state: WorkspaceState): WorkspaceState =>

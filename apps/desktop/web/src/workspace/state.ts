@@ -94,7 +94,14 @@ export type WorkspaceState = {
   signatures: readonly SignatureEntry[];
   pendingSignature: number | null;
   // side data of the first document and the system
+  /**
+   * The first document's form fields, once something needed them (the form
+   * panel, saving answers to them): listing a large form takes the engine
+   * seconds, during which it does nothing else.
+   */
   fields: readonly FormFieldInfo[];
+  /** The document whose form `fields` lists; null while it is not listed. */
+  fieldsOf: number | null;
   docSignatures: readonly DocumentSignature[];
   outline: readonly OutlineEntry[];
   documentFonts: readonly DocumentFont[];
@@ -171,6 +178,7 @@ export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
     signatures: [],
     pendingSignature: null,
     fields: [],
+    fieldsOf: null,
     docSignatures: [],
     outline: [],
     documentFonts: [],

@@ -27,9 +27,9 @@ export function createWorkspace(deps: () => WorkspaceDeps, startMode: Mode = "re
   const opening = openingOps(ctx);
   const pages = pagesModeOps(ctx, history);
   const edit = editModeOps(ctx, history);
-  const saving = savingOps(ctx);
-  const signatures = signatureOps(ctx, history);
   const side = watchSideData(ctx);
+  const saving = savingOps(ctx, side.formFields);
+  const signatures = signatureOps(ctx, history);
   const search = watchSearch(ctx);
   let unwatchSettings: (() => void) | null = null;
   const start = () => {
