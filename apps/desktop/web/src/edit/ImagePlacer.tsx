@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { useT } from "../i18n";
 import { DecimalField } from "../shared/DecimalField";
+import { useDrag } from "../shared/pointerDrag";
 import {
   cappedSize,
   CROP_HANDLES,
@@ -67,6 +68,7 @@ export function ImagePlacer({ source, pageWidthPt, onPlace, onCancel }: ImagePla
   const [widthPt, setWidthPt] = useState(() => startWidthPt(pageWidthPt));
   const pictureRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLCanvasElement>(null);
+  const follow = useDrag();
 
   useEffect(() => {
     const canvas = canvasRef.current;
@@ -86,20 +88,14 @@ export function ImagePlacer({ source, pageWidthPt, onPlace, onCancel }: ImagePla
     const box = pictureRef.current?.getBoundingClientRect();
     const w = box?.width || 1,
       h = box?.height || 1;
-    const start = crop,
-      x0 = e.clientX,
-      y0 = e.clientY;
-    const move = (m: PointerEvent) => {
-      const dx = (m.clientX - x0) / w,
-        dy = (m.clientY - y0) / h;
-      setCrop(handle ? dragCropHandle(start, handle, dx, dy, keep) : moveCrop(start, dx, dy));
-    };
-    const up = () => {
-      window.removeEventListener("pointermove", move);
-      window.removeEventListener("pointerup", up);
-    };
-    window.addEventListener("pointermove", move);
-    window.addEventListener("pointerup", up);
+    const start = crop;
+    follow(e, {
+      onMove: (dxPx, dyPx) => {
+        const dx = dxPx / w,
+          dy = dyPx / h;
+        setCrop(handle ? dragCropHandle(start, handle, dx, dy, keep) : moveCrop(start, dx, dy));
+      },
+    });
   }
 
   function place() {

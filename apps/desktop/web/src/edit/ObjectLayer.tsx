@@ -12,6 +12,7 @@ import {
 } from "react";
 import { useT } from "../i18n";
 import type { BoxRect } from "../shared/geometry";
+import { useDrag } from "../shared/pointerDrag";
 import type { ObjectGroup } from "./grouping";
 import { HANDLES, handleCentre, hitTest, objectKindLabel, pixelBox, type LayerFrame } from "./layerGeometry";
 import { boxToUnrotated, movePosition, moveTargets, resized, resizeBox, resizeTargets, type Guide } from "./objectDrag";
@@ -44,7 +45,7 @@ export const ObjectLayer = memo(function ObjectLayer(props: ObjectLayerProps) {
   const [guides, setGuides] = useState<Guide[]>([]);
   const [preview, setPreview] = useState<Preview | null>(null);
   const hoverFrame = useRef<{ id: number; x: number; y: number } | null>(null);
-  const dragEnd = useRef<(() => void) | null>(null);
+  const follow = useDrag();
   // Whether the last press met a group or a handle: its click then goes no further.
   const pressHit = useRef(false);
   const latest = useRef(props);
@@ -53,7 +54,6 @@ export const ObjectLayer = memo(function ObjectLayer(props: ObjectLayerProps) {
   useEffect(
     () => () => {
       if (hoverFrame.current) cancelAnimationFrame(hoverFrame.current.id);
-      dragEnd.current?.();
     },
     [],
   );
@@ -68,28 +68,24 @@ export const ObjectLayer = memo(function ObjectLayer(props: ObjectLayerProps) {
     return { x: e.clientX - (r?.left ?? 0), y: e.clientY - (r?.top ?? 0) };
   };
 
-  /** Follows the pointer on the window until release. */
+  /** Follows the pointer until release; the preview and the guides go with the drag. */
   function drag(
     start: { clientX: number; clientY: number },
     onMove: (dx: number, dy: number, alt: boolean) => void,
     onUp: () => void,
   ) {
-    dragEnd.current?.();
-    const move = (e: PointerEvent) => onMove(e.clientX - start.clientX, e.clientY - start.clientY, e.altKey);
-    const up = () => {
-      end();
-      onUp();
-    };
-    const end = () => {
-      window.removeEventListener("pointermove", move);
-      window.removeEventListener("pointerup", up);
-      dragEnd.current = null;
+    const clear = () => {
       setGuides([]);
       setPreview(null);
     };
-    window.addEventListener("pointermove", move);
-    window.addEventListener("pointerup", up);
-    dragEnd.current = end;
+    follow(start, {
+      onMove: (dx, dy, e) => onMove(dx, dy, e.altKey),
+      onEnd: () => {
+        clear();
+        onUp();
+      },
+      onCancel: clear,
+    });
   }
 
   function startMove(e: ReactPointerEvent, group: ObjectGroup) {

@@ -4,12 +4,14 @@ import type { ReactNode } from "react";
 import { useT } from "../i18n";
 import { Icon, storeSetting } from "../settings";
 import { clampSidebarWidth, setSidebarWidth, showSidebar } from "../workspace/frame";
+import { useDrag } from "../shared/pointerDrag";
 import { useFrame, useWorkspace } from "../workspace/useWorkspace";
 
 export function SideColumn({ shown, children }: { shown: boolean; children: ReactNode }) {
   const t = useT();
   const ws = useWorkspace();
   const width = useFrame((s) => s.sidebarWidth);
+  const follow = useDrag();
   if (!shown) {
     return (
       <button
@@ -29,16 +31,14 @@ export function SideColumn({ shown, children }: { shown: boolean; children: Reac
     const startX = event.clientX;
     const startWidth = ws.store.get().frame.sidebarWidth;
     const widthAt = (x: number) => clampSidebarWidth(startWidth + x - startX);
-    const move = (e: PointerEvent) => ws.store.dispatch(setSidebarWidth, widthAt(e.clientX));
-    const up = (e: PointerEvent) => {
-      window.removeEventListener("pointermove", move);
-      window.removeEventListener("pointerup", up);
-      const final = widthAt(e.clientX);
-      ws.store.dispatch(setSidebarWidth, final);
-      storeSetting("sidebarWidth", final);
-    };
-    window.addEventListener("pointermove", move);
-    window.addEventListener("pointerup", up);
+    follow(event, {
+      onMove: (_dx, _dy, e) => ws.store.dispatch(setSidebarWidth, widthAt(e.clientX)),
+      onEnd: (e) => {
+        const final = widthAt(e.clientX);
+        ws.store.dispatch(setSidebarWidth, final);
+        storeSetting("sidebarWidth", final);
+      },
+    });
   };
   return (
     <>

@@ -2,7 +2,7 @@
 // stamp is picked and dragged with no tool on; the corner handle sizes it;
 // a double click on a typed-text stamp types it again.
 import { memo, useEffect, useRef, type CSSProperties } from "react";
-import { startDrag, marksPickable } from "../annotate/layers/pointerDrag";
+import { marksPickable, useMarkDrag } from "../annotate/layers/pointerDrag";
 import { useT } from "../i18n";
 import { fractionToBoxPoint, pixelMoveToFractions } from "../shared/geometry";
 import type { PlacedStamp } from "../workspace/model";
@@ -50,6 +50,7 @@ export const sizeStamp = (startWidth: number, dx: number, paperWidth: number) =>
 
 export const StampLayer = memo(function StampLayer(props: StampLayerProps) {
   const t = useT();
+  const drag = useMarkDrag();
   const pickable = marksPickable(props.tool, props.editable);
   const pictures = new Map(props.signatures.map((entry) => [entry.id, entry]));
   return (
@@ -79,7 +80,7 @@ export const StampLayer = memo(function StampLayer(props: StampLayerProps) {
             onPointerDown={(event) => {
               if (!pickable || event.button !== 0) return;
               props.onSelect(index);
-              startDrag(event, (dx, dy) => {
+              drag(event, (dx, dy) => {
                 const p = dragStamp(stamp, dx, dy, props.paper);
                 props.onMove(index, p.x, p.y);
               });
@@ -96,7 +97,7 @@ export const StampLayer = memo(function StampLayer(props: StampLayerProps) {
                 className="stamp-handle"
                 aria-label={t("Размер")}
                 onPointerDown={(event) =>
-                  startDrag(event, (dx) => {
+                  drag(event, (dx) => {
                     const width = sizeStamp(stamp.width, dx, props.paper.width);
                     props.onResize(index, width);
                     // The handle is the lower-right corner: the upper edge stays where it was.

@@ -1,48 +1,44 @@
 // Rectangles dragged on a page (the snapshot and the mark tools): the press
-// stops the event; moves and the release are followed on the window and the
-// listeners removed on release. A cancelled pointer drops the drag.
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+// stops the event; moves and the release are followed through the page's
+// drag helper, which drops the drag if the page goes away. A cancelled
+// pointer drops the drag.
+import { useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { clientToBoxPoint, contentBox, type BoxRect, type Size } from "../shared/geometry";
+import { useDrag } from "../shared/pointerDrag";
 import { dragBox } from "./dragRects";
 
 export type DragKind = "snapshot" | "mark";
 
 export function usePageDrag(onDone: (kind: DragKind, box: BoxRect, paper: Size) => void) {
   const [draft, setDraft] = useState<{ kind: DragKind; box: BoxRect } | null>(null);
-  const cleanup = useRef<(() => void) | null>(null);
+  const follow = useDrag();
+  // The owner's latest callback is the one told at the release.
   const done = useRef(onDone);
   done.current = onDone;
-  useEffect(() => () => cleanup.current?.(), []);
 
   const start = (kind: DragKind, event: ReactPointerEvent<HTMLElement>) => {
     event.preventDefault();
     event.stopPropagation();
-    cleanup.current?.();
-    const element = event.currentTarget;
-    const paper = contentBox(element);
-    const from = clientToBoxPoint(event.clientX, event.clientY, paper);
+    const on = contentBox(event.currentTarget);
+    const paper = { width: on.width, height: on.height };
+    const from = clientToBoxPoint(event.clientX, event.clientY, on);
     let box: BoxRect = { left: from.x, top: from.y, width: 0, height: 0 };
     setDraft({ kind, box });
-    const move = (e: PointerEvent) => {
-      box = dragBox(from, clientToBoxPoint(e.clientX, e.clientY, paper), paper);
-      setDraft({ kind, box });
+    const moveTo = (e: PointerEvent) => {
+      box = dragBox(from, clientToBoxPoint(e.clientX, e.clientY, on), paper);
     };
-    const up = (e: PointerEvent) => {
-      move(e);
-      stop();
-      done.current(kind, box, paper);
-    };
-    const stop = () => {
-      window.removeEventListener("pointermove", move);
-      window.removeEventListener("pointerup", up);
-      window.removeEventListener("pointercancel", stop);
-      cleanup.current = null;
-      setDraft(null);
-    };
-    window.addEventListener("pointermove", move);
-    window.addEventListener("pointerup", up);
-    window.addEventListener("pointercancel", stop);
-    cleanup.current = stop;
+    follow(event, {
+      onMove: (_dx, _dy, e) => {
+        moveTo(e);
+        setDraft({ kind, box });
+      },
+      onEnd: (e) => {
+        moveTo(e);
+        setDraft(null);
+        done.current(kind, box, paper);
+      },
+      onCancel: () => setDraft(null),
+    });
   };
 
   return { draft, start };

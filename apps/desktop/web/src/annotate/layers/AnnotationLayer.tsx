@@ -7,7 +7,7 @@ import { fractionsToBox, fractionToBoxPoint, type Size } from "../../shared/geom
 import { useT } from "../../i18n";
 import { вHex } from "../colors/colorMath";
 import { dragMark } from "../marks/records";
-import { marksPickable, startDrag } from "./pointerDrag";
+import { marksPickable, useMarkDrag, type MarkDrag } from "./pointerDrag";
 
 type Box = { x: number; y: number; width: number; height: number; color: Rgb; opacity: number };
 export type LayerAnnotation = Box & { kind: string; contents: string };
@@ -28,11 +28,11 @@ function boxStyle(r: Box, paper: Size): CSSProperties {
   return { position: "absolute", ...fractionsToBox(r, paper) };
 }
 
-function pressHandler(props: Common, index: number, start: { x: number; y: number }) {
+function pressHandler(drag: MarkDrag, props: Common, index: number, start: { x: number; y: number }) {
   return (e: ReactPointerEvent) => {
     if ((e.button ?? 0) !== 0) return;
     props.onSelect(index);
-    startDrag(e, (dx, dy) => {
+    drag(e, (dx, dy) => {
       const p = dragMark(start, dx, dy, props.paper);
       props.onMove(index, p.x, p.y);
     });
@@ -50,13 +50,14 @@ export const AnnotationLayer = memo(function AnnotationLayer(
   props: Common & { annotations: ReadonlyArray<readonly [LayerAnnotation, number]> },
 ) {
   const t = useT();
+  const drag = useMarkDrag();
   const pickable = marksPickable(props.tool, props.editable);
   const events: CSSProperties = { pointerEvents: pickable ? "auto" : "none" };
   return (
     <div className="annotation-layer" style={LAYER}>
       {props.annotations.map(([a, index]) => {
         const selected = index === props.selected;
-        const onPointerDown = pickable ? pressHandler(props, index, { x: a.x, y: a.y }) : undefined;
+        const onPointerDown = pickable ? pressHandler(drag, props, index, { x: a.x, y: a.y }) : undefined;
         const color = вHex(a.color);
         if (a.kind === "note") {
           return (
@@ -111,6 +112,7 @@ export const MarkupLayer = memo(function MarkupLayer(
   props: Common & { markups: ReadonlyArray<readonly [LayerMarkup, number]> },
 ) {
   const t = useT();
+  const drag = useMarkDrag();
   const pickable = marksPickable(props.tool, props.editable);
   return (
     <div className="markup-layer" style={LAYER}>
@@ -126,7 +128,7 @@ export const MarkupLayer = memo(function MarkupLayer(
             opacity: m.opacity,
             pointerEvents: pickable ? "auto" : "none",
           }}
-          onPointerDown={pickable ? pressHandler(props, index, { x: m.x, y: m.y }) : undefined}
+          onPointerDown={pickable ? pressHandler(drag, props, index, { x: m.x, y: m.y }) : undefined}
           onClick={(e) => e.stopPropagation()}
         />
       ))}

@@ -18,7 +18,7 @@ import {
   resizeCallout,
 } from "../marks/records";
 import { CalloutEditor } from "./CalloutEditor";
-import { marksPickable, startDrag } from "./pointerDrag";
+import { marksPickable, useMarkDrag } from "./pointerDrag";
 
 export type LayerCallout = Rect & { tip: PlanPoint | null; color: Rgb; contents: string };
 export type CalloutPatch = Partial<Rect> & { tip?: PlanPoint | null; contents?: string };
@@ -40,6 +40,7 @@ export const CalloutLayer = memo(function CalloutLayer(props: CalloutLayerProps)
   const t = useT();
   const { paper, scale } = props;
   const pickable = marksPickable(props.tool, props.editable);
+  const drag = useMarkDrag();
   // The callout whose text is being edited in its box.
   const [editing, setEditing] = useState<number | null>(null);
   const finishEditing = (index: number, contents: string, text: string | null) => {
@@ -51,7 +52,7 @@ export const CalloutLayer = memo(function CalloutLayer(props: CalloutLayerProps)
   const press = (index: number, run: (dx: number, dy: number) => void) => (e: ReactPointerEvent) => {
     if ((e.button ?? 0) !== 0) return;
     props.onSelect(index);
-    startDrag(e, run);
+    drag(e, run);
   };
   return (
     <>

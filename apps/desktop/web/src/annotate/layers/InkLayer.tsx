@@ -15,7 +15,7 @@ import {
   strokePath,
   type InkPoint,
 } from "../ink/ink";
-import { marksPickable, startDrag } from "./pointerDrag";
+import { marksPickable, useMarkDrag } from "./pointerDrag";
 
 export type LayerDrawing = { strokes: readonly (readonly InkPoint[])[]; color: Rgb; width: number; opacity?: number };
 
@@ -46,6 +46,7 @@ export const InkLayer = memo(function InkLayer(props: InkLayerProps) {
   const [shown, setShown] = useState<InkPoint[] | null>(null);
   const capture = useRef<Capture | null>(null);
   const surface = useRef<HTMLDivElement>(null);
+  const drag = useMarkDrag();
   const pickable = marksPickable(props.tool, props.editable);
   const drawing = toolById(props.tool)?.gesture === "ink" && props.editable !== false && !!props.onStroke;
 
@@ -53,8 +54,17 @@ export const InkLayer = memo(function InkLayer(props: InkLayerProps) {
     if ((e.button ?? 0) !== 0 || !surface.current) return;
     const box = contentBox(surface.current);
     const first = pointerPoint(e.clientX, e.clientY, box);
-    capture.current = { points: [first], straight: null, frame: null };
-    setShown([first]);
+    const mine: Capture = { points: [first], straight: null, frame: null };
+    // Ends this capture (a later one is left alone) and gives what it caught.
+    const drop = () => {
+      if (mine.frame !== null) cancelAnimationFrame(mine.frame);
+      mine.frame = null;
+      if (capture.current === mine) {
+        capture.current = null;
+        setShown(null);
+      }
+      return mine;
+    };
     // A move only records its point; the shown stroke is worked out once a
     // frame from every point captured, however many moves came in between.
     const show = () => {
@@ -63,27 +73,27 @@ export const InkLayer = memo(function InkLayer(props: InkLayerProps) {
       c.frame = null;
       setShown(c.straight ?? smoothStroke(c.points, props.passes));
     };
-    startDrag(
+    drag(
       e,
       (_dx, _dy, move) => {
-        const c = capture.current!;
         const at = pointerPoint(move.clientX, move.clientY, box);
-        if (move.shiftKey) c.straight = straightLine(c.points[0], at, paper);
+        if (move.shiftKey) mine.straight = straightLine(mine.points[0], at, paper);
         else {
-          c.straight = null;
-          c.points.push(at);
+          mine.straight = null;
+          mine.points.push(at);
         }
-        if (c.frame === null) c.frame = requestAnimationFrame(show);
+        if (mine.frame === null) mine.frame = requestAnimationFrame(show);
       },
       () => {
-        const c = capture.current!;
-        capture.current = null;
-        if (c.frame !== null) cancelAnimationFrame(c.frame);
-        setShown(null);
+        const c = drop();
         const stroke = finishStroke(c.points, c.straight, props.passes, paper);
         if (stroke) props.onStroke?.(stroke);
       },
+      // A dropped capture (the system took the pointer, or the layer went away) draws nothing.
+      drop,
     );
+    capture.current = mine;
+    setShown([first]);
   };
 
   const pressStroke = (index: number) => (e: ReactPointerEvent) => {
@@ -93,7 +103,7 @@ export const InkLayer = memo(function InkLayer(props: InkLayerProps) {
     // page lets it go whole, so it comes back with the pointer from an edge.
     const strokes = props.drawings.find(([, i]) => i === index)?.[0].strokes ?? [];
     let last = { dx: 0, dy: 0 };
-    startDrag(e, (dx, dy) => {
+    drag(e, (dx, dy) => {
       const move = pixelMoveToFractions(dx, dy, paper);
       const to = drawingShift(strokes, move.dx, move.dy);
       if (to.dx === last.dx && to.dy === last.dy) return;

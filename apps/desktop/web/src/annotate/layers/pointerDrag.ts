@@ -1,27 +1,27 @@
-// A drag from a press to its release: the press is stopped, moves and the
-// release are followed on the window, and the listeners go with the release.
-import type { PointerEvent as ReactPointerEvent } from "react";
+// Drags of the marks on a page: the press is stopped (the page under the
+// mark gets nothing) and the pointer followed until its release, through the
+// page's one drag helper, so a layer that goes away takes its drag with it.
+import { useCallback, type PointerEvent as ReactPointerEvent } from "react";
+import { useDrag } from "../../shared/pointerDrag";
 
-/** Starts following a drag; `onMove` gets the pointer offset in pixels since the press. */
-export function startDrag(
+export type MarkDrag = (
   event: ReactPointerEvent,
   onMove: (dx: number, dy: number, e: PointerEvent) => void,
   onEnd?: (e: PointerEvent) => void,
-): void {
-  event.stopPropagation();
-  event.preventDefault();
-  const x0 = event.clientX;
-  const y0 = event.clientY;
-  const move = (e: PointerEvent) => onMove(e.clientX - x0, e.clientY - y0, e);
-  const up = (e: PointerEvent) => {
-    window.removeEventListener("pointermove", move);
-    window.removeEventListener("pointerup", up);
-    window.removeEventListener("pointercancel", up);
-    onEnd?.(e);
-  };
-  window.addEventListener("pointermove", move);
-  window.addEventListener("pointerup", up);
-  window.addEventListener("pointercancel", up);
+  onCancel?: () => void,
+) => void;
+
+/** Starts following a drag of a mark; `onMove` gets the pointer offset in pixels since the press. */
+export function useMarkDrag(): MarkDrag {
+  const follow = useDrag();
+  return useCallback(
+    (event, onMove, onEnd, onCancel) => {
+      event.stopPropagation();
+      event.preventDefault();
+      follow(event, { onMove, onEnd, onCancel });
+    },
+    [follow],
+  );
 }
 
 /** Whether placed marks take the pointer: only with no tool on, on a page open for editing. */

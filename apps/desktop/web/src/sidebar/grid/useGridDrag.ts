@@ -10,6 +10,7 @@ import {
   type PointerEvent as ReactPointerEvent,
   type RefObject,
 } from "react";
+import { useDrag } from "../../shared/pointerDrag";
 import { autoScrollStep, AUTO_SCROLL_MS, DRAG_START_PX, dropPosition } from "./gridGeometry";
 
 export type GridDragOptions = {
@@ -30,76 +31,72 @@ export function useGridDrag(options: GridDragOptions) {
   const [drop, setDrop] = useState<number | null>(null);
   /** Swallows the click that ends a drag. */
   const swallowClick = useRef(false);
-  const cleanup = useRef<(() => void) | null>(null);
-  useEffect(() => () => cleanup.current?.(), []);
+  const follow = useDrag();
 
   // The same function for the life of the grid, so the cells it is handed to are not drawn again for it.
-  const press = useCallback((position: number, event: ReactPointerEvent<HTMLElement>) => {
-    if (event.button !== 0) return;
-    if ((event.target as Element).closest("button")) return;
-    cleanup.current?.();
-    swallowClick.current = false;
-    const start = { x: event.clientX, y: event.clientY };
-    let pointer = { ...start };
-    let started = false;
-    let frame: number | null = null;
-    let lastFrame: number | null = null;
+  const press = useCallback(
+    (position: number, event: ReactPointerEvent<HTMLElement>) => {
+      if (event.button !== 0) return;
+      if ((event.target as Element).closest("button")) return;
+      swallowClick.current = false;
+      const start = { x: event.clientX, y: event.clientY };
+      let pointer = { ...start };
+      let started = false;
+      let frame: number | null = null;
+      let lastFrame: number | null = null;
 
-    const positionUnder = () => {
-      // Measured against the cells' canvas, which moves with the scrolling.
-      const canvas = latest.current.view.current?.firstElementChild;
-      if (!canvas) return 0;
-      const box = canvas.getBoundingClientRect();
-      return dropPosition(pointer.x - box.left, pointer.y - box.top, latest.current.columns, latest.current.count);
-    };
-    // Once a frame, by as far as the time since the last frame gives (a
-    // slow frame scrolls farther, never twice in one frame).
-    const tick = (now: number) => {
-      frame = requestAnimationFrame(tick);
-      const elapsed = lastFrame === null ? AUTO_SCROLL_MS : Math.min(now - lastFrame, 250);
-      lastFrame = now;
-      const view = latest.current.view.current;
-      if (!view) return;
-      const box = view.getBoundingClientRect();
-      const step = Math.round((autoScrollStep(pointer.y - box.top, box.height) * elapsed) / AUTO_SCROLL_MS);
-      if (step !== 0) {
-        view.scrollTop += step;
-        setDrop(positionUnder());
-      }
-    };
-    const move = (e: PointerEvent) => {
-      pointer = { x: e.clientX, y: e.clientY };
-      if (!started) {
-        if (Math.hypot(pointer.x - start.x, pointer.y - start.y) < DRAG_START_PX) return;
-        started = true;
-        setDragging(true);
-        latest.current.onDragStart(position);
+      const positionUnder = () => {
+        // Measured against the cells' canvas, which moves with the scrolling.
+        const canvas = latest.current.view.current?.firstElementChild;
+        if (!canvas) return 0;
+        const box = canvas.getBoundingClientRect();
+        return dropPosition(pointer.x - box.left, pointer.y - box.top, latest.current.columns, latest.current.count);
+      };
+      // Once a frame, by as far as the time since the last frame gives (a
+      // slow frame scrolls farther, never twice in one frame).
+      const tick = (now: number) => {
         frame = requestAnimationFrame(tick);
-      }
-      setDrop(positionUnder());
-    };
-    const finish = (dropIt: boolean) => {
-      window.removeEventListener("pointermove", move);
-      window.removeEventListener("pointerup", up);
-      window.removeEventListener("pointercancel", cancel);
-      if (frame !== null) cancelAnimationFrame(frame);
-      cleanup.current = null;
-      if (!started) return;
-      swallowClick.current = dropIt;
-      setDragging(false);
-      setDrop(null);
-      if (dropIt) latest.current.onDrop(positionUnder());
-    };
-    const up = (e: PointerEvent) => {
-      pointer = { x: e.clientX, y: e.clientY };
-      finish(true);
-    };
-    const cancel = () => finish(false);
-    window.addEventListener("pointermove", move);
-    window.addEventListener("pointerup", up);
-    window.addEventListener("pointercancel", cancel);
-    cleanup.current = () => finish(false);
-  }, []);
+        const elapsed = lastFrame === null ? AUTO_SCROLL_MS : Math.min(now - lastFrame, 250);
+        lastFrame = now;
+        const view = latest.current.view.current;
+        if (!view) return;
+        const box = view.getBoundingClientRect();
+        const step = Math.round((autoScrollStep(pointer.y - box.top, box.height) * elapsed) / AUTO_SCROLL_MS);
+        if (step !== 0) {
+          view.scrollTop += step;
+          setDrop(positionUnder());
+        }
+      };
+      const move = (_dx: number, _dy: number, e: PointerEvent) => {
+        pointer = { x: e.clientX, y: e.clientY };
+        if (!started) {
+          if (Math.hypot(pointer.x - start.x, pointer.y - start.y) < DRAG_START_PX) return;
+          started = true;
+          setDragging(true);
+          latest.current.onDragStart(position);
+          frame = requestAnimationFrame(tick);
+        }
+        setDrop(positionUnder());
+      };
+      const finish = (dropIt: boolean) => {
+        if (frame !== null) cancelAnimationFrame(frame);
+        if (!started) return;
+        swallowClick.current = dropIt;
+        setDragging(false);
+        setDrop(null);
+        if (dropIt) latest.current.onDrop(positionUnder());
+      };
+      follow(event, {
+        onMove: move,
+        onEnd: (e) => {
+          pointer = { x: e.clientX, y: e.clientY };
+          finish(true);
+        },
+        onCancel: () => finish(false),
+      });
+    },
+    [follow],
+  );
 
   /** True once for the click that ended a drag. */
   const takeSwallowedClick = useCallback(() => {
