@@ -225,6 +225,43 @@ describe("the side column", () => {
       await session.waitFor(`return !!document.querySelector(".sidebar-head-button")`);
     });
   });
+
+  it("its resizer follows the mouse: the column is as much wider as the pointer went, and back", async () => {
+    await withSession([FOUR], async (session) => {
+      await session.waitFor(`return !!document.querySelector(".sidebar-resizer")`);
+      const width = () => session.execute(`return document.querySelector(".sidebar-box").getBoundingClientRect().width`);
+      const grip = await session.execute(`const r = document.querySelector(".sidebar-resizer").getBoundingClientRect();
+        return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+      const dragBy = (dx) =>
+        session.command("POST", "/actions", {
+          actions: [
+            {
+              type: "pointer",
+              id: "mouse",
+              parameters: { pointerType: "mouse" },
+              actions: [
+                { type: "pointerMove", ...grip, duration: 0 },
+                { type: "pointerDown", button: 0 },
+                { type: "pointerMove", x: grip.x + Math.round(dx / 2), y: grip.y, duration: 100 },
+                { type: "pointerMove", x: grip.x + dx, y: grip.y, duration: 100 },
+                { type: "pointerUp", button: 0 },
+              ],
+            },
+          ],
+        });
+      const before = await width();
+      await dragBy(60);
+      await session.waitFor(`return Math.abs(document.querySelector(".sidebar-box").getBoundingClientRect().width - ${before + 60}) <= 1`);
+      // A move after the release changes nothing: the drag ended with it.
+      await session.command("POST", "/actions", {
+        actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", x: grip.x + 200, y: grip.y, duration: 50 }] }],
+      });
+      assert.ok(Math.abs((await width()) - before - 60) <= 1, "the column keeps the width it was dragged to");
+      grip.x += 60;
+      await dragBy(-60);
+      await session.waitFor(`return Math.abs(document.querySelector(".sidebar-box").getBoundingClientRect().width - ${before}) <= 1`);
+    });
+  });
 });
 
 describe("keys", () => {
