@@ -212,6 +212,30 @@ describe("theme, size and language", () => {
     }, [PDF]);
   });
 
+  it("the status line said before a change of language speaks the new language", async () => {
+    await withSession(driver, "status-language", async (session) => {
+      const status = `return document.querySelector(".statusbar .status-note")?.textContent ?? ""`;
+      // The open-status line of the document: "{name}: {pages} pages, {size} MB, parsed in {ms} ms".
+      await session.waitFor(`${status}.includes("minimal-document.pdf: ")`, { what: "the open-status line" });
+      const said = await session.execute(status);
+      await click(session, SETTINGS_BUTTON);
+      await session.waitFor(`return !!document.querySelector(".settings-overlay [role=dialog]")`);
+      await click(session, "input[name=lang][value=ru]");
+      await session.waitFor(`return (() => { ${status} })().includes(" стр., ") && (() => { ${status} })().includes(" МБ, разбор за ")`, {
+        what: "the open-status line in Russian",
+      });
+      await screenshot(session, "status-language-ru.png");
+      await click(session, "input[name=lang][value=en]");
+      await session.waitFor(`return (() => { ${status} })().includes(" pages, ") && (() => { ${status} })().includes(" MB, parsed in ")`, {
+        what: "the open-status line in English",
+      });
+      // The same line, only worded again: the name, the counts and the time stay.
+      const again = await session.execute(status);
+      assert.equal(again.replace(/\D+/g, " "), said.replace(/\D+/g, " "));
+      await screenshot(session, "status-language-en.png");
+    }, [PDF]);
+  });
+
   it("the dialog closes on a press outside it, not inside", async () => {
     await withSession(driver, "dialog-close", async (session) => {
       await click(session, SETTINGS_BUTTON);

@@ -14,15 +14,7 @@ import { selectedIndex, selectMark } from "../workspace/selection";
 import { toolById } from "../workspace/tools";
 import { addStroke, changeCallout, moveAnnotation, moveDrawing, moveMarkup, removeCallout } from "./markActions";
 
-export function PageMarkLayers({
-  context,
-  store,
-  t,
-}: {
-  context: PageLayerContext;
-  store: Store<WorkspaceState>;
-  t: (text: string) => string;
-}) {
+export function PageMarkLayers({ context, store }: { context: PageLayerContext; store: Store<WorkspaceState> }) {
   const annotations = useStore(store, (s) => s.annotations);
   const drawings = useStore(store, (s) => s.drawings);
   const callouts = useStore(store, (s) => s.callouts);
@@ -110,7 +102,7 @@ export function PageMarkLayers({
           editable={editable}
           onSelect={(index) => store.dispatch(selectMark, { kind: "callout", index })}
           onChange={(index, patch) => store.dispatch(changeCallout, { index, patch })}
-          onRemove={(index) => store.dispatch(removeCallout, { index, status: t })}
+          onRemove={(index) => store.dispatch(removeCallout, { index })}
         />
       )}
     </>

@@ -1,6 +1,5 @@
 // The notes panel in a tab, while the header's notes toggle has it open.
 import { useMemo } from "react";
-import { useT } from "../i18n";
 import { closeNotes } from "../workspace/frame";
 import { useFrame, useTab, useWorkspace } from "../workspace/useWorkspace";
 import { CommentsPanel } from "./CommentsPanel";
@@ -12,7 +11,6 @@ export function NotesSlot() {
 }
 
 function OpenNotes() {
-  const t = useT();
   const { store } = useWorkspace();
   const annotations = useTab((s) => s.annotations);
   const callouts = useTab((s) => s.callouts);
@@ -25,8 +23,8 @@ function OpenNotes() {
         items={items}
         active={activeNote(selected)}
         onPick={(item) => store.dispatch(pickNote, item)}
-        onEdit={(item, text) => store.dispatch(editNote, { item, text, status: t })}
-        onRemove={(item) => store.dispatch(removeNote, { item, status: t })}
+        onEdit={(item, text) => store.dispatch(editNote, { item, text })}
+        onRemove={(item) => store.dispatch(removeNote, { item })}
         onClose={() => store.dispatch(closeNotes)}
       />
     </div>

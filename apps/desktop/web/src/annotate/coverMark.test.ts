@@ -11,17 +11,16 @@ const tab = (handle?: unknown): WorkspaceState => ({
   selected: { kind: "annotation", index: 0 },
 });
 const rect = { x: 0.1, y: 0.2, width: 0.3, height: 0.1 };
-const say = (text: string) => text;
 
 describe("cover", () => {
   it("is a white opaque markup on the planned page, one undo step, selected, with its status", () => {
-    const next = placeCover({ ...tab(), toolColor: [1, 2, 3] }, { page: 0, rect, status: say });
+    const next = placeCover({ ...tab(), toolColor: [1, 2, 3] }, { page: 0, rect });
     expect(next.lists.markups).toEqual([{ kind: "cover", pageKey: 5, ...rect, color: [255, 255, 255], opacity: 1 }]);
     expect([next.selected, next.dirty]).toEqual([{ kind: "markup", index: 0 }, true]);
     expect(next.history.history).toHaveLength(1);
     expect(next.status).toMatch(/^Замазано/);
     const state = tab();
-    expect(placeCover(state, { page: 4, rect, status: say })).toBe(state);
+    expect(placeCover(state, { page: 4, rect })).toBe(state);
   });
 
   it.each([
@@ -42,14 +41,14 @@ describe("cover", () => {
       [{ pageText: async () => Promise.reject(new Error("x")), redactionBlocked: vi.fn() }, null],
     ];
     for (const [handle, status] of cases) {
-      const store = createStore(placeCover(tab(handle), { page: 0, rect, status: say }));
+      const store = createStore(placeCover(tab(handle), { page: 0, rect }));
       const before = store.get().status;
-      await examineCover(store, 0, rect, say);
+      await examineCover(store, 0, rect);
       if (status) expect(store.get().status).toMatch(status);
       else expect(store.get().status).toBe(before);
     }
     const blocked = vi.fn(async () => false);
-    await examineCover(createStore(tab({ pageText: async () => [{}], redactionBlocked: blocked })), 0, rect, say);
+    await examineCover(createStore(tab({ pageText: async () => [{}], redactionBlocked: blocked })), 0, rect);
     expect(blocked).toHaveBeenCalledWith(
       1,
       expect.closeTo(0.7, 6),

@@ -9,10 +9,7 @@ import { commitLists, setStatus, type WorkspaceState } from "../workspace/state"
 import type { Store } from "../shared/store";
 import { COVER_NESTED_STATUS, COVER_SCAN_STATUS, COVER_STATUS, markupRecord } from "./marks/records";
 
-export function placeCover(
-  state: WorkspaceState,
-  payload: { page: number; rect: Rect; status: (text: string) => string },
-): WorkspaceState {
+export function placeCover(state: WorkspaceState, payload: { page: number; rect: Rect }): WorkspaceState {
   const planned = state.lists.pages[payload.page];
   if (!planned) return state;
   const { rect } = payload;
@@ -26,30 +23,25 @@ export function placeCover(
     [255, 255, 255],
   );
   const markups = [...state.lists.markups, { ...record, pageKey: planned.key }];
-  const next = commitLists(state, { next: { ...state.lists, markups }, label: payload.status(COVER_STATUS) });
+  const next = commitLists(state, { next: { ...state.lists, markups }, label: COVER_STATUS });
   return select(next, { kind: "markup", index: markups.length - 1 });
 }
 
 type Examiner = Pick<DocumentHandle, "pageText" | "redactionBlocked">;
 
 /** Looks under a new cover and sets the warning status; failures are ignored (the cover stays). */
-export async function examineCover(
-  store: Store<WorkspaceState>,
-  page: number,
-  rect: Rect,
-  status: (text: string) => string,
-): Promise<void> {
+export async function examineCover(store: Store<WorkspaceState>, page: number, rect: Rect): Promise<void> {
   const state = store.get();
   const planned = state.lists.pages[page];
   const handle: Examiner | undefined = planned ? state.handles.get(planned.source) : undefined;
   if (!planned || !handle) return;
   try {
     const text = await handle.pageText(planned.pageIndex);
-    if (text.length === 0) return store.dispatch(setStatus, status(COVER_SCAN_STATUS));
+    if (text.length === 0) return store.dispatch(setStatus, COVER_SCAN_STATUS);
     // The check takes the rectangle on the page as the document shows it, before the plan's turn.
     const own = unturnFractions(rect, planned.rotationDeg);
     if (await handle.redactionBlocked(planned.pageIndex, own.x, own.y, own.width, own.height))
-      store.dispatch(setStatus, status(COVER_NESTED_STATUS));
+      store.dispatch(setStatus, COVER_NESTED_STATUS);
   } catch {
     // the cover is placed whatever the examination says
   }

@@ -17,27 +17,26 @@ const tab = (): WorkspaceState => ({
   selected: { kind: "stamp", index: 4 },
 });
 const rect = { x: 0.1, y: 0.2, width: 0.3, height: 0.02 };
-const say = (text: string) => `«${text}»`;
 
 describe("mark actions", () => {
   it("a highlight drawn on a plan position lands on its source page in the tool colour, unsaved, with its status", () => {
-    const next = drawLineMark({ ...tab(), toolColor: [1, 2, 3] }, { tool: "highlight", page: 1, rect, status: say });
+    const next = drawLineMark({ ...tab(), toolColor: [1, 2, 3] }, { tool: "highlight", page: 1, rect });
     expect(next.annotations).toEqual([
       { kind: "highlight", source: 7, pageIndex: 0, ...rect, color: [1, 2, 3], opacity: 0.45, contents: "" },
     ]);
     expect(next.dirty).toBe(true);
-    expect(next.status).toBe("«Выделено маркером»");
+    expect(next.status).toBe("Выделено маркером");
     expect(next.history).toBe(tab().history);
   });
 
   it("changes nothing for other tools or a page outside the plan", () => {
     const state = tab();
-    expect(drawLineMark(state, { tool: "draw", page: 0, rect, status: say })).toBe(state);
-    expect(drawLineMark(state, { tool: "highlight", page: 5, rect, status: say })).toBe(state);
+    expect(drawLineMark(state, { tool: "draw", page: 0, rect })).toBe(state);
+    expect(drawLineMark(state, { tool: "highlight", page: 5, rect })).toBe(state);
   });
 
   it("selecting an annotation clears the stamp selection; moving one marks the tab unsaved", () => {
-    const drawn = drawLineMark(tab(), { tool: "strike", page: 0, rect, status: say });
+    const drawn = drawLineMark(tab(), { tool: "strike", page: 0, rect });
     const selected = selectMark(drawn, { kind: "annotation", index: 0 });
     expect(selected.selected).toEqual({ kind: "annotation", index: 0 });
     const moved = moveAnnotation({ ...selected, dirty: false }, { index: 0, x: 0.5, y: 0.6 });

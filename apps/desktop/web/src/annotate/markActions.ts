@@ -16,7 +16,7 @@ import { withoutMark } from "../workspace/selection";
  */
 export function drawLineMark(
   state: WorkspaceState,
-  payload: { tool: string; page: number; rect: Rect; status: (text: string) => string },
+  payload: { tool: string; page: number; rect: Rect },
 ): WorkspaceState {
   const mark = lineMarkFromGesture(payload.tool, payload.page, payload.rect, state.toolColor);
   const source = sourceAt(state.lists.pages, payload.page);
@@ -26,7 +26,7 @@ export function drawLineMark(
     ...state,
     annotations: [...state.annotations, { ...record, ...source }],
     dirty: true,
-    status: payload.status(mark.status),
+    status: mark.status,
   };
 }
 
@@ -105,15 +105,12 @@ export function changeCallout(
   return { ...state, callouts, dirty: true };
 }
 
-export function removeCallout(
-  state: WorkspaceState,
-  payload: { index: number; status: (text: string) => string },
-): WorkspaceState {
+export function removeCallout(state: WorkspaceState, payload: { index: number }): WorkspaceState {
   if (!state.callouts[payload.index]) return state;
   return {
     ...withoutMark(state, "callout", payload.index),
     callouts: state.callouts.filter((_, i) => i !== payload.index),
     dirty: true,
-    status: payload.status("Выноска снята"),
+    status: "Выноска снята",
   };
 }

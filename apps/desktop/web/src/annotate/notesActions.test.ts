@@ -24,7 +24,6 @@ const tab = (): WorkspaceState => ({
     { source: 1, pageIndex: 1, x: 0, y: 0, width: 0.3, height: 0.1, tip: null, color: [0, 0, 0], contents: "выноска" },
   ],
 });
-const say = (text: string) => `«${text}»`;
 
 describe("notes panel", () => {
   it("lists notes and worded annotations, then callouts, by plan position; marks off the plan are left out", () => {
@@ -45,15 +44,15 @@ describe("notes panel", () => {
 
   it("rewriting and removing report and mark the tab unsaved", () => {
     const [worded, callout] = tabNotes(tab());
-    const edited = editNote(tab(), { item: worded, text: "ещё важнее", status: say });
+    const edited = editNote(tab(), { item: worded, text: "ещё важнее" });
     expect([edited.annotations[2].contents, edited.dirty, edited.status]).toEqual([
       "ещё важнее",
       true,
-      "«Примечание переписано»",
+      "Примечание переписано",
     ]);
-    const removed = removeNote({ ...tab(), selected: { kind: "annotation", index: 2 } }, { item: worded, status: say });
-    expect([removed.annotations.length, removed.selected, removed.status]).toEqual([3, null, "«Примечание снято»"]);
-    expect(removeNote(tab(), { item: callout, status: say }).callouts).toEqual([]);
+    const removed = removeNote({ ...tab(), selected: { kind: "annotation", index: 2 } }, { item: worded });
+    expect([removed.annotations.length, removed.selected, removed.status]).toEqual([3, null, "Примечание снято"]);
+    expect(removeNote(tab(), { item: callout }).callouts).toEqual([]);
   });
 });
 

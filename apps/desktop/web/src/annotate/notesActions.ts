@@ -28,12 +28,9 @@ export function pickNote(state: WorkspaceState, item: NoteItem): WorkspaceState 
   return { ...selected, current: item.page };
 }
 
-export function editNote(
-  state: WorkspaceState,
-  payload: { item: NoteItem; text: string; status: (text: string) => string },
-): WorkspaceState {
+export function editNote(state: WorkspaceState, payload: { item: NoteItem; text: string }): WorkspaceState {
   const { item, text } = payload;
-  const done = { dirty: true, status: payload.status("Примечание переписано") };
+  const done = { dirty: true, status: "Примечание переписано" };
   if (item.source === "callout") {
     if (!state.callouts[item.index]) return state;
     return {
@@ -50,18 +47,15 @@ export function editNote(
   };
 }
 
-export function removeNote(
-  state: WorkspaceState,
-  payload: { item: NoteItem; status: (text: string) => string },
-): WorkspaceState {
+export function removeNote(state: WorkspaceState, payload: { item: NoteItem }): WorkspaceState {
   const { item } = payload;
-  if (item.source === "callout") return removeCallout(state, { index: item.index, status: payload.status });
+  if (item.source === "callout") return removeCallout(state, { index: item.index });
   if (!state.annotations[item.index]) return state;
   return {
     ...withoutMark(state, "annotation", item.index),
     annotations: state.annotations.filter((_, i) => i !== item.index),
     dirty: true,
-    status: payload.status("Примечание снято"),
+    status: "Примечание снято",
   };
 }
 

@@ -24,18 +24,13 @@ describe("marks from the text selection", () => {
       ...initialWorkspaceState("annotate"),
       lists: { pages: [{ source: 1, pageIndex: 0, rotationDeg: 0, key: 1 }], stamps: [], markups: [], cuts: new Set() },
     });
-    markFromStrips(store, "underline", null, (text) => text);
+    markFromStrips(store, "underline", null);
     expect(store.get().status).toBe("Сначала выделите текст на странице");
     const rect = { x: 0.1, y: 0.7, width: 0.25, height: 0.05 };
-    markFromStrips(
-      store,
-      "underline",
-      [
-        { page: 0, rect },
-        { page: 0, rect },
-      ],
-      (text) => text,
-    );
+    markFromStrips(store, "underline", [
+      { page: 0, rect },
+      { page: 0, rect },
+    ]);
     expect(store.get().annotations.map((a) => a.kind)).toEqual(["underline", "underline"]);
   });
 });

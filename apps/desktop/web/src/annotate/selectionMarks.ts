@@ -44,17 +44,12 @@ export function selectionStrips(doc: Document = document): SelectionStrip[] {
 }
 
 /** Each strip finished as a gesture of the tool; without strips the status asks for a selection. */
-export function markFromStrips(
-  store: Store<WorkspaceState>,
-  tool: string,
-  strips: unknown,
-  t: (text: string) => string,
-): void {
+export function markFromStrips(store: Store<WorkspaceState>, tool: string, strips: unknown): void {
   const list = Array.isArray(strips) ? (strips as SelectionStrip[]) : [];
   if (list.length === 0) {
-    store.dispatch(setStatus, t("Сначала выделите текст на странице"));
+    store.dispatch(setStatus, "Сначала выделите текст на странице");
     return;
   }
-  for (const { page, rect } of list) store.dispatch(drawLineMark, { tool, page, rect, status: t });
+  for (const { page, rect } of list) store.dispatch(drawLineMark, { tool, page, rect });
   document.getSelection()?.removeAllRanges();
 }

@@ -12,11 +12,10 @@ const tab = (tool: ToolId, x = 0.2): WorkspaceState => ({
   textDraft: { page: 0, x, y: 0.5 },
   selected: { kind: "markup", index: 2 },
 });
-const say = (text: string) => `«${text}»`;
 
 describe("text marks", () => {
   it("a note lands at the clicked point with the text, selected, the tool off", () => {
-    const next = submitTextMark(tab("note"), { text: "проверить", status: say });
+    const next = submitTextMark(tab("note"), { text: "проверить" });
     expect(next.annotations).toEqual([
       {
         kind: "note",
@@ -37,11 +36,11 @@ describe("text marks", () => {
       null,
       true,
     ]);
-    expect(next.status).toBe("«Записка оставлена»");
+    expect(next.status).toBe("Записка оставлена");
   });
 
   it("a callout sits beside the point (left of it past the middle) with its tip on the point; a blank text only closes the popup", () => {
-    const right = submitTextMark(tab("callout", 0.2), { text: "здесь", status: say });
+    const right = submitTextMark(tab("callout", 0.2), { text: "здесь" });
     expect(right.callouts[0]).toMatchObject({
       source: 4,
       pageIndex: 3,
@@ -55,25 +54,25 @@ describe("text marks", () => {
     expect([right.selected, right.tool, right.status]).toEqual([
       { kind: "callout", index: 0 },
       null,
-      "«Выноска поставлена»",
+      "Выноска поставлена",
     ]);
-    const left = submitTextMark(tab("callout", 0.8), { text: "здесь", status: say });
+    const left = submitTextMark(tab("callout", 0.8), { text: "здесь" });
     expect(left.callouts[0].x).toBeCloseTo(0.48, 9);
-    const blank = submitTextMark(tab("callout"), { text: "  ", status: say });
+    const blank = submitTextMark(tab("callout"), { text: "  " });
     expect([blank.callouts.length, blank.textDraft, blank.tool]).toEqual([0, null, "callout"]);
   });
 
   it("other tools are not finished here", () => {
     const state = tab("text");
-    expect(submitTextMark(state, { text: "x", status: say })).toBe(state);
+    expect(submitTextMark(state, { text: "x" })).toBe(state);
   });
 
   it("a callout changed keeps the rest; removed, it reports and clears the selection", () => {
-    const placed = submitTextMark(tab("callout"), { text: "здесь", status: say });
+    const placed = submitTextMark(tab("callout"), { text: "здесь" });
     const moved = changeCallout({ ...placed, dirty: false }, { index: 0, patch: { x: 0.1, tip: [0.9, 0.9] } });
     expect(moved.callouts[0]).toMatchObject({ x: 0.1, tip: [0.9, 0.9], contents: "здесь" });
     expect(moved.dirty).toBe(true);
-    const removed = removeCallout(moved, { index: 0, status: say });
-    expect([removed.callouts.length, removed.selected, removed.status]).toEqual([0, null, "«Выноска снята»"]);
+    const removed = removeCallout(moved, { index: 0 });
+    expect([removed.callouts.length, removed.selected, removed.status]).toEqual([0, null, "Выноска снята"]);
   });
 });

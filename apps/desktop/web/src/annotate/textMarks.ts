@@ -11,7 +11,6 @@ export type TextSubmit = {
   text: string;
   /** The page's shown size in points, for the callout's height. */
   shownPt?: { width: number; height: number } | null;
-  status: (text: string) => string;
 };
 
 /** Whether the text popup of this tool is finished here (a note or a callout; typed text becomes a stamp). */
@@ -40,7 +39,7 @@ export function submitTextMark(state: WorkspaceState, payload: TextSubmit): Work
       selected: { kind: "callout", index: callouts.length - 1 },
       tool: null,
       dirty: true,
-      status: payload.status("Выноска поставлена"),
+      status: "Выноска поставлена",
     };
   }
   const { page: _p, ...note } = noteRecord(draft.page, draft.x, draft.y, state.toolColor, payload.text);
@@ -51,6 +50,6 @@ export function submitTextMark(state: WorkspaceState, payload: TextSubmit): Work
     selected: { kind: "annotation", index: annotations.length - 1 },
     tool: null,
     dirty: true,
-    status: payload.status("Записка оставлена"),
+    status: "Записка оставлена",
   };
 }

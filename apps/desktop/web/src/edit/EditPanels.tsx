@@ -6,7 +6,7 @@ import { useCallback, useMemo } from "react";
 import type { NativeEngine } from "../engine";
 import type { FontInput } from "../engine/documentHandle";
 import type { Rgb } from "../engine/editPlan";
-import { fill, useT } from "../i18n";
+import { message } from "../i18n";
 import { isSideways, normalizeDeg } from "../shared/geometry";
 import { closeInspector, closePlacer, closeTextPanel } from "../workspace/frame";
 import { canUndo, hiddenAt } from "../workspace/selectors";
@@ -171,7 +171,6 @@ function TextPanelSlot({
 }
 
 function PlacerSlot({ placer }: { placer: { name: string; image: ImageData } }) {
-  const t = useT();
   const ws = useWorkspace();
   const widthPt = useTab((s) => placingSizeAt(s).width);
   const heightPt = useTab((s) => placingSizeAt(s).height);
@@ -192,7 +191,7 @@ function PlacerSlot({ placer }: { placer: { name: string; image: ImageData } }) 
             heightPt,
           );
           if (placed && reduced) {
-            const status = fill(t("Картинка вставлена уменьшенной до {w} × {h} точек — больше на странице не видно"), {
+            const status = message("Картинка вставлена уменьшенной до {w} × {h} точек — больше на странице не видно", {
               w: image.width,
               h: image.height,
             });

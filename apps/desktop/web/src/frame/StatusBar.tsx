@@ -1,6 +1,6 @@
 // The status bar: the engine's state and the tab's messages, page
 // navigation with the page-number field and zoom, and the counts.
-import { useT } from "../i18n";
+import { say, useT } from "../i18n";
 import { DecimalField } from "../shared/DecimalField";
 import { readDecimal } from "../shared/numbers";
 import { goToPage, setZoom } from "../workspace/navigation";
@@ -17,8 +17,12 @@ export type StatusBarProps = {
 
 export function StatusBar({ empty, engineReady, engineError }: StatusBarProps) {
   const t = useT();
-  const error = useTab((s) => s.error);
-  const status = useTab((s) => s.status);
+  // Kept as said and translated here, so a change of the interface language reaches them.
+  const error = t(useTab((s) => s.error));
+  const status = say(
+    useTab((s) => s.status),
+    t,
+  );
   const mode = useTab((s) => s.mode);
   const counts = useTab((s) => countsText(s, t));
   // No page counter while no document is open (the password question, a failed open).

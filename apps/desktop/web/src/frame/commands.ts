@@ -103,10 +103,10 @@ function zoom(direction: 1 | -1) {
 }
 
 /** Escape closes or cancels the first of what is open; with nothing open it goes back to reading. */
-function escape({ ws, t }: CommandTools): void {
+function escape({ ws }: CommandTools): void {
   const s = ws.store.get();
   if (s.frame.menu) return; // the menu closes itself
-  if (s.frame.snapshot) return ws.store.dispatch(cancelSnapshot, t("Снимок отменён"));
+  if (s.frame.snapshot) return ws.store.dispatch(cancelSnapshot, "Снимок отменён");
   if (s.frame.properties) return ws.store.dispatch(closeProperties);
   if (s.frame.keysOpen) return ws.store.dispatch(closeKeys);
   if (s.textDraft) return ws.store.dispatch(closeTextDraft);
@@ -116,10 +116,10 @@ function escape({ ws, t }: CommandTools): void {
 }
 
 /** Delete takes away what is selected: a mark or a stamp, a page object in edit mode, or the selected pages. */
-function removeSelected({ ws, t }: CommandTools): void {
+function removeSelected({ ws }: CommandTools): void {
   const s = ws.store.get();
   if (s.selected?.kind === "object") return void (s.mode === "edit" && ws.hideSelected());
-  if (s.selected) return ws.store.dispatch(removeSelectedMark, t);
+  if (s.selected) return ws.store.dispatch(removeSelectedMark);
   if (inComposer(s)) ws.deleteSelection();
 }
 
@@ -127,9 +127,9 @@ function removeSelected({ ws, t }: CommandTools): void {
 export const removable = (s: WorkspaceState) =>
   s.selected ? s.selected.kind !== "object" || s.mode === "edit" : inComposer(s) && s.selection.size > 0;
 
-function selectPageTextOrSay({ ws, t }: CommandTools) {
+function selectPageTextOrSay({ ws }: CommandTools) {
   if (!selectPageText(ws.store.get().current))
-    ws.store.dispatch(setStatus, t("На этой странице нет текста — только изображение"));
+    ws.store.dispatch(setStatus, "На этой странице нет текста — только изображение");
 }
 
 const MODES: ReadonlyArray<{ mode: Mode; icon: IconName; label: string; hint: string }> = [
@@ -261,11 +261,11 @@ const COMMAND_LIST = [
     keys: "{mod}+C",
     enabled: menuText,
     perform: async (tools) => {
-      const { ws, t } = tools;
+      const { ws } = tools;
       const text = menuOf(tools)?.text ?? "";
       if (text.trim() === "") return;
       const copied = await copyText(text);
-      ws.store.dispatch(setStatus, copied ? t("Скопировано") : t("Буфер обмена недоступен"));
+      ws.store.dispatch(setStatus, copied ? "Скопировано" : "Буфер обмена недоступен");
     },
   },
   { id: "selectText", label: "Выделить весь текст страницы", keys: "{mod}+A", perform: selectPageTextOrSay },
@@ -310,8 +310,7 @@ const COMMAND_LIST = [
     id: "snapshot",
     label: "Снимок области",
     enabled: hasPages,
-    perform: ({ ws, t }) =>
-      ws.store.dispatch(armSnapshot, t("Обведите кусок страницы — он уйдёт в буфер обмена картинкой")),
+    perform: ({ ws }) => ws.store.dispatch(armSnapshot, "Обведите кусок страницы — он уйдёт в буфер обмена картинкой"),
   },
   {
     id: "properties",
@@ -348,14 +347,14 @@ const COMMAND_LIST = [
     label: "Скопировать пометку",
     keys: "{mod}+C",
     enabled: (s) => s.selected?.kind === "markup" || s.selected?.kind === "stamp",
-    perform: ({ ws, t }) => ws.store.dispatch(copySelectedMark, t),
+    perform: ({ ws }) => ws.store.dispatch(copySelectedMark),
   },
   {
     id: "pasteMark",
     label: "Вставить пометку",
     keys: "{mod}+V",
     enabled: (s) => s.copiedMark !== null && hasPages(s),
-    perform: ({ ws, t }) => ws.store.dispatch(pasteMark, t),
+    perform: ({ ws }) => ws.store.dispatch(pasteMark),
   },
   // the toolbar: modes
   ...MODES.map(({ mode, icon, label, hint }): Command => ({

@@ -1,7 +1,7 @@
 // Following a link of a page: a page target goes to that document's page in
 // the plan, an address goes to the system when the link rule accepts it.
 import type { LinkTarget } from "../engine";
-import { fill } from "../i18n";
+import { message, type Message } from "../i18n";
 import { safeLinkUrl } from "../view/links";
 import { goToPage } from "../workspace/navigation";
 import { setStatus } from "../workspace/state";
@@ -14,18 +14,18 @@ export async function followLink(
   documentId: number,
   target: LinkTarget,
 ): Promise<void> {
-  const { ws, t } = tools;
-  const say = (status: string) => ws.store.dispatch(setStatus, status);
+  const { ws } = tools;
+  const say = (status: Message) => ws.store.dispatch(setStatus, status);
   if (target.kind === "page") {
     const position = planPositionOf(ws.store.get().lists.pages, documentId, target.page);
-    if (position < 0) return say(t("Страницы, на которую ведёт ссылка, в документе больше нет"));
+    if (position < 0) return say("Страницы, на которую ведёт ссылка, в документе больше нет");
     return ws.store.dispatch(goToPage, position);
   }
   const address = safeLinkUrl(target.uri);
-  if (!address || !openExternal) return say(fill(t("Такие ссылки не открываются: {uri}"), { uri: target.uri }));
+  if (!address || !openExternal) return say(message("Такие ссылки не открываются: {uri}", { uri: target.uri }));
   try {
     await openExternal(address);
   } catch {
-    say(t("Не удалось открыть ссылку"));
+    say("Не удалось открыть ссылку");
   }
 }

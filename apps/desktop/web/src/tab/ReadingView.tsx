@@ -73,7 +73,7 @@ export function ReadingView({ tools, engine }: { tools: CommandTools; engine?: N
 }
 
 /** The layers over one page: stamps, and the marks (or the page's objects in edit mode). */
-function PageLayers({ context, t }: { context: PageLayerContext; t: CommandTools["t"] }) {
+function PageLayers({ context }: { context: PageLayerContext }) {
   const ws = useWorkspace();
   const objects = useTab((s) => s.mode === "edit");
   return (
@@ -88,7 +88,7 @@ function PageLayers({ context, t }: { context: PageLayerContext; t: CommandTools
           unrotated={context.unrotated}
         />
       ) : (
-        <PageMarkLayers context={context} store={ws.store} t={t} />
+        <PageMarkLayers context={context} store={ws.store} />
       )}
     </>
   );
@@ -126,9 +126,9 @@ function useReadingHandlers(tools: CommandTools, engine: NativeEngine | null | u
       onZoomStep: (step) => void runCommand(tools, step > 0 ? "zoomIn" : "zoomOut"),
       onPaperClick: () => store.dispatch(clearSelection),
       onDrawMarkup: (kind, page, rect) => {
-        if (kind !== "cover") return store.dispatch(drawLineMark, { tool: kind, page, rect, status: t });
-        store.dispatch(placeCover, { page, rect, status: t });
-        void examineCover(store, page, rect, t);
+        if (kind !== "cover") return store.dispatch(drawLineMark, { tool: kind, page, rect });
+        store.dispatch(placeCover, { page, rect });
+        void examineCover(store, page, rect);
       },
       onTextCancel: () => store.dispatch(closeTextDraft),
       onTextSubmit: (text, size) => {
@@ -136,7 +136,7 @@ function useReadingHandlers(tools: CommandTools, engine: NativeEngine | null | u
         // Typed text of the text tool, and typed-text stamps typed again, become stamps.
         if (!makesTextMark(state.tool)) return void ws.signatures.typeText(text, size);
         const shownPt = state.textDraft ? shownPageSize(state, state.textDraft.page) : null;
-        store.dispatch(submitTextMark, { text, shownPt, status: t });
+        store.dispatch(submitTextMark, { text, shownPt });
       },
       onSnapshot: (page, rect) => {
         store.dispatch(snapshotDrawn);
@@ -146,7 +146,7 @@ function useReadingHandlers(tools: CommandTools, engine: NativeEngine | null | u
         void followLink(tools, engine ? (url) => engine.openExternal(url) : undefined, documentId, target),
       onPlaceText: (page, x, y) => store.dispatch(openTextDraft, { page, x, y }),
       onPlaceStamp: (page, x, y) => ws.signatures.place(page, x, y),
-      renderLayers: (context) => <PageLayers context={context} t={t} />,
+      renderLayers: (context) => <PageLayers context={context} />,
     };
   }, [tools, engine]);
 }

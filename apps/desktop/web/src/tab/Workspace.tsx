@@ -92,10 +92,10 @@ export function Workspace(props: WorkspaceFrameProps) {
               )
           : undefined,
       newDocument: onNewBlankTab,
-      markFromStrips: (tool, strips) => markFromStrips(ws.store, tool, strips, t),
+      markFromStrips: (tool, strips) => markFromStrips(ws.store, tool, strips),
       batchAvailable,
     }),
-    [ws, t, onOpenInNewTab, pickFiles, onNewBlankTab, batchAvailable],
+    [ws, onOpenInNewTab, pickFiles, onNewBlankTab, batchAvailable],
   );
   const tools: CommandTools = useMemo(() => ({ ws, t, services }), [ws, t, services]);
 

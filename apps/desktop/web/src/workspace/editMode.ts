@@ -167,7 +167,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
   const hide = () =>
     onSelected(async (p, g) => {
       const ok = await record(p, hiddenChanges(g.members, true), ctx.t("Элемент убран"));
-      if (ok) dispatch(setStatus, ctx.t("Элемент убран; из файла он будет вырезан при сохранении"));
+      if (ok) dispatch(setStatus, "Элемент убран; из файла он будет вырезан при сохранении");
       return ok;
     });
   const restore = () => onSelected((p, g) => record(p, hiddenChanges(g.members, false), ctx.t("Элемент возвращён")));
@@ -176,7 +176,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
     onSelected(async (p, g) => {
       const previous = boxesAt(p).get(g.members[0])?.text ?? "";
       const ok = await record(p, textChanges(g, text, previous));
-      if (ok) dispatch(setStatus, ctx.t("Текст заменён"));
+      if (ok) dispatch(setStatus, "Текст заменён");
       return ok;
     });
 
@@ -191,7 +191,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
         dispatch(markSourceEdited, at.page.source);
         const ok = await record(p, retypeChanges(g.members, created), ctx.t("Строка набрана заново"));
         if (ok) {
-          const status = ctx.t("Строка набрана заново выбранным шрифтом; он внедрён в документ");
+          const status = "Строка набрана заново выбранным шрифтом; он внедрён в документ";
           dispatch(objectCreated, { page: p, index: created, status });
         }
         return ok;
@@ -256,7 +256,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
         handle.addText(at.page.pageIndex, text, font, sizePt, at.size.width / 4, at.size.height / 2, color),
       );
       await afterPlacing(position, created, "Надпись поставлена");
-      const status = ctx.t("Надпись поставлена; её можно двигать и править как обычный текст");
+      const status = "Надпись поставлена; её можно двигать и править как обычный текст";
       dispatch(objectCreated, { page: position, index: created, status });
       return true;
     } catch (thrown) {

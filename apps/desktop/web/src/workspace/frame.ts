@@ -1,6 +1,7 @@
 // What a tab's frame shows besides the document: which panels and dialogs
 // are open, the context menu, the area snapshot and the side column. It is
 // a slice of the tab's state (`state.frame`), changed by the actions below.
+import type { Message } from "../i18n";
 import type { DocumentMeta } from "../engine/wire";
 import { loadSetting, SIDEBAR_WIDTH_MAX, SIDEBAR_WIDTH_MIN, type SidebarMode } from "../settings";
 import type { Rect } from "../shared/geometry";
@@ -129,7 +130,10 @@ export function armSnapshot(s: WorkspaceState, status: string): WorkspaceState {
 }
 export const disarmSnapshot = (s: WorkspaceState) => withFrame(s, { snapshot: false });
 /** Escape while the snapshot is armed: disarmed, and the status says so. */
-export const cancelSnapshot = (s: WorkspaceState, status: string): WorkspaceState => ({ ...disarmSnapshot(s), status });
+export const cancelSnapshot = (s: WorkspaceState, status: Message): WorkspaceState => ({
+  ...disarmSnapshot(s),
+  status,
+});
 /** A rectangle was drawn for the snapshot: disarmed, and the tab waits (unlabelled) for the picture to be copied. */
 export const snapshotDrawn = (s: WorkspaceState): WorkspaceState => ({
   ...disarmSnapshot(s),

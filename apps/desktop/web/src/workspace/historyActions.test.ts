@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { translator } from "../i18n";
+import { say, translator } from "../i18n";
 import { EMPTY_HISTORY, snapshotEntry } from "./history";
 import { historyStepped, revertedToOpened } from "./historyActions";
 import type { PlanLists } from "./model";
@@ -60,6 +60,6 @@ describe("history actions", () => {
     expect(reverted.lists).toBe(opening);
     expect(reverted.history).toEqual({ history: [], redoList: [], lostLiveEdits: lost });
     expect(reverted.dirty).toBe(dirty);
-    expect(reverted.status).toContain(status);
+    expect(say(reverted.status, translator("ru"))).toContain(status);
   });
 });

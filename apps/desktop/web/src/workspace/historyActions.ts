@@ -2,14 +2,14 @@
 // `(state, payload) -> state`. The history operations dispatch them and send
 // the object operations a step needs to the document.
 import type { Translate } from "../i18n";
-import { fill } from "../i18n";
+import { fill, message, type Message } from "../i18n";
 import { EMPTY_HISTORY, pushEntry, type LiveEditEntry, type Step } from "./history";
 import { restoreLists, type WorkspaceState } from "./state";
 
 /** An undo or redo step moved an entry: the lists it holds are put back, and the status names it. */
 export function historyStepped(
   state: WorkspaceState,
-  { step, status }: { step: Pick<Step, "history" | "restore">; status: string },
+  { step, status }: { step: Pick<Step, "history" | "restore">; status: Message },
 ): WorkspaceState {
   const moved = { ...state, history: step.history };
   return { ...(step.restore ? restoreLists(moved, step.restore) : moved), status };
@@ -44,7 +44,7 @@ export function revertedToOpened(
     dirty: left.length > 0,
     status:
       left.length === 0
-        ? t("Вернулось как при открытии")
-        : fill(t("Вернулось как при открытии, но не всё: {left}"), { left: left.join("; ") }),
+        ? "Вернулось как при открытии"
+        : message("Вернулось как при открытии, но не всё: {left}", { left: left.join("; ") }),
   };
 }

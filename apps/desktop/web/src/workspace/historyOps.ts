@@ -1,5 +1,5 @@
 // Committing, undo, redo and "Вернуть как было", and recording live edits.
-import { fill } from "../i18n";
+import { message } from "../i18n";
 import type { Ctx } from "./context";
 import { DEFAULT_LIVE_LABEL, liveEditsNewestFirst, redoStep, undoStep, type Step } from "./history";
 import { historyStepped, liveEditRecorded, revertedToOpened } from "./historyActions";
@@ -29,7 +29,7 @@ export function historyOps(ctx: Ctx) {
     const moved: Step | null = take(state.history, state.lists);
     if (!moved) return;
     // Labels are kept as worded when the change was made; the two default ones are words of the dictionary.
-    const status = fill(prefix, { label: ctx.t(moved.entry.label).toLowerCase() });
+    const status = message(prefix, { label: ctx.t(moved.entry.label).toLowerCase() });
     dispatch(historyStepped, { step: moved, status });
     if (moved.send && moved.entry.kind === "правка") {
       const { page } = moved.entry;
@@ -38,8 +38,8 @@ export function historyOps(ctx: Ctx) {
     }
   }
 
-  const undo = () => step(undoStep, ctx.t("Отменено: {label}"));
-  const redo = () => step(redoStep, ctx.t("Повторено: {label}"));
+  const undo = () => step(undoStep, "Отменено: {label}");
+  const redo = () => step(redoStep, "Повторено: {label}");
 
   /**
    * Records and applies a live edit on the document page shown at plan

@@ -65,7 +65,7 @@ describe("live edits", () => {
       [1, 2, 1, { kind: "move", dx: -5, dy: 2 }],
       [1, 2, 0, { kind: "move", dx: -5, dy: 2 }],
     ]);
-    expect(t.state().status).toBe("Отменено: правка содержимого");
+    expect(t.status()).toBe("Отменено: правка содержимого");
   });
 
   it("hiding a group of three hides each object, lists all three and undo shows them again", async () => {
@@ -73,7 +73,7 @@ describe("live edits", () => {
     await t.tab.hideSelected();
     expect(t.edits().map((e) => e[3])).toEqual(Array(3).fill({ kind: "setHidden", hidden: true }));
     expect([...hiddenAt(t.state(), 2)].sort()).toEqual([0, 1, 2]);
-    expect(t.state().status).toBe("Элемент убран; из файла он будет вырезан при сохранении");
+    expect(t.status()).toBe("Элемент убран; из файла он будет вырезан при сохранении");
     await t.tab.undo();
     expect(hiddenAt(t.state(), 2).size).toBe(0);
     expect(t.state().editedSources.has(1)).toBe(true);
@@ -139,7 +139,7 @@ describe("live edits", () => {
     for (let i = 0; i < 101; i++) await t.tab.moveObject(2, 0, 1, 0);
     await t.tab.revertToOpened();
     expect(t.state().dirty).toBe(true);
-    expect(t.state().status).toBe(
+    expect(t.status()).toBe(
       "Вернулось как при открытии, но не всё: правки содержимого старше истории отмен (2) остались в документе",
     );
   });
@@ -165,7 +165,7 @@ describe("live edits", () => {
     expect([...hiddenAt(t.state(), page)]).toEqual([4]);
     expect(t.state().placedLive).toBe(0);
     await t.tab.revertToOpened();
-    expect(t.state().status).toBe("Вернулось как при открытии");
+    expect(t.status()).toBe("Вернулось как при открытии");
   });
 
   it("a group made larger gives each member its own box", async () => {

@@ -2,6 +2,7 @@
 // the page-object lists and their hidden sets, the edit counters that make a
 // page draw again, and the documents changed live. The edit-mode operations
 // and the live queue dispatch them around the document's answers.
+import type { Message } from "../i18n";
 import type { PageObjectInfo } from "../engine/wire";
 import { withFrame } from "./frame";
 import type { ObjectOpEntry } from "./history";
@@ -78,7 +79,7 @@ export const placedWithoutUndo = (state: WorkspaceState): WorkspaceState => ({
 /** An object made by the document (retyped line, placed text) becomes the selected one, with a status. */
 export const objectCreated = (
   state: WorkspaceState,
-  { page, index, status }: { page: number; index: number; status: string },
+  { page, index, status }: { page: number; index: number; status: Message },
 ): WorkspaceState => ({ ...selectObjectIn(state, { page, index }), status });
 
 /** The page changed in the document: unsaved, its list as given, its edit counter raised. */

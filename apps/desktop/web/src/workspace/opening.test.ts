@@ -12,7 +12,7 @@ describe("opening documents", () => {
     await t.tab.openInput(input("/a-3.pdf"), "replace");
     expect(order(t)).toEqual(["1:0", "1:1", "1:2"]);
     expect(t.state()).toMatchObject({ dirty: false, busy: false, busyLabel: null, current: 0, error: "" });
-    expect(t.state().status).toBe("a-3.pdf: 3 стр., 0.0 МБ, разбор за 10 мс");
+    expect(t.status()).toBe("a-3.pdf: 3 стр., 0.0 МБ, разбор за 10 мс");
     expect(t.state().openingSnapshot).toBe(t.state().lists);
   });
 
@@ -53,7 +53,7 @@ describe("opening documents", () => {
     await t.tab.undo();
     expect(order(t)).toHaveLength(5);
     expect(t.state().current).toBe(4);
-    expect(t.state().status).toBe("Отменено: изменение");
+    expect(t.status()).toBe("Отменено: изменение");
   });
 
   it("a replacing open closes the documents it pushes out and starts afresh", async () => {
@@ -93,9 +93,9 @@ describe("opening documents", () => {
     const t = testTab();
     await t.tab.openInput(input("/a-2.pdf"), "replace");
     await t.tab.openSampleDocument();
-    expect(t.state().status).toBe("Пример: 100 стр., разбор за 10 мс");
+    expect(t.status()).toBe("Пример: 100 стр., разбор за 10 мс");
     await t.tab.openBlankDocument();
-    expect(t.state().status).toBe("Новый документ: одна пустая страница");
+    expect(t.status()).toBe("Новый документ: одна пустая страница");
     expect(t.fake.invoke.callsOf("close_document").map((c) => c.args.docId)).toEqual([1, 2]);
     t.tab.dispose();
     expect(t.fake.invoke.callsOf("close_document").map((c) => c.args.docId)).toEqual([1, 2, 3]);

@@ -2,7 +2,7 @@
 // appended to its plan), the password question, the sample and the blank
 // document; and closing every document when the tab goes away.
 import { PdfEngineError } from "../engine/errors";
-import { fill } from "../i18n";
+import { message, type Message } from "../i18n";
 import type { Ctx } from "./context";
 import {
   closePasswordPrompt,
@@ -45,7 +45,7 @@ export function openingOps(ctx: Ctx) {
   }
 
   /** The document joins the tab (alone or appended), with the status line saying what was read. */
-  function enter(handle: WorkspaceHandle, mode: OpenMode, status: string) {
+  function enter(handle: WorkspaceHandle, mode: OpenMode, status: Message) {
     follow(handle);
     if (mode === "replace") dropOthers(handle);
     dispatch(documentOpened, { handle, mode, status });
@@ -62,7 +62,7 @@ export function openingOps(ctx: Ctx) {
       ctx.deps().thumbnails?.announce(handle);
       const { label, byteLen, pageCount } = handle.info;
       ctx.deps().addRecent?.({ label, byteLen, path: input.path });
-      const status = fill(ctx.t("{label}: {pages} стр., {size} МБ, разбор за {ms} мс"), {
+      const status = message("{label}: {pages} стр., {size} МБ, разбор за {ms} мс", {
         label,
         pages: pageCount,
         size: (byteLen / MIB).toFixed(1),
@@ -114,11 +114,11 @@ export function openingOps(ctx: Ctx) {
       ctx.deps().thumbnails?.announce(handle);
       const status =
         make === "sample"
-          ? fill(ctx.t("Пример: {pages} стр., разбор за {ms} мс"), {
+          ? message("Пример: {pages} стр., разбор за {ms} мс", {
               pages: handle.info.pageCount,
               ms: Math.round(ctx.now() - started),
             })
-          : ctx.t("Новый документ: одна пустая страница");
+          : "Новый документ: одна пустая страница";
       enter(handle, "replace", status);
     } catch (thrown) {
       const error = make === "sample" ? ctx.errorLine(thrown) : ctx.errorMessage(thrown);

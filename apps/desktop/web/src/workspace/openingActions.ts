@@ -2,6 +2,7 @@
 // -> state`: a document opened alone or appended to the plan, the password
 // question, a failed opening, and the handles let go. The opening operations
 // dispatch them around the engine's answers (and close what the tab drops).
+import type { Message } from "../i18n";
 import type { DocumentSummary } from "../engine/wire";
 import { EMPTY_HISTORY, pushEntry, snapshotEntry } from "./history";
 import type { PlanLists } from "./model";
@@ -57,7 +58,7 @@ export function appended(state: WorkspaceState, handle: WorkspaceHandle): Worksp
 /** A document opened (alone or appended), with the status line saying what was read. */
 export function documentOpened(
   state: WorkspaceState,
-  { handle, mode, status }: { handle: WorkspaceHandle; mode: OpenMode; status: string },
+  { handle, mode, status }: { handle: WorkspaceHandle; mode: OpenMode; status: Message },
 ): WorkspaceState {
   return { ...(mode === "replace" ? openedAlone(state, handle) : appended(state, handle)), status };
 }

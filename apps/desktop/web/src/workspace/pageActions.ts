@@ -1,6 +1,7 @@
 // Pages-mode changes of the tab as pure actions `(state, payload) -> state`:
 // the page selection, opening a page, numbering, crop, the watermark's
 // settings and form answers. The pages-mode operations dispatch them.
+import type { Message } from "../i18n";
 import type { Crop, Numbering } from "../engine/editPlan";
 import { goToPage } from "./navigation";
 import type { Watermark } from "./pageSettings";
@@ -38,13 +39,13 @@ export function pagesTransformed(
 /** Page numbers set or taken away, with the status line saying which. */
 export const setNumbering = (
   state: WorkspaceState,
-  { numbering, status }: { numbering: Numbering | null; status: string },
+  { numbering, status }: { numbering: Numbering | null; status: Message },
 ): WorkspaceState => ({ ...state, numbering, dirty: true, status });
 
 /** Crop margins set or taken away, with the status line saying which. */
 export const setCrop = (
   state: WorkspaceState,
-  { crop, status }: { crop: Crop | null; status: string },
+  { crop, status }: { crop: Crop | null; status: Message },
 ): WorkspaceState => ({ ...state, crop, dirty: true, status });
 
 /** The watermark's settings as placed (its picture's id included), or none. */

@@ -93,16 +93,16 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
   function deleteCurrent(): void {
     const current = get().current;
     if (pageCount() <= 1 || current >= pageCount()) return;
-    applyPageOperation((p) => deletePages(p, [current]), ctx.t("Страница удалена"));
+    applyPageOperation((p) => deletePages(p, [current]), "Страница удалена");
   }
 
   function setNumbering(numbering: Numbering | null): void {
-    const status = numbering ? ctx.t("Листы пронумерованы") : ctx.t("Нумерация убрана");
+    const status = numbering ? "Листы пронумерованы" : "Нумерация убрана";
     ctx.store.dispatch(numberingSet, { numbering, status });
   }
 
   function setCrop(crop: Crop | null): void {
-    const status = crop ? ctx.t("Поля обрезаны") : ctx.t("Обрезка убрана");
+    const status = crop ? "Поля обрезаны" : "Обрезка убрана";
     ctx.store.dispatch(cropSet, { crop, status });
   }
 
@@ -137,7 +137,7 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
           opacity: settings.opacity,
         });
       }
-      history.commitSnapshot({ ...state.lists, stamps }, ctx.t("Водяной знак поставлен"));
+      history.commitSnapshot({ ...state.lists, stamps }, "Водяной знак поставлен");
       ctx.store.dispatch(setWatermark, { ...settings, signature: picture.id });
     } catch (thrown) {
       ctx.store.dispatch(setError, describeEngineError(thrown, undefined, ctx.t).title);
@@ -151,7 +151,7 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
     if (!watermark) return;
     history.commitSnapshot(
       { ...lists, stamps: withoutPicture(lists.stamps, watermark.signature) },
-      ctx.t("Водяной знак убран"),
+      "Водяной знак убран",
     );
     ctx.store.dispatch(setWatermark, null);
   }

@@ -20,13 +20,14 @@ describe("saving", () => {
     t.tab.store.dispatch((s) => ({ ...s, annotations: [{ ...note, source: 1, pageIndex: 3 }] }));
     t.tab.selectPages([2]);
     t.tab.deleteSelection();
-    expect(t.state().status).toBe("Удалено страниц: 1");
+    expect(t.status()).toBe("Удалено страниц: 1");
     expect(await t.tab.save()).toBe(true);
     const [{ plan, path }] = t.plans();
     expect(path).toBe("/out/Отчёт-5-edited.pdf");
     expect(plan.pages.map((p) => p.pageIndex)).toEqual([0, 1, 3, 4]);
     expect(plan.annotations).toEqual([{ ...note, page: 2 }]);
-    expect(t.state()).toMatchObject({ dirty: false, busy: false, status: "Сохранено: 4 стр., 2.0 МБ, за 10 мс" });
+    expect(t.state()).toMatchObject({ dirty: false, busy: false });
+    expect(t.status()).toBe("Сохранено: 4 стр., 2.0 МБ, за 10 мс");
   });
 
   it("the save dialog opens in the document's own folder; the time reported is the writing's, not the dialog's", async () => {
@@ -43,7 +44,7 @@ describe("saving", () => {
     await t.tab.openInput(input("/home/anna/Договоры/Отчёт-2.pdf"), "replace");
     expect(await t.tab.save()).toBe(true);
     expect(asked).toEqual([["Отчёт-2-edited.pdf", "/home/anna/Договоры"]]);
-    expect(t.state().status).toBe("Сохранено: 2 стр., 2.0 МБ, за 10 мс");
+    expect(t.status()).toBe("Сохранено: 2 стр., 2.0 МБ, за 10 мс");
     // A document made in memory has no folder: the window chooses one.
     await t.tab.openBlankDocument();
     await t.tab.save();
@@ -75,17 +76,18 @@ describe("saving", () => {
       ["/out/a-7-2.pdf", 3, 0, 2],
       ["/out/a-7-3.pdf", 2, 0, 1],
     ]);
-    expect(t.state().status).toBe("Сохранено 3 файла: 7 стр., 6.0 МБ, за 10 мс");
+    expect(t.status()).toBe("Сохранено 3 файла: 7 стр., 6.0 МБ, за 10 мс");
   });
 
   it("a cancelled folder dialog writes nothing, says nothing and keeps the tab unsaved", async () => {
     const t = testTab({ pickSaveDir: async () => null });
     await t.tab.openInput(input("/a-4.pdf"), "replace");
     t.tab.toggleCut(2);
-    const status = t.state().status;
+    const status = t.status();
     expect(await t.tab.save()).toBe(false);
     expect(t.plans()).toEqual([]);
-    expect(t.state()).toMatchObject({ dirty: true, status, error: "", busy: false });
+    expect(t.state()).toMatchObject({ dirty: true, error: "", busy: false });
+    expect(t.status()).toBe(status);
   });
 
   it("a failed write shows the error and keeps the tab unsaved", async () => {
@@ -125,7 +127,7 @@ describe("printing", () => {
     });
     await t.tab.openInput(input("/a-1.pdf"), "replace");
     await t.tab.print();
-    expect(t.state().status).toBe("Окно печати не открылось. Сохраните документ и распечатайте его из просмотрщика.");
+    expect(t.status()).toBe("Окно печати не открылось. Сохраните документ и распечатайте его из просмотрщика.");
   });
 });
 
@@ -159,7 +161,7 @@ describe("watermark", () => {
     expect(t.state().signatures.every((s) => s.hidden)).toBe(true);
     t.tab.removeWatermark();
     expect(t.state().lists.stamps).toEqual([]);
-    expect(t.state().status).toBe("Водяной знак убран");
+    expect(t.status()).toBe("Водяной знак убран");
     await t.tab.undo();
     expect(t.state().lists.stamps).toHaveLength(3);
   });

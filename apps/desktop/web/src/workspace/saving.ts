@@ -2,7 +2,7 @@
 // dialog) and printing it (the whole plan written to a private file that the
 // window's print facility prints and removes).
 import type { FormFieldInfo } from "../engine/wire";
-import { fill } from "../i18n";
+import { fill, message } from "../i18n";
 import type { Ctx } from "./context";
 import { buildOutputPlans, saveBaseName, type PlanInput } from "./planBuilder";
 import type { WorkspaceState } from "./state";
@@ -94,7 +94,7 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
           const written = await engine.applyPlan(files[k].plan, { kind: "path", path: targets[k] });
           bytes += written.byteLen;
         }
-        const status = fill(ctx.t("Сохранено {files} файла: {pages} стр., {size} МБ, за {ms} мс"), {
+        const status = message("Сохранено {files} файла: {pages} стр., {size} МБ, за {ms} мс", {
           files: files.length,
           pages: state.lists.pages.length,
           size: (bytes / MIB).toFixed(1),
@@ -108,7 +108,7 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
       if (!path) return false;
       started = ctx.now();
       const written = await engine.applyPlan(files[0].plan, { kind: "path", path });
-      const status = fill(ctx.t("Сохранено: {pages} стр., {size} МБ, за {ms} мс"), {
+      const status = message("Сохранено: {pages} стр., {size} МБ, за {ms} мс", {
         pages: written.pageCount,
         size: (written.byteLen / MIB).toFixed(1),
         ms: Math.round(ctx.now() - started),
@@ -129,7 +129,7 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
     if (!engine || state.lists.pages.length === 0) return;
     ctx.store.dispatch(beginWork, ctx.t("Готовлю к печати"));
     let path: string | null = null;
-    const noPrintWindow = ctx.t("Окно печати не открылось. Сохраните документ и распечатайте его из просмотрщика.");
+    const noPrintWindow = "Окно печати не открылось. Сохраните документ и распечатайте его из просмотрщика.";
     try {
       if (!printer) {
         ctx.store.dispatch(setStatus, noPrintWindow);
@@ -149,7 +149,7 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
         sent = false;
         ctx.store.dispatch(setStatus, noPrintWindow);
       }
-      if (sent) ctx.store.dispatch(setStatus, ctx.t("Документ отправлен в печать"));
+      if (sent) ctx.store.dispatch(setStatus, "Документ отправлен в печать");
     } catch (thrown) {
       ctx.store.dispatch(setError, ctx.errorLine(thrown));
     } finally {

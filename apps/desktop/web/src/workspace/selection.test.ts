@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { translator } from "../i18n";
 import { placeCover } from "../annotate/coverMark";
 import { drawLineMark } from "../annotate/markActions";
 import { removeSelectedMark } from "./marks";
@@ -7,8 +6,6 @@ import { select, selectMark, withoutMark } from "./selection";
 import { initialWorkspaceState, type WorkspaceState } from "./state";
 import { chooseTool } from "./tools";
 
-const t = translator("ru");
-const say = (text: string) => text;
 const rect = { x: 0.1, y: 0.2, width: 0.3, height: 0.05 };
 const tab = (): WorkspaceState => ({
   ...initialWorkspaceState("annotate"),
@@ -34,14 +31,14 @@ describe("the one selection", () => {
   });
 
   it("a cover drawn after a highlight was picked is the only selected mark, and Delete removes only the cover", () => {
-    let s = drawLineMark({ ...tab(), tool: "highlight" }, { tool: "highlight", page: 0, rect, status: say });
+    let s = drawLineMark({ ...tab(), tool: "highlight" }, { tool: "highlight", page: 0, rect });
     s = chooseTool(s, "highlight");
     s = selectMark(s, { kind: "annotation", index: 0 });
     s = chooseTool(s, "cover");
     expect(s.selected).toBeNull();
-    s = placeCover(s, { page: 0, rect, status: say });
+    s = placeCover(s, { page: 0, rect });
     expect(s.selected).toEqual({ kind: "markup", index: 0 });
-    s = removeSelectedMark(s, t);
+    s = removeSelectedMark(s);
     expect([s.lists.markups.length, s.annotations.length, s.selected]).toEqual([0, 1, null]);
     expect(s.status).toBe("Разметка убрана");
   });

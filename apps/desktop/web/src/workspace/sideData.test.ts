@@ -29,7 +29,8 @@ describe("side data and the page last read", () => {
     const places: Record<string, number> = { "a-5.pdf:1024": 3, "b-5.pdf:1024": 5, "c-5.pdf:1024": 0 };
     const t1 = testTab({ placeFor: (key) => places[key] ?? null, savePlace: (key, page) => saved.push([key, page]) });
     await t1.tab.openInput(input("/a-5.pdf"), "replace");
-    expect(t1.state()).toMatchObject({ current: 3, scrollMemo: null, status: "Вернулись на страницу 4" });
+    expect(t1.state()).toMatchObject({ current: 3, scrollMemo: null });
+    expect(t1.status()).toBe("Вернулись на страницу 4");
     t1.tab.store.dispatch(viewShowsPage, 2);
     expect(saved.at(-1)).toEqual(["a-5.pdf:1024", 2]);
     for (const name of ["/b-5.pdf", "/c-5.pdf"]) {

@@ -92,7 +92,7 @@ export function watchSideData(ctx: Ctx): SideData {
       queueMicrotask(() => {
         if (mine !== generation) return;
         const page = key === null ? null : (ctx.deps().placeFor?.(key) ?? null);
-        dispatch(placeRecalled, { page, t: ctx.t });
+        dispatch(placeRecalled, { page });
       });
     }
   }

@@ -1,5 +1,5 @@
+import { say, translator } from "../i18n";
 import { describe, expect, it } from "vitest";
-import { translator } from "../i18n";
 import { placeRecalled } from "./sideDataActions";
 import { initialWorkspaceState, type WorkspaceState } from "./state";
 
@@ -15,7 +15,6 @@ const tab = (pages: number): WorkspaceState => ({
   current: 2,
   status: "a.pdf: 10 стр.",
 });
-const t = translator("ru");
 
 describe("the page last read", () => {
   it.each([
@@ -24,7 +23,8 @@ describe("the page last read", () => {
     { name: "a page the plan no longer has", page: 10, current: 2, status: "a.pdf: 10 стр." },
     { name: "a page of the plan", page: 9, current: 9, status: "Вернулись на страницу 10" },
   ])("$name: the old scroll memory goes, current $current", ({ page, current, status }) => {
-    const next = placeRecalled(tab(10), { page, t });
-    expect(next).toMatchObject({ scrollMemo: null, current, status });
+    const next = placeRecalled(tab(10), { page });
+    expect(next).toMatchObject({ scrollMemo: null, current });
+    expect(say(next.status, translator("ru"))).toBe(status);
   });
 });

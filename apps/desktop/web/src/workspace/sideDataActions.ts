@@ -4,7 +4,7 @@
 // and the page last read in a document. The side-data watcher dispatches
 // them with the answers.
 import type { DocumentFont, FontRepertoire, FormFieldInfo, SystemFont } from "../engine/wire";
-import { fill, type Translate } from "../i18n";
+import { message } from "../i18n";
 import { closeFormPanel } from "./frame";
 import { setError, type WorkspaceState } from "./state";
 
@@ -70,8 +70,8 @@ export const systemFontsLoaded = (state: WorkspaceState, systemFonts: readonly S
  * is kept) becomes current when the plan still has it and it is not the
  * first, with the status saying so.
  */
-export function placeRecalled(state: WorkspaceState, { page, t }: { page: number | null; t: Translate }) {
+export function placeRecalled(state: WorkspaceState, { page }: { page: number | null }) {
   const forgot = state.scrollMemo === null ? state : { ...state, scrollMemo: null };
   if (page === null || page <= 0 || page >= state.lists.pages.length) return forgot;
-  return { ...forgot, current: page, status: fill(t("Вернулись на страницу {page}"), { page: page + 1 }) };
+  return { ...forgot, current: page, status: message("Вернулись на страницу {page}", { page: page + 1 }) };
 }

@@ -124,7 +124,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
       try {
         storeKey = (await store.save(file.name, await fileBytes(file))).key;
       } catch {
-        ctx.store.dispatch(setStatus, ctx.t("Подпись добавлена, но сохранить её в библиотеку не удалось"));
+        ctx.store.dispatch(setStatus, "Подпись добавлена, но сохранить её в библиотеку не удалось");
       }
     }
     tab.dispatch(signatureAdded, entryOf(answer, false, storeKey));

@@ -1,6 +1,7 @@
 // The state of one document tab and its pure actions `(state, payload) ->
 // state`. Asynchronous work (engine calls, dialogs) lives in the workspace
 // controller, which dispatches these actions with its results.
+import type { Message } from "../i18n";
 import type { Crop, FieldFill, Numbering, Rgb } from "../engine/editPlan";
 import type {
   DocumentFont,
@@ -124,7 +125,8 @@ export type WorkspaceState = {
   dirty: boolean;
   busy: boolean;
   busyLabel: string | null;
-  status: string;
+  /** The status line's message, translated when shown. */
+  status: Message;
   error: string;
   passwordPrompt: PasswordPrompt | null;
   /** The name of the file whose opening failed while the tab held no document: the tab is named after it. */
@@ -213,7 +215,7 @@ export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
 }
 
 /** A message for the status line. */
-export const setStatus = (state: WorkspaceState, status: string): WorkspaceState =>
+export const setStatus = (state: WorkspaceState, status: Message): WorkspaceState =>
   state.status === status ? state : { ...state, status };
 
 /** A failure for the error line. */
@@ -221,11 +223,11 @@ export const setError = (state: WorkspaceState, error: string): WorkspaceState =
   state.error === error ? state : { ...state, error };
 
 /** Something asked for went through: its message shows and the last failure is cleared. */
-export const succeeded = (state: WorkspaceState, status: string): WorkspaceState =>
+export const succeeded = (state: WorkspaceState, status: Message): WorkspaceState =>
   setStatus(setError(state, ""), status);
 
 /** The tab's changes were written: nothing is left to save, and the status says where and how much. */
-export const saved = (state: WorkspaceState, status: string): WorkspaceState => ({ ...state, dirty: false, status });
+export const saved = (state: WorkspaceState, status: Message): WorkspaceState => ({ ...state, dirty: false, status });
 
 /** Work that the tab waits for begins (the label names it on the busy veil). */
 export const startBusy = (state: WorkspaceState, label: string | null = null): WorkspaceState => ({
@@ -239,7 +241,7 @@ export const beginWork = (state: WorkspaceState, label: string | null): Workspac
   startBusy(setError(state, ""), label);
 
 /** The work ended: its message goes to the status line, or its failure to the error line. */
-export function workEnded(state: WorkspaceState, outcome: { status?: string; error?: string }): WorkspaceState {
+export function workEnded(state: WorkspaceState, outcome: { status?: Message; error?: string }): WorkspaceState {
   return {
     ...endBusy(state),
     ...(outcome.status ? { status: outcome.status } : {}),

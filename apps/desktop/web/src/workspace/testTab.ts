@@ -2,6 +2,7 @@
 // at once (ids counting from 1, pages by the path's number: "/doc-5.pdf"
 // has 5 pages), live edits and plans succeed unless a test says otherwise.
 import type { EditPlan } from "../engine/editPlan";
+import { say, translator } from "../i18n";
 import { createFakeEngine, documentInfo, flushPromises, wireError } from "../testing";
 import type { PrintPort, WorkspaceDeps } from "./ports";
 import type { Input } from "./state";
@@ -56,6 +57,8 @@ export function testTab(changes: Partial<WorkspaceDeps> = {}) {
     deps,
     printed,
     state: () => tab.store.get(),
+    /** The status line as a Russian interface shows it. */
+    status: () => say(tab.store.get().status, translator("ru")),
     /** The plans sent to apply_plan, oldest first. */
     plans: (): Array<{ plan: EditPlan; path: string }> => fake.invoke.callsOf("apply_plan").map((call) => call.args),
     /** Each object's change sent in group edits, as [docId, page, object, op kind and values]. */
