@@ -16,6 +16,7 @@ import {
   transformChanges,
   type Change,
 } from "./liveEdits";
+import { turnedSize } from "../shared/geometry";
 import { touchedObjects, type PageObjects } from "./groupKeeping";
 import { sourceAt, sourcePageId } from "./model";
 import {
@@ -53,8 +54,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
     // The document gives the size after the page's own rotation (where new
     // objects are placed); objects are listed in the unrotated space.
     const size = summary ? { width: summary.widthPt, height: summary.heightPt } : A4;
-    const sideways = summary ? Math.abs(summary.rotationDeg) % 180 === 90 : false;
-    const unrotated = sideways ? { width: size.height, height: size.width } : size;
+    const unrotated = turnedSize(size, summary?.rotationDeg ?? 0);
     return { page, handle, size, unrotated, key: sourcePageId(page), objects: state.objects.get(sourcePageId(page)) };
   }
 

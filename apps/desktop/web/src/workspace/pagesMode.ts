@@ -19,11 +19,10 @@ import {
   setNumbering as numberingSet,
   setWatermark,
 } from "./pageActions";
+import { isSideways } from "../shared/geometry";
 import { clearPageSelection, endBusy, setError, startBusy } from "./state";
 
 export type PagesModeOps = ReturnType<typeof pagesModeOps>;
-
-const quarterTurned = (rotationDeg: number) => rotationDeg === 90 || rotationDeg === 270;
 
 export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
   const { get } = ctx;
@@ -124,7 +123,7 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
       for (const page of state.lists.pages) {
         const size = state.documents.get(page.source)?.pages[page.pageIndex];
         if (!size) continue;
-        const turned = quarterTurned(page.rotationDeg);
+        const turned = isSideways(page.rotationDeg);
         const shown = { width: turned ? size.heightPt : size.widthPt, height: turned ? size.widthPt : size.heightPt };
         const box = watermarkBox(settings, picture, shown);
         stamps.push({
