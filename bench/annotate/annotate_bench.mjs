@@ -48,16 +48,34 @@ const waitUntil = (since, condition, limit = 30000) => `await (async () => {
 // A settled window: every mounted page and the visible thumbnails drawn.
 const SETTLED = `return document.querySelector(".page-cell .page-paper.busy, .thumb .thumb-sheet.pending") === null;`;
 
-// The emptied field's search settled: its typing pause over, no hits listed or marked.
+// The emptied field shown: no hits listed or marked. After a search that
+// found nothing this holds at once, before the emptied field's typing pause
+// is over, and the count still carries that answer ("nothing found" for
+// whatever is typed next): SHOWN therefore also waits for the typed query's
+// own run (see SEARCHING).
 const CLEARED = `
   const count = document.querySelector(".search-count").textContent;
   return /Введите, что искать/.test(count) && !document.querySelector(".search-hit, .search-mark");`;
 
-// The hits listed (every row the count names), counted, and marked on each
-// mounted page that has one; or no hits and "nothing found" said.
+// Watches the count from the moment the query is typed and notes when it
+// says "searching", which it says from the typed query's run starting to
+// its answer (each a render of its own: the run starts in a task of its own,
+// the answer comes from the application in a later one).
+const SEARCHING = `
+  window.__searching = false;
+  window.__searchWatch?.disconnect();
+  const said = document.querySelector(".search-count");
+  window.__searchWatch = new MutationObserver((records) => {
+    if (/Ищу/.test(said.textContent) || records.some((r) => /Ищу/.test(r.oldValue ?? ""))) window.__searching = true;
+  });
+  window.__searchWatch.observe(said, { subtree: true, childList: true, characterData: true, characterDataOldValue: true });`;
+
+// The typed query's answer: its run seen, then the hits listed (every row
+// the count names), counted, and marked on each mounted page that has one;
+// or no hits and "nothing found" said.
 const SHOWN = `
   const count = document.querySelector(".search-count").textContent;
-  if (/Ищу|…/.test(count)) return false;
+  if (!window.__searching || /Ищу|…/.test(count)) return false;
   const rows = [...document.querySelectorAll(".search-hit")];
   if (rows.length === 0) return /Ничего не найдено/.test(count);
   const named = /(\\d+)\\D*$/.exec(count);
@@ -137,10 +155,12 @@ try {
           field.dispatchEvent(new Event("input", { bubbles: true }));
           const clearing = performance.now();
           if (${waitUntil("clearing", CLEARED, 60000)} < 0) throw new Error("the emptied field never settled");
+          ${SEARCHING}
           const started = performance.now();
           set.call(field, arguments[0]);
           field.dispatchEvent(new Event("input", { bubbles: true }));
           const shown = ${waitUntil("started", SHOWN, 120000)};
+          window.__searchWatch.disconnect();
           return { shown, count: document.querySelectorAll(".search-hit").length, said: document.querySelector(".search-count").textContent };`,
         word,
       );
@@ -176,27 +196,43 @@ try {
     const bare = await alone();
     const ours = new Map(WORDS.map((w) => [w, []]));
     const theirs = new Map(WORDS.map((w) => [w, []]));
-    const counts = new Map();
+    // Every round's hit counts, ours and the peer's: a figure is taken only
+    // for answers that list what the peer finds.
+    const counts = new Map(WORDS.map((w) => [w, { ours: [], peer: [] }]));
     for (let i = 0; i < ROUNDS; i++) {
       for (const word of WORDS) {
         const found = await search(word);
         if (found.shown < 0) throw new Error(`"${word}" was never shown (${found.said}, ${found.count} rows)`);
         ours.get(word).push(found.shown);
-        counts.set(word, [found.count]);
+        counts.get(word).ours.push(found.count);
         if (peer) {
           const peerFound = await peer.call("find", [word]);
           theirs.get(word).push(peerFound.time);
-          counts.get(word).push(peerFound.total);
+          counts.get(word).peer.push(peerFound.total);
         }
       }
     }
+    // The same hits listed in every round, and as many as the peer found; or
+    // FAILED with what each round listed.
+    const differing = (own, peers) =>
+      own.some((n, i) => n !== own[0] || (peers.length > 0 && n !== peers[i]))
+        ? `FAILED: ours listed ${own.join(", ")} hits${peers.length > 0 ? `, peer ${peers.join(", ")}` : ""}`
+        : null;
     console.log(`  ${doc.name} (${doc.pages} pages), from the last key to the hits listed, counted and marked:`);
+    const firstFault = differing([firstOurs.count], firstPeer ? [firstPeer.total] : []);
     console.log(
-      `    first search "${WORDS[0]}" of the open document: ours ${ms(firstOurs.shown)}${firstPeer ? `, peer ${ms(firstPeer.time)}` : ""}; search_text alone on a fresh document ${ms(bare.first)}`,
+      firstFault
+        ? `    first search "${WORDS[0]}" of the open document: ${firstFault}`
+        : `    first search "${WORDS[0]}" of the open document (${firstOurs.count} hits listed): ours ${ms(firstOurs.shown)}${firstPeer ? `, peer ${ms(firstPeer.time)}` : ""}; search_text alone on a fresh document ${ms(bare.first)}`,
     );
     for (const word of WORDS) {
-      const [ourCount, peerCount] = counts.get(word);
-      const line = `    repeat search "${word}" (${ourCount} hits listed${peer ? `, peer ${peerCount}` : ""}): ours ${spread(ours.get(word))} (search_text alone, text kept: ${bare.kept[word].toFixed(1)} ms)`;
+      const { ours: ourCounts, peer: peerCounts } = counts.get(word);
+      const fault = differing(ourCounts, peerCounts);
+      if (fault) {
+        console.log(`    repeat search "${word}": ${fault}   target <= ${REPEAT_RATIO}: MISSED`);
+        continue;
+      }
+      const line = `    repeat search "${word}" (${ourCounts[0]} hits listed${peer ? `, peer ${peerCounts[0]}` : ""}): ours ${spread(ours.get(word))} (search_text alone, text kept: ${bare.kept[word].toFixed(1)} ms)`;
       if (!peer) {
         console.log(line);
         continue;
