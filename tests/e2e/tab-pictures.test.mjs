@@ -34,6 +34,13 @@ const pictureBoxes = (session) =>
      return inside.length > 0 && inside.map((r) => ({ left: r.left + 3, top: r.top + 3, right: r.right - 3, bottom: r.bottom - 3 }));`,
   );
 
+/**
+ * Print in a small picture: a blank one has none, and a contents page in
+ * small type (the outline fixture's first page) has a few dozen dark pixels
+ * once smoothed down to thumbnail size.
+ */
+const PRINT = 12;
+
 /** Waits until every small picture of the shown tab shows print on the screen; answers the least ink seen. */
 async function picturesOnScreen(session, what) {
   const boxes = await pictureBoxes(session);
@@ -41,7 +48,7 @@ async function picturesOnScreen(session, what) {
     async () => {
       const picture = await screenPixels(session);
       const ink = boxes.map((rect) => darkPixels(picture, rect, 200));
-      return Math.min(...ink) >= 25 && Math.min(...ink);
+      return Math.min(...ink) >= PRINT && Math.min(...ink);
     },
     { what, session },
   );
@@ -87,7 +94,7 @@ describe("pictures of a tab shown again", () => {
           for (const n of [1, 2]) {
             await showTab(session, n);
             const ink = await picturesOnScreen(session, `tab ${n}'s ${where} shown again (${width}x${height}, ${lang})`);
-            assert.ok(ink >= 25);
+            assert.ok(ink >= PRINT);
             await screenshot(session, `tab-pictures-${where}-tab${n}-${width}x${height}-${lang}`);
           }
         }
