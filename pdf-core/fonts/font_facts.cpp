@@ -4,23 +4,13 @@
 #include <hb.h>
 
 #include <cstring>
-#include <memory>
 
+#include "fonts/harfbuzz_handles.h"
 #include "fonts/sfnt_bytes.h"
 
 namespace tavorin::fonts {
 
 namespace {
-
-struct BlobFree {
-  void operator()(hb_blob_t* blob) const { hb_blob_destroy(blob); }
-};
-struct FaceFree {
-  void operator()(hb_face_t* face) const { hb_face_destroy(face); }
-};
-struct FontFree {
-  void operator()(hb_font_t* font) const { hb_font_destroy(font); }
-};
 
 std::string ot_name(hb_face_t* face, hb_ot_name_id_t id) {
   char buffer[256];
@@ -43,12 +33,9 @@ int metric(hb_font_t* font, hb_ot_metrics_tag_t tag, int fallback) {
 
 std::expected<FontFacts, std::string> font_facts(std::span<const std::uint8_t> file,
                                                  std::u32string_view characters) {
-  std::unique_ptr<hb_blob_t, BlobFree> blob(hb_blob_create(reinterpret_cast<const char*>(file.data()),
-                                                           static_cast<unsigned>(file.size()),
-                                                           HB_MEMORY_MODE_READONLY, nullptr, nullptr));
-  std::unique_ptr<hb_face_t, FaceFree> face(hb_face_create(blob.get(), 0));
+  const HbFace face = first_face(file);
   if (hb_face_get_glyph_count(face.get()) == 0) return std::unexpected("the font has no glyphs");
-  std::unique_ptr<hb_font_t, FontFree> font(hb_font_create(face.get()));
+  const HbFont font(hb_font_create(face.get()));
   FontFacts facts;
   facts.units_per_em = hb_face_get_upem(face.get());
   hb_font_set_scale(font.get(), static_cast<int>(facts.units_per_em), static_cast<int>(facts.units_per_em));
@@ -56,7 +43,7 @@ std::expected<FontFacts, std::string> font_facts(std::span<const std::uint8_t> f
   if (facts.postscript_name.empty()) facts.postscript_name = ot_name(face.get(), HB_OT_NAME_ID_FONT_FAMILY);
   if (facts.postscript_name.empty()) facts.postscript_name = "Font";
   // The box of every glyph, from the 'head' table.
-  std::unique_ptr<hb_blob_t, BlobFree> head(hb_face_reference_table(face.get(), HB_TAG('h', 'e', 'a', 'd')));
+  const HbBlob head(hb_face_reference_table(face.get(), HB_TAG('h', 'e', 'a', 'd')));
   unsigned length = 0;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(hb_blob_get_data(head.get(), &length));
   const Bytes table(bytes, length);
@@ -64,7 +51,7 @@ std::expected<FontFacts, std::string> font_facts(std::span<const std::uint8_t> f
     const auto value = read_u16(table, offset);
     return value ? static_cast<int>(static_cast<std::int16_t>(*value)) : 0;
   };
-  std::unique_ptr<hb_blob_t, BlobFree> glyf(hb_face_reference_table(face.get(), HB_TAG('g', 'l', 'y', 'f')));
+  const HbBlob glyf(hb_face_reference_table(face.get(), HB_TAG('g', 'l', 'y', 'f')));
   facts.truetype_outlines = hb_blob_get_length(glyf.get()) > 0;
   facts.x_min = signed_at(36);
   facts.y_min = signed_at(38);

@@ -8,31 +8,15 @@
 #include <iterator>
 #include <memory>
 
+#include "fonts/harfbuzz_handles.h"
+
 namespace tavorin::fonts {
 
 namespace {
 
-struct BlobFree {
-  void operator()(hb_blob_t* blob) const { hb_blob_destroy(blob); }
-};
-struct FaceFree {
-  void operator()(hb_face_t* face) const { hb_face_destroy(face); }
-};
 struct InputFree {
   void operator()(hb_subset_input_t* input) const { hb_subset_input_destroy(input); }
 };
-struct SetFree {
-  void operator()(hb_set_t* set) const { hb_set_destroy(set); }
-};
-using BlobPtr = std::unique_ptr<hb_blob_t, BlobFree>;
-using FacePtr = std::unique_ptr<hb_face_t, FaceFree>;
-
-// The first font of `file`, read in place (the bytes outlive the face).
-FacePtr first_face(std::span<const std::uint8_t> file) {
-  BlobPtr blob(hb_blob_create(reinterpret_cast<const char*>(file.data()), static_cast<unsigned>(file.size()),
-                              HB_MEMORY_MODE_READONLY, nullptr, nullptr));
-  return FacePtr(hb_face_create(blob.get(), 0));
-}
 
 // Shaping tables: a PDF places glyphs by number and never consults them.
 constexpr hb_tag_t kShapingTables[] = {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'),
@@ -106,7 +90,7 @@ std::string name_table(const std::string& family, const std::string& style, cons
 
 // The face with its 'name' table replaced by one for a cut of it: the same
 // names, the PostScript name behind `tag`.
-FacePtr renamed_face(hb_face_t* face, const std::string& tag) {
+HbFace renamed_face(hb_face_t* face, const std::string& tag) {
   std::string family = face_name(face, HB_OT_NAME_ID_FONT_FAMILY);
   std::string style = face_name(face, HB_OT_NAME_ID_FONT_SUBFAMILY);
   std::string ps_name;
@@ -120,22 +104,22 @@ FacePtr renamed_face(hb_face_t* face, const std::string& tag) {
     }
   }
   if (family.empty()) family = ps_name;
-  FacePtr builder(hb_face_builder_create());
+  HbFace builder(hb_face_builder_create());
   hb_tag_t tags[64];
   for (unsigned offset = 0;;) {
     unsigned count = std::size(tags);
     hb_face_get_table_tags(face, offset, &count, tags);
     for (unsigned i = 0; i < count; ++i) {
       if (tags[i] == HB_TAG('n', 'a', 'm', 'e')) continue;
-      BlobPtr table(hb_face_reference_table(face, tags[i]));
+      HbBlob table(hb_face_reference_table(face, tags[i]));
       hb_face_builder_add_table(builder.get(), tags[i], table.get());
     }
     if (count < std::size(tags)) break;
     offset += count;
   }
   const std::string names = name_table(family, style, tag + "+" + ps_name);
-  BlobPtr name(hb_blob_create(names.data(), static_cast<unsigned>(names.size()), HB_MEMORY_MODE_DUPLICATE,
-                              nullptr, nullptr));
+  HbBlob name(hb_blob_create(names.data(), static_cast<unsigned>(names.size()), HB_MEMORY_MODE_DUPLICATE,
+                             nullptr, nullptr));
   hb_face_builder_add_table(builder.get(), HB_TAG('n', 'a', 'm', 'e'), name.get());
   return builder;
 }
@@ -145,7 +129,7 @@ FacePtr renamed_face(hb_face_t* face, const std::string& tag) {
 std::expected<std::vector<std::uint8_t>, std::string> subset_font(std::span<const std::uint8_t> file,
                                                                   const std::u32string& characters) {
   if (file.size() > UINT32_MAX) return std::unexpected(std::string("файл шрифта слишком велик"));
-  FacePtr face = first_face(file);
+  HbFace face = first_face(file);
   if (hb_face_get_glyph_count(face.get()) == 0) return std::unexpected(std::string("в файле нет шрифта"));
   std::unique_ptr<hb_subset_input_t, InputFree> input(hb_subset_input_create_or_fail());
   if (!input) return std::unexpected(std::string("не хватило памяти"));
@@ -155,10 +139,10 @@ std::expected<std::vector<std::uint8_t>, std::string> subset_font(std::span<cons
   for (hb_tag_t tag : kShapingTables) hb_set_add(dropped, tag);
   hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
 
-  FacePtr renamed = renamed_face(face.get(), subset_tag(characters));
-  FacePtr cut(hb_subset_or_fail(renamed.get(), input.get()));
+  HbFace renamed = renamed_face(face.get(), subset_tag(characters));
+  HbFace cut(hb_subset_or_fail(renamed.get(), input.get()));
   if (!cut) return std::unexpected(std::string("шрифт не удалось урезать"));
-  BlobPtr blob(hb_face_reference_blob(cut.get()));
+  HbBlob blob(hb_face_reference_blob(cut.get()));
   unsigned length = 0;
   const char* data = hb_blob_get_data(blob.get(), &length);
   if (!data || length == 0) return std::unexpected(std::string("шрифт не удалось урезать"));
@@ -168,8 +152,8 @@ std::expected<std::vector<std::uint8_t>, std::string> subset_font(std::span<cons
 
 std::expected<char32_t, std::string> first_mapped_character(std::span<const std::uint8_t> file) {
   if (file.size() > UINT32_MAX) return std::unexpected(std::string("файл шрифта слишком велик"));
-  FacePtr face = first_face(file);
-  std::unique_ptr<hb_set_t, SetFree> mapped(hb_set_create());
+  HbFace face = first_face(file);
+  HbSet mapped(hb_set_create());
   hb_face_collect_unicodes(face.get(), mapped.get());
   hb_codepoint_t first = HB_SET_VALUE_INVALID;
   if (!hb_set_next(mapped.get(), &first)) return std::unexpected(std::string("в шрифте нет таблицы знаков"));
