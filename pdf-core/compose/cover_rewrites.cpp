@@ -1,5 +1,6 @@
 #include "compose/cover_rewrites.h"
 
+#include "files/pdf_syntax.h"
 #include "files/saved_pdf_streams.h"
 #include "page_content/content_lexer.h"
 
@@ -23,7 +24,7 @@ std::optional<PdfValue> dictionary_of(const SavedPdf& file, const PdfValue* valu
 // dictionary's keys may spell it with escapes).
 const PdfValue* named(const PdfValue& dictionary, std::string_view name) {
   for (const auto& [key, value] : dictionary.entries) {
-    if (decoded_name(key) == name) return &value;
+    if (decoded_pdf_name(key) == name) return &value;
   }
   return nullptr;
 }

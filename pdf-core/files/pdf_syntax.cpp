@@ -14,6 +14,30 @@ bool is_pdf_white_space(std::uint8_t c) {
 }
 bool is_pdf_delimiter(std::uint8_t c) { return c != 0 && std::strchr("()<>[]{}/%", c) != nullptr; }
 
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string decoded_pdf_name(std::string_view written) {
+  std::string out;
+  out.reserve(written.size());
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (written[i] == '#' && i + 2 < written.size()) {
+      const int high = hex_digit_value(written[i + 1]), low = hex_digit_value(written[i + 2]);
+      if (high >= 0 && low >= 0 && high + low > 0) {
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
+    out += written[i];
+  }
+  return out;
+}
+
 std::optional<std::uint64_t> unsigned_integer(std::string_view text) {
   std::uint64_t value = 0;
   if (text.empty()) return std::nullopt;

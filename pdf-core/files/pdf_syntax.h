@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "files/saved_pdf_objects.h"
@@ -15,6 +16,14 @@ namespace tavorin::pdf {
 
 bool is_pdf_white_space(std::uint8_t c);
 bool is_pdf_delimiter(std::uint8_t c);
+
+// The value of one hexadecimal digit, or -1 for any other character.
+int hex_digit_value(char c);
+
+// A name's text as written (without its slash), its #xx escapes decoded. An
+// escape that is not two hexadecimal digits stays as written, and so does
+// #00: a name holds no NUL byte.
+std::string decoded_pdf_name(std::string_view written);
 
 // A run of decimal digits as a number, or nothing.
 std::optional<std::uint64_t> unsigned_integer(std::string_view text);

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "files/pdf_syntax.h"
 #include "files/saved_pdf_objects.h"
 #include "forms/saved_field_look.h"
 
@@ -109,7 +110,7 @@ std::optional<std::map<std::string, std::uint32_t>> find_fonts(const SavedPdf& f
         base->kind != Kind::Name) {
       continue;
     }
-    const std::string name = pdf_name_text(base->text);
+    const std::string name = decoded_pdf_name(base->text);
     if (names.erase(name) > 0) found.emplace(name, number);
   }
   if (!names.empty()) return std::nullopt;

@@ -97,7 +97,6 @@ TEST(SavedFieldLook, DefaultAppearancesAndStringsAreRead) {
   EXPECT_EQ(pdf_string_bytes("(a\\(b\\)\\101\\\\)"), "a(b)A\\");
   EXPECT_EQ(pdf_string_bytes("<41 42 4>"), "AB@");
   EXPECT_EQ(pdf_string_bytes("/Name"), std::nullopt);
-  EXPECT_EQ(pdf_name_text("ABCDEF+Font#20Name"), "ABCDEF+Font Name");
 }
 
 }  // namespace

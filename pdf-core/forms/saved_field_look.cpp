@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "files/pdf_syntax.h"
 #include "forms/field_flags.h"
 
 namespace tavorin::pdf {
@@ -14,13 +15,6 @@ namespace {
 using Kind = PdfValue::Kind;
 
 constexpr int kMaxParents = 32;
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::optional<float> number_of(SavedObjects& objects, const PdfValue* value) {
   const PdfValue* resolved = objects.resolve(value);
@@ -62,7 +56,7 @@ void read_border(SavedObjects& objects, const PdfValue& widget, FieldLook& look)
   if (const PdfValue* style = objects.dictionary(widget.find("BS"))) {
     look.border_width = number_of(objects, style->find("W")).value_or(1);
     if (const PdfValue* name = objects.resolve(style->find("S")); name && name->kind == Kind::Name) {
-      look.border_style = style_named(pdf_name_text(name->text));
+      look.border_style = style_named(decoded_pdf_name(name->text));
     }
     if (const PdfValue* dash = objects.resolve(style->find("D")); dash && dash->kind == Kind::Array) {
       std::vector<float> pattern;
@@ -111,7 +105,7 @@ std::optional<std::string> pdf_string_bytes(std::string_view written) {
     std::string out;
     int high = -1;
     for (const char c : written.substr(1, written.size() - 2)) {
-      const int digit = hex_digit(c);
+      const int digit = hex_digit_value(c);
       if (digit < 0) continue;  // white space
       if (high < 0) {
         high = digit;
@@ -154,20 +148,6 @@ std::optional<std::string> pdf_string_bytes(std::string_view written) {
         } else {
           out += c;
         }
-    }
-  }
-  return out;
-}
-
-std::string pdf_name_text(std::string_view written) {
-  std::string out;
-  for (std::size_t i = 0; i < written.size(); ++i) {
-    if (written[i] == '#' && i + 2 < written.size() + 0 && hex_digit(written[i + 1]) >= 0 &&
-        hex_digit(written[i + 2]) >= 0) {
-      out += static_cast<char>(hex_digit(written[i + 1]) * 16 + hex_digit(written[i + 2]));
-      i += 2;
-    } else {
-      out += written[i];
     }
   }
   return out;

@@ -37,9 +37,6 @@ class SavedObjects {
 // "<...>" in hexadecimal); nothing for anything else.
 std::optional<std::string> pdf_string_bytes(std::string_view written);
 
-// A name as written, its #xx escapes decoded.
-std::string pdf_name_text(std::string_view written);
-
 // What a default appearance ("/Helv 10 Tf 0 g") asks for.
 struct DefaultAppearance {
   float font_size = 0;

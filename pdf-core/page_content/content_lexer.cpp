@@ -104,13 +104,6 @@ bool inline_image(std::string_view content, PdfSyntaxReader& reader, PdfValue& i
   return true;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::optional<std::vector<ContentToken>> read_content_tokens(std::string_view content) {
@@ -146,7 +139,7 @@ std::string string_bytes(std::string_view content, const PdfValue& string) {
   if (text.starts_with("<")) {
     int high = -1;
     for (const char c : text.substr(1)) {
-      const int digit = hex_digit(c);
+      const int digit = hex_digit_value(c);
       if (digit < 0) continue;
       if (high < 0) {
         high = digit;
@@ -194,22 +187,6 @@ std::string string_bytes(std::string_view content, const PdfValue& string) {
           out += c;
         }
     }
-  }
-  return out;
-}
-
-std::string decoded_name(std::string_view name) {
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '#' && i + 2 < name.size()) {
-      const int high = hex_digit(name[i + 1]), low = hex_digit(name[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-        continue;
-      }
-    }
-    out += name[i];
   }
   return out;
 }

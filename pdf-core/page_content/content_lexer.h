@@ -29,7 +29,4 @@ std::optional<std::vector<ContentToken>> read_content_tokens(std::string_view co
 // The bytes a string operand stands for (its escapes and hex digits read).
 std::string string_bytes(std::string_view content, const PdfValue& string);
 
-// A name as written with its #xx escapes read.
-std::string decoded_name(std::string_view name);
-
 }  // namespace tavorin::pdf

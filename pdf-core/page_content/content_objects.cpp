@@ -4,6 +4,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "files/pdf_syntax.h"
+
 namespace tavorin::pdf {
 
 namespace {
@@ -151,7 +153,7 @@ class Interpreter {
   }
   std::string name(std::size_t from_end) const {
     const PdfValue* value = operand(from_end);
-    return value && value->kind == Kind::Name ? decoded_name(value->text) : std::string();
+    return value && value->kind == Kind::Name ? decoded_pdf_name(value->text) : std::string();
   }
   std::size_t first_token(std::size_t op) const { return operands_.empty() ? op : first_operand_; }
 
