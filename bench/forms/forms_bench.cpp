@@ -8,10 +8,18 @@
 //   floor: the engine drawing that page without any form layer (a large
 //   form's pages are drawn from their appearance streams, the engine's
 //   form is not built for them);
-// - form_fields as the page calls it (the listing as far as its cap), which
-//   makes the engine build its whole form;
+// - form_fields as the page calls it (the listing as far as its cap), read
+//   from the file's field tree, beside the engine's listing of the same
+//   widgets (which builds the engine's whole form, in time growing with the
+//   square of the fields);
 // - the whole form listed, every widget, and the time per widget, which
-//   must stay flat from 3,000 to 30,000 fields.
+//   must stay flat from 3,000 to 30,000 fields;
+// - apply_plan saving the form with one field filled (the engine builds its
+//   form on the copy it saves).
+// Each size runs on two shapes: every field at the top of the tree, and
+// fields in sections under parent fields with radio groups and choices whose
+// type and options sit on the field above their widgets (full names
+// "s3.f31").
 // --quick runs small forms once, so the benchmark keeps working.
 #include <cstdio>
 #include <cstdlib>
@@ -50,18 +58,28 @@ std::size_t count_records(const std::string& json) {
 }
 
 // Widgets in a form of `fields` fields as make_large_form_pdf writes it.
-std::size_t widgets_of(int fields) {
+std::size_t widgets_of(int fields, bool nested) {
+  if (nested) return static_cast<std::size_t>(testing::nested_form_widgets(fields));
   return static_cast<std::size_t>(fields) + static_cast<std::size_t>(fields / 10 + (fields % 10 > 8 ? 1 : 0));
 }
 
-bool measure(int fields, int runs, const testing::TempDir& dir) {
-  const auto path = dir / fmt::format("form-{}.pdf", fields);
-  testing::write_file(path, testing::make_large_form_pdf(fields));
+bool measure(int fields, int runs, const testing::TempDir& dir, bool nested) {
+  const auto path = dir / fmt::format("form-{}{}.pdf", nested ? "nested-" : "", fields);
+  testing::write_file(path,
+                      nested ? testing::make_nested_form_pdf(fields) : testing::make_large_form_pdf(fields));
   const std::string args = fmt::format(R"({{"path":"{}"}})", path.string());
-  const std::size_t widgets = widgets_of(fields);
+  const std::size_t widgets = widgets_of(fields, nested);
+  const int pages = (fields + 59) / 60;
+  const std::string first_name = nested ? "s0.f0" : "f0";
+  const auto saved = dir / "filled.pdf";
+  std::string plan_pages;
+  for (int p = 0; p < pages; ++p) plan_pages += fmt::format("{}[1,{},0]", p ? "," : "", p);
+  const std::string fill_args =
+      fmt::format(R"({{"plan":{{"pages":[{}],"fills":[{{"name":"{}","value":"filled"}}]}},"path":"{}"}})",
+                  plan_pages, first_name, saved.string());
 
-  double open_ms = 0, first_ms = 0, listing_ms = 0;
-  std::string listing;
+  double open_ms = 0, first_ms = 0, listing_ms = 0, fill_ms = 0;
+  std::string listing, filled;
   bool drawn = true;
   for (int run = 0; run < runs; ++run) {
     bench::BenchBackend backend;
@@ -76,15 +94,20 @@ bool measure(int fields, int runs, const testing::TempDir& dir) {
       drawn = backend.call("render_page", R"({"docId":1,"index":0,"width":1240})") == "raw" && drawn;
     });
     listing_ms += median_ms(1, [&] { listing = backend.call("form_fields", R"({"docId":1})"); });
+    fill_ms += median_ms(1, [&] { filled = backend.call("apply_plan", fill_args); });
   }
   open_ms /= runs;
   first_ms /= runs;
   listing_ms /= runs;
+  fill_ms /= runs;
+  if (!check(filled.starts_with("{\"path\":"), "the filled form was not saved: " + filled.substr(0, 200)))
+    return false;
   const std::size_t listed = count_records(listing);
   if (!check(drawn, "the first page was not drawn") ||
       !check(listed == std::min(widgets, pdf::kMaxFormFields),
              fmt::format("form_fields listed {} of {} widgets", listed, widgets)) ||
-      !check(listing.find(R"({"name":"f0","required":false,"kind":"text")") != std::string::npos,
+      !check(listing.starts_with(fmt::format(R"([{{"name":"{}","required":{},"kind":"text")", first_name,
+                                             nested ? "true" : "false")),
              "the listing does not start with the form's fields")) {
     return false;
   }
@@ -116,14 +139,35 @@ bool measure(int fields, int runs, const testing::TempDir& dir) {
   });
   if (!check(drawn, "the first page was not drawn in the PDF layer")) return false;
 
+  // The engine's listing of the widgets form_fields lists, on a fresh
+  // document each time (the form is built once per document), and the same
+  // answer from the file.
+  std::vector<pdf::FormFieldInfo> by_engine, from_file;
+  const double engine_ms = median_ms(runs, [&] {
+    auto fresh = pdf::open_document_file(path.string(), std::nullopt);
+    if (!fresh) return;
+    pdf::PdfiumLock lock;
+    by_engine = pdf::list_form_fields_by_engine(lock, fresh->document->loaded());
+  });
+  {
+    auto fresh = pdf::open_document_file(path.string(), std::nullopt);
+    if (fresh) from_file = pdf::list_form_fields(*fresh->document);
+  }
+  bool same = by_engine.size() == from_file.size();
+  for (std::size_t i = 0; same && i < by_engine.size(); ++i) {
+    const pdf::FormFieldInfo &a = by_engine[i], &b = from_file[i];
+    same = a.name == b.name && a.kind == b.kind && a.page == b.page && a.x == b.x && a.y == b.y &&
+           a.value == b.value && a.options == b.options && a.export_value == b.export_value &&
+           a.required == b.required && a.read_only == b.read_only;
+  }
+  if (!check(same, "the listing from the file differs from the engine's")) return false;
+
   // The whole form, every widget, straight from the PDF layer.
   auto opened = pdf::open_document_file(path.string(), std::nullopt);
   if (!check(opened.has_value(), "the form did not open in the PDF layer")) return false;
   std::size_t all = 0;
-  const double all_ms = median_ms(runs, [&] {
-    pdf::PdfiumLock lock;
-    all = pdf::list_form_fields(lock, opened->document->loaded(), widgets).size();
-  });
+  const double all_ms =
+      median_ms(runs, [&] { all = pdf::list_form_fields(*opened->document, widgets).size(); });
   if (!check(all == widgets, fmt::format("the whole listing holds {} of {} widgets", all, widgets)))
     return false;
 
@@ -134,7 +178,8 @@ bool measure(int fields, int runs, const testing::TempDir& dir) {
     bench::run_tool(fmt::format("mutool draw -q -w 1240 -F pam -o /dev/null '{}' 1", path.string()));
   });
 
-  std::printf("form of %d fields (%zu widgets, %d pages)\n", fields, widgets, (fields + 59) / 60);
+  std::printf("%s form of %d fields (%zu widgets, %d pages)\n", nested ? "nested" : "flat", fields, widgets,
+              pages);
   std::printf("  open_document                     %9.1f ms\n", open_ms);
   std::printf("  first page drawn after opening    %9.1f ms   (open + render_page %.1f ms)\n",
               open_ms + first_ms, first_ms);
@@ -148,8 +193,14 @@ bool measure(int fields, int runs, const testing::TempDir& dir) {
       "  floor: engine, no form layer       %9.1f ms   ratio ours/floor %.2f (target: first page under 1 "
       "s)\n",
       floor_ms, own_ms / floor_ms);
-  std::printf("  form_fields (first %zu widgets)  %9.1f ms   (builds the engine's whole form)\n", listed,
+  std::printf("  form_fields (first %zu widgets)  %9.1f ms   (read from the file's field tree)\n", listed,
               listing_ms);
+  std::printf(
+      "  engine listing, same widgets      %9.1f ms   ratio engine/ours %.1f (builds the engine's form)\n",
+      engine_ms, engine_ms / listing_ms);
+  std::printf(
+      "  apply_plan, one field filled      %9.1f ms   (the engine builds its form on the saved copy)\n",
+      fill_ms);
   std::printf("  every widget listed               %9.1f ms   %.2f us per widget\n", all_ms,
               all_ms * 1000 / static_cast<double>(widgets));
   return true;
@@ -166,8 +217,10 @@ int main(int argc, char** argv) {
   for (int i = quick ? 2 : 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   const int runs = quick ? 1 : 3;
   testing::TempDir dir;
-  for (const int fields : sizes) {
-    if (!measure(fields, runs, dir)) return 1;
+  for (const bool nested : {false, true}) {
+    for (const int fields : sizes) {
+      if (!measure(fields, runs, dir, nested)) return 1;
+    }
   }
   return 0;
 }

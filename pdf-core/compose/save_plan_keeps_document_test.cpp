@@ -66,7 +66,7 @@ class SavePlanKeepsDocument : public ::testing::Test {
     auto opened = open_document_file(path.string(), std::nullopt);
     if (!opened) return {};
     PdfiumLock lock;
-    return list_form_fields(lock, opened->document->loaded());
+    return list_form_fields_by_engine(lock, opened->document->loaded());
   }
 
   testing::TempDir dir_;

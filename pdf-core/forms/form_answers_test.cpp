@@ -30,7 +30,7 @@ std::optional<std::string> value_of(const fs::path& pdf, std::string_view name) 
   auto opened = open_document_file(pdf.string(), std::nullopt);
   if (!opened) return std::nullopt;
   PdfiumLock lock;
-  for (const FormFieldInfo& field : list_form_fields(lock, opened->document->loaded())) {
+  for (const FormFieldInfo& field : list_form_fields_by_engine(lock, opened->document->loaded())) {
     if (field.name == name) return field.value;
   }
   return std::nullopt;

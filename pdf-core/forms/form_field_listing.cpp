@@ -240,8 +240,8 @@ const char* field_kind_name(FieldKind kind) {
   return "unknown";
 }
 
-std::vector<FormFieldInfo> list_form_fields(const PdfiumLock&, const LoadedDocument& document,
-                                            std::size_t most) {
+std::vector<FormFieldInfo> list_form_fields_by_engine(const PdfiumLock&, const LoadedDocument& document,
+                                                      std::size_t most) {
   std::vector<FormFieldInfo> fields;
   FPDF_FORMHANDLE form = document.form();
   if (!form) return fields;

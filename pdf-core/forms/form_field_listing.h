@@ -51,14 +51,25 @@ struct FormFieldInfo {
 // page's form panel says.
 inline constexpr std::size_t kMaxFormFields = 2000;
 
-// Walks the pages until one cannot be loaded or kMaxFormFields widgets are
-// listed. A document without a form lists nothing. Read only. Call with the
-// PDFium lock held. Takes time in proportion to the widgets listed: a
-// widget that is its own field is read from its own dictionary (see
-// own_field.h), the engine's answers are asked only for widgets of a field
-// above them, for what a dictionary alone cannot say, and for widgets that
-// share their name.
-std::vector<FormFieldInfo> list_form_fields(const PdfiumLock& lock, const LoadedDocument& document,
-                                            std::size_t most = kMaxFormFields);
+// The form's widgets as the engine's built form answers for them. Walks
+// the pages until one cannot be loaded or `most` widgets are listed. A
+// document without a form lists nothing. Read only. Call with the PDFium
+// lock held. A widget that is its own field is read from its own
+// dictionary (see own_field.h); the engine's answers are asked for widgets
+// of a field above them, for what a dictionary alone cannot say, and for
+// widgets that share their name, which makes the engine build its whole
+// form: seconds for a form of tens of thousands of fields, growing with the
+// square of their number.
+std::vector<FormFieldInfo> list_form_fields_by_engine(const PdfiumLock& lock, const LoadedDocument& document,
+                                                      std::size_t most = kMaxFormFields);
+
+// The same answer read from the document's file (or the bytes it was
+// opened from) by walking its field tree once, in time proportional to the
+// form, holding the PDFium lock only to learn whether there is a form and
+// how many pages; the engine lists a form the file reader cannot follow
+// (see field_tree_listing.h). Takes the PDFium lock itself: call without it.
+// Live edits change the content of pages only, never their widgets, so the
+// file's fields are the open document's.
+std::vector<FormFieldInfo> list_form_fields(const OwnedDocument& document, std::size_t most = kMaxFormFields);
 
 }  // namespace tavorin::pdf

@@ -13,8 +13,7 @@ std::vector<FormFieldInfo> fields_of(const std::string& fixture) {
   auto opened = open_document_file(testing::fixture_pdf(fixture).string(), std::nullopt);
   EXPECT_TRUE(opened.has_value());
   if (!opened) return {};
-  PdfiumLock lock;
-  return list_form_fields(lock, opened->document->loaded());
+  return list_form_fields(*opened->document);
 }
 
 const FormFieldInfo* named(const std::vector<FormFieldInfo>& fields, std::string_view name, int nth = 0) {
@@ -55,7 +54,7 @@ TEST(FormFieldListing, ButtonsReportTheirOwnExportValues) {
   auto opened = open_document_file((dir / "form.pdf").string(), std::nullopt);
   ASSERT_TRUE(opened.has_value());
   PdfiumLock lock;
-  const auto fields = list_form_fields(lock, opened->document->loaded());
+  const auto fields = list_form_fields_by_engine(lock, opened->document->loaded());
   EXPECT_EQ(named(fields, "choice", 0)->export_value, "a");
   EXPECT_EQ(named(fields, "choice", 1)->export_value, "b");
   EXPECT_EQ(named(fields, "agree")->export_value, "On");
@@ -70,7 +69,7 @@ TEST(FormFieldListing, ALargeFormListsItsFirstWidgetsWithTheirValues) {
   auto opened = open_document_file((dir / "large.pdf").string(), std::nullopt);
   ASSERT_TRUE(opened.has_value());
   PdfiumLock lock;
-  const auto fields = list_form_fields(lock, opened->document->loaded());
+  const auto fields = list_form_fields_by_engine(lock, opened->document->loaded());
   ASSERT_EQ(fields.size(), kMaxFormFields);
   EXPECT_EQ(fields.front().name, "f0");
   // Every kind the form holds, read as the engine reads it, on a later page too.
@@ -97,7 +96,7 @@ TEST(FormFieldListing, ALargeFormListsItsFirstWidgetsWithTheirValues) {
   }
   // Asked for more, the listing goes on to the last widget.
   const std::size_t widgets = static_cast<std::size_t>(form_size + form_size / 10);
-  EXPECT_EQ(list_form_fields(lock, opened->document->loaded(), widgets + 10).size(), widgets);
+  EXPECT_EQ(list_form_fields_by_engine(lock, opened->document->loaded(), widgets + 10).size(), widgets);
 }
 
 TEST(FormFieldListing, ADocumentWithoutAFormListsNothing) {

@@ -32,7 +32,7 @@ std::vector<std::string> values_of(const fs::path& pdf) {
   std::vector<std::string> out;
   if (!opened) return out;
   PdfiumLock lock;
-  for (const FormFieldInfo& field : list_form_fields(lock, opened->document->loaded())) {
+  for (const FormFieldInfo& field : list_form_fields_by_engine(lock, opened->document->loaded())) {
     out.push_back(field.name + "=" + field.value.value_or("null"));
   }
   return out;
@@ -160,7 +160,7 @@ TEST_F(FormFills, FillsReachPagesImportedIntoANewDocument) {
   EXPECT_NE(testing::qpdf_readable(dir_ / "edited.pdf").find("(WWWWWWWWWWWW)"), std::string::npos);
   // The open document itself is not filled.
   PdfiumLock lock;
-  EXPECT_EQ(list_form_fields(lock, opened->document->loaded())[0].value, "old");
+  EXPECT_EQ(list_form_fields_by_engine(lock, opened->document->loaded())[0].value, "old");
 }
 
 TEST_F(FormFills, ButtonStatesWrittenAsStringsAreSavedAsNames) {

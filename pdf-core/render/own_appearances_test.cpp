@@ -66,7 +66,7 @@ TEST(OwnAppearances, ALargeFormIsDrawnWithoutBuildingItsFormAndStillFills) {
   const std::vector<FieldFill> fills{{"f1", "filled later"}, {"f5991", "on the last page"}};
   ASSERT_TRUE(apply_form_fills(lock, document, fills).has_value());
   EXPECT_TRUE(document.form_built());
-  const auto listed = list_form_fields(lock, document, 3);
+  const auto listed = list_form_fields_by_engine(lock, document, 3);
   ASSERT_EQ(listed.size(), 3u);
   EXPECT_EQ(listed[1].name, "f1");
   EXPECT_EQ(listed[1].value, "filled later");

@@ -153,4 +153,126 @@ std::string make_large_form_pdf(int fields) {
   return assemble_pdf(objects);
 }
 
+int nested_form_widgets(int fields) {
+  int widgets = 0;
+  for (int i = 0; i < fields; ++i) widgets += (i % 10 == 4 || i % 10 == 8) ? 2 : 1;
+  return widgets;
+}
+
+std::string make_nested_form_pdf(int fields) {
+  constexpr int kPerPage = 60;
+  const int pages = std::max(1, (fields + kPerPage - 1) / kPerPage);
+  // 1 catalog, 2 pages, 3 font, 4 on appearance, 5 off appearance, 6 field
+  // appearance, then each page followed by its sections' objects.
+  std::vector<std::string> objects(6);
+  objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+  const char* box = "/Type /XObject /Subtype /Form /BBox [0 0 12 12]";
+  objects[3] = stream(box, "0 0 0 rg 2 2 8 8 re f");
+  objects[4] = stream(box, "");
+  objects[5] =
+      stream("/Type /XObject /Subtype /Form /BBox [0 0 150 20] /Resources << /Font << /Helv 3 0 R >> >>",
+             "/Tx BMC EMC");
+  std::string page_refs, section_refs;
+  auto add = [&](std::string body) {
+    objects.push_back(std::move(body));
+    return objects.size();
+  };
+  for (int p = 0; p < pages; ++p) {
+    const std::size_t page_id = add("");
+    page_refs += fmt::format("{} 0 R ", page_id);
+    std::string annots;
+    const std::string widget = fmt::format("/Type /Annot /Subtype /Widget /P {} 0 R /F 4", page_id);
+    for (int first = p * kPerPage; first < std::min(fields, (p + 1) * kPerPage); first += 10) {
+      const std::size_t section = add("");
+      section_refs += fmt::format("{} 0 R ", section);
+      std::string kids;
+      for (int i = first; i < std::min(fields, first + 10); ++i) {
+        const int slot = i % kPerPage;
+        const float x = 40 + static_cast<float>(slot % 3) * 180, y = 740 - static_cast<float>(slot / 3) * 34;
+        const std::string rect = fmt::format("/Rect [{} {} {} {}]", x, y, x + 80, y + 20);
+        const std::string value = i % 2 == 0 ? fmt::format("/V (answer {}) ", i) : "";
+        switch (i % 10) {
+          case 4: {
+            const std::size_t field = add("");
+            std::string widgets;
+            for (int w = 0; w < 2; ++w) {
+              const std::size_t id =
+                  add(fmt::format("<< {} /Parent {} 0 R /AP << /N 6 0 R >> /Rect [{} {} {} {}] >>", widget,
+                                  field, x + w * 90.0f, y, x + w * 90.0f + 80, y + 20));
+              widgets += fmt::format("{} 0 R ", id);
+              annots += fmt::format("{} 0 R ", id);
+            }
+            objects[field - 1] =
+                fmt::format("<< /Parent {} 0 R /T (f{}) {}/DA (/Helv 10 Tf 0 g) /Kids [{}] >>", section, i,
+                            value, widgets);
+            kids += fmt::format("{} 0 R ", field);
+            break;
+          }
+          case 6:
+          case 7: {
+            const char* state = i % 4 == 0 ? "Yes" : "Off";
+            const std::size_t id =
+                add(fmt::format("<< {} /Parent {} 0 R /FT /Btn /Ff 0 /T (f{}) /V /{} /AS /{} /AP << /N << "
+                                "/Yes 4 0 R /Off 5 0 R >> >> "
+                                "{} >>",
+                                widget, section, i, state, state, rect));
+            kids += fmt::format("{} 0 R ", id);
+            annots += fmt::format("{} 0 R ", id);
+            break;
+          }
+          case 8: {
+            const std::size_t group = add("");
+            std::string buttons;
+            for (int b = 0; b < 2; ++b) {
+              const char* on = b == 0 ? "a" : "b";
+              const std::size_t id = add(fmt::format(
+                  "<< {} /Parent {} 0 R /AS /{} /AP << /N << /{} 4 0 R /Off 5 0 R >> >> /Rect [{} {} {} {}] "
+                  ">>",
+                  widget, group, b == 1 ? "b" : "Off", on, x + b * 20.0f, y, x + b * 20.0f + 12, y + 12));
+              buttons += fmt::format("{} 0 R ", id);
+              annots += fmt::format("{} 0 R ", id);
+            }
+            objects[group - 1] = fmt::format(
+                "<< /Parent {} 0 R /FT /Btn /Ff 49152 /T (f{}) /V /b /Kids [{}] >>", section, i, buttons);
+            kids += fmt::format("{} 0 R ", group);
+            break;
+          }
+          case 9: {
+            const std::size_t field = add("");
+            const std::size_t id =
+                add(fmt::format("<< {} /Parent {} 0 R /AP << /N 6 0 R >> {} >>", widget, field, rect));
+            objects[field - 1] = fmt::format(
+                "<< /Parent {} 0 R /FT /Ch /Ff 131072 /T (f{}) /Opt [[(x) <FEFF0418043A0441>] (b) (c)] /V "
+                "(b) "
+                "/DA (/Helv 10 Tf 0 g) /Kids [{} 0 R] >>",
+                section, i, id);
+            kids += fmt::format("{} 0 R ", field);
+            annots += fmt::format("{} 0 R ", id);
+            break;
+          }
+          default: {
+            const std::size_t id =
+                add(fmt::format("<< {} /Parent {} 0 R /T (f{}) {}/DA (/Helv 10 Tf 0 g) "
+                                "/AP << /N 6 0 R >> {} >>",
+                                widget, section, i, value, rect));
+            kids += fmt::format("{} 0 R ", id);
+            annots += fmt::format("{} 0 R ", id);
+          }
+        }
+      }
+      objects[section - 1] = fmt::format("<< /T (s{}) /FT /Tx /Ff 2 /Kids [{}] >>", first / 10, kids);
+    }
+    objects[page_id - 1] = fmt::format(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /Helv 3 0 R >> >> "
+        "/Annots [{}] >>",
+        annots);
+  }
+  objects[0] = fmt::format(
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [{}] /DA (/Helv 0 Tf 0 g) "
+      "/DR << /Font << /Helv 3 0 R >> >> >> >>",
+      section_refs);
+  objects[1] = fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", page_refs, pages);
+  return assemble_pdf(objects);
+}
+
 }  // namespace tavorin::testing

@@ -33,4 +33,18 @@ TextFieldsForm make_text_fields_pdf();
 // appearance stream, as form programs write them.
 std::string make_large_form_pdf(int fields);
 
+// A form of `fields` fields in sections of ten under parent fields "s0",
+// "s1", ... (full names "s3.f31"), 60 fields to a page. Each section gives
+// its text fields their type and the required flag; of every ten fields:
+// text fields 0 to 5 (even ones answered "answer N"; field 4 a parent of
+// two widgets without names of their own), check boxes 6 and 7 (every
+// fourth ticked), a radio group 8 of two buttons "a" and "b" ("b" on) and
+// a combo box 9 whose options ("x" shown as "Икс", "b", "c") and type sit
+// on the field above its one widget ("b" chosen). Every widget carries its
+// appearance.
+std::string make_nested_form_pdf(int fields);
+
+// Widgets in a form of `fields` fields as make_nested_form_pdf writes it.
+int nested_form_widgets(int fields);
+
 }  // namespace tavorin::testing

@@ -57,11 +57,7 @@ Answer apply_plan(AppState& state, pdf::EditPlan plan, std::string path) {
 
 Answer form_fields(AppState& state, std::uint32_t doc_id) {
   return with_open_document(state, doc_id, [&](pdf::OwnedDocument& document) -> Answer {
-    std::vector<pdf::FormFieldInfo> fields;
-    {
-      pdf::PdfiumLock lock;
-      fields = pdf::list_form_fields(lock, document.loaded());
-    }
+    const std::vector<pdf::FormFieldInfo> fields = pdf::list_form_fields(document);
     json::JsonWriter out(64 + fields.size() * 160);
     out.begin_array();
     for (const pdf::FormFieldInfo& field : fields) {

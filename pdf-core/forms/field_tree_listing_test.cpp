@@ -1,0 +1,219 @@
+#include "forms/field_tree_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "document/open_file.h"
+#include "document/owned_document.h"
+#include "files/whole_file.h"
+#include "testing/form_pdf.h"
+#include "testing/test_support.h"
+
+namespace tavorin::pdf {
+namespace {
+
+std::string describe(const FormFieldInfo& f) {
+  std::string options;
+  for (const std::string& option : f.options) options += option + "|";
+  return fmt::format("{} req={} kind={} page={} rect=[{} {} {} {}] value={} options={} ro={} ml={} export={}",
+                     f.name, f.required, field_kind_name(f.kind), f.page, f.x, f.y, f.width, f.height,
+                     f.value.value_or("<none>"), options, f.read_only, f.multiline,
+                     f.export_value.value_or("<none>"));
+}
+
+struct Listings {
+  std::optional<std::vector<FormFieldInfo>> from_file;  // nothing: left to the engine
+  std::vector<FormFieldInfo> public_listing;            // list_form_fields
+  std::vector<FormFieldInfo> engine;
+};
+
+Listings list_every_way(const std::string& path, std::size_t most = kMaxFormFields) {
+  Listings out;
+  auto opened = open_document_file(path, std::nullopt);
+  EXPECT_TRUE(opened.has_value()) << path;
+  if (!opened) return out;
+  const auto bytes = read_regular_file(path);
+  EXPECT_TRUE(bytes.has_value());
+  out.from_file = list_fields_from_file(*bytes, most, opened->summary.page_count);
+  out.public_listing = list_form_fields(*opened->document, most);
+  PdfiumLock lock;
+  out.engine = list_form_fields_by_engine(lock, opened->document->loaded(), most);
+  return out;
+}
+
+void expect_same(const std::vector<FormFieldInfo>& ours, const std::vector<FormFieldInfo>& engine) {
+  ASSERT_EQ(ours.size(), engine.size());
+  for (std::size_t i = 0; i < ours.size(); ++i)
+    EXPECT_EQ(describe(ours[i]), describe(engine[i])) << "widget " << i;
+}
+
+struct FixtureCase {
+  const char* file;
+  bool read_from_file;  // false: a cross-reference stream the file reader leaves to the engine
+};
+
+class FieldTreeFixtures : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(FieldTreeFixtures, ListsWhatTheEngineLists) {
+  const auto listings = list_every_way(testing::fixture_pdf(GetParam().file).string());
+  ASSERT_FALSE(listings.engine.empty());
+  EXPECT_EQ(listings.from_file.has_value(), GetParam().read_from_file);
+  if (listings.from_file) expect_same(*listings.from_file, listings.engine);
+  expect_same(listings.public_listing, listings.engine);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealForms, FieldTreeFixtures,
+                         ::testing::Values(FixtureCase{"libreoffice-form.pdf", true},
+                                           FixtureCase{"pdflatex-forms.pdf", false}));
+
+struct GeneratedCase {
+  const char* name;
+  std::string (*make)();
+};
+
+class FieldTreeGenerated : public ::testing::TestWithParam<GeneratedCase> {};
+
+TEST_P(FieldTreeGenerated, ListsWhatTheEngineListsFromTheFile) {
+  testing::TempDir dir;
+  const auto path = dir / "form.pdf";
+  testing::write_file(path, GetParam().make());
+  const auto listings = list_every_way(path.string());
+  ASSERT_TRUE(listings.from_file.has_value());
+  ASSERT_FALSE(listings.engine.empty());
+  expect_same(*listings.from_file, listings.engine);
+  expect_same(listings.public_listing, listings.engine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, FieldTreeGenerated,
+    ::testing::Values(GeneratedCase{"hand_made", [] { return testing::make_form_pdf(); }},
+                      GeneratedCase{"text_fields", [] { return testing::make_text_fields_pdf().pdf; }},
+                      GeneratedCase{"large", [] { return testing::make_large_form_pdf(2300); }},
+                      GeneratedCase{"nested", [] { return testing::make_nested_form_pdf(2300); }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(FieldTreeListing, NestedFieldsTakeTheirParentsNamesTypesAndFlags) {
+  testing::TempDir dir;
+  testing::write_file(dir / "nested.pdf", testing::make_nested_form_pdf(20));
+  const auto listings = list_every_way((dir / "nested.pdf").string());
+  ASSERT_TRUE(listings.from_file.has_value());
+  const auto& fields = *listings.from_file;
+  ASSERT_EQ(fields.size(), static_cast<std::size_t>(testing::nested_form_widgets(20)));
+  EXPECT_EQ(fields[0].name, "s0.f0");
+  EXPECT_EQ(fields[0].kind, FieldKind::Text);
+  EXPECT_TRUE(fields[0].required);
+  EXPECT_EQ(fields[0].value, "answer 0");
+  EXPECT_EQ(fields[4].name, "s0.f4");  // the first of two widgets of one field
+  EXPECT_EQ(fields[5].name, "s0.f4");
+  EXPECT_EQ(fields[5].value, "answer 4");
+  const FormFieldInfo& group_b = fields[10];
+  EXPECT_EQ(group_b.name, "s0.f8");
+  EXPECT_EQ(group_b.kind, FieldKind::Radio);
+  EXPECT_EQ(group_b.value, "да");
+  EXPECT_EQ(group_b.export_value, "b");
+  const FormFieldInfo& combo = fields[11];
+  EXPECT_EQ(combo.name, "s0.f9");
+  EXPECT_EQ(combo.kind, FieldKind::ComboBox);
+  EXPECT_EQ(combo.options, (std::vector<std::string>{"Икс", "b", "c"}));
+  EXPECT_EQ(combo.value, "b");
+  EXPECT_EQ(fields[12].name, "s1.f10");
+}
+
+TEST(FieldTreeListing, StopsAtTheCapInPageOrder) {
+  testing::TempDir dir;
+  testing::write_file(dir / "nested.pdf", testing::make_nested_form_pdf(300));
+  const auto listings = list_every_way((dir / "nested.pdf").string(), 100);
+  ASSERT_TRUE(listings.from_file.has_value());
+  ASSERT_EQ(listings.from_file->size(), 100u);
+  expect_same(*listings.from_file, listings.engine);
+}
+
+// A page with widgets of the fields written in `objects` (numbered from 4:
+// 1 catalog, 2 pages, 3 page), `widgets` listing the page's annotations.
+std::string hostile_form(const std::string& fields, const std::string& annots,
+                         const std::vector<std::string>& objects) {
+  std::vector<std::string> all = {
+      fmt::format("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [{}] >> >>", fields),
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [{}] >>", annots)};
+  all.insert(all.end(), objects.begin(), objects.end());
+  return testing::assemble_pdf(all);
+}
+
+std::optional<std::vector<FormFieldInfo>> from_bytes(const std::string& pdf) {
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
+  return list_fields_from_file(bytes, kMaxFormFields, 1);
+}
+
+TEST(FieldTreeListing, HostileTreesAnswerWithoutLooping) {
+  const std::string widget = "/Type /Annot /Subtype /Widget /Rect [0 0 10 10]";
+  // Kids that lead back up, twice over at every level (the engine's own
+  // walk of such a tree would double at each of its 32 levels).
+  const auto kids_cycle = hostile_form("4 0 R", "6 0 R",
+                                       {"<< /T (a) /FT /Tx /Kids [5 0 R 5 0 R] >>",
+                                        "<< /T (b) /FT /Tx /Parent 4 0 R /Kids [4 0 R 4 0 R 6 0 R] >>",
+                                        fmt::format("<< {} /T (c) /Parent 5 0 R >>", widget)});
+  // Parents that lead back down.
+  const auto parent_cycle = hostile_form(
+      "4 0 R", "4 0 R",
+      {fmt::format("<< {} /T (a) /FT /Tx /Parent 5 0 R >>", widget), "<< /T (b) /Parent 4 0 R >>"});
+  // Fields nested far deeper than any form.
+  std::vector<std::string> deep;
+  constexpr int kLevels = 5000;
+  for (int level = 0; level < kLevels; ++level) {
+    deep.push_back(level + 1 < kLevels
+                       ? fmt::format("<< /T (n{}) /FT /Tx {} /Kids [{} 0 R] >>", level,
+                                     level ? fmt::format("/Parent {} 0 R", level + 3) : "", level + 5)
+                       : fmt::format("<< {} /T (leaf) /Parent {} 0 R >>", widget, level + 3));
+  }
+  const auto deep_form = hostile_form("4 0 R", fmt::format("{} 0 R", kLevels + 3), deep);
+  // A field and a widget that are missing, and a page entry that is no dictionary.
+  const auto missing = hostile_form("99 0 R 4 0 R", fmt::format("4 0 R 98 0 R 5 0 R"),
+                                    {fmt::format("<< {} /T (kept) /FT /Tx /V (v) >>", widget),
+                                     fmt::format("<< {} /T (after) /FT /Tx >>", widget)});
+
+  const auto cycle_fields = from_bytes(kids_cycle);
+  ASSERT_TRUE(cycle_fields.has_value());
+  ASSERT_EQ(cycle_fields->size(), 1u);
+  EXPECT_EQ((*cycle_fields)[0].name, "a.b.c");
+
+  const auto parent_fields = from_bytes(parent_cycle);
+  ASSERT_TRUE(parent_fields.has_value());
+  ASSERT_EQ(parent_fields->size(), 1u);
+  EXPECT_EQ((*parent_fields)[0].name, "b.a");
+
+  // The widget below the engine's 32 levels is no field of the tree; too
+  // long a chain of parents names nothing, so the widget is skipped.
+  const auto deep_fields = from_bytes(deep_form);
+  ASSERT_TRUE(deep_fields.has_value());
+  EXPECT_TRUE(deep_fields->empty());
+
+  // The engine stops at the page entry it cannot open.
+  const auto missing_fields = from_bytes(missing);
+  ASSERT_TRUE(missing_fields.has_value());
+  ASSERT_EQ(missing_fields->size(), 1u);
+  EXPECT_EQ((*missing_fields)[0].value, "v");
+}
+
+TEST(FieldTreeListing, WhatTheReaderCannotFollowIsLeftToTheEngine) {
+  const std::string widget = "/Type /Annot /Subtype /Widget /Rect [0 0 10 10]";
+  // A check box group choosing its buttons by option index.
+  EXPECT_FALSE(
+      from_bytes(
+          hostile_form("4 0 R", "4 0 R",
+                       {fmt::format("<< {} /T (a) /FT /Btn /Opt [(x)] /AS /Off /Parent 5 0 R >>", widget),
+                        "<< /T (g) /FT /Btn /Opt [(x)] >>"}))
+          .has_value());
+  // An encrypted file.
+  auto encrypted = hostile_form("4 0 R", "4 0 R", {fmt::format("<< {} /T (a) /FT /Tx >>", widget)});
+  encrypted.replace(encrypted.rfind("/Root 1 0 R"), 11, "/Root 1 0 R /Encrypt 1 0 R");
+  EXPECT_FALSE(from_bytes(encrypted).has_value());
+  // Page counts that disagree with the engine's.
+  const auto one_page = hostile_form("4 0 R", "4 0 R", {fmt::format("<< {} /T (a) /FT /Tx >>", widget)});
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(one_page.data()), one_page.size());
+  EXPECT_FALSE(list_fields_from_file(bytes, kMaxFormFields, 2).has_value());
+}
+
+}  // namespace
+}  // namespace tavorin::pdf
