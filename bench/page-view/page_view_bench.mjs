@@ -21,7 +21,9 @@
 // target; a missed target says MISSED. Timed figures are medians of rounds
 // taken in turn with the peer's, the best round beside them: the machine is
 // shared, so the load average is printed too.
-//   node page_view_bench.mjs [--quick]   (quick: the asymptote manual stands for the long document, one round)
+//   node page_view_bench.mjs [--quick] [--only scroll]
+// (quick: the asymptote manual stands for the long document, one round;
+// --only scroll: the scrolling of the manual alone, beside the peer's)
 import { spawnSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import { loadavg } from "node:os";
@@ -32,6 +34,11 @@ import { BLANK_VIEW, COUNT_RENDERS, drawn, IDLE, SCROLL, waitUntil, WATCH_IPC, W
 import { peerMissing, peerServer } from "./peer_browser.mjs";
 
 const quick = process.argv.includes("--quick");
+const onlyAt = process.argv.indexOf("--only");
+const only = onlyAt < 0 ? null : process.argv[onlyAt + 1];
+if (only !== null && only !== "scroll") throw new Error(`--only: "${only}" is not a measure (scroll)`);
+/** Whether the measure named `name` runs (every one without --only). */
+const runs = (name) => only === null || only === name;
 const ROUNDS = quick ? 1 : 3;
 const OPEN_FLOOR_RATIO = 3;
 const FIRST_PAGE_RATIO = 0.5;
@@ -77,7 +84,7 @@ function webProcessMemory(display) {
   return total;
 }
 
-const real = realDocuments(...(quick ? [] : [2000, 1000]));
+const real = realDocuments(...(quick || only ? [] : [2000, 1000]));
 const manual = real.gnuplot;
 const long = quick ? real.asymptote : real.joined[2000];
 const column = quick ? real.asymptote : real.joined[1000];
@@ -95,26 +102,28 @@ try {
   if (!missing) server = await peerServer(desktop, [...new Set([...documents, column].map((d) => d.path))]);
 
   // 1. open_document beside the engine's floor, in one process.
-  const floorTool = join(ROOT, "build/bin/open_floor_bench");
-  const floor = spawnSync(floorTool, [long.path, String(quick ? 3 : 9)], {
-    encoding: "utf8",
-  });
-  if (floor.status !== 0) throw new Error(`open_floor_bench: ${floor.stderr}`);
-  const opening = JSON.parse(floor.stdout);
-  const openRatio = opening.open / opening.floor;
-  console.log(
-    `  open_document of ${opening.pages} pages ${ms(opening.open)}; the engine reading every page's size ${ms(opening.floor)}`,
-  );
-  console.log(
-    `      ratio ${openRatio.toFixed(2)}   target <= ${OPEN_FLOOR_RATIO}: ${verdict(openRatio <= OPEN_FLOOR_RATIO)}`,
-  );
+  if (runs("open")) {
+    const floorTool = join(ROOT, "build/bin/open_floor_bench");
+    const floor = spawnSync(floorTool, [long.path, String(quick ? 3 : 9)], {
+      encoding: "utf8",
+    });
+    if (floor.status !== 0) throw new Error(`open_floor_bench: ${floor.stderr}`);
+    const opening = JSON.parse(floor.stdout);
+    const openRatio = opening.open / opening.floor;
+    console.log(
+      `  open_document of ${opening.pages} pages ${ms(opening.open)}; the engine reading every page's size ${ms(opening.floor)}`,
+    );
+    console.log(
+      `      ratio ${openRatio.toFixed(2)}   target <= ${OPEN_FLOOR_RATIO}: ${verdict(openRatio <= OPEN_FLOOR_RATIO)}`,
+    );
+  }
 
   // 2. Cold starts, ours and the peer's in turn, at the width our view gives
   // page 1, beside the floor both stand on: a new web view of the same
   // engine (the peer's browser) painting an empty page.
   let size = null;
   const floors = [];
-  for (const doc of documents) {
+  for (const doc of runs("open") ? documents : []) {
     const ours = [];
     const theirs = [];
     for (let i = 0; i < ROUNDS; i++) {
@@ -142,9 +151,10 @@ try {
       );
     } else console.log(`  cold start to page 1 painted, ${doc.name}: ours ${spread(ours)}`);
   }
-  console.log(
-    `    our view ${size.width} x ${size.height} px with the side column, page 1 ${size.page.toFixed(0)} px wide`,
-  );
+  if (size)
+    console.log(
+      `    our view ${size.width} x ${size.height} px with the side column, page 1 ${size.page.toFixed(0)} px wide`,
+    );
 
   // 3. Warm opens in one running application: a second launch hands the
   // document over, as a double click in a file manager does; timed from the
@@ -194,15 +204,22 @@ try {
     if (took < 0) throw new Error(`warm open: ${doc.name} was never shown`);
     return took;
   };
-  if (server) {
+  // The peer's viewer, at the size of our view (measured in this session
+  // when the cold starts did not run).
+  const startPeer = async () => {
+    if (!server || peer) return;
+    size ??= await page(
+      `const v = document.querySelector(".page-scroll"); return { width: v.clientWidth, height: v.clientHeight };`,
+    );
     peer = await server.start();
     await peer.call("setSize", [size.width, size.height]);
     await peer.call("open", [server.url(manual.path)]);
-  }
+  };
+  if (runs("open")) await startPeer();
   await closeTabs();
   await handOver(manual, drawn(1));
   const warm = new Map();
-  for (const doc of documents) {
+  for (const doc of runs("open") ? documents : []) {
     const ours = [];
     const theirs = [];
     for (let i = 0; i < ROUNDS; i++) {
@@ -275,6 +292,7 @@ try {
   await closeTabs();
   await handOver(manual, `return !!document.querySelector(".page-cell .page-paper:not(.busy)")`);
   await untilIdle(`after opening ${manual.name} again`);
+  await startPeer();
   const FRAMES = quick ? 60 : 240;
   const idle = await page(SCROLL(FRAMES, 0));
   console.log(
@@ -322,13 +340,14 @@ try {
   peer = null;
 
   // 6. The thumbnails of a long document in the side column.
-  await closeTabs();
-  const before = webProcessMemory(display);
-  const first = await handOver(
-    column,
-    `return document.querySelectorAll(".thumb .thumb-sheet:not(.pending)").length >= 3`,
-  );
-  const through = await page(`
+  if (runs("thumbnails")) {
+    await closeTabs();
+    const before = webProcessMemory(display);
+    const first = await handOver(
+      column,
+      `return document.querySelectorAll(".thumb .thumb-sheet:not(.pending)").length >= 3`,
+    );
+    const through = await page(`
     // The shown tab's column (a blank tab keeps an empty one).
     const list = [...document.querySelectorAll(".thumb-list")].find((l) => l.offsetParent !== null && l.scrollHeight > l.clientHeight);
     if (!list) throw new Error("no column of thumbnails to scroll");
@@ -341,15 +360,16 @@ try {
     const settled = performance.now();
     const end = ${waitUntil("settled", `return document.querySelectorAll(".thumb .thumb-sheet.pending").length === 0`, 30000)};
     return { through: performance.now() - scrolledAt, end };`);
-  const after = webProcessMemory(display);
-  // Page pictures: 8 M + 32 M pixels; thumbnails: 320 at most, about 160 x 226 each.
-  const budgetMB = ((8e6 + 32e6) * 4 + 320 * 160 * 226 * 4) / 2 ** 20;
-  console.log(
-    `  ${column.pages}-page column: first thumbnails ${ms(first)} after the hand-over; scrolled through in ${ms(through.through)}`,
-  );
-  console.log(
-    `    web process memory ${(before / 1024).toFixed(0)} MB before, ${(after / 1024).toFixed(0)} MB after the whole column: grew ${((after - before) / 1024).toFixed(0)} MB, picture budgets ${budgetMB.toFixed(0)} MB: ${verdict(after - before <= budgetMB * 1024)}`,
-  );
+    const after = webProcessMemory(display);
+    // Page pictures: 8 M + 32 M pixels; thumbnails: 320 at most, about 160 x 226 each.
+    const budgetMB = ((8e6 + 32e6) * 4 + 320 * 160 * 226 * 4) / 2 ** 20;
+    console.log(
+      `  ${column.pages}-page column: first thumbnails ${ms(first)} after the hand-over; scrolled through in ${ms(through.through)}`,
+    );
+    console.log(
+      `    web process memory ${(before / 1024).toFixed(0)} MB before, ${(after / 1024).toFixed(0)} MB after the whole column: grew ${((after - before) / 1024).toFixed(0)} MB, picture budgets ${budgetMB.toFixed(0)} MB: ${verdict(after - before <= budgetMB * 1024)}`,
+    );
+  }
   if (missing) console.log(`  peer PDF.js: not measured (${missing})`);
   console.log(`  load average at the end ${load()}`);
 } finally {

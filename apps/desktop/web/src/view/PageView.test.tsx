@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFakeEngine, flushPromises, renderAnswer, resetEngineCaches } from "../testing";
 import { PageScroll, type PageScrollProps } from "./PageScroll";
 import { TextLayer } from "./TextLayer";
+import { RUN_FONT_PX } from "./textRuns";
 
 // jsdom draws nothing: a canvas has no 2D context here, as the page allows for.
 beforeEach(() => {
@@ -37,7 +38,12 @@ describe("the text layer", () => {
     expect(layer.innerHTML.replace(/ style="[^"]*"/g, "")).toBe(
       '<span data-run="0">Hello</span> <span data-run="1">world</span><br><span data-run="2">Next</span>',
     );
-    expect(layer.querySelector("span")!.getAttribute("style")).toContain("font-size: 5px");
+    // A run 10 points high on a page shown at half its size: 5 px, the one font size scaled.
+    const style = layer.querySelector<HTMLElement>("span")!.style;
+    expect([style.fontSize, style.transform]).toEqual([
+      `${RUN_FONT_PX}px`,
+      `scale(${5 / RUN_FONT_PX}, ${5 / RUN_FONT_PX})`,
+    ]);
   });
 
   it("turns with the page about its centre", () => {

@@ -6,7 +6,7 @@ import type { LinkTarget, PageLink, TextPiece } from "../engine/wire";
 import { fill, useT } from "../i18n";
 import { pdfRectToBox, turnedSize, type Size } from "../shared/geometry";
 import { linkTitle, safeLinkUrl } from "./links";
-import { runSeparator, runStretch, textMeasurer } from "./textRuns";
+import { RUN_FONT_PX, runSeparator, runStretch, textMeasurer } from "./textRuns";
 import { selectedRunText } from "./textSelection";
 
 export type TextLayerProps = {
@@ -62,6 +62,10 @@ export const TextLayer = memo(function TextLayer({
       {runs.map((run, i) => {
         const at = pdfRectToBox(run, unrotated, box);
         const separator = i > 0 ? runSeparator(runs[i - 1], run) : "";
+        // Every span has the one font size and is scaled to its run's height:
+        // a font size of its own for each run made the engine prepare a font
+        // per size, the longest part of laying out a page that comes into view.
+        const scale = at.height / RUN_FONT_PX;
         return (
           <Fragment key={i}>
             {separator === "\n" ? <br /> : separator}
@@ -70,8 +74,8 @@ export const TextLayer = memo(function TextLayer({
               style={{
                 left: px(at.left),
                 top: px(at.top),
-                fontSize: px(at.height),
-                transform: stretches[i] === 1 ? undefined : `scaleX(${stretches[i]})`,
+                fontSize: px(RUN_FONT_PX),
+                transform: `scale(${stretches[i] * scale}, ${scale})`,
               }}
             >
               {run.text}

@@ -22,7 +22,10 @@ export function runStretch(run: Box, measuredPerPx: number): number {
   return Math.min(20, Math.max(0.05, wanted / measuredPerPx));
 }
 
-/** Measures texts in "sans-serif" at 100 px; every measure is 0 without a 2D canvas. */
+/** The font size of every span of the text layer, CSS pixels; each is scaled to its run. */
+export const RUN_FONT_PX = 100;
+
+/** Measures texts in "sans-serif", per pixel of font size; every measure is 0 without a 2D canvas. */
 export function textMeasurer(): (text: string) => number {
   let context: CanvasRenderingContext2D | null = null;
   try {
@@ -31,8 +34,8 @@ export function textMeasurer(): (text: string) => number {
     context = null;
   }
   if (!context) return () => 0;
-  context.font = "100px sans-serif";
-  return (text) => context.measureText(text).width / 100;
+  context.font = `${RUN_FONT_PX}px sans-serif`;
+  return (text) => context.measureText(text).width / RUN_FONT_PX;
 }
 
 /** The page's whole turn (own rotation plus planned) and its unrotated size in points. */
