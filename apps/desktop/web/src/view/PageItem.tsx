@@ -46,14 +46,14 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
   const { index, page, item, handle, editable, readable, snapshotMode, tool, pendingSignature } = props;
   const t = useT();
   const paperRef = useRef<HTMLDivElement>(null);
-  const baseRef = useRef<HTMLCanvasElement>(null);
+  const turnRef = useRef<HTMLDivElement>(null);
   const tileRef = useRef<HTMLCanvasElement>(null);
   const revision = props.revisions?.get(`${page.source}:${page.pageIndex}`) ?? 0;
   const pageKey = bitmapKey(page.source, page.pageIndex, revision);
   // Kept stable across scrolling, so the text layer and the marks are not drawn again.
   const paper: Size = useMemo(() => ({ width: item.width, height: item.height }), [item.width, item.height]);
   const picture = usePagePicture(
-    { paper: paperRef, base: baseRef, tile: tileRef },
+    { paper: paperRef, turn: turnRef, tile: tileRef },
     {
       handle,
       pageIndex: page.pageIndex,
@@ -136,6 +136,7 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
         onClick={onClick}
       >
         <div
+          ref={turnRef}
           className="page-turn"
           style={{
             width: px(turned.width),
@@ -145,7 +146,7 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
             transform: page.rotationDeg ? `rotate(${page.rotationDeg}deg)` : undefined,
           }}
         >
-          <canvas ref={baseRef} className="page-base" />
+          {/* The base canvas (.page-base) is put first here from the pool of page canvases. */}
           <canvas ref={tileRef} className="page-tile" style={{ visibility: "hidden" }} />
         </div>
         {readable && (text.runs.length > 0 || text.links.length > 0) && (

@@ -1,10 +1,12 @@
 // Binds one page's pictures to its two canvases: the base canvas fills the
 // unturned page box, the tile canvas lies over the part its region covers.
-// The box is turned by the planned rotation about the page's centre.
+// The box is turned by the planned rotation about the page's centre. The
+// base canvas comes from the pool of page canvases while the page is mounted.
 import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import type { RenderedPage } from "../../engine/render";
 import { contentBox, turnedSize, unturnBoxRect } from "../../shared/geometry";
 import { drawPicture, drawRendered, pixelRatio, type Picture } from "../../shared/raster";
+import { baseCanvases, shown } from "./canvasPool";
 import { PagePicture, type PictureSource, type PictureState } from "./pagePicture";
 import type { Region, Visible } from "./planning";
 import { RANK_TILE, RANK_VISIBLE } from "./renderQueue";
@@ -17,7 +19,8 @@ function draw(canvas: HTMLCanvasElement, picture: RenderedPage | Picture): boole
 
 export type PagePictureRefs = {
   paper: RefObject<HTMLElement | null>;
-  base: RefObject<HTMLCanvasElement | null>;
+  /** The turned box the base canvas is put in, first. */
+  turn: RefObject<HTMLElement | null>;
   tile: RefObject<HTMLCanvasElement | null>;
 };
 
@@ -80,9 +83,15 @@ export function usePagePicture(refs: PagePictureRefs, options: UsePagePictureOpt
   latest.current = options;
   const controller = useRef<PagePicture | null>(null);
   const tileRegion = useRef<Region | null>(null);
+  const base = useRef<HTMLCanvasElement | null>(null);
   if (!controller.current) {
     controller.current = new PagePicture({
-      drawBase: (picture) => !!refs.base.current && draw(refs.base.current, picture),
+      drawBase: (picture) => {
+        const canvas = base.current;
+        if (!canvas || !draw(canvas, picture)) return false;
+        shown(canvas);
+        return true;
+      },
       drawTile: (picture, region) => {
         const canvas = refs.tile.current;
         if (!canvas || !draw(canvas, picture)) return;
@@ -104,6 +113,16 @@ export function usePagePicture(refs: PagePictureRefs, options: UsePagePictureOpt
   }
 
   const { handle, pageIndex, rotationDeg, width, height, pageKey, scrollTop, scrollLeft } = options;
+  // Declared first: the canvas is in place before the first picture is drawn.
+  useLayoutEffect(() => {
+    const canvas = baseCanvases.take("page-base");
+    refs.turn.current?.prepend(canvas);
+    base.current = canvas;
+    return () => {
+      base.current = null;
+      baseCanvases.give(canvas);
+    };
+  }, [refs.turn]);
   useLayoutEffect(() => {
     // A tile drawn at another size stays in place, scaled, until a sharp one replaces it.
     if (tileRegion.current && refs.tile.current) placeTile(refs.tile.current, tileRegion.current, latest.current);
