@@ -229,6 +229,20 @@ class FieldTree {
     return pdf_text(on);
   }
 
+  // A radio group's value: the export value of its first checked button,
+  // or "Off". Each button is looked at once, however many the group has
+  // (buttons the pages add later are looked at when the group has none on).
+  std::optional<std::string> group_value(const Field& field) {
+    GroupValue& group = group_values_[field.dict];
+    for (; !group.found && group.scanned < field.controls.size(); ++group.scanned) {
+      if (checked(*field.controls[group.scanned])) {
+        group.value = export_value(field, *field.controls[group.scanned]);
+        group.found = true;
+      }
+    }
+    return group.value;
+  }
+
   // The bytes of the widget's appearance state; "" when it has none.
   std::string state_bytes(const PdfValue& widget) {
     const PdfValue* state = resolve(widget.find("AS"));
@@ -300,6 +314,12 @@ class FieldTree {
   std::vector<Field> fields_;
   std::unordered_map<std::string, std::size_t> by_name_;
   std::unordered_map<const PdfValue*, std::size_t> control_of_;
+  struct GroupValue {
+    std::optional<std::string> value = "Off";
+    std::size_t scanned = 0;
+    bool found = false;
+  };
+  std::unordered_map<const PdfValue*, GroupValue> group_values_;
 };
 
 FieldKind kind_of(std::string_view type_name, int flags) {
@@ -442,14 +462,7 @@ std::optional<FormFieldInfo> describe(FieldTree& tree, const Widget& widget) {
         info.value = !shown.empty() && shown != "Off" ? kCheckedValue : "";
         break;
       }
-      // A group's value is the export value of its first checked button.
-      std::optional<std::string> group_value = "Off";
-      for (const PdfValue* control : field->controls) {
-        if (tree.checked(*control)) {
-          group_value = tree.export_value(*field, *control);
-          break;
-        }
-      }
+      const std::optional<std::string> group_value = tree.group_value(*field);
       const bool selected = tree.checked(*widget.dict) || (state && *state != "Off" && group_value == state);
       info.value = selected ? kCheckedValue : "";
       break;
