@@ -53,6 +53,9 @@ class SavedPdf {
   const PdfValue& trailer() const { return trailer_; }
   // The object `number` in use, or nothing (free, missing or unreadable).
   std::optional<PdfObject> object(std::uint32_t number) const;
+  // Whether the cross-reference table lists object `number` as in use
+  // (object() may still find it unreadable where the table points).
+  bool in_use(std::uint32_t number) const { return offsets_.contains(number); }
   // The bytes a value was read from.
   std::string_view text_of(const PdfValue& value) const;
   // A stream's data as stored (its filters not undone), or nothing when its

@@ -94,6 +94,9 @@ class FieldTree {
     if (stream) *stream = false;
     if (!value || value->kind != Kind::Reference) return value;
     const PdfObject* target = objects_.object(value->object);
+    // An object the table lists but that is not where it points is one the
+    // engine finds by reading the file over: it lists such a form itself.
+    if (!target && objects_.file().in_use(value->object)) give_up();
     if (!target || target->value.kind == Kind::Reference) return nullptr;
     if (target->is_stream) {
       if (!stream) return nullptr;

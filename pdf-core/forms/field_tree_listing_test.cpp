@@ -209,6 +209,16 @@ TEST(FieldTreeListing, WhatTheReaderCannotFollowIsLeftToTheEngine) {
   auto encrypted = hostile_form("4 0 R", "4 0 R", {fmt::format("<< {} /T (a) /FT /Tx >>", widget)});
   encrypted.replace(encrypted.rfind("/Root 1 0 R"), 11, "/Root 1 0 R /Encrypt 1 0 R");
   EXPECT_FALSE(from_bytes(encrypted).has_value());
+  // A table pointing beside the fields' objects, which the engine finds by
+  // reading the file over: its listing stands.
+  auto shifted = hostile_form("4 0 R", "4 0 R", {fmt::format("<< {} /T (a) /FT /Tx /V (v) >>", widget)});
+  shifted.insert(shifted.find("4 0 obj"), "% moved\n");
+  EXPECT_FALSE(from_bytes(shifted).has_value());
+  testing::TempDir dir;
+  testing::write_file(dir / "shifted.pdf", shifted);
+  const auto listings = list_every_way((dir / "shifted.pdf").string());
+  ASSERT_EQ(listings.engine.size(), 1u);
+  expect_same(listings.public_listing, listings.engine);
   // Page counts that disagree with the engine's.
   const auto one_page = hostile_form("4 0 R", "4 0 R", {fmt::format("<< {} /T (a) /FT /Tx >>", widget)});
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(one_page.data()), one_page.size());
