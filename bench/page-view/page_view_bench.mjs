@@ -86,9 +86,9 @@ function webProcessMemory(display) {
 
 const real = realDocuments(...(quick || only ? [] : [2000, 1000]));
 const manual = real.gnuplot;
-const long = quick ? real.asymptote : real.joined[2000];
-const column = quick ? real.asymptote : real.joined[1000];
-const documents = [manual, long];
+const long = quick || only ? real.asymptote : real.joined[2000];
+const column = quick || only ? real.asymptote : real.joined[1000];
+const documents = only ? [manual] : [manual, long];
 const desktop = await Desktop.start();
 const display = desktop.env.DISPLAY;
 const missing = peerMissing();
