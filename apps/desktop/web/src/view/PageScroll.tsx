@@ -56,7 +56,8 @@ export function PageScroll(props: PageScrollProps) {
   } = props;
   const scroller = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ width: 0, height: 0 });
-  const [scroll, setScroll] = useState({ top: 0, left: 0 });
+  // The scroll offsets with the canvas height they were read against.
+  const [scroll, setScroll] = useState({ top: 0, left: 0, of: 0 });
 
   // The view's inner size, observed continuously.
   useLayoutEffect(() => {
@@ -90,6 +91,17 @@ export function PageScroll(props: PageScrollProps) {
     [plan, documents, zoom, pageLayout, view.width, view.height, shownAlone],
   );
 
+  const canvasHeight = useRef(layout.height);
+  canvasHeight.current = layout.height;
+  const keepScroll = (top: number, left: number) => {
+    const of = canvasHeight.current;
+    setScroll((was) => (was.top === top && was.left === left && was.of === of ? was : { top, left, of }));
+  };
+  // Until the view has moved itself after a new zoom, the offset read against
+  // the old canvas is carried over in proportion: the pages mounted are those
+  // about to be shown, and the page in view is not dropped and mounted again.
+  const scrollTop = scroll.of > 0 && scroll.of !== layout.height ? (scroll.top * layout.height) / scroll.of : scroll.top;
+
   const anchor = useRef<ZoomAnchor | null>(null);
   const onScroll = usePositioning({
     scroller,
@@ -107,7 +119,7 @@ export function PageScroll(props: PageScrollProps) {
     onCurrentChange,
     onScrollMemo,
     onScaleChange,
-    onSelfScroll: (top, left) => setScroll((was) => (was.top === top && was.left === left ? was : { top, left })),
+    onSelfScroll: (top, left) => keepScroll(top, left),
   });
   useZoomGestures(scroller, zoom, onZoomStep, anchor);
   // Each page gets its own hits, and the active one only when it is there:
@@ -118,7 +130,7 @@ export function PageScroll(props: PageScrollProps) {
   // Nothing is mounted before the view is measured: a page laid out for a view
   // of no width would ask for a picture of the smallest size first.
   const [first, last] =
-    view.width > 0 ? mountedRange(layout.items, scroll.top, view.height, pageLayout, current) : [0, -1];
+    view.width > 0 ? mountedRange(layout.items, scrollTop, view.height, pageLayout, current) : [0, -1];
   const pages = [];
   const ratio = pixelRatio();
   for (let i = first; i <= last; i += 1) {
@@ -135,7 +147,7 @@ export function PageScroll(props: PageScrollProps) {
         index={i}
         page={page}
         item={item}
-        scrollTop={tiled ? scroll.top : 0}
+        scrollTop={tiled ? scrollTop : 0}
         scrollLeft={tiled ? scroll.left : 0}
         handle={handles.get(page.source) ?? null}
         hits={hitsOn(i)}
@@ -149,11 +161,9 @@ export function PageScroll(props: PageScrollProps) {
       ref={scroller}
       className="page-scroll"
       onScroll={(event) => {
-        const { scrollTop, scrollLeft } = event.currentTarget;
-        setScroll((was) =>
-          was.top === scrollTop && was.left === scrollLeft ? was : { top: scrollTop, left: scrollLeft },
-        );
-        onScroll(scrollTop);
+        const { scrollTop: top, scrollLeft: left } = event.currentTarget;
+        keepScroll(top, left);
+        onScroll(top);
       }}
     >
       <div

@@ -75,6 +75,7 @@ export class PagePicture {
   #tileAbort: AbortController | null = null;
   #tileInFlight = false;
   #settled = true;
+  #planQueued = false;
   #timer: ReturnType<typeof setTimeout> | null = null;
 
   constructor(view: PagePictureView, deps: PagePictureDeps = {}) {
@@ -147,8 +148,13 @@ export class PagePicture {
     this.#baseWidth = width;
     const input = this.#input!;
     if (!input.handle) return;
-    const stored = this.#bitmaps.takePageBitmap(input.pageKey, width);
+    // A tiled page mounted again takes a wider whole picture it left in the
+    // store (it was shown smaller), stretched until its tile is there.
+    const stored =
+      this.#bitmaps.takePageBitmap(input.pageKey, width) ??
+      (this.#plan?.tiled ? this.#bitmaps.takeWiderPageBitmap(input.pageKey, width) : null);
     if (stored && this.#view.drawBase(stored)) {
+      this.#baseWidth = stored.width;
       this.#setState({ drawn: true, error: null });
       return;
     }
@@ -198,7 +204,7 @@ export class PagePicture {
   // Plans at once when the page is settled; a scroll or a new sheet width
   // unsettles it until SETTLE_MS pass quietly, and settling plans again.
   #trigger(unsettles: boolean): void {
-    if (this.#settled) this.#planNow();
+    if (this.#settled) this.#planSoon();
     if (!unsettles) return;
     this.#settled = false;
     if (this.#timer !== null) clearTimeout(this.#timer);
@@ -207,6 +213,18 @@ export class PagePicture {
       this.#settled = true;
       this.#planNow();
     }, SETTLE_MS);
+  }
+
+  // Planned once the code that made the change has run: after a zoom the view
+  // moves its scroll offsets only when the pages have their new sizes, and the
+  // plan is for where the page lies then, not for a spot it never shows.
+  #planSoon(): void {
+    if (this.#planQueued) return;
+    this.#planQueued = true;
+    queueMicrotask(() => {
+      this.#planQueued = false;
+      this.#planNow();
+    });
   }
 
   #planNow(): void {

@@ -80,6 +80,19 @@ export class PageBitmapStore {
     return picture && !picture.closed ? picture : null;
   }
 
+  /** The narrowest picture of the page key at least `width` wide (touching it), or nothing. */
+  takeWiderPageBitmap(key: string, width: number): Picture | null {
+    let best: [string, Picture] | null = null;
+    const prefix = `${key}@`;
+    for (const [id, picture] of this.#bitmaps) {
+      if (!id.startsWith(prefix) || picture.closed || picture.width < width) continue;
+      if (!best || picture.width < best[1].width) best = [id, picture];
+    }
+    if (!best) return null;
+    touchKey(this.#bitmaps, best[0]);
+    return best[1];
+  }
+
   putPageBitmap(key: string, width: number, picture: Picture): void {
     const id = `${key}@${width}`;
     const before = this.#bitmaps.get(id);
