@@ -100,7 +100,8 @@ export function PageScroll(props: PageScrollProps) {
   // Until the view has moved itself after a new zoom, the offset read against
   // the old canvas is carried over in proportion: the pages mounted are those
   // about to be shown, and the page in view is not dropped and mounted again.
-  const scrollTop = scroll.of > 0 && scroll.of !== layout.height ? (scroll.top * layout.height) / scroll.of : scroll.top;
+  const scrollTop =
+    scroll.of > 0 && scroll.of !== layout.height ? (scroll.top * layout.height) / scroll.of : scroll.top;
 
   const anchor = useRef<ZoomAnchor | null>(null);
   const onScroll = usePositioning({
@@ -120,6 +121,11 @@ export function PageScroll(props: PageScrollProps) {
     onScrollMemo,
     onScaleChange,
     onSelfScroll: (top, left) => keepScroll(top, left),
+  });
+  // Once the view is placed for a new canvas, its offsets are read against it.
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    if (element && scroll.of !== layout.height) keepScroll(element.scrollTop, element.scrollLeft);
   });
   useZoomGestures(scroller, zoom, onZoomStep, anchor);
   // Each page gets its own hits, and the active one only when it is there:

@@ -141,6 +141,38 @@ describe("a page shown large", () => {
     expect(handle.calls.slice(2).map((c) => c.size)).toEqual([{ kind: "width", width: 800 }]);
   });
 
+  it("mounted again zoomed in, draws the wider whole picture it left in the store and asks only for the tile", async () => {
+    const first = setup();
+    first.picture.update(first.input({ width: 1800, height: 2546 }));
+    await flushPromises();
+    first.handle.calls[0].answer.resolve(page(1800, 2546));
+    await flushPromises();
+    first.picture.dispose();
+
+    const { handle, drawn, states, picture, input } = setup();
+    const again = new PagePicture(
+      { ...first.view, drawBase: (p) => (drawn.push(`base ${p.width}`), true), changed: (s) => void states.push(s) },
+      first.deps,
+    );
+    again.update({ ...input(large), handle });
+    await flushPromises();
+    expect(drawn).toContain("base 1800");
+    expect(states.at(-1)).toEqual({ drawn: true, error: null });
+    expect(handle.calls.map((c) => c.size.kind)).toEqual(["region"]);
+    picture.dispose();
+  });
+
+  it("plans the tile for where the view has moved to by the end of the change, not for where it was", async () => {
+    const { handle, view, picture, input } = setup({ left: 0, top: 0, right: 0, bottom: 0 });
+    picture.update(input(large));
+    // The view scrolls to keep the zoomed page in place after the page took its new size.
+    view.visible = { left: 0, top: 2000, right: 1000, bottom: 2800 };
+    await flushPromises();
+    expect(handle.calls.filter((c) => c.size.kind === "region").map((c) => c.size)).toEqual([
+      { kind: "region", fullWidth: 4000, x: 0, y: 1720, width: 1350, height: 1360 },
+    ]);
+  });
+
   it("plans a scroll after a quiet spell at once, then again only after 90 ms of quiet; a scroll back is served from the cache", async () => {
     const { handle, drawn, view, picture, input } = setup();
     const regions = () => handle.pending().filter((c) => c.size.kind === "region");
