@@ -1,9 +1,10 @@
 // The first zoom to 400 % on a page of dense vector art (a page of plots of
 // Debian's asymptote manual), in the real application under Xvfb, beside
 // PDF.js as its own viewer runs in the same web engine: from 300 %, painted,
-// one step in to 400 %; ms until what is on screen is painted at it, and the
-// longest frame meanwhile (ours sharp: pixels of the size shown over all
-// that shows). Ours is stepped in with the "+" key, the peer's
+// one step in to 400 %; ms until what is on screen is sharp at it (for both
+// alike: every page on screen shows a picture whose pixels are those of its
+// size on screen over all that shows, not a picture of another zoom stretched
+// to it), and the longest frame meanwhile. Ours is stepped in with the "+" key, the peer's
 // zoom is set as its zoom box sets it; the document is opened afresh for
 // each round, so each zoom to 400 % is the first.
 //   node zoom_bench.mjs [--quick]
@@ -72,6 +73,7 @@ try {
   const zoomShown = (session) => session.execute(`return document.querySelector(".status-zoom").textContent.trim();`);
   const ours = [];
   const theirs = [];
+  let view = null;
   for (let round = 0; round < ROUNDS; round++) {
     const session = await driver.session([doc.path]);
     try {
@@ -113,12 +115,17 @@ try {
       await key(session, "+");
       const zoomed = await session.waitFor(`return window.__zoom`, 120_000);
       if (zoomed.time < 0) throw new Error("ours: the page at 400 % was never painted");
+      view = await session.execute(
+        `const v = document.querySelector(".page-scroll"); return { width: v.clientWidth, height: v.clientHeight };`,
+      );
       ours.push(zoomed);
     } finally {
       await session.close();
     }
     if (server) {
       peer = await server.start();
+      // The peer's view gets the size of ours, so both draw the same area.
+      await peer.call("setSize", [view.width, view.height]);
       await peer.call("open", [server.url(doc.path)]);
       await peer.call("show", [PAGE]);
       await peer.call("zoomTo", [3]);
@@ -134,6 +141,9 @@ try {
     const ratio = median(ours.map((r) => r.time)) / median(theirs.map((r) => r.drawn));
     console.log(`    ours ${spread(ours.map((r) => r.time))}, peer ${spread(theirs.map((r) => r.drawn))}`);
     console.log(`      ratio ${ratio.toFixed(2)}   target <= 1: ${verdict(ratio <= 1)}`);
+    console.log(
+      `    (the peer counts its pages rendered, their reduced canvas stretched, after ${ms(median(theirs.map((r) => r.rendered)))})`,
+    );
     console.log(
       `    longest frame ours ${ms(worst)}, peer ${ms(Math.max(...theirs.map((r) => r.worst)))}   target <= ${FRAME_LIMIT_MS} ms: ${verdict(worst <= FRAME_LIMIT_MS)}`,
     );

@@ -95,6 +95,37 @@ async function open(url) {
   return doc;
 }
 
+/**
+ * Every page on screen shows pixels of its size on screen over its whole
+ * visible part (its canvas, or its detailed canvas covering what shows), not
+ * a canvas of another size stretched to it: the zoom benchmark's test for ours.
+ */
+function sharp() {
+  const v = container.getBoundingClientRect();
+  const pages = [...container.querySelectorAll(".page")];
+  // A page's picture area: inside its border, where its canvases lie.
+  const area = (page) => (page.querySelector(".canvasWrapper") ?? page).getBoundingClientRect();
+  return pages.some((page) => {
+    const pb = area(page);
+    return pb.bottom > v.top && pb.top < v.bottom;
+  }) && pages.every((page) => {
+    const pb = area(page);
+    if (pb.bottom <= v.top || pb.top >= v.bottom || pb.right <= v.left || pb.left >= v.right) return true;
+    const shows = {
+      left: Math.max(pb.left, v.left),
+      right: Math.min(pb.right, v.right),
+      top: Math.max(pb.top, v.top),
+      bottom: Math.min(pb.bottom, v.bottom),
+    };
+    return [...page.querySelectorAll(".canvasWrapper canvas")].some((c) => {
+      if (c.hidden || !c.isConnected || getComputedStyle(c).visibility === "hidden") return false;
+      const b = c.getBoundingClientRect();
+      if (Math.abs(c.width - b.width * devicePixelRatio) > 2) return false;
+      return b.left <= shows.left + 1 && b.right >= shows.right - 1 && b.top <= shows.top + 1 && b.bottom >= shows.bottom - 1;
+    });
+  });
+}
+
 window.peer = {
   /** The answer of the last started call: null while it runs, then its value or {thrown}. */
   answer: null,
@@ -199,7 +230,10 @@ window.peer = {
   },
   /**
    * Zooms to `scale` as the zoom box sets it: ms until every page on screen
-   * is painted at it, and the frames meanwhile.
+   * is sharp at it (`drawn`: the benchmark's test for ours, see `sharp`), ms
+   * until the viewer counts every page on screen as rendered (`rendered`: a
+   * page shown large counts once its reduced canvas is stretched to the new
+   * size, before its detailed part is drawn), and the frames meanwhile.
    */
   async zoomTo(scale) {
     await frame();
@@ -207,16 +241,20 @@ window.peer = {
     const t0 = performance.now();
     viewer.currentScaleValue = String(scale);
     let drawn = -1;
+    let rendered = -1;
     while (performance.now() - t0 < 30000) {
       await new Promise((done) => setTimeout(done, 4));
       const visible = viewer._getVisiblePages().views.map(({ view }) => view);
-      if (visible.length > 0 && visible.every((view) => view.renderingState === 3)) {
+      if (rendered < 0 && visible.length > 0 && visible.every((view) => view.renderingState === 3)) {
+        rendered = performance.now() - t0;
+      }
+      if (sharp()) {
         drawn = performance.now() - t0;
         break;
       }
     }
     await new Promise((done) => setTimeout(done, 300));
-    return { drawn, scale: viewer.currentScale, ...frames() };
+    return { drawn, rendered, scale: viewer.currentScale, ...frames() };
   },
   /** Goes to page `n` at the top of the view and waits until it is painted. */
   async show(n) {
