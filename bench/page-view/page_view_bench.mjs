@@ -21,9 +21,11 @@
 // target; a missed target says MISSED. Timed figures are medians of rounds
 // taken in turn with the peer's, the best round beside them: the machine is
 // shared, so the load average is printed too.
-//   node page_view_bench.mjs [--quick] [--only scroll]
+//   node page_view_bench.mjs [--quick] [--only MEASURES]
 // (quick: the asymptote manual stands for the long document, one round;
-// --only scroll: the scrolling of the manual alone, beside the peer's)
+// --only: a comma-separated choice of open, cold, warm, jump, scroll and
+// thumbnails, every one by default; the jump opens warm first; the
+// scrolling alone reads the manual alone)
 import { spawnSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import { loadavg } from "node:os";
@@ -34,11 +36,16 @@ import { BLANK_VIEW, COUNT_RENDERS, drawn, IDLE, SCROLL, waitUntil, WATCH_IPC, W
 import { peerMissing, peerServer } from "./peer_browser.mjs";
 
 const quick = process.argv.includes("--quick");
-const onlyAt = process.argv.indexOf("--only");
-const only = onlyAt < 0 ? null : process.argv[onlyAt + 1];
-if (only !== null && only !== "scroll") throw new Error(`--only: "${only}" is not a measure (scroll)`);
+const MEASURES = ["open", "cold", "warm", "jump", "scroll", "thumbnails"];
+const onlyAt = process.argv.findIndex((arg) => arg === "--only" || arg.startsWith("--only="));
+const onlyArg = process.argv[onlyAt]?.startsWith("--only=") ? process.argv[onlyAt].slice(7) : process.argv[onlyAt + 1];
+const chosen = onlyAt < 0 ? MEASURES : (onlyArg ?? "").split(",").filter(Boolean);
+for (const name of chosen) {
+  if (!MEASURES.includes(name)) throw new Error(`--only: "${name}" is not a measure (${MEASURES.join(", ")})`);
+}
 /** Whether the measure named `name` runs (every one without --only). */
-const runs = (name) => only === null || only === name;
+const runs = (name) => chosen.includes(name);
+const only = chosen.every((name) => name === "scroll");
 const ROUNDS = quick ? 1 : 3;
 const OPEN_FLOOR_RATIO = 3;
 const FIRST_PAGE_RATIO = 0.5;
@@ -123,7 +130,7 @@ try {
   // engine (the peer's browser) painting an empty page.
   let size = null;
   const floors = [];
-  for (const doc of runs("open") ? documents : []) {
+  for (const doc of runs("cold") ? documents : []) {
     const ours = [];
     const theirs = [];
     for (let i = 0; i < ROUNDS; i++) {
@@ -215,22 +222,26 @@ try {
     await peer.call("setSize", [size.width, size.height]);
     await peer.call("open", [server.url(manual.path)]);
   };
-  if (runs("open")) await startPeer();
+  if (runs("warm") || runs("jump")) await startPeer();
   await closeTabs();
   await handOver(manual, drawn(1));
   const warm = new Map();
-  for (const doc of runs("open") ? documents : []) {
+  for (const doc of runs("warm") || runs("jump") ? documents : []) {
     const ours = [];
     const theirs = [];
-    for (let i = 0; i < ROUNDS; i++) {
+    // Opened once for the jump alone.
+    for (let i = 0; i < (runs("warm") ? ROUNDS : 1); i++) {
       await closeTabs();
       ours.push(await handOver(doc, drawn(1)));
       if (peer) theirs.push((await peer.call("open", [server.url(doc.path)])).drawn);
     }
     warm.set(doc, ours);
-    if (peer) versus(`warm open to page 1 painted, ${doc.name} (${doc.pages} pages)`, ours, theirs, FIRST_PAGE_RATIO);
+    if (!runs("warm")) {
+      // not printed
+    } else if (peer) versus(`warm open to page 1 painted, ${doc.name} (${doc.pages} pages)`, ours, theirs, FIRST_PAGE_RATIO);
     else console.log(`  warm open to page 1 painted, ${doc.name}: ours ${spread(ours)}`);
 
+    if (!runs("jump")) continue;
     // 4. The jump to the last page (End), with the longest frame meanwhile:
     // from an idle page, until the page is idle again after the last page
     // is painted (its text layer and the side column's thumbnails included).
@@ -285,6 +296,7 @@ try {
     );
   }
 
+  if (runs("scroll")) {
   // 5. Continuous scrolling of the manual at fit width, beside the floors:
   // the same frames with the view standing still, and a blank view of the
   // window's size scrolled (what the loaded machine drops by itself).
@@ -336,6 +348,7 @@ try {
   console.log(
     `      longest frame ours ${ms(worst)}   target <= ${FRAME_LIMIT_MS} ms: ${verdict(worst <= FRAME_LIMIT_MS)}`,
   );
+  }
   await peer?.close();
   peer = null;
 
