@@ -7,9 +7,11 @@ namespace tavorin::backend {
 namespace {
 
 // Checks and loads under the PDFium lock, summarises, and only then takes
-// the registry to register the document.
+// the registry to register the document. A document of the command line
+// opened early is taken as it is (asked with a password, it is opened anew).
 Answer open_document(AppState& state, std::string path, std::optional<std::string> password) {
-  auto opened = pdf::open_document_file(path, password);
+  std::optional<OpenResult> early = state.early.take(path);
+  auto opened = early && !password ? std::move(*early) : pdf::open_document_file(path, password);
   if (!opened) return error_answer(opened.error());
   const std::uint32_t id = state.registry.lock()->register_document(std::move(opened->document));
   return JsonAnswer{document_info_json(id, opened->summary)};

@@ -1,5 +1,6 @@
 // The backend's shared state: open documents, the page texts searches have
-// read from them, and extracted signatures, each behind its own mutex. When
+// read from them, and extracted signatures, each behind its own mutex; and
+// the documents of the command line being opened early. When
 // several are held, the registry is taken first, then the page texts, then
 // the signature set, then the PDFium lock.
 #pragma once
@@ -10,6 +11,7 @@
 #include "document/document_registry.h"
 #include "search/page_text_cache.h"
 #include "signature/signature_set.h"
+#include "state/early_opening.h"
 #include "state/guarded.h"
 
 namespace tavorin::backend {
@@ -18,6 +20,7 @@ struct AppState {
   Guarded<pdf::DocumentRegistry> registry;
   Guarded<pdf::PageTextCache> page_texts;
   Guarded<pdf::SignatureSet> signatures;
+  EarlyOpening early;
 };
 
 // Paths handed over by the operating system or the command line, waiting

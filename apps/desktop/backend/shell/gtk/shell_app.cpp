@@ -154,6 +154,11 @@ void ShellApp::on_setup() {
   state_ = std::make_unique<backend::AppState>();
   queue_ = std::make_unique<backend::PendingFileQueue>();
   backend::queue_startup_files(*queue_, *this, options_.startup_files);
+  // The page asks for these documents once it runs; they are read meanwhile.
+  const std::vector<std::string> queued = *queue_->paths.lock();
+  for (const std::string& path : queued) {
+    if (backend::opens_early(path)) state_->early.start(path);
+  }
   commands_ = backend::CommandContext{state_.get(), queue_.get(), this};
 }
 
