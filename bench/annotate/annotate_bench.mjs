@@ -15,6 +15,7 @@
 // Figures taken on a loaded machine vary widely; compare runs on a quiet one.
 //   node annotate_bench.mjs [--quick]   (quick: the gnuplot manual alone, one round)
 import { Desktop } from "../../tests/e2e/harness.mjs";
+import { pageScript } from "../common/page_script.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
 import { peerMissing, peerServer } from "../page-view/peer_browser.mjs";
 
@@ -103,19 +104,7 @@ try {
   for (const doc of documents) {
     session = await driver.session([doc.path]);
     await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 120_000);
-    // Runs an async function body in the page to its end: started, then polled,
-    // since one WebDriver call gives up after 30 s and a loaded machine is slow.
-    const page = async (body, ...args) => {
-      await session.execute(
-        `window.__answer = null;
-        (async () => { ${body} })().then((value) => (window.__answer = { value }), (thrown) => (window.__answer = { thrown: String(thrown) }));
-        return 1;`,
-        ...args,
-      );
-      const answer = await session.waitFor("return window.__answer;", 600_000);
-      if ("thrown" in answer) throw new Error(`in the page: ${answer.thrown}`);
-      return answer.value;
-    };
+    const page = pageScript(session);
     await session.waitFor(SETTLED, 120_000);
     if (peer) {
       const size = await session.execute(

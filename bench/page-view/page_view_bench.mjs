@@ -31,6 +31,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
 import { Desktop, ROOT } from "../../tests/e2e/harness.mjs";
+import { pageScript } from "../common/page_script.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
 import { BLANK_VIEW, COUNT_RENDERS, drawn, IDLE, SCROLL, waitUntil, WATCH_IPC, WATCH_PAGES } from "./in_page.mjs";
 import { peerMissing, peerServer } from "./peer_browser.mjs";
@@ -168,19 +169,7 @@ try {
   // hand-over reaching the page to page 1 painted. The tab is closed after
   // each round. One round first to warm up, not counted.
   session = await driver.session([]);
-  // Runs an async function body in the page to its end: started, then polled,
-  // since one WebDriver call gives up after 30 s and a loaded machine is slow.
-  const page = async (body, ...args) => {
-    await session.execute(
-      `window.__answer = null;
-      (async () => { ${body} })().then((value) => (window.__answer = { value }), (thrown) => (window.__answer = { thrown: String(thrown) }));
-      return 1;`,
-      ...args,
-    );
-    const answer = await session.waitFor("return window.__answer;", 600_000);
-    if ("thrown" in answer) throw new Error(`in the page: ${answer.thrown}`);
-    return answer.value;
-  };
+  const page = pageScript(session);
   // Waits until the page has nothing asked of the application (pictures, text, thumbnails).
   const untilIdle = async (what) => {
     const waited = await page(`const t0 = performance.now(); return ${waitUntil("t0", IDLE)};`);
