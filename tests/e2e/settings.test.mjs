@@ -215,7 +215,7 @@ describe("theme, size and language", () => {
   it("the status line said before a change of language speaks the new language", async () => {
     await withSession(driver, "status-language", async (session) => {
       const status = `return document.querySelector(".statusbar .status-note")?.textContent ?? ""`;
-      // The open-status line of the document: "{name}: {pages} pages, {size} MB, parsed in {ms} ms".
+      // The open-status line of the one-page document: "{name}: 1 page, {size} MB, parsed in {ms} ms".
       await session.waitFor(`${status}.includes("minimal-document.pdf: ")`, { what: "the open-status line" });
       const said = await session.execute(status);
       await click(session, SETTINGS_BUTTON);
@@ -226,7 +226,7 @@ describe("theme, size and language", () => {
       });
       await screenshot(session, "status-language-ru.png");
       await click(session, "input[name=lang][value=en]");
-      await session.waitFor(`return (() => { ${status} })().includes(" pages, ") && (() => { ${status} })().includes(" MB, parsed in ")`, {
+      await session.waitFor(`return (() => { ${status} })().includes(": 1 page, ") && (() => { ${status} })().includes(" MB, parsed in ")`, {
         what: "the open-status line in English",
       });
       // The same line, only worded again: the name, the counts and the time stay.

@@ -13,7 +13,9 @@ export function countsText(state: WorkspaceState, t: Translate): string {
   const hidden = new Set(state.signatures.filter((entry) => entry.hidden).map((entry) => entry.id));
   const stamps = state.lists.stamps;
   const text = stamps.filter((stamp) => hidden.has(stamp.signature)).length;
-  const parts = [fill(t("{pages} стр."), { pages: state.lists.pages.length })];
+  const pages = state.lists.pages.length;
+  // "стр." agrees with every count; English says "1 page" apart.
+  const parts = [fill(t(pages === 1 ? "1 стр." : "{pages} стр."), { pages })];
   const add = (n: number, template: string) => n > 0 && parts.push(fill(template, { n }));
   add(state.selection.size, t("выделено {n}"));
   add(stamps.length - text, t("подписей {n}"));

@@ -520,6 +520,10 @@ export const EN: Readonly<Record<string, string>> = {
   "{n} файл": "{n} files",
   "{n} файлов": "{n} files",
   файла: "files",
+  // "стр." agrees with every count in Russian; English tells one page apart.
+  "{label}: 1 стр., {size} МБ, разбор за {ms} мс": "{label}: 1 page, {size} MB, parsed in {ms} ms",
+  "Сохранено: 1 стр., {size} МБ, за {ms} мс": "Saved: 1 page, {size} MB, in {ms} ms",
+  "1 стр.": "1 page",
 
   // The window's frame and tabs.
   "Документы и картинки": "Documents and pictures",

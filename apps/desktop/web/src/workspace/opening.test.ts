@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { translator } from "../i18n";
+import { say, translator } from "../i18n";
 import { documentInfo } from "../testing";
 import { tabTitle } from "./selectors";
 import { input, testTab } from "./testTab";
@@ -14,6 +14,17 @@ describe("opening documents", () => {
     expect(t.state()).toMatchObject({ dirty: false, busy: false, busyLabel: null, current: 0, error: "" });
     expect(t.status()).toBe("a-3.pdf: 3 стр., 0.0 МБ, разбор за 10 мс");
     expect(t.state().openingSnapshot).toBe(t.state().lists);
+  });
+
+  it.each([
+    [1, "a-1.pdf: 1 стр., 0.0 МБ, разбор за 10 мс", "a-1.pdf: 1 page, 0.0 MB, parsed in 10 ms"],
+    [2, "a-2.pdf: 2 стр., 0.0 МБ, разбор за 10 мс", "a-2.pdf: 2 pages, 0.0 MB, parsed in 10 ms"],
+    [21, "a-21.pdf: 21 стр., 0.0 МБ, разбор за 10 мс", "a-21.pdf: 21 pages, 0.0 MB, parsed in 10 ms"],
+  ])("the report of a document of %i pages reads right in both languages", async (pages, ru, en) => {
+    const t = testTab();
+    await t.tab.openInput(input(`/a-${pages}.pdf`), "replace");
+    expect(t.status()).toBe(ru);
+    expect(say(t.state().status, translator("en"))).toBe(en);
   });
 
   it("a page's own rotation read after opening reaches the tab's summary, only while the tab holds the document", async () => {

@@ -62,7 +62,12 @@ export function openingOps(ctx: Ctx) {
       ctx.deps().thumbnails?.announce(handle);
       const { label, byteLen, pageCount } = handle.info;
       ctx.deps().addRecent?.({ label, byteLen, path: input.path });
-      const status = message("{label}: {pages} стр., {size} МБ, разбор за {ms} мс", {
+      // "стр." agrees with every count; English says "1 page" apart.
+      const text =
+        pageCount === 1
+          ? "{label}: 1 стр., {size} МБ, разбор за {ms} мс"
+          : "{label}: {pages} стр., {size} МБ, разбор за {ms} мс";
+      const status = message(text, {
         label,
         pages: pageCount,
         size: (byteLen / MIB).toFixed(1),

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { say, translator } from "../i18n";
 import { defaultNumbering } from "./pageSettings";
 import { input, testTab } from "./testTab";
 
@@ -28,6 +29,14 @@ describe("saving", () => {
     expect(plan.annotations).toEqual([{ ...note, page: 2 }]);
     expect(t.state()).toMatchObject({ dirty: false, busy: false });
     expect(t.status()).toBe("Сохранено: 4 стр., 2.0 МБ, за 10 мс");
+  });
+
+  it("a one-page document's save report reads right in both languages", async () => {
+    const t = testTab();
+    await t.tab.openInput(input("/Записка-1.pdf"), "replace");
+    expect(await t.tab.save()).toBe(true);
+    expect(t.status()).toBe("Сохранено: 1 стр., 2.0 МБ, за 10 мс");
+    expect(say(t.state().status, translator("en"))).toBe("Saved: 1 page, 2.0 MB, in 10 ms");
   });
 
   it("the save dialog opens in the document's own folder; the time reported is the writing's, not the dialog's", async () => {

@@ -108,11 +108,12 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
       if (!path) return false;
       started = ctx.now();
       const written = await engine.applyPlan(files[0].plan, { kind: "path", path });
-      const status = message("Сохранено: {pages} стр., {size} МБ, за {ms} мс", {
-        pages: written.pageCount,
-        size: (written.byteLen / MIB).toFixed(1),
-        ms: Math.round(ctx.now() - started),
-      });
+      const status = message(
+        written.pageCount === 1
+          ? "Сохранено: 1 стр., {size} МБ, за {ms} мс"
+          : "Сохранено: {pages} стр., {size} МБ, за {ms} мс",
+        { pages: written.pageCount, size: (written.byteLen / MIB).toFixed(1), ms: Math.round(ctx.now() - started) },
+      );
       ctx.store.dispatch(saved, status);
       return true;
     } catch (thrown) {
