@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, ROOT } from "./harness.mjs";
+import { Desktop, FIXTURES, keys, ROOT } from "./harness.mjs";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 // The header shows its actions once a document is open; the button is named in either language.
@@ -77,6 +77,18 @@ async function find(session, css) {
 async function click(session, css) {
   await session.waitFor(`return !!document.querySelector(${JSON.stringify(css)})`);
   await session.command("POST", `/element/${await find(session, css)}/click`, {});
+}
+
+/** Closes the settings dialog by a press outside it, at the window's corner. */
+async function closeSettings(session) {
+  await session.command("POST", "/actions", {
+    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [
+      { type: "pointerMove", x: 5, y: 5, origin: "viewport" },
+      { type: "pointerDown", button: 0 },
+      { type: "pointerUp", button: 0 },
+    ] }],
+  });
+  await session.waitFor(`return !document.querySelector(".settings-overlay")`);
 }
 
 /** The root's theme attribute once it is `theme` (null: none). */
@@ -215,6 +227,7 @@ describe("theme, size and language", () => {
   it("the status line said before a change of language speaks the new language", async () => {
     await withSession(driver, "status-language", async (session) => {
       const status = `return document.querySelector(".statusbar .status-note")?.textContent ?? ""`;
+      const statusIs = (text) => `return (() => { ${status} })() === ${JSON.stringify(text)}`;
       // The open-status line of the one-page document: "{name}: 1 page, {size} MB, parsed in {ms} ms".
       await session.waitFor(`${status}.includes("minimal-document.pdf: ")`, { what: "the open-status line" });
       const said = await session.execute(status);
@@ -233,6 +246,24 @@ describe("theme, size and language", () => {
       const again = await session.execute(status);
       assert.equal(again.replace(/\D+/g, " "), said.replace(/\D+/g, " "));
       await screenshot(session, "status-language-en.png");
+
+      // A page action's history label, said in English and undone in Russian, is worded again in English.
+      await closeSettings(session);
+      await session.execute(`[...document.querySelectorAll(".modes button")].find((b) => b.textContent.trim() === "Pages").click(); return 1;`);
+      await click(session, '.page-grid .cell[data-position="0"] .cell-paper');
+      await session.waitFor(`return document.querySelectorAll(".page-grid .cell.selected").length === 1`);
+      await session.execute(`[...document.querySelectorAll("button")].find((b) => (b.getAttribute("aria-label") ?? b.textContent.trim()) === "Duplicate").click(); return 1;`);
+      await session.waitFor(statusIs("Pages duplicated: 1"), { what: "the duplication said in English" });
+      await click(session, SETTINGS_BUTTON);
+      await click(session, "input[name=lang][value=ru]");
+      await session.waitFor(statusIs("Продублировано страниц: 1"), { what: "the duplication said again in Russian" });
+      await closeSettings(session);
+      await keys(session, ["z"], ["\uE009"]);
+      await session.waitFor(statusIs("Отменено: продублировано страниц: 1"), { what: "the undo said in Russian" });
+      await click(session, SETTINGS_BUTTON);
+      await click(session, "input[name=lang][value=en]");
+      await session.waitFor(statusIs("Undone: pages duplicated: 1"), { what: "the undo said again in English" });
+      await screenshot(session, "status-language-undo-en.png");
     }, [PDF]);
   });
 

@@ -18,7 +18,10 @@ export type StatusBarProps = {
 export function StatusBar({ empty, engineReady, engineError }: StatusBarProps) {
   const t = useT();
   // Kept as said and translated here, so a change of the interface language reaches them.
-  const error = t(useTab((s) => s.error));
+  const error = say(
+    useTab((s) => s.error),
+    t,
+  );
   const status = say(
     useTab((s) => s.status),
     t,

@@ -53,7 +53,6 @@ function AnnotateTools() {
 }
 
 function EditTools() {
-  const t = useT();
   const ws = useWorkspace();
   const services = useContext(FrameServicesContext);
   const chooser = useRef<HTMLInputElement>(null);
@@ -64,7 +63,7 @@ function EditTools() {
     try {
       ws.store.dispatch(openPlacer, { name: file.name, image: await decodePicture(file) });
     } catch {
-      ws.store.dispatch(setError, t("Не удалось прочитать картинку"));
+      ws.store.dispatch(setError, "Не удалось прочитать картинку");
     }
   };
   return (

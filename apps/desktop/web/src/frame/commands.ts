@@ -4,7 +4,7 @@
 // keys dialog all read this table, so a command is enabled by the same rule
 // wherever it is reached.
 import type { Translate } from "../i18n";
-import { fill, plural } from "../i18n";
+import { fill, plural, say } from "../i18n";
 import { modifierLabel, type IconName } from "../settings";
 import {
   armSnapshot,
@@ -531,7 +531,7 @@ export function commandTitle(id: CommandId, t: Translate, state?: WorkspaceState
   // Undo names what it would take back.
   if (id === "undo" && state) {
     const last = undoLabel(state);
-    if (last) text += ": " + t(last).toLowerCase();
+    if (last) text += ": " + say(last, t).toLowerCase();
   }
   if (c.hint) text += ` — ${t(c.hint)}`;
   const keys = keysText(id);

@@ -2,7 +2,7 @@
 // rendering of that page turned as it is shown, goes to the clipboard as a
 // PNG picture.
 import type { RenderedPage } from "../engine";
-import { fill, type Translate } from "../i18n";
+import { fill } from "../i18n";
 import { quarterTurns, turnedSize } from "../shared/geometry";
 import { annotationsOn, drawingsOn, markupsOnPlan, pageSize, stampsOnPlan } from "../workspace/selectors";
 import type { WorkspaceState } from "../workspace/state";
@@ -79,7 +79,6 @@ export async function takeSnapshot(
   state: WorkspaceState,
   position: number,
   rect: SnapshotRect,
-  t: Translate,
 ): Promise<SnapshotOutcome> {
   const page = state.lists.pages[position];
   const handle = page && state.handles.get(page.source);
@@ -103,7 +102,7 @@ export async function takeSnapshot(
     offerDownload(blob, fill("снимок-с{n}.png", { n: position + 1 }));
     return { status: "Буфер обмена недоступен — снимок сохранён файлом" };
   } catch {
-    return { error: t("Не удалось снять кусок страницы") };
+    return { error: "Не удалось снять кусок страницы" };
   }
 }
 

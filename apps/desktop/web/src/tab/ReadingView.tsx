@@ -117,7 +117,7 @@ type Handlers = Required<
 /** What the page view reports, turned into the tab's actions; the same functions for the life of the tab. */
 function useReadingHandlers(tools: CommandTools, engine: NativeEngine | null | undefined): Handlers {
   return useMemo(() => {
-    const { ws, t } = tools;
+    const { ws } = tools;
     const store = ws.store;
     return {
       onCurrentChange: (position) => store.dispatch(viewShowsPage, position),
@@ -140,7 +140,7 @@ function useReadingHandlers(tools: CommandTools, engine: NativeEngine | null | u
       },
       onSnapshot: (page, rect) => {
         store.dispatch(snapshotDrawn);
-        void takeSnapshot(store.get(), page, rect, t).then((outcome) => store.dispatch(workEnded, outcome));
+        void takeSnapshot(store.get(), page, rect).then((outcome) => store.dispatch(workEnded, outcome));
       },
       onFollowLink: (documentId, target) =>
         void followLink(tools, engine ? (url) => engine.openExternal(url) : undefined, documentId, target),

@@ -1,8 +1,8 @@
 // What every part of a tab's controller shares: the store (changed only by
 // dispatching its named actions), the current services, the serial queue of
 // live operations and small helpers.
-import { engineErrorLine, PdfEngineError } from "../engine/errors";
-import { translator, type Translate } from "../i18n";
+import { describeEngineError, PdfEngineError, type EngineLimits } from "../engine/errors";
+import { message, translator, type Message, type Translate } from "../i18n";
 import { createStore, type Store } from "../shared/store";
 import { settle } from "./invariants";
 import type { WorkspaceDeps } from "./ports";
@@ -21,10 +21,10 @@ export type Ctx = {
    */
   serial<T>(task: () => Promise<T>): Promise<T>;
   get(): WorkspaceState;
-  /** The line shown for a failure: title, and ". " and the hint when there is one. */
-  errorLine(error: unknown): string;
-  /** The error's own message. */
-  errorMessage(error: unknown): string;
+  /** The line shown for a failure: title, and ". " and the hint when there is one; translated when shown. */
+  errorLine(error: unknown): Message;
+  /** The error's own message, translated when shown. */
+  errorMessage(error: unknown): Message;
 };
 
 export function createCtx(deps: () => WorkspaceDeps, startMode: Mode = "reader"): Ctx {
@@ -43,8 +43,16 @@ export function createCtx(deps: () => WorkspaceDeps, startMode: Mode = "reader")
       return run;
     },
     get: () => store.get(),
-    errorLine: (error) => engineErrorLine(error, deps().engine?.limits, ctx.t),
-    errorMessage: (error) => ctx.t(PdfEngineError.fromWire(error).message),
+    errorLine: (error) => errorLine(error, deps().engine?.limits),
+    errorMessage: (error) => PdfEngineError.fromWire(error).message,
   };
   return ctx;
+}
+
+/** A failure's line as a message: its Russian title and hint, each translated when shown. */
+export function errorLine(error: unknown, limits?: EngineLimits): Message {
+  const { title, hint } = describeEngineError(error, limits);
+  return hint === undefined
+    ? title
+    : message("{title}. {hint}", { title: message(title, {}), hint: message(hint, {}) });
 }

@@ -1,5 +1,6 @@
 // Edit mode: the page-object lists, the object groups built from them, the
 // live edits of a group, and the placing of text and pictures.
+import type { Message } from "../i18n";
 import type { Rgb } from "../engine/editPlan";
 import type { FontInput, ImageInput } from "../engine/documentHandle";
 import type { PageObjectInfo } from "../engine/wire";
@@ -166,11 +167,11 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
 
   const hide = () =>
     onSelected(async (p, g) => {
-      const ok = await record(p, hiddenChanges(g.members, true), ctx.t("Элемент убран"));
+      const ok = await record(p, hiddenChanges(g.members, true), "Элемент убран");
       if (ok) dispatch(setStatus, "Элемент убран; из файла он будет вырезан при сохранении");
       return ok;
     });
-  const restore = () => onSelected((p, g) => record(p, hiddenChanges(g.members, false), ctx.t("Элемент возвращён")));
+  const restore = () => onSelected((p, g) => record(p, hiddenChanges(g.members, false), "Элемент возвращён"));
 
   const setText = (text: string) =>
     onSelected(async (p, g) => {
@@ -189,7 +190,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
       try {
         const created = await ctx.serial(() => handle.retypeText(at.page.pageIndex, g.members[0], text, font));
         dispatch(markSourceEdited, at.page.source);
-        const ok = await record(p, retypeChanges(g.members, created), ctx.t("Строка набрана заново"));
+        const ok = await record(p, retypeChanges(g.members, created), "Строка набрана заново");
         if (ok) {
           const status = "Строка набрана заново выбранным шрифтом; он внедрён в документ";
           dispatch(objectCreated, { page: p, index: created, status });
@@ -209,7 +210,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
    * objects are left out of the saved file). Only when that step cannot be
    * recorded does the placed object count as one undo cannot take back.
    */
-  async function afterPlacing(position: number, created: number, label: string): Promise<readonly PageObjectInfo[]> {
+  async function afterPlacing(position: number, created: number, label: Message): Promise<readonly PageObjectInfo[]> {
     const at = pageAt(position)!;
     dispatch(markSourceEdited, at.page.source);
     const objects = await at.handle!.listObjects(at.page.pageIndex).catch(() => at.objects ?? []);
@@ -236,8 +237,8 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
           height,
         ),
       );
-      await afterPlacing(position, created, ctx.t("Картинка вставлена"));
-      dispatch(succeeded, ctx.t("Картинка вставлена; перетаскивание двигает, привязки работают"));
+      await afterPlacing(position, created, "Картинка вставлена");
+      dispatch(succeeded, "Картинка вставлена; перетаскивание двигает, привязки работают");
       return true;
     } catch (thrown) {
       dispatch(setError, ctx.errorLine(thrown));

@@ -5,6 +5,7 @@
 // ones that take them back. These functions only move entries; sending
 // operations to the engine is the caller's work.
 import type { LiveOp } from "../engine/wire";
+import type { Message } from "../i18n";
 import type { PlanLists, SourcePage } from "./model";
 
 export const HISTORY_LIMIT = 100;
@@ -14,14 +15,15 @@ export const DEFAULT_LIVE_LABEL = "Правка содержимого";
 /** One operation on one page object. */
 export type ObjectOpEntry = { index: number; op: LiveOp };
 
-export type SnapshotEntry = { kind: "снимок"; snapshot: PlanLists; label: string };
+/** A label names the change in the status line and on the undo button; translated when shown. */
+export type SnapshotEntry = { kind: "снимок"; snapshot: PlanLists; label: Message };
 export type LiveEditEntry = {
   kind: "правка";
   /** The document page the edit was made on, wherever the plan puts it now. */
   page: SourcePage;
   ops: readonly ObjectOpEntry[];
   inverse: readonly ObjectOpEntry[];
-  label: string;
+  label: Message;
 };
 export type HistoryEntry = SnapshotEntry | LiveEditEntry;
 
@@ -47,7 +49,7 @@ export function pushEntry(state: History, entry: HistoryEntry): History {
   return { history, redoList: [], lostLiveEdits: lost };
 }
 
-export function snapshotEntry(current: PlanLists, label?: string): SnapshotEntry {
+export function snapshotEntry(current: PlanLists, label?: Message): SnapshotEntry {
   return { kind: "снимок", snapshot: current, label: label ?? DEFAULT_SNAPSHOT_LABEL };
 }
 

@@ -56,10 +56,10 @@ describe("history actions", () => {
       placedLive: placed,
       history: { history: [snapshotEntry(opening)], redoList: [], lostLiveEdits: lost },
     };
-    const reverted = revertedToOpened(state, { failed, t });
+    const reverted = revertedToOpened(state, { failed });
     expect(reverted.lists).toBe(opening);
     expect(reverted.history).toEqual({ history: [], redoList: [], lostLiveEdits: lost });
     expect(reverted.dirty).toBe(dirty);
-    expect(say(reverted.status, translator("ru"))).toContain(status);
+    expect(say(reverted.status, t)).toContain(status);
   });
 });

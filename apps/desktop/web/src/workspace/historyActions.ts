@@ -1,8 +1,7 @@
 // Undo, redo, live edits recorded and "Вернуть как было" as pure actions
 // `(state, payload) -> state`. The history operations dispatch them and send
 // the object operations a step needs to the document.
-import type { Translate } from "../i18n";
-import { fill, message, type Message } from "../i18n";
+import { joined, message, type Message } from "../i18n";
 import { EMPTY_HISTORY, pushEntry, type LiveEditEntry, type Step } from "./history";
 import { restoreLists, type WorkspaceState } from "./state";
 
@@ -27,17 +26,14 @@ export const liveEditRecorded = (state: WorkspaceState, entry: LiveEditEntry): W
  * history, placed text and pictures, operations the document refused) is
  * named in the status and leaves the tab with unsaved changes.
  */
-export function revertedToOpened(
-  state: WorkspaceState,
-  { failed, t }: { failed: boolean; t: Translate },
-): WorkspaceState {
+export function revertedToOpened(state: WorkspaceState, { failed }: { failed: boolean }): WorkspaceState {
   const restored = state.openingSnapshot ? restoreLists(state, state.openingSnapshot) : state;
   const { lostLiveEdits } = state.history;
-  const left: string[] = [];
+  const left: Message[] = [];
   if (lostLiveEdits > 0)
-    left.push(fill(t("правки содержимого старше истории отмен ({n}) остались в документе"), { n: lostLiveEdits }));
-  if (state.placedLive > 0) left.push(t("вставленные надписи и картинки остались в документе"));
-  if (failed) left.push(t("часть правок отменить не удалось"));
+    left.push(message("правки содержимого старше истории отмен ({n}) остались в документе", { n: lostLiveEdits }));
+  if (state.placedLive > 0) left.push("вставленные надписи и картинки остались в документе");
+  if (failed) left.push("часть правок отменить не удалось");
   return {
     ...restored,
     history: { ...EMPTY_HISTORY, lostLiveEdits },
@@ -45,6 +41,6 @@ export function revertedToOpened(
     status:
       left.length === 0
         ? "Вернулось как при открытии"
-        : message("Вернулось как при открытии, но не всё: {left}", { left: left.join("; ") }),
+        : message("Вернулось как при открытии, но не всё: {left}", { left: joined(left, "; ") }),
   };
 }

@@ -1,5 +1,5 @@
 // Committing, undo, redo and "Вернуть как было", and recording live edits.
-import { message } from "../i18n";
+import { lowerCase, message, type Message } from "../i18n";
 import type { Ctx } from "./context";
 import { DEFAULT_LIVE_LABEL, liveEditsNewestFirst, redoStep, undoStep, type Step } from "./history";
 import { historyStepped, liveEditRecorded, revertedToOpened } from "./historyActions";
@@ -15,7 +15,7 @@ export function historyOps(ctx: Ctx) {
   const { get } = ctx;
   const { dispatch } = ctx.store;
 
-  function commitSnapshot(next: PlanLists, label?: string): void {
+  function commitSnapshot(next: PlanLists, label?: Message): void {
     dispatch(commitLists, { next, label });
   }
 
@@ -28,8 +28,7 @@ export function historyOps(ctx: Ctx) {
     const state = get();
     const moved: Step | null = take(state.history, state.lists);
     if (!moved) return;
-    // Labels are kept as worded when the change was made; the two default ones are words of the dictionary.
-    const status = message(prefix, { label: ctx.t(moved.entry.label).toLowerCase() });
+    const status = message(prefix, { label: lowerCase(moved.entry.label) });
     dispatch(historyStepped, { step: moved, status });
     if (moved.send && moved.entry.kind === "правка") {
       const { page } = moved.entry;
@@ -47,7 +46,7 @@ export function historyOps(ctx: Ctx) {
    * all; when they fail nothing is recorded. Resolves to whether it went
    * through.
    */
-  function recordChanges(position: number, changes: readonly Change[], label?: string): Promise<boolean> {
+  function recordChanges(position: number, changes: readonly Change[], label?: Message): Promise<boolean> {
     const page = sourceAt(get().lists.pages, position);
     if (!page || changes.length === 0 || !get().handles.has(page.source)) return Promise.resolve(false);
     return ctx.serial(async () => {
@@ -66,14 +65,14 @@ export function historyOps(ctx: Ctx) {
    * Records a live edit the document already holds (an object just placed),
    * so that undo and redo act on it; nothing is sent now.
    */
-  function recordApplied(position: number, changes: readonly Change[], label?: string): boolean {
+  function recordApplied(position: number, changes: readonly Change[], label?: Message): boolean {
     const page = sourceAt(get().lists.pages, position);
     if (!page || changes.length === 0 || !get().handles.has(page.source)) return false;
     pushLiveEntry(page, changes, label);
     return true;
   }
 
-  function pushLiveEntry(page: SourcePage, changes: readonly Change[], label?: string): void {
+  function pushLiveEntry(page: SourcePage, changes: readonly Change[], label?: Message): void {
     const entry = {
       kind: "правка" as const,
       page,
@@ -92,7 +91,7 @@ export function historyOps(ctx: Ctx) {
       for (const entry of liveEditsNewestFirst(get().history)) {
         if (!(await applyOps(ctx, entry.page, entry.inverse))) failed = true;
       }
-      dispatch(revertedToOpened, { failed, t: ctx.t });
+      dispatch(revertedToOpened, { failed });
     });
   }
 

@@ -118,7 +118,7 @@ describe("live edits", () => {
       [0, 1, 2],
     ]);
     expect(t.state().history.history.filter((e) => e.kind === "правка")).toEqual([]);
-    expect(t.state().error).toMatch(/^Файл повреждён или не является PDF\. /);
+    expect(t.error()).toMatch(/^Файл повреждён или не является PDF\. /);
   });
 
   it("revert takes back live edits and the page list, and clears the unsaved flag", async () => {

@@ -140,13 +140,13 @@ describe("opening documents", () => {
     });
     await t.tab.openInput(input("/папка/gone.pdf"), "replace");
     // The line names the file; the empty tab is named after it.
-    expect(t.state().error).toBe("gone.pdf: Не удалось прочитать файл. не удалось открыть файл: нет такого файла");
+    expect(t.error()).toBe("gone.pdf: Не удалось прочитать файл. не удалось открыть файл: нет такого файла");
     expect(tabTitle(t.state(), translator("ru"))).toBe("gone.pdf — TavorinPDF");
     expect(logged.mock.calls[0][0]).toBe("[Tavorin] открытие документа:");
     // A later document names the tab itself; a failed append leaves the name alone.
     await t.tab.openInput(input("/a-2.pdf"), "replace");
     await t.tab.openInput(input("/gone.pdf"), "append");
-    expect(t.state().error).toBe("gone.pdf: Не удалось прочитать файл. не удалось открыть файл: нет такого файла");
+    expect(t.error()).toBe("gone.pdf: Не удалось прочитать файл. не удалось открыть файл: нет такого файла");
     expect(tabTitle(t.state(), translator("ru"))).toBe("a-2.pdf — TavorinPDF");
     logged.mockRestore();
   });

@@ -1,3 +1,4 @@
+import { say, translator } from "../i18n";
 import { describe, expect, it } from "vitest";
 import { documentSummary } from "../testing";
 import { appended, documentOpened, openFailed, summaryRead } from "./openingActions";
@@ -50,7 +51,8 @@ describe("opening actions", () => {
 
   it("a failed opening names the file; only a tab without documents takes its name", () => {
     const empty = openFailed(initialWorkspaceState(), { name: "a.pdf", line: "Файл повреждён" });
-    expect(empty).toMatchObject({ error: "a.pdf: Файл повреждён", failedOpen: "a.pdf", passwordPrompt: null });
+    expect(empty).toMatchObject({ failedOpen: "a.pdf", passwordPrompt: null });
+    expect(say(empty.error, translator("ru"))).toBe("a.pdf: Файл повреждён");
     const holding = openFailed(opened(initialWorkspaceState(), handle(1, 1)), { name: "b.pdf", line: "x" });
     expect(holding.failedOpen).toBeNull();
   });

@@ -2,7 +2,7 @@
 // -> state`: a document opened alone or appended to the plan, the password
 // question, a failed opening, and the handles let go. The opening operations
 // dispatch them around the engine's answers (and close what the tab drops).
-import type { Message } from "../i18n";
+import { message, type Message } from "../i18n";
 import type { DocumentSummary } from "../engine/wire";
 import { EMPTY_HISTORY, pushEntry, snapshotEntry } from "./history";
 import type { PlanLists } from "./model";
@@ -85,10 +85,10 @@ export const closePasswordPrompt = (state: WorkspaceState): WorkspaceState =>
  * A file could not be opened: the error line names it (of several opened at
  * once, which one failed), and a tab without documents is named after it.
  */
-export const openFailed = (state: WorkspaceState, { name, line }: { name: string; line: string }): WorkspaceState => ({
+export const openFailed = (state: WorkspaceState, { name, line }: { name: string; line: Message }): WorkspaceState => ({
   ...state,
   passwordPrompt: null,
-  error: `${name}: ${line}`,
+  error: message("{name}: {line}", { name, line: typeof line === "string" ? message(line, {}) : line }),
   failedOpen: state.documents.size === 0 ? name : state.failedOpen,
 });
 

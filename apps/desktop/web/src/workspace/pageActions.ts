@@ -29,7 +29,7 @@ export const keepObjectSelection = (state: WorkspaceState): WorkspaceState =>
  */
 export function pagesTransformed(
   state: WorkspaceState,
-  { transform, label }: { transform: PageTransform; label?: string },
+  { transform, label }: { transform: PageTransform; label?: Message },
 ): WorkspaceState {
   const keys = { next: state.nextKey };
   const next = transformLists(state.lists, transform, keys);

@@ -2,7 +2,7 @@
 // marks, page numbers, crop, the watermark, and form answers.
 import type { Crop, Numbering } from "../engine/editPlan";
 import { describeEngineError } from "../engine/errors";
-import { fill } from "../i18n";
+import { message, type Message } from "../i18n";
 import type { Ctx } from "./context";
 import type { HistoryOps } from "./historyOps";
 import type { PlacedStamp } from "./model";
@@ -28,7 +28,7 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
   const { get } = ctx;
 
   /** Commits `transform` of the planned pages; stamps, covers and cut marks follow their pages. */
-  function applyPageOperation(transform: PageTransform, label?: string): void {
+  function applyPageOperation(transform: PageTransform, label?: Message): void {
     ctx.store.dispatch(pagesTransformed, { transform, label });
   }
 
@@ -44,14 +44,14 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
   function deleteSelection(): void {
     const indices = selected().filter((i) => i >= 0 && i < pageCount());
     if (indices.length === 0 || indices.length >= pageCount()) return;
-    applyPageOperation((p) => deletePages(p, indices), fill(ctx.t("Удалено страниц: {n}"), { n: indices.length }));
+    applyPageOperation((p) => deletePages(p, indices), message("Удалено страниц: {n}", { n: indices.length }));
     ctx.store.dispatch(clearPageSelection);
   }
 
   function keepSelection(): void {
     const indices = selected();
     if (indices.length === 0) return;
-    applyPageOperation((p) => keepPages(p, indices), fill(ctx.t("Оставлено страниц: {n}"), { n: indices.length }));
+    applyPageOperation((p) => keepPages(p, indices), message("Оставлено страниц: {n}", { n: indices.length }));
     ctx.store.dispatch(clearPageSelection);
   }
 
@@ -60,7 +60,7 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
     if (indices.length === 0) return;
     applyPageOperation(
       (p) => duplicatePages(p, indices),
-      fill(ctx.t("Продублировано страниц: {n}"), { n: indices.length }),
+      message("Продублировано страниц: {n}", { n: indices.length }),
     );
   }
 
@@ -139,7 +139,7 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
       history.commitSnapshot({ ...state.lists, stamps }, "Водяной знак поставлен");
       ctx.store.dispatch(setWatermark, { ...settings, signature: picture.id });
     } catch (thrown) {
-      ctx.store.dispatch(setError, describeEngineError(thrown, undefined, ctx.t).title);
+      ctx.store.dispatch(setError, describeEngineError(thrown).title);
     } finally {
       ctx.store.dispatch(endBusy);
     }

@@ -107,10 +107,8 @@ describe("saving", () => {
     await t.tab.openInput(input("/a-2.pdf"), "replace");
     t.tab.rotateCurrent(90);
     expect(await t.tab.save()).toBe(false);
-    expect(t.state()).toMatchObject({
-      dirty: true,
-      error: "Не удалось прочитать файл. не удалось открыть файл: нет места",
-    });
+    expect(t.state().dirty).toBe(true);
+    expect(t.error()).toBe("Не удалось прочитать файл. не удалось открыть файл: нет места");
   });
 });
 

@@ -2,6 +2,7 @@
 // change it. Only the reader's own pick or step moves the view to a hit; a
 // search that runs again (the plan changed) keeps the active hit where it
 // can and moves nothing.
+import type { Message } from "../i18n";
 import { closeNotes } from "./frame";
 import { sameHit, stepIndex, type PlanHit } from "./searchRun";
 import type { WorkspaceState } from "./state";
@@ -75,7 +76,7 @@ export function searchFinished(
   return { ...done, activeHit: kept >= 0 ? kept : null };
 }
 
-export const searchFailed = (state: WorkspaceState, message: string): WorkspaceState => ({
+export const searchFailed = (state: WorkspaceState, message: Message): WorkspaceState => ({
   ...state,
   searchBusy: false,
   error: message,

@@ -155,7 +155,7 @@ describe("the form listed when needed", () => {
     t2.tab.store.dispatch(toggleFormPanel);
     await t2.settle();
     expect(t2.state().frame.formPanel).toBe(false);
-    expect(t2.state().error).toMatch(/^Файл повреждён или не является PDF/);
+    expect(t2.error()).toMatch(/^Файл повреждён или не является PDF/);
     expect(t2.fake.invoke.callsOf("form_fields")).toHaveLength(1);
   });
 });

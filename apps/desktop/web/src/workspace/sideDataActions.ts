@@ -4,7 +4,7 @@
 // and the page last read in a document. The side-data watcher dispatches
 // them with the answers.
 import type { DocumentFont, FontRepertoire, FormFieldInfo, SystemFont } from "../engine/wire";
-import { message } from "../i18n";
+import { message, type Message } from "../i18n";
 import { closeFormPanel } from "./frame";
 import { setError, type WorkspaceState } from "./state";
 
@@ -42,7 +42,7 @@ export const formForgotten = (state: WorkspaceState): WorkspaceState =>
     : { ...state, fields: [], fieldsOf: null };
 
 /** The form could not be listed: the panel waiting for it closes and the failure shows. */
-export const formListingFailed = (state: WorkspaceState, error: string): WorkspaceState =>
+export const formListingFailed = (state: WorkspaceState, error: Message): WorkspaceState =>
   setError(closeFormPanel(state), error);
 
 /** Another first document: the fonts read from the one before no longer hold. */

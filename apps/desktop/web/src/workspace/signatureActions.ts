@@ -2,6 +2,7 @@
 // state`: the list of pictures, the chosen signature, placed and typed stamps
 // and their popup. The signature operations dispatch them around the engine's
 // answers.
+import type { Message } from "../i18n";
 import { shownPageSize } from "./selectors";
 import { select } from "./selection";
 import { mergeLibrary } from "./signatureLibrary";
@@ -49,7 +50,7 @@ export const textStamped = (state: WorkspaceState, index: number): WorkspaceStat
 /** Typed text could not become a stamp: the failure is shown and the popup keeps what was typed. */
 export const textFailed = (
   state: WorkspaceState,
-  { error, value, sizePt }: { error: string; value: string; sizePt: number },
+  { error, value, sizePt }: { error: Message; value: string; sizePt: number },
 ): WorkspaceState => ({
   ...state,
   error,

@@ -155,7 +155,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
       ...state.lists.stamps,
       { signature: entry.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1 },
     ];
-    history.commitSnapshot({ ...state.lists, stamps }, ctx.t("Подпись поставлена"));
+    history.commitSnapshot({ ...state.lists, stamps }, "Подпись поставлена");
     tab.dispatch(signaturePlaced, stamps.length - 1);
   }
 
@@ -179,7 +179,7 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
         const width = textStampWidth(answer, shown);
         const stamp = { ...edited, signature: answer.id, width, text };
         const stamps = now.lists.stamps.map((old, i) => (i === draft.stamp ? stamp : old));
-        history.commitSnapshot({ ...now.lists, stamps }, ctx.t("Надпись переписана"));
+        history.commitSnapshot({ ...now.lists, stamps }, "Надпись переписана");
         tab.dispatch(textStamped, draft.stamp!);
       } else {
         const box = textBox(answer, draft, shown);
@@ -187,13 +187,13 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
           ...now.lists.stamps,
           { signature: answer.id, pageKey: page.key, ...box, rotationDeg: 0, opacity: 1, text },
         ];
-        history.commitSnapshot({ ...now.lists, stamps }, ctx.t("Текст добавлен"));
+        history.commitSnapshot({ ...now.lists, stamps }, "Текст добавлен");
         tab.dispatch(textStamped, stamps.length - 1);
       }
       await sweep();
     } catch (error) {
       // The popup closes; the typed text stays in the draft so that it can be sent again.
-      tab.dispatch(textFailed, { error: errorText(error, ctx.t), value, sizePt });
+      tab.dispatch(textFailed, { error: ctx.errorLine(error), value, sizePt });
     }
   }
 

@@ -127,7 +127,8 @@ export type WorkspaceState = {
   busyLabel: string | null;
   /** The status line's message, translated when shown. */
   status: Message;
-  error: string;
+  /** The error line's message, translated when shown; "" when there is none. */
+  error: Message;
   passwordPrompt: PasswordPrompt | null;
   /** The name of the file whose opening failed while the tab held no document: the tab is named after it. */
   failedOpen: string | null;
@@ -219,7 +220,7 @@ export const setStatus = (state: WorkspaceState, status: Message): WorkspaceStat
   state.status === status ? state : { ...state, status };
 
 /** A failure for the error line. */
-export const setError = (state: WorkspaceState, error: string): WorkspaceState =>
+export const setError = (state: WorkspaceState, error: Message): WorkspaceState =>
   state.error === error ? state : { ...state, error };
 
 /** Something asked for went through: its message shows and the last failure is cleared. */
@@ -241,7 +242,7 @@ export const beginWork = (state: WorkspaceState, label: string | null): Workspac
   startBusy(setError(state, ""), label);
 
 /** The work ended: its message goes to the status line, or its failure to the error line. */
-export function workEnded(state: WorkspaceState, outcome: { status?: Message; error?: string }): WorkspaceState {
+export function workEnded(state: WorkspaceState, outcome: { status?: Message; error?: Message }): WorkspaceState {
   return {
     ...endBusy(state),
     ...(outcome.status ? { status: outcome.status } : {}),
@@ -264,7 +265,7 @@ export function clampCurrent(current: number, pageCount: number): number {
 }
 
 /** Records the four lists before a change, then sets them; a label becomes the status. */
-export function commitLists(state: WorkspaceState, payload: { next: PlanLists; label?: string }): WorkspaceState {
+export function commitLists(state: WorkspaceState, payload: { next: PlanLists; label?: Message }): WorkspaceState {
   const { next, label } = payload;
   return {
     ...state,

@@ -59,6 +59,8 @@ export function testTab(changes: Partial<WorkspaceDeps> = {}) {
     state: () => tab.store.get(),
     /** The status line as a Russian interface shows it. */
     status: () => say(tab.store.get().status, translator("ru")),
+    /** The error line as a Russian interface shows it. */
+    error: () => say(tab.store.get().error, translator("ru")),
     /** The plans sent to apply_plan, oldest first. */
     plans: (): Array<{ plan: EditPlan; path: string }> => fake.invoke.callsOf("apply_plan").map((call) => call.args),
     /** Each object's change sent in group edits, as [docId, page, object, op kind and values]. */
