@@ -93,16 +93,26 @@ class BitmapPicture implements Picture {
   }
 }
 
-/** A copy of the pixels, for engines without ImageBitmap (and tests). */
+/**
+ * The pixels themselves, drawn by putImageData: for engines without
+ * ImageBitmap, and for small pictures drawn into fresh canvases many times
+ * a second (the page grid's cells while it scrolls). WebKit keeps a bitmap
+ * where the page's software canvases cannot read it cheaply: its first
+ * drawing into each canvas cost milliseconds; putting the pixels costs a copy.
+ */
 export class PixelPicture implements Picture {
   #pixels: Uint8ClampedArray<ArrayBuffer> | null;
   readonly width: number;
   readonly height: number;
 
-  constructor(page: RenderedPage) {
+  /** `copy` false keeps a view over the answer's own buffer (the answer is not used again). */
+  constructor(page: RenderedPage, copy = true) {
     this.width = page.width;
     this.height = page.height;
-    this.#pixels = new Uint8ClampedArray(page.rgba.subarray(0, page.width * page.height * 4));
+    const pixels = page.rgba.subarray(0, page.width * page.height * 4);
+    this.#pixels = copy
+      ? new Uint8ClampedArray(pixels)
+      : new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
   }
 
   get closed() {
@@ -119,6 +129,9 @@ export class PixelPicture implements Picture {
     }
   }
 }
+
+/** The pixels of an answer kept as they came (the answer's buffer is not copied). */
+export const keepPixels: PictureMaker = (page) => Promise.resolve(new PixelPicture(page, false));
 
 /** A kept copy of an answer: a browser bitmap where the engine has one, else a pixel copy. */
 export const makePicture: PictureMaker = async (page) => {

@@ -10,7 +10,7 @@
 // to the next without waiting for the page in between.
 import type { DocumentHandle } from "../engine/documentHandle";
 import type { RenderedPage } from "../engine/render";
-import { makePicture as defaultMakePicture, type Picture, type PictureMaker } from "../shared/raster";
+import { keepPixels, type Picture, type PictureMaker } from "../shared/raster";
 import { RANK_THUMBNAILS, renderQueue as defaultQueue, type RenderQueue } from "../view/pictures/renderQueue";
 
 /**
@@ -64,7 +64,7 @@ export class ThumbnailRenderer {
   constructor(options: ThumbnailOptions = {}) {
     this.#capacity = options.capacity ?? THUMBNAIL_CAPACITY;
     this.#queue = options.queue ?? defaultQueue;
-    this.#makePicture = options.makePicture ?? defaultMakePicture;
+    this.#makePicture = options.makePicture ?? keepPixels;
     this.#now = options.now ?? (() => performance.now());
   }
 
@@ -195,7 +195,7 @@ export class ThumbnailRenderer {
       landed();
       return; // a failed render is dropped; the row keeps its placeholder
     }
-    // The kept copy is made while the next page renders: the backend is not kept waiting.
+    // The picture is kept once the next page is on its way: the backend is not kept waiting.
     this.#makePicture(page).then((picture) => {
       landed();
       if (generation !== this.#generation) picture.close();
