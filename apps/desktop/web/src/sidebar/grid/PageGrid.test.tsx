@@ -13,6 +13,7 @@ function Harness(props: {
   onToggleCut?: (p: number) => void;
   onOpenPage?: (p: number) => void;
   renderStamps?: (p: number) => null;
+  onScrollTop?: (top: number) => void;
   initial?: number[];
 }) {
   const [selection, setSelection] = useState<ReadonlySet<number>>(new Set(props.initial ?? []));
@@ -32,6 +33,7 @@ function Harness(props: {
         onToggleCut={props.onToggleCut ?? (() => undefined)}
         onOpenPage={props.onOpenPage ?? (() => undefined)}
         renderStamps={props.renderStamps}
+        onScrollTop={props.onScrollTop}
       />
     </>
   );
@@ -147,6 +149,32 @@ describe("dragging pages in the grid", () => {
     fireEvent.pointerUp(window, { clientX: 50, clientY: 590 });
     act(() => vi.advanceTimersByTime(16 * 3));
     expect(grid.scrollTop).toBe(54);
+  });
+});
+
+describe("scrolling the grid", () => {
+  const scrollTo = (grid: HTMLElement, top: number) => {
+    grid.scrollTop = top;
+    fireEvent.scroll(grid);
+  };
+
+  it("tells its offset once the scrolling rests and when it goes away, not on every scrolled frame", () => {
+    vi.useFakeTimers();
+    const onScrollTop = vi.fn();
+    const { unmount } = render(<Harness onScrollTop={onScrollTop} />);
+    const grid = document.querySelector<HTMLElement>(".page-grid")!;
+    act(() => vi.advanceTimersByTime(1000));
+    onScrollTop.mockClear();
+    for (const top of [18, 36, 54, 72]) {
+      scrollTo(grid, top);
+      act(() => vi.advanceTimersByTime(16));
+    }
+    expect(onScrollTop).not.toHaveBeenCalled();
+    act(() => vi.advanceTimersByTime(1000));
+    expect(onScrollTop.mock.calls).toEqual([[72]]);
+    scrollTo(grid, 90);
+    unmount();
+    expect(onScrollTop.mock.calls).toEqual([[72], [90]]);
   });
 });
 

@@ -19,7 +19,7 @@ import { clientToFraction, contentBox } from "../../shared/geometry";
 import { pixelRatio } from "../../shared/raster";
 import type { ViewPage } from "../../view/layout";
 import { forScreen, planPageAspect } from "../sheetMetrics";
-import { ThumbPicture, useViewport } from "../ThumbPicture";
+import { ThumbPicture } from "../ThumbPicture";
 import { thumbKey, type ThumbnailRenderer } from "../thumbnails";
 import {
   clickSelection,
@@ -33,6 +33,7 @@ import {
   visibleCells,
 } from "./gridGeometry";
 import { useGridDrag } from "./useGridDrag";
+import { useRowsInView } from "./useRowsInView";
 
 export type PageGridProps = {
   plan: readonly ViewPage[];
@@ -63,7 +64,6 @@ export function PageGrid(props: PageGridProps) {
   const t = useT();
   const { plan, documents, renderer, selection, onSelectionChange, revisions } = props;
   const view = useRef<HTMLDivElement>(null);
-  const viewport = useViewport(view);
   const [width, setWidth] = useState(0);
   const anchor = useRef<number | null>(null);
   const count = plan.length;
@@ -87,13 +87,14 @@ export function PageGrid(props: PageGridProps) {
     restored.current = true;
     element.scrollTop = props.initialScrollTop ?? 0;
   }, [width, props.initialScrollTop]);
-  const onScrollTop = props.onScrollTop;
+  const onScrollTop = useRef(props.onScrollTop);
   useEffect(() => {
-    if (restored.current) onScrollTop?.(viewport.top);
-  }, [viewport.top, onScrollTop]);
+    onScrollTop.current = props.onScrollTop;
+  });
+  const rows = useRowsInView(view, restored, onScrollTop);
 
   const columns = gridColumns(width);
-  const { first, last } = visibleCells(viewport.top, viewport.height, columns, count);
+  const { first, last } = visibleCells(rows.top * PITCH_Y, rows.height, columns, count);
   const pictureWidth = forScreen(GRID_PICTURE_WIDTH, pixelRatio());
   const keyOf = (page: ViewPage) => pictureKeyOf(page, pictureWidth, revisions);
 

@@ -44,13 +44,37 @@ export function useGridDrag(options: GridDragOptions) {
       let started = false;
       let frame: number | null = null;
       let lastFrame: number | null = null;
+      let shownDrop: number | null = null;
+      // The view's rectangle and where the cells' canvas sits in its content,
+      // measured once when the drag starts: the view stays put while it
+      // scrolls, so each move and frame reads only the offset.
+      let place: { view: DOMRect; canvasX: number; canvasY: number } | null = null;
+      const measure = () => {
+        const view = latest.current.view.current;
+        const canvas = view?.firstElementChild;
+        if (!view || !canvas) return null;
+        const box = view.getBoundingClientRect();
+        const content = canvas.getBoundingClientRect();
+        return {
+          view: box,
+          canvasX: content.left - box.left + view.scrollLeft,
+          canvasY: content.top - box.top + view.scrollTop,
+        };
+      };
 
       const positionUnder = () => {
-        // Measured against the cells' canvas, which moves with the scrolling.
-        const canvas = latest.current.view.current?.firstElementChild;
-        if (!canvas) return 0;
-        const box = canvas.getBoundingClientRect();
-        return dropPosition(pointer.x - box.left, pointer.y - box.top, latest.current.columns, latest.current.count);
+        const view = latest.current.view.current;
+        place ??= measure();
+        if (!view || !place) return 0;
+        const x = pointer.x - place.view.left - place.canvasX + view.scrollLeft;
+        const y = pointer.y - place.view.top - place.canvasY + view.scrollTop;
+        return dropPosition(x, y, latest.current.columns, latest.current.count);
+      };
+      const showDrop = () => {
+        const next = positionUnder();
+        if (next === shownDrop) return;
+        shownDrop = next;
+        setDrop(next);
       };
       // Once a frame, by as far as the time since the last frame gives (a
       // slow frame scrolls farther, never twice in one frame).
@@ -59,12 +83,14 @@ export function useGridDrag(options: GridDragOptions) {
         const elapsed = lastFrame === null ? AUTO_SCROLL_MS : Math.min(now - lastFrame, 250);
         lastFrame = now;
         const view = latest.current.view.current;
-        if (!view) return;
-        const box = view.getBoundingClientRect();
-        const step = Math.round((autoScrollStep(pointer.y - box.top, box.height) * elapsed) / AUTO_SCROLL_MS);
+        place ??= measure();
+        if (!view || !place) return;
+        const step = Math.round(
+          (autoScrollStep(pointer.y - place.view.top, place.view.height) * elapsed) / AUTO_SCROLL_MS,
+        );
         if (step !== 0) {
           view.scrollTop += step;
-          setDrop(positionUnder());
+          showDrop();
         }
       };
       const move = (_dx: number, _dy: number, e: PointerEvent) => {
@@ -72,11 +98,12 @@ export function useGridDrag(options: GridDragOptions) {
         if (!started) {
           if (Math.hypot(pointer.x - start.x, pointer.y - start.y) < DRAG_START_PX) return;
           started = true;
+          place = measure();
           setDragging(true);
           latest.current.onDragStart(position);
           frame = requestAnimationFrame(tick);
         }
-        setDrop(positionUnder());
+        showDrop();
       };
       const finish = (dropIt: boolean) => {
         if (frame !== null) cancelAnimationFrame(frame);
