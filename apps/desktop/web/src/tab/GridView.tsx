@@ -47,8 +47,24 @@ const renderStamps = (position: number, paper: { width: number; height: number }
 // Typed text is retyped in the page view's popup, which the grid has not.
 const ignore = () => undefined;
 
-/** The stamps (signatures, typed text, the watermark) of the page at `position`, over its grid picture. */
-function GridStamps({ position, paper }: { position: number; paper: { width: number; height: number } }) {
+type GridStampsProps = { position: number; paper: { width: number; height: number } };
+
+/**
+ * The stamps (signatures, typed text, the watermark) of the page at
+ * `position`, over its grid picture. A page without any holds one
+ * subscription to the tab, not all that the stamps need: cells come and go
+ * on every row the grid scrolls past, and every change of the tab asks each
+ * subscription again.
+ */
+function GridStamps(props: GridStampsProps) {
+  const any = useTab((s) => {
+    const key = s.lists.pages[props.position]?.key;
+    return key !== undefined && stampedPages(s.lists.stamps).has(key);
+  });
+  return any ? <PageStamps {...props} /> : null;
+}
+
+function PageStamps({ position, paper }: GridStampsProps) {
   const ws = useWorkspace();
   const planned = useTab((s) => s.lists.pages[position]);
   const stamps = useTab((s) => s.lists.stamps);
@@ -90,6 +106,14 @@ function GridStamps({ position, paper }: { position: number; paper: { width: num
       {placed.length > 0 && layer(placed, true)}
     </>
   );
+}
+
+const stamped = new WeakMap<readonly PlacedStamp[], Set<number>>();
+/** The page keys that carry a stamp, once per list of stamps. */
+function stampedPages(stamps: readonly PlacedStamp[]): Set<number> {
+  let keys = stamped.get(stamps);
+  if (!keys) stamped.set(stamps, (keys = new Set(stamps.map((stamp) => stamp.pageKey))));
+  return keys;
 }
 
 const cache = new WeakMap<readonly number[], Set<number>>();

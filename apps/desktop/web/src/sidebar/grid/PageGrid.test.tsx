@@ -176,6 +176,26 @@ describe("scrolling the grid", () => {
     unmount();
     expect(onScrollTop.mock.calls).toEqual([[72], [90]]);
   });
+
+  it("tells nothing while a drag scrolls it, however slow its frames, and the offset once the drag ends", () => {
+    vi.useFakeTimers();
+    const onScrollTop = vi.fn();
+    render(<Harness onScrollTop={onScrollTop} />);
+    const grid = document.querySelector<HTMLElement>(".page-grid")!;
+    act(() => vi.advanceTimersByTime(1000));
+    onScrollTop.mockClear();
+    fireEvent.pointerDown(cell(0), { button: 0, clientX: 50, clientY: 100 });
+    fireEvent.pointerMove(window, { clientX: 50, clientY: 590 });
+    for (let frame = 0; frame < 5; frame += 1) {
+      act(() => vi.advanceTimersByTime(300));
+      fireEvent.scroll(grid);
+    }
+    expect(grid.scrollTop).toBeGreaterThan(0);
+    expect(onScrollTop).not.toHaveBeenCalled();
+    fireEvent.pointerUp(window, { clientX: 50, clientY: 590 });
+    act(() => vi.advanceTimersByTime(1000));
+    expect(onScrollTop.mock.calls).toEqual([[grid.scrollTop]]);
+  });
 });
 
 describe("the grid's keys", () => {

@@ -91,7 +91,8 @@ export function PageGrid(props: PageGridProps) {
   useEffect(() => {
     onScrollTop.current = props.onScrollTop;
   });
-  const rows = useRowsInView(view, restored, onScrollTop);
+  const dragHeld = useRef(false);
+  const rows = useRowsInView(view, restored, dragHeld, onScrollTop);
 
   const columns = gridColumns(width);
   const { first, last } = visibleCells(rows.top * PITCH_Y, rows.height, columns, count);
@@ -126,6 +127,9 @@ export function PageGrid(props: PageGridProps) {
       }
     },
     onDrop: (position) => props.onReorder(position),
+  });
+  useEffect(() => {
+    dragHeld.current = drag.dragging;
   });
 
   // A click reads the selection of the last drawing, so the cells keep one function for it.

@@ -3,18 +3,21 @@
 import { useEffect, useState, type RefObject } from "react";
 import { PITCH_Y } from "./gridGeometry";
 
-/** How long the grid's offset rests before it is reported (the grid scrolls every frame while a drag nears an edge). */
+/** How long the grid's offset rests before it is reported. */
 const SCROLL_REST_MS = 150;
 
 /**
  * The row at the grid's top and the view's height, measured on every scroll
  * and resize; the grid is drawn again only when a row crosses the top edge
  * or the view changes height. The offset goes to `onScrollTop` once the
- * scrolling rests, and when the grid goes away.
+ * scrolling rests and no drag is `held` (a drag scrolls the grid on every
+ * frame while it nears an edge, and a slow frame is no rest), and when the
+ * grid goes away.
  */
 export function useRowsInView(
   view: RefObject<HTMLDivElement | null>,
   restored: RefObject<boolean>,
+  held: RefObject<boolean>,
   onScrollTop: RefObject<((top: number) => void) | undefined>,
 ) {
   const [rows, setRows] = useState({ top: 0, height: 0 });
@@ -29,6 +32,10 @@ export function useRowsInView(
       if (offset !== null) onScrollTop.current?.(offset);
       offset = null;
     };
+    const reportAtRest = () => {
+      if (held.current) timer = setTimeout(reportAtRest, SCROLL_REST_MS);
+      else report();
+    };
     const measure = () => {
       const top = Math.floor(element.scrollTop / PITCH_Y);
       const height = element.clientHeight;
@@ -39,7 +46,7 @@ export function useRowsInView(
       if (!restored.current) return;
       offset = element.scrollTop;
       if (timer !== null) clearTimeout(timer);
-      timer = setTimeout(report, SCROLL_REST_MS);
+      timer = setTimeout(reportAtRest, SCROLL_REST_MS);
     };
     measure();
     element.addEventListener("scroll", scrolled, { passive: true });
@@ -50,6 +57,6 @@ export function useRowsInView(
       observer?.disconnect();
       report();
     };
-  }, [view, restored, onScrollTop]);
+  }, [view, restored, held, onScrollTop]);
   return rows;
 }
