@@ -211,9 +211,10 @@ try {
     await peer.call("setSize", [size.width, size.height]);
     await peer.call("open", [server.url(manual.path)]);
   };
-  if (runs("warm") || runs("jump")) await startPeer();
   await closeTabs();
   await handOver(manual, drawn(1));
+  // Measured with a document shown: the view is there only then.
+  if (runs("warm") || runs("jump")) await startPeer();
   const warm = new Map();
   for (const doc of runs("warm") || runs("jump") ? documents : []) {
     const ours = [];
