@@ -1,8 +1,9 @@
-// The process entry: the engine library's default location is set before
-// GTK starts any thread, then the application runs until its window closes.
-// The process then ends at once, without tearing anything down: open
-// documents and the engine are left to the operating system; only the
-// private copies made for printing are removed first.
+// The process entry: the engine library's default location and the web
+// view's way of painting are set before GTK starts any thread, then the
+// application runs until its window closes. The process then ends at once,
+// without tearing anything down: open documents and the engine are left to
+// the operating system; only the private copies made for printing are
+// removed first.
 #include <gtk/gtk.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/exit_cleanup.h"
+#include "core/page_painting.h"
 #include "gtk/shell_app.h"
 #include "platform/platform_values.h"
 #include "startup/startup_files.h"
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
   options.startup_files = tavorin::backend::startup_file_args(arguments);
 
   default_engine_location();
+  tavorin::shell::choose_page_painting();
 
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr,
