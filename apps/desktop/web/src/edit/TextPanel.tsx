@@ -40,8 +40,11 @@ export function TextPanel({
   const [color, setColor] = useState<Rgb>(DEFAULT_TEXT_COLOR);
   const [choice, setChoice] = useState<FontChoice>(NO_FONT);
   const [missing, setMissing] = useState("");
-  // While a check is pending the text may hold letters the font lacks.
-  const [checking, setChecking] = useState(false);
+  // The text and font the last answered check was about: until it answers
+  // for what the panel holds now, the text may hold letters the font lacks.
+  // (Kept as an identity, not a flag an effect raises: the panel is drawn
+  // with a new font before any effect runs, and a click may come between.)
+  const [checkedFor, setCheckedFor] = useState<{ c: FontChoice; text: string } | null>(null);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const onChoice = useCallback((next: FontChoice) => setChoice(next), []);
@@ -51,10 +54,18 @@ export function TextPanel({
   const checker = useMemo(
     () =>
       debouncedCheck(
-        async ({ c, text }: { c: FontChoice; text: string }) => onCheck(await fontOf(c), text),
-        (answer: string | null) => {
-          setMissing(answer ?? "");
-          setChecking(false);
+        async (asked: { c: FontChoice; text: string }) => {
+          let answer: string | null = null;
+          try {
+            answer = await onCheck(await fontOf(asked.c), asked.text);
+          } catch {
+            // A check that fails lets placing try and say what went wrong.
+          }
+          return { asked, answer };
+        },
+        (result: { asked: { c: FontChoice; text: string }; answer: string | null } | null) => {
+          setMissing(result?.answer ?? "");
+          setCheckedFor(result?.asked ?? null);
         },
         checkDelayMs,
       ),
@@ -65,15 +76,14 @@ export function TextPanel({
     if (text.trim() === "" || !chosen) {
       checker.cancel();
       setMissing("");
-      setChecking(false);
     } else {
-      setChecking(true);
       checker.request({ c: choice, text });
     }
   }, [text, choice, chosen, checker]);
 
   const missingList = Array.from(missing);
-  const canPlace = text.trim() !== "" && chosen && missingList.length === 0 && !checking && !busy;
+  const checked = checkedFor !== null && checkedFor.c === choice && checkedFor.text === text;
+  const canPlace = text.trim() !== "" && chosen && missingList.length === 0 && checked && !busy;
 
   async function place() {
     setBusy(true);
