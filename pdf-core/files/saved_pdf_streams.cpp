@@ -2,6 +2,11 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
+#include <vector>
+
+#include "files/pdf_syntax.h"
+
 namespace tavorin::pdf {
 
 namespace {
@@ -10,7 +15,7 @@ using Kind = PdfValue::Kind;
 
 constexpr std::size_t kMaxDecoded = std::size_t{256} << 20;
 
-std::optional<std::string> inflated(std::span<const std::uint8_t> data) {
+std::optional<std::string> inflated(std::span<const std::uint8_t> data, std::size_t most = kMaxDecoded) {
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) return std::nullopt;
   std::string out;
@@ -18,7 +23,7 @@ std::optional<std::string> inflated(std::span<const std::uint8_t> data) {
   stream.avail_in = static_cast<uInt>(data.size());
   int status = Z_OK;
   while (status == Z_OK) {
-    if (out.size() >= kMaxDecoded) break;
+    if (out.size() >= most) break;
     const std::size_t had = out.size();
     out.resize(had + std::max<std::size_t>(data.size() * 4, 64 * 1024));
     stream.next_out = reinterpret_cast<Bytef*>(out.data() + had);
@@ -56,7 +61,79 @@ bool has_predictor(const PdfValue* parameters) {
   return predictor && predictor->number().value_or(0) > 1;
 }
 
+// The rows of PNG-predicted data with their predictors undone: each row a
+// tag byte (none, sub, up, average, Paeth) and `row` bytes of `pixel` bytes
+// a pixel. Nothing when the rows do not fill the data or a tag is unknown.
+std::optional<std::string> png_rows_undone(const std::string& data, std::size_t row, std::size_t pixel) {
+  if (row == 0 || data.size() % (row + 1) != 0) return std::nullopt;
+  std::string out;
+  out.reserve(data.size() / (row + 1) * row);
+  std::vector<std::uint8_t> above(row, 0), current(row);
+  for (std::size_t at = 0; at < data.size(); at += row + 1) {
+    const auto tag = static_cast<std::uint8_t>(data[at]);
+    if (tag > 4) return std::nullopt;
+    for (std::size_t i = 0; i < row; ++i) {
+      const auto raw = static_cast<std::uint8_t>(data[at + 1 + i]);
+      const int left = i >= pixel ? current[i - pixel] : 0;
+      const int up = above[i];
+      const int up_left = i >= pixel ? above[i - pixel] : 0;
+      int guess = 0;
+      if (tag == 1) guess = left;
+      if (tag == 2) guess = up;
+      if (tag == 3) guess = (left + up) / 2;
+      if (tag == 4) {
+        const int p = left + up - up_left;
+        const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - up_left);
+        guess = pa <= pb && pa <= pc ? left : pb <= pc ? up : up_left;
+      }
+      current[i] = static_cast<std::uint8_t>(raw + guess);
+    }
+    out.append(current.begin(), current.end());
+    std::swap(above, current);
+  }
+  return out;
+}
+
+// A whole number in [least, most] from a direct value, `fallback` when absent.
+std::optional<std::uint64_t> parameter(const PdfValue& parameters, std::string_view key, std::uint64_t fallback,
+                                       std::uint64_t least, std::uint64_t most) {
+  const PdfValue* value = parameters.find(key);
+  if (!value) return fallback;
+  const auto number = unsigned_integer(value->text);
+  if (value->kind != Kind::Number || !number || *number < least || *number > most) return std::nullopt;
+  return number;
+}
+
 }  // namespace
+
+std::optional<std::string> decoded_stream_data(std::span<const std::uint8_t> data, const PdfValue& dictionary,
+                                               std::size_t most) {
+  const PdfValue* filter = dictionary.find("Filter");
+  const auto name = filter && filter->kind != Kind::Null ? single_filter(*filter) : std::string();
+  if (!name) return std::nullopt;
+  if (name->empty()) {
+    if (dictionary.find("DecodeParms") || data.size() > most) return std::nullopt;
+    return std::string(data.begin(), data.end());
+  }
+  if (*name != "FlateDecode" && *name != "Fl") return std::nullopt;
+  const PdfValue* parameters = dictionary.find("DecodeParms");
+  if (parameters && parameters->kind == Kind::Array && parameters->items.size() == 1)
+    parameters = &parameters->items[0];
+  if (parameters && parameters->kind == Kind::Null) parameters = nullptr;
+  if (parameters && parameters->kind != Kind::Dictionary) return std::nullopt;
+  const auto predictor = parameters ? parameter(*parameters, "Predictor", 1, 1, 15) : 1;
+  if (!predictor || (*predictor > 1 && *predictor < 10)) return std::nullopt;
+  auto out = inflated(data, most);
+  if (!out || out->size() > most) return std::nullopt;
+  if (*predictor == 1) return out;
+  const auto colors = parameter(*parameters, "Colors", 1, 1, 32);
+  const auto bits = parameter(*parameters, "BitsPerComponent", 8, 1, 16);
+  const auto columns = parameter(*parameters, "Columns", 1, 1, out->size() + 1);
+  if (!colors || !bits || !columns || (*bits & (*bits - 1)) != 0) return std::nullopt;
+  const std::uint64_t pixel_bits = *colors * *bits;
+  return png_rows_undone(*out, static_cast<std::size_t>((pixel_bits * *columns + 7) / 8),
+                         static_cast<std::size_t>(std::max<std::uint64_t>(1, pixel_bits / 8)));
+}
 
 std::optional<std::string> decoded_stream(const SavedPdf& file, const PdfObject& stream) {
   const auto data = file.stream_data(stream);

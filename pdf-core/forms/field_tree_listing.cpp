@@ -568,7 +568,7 @@ bool collect_pages(FieldTree& tree, const PdfValue* node, int level, std::vector
 
 std::optional<std::vector<FormFieldInfo>> list_fields_from_file(std::span<const std::uint8_t> bytes,
                                                                 std::size_t most, std::uint32_t page_count) {
-  const auto file = SavedPdf::read(bytes);
+  const auto file = SavedPdf::read(bytes, CrossReferences::TablesAndStreams);
   if (!file || file->trailer().find("Encrypt")) return std::nullopt;
   FieldTree tree(*file);
   const PdfValue* catalog = tree.dictionary(file->trailer().find("Root"));

@@ -9,9 +9,9 @@
 // answers for every widget of that name), and every widget on the pages is
 // looked at in page order. Where a document holds something whose answer
 // depends on more of the engine than is followed here (an encrypted file,
-// a cross-reference stream, option indices of buttons, selected indices of
-// choices, rich text, a malformed page tree), it gives no answer and the
-// engine lists the form.
+// cross-references or object streams it cannot read, option indices of
+// buttons, selected indices of choices, rich text, a malformed page tree),
+// it gives no answer and the engine lists the form.
 #pragma once
 
 #include <cstddef>

@@ -50,7 +50,7 @@ void expect_same(const std::vector<FormFieldInfo>& ours, const std::vector<FormF
 
 struct FixtureCase {
   const char* file;
-  bool read_from_file;  // false: a cross-reference stream the file reader leaves to the engine
+  bool read_from_file;  // false: left to the engine
 };
 
 class FieldTreeFixtures : public ::testing::TestWithParam<FixtureCase> {};
@@ -65,7 +65,7 @@ TEST_P(FieldTreeFixtures, ListsWhatTheEngineLists) {
 
 INSTANTIATE_TEST_SUITE_P(RealForms, FieldTreeFixtures,
                          ::testing::Values(FixtureCase{"libreoffice-form.pdf", true},
-                                           FixtureCase{"pdflatex-forms.pdf", false}));
+                                           FixtureCase{"pdflatex-forms.pdf", true}));
 
 struct GeneratedCase {
   const char* name;
