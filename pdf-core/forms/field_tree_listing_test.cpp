@@ -6,8 +6,10 @@
 
 #include "document/open_file.h"
 #include "document/owned_document.h"
+#include "files/saved_pdf_objects.h"
 #include "files/whole_file.h"
 #include "testing/form_pdf.h"
+#include "testing/packed_pdf.h"
 #include "testing/test_support.h"
 
 namespace tavorin::pdf {
@@ -90,7 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GeneratedCase{"hand_made", [] { return testing::make_form_pdf(); }},
                       GeneratedCase{"text_fields", [] { return testing::make_text_fields_pdf().pdf; }},
                       GeneratedCase{"large", [] { return testing::make_large_form_pdf(2300); }},
-                      GeneratedCase{"nested", [] { return testing::make_nested_form_pdf(2300); }}),
+                      GeneratedCase{"nested", [] { return testing::make_nested_form_pdf(2300); }},
+                      GeneratedCase{"hand_made_packed",
+                                    [] { return testing::packed_in_object_streams(testing::make_form_pdf(), 3); }},
+                      GeneratedCase{"nested_packed",
+                                    [] {
+                                      return testing::packed_in_object_streams(testing::make_nested_form_pdf(2300));
+                                    }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FieldTreeListing, NestedFieldsTakeTheirParentsNamesTypesAndFlags) {
@@ -141,9 +149,12 @@ std::string hostile_form(const std::string& fields, const std::string& annots,
   return testing::assemble_pdf(all);
 }
 
+std::span<const std::uint8_t> bytes_of(const std::string& pdf) {
+  return {reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()};
+}
+
 std::optional<std::vector<FormFieldInfo>> from_bytes(const std::string& pdf) {
-  const std::span bytes(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
-  return list_fields_from_file(bytes, kMaxFormFields, 1);
+  return list_fields_from_file(bytes_of(pdf), kMaxFormFields, 1);
 }
 
 TEST(FieldTreeListing, HostileTreesAnswerWithoutLooping) {
@@ -224,6 +235,79 @@ TEST(FieldTreeListing, WhatTheReaderCannotFollowIsLeftToTheEngine) {
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(one_page.data()), one_page.size());
   EXPECT_FALSE(list_fields_from_file(bytes, kMaxFormFields, 2).has_value());
 }
+
+// `written` replaced by `with`, padded with spaces to keep every offset.
+void replace_in_place(std::string& pdf, std::string_view written, std::string with) {
+  const std::size_t at = pdf.find(written);
+  ASSERT_NE(at, std::string::npos) << written;
+  ASSERT_LE(with.size(), written.size());
+  with.resize(written.size(), ' ');
+  pdf.replace(at, written.size(), with);
+}
+
+// After the key `key` of the cross-reference stream's dictionary (the file's
+// last object, so nothing after its start moves).
+void add_to_cross_references(std::string& pdf, const std::string& entry) {
+  pdf.insert(pdf.rfind("/Type /XRef") + 11, " " + entry);
+}
+
+std::uint64_t number_after(const std::string& pdf, std::string_view key, bool last = false) {
+  const std::size_t at = (last ? pdf.rfind(key) : pdf.find(key)) + key.size();
+  return std::stoull(pdf.substr(at, 20));
+}
+
+struct SpoiledCase {
+  const char* name;
+  void (*spoil)(std::string& pdf);
+};
+
+class SpoiledCrossReferences : public ::testing::TestWithParam<SpoiledCase> {};
+
+// Cross-reference and object streams that lie: the file reader refuses
+// them (the engine lists such a form, as far as it can read it), without
+// crashing, looping or allocating what the numbers claim.
+TEST_P(SpoiledCrossReferences, AreLeftToTheEngine) {
+  std::string pdf = testing::packed_in_object_streams(testing::make_nested_form_pdf(60));
+  ASSERT_TRUE(from_bytes(pdf).has_value());
+  // The other users of the file reader append classic tables: they do not read it.
+  ASSERT_FALSE(SavedPdf::read(bytes_of(pdf)).has_value());
+  GetParam().spoil(pdf);
+  EXPECT_FALSE(from_bytes(pdf).has_value());
+  testing::TempDir dir;
+  testing::write_file(dir / "spoiled.pdf", pdf);
+  auto opened = open_document_file((dir / "spoiled.pdf").string(), std::nullopt);
+  if (!opened) return;
+  const auto listed = list_form_fields(*opened->document, kMaxFormFields);
+  PdfiumLock lock;
+  expect_same(listed, list_form_fields_by_engine(lock, opened->document->loaded(), kMaxFormFields));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, SpoiledCrossReferences,
+    ::testing::Values(
+        SpoiledCase{"width_over_eight", [](std::string& pdf) { replace_in_place(pdf, "/W [1 4 2]", "/W [1 9 2]"); }},
+        SpoiledCase{"index_past_size",
+                    [](std::string& pdf) {
+                      add_to_cross_references(pdf, fmt::format("/Index [0 {}]", number_after(pdf, "/Size ") + 5));
+                    }},
+        SpoiledCase{"previous_loop",
+                    [](std::string& pdf) {
+                      add_to_cross_references(pdf, fmt::format("/Prev {}", number_after(pdf, "startxref\n", true)));
+                    }},
+        SpoiledCase{"rows_do_not_divide",
+                    [](std::string& pdf) {
+                      // Rows of 8 bytes (a tag and 7) read as rows of `columns` + 1 that do not fill the data.
+                      const std::uint64_t data = 8 * number_after(pdf, "/Size ");
+                      int columns = 8;
+                      while (data % (columns + 1) == 0) ++columns;
+                      replace_in_place(pdf, "/Columns 7 ", fmt::format("/Columns {}", columns));
+                    }},
+        SpoiledCase{"count_lies", [](std::string& pdf) { replace_in_place(pdf, "/N 40", "/N 99"); }},
+        SpoiledCase{"first_lies",
+                    [](std::string& pdf) {
+                      replace_in_place(pdf, fmt::format("/First {}", number_after(pdf, "/First ")), "/First 3");
+                    }}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace tavorin::pdf
