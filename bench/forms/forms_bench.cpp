@@ -20,7 +20,11 @@
 // fields in sections under parent fields with radio groups and choices whose
 // type and options sit on the field above their widgets (full names
 // "s3.f31").
-// --quick runs small forms once, so the benchmark keeps working.
+// The nested shape is also written as pdflatex and Acrobat write forms, its
+// objects packed in object streams and its cross-references in a stream:
+// the whole listing read from the file beside the engine's listing.
+// --quick runs small forms once, so the benchmark keeps working (the packed
+// shape at its smallest size only); --packed runs only the packed shape.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +40,7 @@
 #include "forms/form_field_listing.h"
 #include "render/page_render.h"
 #include "testing/form_pdf.h"
+#include "testing/packed_pdf.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -206,21 +211,65 @@ bool measure(int fields, int runs, const testing::TempDir& dir, bool nested) {
   return true;
 }
 
+// The nested form packed in object streams: every widget listed from the
+// file on a fresh document, beside the engine's listing of them.
+bool measure_packed(int fields, int runs, const testing::TempDir& dir) {
+  const auto path = dir / fmt::format("form-packed-{}.pdf", fields);
+  const std::string packed = testing::packed_in_object_streams(testing::make_nested_form_pdf(fields));
+  if (!check(!packed.empty(), "the form could not be packed")) return false;
+  testing::write_file(path, packed);
+  const std::size_t widgets = widgets_of(fields, true);
+  std::vector<pdf::FormFieldInfo> by_engine, from_file;
+  const double ours_ms = median_ms(runs, [&] {
+    auto fresh = pdf::open_document_file(path.string(), std::nullopt);
+    if (fresh) from_file = pdf::list_form_fields(*fresh->document, widgets);
+    if (fresh && fresh->document->loaded().form_built()) from_file.clear();  // the engine's form was built
+  });
+  const double engine_ms = median_ms(runs, [&] {
+    auto fresh = pdf::open_document_file(path.string(), std::nullopt);
+    if (!fresh) return;
+    pdf::PdfiumLock lock;
+    by_engine = pdf::list_form_fields_by_engine(lock, fresh->document->loaded(), widgets);
+  });
+  bool same = by_engine.size() == widgets && from_file.size() == widgets;
+  for (std::size_t i = 0; same && i < widgets; ++i) {
+    const pdf::FormFieldInfo &a = by_engine[i], &b = from_file[i];
+    same = a.name == b.name && a.kind == b.kind && a.page == b.page && a.x == b.x && a.y == b.y &&
+           a.value == b.value && a.options == b.options && a.export_value == b.export_value &&
+           a.required == b.required && a.read_only == b.read_only;
+  }
+  if (!check(same, fmt::format("the packed form's listing from the file ({} widgets) differs from the engine's ({})",
+                               from_file.size(), by_engine.size())))
+    return false;
+  std::printf("nested form of %d fields packed in object streams (%zu widgets, %zu bytes)\n", fields, widgets,
+              packed.size());
+  std::printf("  every widget listed, fresh open   %9.1f ms   (read from the file)\n", ours_ms);
+  std::printf("  engine listing, same widgets      %9.1f ms   ratio engine/ours %.1f\n", engine_ms,
+              engine_ms / ours_ms);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  const bool packed_only = argc > 1 && std::strcmp(argv[1], "--packed") == 0;
+  const int options = quick || packed_only ? 2 : 1;
   std::vector<int> sizes = quick ? std::vector<int>{300, 6000} : std::vector<int>{3000, 10000, 30000};
   // Field counts given after the options replace the usual ones.
-  if (argc > (quick ? 2 : 1)) sizes.clear();
-  for (int i = quick ? 2 : 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (argc > options) sizes.clear();
+  for (int i = options; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   const int runs = quick ? 1 : 3;
   testing::TempDir dir;
   for (const bool nested : {false, true}) {
     for (const int fields : sizes) {
-      if (!measure(fields, runs, dir, nested)) return 1;
+      if (!packed_only && !measure(fields, runs, dir, nested)) return 1;
     }
+  }
+  for (const int fields : sizes) {
+    if (!measure_packed(fields, runs, dir)) return 1;
+    if (quick) break;
   }
   return 0;
 }
