@@ -238,8 +238,9 @@ bool measure_packed(int fields, int runs, const testing::TempDir& dir) {
            a.value == b.value && a.options == b.options && a.export_value == b.export_value &&
            a.required == b.required && a.read_only == b.read_only;
   }
-  if (!check(same, fmt::format("the packed form's listing from the file ({} widgets) differs from the engine's ({})",
-                               from_file.size(), by_engine.size())))
+  if (!check(same, fmt::format(
+                       "the packed form's listing from the file ({} widgets) differs from the engine's ({})",
+                       from_file.size(), by_engine.size())))
     return false;
   std::printf("nested form of %d fields packed in object streams (%zu widgets, %zu bytes)\n", fields, widgets,
               packed.size());

@@ -91,7 +91,8 @@ std::optional<SavedPdf> SavedPdf::read(std::span<const std::uint8_t> bytes, Cros
     PdfSyntaxReader parser(bytes, *section);
     if (parser.token() == "xref") {
       if (!file.read_table(parser, follow, visited, budget, trailer)) return std::nullopt;
-    } else if (follow != CrossReferences::TablesAndStreams || !file.read_stream_section(*section, budget, &trailer)) {
+    } else if (follow != CrossReferences::TablesAndStreams ||
+               !file.read_stream_section(*section, budget, &trailer)) {
       return std::nullopt;
     }
     if (newest) file.trailer_ = trailer;
@@ -121,7 +122,8 @@ bool SavedPdf::read_table(PdfSyntaxReader& parser, CrossReferences follow, std::
     const auto first = unsigned_integer(word);
     const auto count = unsigned_integer(parser.token());
     // Each entry takes at least 18 bytes: a count past that is not a table.
-    if (!first || !count || *count > (bytes_.size() - parser.position()) / 18 || *first + *count > UINT32_MAX) {
+    if (!first || !count || *count > (bytes_.size() - parser.position()) / 18 ||
+        *first + *count > UINT32_MAX) {
       return false;
     }
     for (std::uint64_t i = 0; i < *count; ++i) {
@@ -177,7 +179,8 @@ bool SavedPdf::read_stream_section(std::size_t at, std::size_t& budget, PdfValue
   budget -= data->size();
   const auto size = whole(dictionary.find("Size"));
   const PdfValue* widths = dictionary.find("W");
-  if (!size || *size > UINT32_MAX || !widths || widths->kind != PdfValue::Kind::Array || widths->items.size() != 3)
+  if (!size || *size > UINT32_MAX || !widths || widths->kind != PdfValue::Kind::Array ||
+      widths->items.size() != 3)
     return false;
   std::size_t width[3] = {}, row = 0;
   for (int i = 0; i < 3; ++i) {
@@ -191,7 +194,8 @@ bool SavedPdf::read_stream_section(std::size_t at, std::size_t& budget, PdfValue
   if (const PdfValue* index = dictionary.find("Index")) {
     if (index->kind != PdfValue::Kind::Array || index->items.size() % 2 != 0) return false;
     for (std::size_t i = 0; i < index->items.size(); i += 2)
-      ranges.emplace_back(whole(&index->items[i]).value_or(UINT64_MAX), whole(&index->items[i + 1]).value_or(UINT64_MAX));
+      ranges.emplace_back(whole(&index->items[i]).value_or(UINT64_MAX),
+                          whole(&index->items[i + 1]).value_or(UINT64_MAX));
   } else {
     ranges.emplace_back(0, *size);
   }
@@ -218,7 +222,8 @@ bool SavedPdf::read_stream_section(std::size_t at, std::size_t& budget, PdfValue
       } else if (kind == 1 && second < bytes_.size() && third < kFree) {
         offsets_.emplace(number, Entry{static_cast<std::size_t>(second), static_cast<std::uint32_t>(third)});
       } else if (kind == 2 && second > 0 && second < kFree && second != number) {
-        offsets_.emplace(number, Entry{static_cast<std::size_t>(third), 0, static_cast<std::uint32_t>(second)});
+        offsets_.emplace(number,
+                         Entry{static_cast<std::size_t>(third), 0, static_cast<std::uint32_t>(second)});
       }
     }
   }
@@ -262,7 +267,8 @@ const SavedPdf::ObjectStream* SavedPdf::object_stream(std::uint32_t number) cons
   const PdfValue* type = stream->value.find("Type");
   if (!type || type->kind != PdfValue::Kind::Name || type->text != "ObjStm") return nullptr;
   // Its length is never packed in an object stream itself.
-  if (const PdfValue* length = stream->value.find("Length"); length && length->kind == PdfValue::Kind::Reference) {
+  if (const PdfValue* length = stream->value.find("Length");
+      length && length->kind == PdfValue::Kind::Reference) {
     const auto held = offsets_.find(length->object);
     if (held != offsets_.end() && held->second.in_stream) return nullptr;
   }
@@ -275,7 +281,8 @@ const SavedPdf::ObjectStream* SavedPdf::object_stream(std::uint32_t number) cons
   // Each pair of numbers takes at least four bytes of the header.
   if (!count || !first || *first > unpacked->size() || *count > (*first + 1) / 4) return nullptr;
   ObjectStream out;
-  const std::span header(reinterpret_cast<const std::uint8_t*>(unpacked->data()), static_cast<std::size_t>(*first));
+  const std::span header(reinterpret_cast<const std::uint8_t*>(unpacked->data()),
+                         static_cast<std::size_t>(*first));
   PdfSyntaxReader parser(header, 0);
   for (std::uint64_t i = 0; i < *count; ++i) {
     const auto held = unsigned_integer(parser.token());

@@ -95,8 +95,8 @@ std::optional<std::string> png_rows_undone(const std::string& data, std::size_t 
 }
 
 // A whole number in [least, most] from a direct value, `fallback` when absent.
-std::optional<std::uint64_t> parameter(const PdfValue& parameters, std::string_view key, std::uint64_t fallback,
-                                       std::uint64_t least, std::uint64_t most) {
+std::optional<std::uint64_t> parameter(const PdfValue& parameters, std::string_view key,
+                                       std::uint64_t fallback, std::uint64_t least, std::uint64_t most) {
   const PdfValue* value = parameters.find(key);
   if (!value) return fallback;
   const auto number = unsigned_integer(value->text);

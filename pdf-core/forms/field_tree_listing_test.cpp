@@ -89,16 +89,15 @@ TEST_P(FieldTreeGenerated, ListsWhatTheEngineListsFromTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, FieldTreeGenerated,
-    ::testing::Values(GeneratedCase{"hand_made", [] { return testing::make_form_pdf(); }},
-                      GeneratedCase{"text_fields", [] { return testing::make_text_fields_pdf().pdf; }},
-                      GeneratedCase{"large", [] { return testing::make_large_form_pdf(2300); }},
-                      GeneratedCase{"nested", [] { return testing::make_nested_form_pdf(2300); }},
-                      GeneratedCase{"hand_made_packed",
-                                    [] { return testing::packed_in_object_streams(testing::make_form_pdf(), 3); }},
-                      GeneratedCase{"nested_packed",
-                                    [] {
-                                      return testing::packed_in_object_streams(testing::make_nested_form_pdf(2300));
-                                    }}),
+    ::testing::Values(
+        GeneratedCase{"hand_made", [] { return testing::make_form_pdf(); }},
+        GeneratedCase{"text_fields", [] { return testing::make_text_fields_pdf().pdf; }},
+        GeneratedCase{"large", [] { return testing::make_large_form_pdf(2300); }},
+        GeneratedCase{"nested", [] { return testing::make_nested_form_pdf(2300); }},
+        GeneratedCase{"hand_made_packed",
+                      [] { return testing::packed_in_object_streams(testing::make_form_pdf(), 3); }},
+        GeneratedCase{"nested_packed",
+                      [] { return testing::packed_in_object_streams(testing::make_nested_form_pdf(2300)); }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FieldTreeListing, NestedFieldsTakeTheirParentsNamesTypesAndFlags) {
@@ -285,18 +284,22 @@ TEST_P(SpoiledCrossReferences, AreLeftToTheEngine) {
 INSTANTIATE_TEST_SUITE_P(
     Hostile, SpoiledCrossReferences,
     ::testing::Values(
-        SpoiledCase{"width_over_eight", [](std::string& pdf) { replace_in_place(pdf, "/W [1 4 2]", "/W [1 9 2]"); }},
+        SpoiledCase{"width_over_eight",
+                    [](std::string& pdf) { replace_in_place(pdf, "/W [1 4 2]", "/W [1 9 2]"); }},
         SpoiledCase{"index_past_size",
                     [](std::string& pdf) {
-                      add_to_cross_references(pdf, fmt::format("/Index [0 {}]", number_after(pdf, "/Size ") + 5));
+                      add_to_cross_references(pdf,
+                                              fmt::format("/Index [0 {}]", number_after(pdf, "/Size ") + 5));
                     }},
         SpoiledCase{"previous_loop",
                     [](std::string& pdf) {
-                      add_to_cross_references(pdf, fmt::format("/Prev {}", number_after(pdf, "startxref\n", true)));
+                      add_to_cross_references(
+                          pdf, fmt::format("/Prev {}", number_after(pdf, "startxref\n", true)));
                     }},
         SpoiledCase{"rows_do_not_divide",
                     [](std::string& pdf) {
-                      // Rows of 8 bytes (a tag and 7) read as rows of `columns` + 1 that do not fill the data.
+                      // Rows of 8 bytes (a tag and 7) read as rows of `columns` + 1 that do not fill the
+                      // data.
                       const std::uint64_t data = 8 * number_after(pdf, "/Size ");
                       int columns = 8;
                       while (data % (columns + 1) == 0) ++columns;
@@ -305,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpoiledCase{"count_lies", [](std::string& pdf) { replace_in_place(pdf, "/N 40", "/N 99"); }},
         SpoiledCase{"first_lies",
                     [](std::string& pdf) {
-                      replace_in_place(pdf, fmt::format("/First {}", number_after(pdf, "/First ")), "/First 3");
+                      replace_in_place(pdf, fmt::format("/First {}", number_after(pdf, "/First ")),
+                                       "/First 3");
                     }}),
     [](const auto& test) { return std::string(test.param.name); });
 

@@ -49,7 +49,8 @@ std::string packed_in_object_streams(const std::string& pdf, std::size_t per_str
       packable.emplace_back(number, text);
       continue;
     }
-    entries[number] = {1, static_cast<std::uint32_t>(out.size()), static_cast<std::uint16_t>(object->generation)};
+    entries[number] = {1, static_cast<std::uint32_t>(out.size()),
+                       static_cast<std::uint16_t>(object->generation)};
     out += fmt::format("{} {} obj\n{}\n", number, object->generation, text);
     if (const auto data = file->stream_data(*object)) {
       out += "stream\n";
@@ -70,8 +71,9 @@ std::string packed_in_object_streams(const std::string& pdf, std::size_t per_str
     }
     const std::string data = compressed(header + body);
     entries[stream] = {1, static_cast<std::uint32_t>(out.size()), 0};
-    out += fmt::format("{} 0 obj\n<< /Type /ObjStm /N {} /First {} /Filter /FlateDecode /Length {} >>\nstream\n",
-                       stream, count, header.size(), data.size());
+    out +=
+        fmt::format("{} 0 obj\n<< /Type /ObjStm /N {} /First {} /Filter /FlateDecode /Length {} >>\nstream\n",
+                    stream, count, header.size(), data.size());
     out += data + "\nendstream\nendobj\n";
   }
   const std::uint32_t xref = next++;
@@ -80,7 +82,9 @@ std::string packed_in_object_streams(const std::string& pdf, std::size_t per_str
   std::string rows, above(7, '\0');
   for (std::uint32_t number = 0; number < next; ++number) {
     const auto found = entries.find(number);
-    const Entry entry = found != entries.end() ? found->second : Entry{0, 0, number ? std::uint16_t{0} : std::uint16_t{65535}};
+    const Entry entry = found != entries.end()
+                            ? found->second
+                            : Entry{0, 0, number ? std::uint16_t{0} : std::uint16_t{65535}};
     const std::string row = {static_cast<char>(entry.type),         static_cast<char>(entry.second >> 24),
                              static_cast<char>(entry.second >> 16), static_cast<char>(entry.second >> 8),
                              static_cast<char>(entry.second),       static_cast<char>(entry.third >> 8),
