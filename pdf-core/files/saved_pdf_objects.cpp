@@ -82,6 +82,7 @@ std::optional<SavedPdf> SavedPdf::read(std::span<const std::uint8_t> bytes, Cros
   const auto start = find_startxref(bytes);
   if (!start) return std::nullopt;
   file.startxref_ = *start;
+  file.stream_rows_left_ = bytes.size() + (std::size_t{1} << 20);
   std::set<std::size_t> visited;
   std::size_t budget = kMostUnpacked;
   bool newest = true;
@@ -205,6 +206,10 @@ bool SavedPdf::read_stream_section(std::size_t at, std::size_t& budget, PdfValue
     rows += count;
     if (rows > data->size() / row) return false;
   }
+  // Entries cost no bytes of the file once compressed: their number in all
+  // is held to what a file of this size can use.
+  if (rows > stream_rows_left_) return false;
+  stream_rows_left_ -= static_cast<std::size_t>(rows);
   std::size_t pos = 0;
   auto field = [&](std::size_t bytes, std::uint64_t fallback) {
     if (bytes == 0) return fallback;

@@ -106,6 +106,7 @@ class SavedPdf {
   mutable std::map<std::uint32_t, std::optional<ObjectStream>> object_streams_;  // nothing: unreadable
   mutable std::map<std::size_t, std::uint32_t> stream_places_;                   // place -> object stream
   mutable std::size_t unpacked_bytes_ = 0;
+  std::size_t stream_rows_left_ = 0;  // entries cross-reference streams may still give
   PdfValue trailer_;
   std::size_t startxref_ = 0;
 };

@@ -74,6 +74,23 @@ struct GeneratedCase {
   std::string (*make)();
 };
 
+// A packed file made hybrid: a classic table (listing no object in use)
+// and a trailer that points to the cross-reference stream with /XRefStm.
+std::string made_hybrid(std::string pdf) {
+  const std::size_t end = pdf.rfind("startxref");
+  const std::size_t stream = std::stoull(pdf.substr(end + 10));
+  const std::size_t root = pdf.rfind("/Root ");
+  const std::string root_entry = pdf.substr(root, pdf.find(" R", root) + 2 - root);
+  const std::string size =
+      pdf.substr(pdf.rfind("/Size "), pdf.find(" /W", pdf.rfind("/Size ")) - pdf.rfind("/Size "));
+  pdf.resize(end);
+  const std::size_t table = pdf.size();
+  pdf +=
+      fmt::format("xref\n0 1\n0000000000 65535 f\r\ntrailer\n<< {} {} /XRefStm {} >>\nstartxref\n{}\n%%EOF\n",
+                  size, root_entry, stream, table);
+  return pdf;
+}
+
 class FieldTreeGenerated : public ::testing::TestWithParam<GeneratedCase> {};
 
 TEST_P(FieldTreeGenerated, ListsWhatTheEngineListsFromTheFile) {
@@ -97,7 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
         GeneratedCase{"hand_made_packed",
                       [] { return testing::packed_in_object_streams(testing::make_form_pdf(), 3); }},
         GeneratedCase{"nested_packed",
-                      [] { return testing::packed_in_object_streams(testing::make_nested_form_pdf(2300)); }}),
+                      [] { return testing::packed_in_object_streams(testing::make_nested_form_pdf(2300)); }},
+        GeneratedCase{"nested_hybrid",
+                      [] {
+                        return made_hybrid(
+                            testing::packed_in_object_streams(testing::make_nested_form_pdf(130)));
+                      }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FieldTreeListing, NestedFieldsTakeTheirParentsNamesTypesAndFlags) {
