@@ -1,6 +1,9 @@
 #include "testing/form_pdf.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -12,6 +15,25 @@ namespace {
 
 std::string stream(std::string_view dictionary, std::string_view data) {
   return fmt::format("<< {} /Length {} >>\nstream\n{}\nendstream", dictionary, data.size(), data);
+}
+
+// A letter page of a generated form: Helvetica for its fields, `annots` its widgets.
+std::string form_page(std::string_view annots) {
+  return fmt::format(
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /Helv 3 0 R >> >> "
+      "/Annots [{}] >>",
+      annots);
+}
+
+// The generated forms keep their catalog in object 1 and page tree in 2.
+std::string assemble_form(std::vector<std::string>& objects, std::string_view fields,
+                          std::string_view page_refs, int pages) {
+  objects[0] = fmt::format(
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [{}] /DA (/Helv 0 Tf 0 g) "
+      "/DR << /Font << /Helv 3 0 R >> >> >> >>",
+      fields);
+  objects[1] = fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", page_refs, pages);
+  return assemble_pdf(objects);
 }
 
 }  // namespace
@@ -140,17 +162,9 @@ std::string make_large_form_pdf(int fields) {
         }
       }
     }
-    objects[page_id - 1] = fmt::format(
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /Helv 3 0 R >> >> "
-        "/Annots [{}] >>",
-        annots);
+    objects[page_id - 1] = form_page(annots);
   }
-  objects[0] = fmt::format(
-      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [{}] /DA (/Helv 0 Tf 0 g) "
-      "/DR << /Font << /Helv 3 0 R >> >> >> >>",
-      field_refs);
-  objects[1] = fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", page_refs, pages);
-  return assemble_pdf(objects);
+  return assemble_form(objects, field_refs, page_refs, pages);
 }
 
 int nested_form_widgets(int fields) {
@@ -262,17 +276,9 @@ std::string make_nested_form_pdf(int fields) {
       }
       objects[section - 1] = fmt::format("<< /T (s{}) /FT /Tx /Ff 2 /Kids [{}] >>", first / 10, kids);
     }
-    objects[page_id - 1] = fmt::format(
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /Helv 3 0 R >> >> "
-        "/Annots [{}] >>",
-        annots);
+    objects[page_id - 1] = form_page(annots);
   }
-  objects[0] = fmt::format(
-      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [{}] /DA (/Helv 0 Tf 0 g) "
-      "/DR << /Font << /Helv 3 0 R >> >> >> >>",
-      section_refs);
-  objects[1] = fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", page_refs, pages);
-  return assemble_pdf(objects);
+  return assemble_form(objects, section_refs, page_refs, pages);
 }
 
 }  // namespace tavorin::testing
