@@ -673,6 +673,7 @@ export const EN: Readonly<Record<string, string>> = {
   "Набираю строку заново": "Setting the line again",
   "Строка набрана заново": "Line set again",
   "Картинка вставлена": "Picture inserted",
+  "Надпись поставлена": "Text placed",
   "Подпись поставлена": "Signature placed",
   "Надпись переписана": "Text rewritten",
   "Текст добавлен": "Text added",
