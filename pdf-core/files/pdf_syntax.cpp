@@ -38,6 +38,80 @@ std::string decoded_pdf_name(std::string_view written) {
   return out;
 }
 
+namespace {
+
+std::string hex_string_bytes(std::string_view digits) {
+  std::string out;
+  int high = -1;
+  for (const char c : digits) {
+    const int digit = hex_digit_value(c);
+    if (digit < 0) continue;  // white space, and any stray character
+    if (high < 0) {
+      high = digit;
+    } else {
+      out += static_cast<char>(high * 16 + digit);
+      high = -1;
+    }
+  }
+  if (high >= 0) out += static_cast<char>(high * 16);
+  return out;
+}
+
+bool is_octal_digit(char c) { return c >= '0' && c <= '7'; }
+
+std::string literal_string_bytes(std::string_view body) {
+  std::string out;
+  out.reserve(body.size());
+  const auto skip_lf_after_cr = [&](std::size_t& i) {
+    if (i + 1 < body.size() && body[i + 1] == '\n') ++i;
+  };
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    char c = body[i];
+    if (c == '\r') {  // CR and CR LF written inside a string stand for LF
+      out += '\n';
+      skip_lf_after_cr(i);
+      continue;
+    }
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i >= body.size()) break;  // a lone backslash at the end is ignored
+    c = body[i];
+    switch (c) {
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case '\r': skip_lf_after_cr(i); break;  // a line continued
+      case '\n': break;
+      default:
+        if (is_octal_digit(c)) {
+          int code = c - '0';
+          for (int digits = 1; digits < 3 && i + 1 < body.size() && is_octal_digit(body[i + 1]); ++digits) {
+            code = code * 8 + (body[++i] - '0');
+          }
+          out += static_cast<char>(code & 0xFF);  // a code above 255 keeps its low byte
+        } else {
+          out += c;  // \( \) \\ and a backslash before any other character
+        }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> decoded_pdf_string(std::string_view written) {
+  if (written.size() < 2) return std::nullopt;
+  const std::string_view inside = written.substr(1, written.size() - 2);
+  if (written.front() == '<' && written.back() == '>' && !written.starts_with("<<"))
+    return hex_string_bytes(inside);
+  if (written.front() == '(' && written.back() == ')') return literal_string_bytes(inside);
+  return std::nullopt;
+}
+
 std::optional<std::uint64_t> unsigned_integer(std::string_view text) {
   std::uint64_t value = 0;
   if (text.empty()) return std::nullopt;

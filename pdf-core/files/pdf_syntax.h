@@ -25,6 +25,13 @@ int hex_digit_value(char c);
 // #00: a name holds no NUL byte.
 std::string decoded_pdf_name(std::string_view written);
 
+// The bytes of a string as written: "(...)" with its escapes read (octal
+// codes of up to three digits, line continuations, an end of line of any
+// kind as one LF) and nested parentheses kept, or "<...>" in hexadecimal
+// (white space skipped, an odd last digit standing for its high half).
+// Nothing for anything else.
+std::optional<std::string> decoded_pdf_string(std::string_view written);
+
 // A run of decimal digits as a number, or nothing.
 std::optional<std::uint64_t> unsigned_integer(std::string_view text);
 

@@ -83,7 +83,7 @@ bool has_normal_appearance(SavedObjects& objects, const PdfValue& annotation) {
 std::optional<std::size_t> mark_of(SavedObjects& objects, const PdfValue& widget) {
   const PdfValue* mark = objects.resolve(widget.find(kAnswerMarkKey));
   if (!mark || mark->kind != Kind::String) return std::nullopt;
-  const auto digits = pdf_string_bytes(objects.file().text_of(*mark));
+  const auto digits = decoded_pdf_string(objects.file().text_of(*mark));
   if (!digits || digits->empty() || digits->size() > 9) return std::nullopt;
   std::size_t index = 0;
   for (const char c : *digits) {

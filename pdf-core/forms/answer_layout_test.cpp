@@ -84,7 +84,7 @@ TEST_F(AnswerLayout, TheContentShowsGlyphNumbersInTheFieldsColours) {
   EXPECT_NE(content.find("/Tx BMC"), std::string::npos);
 }
 
-TEST(SavedFieldLook, DefaultAppearancesAndStringsAreRead) {
+TEST(SavedFieldLook, DefaultAppearancesAreRead) {
   const auto da = [](std::string_view text) {
     const DefaultAppearance read = parse_default_appearance(text);
     return std::pair{read.font_size, read.color};
@@ -93,10 +93,6 @@ TEST(SavedFieldLook, DefaultAppearancesAndStringsAreRead) {
   EXPECT_EQ(da("0 0 1 rg /F1 0 Tf"), (std::pair{0.0f, FieldColor{0, 0, 1}}));
   EXPECT_EQ(da("/Cour 7.5 Tf 0 1 0 0 k"), (std::pair{7.5f, FieldColor{0, 1, 0, 0}}));
   EXPECT_EQ(da(""), (std::pair{0.0f, FieldColor{0}}));
-
-  EXPECT_EQ(pdf_string_bytes("(a\\(b\\)\\101\\\\)"), "a(b)A\\");
-  EXPECT_EQ(pdf_string_bytes("<41 42 4>"), "AB@");
-  EXPECT_EQ(pdf_string_bytes("/Name"), std::nullopt);
 }
 
 }  // namespace

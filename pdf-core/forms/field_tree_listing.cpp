@@ -118,7 +118,7 @@ class FieldTree {
     value = resolve(value);
     if (!value) return {};
     if (value->kind == Kind::Name) return decoded_pdf_name(value->text);
-    if (value->kind == Kind::String) return pdf_string_bytes(objects_.file().text_of(*value)).value_or("");
+    if (value->kind == Kind::String) return decoded_pdf_string(objects_.file().text_of(*value)).value_or("");
     return {};
   }
 

@@ -41,7 +41,7 @@ std::optional<FieldColor> color_of(SavedObjects& objects, const PdfValue* value)
 std::optional<std::string> string_of(SavedObjects& objects, const PdfValue* value) {
   const PdfValue* resolved = objects.resolve(value);
   if (!resolved || resolved->kind != Kind::String) return std::nullopt;
-  return pdf_string_bytes(objects.file().text_of(*resolved));
+  return decoded_pdf_string(objects.file().text_of(*resolved));
 }
 
 BorderStyle style_named(std::string_view name) {
@@ -98,59 +98,6 @@ const PdfValue* SavedObjects::inherited(const PdfValue& field, std::string_view 
     at = dictionary(at->find("Parent"));
   }
   return nullptr;
-}
-
-std::optional<std::string> pdf_string_bytes(std::string_view written) {
-  if (written.size() >= 2 && written.front() == '<' && written.back() == '>') {
-    std::string out;
-    int high = -1;
-    for (const char c : written.substr(1, written.size() - 2)) {
-      const int digit = hex_digit_value(c);
-      if (digit < 0) continue;  // white space
-      if (high < 0) {
-        high = digit;
-      } else {
-        out += static_cast<char>(high * 16 + digit);
-        high = -1;
-      }
-    }
-    if (high >= 0) out += static_cast<char>(high * 16);
-    return out;
-  }
-  if (written.size() < 2 || written.front() != '(' || written.back() != ')') return std::nullopt;
-  const std::string_view body = written.substr(1, written.size() - 2);
-  std::string out;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    if (body[i] != '\\') {
-      out += body[i];
-      continue;
-    }
-    if (++i >= body.size()) break;
-    const char c = body[i];
-    switch (c) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case '\r':
-        if (i + 1 < body.size() && body[i + 1] == '\n') ++i;
-        break;
-      case '\n': break;
-      default:
-        if (c >= '0' && c <= '7') {
-          int value = 0;
-          for (int k = 0; k < 3 && i < body.size() && body[i] >= '0' && body[i] <= '7'; ++k, ++i) {
-            value = value * 8 + (body[i] - '0');
-          }
-          --i;
-          out += static_cast<char>(value & 0xFF);
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
 }
 
 DefaultAppearance parse_default_appearance(std::string_view da) {

@@ -33,10 +33,6 @@ class SavedObjects {
   std::map<std::uint32_t, std::optional<PdfObject>> objects_;
 };
 
-// The bytes of a PDF string as written ("(...)" with its escapes, or
-// "<...>" in hexadecimal); nothing for anything else.
-std::optional<std::string> pdf_string_bytes(std::string_view written);
-
 // What a default appearance ("/Helv 10 Tf 0 g") asks for.
 struct DefaultAppearance {
   float font_size = 0;

@@ -26,7 +26,4 @@ struct ContentToken {
 // bracket, an inline picture without its end).
 std::optional<std::vector<ContentToken>> read_content_tokens(std::string_view content);
 
-// The bytes a string operand stands for (its escapes and hex digits read).
-std::string string_bytes(std::string_view content, const PdfValue& string);
-
 }  // namespace tavorin::pdf

@@ -199,7 +199,9 @@ class Interpreter {
   }
 
   bool non_empty_string(const PdfValue* value) const {
-    return value && value->kind == Kind::String && !string_bytes(content_, *value).empty();
+    if (!value || value->kind != Kind::String) return false;
+    const auto bytes = decoded_pdf_string(content_.substr(value->begin, value->end - value->begin));
+    return bytes && !bytes->empty();
   }
 
   void show(std::size_t op) {
@@ -213,7 +215,7 @@ class Interpreter {
     double kerning = 0;
     for (const PdfValue& item : array->items) {
       if (item.kind == Kind::String) {
-        shows = shows || !string_bytes(content_, item).empty();
+        shows = shows || non_empty_string(&item);
       } else {
         kerning += item.number().value_or(0);
       }
