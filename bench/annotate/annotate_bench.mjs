@@ -58,16 +58,18 @@ const CLEARED = `
   const count = document.querySelector(".search-count").textContent;
   return /Введите, что искать/.test(count) && !document.querySelector(".search-hit, .search-mark");`;
 
-// Watches the count from the moment the query is typed and notes when it
-// says "searching", which it says from the typed query's run starting to
-// its answer (each a render of its own: the run starts in a task of its own,
-// the answer comes from the application in a later one).
+// Watches the count from the moment the query is typed and notes when the
+// typed query's run shows: the count saying "searching" (from the run
+// starting to its answer, when the answer comes from the application in a
+// later task), or any change of the count once the typing's own render is
+// over (an answer the page already had, shown at once after the pause).
 const SEARCHING = `
   window.__searching = false;
+  window.__typingShown = false;
   window.__searchWatch?.disconnect();
   const said = document.querySelector(".search-count");
   window.__searchWatch = new MutationObserver((records) => {
-    if (/Ищу/.test(said.textContent) || records.some((r) => /Ищу/.test(r.oldValue ?? ""))) window.__searching = true;
+    if (window.__typingShown || /Ищу/.test(said.textContent) || records.some((r) => /Ищу/.test(r.oldValue ?? ""))) window.__searching = true;
   });
   window.__searchWatch.observe(said, { subtree: true, childList: true, characterData: true, characterDataOldValue: true });`;
 
@@ -148,6 +150,8 @@ try {
           const started = performance.now();
           set.call(field, arguments[0]);
           field.dispatchEvent(new Event("input", { bubbles: true }));
+          // The typing's own render is over well before the typing pause ends.
+          setTimeout(() => (window.__typingShown = true), 50);
           const shown = ${waitUntil("started", SHOWN, 120000)};
           window.__searchWatch.disconnect();
           return { shown, count: document.querySelectorAll(".search-hit").length, said: document.querySelector(".search-count").textContent };`,

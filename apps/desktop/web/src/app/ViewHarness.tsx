@@ -31,7 +31,7 @@ type HarnessState = {
   zoom: Zoom;
   pageLayout: PageLayout;
   current: number;
-  hits: SearchHit[];
+  hits: readonly SearchHit[];
   activeHit: number | null;
   /** Raised with each search: the view shows the first hit. */
   hitReveal: number;

@@ -290,3 +290,59 @@ describe("own rotations", () => {
     expect(handle.info.pages[0].rotationDeg).toBe(270);
   });
 });
+
+describe("kept search answers", () => {
+  const options = { matchCase: false, wholeWord: false };
+  const hit = { page: 0, x: 1, y: 2, width: 3, height: 4, context: "кот" };
+  /** A handle whose pages are upright; `found` answers the last search_text asked. */
+  function searching() {
+    const fake = createFakeEngine();
+    const handle = fake.openHandle(5, [[600, 800, 0]]);
+    const found = async (search: Promise<unknown>) => {
+      fake.invoke.last("search_text").resolve([hit]);
+      return search;
+    };
+    return { ...fake, handle, found };
+  }
+
+  it("answers the same search from the kept answer, at once too; another query, option or limit is asked", async () => {
+    const { invoke, handle, found } = searching();
+    expect(handle.keptSearch("кот", options, 10)).toBeUndefined();
+    const first = await found(handle.search("кот", options, 10));
+    expect(await handle.search("кот", options, 10)).toBe(first);
+    expect(handle.keptSearch("кот", options, 10)).toBe(first);
+    void handle.search("Кот", options, 10);
+    void handle.search("кот", { matchCase: true, wholeWord: false }, 10);
+    void handle.search("кот", options, 11);
+    expect(invoke.callsOf("search_text")).toHaveLength(4);
+  });
+
+  it("keeps no answer read before a change, nor one asked while a change was on its way", async () => {
+    const { invoke, handle, found } = searching();
+    // Asked, then the text changed, then answered.
+    const early = handle.search("кот", options, 10);
+    const edit = handle.editObjects(0, []);
+    await found(early);
+    invoke.last("edit_objects").resolve(null);
+    await edit;
+    expect(handle.keptSearch("кот", options, 10)).toBeUndefined();
+    // Asked and answered while the change was on its way.
+    await found(handle.search("кот", options, 10));
+    const editing = handle.editObject(0, 0, { kind: "setHidden", hidden: true });
+    await found(handle.search("кот", options, 10));
+    expect(handle.keptSearch("кот", options, 10)).toBeDefined();
+    invoke.last("edit_object").resolve(null);
+    await editing;
+    expect(handle.keptSearch("кот", options, 10)).toBeUndefined();
+  });
+
+  it("drops its answers when asked to and when closed", async () => {
+    const { handle, found } = searching();
+    await found(handle.search("кот", options, 10));
+    handle.forgetSearches();
+    expect(handle.keptSearch("кот", options, 10)).toBeUndefined();
+    await found(handle.search("кот", options, 10));
+    void handle.close();
+    expect(handle.keptSearch("кот", options, 10)).toBeUndefined();
+  });
+});

@@ -11,6 +11,7 @@ import type { Rgb } from "./editPlan";
 import { commandCaller, type CommandArgs, type CommandCaller, type CommandName } from "./commands";
 import { PdfEngineError } from "./errors";
 import { readRenderAnswer, regionArgs, renderWidthFor, type RenderedPage, type SizeRequest } from "./render";
+import { SearchAnswers } from "./searchAnswers";
 import type {
   DocumentFont,
   DocumentMeta,
@@ -64,6 +65,7 @@ export class DocumentHandle {
   /** Rotation reads on their way, by page. */
   readonly #reading = new Map<number, Promise<void>>();
   readonly #followers = new Set<(info: DocumentSummary) => void>();
+  readonly #searches = new SearchAnswers();
 
   constructor(
     sourceId: number,
@@ -165,11 +167,34 @@ export class DocumentHandle {
     await this.#send("edit_objects", { page, edits });
   }
 
-  async search(query: string, options: SearchOptions, limit: number): Promise<SearchHit[]> {
+  /**
+   * The hits of `query`, with the own rotations of their pages read. An
+   * answer is kept until a command that may change the document's text goes
+   * out, and the same search is answered from it meanwhile.
+   */
+  async search(query: string, options: SearchOptions, limit: number): Promise<readonly SearchHit[]> {
     const { matchCase, wholeWord } = options;
+    const key = SearchAnswers.key(query, options, limit);
+    const kept = this.#searches.get(key);
+    if (kept) return kept;
+    const asked = this.#searches.generation;
     const hits = await this.#send("search_text", { query, options: { matchCase, wholeWord }, limit });
     await this.readRotations(hits.map((hit) => hit.page));
+    this.#searches.keep(key, asked, hits);
     return hits;
+  }
+
+  /** The kept answer of a search, as `search` would answer it, without waiting; undefined when there is none. */
+  keptSearch(query: string, options: SearchOptions, limit: number): readonly SearchHit[] | undefined {
+    if (!this.#open) return undefined;
+    const kept = this.#searches.get(SearchAnswers.key(query, options, limit));
+    // A page whose rotation could not be read is asked again by `search`.
+    return kept && kept.every((hit) => !this.#unread.has(hit.page)) ? kept : undefined;
+  }
+
+  /** Drops the kept search answers (the document may have been written over). */
+  forgetSearches(): void {
+    this.#searches.forget();
   }
 
   pageText(page: number): Promise<TextPiece[]> {
@@ -272,6 +297,7 @@ export class DocumentHandle {
   async close(): Promise<void> {
     if (!this.#open) return;
     this.#open = false;
+    this.#searches.forget();
     await this.#call("close_document", { docId: this.sourceId });
   }
 
@@ -281,10 +307,15 @@ export class DocumentHandle {
 
   async #send<N extends DocumentCommand>(command: N, args: Omit<CommandArgs<N>, "docId">) {
     this.#ensureOpen();
+    const changes = CHANGES_TEXT[command];
+    if (changes) this.#searches.forget();
     try {
       return await this.#call(command, { docId: this.sourceId, ...args } as CommandArgs<N>);
     } catch (error) {
       throw PdfEngineError.fromWire(error);
+    } finally {
+      // A search asked while the change was on its way may have read the text before it.
+      if (changes) this.#searches.forget();
     }
   }
 }
@@ -293,3 +324,32 @@ export class DocumentHandle {
 type DocumentCommand = {
   [N in CommandName]: CommandArgs<N> extends { docId: number } ? N : never;
 }[CommandName];
+
+/**
+ * Whether a document command may change the document's text or objects (and
+ * so drops the kept search answers). Every document command is named here:
+ * a new one does not compile until it is sorted.
+ */
+const CHANGES_TEXT: { readonly [N in DocumentCommand]: boolean } = {
+  add_image: true,
+  add_text: true,
+  close_document: true,
+  edit_object: true,
+  edit_objects: true,
+  retype_text: true,
+  document_fonts: false,
+  document_meta: false,
+  document_outline: false,
+  document_signatures: false,
+  font_repertoire: false,
+  form_fields: false,
+  list_objects: false,
+  object_info: false,
+  page_links: false,
+  page_rotations: false,
+  page_text: false,
+  redaction_blocked: false,
+  render_page: false,
+  render_region: false,
+  search_text: false,
+};

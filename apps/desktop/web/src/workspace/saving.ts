@@ -72,6 +72,14 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
     return confirm ? confirm(question) : false;
   }
 
+  /**
+   * A file was written, perhaps over one a document was opened from: the
+   * documents' kept search answers go, and the next search reads them again.
+   */
+  const wrote = () => {
+    for (const handle of get().handles.values()) handle.forgetSearches();
+  };
+
   /** Resolves to true when every file was written, false when a dialog was cancelled or writing failed. */
   async function save(): Promise<boolean> {
     const { engine, pickSavePath, pickSaveDir } = ctx.deps();
@@ -92,6 +100,7 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
         let bytes = 0;
         for (let k = 0; k < files.length; k++) {
           const written = await engine.applyPlan(files[k].plan, { kind: "path", path: targets[k] });
+          wrote();
           bytes += written.byteLen;
         }
         const status = message("Сохранено {files} файла: {pages} стр., {size} МБ, за {ms} мс", {
@@ -108,6 +117,7 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
       if (!path) return false;
       started = ctx.now();
       const written = await engine.applyPlan(files[0].plan, { kind: "path", path });
+      wrote();
       const status = message(
         written.pageCount === 1
           ? "Сохранено: 1 стр., {size} МБ, за {ms} мс"

@@ -10,9 +10,13 @@ export const SEARCH_LIMIT = 300;
 /** Typing settles for this long before the query is searched. */
 export const SEARCH_SETTLE_MS = 250;
 
-/** Anything that searches one document (a DocumentHandle), with its newest summary when it has one. */
+/**
+ * Anything that searches one document (a DocumentHandle), with its newest
+ * summary when it has one, and the answers it kept when it keeps them.
+ */
 export type Searchable = {
-  search(query: string, options: SearchOptions, limit: number): Promise<SearchHit[]>;
+  search(query: string, options: SearchOptions, limit: number): Promise<readonly SearchHit[]>;
+  keptSearch?(query: string, options: SearchOptions, limit: number): readonly SearchHit[] | undefined;
   readonly info?: DocumentSummary;
 };
 
@@ -116,6 +120,27 @@ export async function searchHandles(
   for (const [source, handle] of handles) {
     if (kept.length >= limit) break;
     const answer = await handle.search(query, options, limit - kept.length);
+    kept.push(...mapHits(source, answer, pages));
+  }
+  return kept.slice(0, limit);
+}
+
+/**
+ * What `searchHandles` would answer, at once, when every handle it would ask
+ * has kept its answer; null when one of them has to be asked.
+ */
+export function keptHits(
+  handles: ReadonlyMap<number, Searchable>,
+  pages: readonly SearchPlanPage[],
+  query: string,
+  options: SearchOptions,
+  limit = SEARCH_LIMIT,
+): PlanHit[] | null {
+  const kept: PlanHit[] = [];
+  for (const [source, handle] of handles) {
+    if (kept.length >= limit) break;
+    const answer = handle.keptSearch?.(query, options, limit - kept.length);
+    if (!answer) return null;
     kept.push(...mapHits(source, answer, pages));
   }
   return kept.slice(0, limit);

@@ -50,7 +50,7 @@ describe("the tab's search", () => {
     expect(t.state()).toMatchObject({ activeHit: 0, current: 0, hitReveal: 5 });
   });
 
-  it("a search run again for a changed plan keeps the active hit on its page and moves nothing", async () => {
+  it("a search run again for a changed plan keeps the active hit on its page and moves nothing (the kept answer placed anew)", async () => {
     const t = await searchingTab();
     t.search("word");
     t.answers[0].resolve([hit(0, 10), hit(2, 10), hit(4, 10)]);
@@ -59,9 +59,7 @@ describe("the tab's search", () => {
     t.tab.store.dispatch(goToPage, 3);
     // The first page goes to the end: the active hit's page moves from position 2 to 1.
     t.tab.applyPageOperation((pages) => [...pages.slice(1), pages[0]]);
-    expect(t.answers).toHaveLength(2);
-    t.answers[1].resolve([hit(0, 10), hit(2, 10), hit(4, 10)]);
-    await flushPromises();
+    expect(t.answers).toHaveLength(1);
     expect(t.state().hits.map((h) => h.page)).toEqual([1, 3, 4]);
     expect(t.state()).toMatchObject({ activeHit: 0, current: 3, hitReveal: 2 });
   });
@@ -78,10 +76,10 @@ describe("the tab's search", () => {
     t.tab.store.dispatch(closeSearch);
     expect(t.state()).toMatchObject({ hits: [], activeHit: null, searched: false });
     t.tab.store.dispatch(goToPage, 0);
+    // Answered from what the document kept, at once.
     t.tab.store.dispatch(openSearch);
-    t.answers[2].resolve([hit(2, 10)]);
-    await flushPromises();
-    expect(t.state()).toMatchObject({ activeHit: 0, current: 2 });
+    expect(t.answers).toHaveLength(2);
+    expect(t.state()).toMatchObject({ activeHit: 0, current: 2, searchBusy: false });
   });
 
   it("asks nothing for a blank query", async () => {

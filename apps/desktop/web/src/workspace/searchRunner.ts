@@ -1,9 +1,19 @@
 // Runs a tab's search whenever the panel opens, the query or an option
 // changes, or the planned pages change, for as long as the tab lives
 // (whichever mode shows). A run overtaken by a newer one changes nothing.
+// A search the documents have answered before, with nothing changed since,
+// is answered at once from what they kept.
 import type { Ctx } from "./context";
 import { searchCleared, searchFailed, searchFinished, searchStarted } from "./search";
-import { createRunCounter, orderHits, planSearchKey, searchHandles, shownGeometry } from "./searchRun";
+import {
+  createRunCounter,
+  keptHits,
+  orderHits,
+  planSearchKey,
+  searchHandles,
+  shownGeometry,
+  type PlanHit,
+} from "./searchRun";
 import type { WorkspaceState } from "./state";
 
 export function watchSearch(ctx: Ctx): { start(): void; stop(): void } {
@@ -29,17 +39,23 @@ export function watchSearch(ctx: Ctx): { start(): void; stop(): void } {
     const wanted = [state.query, state.matchCase, state.wholeWord].join("\u0000");
     const { handles, documents } = state;
     const { pages } = state.lists;
+    const options = { matchCase: state.matchCase, wholeWord: state.wholeWord };
+    const finish = (found: PlanHit[]) => {
+      const fresh = wanted !== lastQuery;
+      lastQuery = wanted;
+      // The handles have read the own rotations of the pages hit by now: their summaries are the newest.
+      const current = new Map(documents);
+      for (const [source, handle] of handles) if (handle.info) current.set(source, handle.info);
+      const hits = orderHits(found, shownGeometry(pages, current));
+      ctx.store.dispatch(searchFinished, { hits, fresh });
+    };
+    // The same search on unchanged documents is answered from what they kept, in one update.
+    const kept = keptHits(handles, pages, state.query, options);
+    if (kept) return finish(kept);
     ctx.store.dispatch(searchStarted);
-    searchHandles(handles, pages, state.query, { matchCase: state.matchCase, wholeWord: state.wholeWord }).then(
+    searchHandles(handles, pages, state.query, options).then(
       (found) => {
-        if (!runs.isLatest(run)) return;
-        const fresh = wanted !== lastQuery;
-        lastQuery = wanted;
-        // The handles have read the own rotations of the pages hit by now: their summaries are the newest.
-        const current = new Map(documents);
-        for (const [source, handle] of handles) if (handle.info) current.set(source, handle.info);
-        const hits = orderHits(found, shownGeometry(pages, current));
-        ctx.store.dispatch(searchFinished, { hits, fresh });
+        if (runs.isLatest(run)) finish(found);
       },
       (error: unknown) => {
         if (runs.isLatest(run)) ctx.store.dispatch(searchFailed, ctx.errorMessage(error));
