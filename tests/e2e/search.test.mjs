@@ -6,8 +6,10 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { Desktop, FIXTURES, keys, screenshot, waitForFile } from "./harness.mjs";
+import { openEditMode } from "./editMode.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
+const WRITER = join(FIXTURES, "libre-office-link.pdf");
 
 let desktop;
 let driver;
@@ -48,6 +50,46 @@ describe("search panel", () => {
       assert.equal(await session.execute(`return document.querySelectorAll(".search-hit.active").length`), 1);
       await keys(session, ["\uE00C"]); // Escape closes the panel
       await session.waitFor(`return document.querySelector(".search-panel") === null && document.querySelector(".search-mark") === null`);
+    } finally {
+      await session.close();
+    }
+  });
+});
+
+describe("repeat search", () => {
+  it("a search repeated after text was placed on a page lists the new text", async () => {
+    const session = await driver.session([WRITER]);
+    try {
+      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
+      await keys(session, ["f"], ["\uE009"]);
+      await session.waitFor(`return document.activeElement?.closest(".search-panel") != null`);
+      await keys(session, [..."Zebrafish"]);
+      await session.waitFor(`return /Ничего не найдено/.test(document.querySelector(".search-count").textContent)`);
+      await keys(session, ["\uE00C"]);
+      await session.waitFor(`return document.querySelector(".search-panel") === null`);
+
+      // The word placed on the page as real text from edit mode's text panel.
+      await openEditMode(session);
+      await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.trim() === "Надпись").click()`);
+      await session.waitFor(`return document.querySelector(".text-panel textarea") !== null`);
+      await session.execute(`
+        const area = document.querySelector(".text-panel textarea");
+        Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(area, "Zebrafish");
+        area.dispatchEvent(new Event("input", { bubbles: true }));
+        const fonts = document.querySelector(".text-panel .font-chooser select");
+        const dejavu = [...fonts.options].map((o) => o.value).find((v) => v.endsWith("/DejaVuSans.ttf"));
+        Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(fonts, dejavu);
+        fonts.dispatchEvent(new Event("change", { bubbles: true }));`);
+      await session.waitFor(`return document.querySelector(".text-panel .place-text")?.disabled === false`);
+      await session.execute(`document.querySelector(".text-panel .place-text").click()`);
+      await session.waitFor(`return document.querySelector(".text-panel textarea").value === "" && document.querySelector(".object-box.selected") !== null`);
+
+      // The same query again: the panel opens with it and searches the changed page.
+      await keys(session, ["f"], ["\uE009"]);
+      await session.waitFor(`return document.querySelector(".search-panel input")?.value === "Zebrafish"`);
+      await session.waitFor(`return document.querySelectorAll(".search-hit").length === 1 && /^1 \\/ 1/.test(document.querySelector(".search-count").textContent)`);
+      assert.match(await session.execute(`return document.querySelector(".search-hit .search-context").textContent`), /Zebrafish/);
+      await screenshot(session, "search-after-edit");
     } finally {
       await session.close();
     }
