@@ -88,6 +88,18 @@ describe("saving", () => {
     expect(t.status()).toBe("Сохранено 3 файла: 7 стр., 6.0 МБ, за 10 мс");
   });
 
+  it.each([
+    [[2], "Сохранено 2 файла: 7 стр., 4.0 МБ, за 10 мс"],
+    [[1, 2, 3, 4], "Сохранено 5 файлов: 7 стр., 10.0 МБ, за 10 мс"],
+  ])("the report of several files agrees with their count (cuts %j)", async (cuts, report) => {
+    const t = testTab();
+    await t.tab.openInput(input("/a-7.pdf"), "replace");
+    for (const cut of cuts) t.tab.toggleCut(cut);
+    expect(await t.tab.save()).toBe(true);
+    expect(t.status()).toBe(report);
+    expect(say(t.state().status, translator("en"))).toMatch(/^Saved \d files: 7 pages, /);
+  });
+
   it("a cancelled folder dialog writes nothing, says nothing and keeps the tab unsaved", async () => {
     const t = testTab({ pickSaveDir: async () => null });
     await t.tab.openInput(input("/a-4.pdf"), "replace");

@@ -2,7 +2,7 @@
 // dialog) and printing it (the whole plan written to a private file that the
 // window's print facility prints and removes).
 import type { FormFieldInfo } from "../engine/wire";
-import { fill, message } from "../i18n";
+import { fill, message, plural } from "../i18n";
 import type { Ctx } from "./context";
 import { buildOutputPlans, saveBaseName, type PlanInput } from "./planBuilder";
 import type { WorkspaceState } from "./state";
@@ -85,7 +85,7 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
     const { engine, pickSavePath, pickSaveDir } = ctx.deps();
     const state = get();
     if (!engine || state.lists.pages.length === 0) return false;
-    ctx.store.dispatch(beginWork, ctx.t("Сохраняю"));
+    ctx.store.dispatch(beginWork, "Сохраняю");
     // The time reported is the writing's, from the moment the person has chosen where.
     let started = ctx.now();
     try {
@@ -103,12 +103,20 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
           wrote();
           bytes += written.byteLen;
         }
-        const status = message("Сохранено {files} файла: {pages} стр., {size} МБ, за {ms} мс", {
-          files: files.length,
-          pages: state.lists.pages.length,
-          size: (bytes / MIB).toFixed(1),
-          ms: Math.round(ctx.now() - started),
-        });
+        const status = message(
+          plural(
+            files.length,
+            "Сохранён {files} файл: {pages} стр., {size} МБ, за {ms} мс",
+            "Сохранено {files} файла: {pages} стр., {size} МБ, за {ms} мс",
+            "Сохранено {files} файлов: {pages} стр., {size} МБ, за {ms} мс",
+          ),
+          {
+            files: files.length,
+            pages: state.lists.pages.length,
+            size: (bytes / MIB).toFixed(1),
+            ms: Math.round(ctx.now() - started),
+          },
+        );
         ctx.store.dispatch(saved, status);
         return true;
       }
@@ -138,7 +146,7 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
     const { engine, printer } = ctx.deps();
     const state = get();
     if (!engine || state.lists.pages.length === 0) return;
-    ctx.store.dispatch(beginWork, ctx.t("Готовлю к печати"));
+    ctx.store.dispatch(beginWork, "Готовлю к печати");
     let path: string | null = null;
     const noPrintWindow = "Окно печати не открылось. Сохраните документ и распечатайте его из просмотрщика.";
     try {
