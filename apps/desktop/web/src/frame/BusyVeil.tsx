@@ -1,10 +1,10 @@
 // The veil over a tab whose work has run for two seconds without a break.
 import { useEffect, useState } from "react";
-import { useT } from "../i18n";
+import { say, useT, type Message } from "../i18n";
 
 const VEIL_DELAY_MS = 2000;
 
-export function BusyVeil({ label }: { label: string | null }) {
+export function BusyVeil({ label }: { label: Message | null }) {
   const t = useT();
   const [shown, setShown] = useState(false);
   useEffect(() => {
@@ -19,7 +19,7 @@ export function BusyVeil({ label }: { label: string | null }) {
       <div className="progress-box">
         <span className="progress-spinner" aria-hidden="true" />
         <div className="progress-text">
-          <strong>{label}</strong>
+          <strong>{say(label, t)}</strong>
           <span>{t("Работа идёт. На тяжёлых файлах это занимает время.")}</span>
         </div>
       </div>

@@ -96,7 +96,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
   async function needObjects(position: number): Promise<void> {
     const at = pageAt(position);
     if (!at?.handle || at.objects) return;
-    dispatch(setBusyLabel, ctx.t("Разбираю элементы страницы"));
+    dispatch(setBusyLabel, "Разбираю элементы страницы");
     try {
       const objects = await at.handle.listObjects(at.page.pageIndex, { brief: true });
       dispatch(objectsListed, { key: at.key, objects });
@@ -186,7 +186,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
       const at = pageAt(p);
       if (!at?.handle) return false;
       const handle = at.handle;
-      dispatch(setBusyLabel, ctx.t("Набираю строку заново"));
+      dispatch(setBusyLabel, "Набираю строку заново");
       try {
         const created = await ctx.serial(() => handle.retypeText(at.page.pageIndex, g.members[0], text, font));
         dispatch(markSourceEdited, at.page.source);

@@ -21,7 +21,7 @@ export async function sendOps(ctx: Ctx, page: SourcePage, ops: readonly ObjectOp
   const handle = ctx.get().handles.get(page.source);
   if (!handle) return null;
   const key = sourcePageId(page);
-  ctx.store.dispatch(liveEditSent, { source: page.source, label: ctx.t("Применяю правку") });
+  ctx.store.dispatch(liveEditSent, { source: page.source, label: "Применяю правку" });
   let error: unknown;
   let done: readonly ObjectOpEntry[] = [];
   try {

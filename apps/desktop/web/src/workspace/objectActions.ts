@@ -48,7 +48,7 @@ export function fullRecordsFetched(
 /** A live edit is sent to a page: the busy veil names it and its document counts as changed live. */
 export const liveEditSent = (
   state: WorkspaceState,
-  { source, label }: { source: number; label: string },
+  { source, label }: { source: number; label: Message },
 ): WorkspaceState => ({ ...markSourceEdited(state, source), busyLabel: label });
 
 /** The page after object operations went through (`done`, none when they failed): hidden set, list, a new picture. */

@@ -54,7 +54,7 @@ export function openingOps(ctx: Ctx) {
   async function openInput(input: Input, mode: OpenMode, password?: string): Promise<void> {
     const engine = ctx.deps().engine;
     if (!engine) return;
-    dispatch(beginWork, ctx.t("Открываю файл"));
+    dispatch(beginWork, "Открываю файл");
     const started = ctx.now();
     try {
       const handle = await engine.open(input, password !== undefined ? { password } : {});

@@ -124,7 +124,8 @@ export type WorkspaceState = {
   // work and messages
   dirty: boolean;
   busy: boolean;
-  busyLabel: string | null;
+  /** What the busy veil names, translated when shown. */
+  busyLabel: Message | null;
   /** The status line's message, translated when shown. */
   status: Message;
   /** The error line's message, translated when shown; "" when there is none. */
@@ -231,14 +232,14 @@ export const succeeded = (state: WorkspaceState, status: Message): WorkspaceStat
 export const saved = (state: WorkspaceState, status: Message): WorkspaceState => ({ ...state, dirty: false, status });
 
 /** Work that the tab waits for begins (the label names it on the busy veil). */
-export const startBusy = (state: WorkspaceState, label: string | null = null): WorkspaceState => ({
+export const startBusy = (state: WorkspaceState, label: Message | null = null): WorkspaceState => ({
   ...state,
   busy: true,
   busyLabel: label,
 });
 
 /** Work the user asked for begins: the last failure is cleared and the busy veil names the work. */
-export const beginWork = (state: WorkspaceState, label: string | null): WorkspaceState =>
+export const beginWork = (state: WorkspaceState, label: Message | null): WorkspaceState =>
   startBusy(setError(state, ""), label);
 
 /** The work ended: its message goes to the status line, or its failure to the error line. */
@@ -251,7 +252,7 @@ export function workEnded(state: WorkspaceState, outcome: { status?: Message; er
 }
 
 /** The busy veil names the work under way, or nothing. */
-export const setBusyLabel = (state: WorkspaceState, busyLabel: string | null): WorkspaceState =>
+export const setBusyLabel = (state: WorkspaceState, busyLabel: Message | null): WorkspaceState =>
   state.busyLabel === busyLabel ? state : { ...state, busyLabel };
 
 /** No page of the pages mode is selected. */
