@@ -9,7 +9,7 @@ import { writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { APP, Desktop, FIXTURES, keys, screenshot, waitForFile } from "./harness.mjs";
-import { formPdf, largeFormPdf, signaturePhoto } from "./signatureFixtures.mjs";
+import { formPdf, largeFormPdf, png, signaturePhoto } from "./signatureFixtures.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
@@ -199,6 +199,37 @@ describe("form", () => {
       assert.equal(await session.execute(`return document.querySelector(".form-panel .form-field:last-child .form-field-name").textContent`), "f1999");
       await screenshot(session, "form-panel-capped");
     } finally {
+      await session.close();
+    }
+  });
+});
+
+describe("signature panel and language", () => {
+  it("a failed upload's line speaks the language chosen while it is shown", async () => {
+    const session = await driver.session([FOUR]);
+    const line = `return document.querySelector(".sig-error")?.textContent ?? ""`;
+    const language = async (lang) => {
+      // The settings dialog opens once and stays open over the panel.
+      await session.execute(`if (!document.querySelector("input[name=lang]")) document.querySelector('.head-actions button[aria-label="Настройки"], .head-actions button[aria-label="Settings"]').click(); return 1;`);
+      await session.waitFor(`return !!document.querySelector("input[name=lang][value=${lang}]")`);
+      await session.execute(`document.querySelector("input[name=lang][value=${lang}]").click(); return 1;`);
+    };
+    try {
+      await annotateMode(session);
+      await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.title === "Библиотека подписей").click(); return 1;`);
+      await session.waitFor(`return document.querySelector(".sig-panel input[type=file]") !== null`);
+      // Blank paper: no ink to take.
+      await chooseFile(session, ".sig-panel input[type=file]", "пусто.png", png(120, 40, () => [255, 255, 255]), "image/png");
+      await session.waitFor(`${line} !== ""`, { what: "the failure's line" });
+      const russian = await session.execute(line);
+      assert.match(russian, /[А-Яа-яЁё]/);
+      await language("en");
+      await session.waitFor(`return /^[^А-Яа-яЁё]+$/.test((() => { ${line} })())`, { what: "the line in English" });
+      assert.notEqual(await session.execute(line), russian);
+      await screenshot(session, "signature-error-en");
+      assert.deepEqual(await session.execute(`return window.__errors ?? []`), []);
+    } finally {
+      await language("ru").catch(() => undefined);
       await session.close();
     }
   });

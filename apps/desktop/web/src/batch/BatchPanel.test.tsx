@@ -1,5 +1,6 @@
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { LangContext } from "../i18n";
 import { BatchPanel, type BatchPanelProps } from "./BatchPanel";
 import { fakeBatchEngine } from "./fakeBatchEngine";
 
@@ -17,8 +18,14 @@ function setup(over: Partial<BatchPanelProps> = {}) {
     onClose: vi.fn(),
     ...over,
   };
-  render(<BatchPanel {...props} />);
-  return { fake, props };
+  const panel = (lang: "ru" | "en") => (
+    <LangContext.Provider value={lang}>
+      <BatchPanel {...props} />
+    </LangContext.Provider>
+  );
+  const view = render(panel("ru"));
+  const inLanguage = (lang: "ru" | "en") => view.rerender(panel(lang));
+  return { fake, props, inLanguage };
 }
 
 const run = () => screen.getByRole("button", { name: "Запустить" });
@@ -67,6 +74,21 @@ describe("BatchPanel", () => {
       ["/out/a.pdf", 180],
       ["/out/b.pdf", 180],
     ]);
+  });
+
+  it("the result and error lines shown speak the language chosen after them", async () => {
+    const { inLanguage } = setup({ pickFiles: async () => inputs("/in/a.pdf", "/in/broken.pdf") });
+    fireEvent.click(screen.getByRole("button", { name: "Выбрать файлы" }));
+    await screen.findByRole("button", { name: "Выбрано файлов: 2" });
+    fireEvent.click(screen.getByRole("radio", { name: "Повернуть все страницы" }));
+    fireEvent.click(run());
+    const done = () => document.querySelector(".batch-done")?.textContent;
+    const error = () => document.querySelector(".batch-error")?.textContent;
+    await waitFor(() => expect(done()).toMatch(/^Готово: 1 файл за \d+\.\d с$/));
+    expect(error()).toMatch(/^broken\.pdf: Файл повреждён или не является PDF\. /);
+    inLanguage("en");
+    expect(done()).toMatch(/^Done — files written: 1, in \d+\.\d s$/);
+    expect(error()).toMatch(/^broken\.pdf: The file is damaged or is not a PDF\. [^А-Яа-яЁё]+$/);
   });
 
   it("does nothing when the folder dialog is cancelled", async () => {

@@ -3,7 +3,7 @@
 // last page of each. The documents it opens are its own, never a tab's.
 import { useState } from "react";
 import type { NativeEngine } from "../engine";
-import { fill, useT } from "../i18n";
+import { fill, say, useT, type Message } from "../i18n";
 import type { Input } from "../workspace/state";
 import { baseName, isPdfPath } from "./batchNames";
 import { runBatch, type BatchAction, type BatchEngine, type BatchProgress } from "./batchRun";
@@ -37,8 +37,9 @@ export function BatchPanel(props: BatchPanelProps) {
   const [angle, setAngle] = useState(90);
   const [signatureId, setSignatureId] = useState<number | null>(() => props.signatures[0]?.id ?? null);
   const [progress, setProgress] = useState<BatchProgress | null>(null);
-  const [result, setResult] = useState("");
-  const [errors, setErrors] = useState<string[]>([]);
+  // Kept as messages and worded when shown, so a change of language reaches them.
+  const [result, setResult] = useState<Message>("");
+  const [errors, setErrors] = useState<Message[]>([]);
   const running = progress !== null;
 
   const choose = async () => {
@@ -65,7 +66,6 @@ export function BatchPanel(props: BatchPanelProps) {
         target,
         exists: props.fileExists,
         onProgress: setProgress,
-        t,
       });
       setResult(outcome.result);
       setErrors(outcome.errors);
@@ -154,11 +154,11 @@ export function BatchPanel(props: BatchPanelProps) {
           </span>
         </div>
       )}
-      {result && <p className="batch-done">{result}</p>}
+      {result && <p className="batch-done">{say(result, t)}</p>}
       {errors.length > 0 && (
         <p className="batch-error" role="alert">
           {errors.map((line, index) => (
-            <span key={index}>{line}</span>
+            <span key={index}>{say(line, t)}</span>
           ))}
         </p>
       )}

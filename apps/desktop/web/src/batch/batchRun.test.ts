@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { translator } from "../i18n";
+import { say, translator, type Lang } from "../i18n";
 import { freePath } from "./batchNames";
 import { runBatch, type BatchJob } from "./batchRun";
 import { fakeBatchEngine } from "./fakeBatchEngine";
@@ -11,16 +11,22 @@ const job = (over: Partial<BatchJob> & Pick<BatchJob, "engine" | "files">): Batc
   target: "/out",
   exists: async () => false,
   onProgress: () => undefined,
-  t: translator("ru"),
   now: () => 0,
   ...over,
 });
+
+/** The run's outcome with its lines worded in `lang`, as the panel shows them. */
+async function run(batch: BatchJob, lang: Lang = "ru") {
+  const t = translator(lang);
+  const outcome = await runBatch(batch);
+  return { ...outcome, result: say(outcome.result, t), errors: outcome.errors.map((line) => say(line, t)) };
+}
 
 describe("runBatch", () => {
   it("splits each file into its pages, named by the file without .pdf in any case", async () => {
     const fake = fakeBatchEngine({ "/in/report.pdf": 3, "/in/REPORT.PDF": 1 });
     const progress: string[] = [];
-    const outcome = await runBatch(
+    const outcome = await run(
       job({
         engine: fake.engine,
         files: ["/in/report.pdf", "/in/REPORT.PDF"],
@@ -54,14 +60,14 @@ describe("runBatch", () => {
     [450, 90],
   ])("turns every page by %i as %i", async (angle, sent) => {
     const fake = fakeBatchEngine({ "/in/a.pdf": 2 });
-    const outcome = await runBatch(job({ engine: fake.engine, files: ["/in/a.pdf"], action: "rotate", angle }));
+    const outcome = await run(job({ engine: fake.engine, files: ["/in/a.pdf"], action: "rotate", angle }));
     expect(fake.applied[0].plan.pages.map((p) => p.rotationDeg)).toEqual([sent, sent]);
     expect(outcome.result).toBe("Готово: 1 файл за 0.0 с");
   });
 
   it("signs the last page of each file", async () => {
     const fake = fakeBatchEngine({ "/in/a.pdf": 4 });
-    await runBatch(job({ engine: fake.engine, files: ["/in/a.pdf"], action: "sign", signatureId: 7 }));
+    await run(job({ engine: fake.engine, files: ["/in/a.pdf"], action: "sign", signatureId: 7 }));
     expect(fake.applied[0].plan.stamps).toEqual([
       { signature: 7, page: 3, x: 0.58, y: 0.78, width: 0.3, rotationDeg: 0, opacity: 1 },
     ]);
@@ -69,14 +75,14 @@ describe("runBatch", () => {
 
   it("refuses to sign without a signature", async () => {
     const fake = fakeBatchEngine({ "/in/a.pdf": 1 });
-    const outcome = await runBatch(job({ engine: fake.engine, files: ["/in/a.pdf"], action: "sign" }));
+    const outcome = await run(job({ engine: fake.engine, files: ["/in/a.pdf"], action: "sign" }));
     expect(outcome.errors).toEqual(["Так здесь нельзя. Подпись не выбрана"]);
     expect(fake.applied).toEqual([]);
   });
 
   it("reports a file that fails and goes on with the others", async () => {
     const fake = fakeBatchEngine({ "/in/a.pdf": 1, "/in/c.pdf": 1 });
-    const outcome = await runBatch(
+    const outcome = await run(
       job({ engine: fake.engine, files: ["/in/a.pdf", "/in/broken.pdf", "/in/c.pdf"], action: "rotate" }),
     );
     expect(fake.applied.map((a) => a.path)).toEqual(["/out/a.pdf", "/out/c.pdf"]);
@@ -89,7 +95,7 @@ describe("runBatch", () => {
   it("never replaces an input, an earlier output or a file on the disk", async () => {
     const fake = fakeBatchEngine({ "/in/a.pdf": 1, "/x/a.pdf": 1 });
     const onDisk = new Set(["/in/a (2).pdf"]);
-    await runBatch(
+    await run(
       job({
         engine: fake.engine,
         files: ["/in/a.pdf", "/x/a.pdf"],
@@ -103,7 +109,7 @@ describe("runBatch", () => {
 
   it("merges all pages into one file, reports its size, and keeps the inputs", async () => {
     const fake = fakeBatchEngine({ "/in/a.pdf": 2, "/in/b.pdf": 1 });
-    const outcome = await runBatch(
+    const outcome = await run(
       job({ engine: fake.engine, files: ["/in/a.pdf", "/in/b.pdf"], action: "merge", target: "/in/b.pdf" }),
     );
     expect(fake.applied[0].path).toBe("/in/b (2).pdf");
@@ -118,7 +124,7 @@ describe("runBatch", () => {
 
   it("writes nothing of a merge when one file fails to open", async () => {
     const fake = fakeBatchEngine({ "/in/a.pdf": 2 });
-    const outcome = await runBatch(
+    const outcome = await run(
       job({ engine: fake.engine, files: ["/in/a.pdf", "/in/b.pdf"], action: "merge", target: "/out/m.pdf" }),
     );
     expect(fake.applied).toEqual([]);
@@ -137,9 +143,7 @@ describe("batch results in words", () => {
     [5, "Объединено 5 файлов: 5 стр., 1.5 МБ"],
     [21, "Объединён 21 файл: 21 стр., 1.5 МБ"],
   ])("merging %i files says %j", async (n, words) => {
-    const outcome = await runBatch(
-      job({ engine: engineOf(n), files: files(n), action: "merge", target: "/out/m.pdf" }),
-    );
+    const outcome = await run(job({ engine: engineOf(n), files: files(n), action: "merge", target: "/out/m.pdf" }));
     expect(outcome.result).toBe(words);
   });
 
@@ -148,17 +152,14 @@ describe("batch results in words", () => {
     [3, "Готово: 3 файла за 0.0 с"],
     [11, "Готово: 11 файлов за 0.0 с"],
   ])("rotating %i files says %j", async (n, words) => {
-    const outcome = await runBatch(job({ engine: engineOf(n), files: files(n), action: "rotate" }));
+    const outcome = await run(job({ engine: engineOf(n), files: files(n), action: "rotate" }));
     expect(outcome.result).toBe(words);
   });
 
   it("speaks English in an English interface", async () => {
-    const en = translator("en");
-    const merged = await runBatch(
-      job({ engine: engineOf(2), files: files(2), action: "merge", target: "/o.pdf", t: en }),
-    );
+    const merged = await run(job({ engine: engineOf(2), files: files(2), action: "merge", target: "/o.pdf" }), "en");
     expect(merged.result).toBe("Merged — files: 2; pages: 2; 1.5 MB");
-    const failed = await runBatch(job({ engine: engineOf(0), files: ["/in/x.pdf"], action: "rotate", t: en }));
+    const failed = await run(job({ engine: engineOf(0), files: ["/in/x.pdf"], action: "rotate" }), "en");
     expect(failed.errors[0]).toMatch(/^x\.pdf: The file is damaged or is not a PDF/);
   });
 });

@@ -1,8 +1,9 @@
 // One batch run: merge the chosen files into one, or split, turn or sign
 // each of them into files of its own. Files are done one after another; in
 // the per-file actions a file that fails is reported and the others go on.
-import { engineErrorLine, type DocumentHandle, type EditPlan, type PlannedPage, type Stamp } from "../engine";
-import { fill, plural, type Translate } from "../i18n";
+import type { DocumentHandle, EditPlan, PlannedPage, Stamp } from "../engine";
+import { message, plural, type Message } from "../i18n";
+import { errorLine } from "../workspace/context";
 import { splitByCuts } from "../workspace/pageOps";
 import { baseName, freePath, joinPath, stemOf } from "./batchNames";
 
@@ -31,11 +32,15 @@ export type BatchJob = {
   target: string;
   exists: (path: string) => Promise<boolean>;
   onProgress: (progress: BatchProgress) => void;
-  t: Translate;
   now?: () => number;
 };
 
-export type BatchOutcome = { written: string[]; result: string; errors: string[] };
+/** The written files, and the result and error lines, worded when shown ("" when there is no result). */
+export type BatchOutcome = { written: string[]; result: Message; errors: Message[] };
+
+/** A file's failure: its name, then the error's line. */
+const fileError = (file: string, error: unknown): Message =>
+  message("{file}: {line}", { file: baseName(file), line: errorLine(error) });
 
 /** Where a signature goes on the last page, as fractions of the page. */
 export const SIGNATURE_PLACE = { x: 0.58, y: 0.78, width: 0.3 } as const;
@@ -58,11 +63,11 @@ export async function runBatch(job: BatchJob): Promise<BatchOutcome> {
     return {
       written: [],
       result: "",
-      errors: [engineErrorLine({ code: "unsupported", message: job.t("Подпись не выбрана") }, undefined, job.t)],
+      errors: [errorLine({ code: "unsupported", message: "Подпись не выбрана" })],
     };
   }
   const written: string[] = [];
-  const errors: string[] = [];
+  const errors: Message[] = [];
   const write = async (plan: EditPlan, wanted: string) => {
     const path = await freePath(wanted, reserved, job.exists);
     reserved.add(path);
@@ -97,7 +102,7 @@ export async function runBatch(job: BatchJob): Promise<BatchOutcome> {
         await write({ pages, stamps: [stamp] }, joinPath(job.target, `${stem}.pdf`));
       }
     } catch (error) {
-      errors.push(`${baseName(file)}: ${engineErrorLine(error, undefined, job.t)}`);
+      errors.push(fileError(file, error));
     } finally {
       await doc?.close().catch(() => undefined);
     }
@@ -106,8 +111,8 @@ export async function runBatch(job: BatchJob): Promise<BatchOutcome> {
   const seconds = ((now() - started) / 1000).toFixed(1);
   return {
     written,
-    result: fill(
-      job.t(plural(count, "Готово: {n} файл за {s} с", "Готово: {n} файла за {s} с", "Готово: {n} файлов за {s} с")),
+    result: message(
+      plural(count, "Готово: {n} файл за {s} с", "Готово: {n} файла за {s} с", "Готово: {n} файлов за {s} с"),
       { n: count, s: seconds },
     ),
     errors,
@@ -126,28 +131,26 @@ async function merge(job: BatchJob, reserved: Set<string>): Promise<BatchOutcome
         opened.push(doc);
         pages.push(...plannedPages(doc));
       } catch (error) {
-        return { written: [], result: "", errors: [`${baseName(file)}: ${engineErrorLine(error, undefined, job.t)}`] };
+        return { written: [], result: "", errors: [fileError(file, error)] };
       }
     }
     const path = await freePath(job.target, reserved, async () => false);
     const out = await job.engine.applyPlan({ pages, stamps: [] }, { kind: "path", path });
     return {
       written: [path],
-      result: fill(
-        job.t(
-          plural(
-            job.files.length,
-            "Объединён {n} файл: {pages} стр., {size} МБ",
-            "Объединено {n} файла: {pages} стр., {size} МБ",
-            "Объединено {n} файлов: {pages} стр., {size} МБ",
-          ),
+      result: message(
+        plural(
+          job.files.length,
+          "Объединён {n} файл: {pages} стр., {size} МБ",
+          "Объединено {n} файла: {pages} стр., {size} МБ",
+          "Объединено {n} файлов: {pages} стр., {size} МБ",
         ),
         { n: job.files.length, pages: out.pageCount, size: mebibytes(out.byteLen) },
       ),
       errors: [],
     };
   } catch (error) {
-    return { written: [], result: "", errors: [engineErrorLine(error, undefined, job.t)] };
+    return { written: [], result: "", errors: [errorLine(error)] };
   } finally {
     for (const doc of opened) await doc.close().catch(() => undefined);
   }

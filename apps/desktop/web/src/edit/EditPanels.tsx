@@ -6,7 +6,7 @@ import { useCallback, useMemo } from "react";
 import type { NativeEngine } from "../engine";
 import type { FontInput } from "../engine/documentHandle";
 import type { Rgb } from "../engine/editPlan";
-import { message, say, useT, type Message, type Translate } from "../i18n";
+import { message, SaidError, type Message } from "../i18n";
 import { isSideways, normalizeDeg } from "../shared/geometry";
 import { closeInspector, closePlacer, closeTextPanel } from "../workspace/frame";
 import { canUndo, hiddenAt } from "../workspace/selectors";
@@ -53,8 +53,8 @@ function useShownPage(position: (s: WorkspaceState) => number): ShownPage {
 }
 
 /** Fails with the tab's own message when the tab reports that a request did not go through. */
-async function orThrow(done: Promise<boolean>, error: () => Message, t: Translate) {
-  if (!(await done)) throw new Error(say(error(), t));
+async function orThrow(done: Promise<boolean>, error: () => Message) {
+  if (!(await done)) throw new SaidError(error());
 }
 
 export function EditPanels({ engine }: { engine?: NativeEngine | null }) {
@@ -106,10 +106,9 @@ function InspectorSlot({
   const undoable = useTab(canUndo);
   const repertoire = useTab((s) => s.repertoire);
   const systemFonts = useTab((s) => s.systemFonts);
-  const t = useT();
   const onRetype = useCallback(
-    (text: string, font: FontInput) => orThrow(ws.retypeSelected(text, font), () => ws.store.get().error, t),
-    [ws, t],
+    (text: string, font: FontInput) => orThrow(ws.retypeSelected(text, font), () => ws.store.get().error),
+    [ws],
   );
   return (
     <ObjectPanel
@@ -144,7 +143,6 @@ function TextPanelSlot({
   const ws = useWorkspace();
   const systemFonts = useTab((s) => s.systemFonts);
   const documentFonts = useTab((s) => s.documentFonts);
-  const t = useT();
   // The font's character map is read in the page once per font; the backend
   // (which would need the whole file again) is asked only when that fails.
   const onCheck = useCallback(
@@ -157,8 +155,8 @@ function TextPanelSlot({
   );
   const onPlace = useCallback(
     (text: string, font: FontInput, sizePt: number, color: Rgb) =>
-      orThrow(ws.placeText(text, font, sizePt, color), () => ws.store.get().error, t),
-    [ws, t],
+      orThrow(ws.placeText(text, font, sizePt, color), () => ws.store.get().error),
+    [ws],
   );
   return (
     <TextPanel

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useState } from "react";
 import type { Rgb } from "../engine/editPlan";
 import type { FontInput } from "../engine/documentHandle";
-import { fill, plural, useT } from "../i18n";
+import { fill, plural, saidBy, say, useT, type Message } from "../i18n";
 import { FontChooser, NO_FONT, type FontChoice } from "./FontChooser";
 import type { ObjectGroup } from "./grouping";
 import { countReplacement, missingInFont, shownBox, unshownBox, type SystemFont } from "./inspectorModel";
@@ -34,8 +34,6 @@ export type ObjectPanelProps = {
   canUndo: boolean;
   onClose: () => void;
 };
-
-const errorText = (thrown: unknown) => (thrown instanceof Error ? thrown.message : String(thrown));
 
 export function ObjectPanel(props: ObjectPanelProps) {
   const t = useT();
@@ -149,7 +147,7 @@ function TextSection({
   const [draft, setDraft] = useState(group.text);
   const [choice, setChoice] = useState<FontChoice>(NO_FONT);
   const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const [error, setError] = useState<Message | null>(null);
   // The draft starts again from the line whenever the group changes.
   useEffect(() => setDraft(group.text), [group]);
   const onChoice = useCallback((next: FontChoice) => setChoice(next), []);
@@ -165,7 +163,7 @@ function TextSection({
       const font = choice.file ?? (await onLoadFont(choice.path!));
       await onRetype(draft, font);
     } catch (thrown) {
-      setError(errorText(thrown));
+      setError(saidBy(thrown));
     } finally {
       setBusy(false);
     }
@@ -217,7 +215,7 @@ function TextSection({
           >
             {busy ? t("Набираю…") : t("Набрать заново этим шрифтом")}
           </button>
-          {error && <p className="warning">{error}</p>}
+          {error && <p className="warning">{say(error, t)}</p>}
           <p className="hint">
             {t(
               "Строка собирается заново: прежняя убирается, новая встаёт на её место тем же кеглем и цветом. Начертание при этом меняется на выбранный шрифт — соседние строки останутся прежними.",

@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { LangContext, message, SaidError } from "../i18n";
 import { TextPanel, type TextPanelProps } from "./TextPanel";
 
 const fonts = [
@@ -20,8 +21,14 @@ function setup(over: Partial<TextPanelProps> = {}) {
     onClose: vi.fn(),
     ...over,
   };
-  render(<TextPanel {...props} />);
-  return props;
+  const panel = (lang: "ru" | "en") => (
+    <LangContext.Provider value={lang}>
+      <TextPanel {...props} />
+    </LangContext.Provider>
+  );
+  const view = render(panel("ru"));
+  const inLanguage = (lang: "ru" | "en") => view.rerender(panel(lang));
+  return Object.assign(props, { inLanguage });
 }
 
 const type = (text: string) =>
@@ -73,5 +80,20 @@ describe("TextPanel", () => {
     expect(screen.getByText("пустая надпись")).toBeTruthy();
     expect((screen.getByPlaceholderText("Что написать") as HTMLTextAreaElement).value).toBe("Да");
     expect(screen.getByText(/Times/).textContent).toContain("не внедрён");
+  });
+
+  it("a failure's line shown in the panel speaks the language chosen after it", async () => {
+    const { inLanguage } = setup({
+      onPlace: vi.fn(async () => {
+        throw new SaidError(message("{title}. {hint}", { title: message("Так здесь нельзя", {}), hint: "шрифт" }));
+      }),
+    });
+    fireEvent.change(screen.getByLabelText("Шрифт"), { target: { value: "/f/dejavu.ttf" } });
+    type("Да");
+    await settle();
+    await act(async () => fireEvent.click(screen.getByText("Поставить надпись")));
+    expect(document.querySelector(".warning")?.textContent).toBe("Так здесь нельзя. шрифт");
+    inLanguage("en");
+    expect(document.querySelector(".warning")?.textContent).toBe("That cannot be done here. шрифт");
   });
 });

@@ -6,7 +6,7 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import type { Rgb } from "../engine/editPlan";
 import type { FontInput } from "../engine/documentHandle";
 import type { DocumentFont } from "../engine/wire";
-import { useT } from "../i18n";
+import { saidBy, say, useT, type Message } from "../i18n";
 import { вHex, изHex } from "../annotate/colors/colorMath";
 import { debouncedCheck } from "./fontCache";
 import { FontChooser, NO_FONT, type FontChoice } from "./FontChooser";
@@ -22,8 +22,6 @@ export type TextPanelProps = {
   /** How long typing must rest before the glyph check, ms. */
   checkDelayMs?: number;
 };
-
-const errorText = (thrown: unknown) => (thrown instanceof Error ? thrown.message : String(thrown));
 
 export function TextPanel({
   systemFonts,
@@ -46,7 +44,7 @@ export function TextPanel({
   // with a new font before any effect runs, and a click may come between.)
   const [checkedFor, setCheckedFor] = useState<{ c: FontChoice; text: string } | null>(null);
   const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const [error, setError] = useState<Message | null>(null);
   const onChoice = useCallback((next: FontChoice) => setChoice(next), []);
   const chosen = choice.file !== null || choice.path !== null;
 
@@ -93,7 +91,7 @@ export function TextPanel({
       await onPlace(text, font, size, color);
       setText("");
     } catch (thrown) {
-      setError(errorText(thrown));
+      setError(saidBy(thrown));
     } finally {
       setBusy(false);
     }
@@ -141,7 +139,7 @@ export function TextPanel({
           )}
         </p>
       )}
-      {error && <p className="warning">{error}</p>}
+      {error && <p className="warning">{say(error, t)}</p>}
       <button type="button" className="primary place-text" disabled={!canPlace} onClick={() => void place()}>
         {t("Поставить надпись")}
       </button>

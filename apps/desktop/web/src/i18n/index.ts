@@ -9,6 +9,6 @@ export {
   type Translate,
 } from "./translator";
 export { LangContext, useT } from "./LangContext";
-export { joined, lowerCase, message, say, type Message } from "./message";
+export { joined, lowerCase, message, SaidError, saidBy, say, type Message } from "./message";
 export { plural } from "./plural";
 export { UNTRANSLATED } from "./untranslated";

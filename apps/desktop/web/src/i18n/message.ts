@@ -32,6 +32,20 @@ export function joined(parts: readonly Message[], separator: string): Message {
   return message(parts.map((_, i) => `{part${i}}`).join(separator), values);
 }
 
+/** A failure that carries its message, so that whoever keeps it words it when shown. */
+export class SaidError extends Error {
+  constructor(readonly said: Message) {
+    super(typeof said === "string" ? said : said.text);
+    this.name = "SaidError";
+  }
+}
+
+/** What a caught failure says: a SaidError's message, or any other error's own text. */
+export function saidBy(thrown: unknown): Message {
+  if (thrown instanceof SaidError) return thrown.said;
+  return thrown instanceof Error ? thrown.message : String(thrown);
+}
+
 /** The message in the language of `t`. */
 export function say(said: Message, t: Translate): string {
   if (typeof said === "string") return t(said);

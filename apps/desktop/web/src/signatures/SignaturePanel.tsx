@@ -1,7 +1,7 @@
 // The signature library popover: upload a picture, choose a signature to
 // place, remove one.
 import { useEffect, useRef, useState } from "react";
-import { useT } from "../i18n";
+import { say, useT, type Message } from "../i18n";
 import type { SignatureEntry } from "../workspace/state";
 
 export type SignaturePanelProps = {
@@ -13,8 +13,8 @@ export type SignaturePanelProps = {
   onRemove: (id: number) => void;
   active: number | null;
   onActivate: (id: number | null) => void;
-  /** Turns a failure into the panel's line. */
-  describe: (error: unknown) => string;
+  /** Turns a failure into the panel's line, worded when shown. */
+  describe: (error: unknown) => Message;
 };
 
 export function SignaturePanel({
@@ -28,7 +28,7 @@ export function SignaturePanel({
 }: SignaturePanelProps) {
   const t = useT();
   const [adding, setAdding] = useState(false);
-  const [error, setError] = useState("");
+  const [error, setError] = useState<Message>("");
   const chooser = useRef<HTMLInputElement>(null);
 
   const choose = async (file: File | undefined) => {
@@ -59,7 +59,7 @@ export function SignaturePanel({
           onChange={(event) => void choose(event.target.files?.[0])}
         />
       </label>
-      {error && <p className="sig-error">{error}</p>}
+      {error && <p className="sig-error">{say(error, t)}</p>}
       <p className="sig-hint">{t("Годится и снимок росчерка на бумаге: программа вырежет подпись из фона сама.")}</p>
       {signatures.length === 0 ? (
         <p className="sig-hint">

@@ -2,13 +2,12 @@
 // a store are there, the popover, and the stamp layer of a page.
 import { useEffect, useMemo } from "react";
 import type { NativeEngine, SignatureStore } from "../engine";
-import { useT } from "../i18n";
 import { useStore } from "../shared/store";
 import type { PageLayerContext } from "../view/pageItemProps";
 import { closeSignaturePopover } from "../workspace/frame";
 import { selectedIndex, selectMark } from "../workspace/selection";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
-import { errorText } from "../workspace/signatureOps";
+import { errorLine } from "../workspace/context";
 import { SignaturePanel } from "./SignaturePanel";
 import { StampLayer } from "./StampLayer";
 import "../styles/signatures-forms.css";
@@ -28,7 +27,6 @@ export function useSignatureLibrary(engine: NativeEngine | null | undefined, sto
 
 /** The popover under the toolbar's "Подписи" button. */
 export function SignaturePopover({ engine }: { engine?: NativeEngine | null }) {
-  const t = useT();
   const ws = useWorkspace();
   const actions = ws.signatures;
   const all = useTab((s) => s.signatures);
@@ -47,7 +45,7 @@ export function SignaturePopover({ engine }: { engine?: NativeEngine | null }) {
           // Choosing a signature closes the popover: the next click places it.
           if (id !== null) ws.store.dispatch(closeSignaturePopover);
         }}
-        describe={(error) => errorText(error, t)}
+        describe={errorLine}
       />
     </div>
   );

@@ -3,7 +3,7 @@
 // engine, the saved-signature store and the picture makers are the tab's
 // services (WorkspaceDeps), read at each use.
 import type { Rgb } from "../engine/editPlan";
-import { engineErrorLine, PdfEngineError } from "../engine/errors";
+import { PdfEngineError } from "../engine/errors";
 import type { ExtractedSignature } from "../engine/wire";
 import type { Ctx } from "./context";
 import type { HistoryOps } from "./historyOps";
@@ -29,9 +29,6 @@ import { setStatus } from "./state";
 
 /** The stamp's typed text, kept so that it can be typed again. */
 export type StampText = { value: string; sizePt: number; color: Rgb };
-
-/** An error in the panel's or the status line's words: the title, then the hint, in the interface's language. */
-export const errorText = (error: unknown, t?: (text: string) => string): string => engineErrorLine(error, undefined, t);
 
 /** The web engine's own words for a picture it cannot decode are not shown: the file is named as unreadable. */
 export const UNREADABLE_PICTURE = "файл не читается как картинка: он повреждён или это не PNG, JPEG, GIF, WebP или BMP";
