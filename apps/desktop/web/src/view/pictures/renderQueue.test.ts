@@ -18,9 +18,19 @@ function recorder() {
   return { started, answers, job };
 }
 
+/** Frames painted on demand: `paint()` paints the frame being prepared. */
+function frames() {
+  const waiting: (() => void)[] = [];
+  return {
+    afterPaint: (done: () => void) => void waiting.push(done),
+    paint: () => waiting.splice(0).forEach((done) => done()),
+  };
+}
+
 describe("RenderQueue", () => {
   it("keeps a few requests in flight and sends the lowest rank next, as ranked when it is chosen", async () => {
-    const queue = new RenderQueue(2);
+    const screen = frames();
+    const queue = new RenderQueue(2, screen.afterPaint);
     const { started, answers, job } = recorder();
     let farRank = 50;
     const results: string[] = [];
@@ -40,12 +50,20 @@ describe("RenderQueue", () => {
     expect(started).toEqual(["a", "b", "far"]);
     answers.get("b")!.resolve("B");
     await flushPromises();
+    // The page now on screen goes first: the rest waits until its picture is painted.
+    expect(started).toEqual(["a", "b", "far"]);
+    answers.get("far")!.resolve("FAR");
+    await flushPromises();
+    expect(started).toEqual(["a", "b", "far"]);
+    screen.paint();
+    await flushPromises();
     expect(started).toEqual(["a", "b", "far", "near"]);
-    expect(results).toEqual(["A", "B"]);
+    expect(results).toEqual(["A", "B", "FAR"]);
   });
 
   it("lets a page picture past thumbnails that fill the queue, one place beyond them", async () => {
-    const queue = new RenderQueue(2);
+    const screen = frames();
+    const queue = new RenderQueue(2, screen.afterPaint);
     const { started, answers, job } = recorder();
     for (const name of ["t1", "t2", "t3"]) queue.schedule(job(name, () => RANK_THUMBNAILS + 1));
     await flushPromises();
@@ -63,6 +81,10 @@ describe("RenderQueue", () => {
     await flushPromises();
     expect(started).toEqual(["t1", "t2", "page 1", "page 2"]);
     answers.get("page 1")!.resolve("P1");
+    answers.get("page 2")!.resolve("P2");
+    await flushPromises();
+    expect(started).toEqual(["t1", "t2", "page 1", "page 2"]);
+    screen.paint();
     await flushPromises();
     expect(started).toEqual(["t1", "t2", "page 1", "page 2", "t3"]);
   });
@@ -97,16 +119,21 @@ describe("RenderQueue", () => {
 
   it("sends jobs asked for in one go by rank, not in the order they were asked for", async () => {
     // A jump mounts the page above the one in view first.
-    const queue = new RenderQueue(1);
+    const screen = frames();
+    const queue = new RenderQueue(2, screen.afterPaint);
     const { started, answers, job } = recorder();
     queue.schedule(job("page above", () => 2 + 300));
     queue.schedule(job("page in view", () => RANK_VISIBLE));
     queue.schedule(job("page below", () => 2 + 900));
     await flushPromises();
+    // Alone, though two could be in flight: the pages off screen wait until it is painted.
     expect(started).toEqual(["page in view"]);
     answers.get("page in view")!.resolve("shown");
     await flushPromises();
-    expect(started).toEqual(["page in view", "page above"]);
+    expect(started).toEqual(["page in view"]);
+    screen.paint();
+    await flushPromises();
+    expect(started).toEqual(["page in view", "page above", "page below"]);
   });
 
   it("withdraws a waiting job whose signal is aborted before it is sent", async () => {

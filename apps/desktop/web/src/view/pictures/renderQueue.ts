@@ -9,7 +9,11 @@
 // page picture asked for while they fill the queue goes out at once, one
 // place beyond the rest, instead of waiting for a thumbnail to come back. A
 // job whose signal is aborted before it is sent leaves the queue without
-// reaching the backend.
+// reaching the backend. While a page on screen waits for its picture, and
+// until the frame it is drawn in is painted, nothing else is sent: after a
+// jump, the page above the one in view and the side column's thumbnails
+// would otherwise arrive while the page in view is drawn, and their pixels
+// would lengthen the frames before it shows.
 import { PdfEngineError } from "../../engine/errors";
 
 export type RenderJob<T> = {
@@ -33,7 +37,18 @@ const IN_FLIGHT = 2;
 /** Ranks: a visible page's picture, a visible page's tile, then by distance; thumbnails after every page. */
 export const RANK_VISIBLE = 0;
 export const RANK_TILE = 1;
+/** Ranks from here on are for what is not on screen. */
+export const RANK_OFF_SCREEN = 2;
 export const RANK_THUMBNAILS = 1_000_000;
+
+/** Calls `done` once the frame being prepared now has been painted. */
+export type AfterPaint = (done: () => void) => void;
+
+const afterNextPaint: AfterPaint = (done) => {
+  // A task queued from a frame's callback runs once that frame is rendered.
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => setTimeout(done, 0));
+  else setTimeout(done, 0);
+};
 
 function cancelled(): PdfEngineError {
   return new PdfEngineError("cancelled", "Операция отменена");
@@ -42,7 +57,12 @@ function cancelled(): PdfEngineError {
 export class RenderQueue {
   readonly #waiting: Waiting[] = [];
   readonly #limit: number;
+  readonly #afterPaint: AfterPaint;
   #inFlight = 0;
+  /** Jobs in flight for what is on screen (ranked below RANK_OFF_SCREEN when sent). */
+  #shownInFlight = 0;
+  /** An answer for the screen came; the rest waits until it is painted. */
+  #awaitingPaint = false;
   /** Jobs in flight ranked among the pages (below RANK_THUMBNAILS). */
   #pagesInFlight = 0;
   /** Page jobs answered (or failed) since the queue was made. */
@@ -53,8 +73,9 @@ export class RenderQueue {
   /** Jobs sent to the backend since the queue was made (benchmarks read it). */
   sent = 0;
 
-  constructor(limit = IN_FLIGHT) {
+  constructor(limit = IN_FLIGHT, afterPaint: AfterPaint = afterNextPaint) {
     this.#limit = Math.max(1, limit);
+    this.#afterPaint = afterPaint;
   }
 
   get inFlight(): number {
@@ -129,6 +150,9 @@ export class RenderQueue {
     while (this.#waiting.length > 0) {
       const [at, rank] = this.#lowest();
       const page = rank < RANK_THUMBNAILS;
+      const shown = rank < RANK_OFF_SCREEN;
+      // The lowest is off screen: nothing on screen waits, but one may still be on its way.
+      if (!shown && (this.#shownInFlight > 0 || this.#awaitingPaint)) return;
       const free = page
         ? this.#pagesInFlight < this.#limit && this.#inFlight <= this.#limit
         : this.#inFlight < this.#limit;
@@ -141,6 +165,7 @@ export class RenderQueue {
       }
       this.#inFlight += 1;
       if (page) this.#pagesInFlight += 1;
+      if (shown) this.#shownInFlight += 1;
       this.sent += 1;
       let running: Promise<unknown>;
       try {
@@ -154,10 +179,24 @@ export class RenderQueue {
           this.#pagesInFlight -= 1;
           this.#pagesDone += 1;
         }
+        if (shown) {
+          this.#shownInFlight -= 1;
+          if (this.#shownInFlight === 0) this.#holdUntilPainted();
+        }
         this.#pump();
         this.#tellServed();
       });
     }
+  }
+
+  #holdUntilPainted(): void {
+    if (this.#awaitingPaint) return;
+    this.#awaitingPaint = true;
+    this.#afterPaint(() => {
+      this.#awaitingPaint = false;
+      this.#pump();
+      this.#tellServed();
+    });
   }
 
   /** The waiting job to send next and its rank. */

@@ -3,13 +3,17 @@
 // The box is turned by the planned rotation about the page's centre. The
 // base canvas comes from the pool of page canvases while the page is mounted.
 import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { flushSync } from "react-dom";
 import type { RenderedPage } from "../../engine/render";
 import { contentBox, turnedSize, unturnBoxRect } from "../../shared/geometry";
 import { drawPicture, drawRendered, pixelRatio, type Picture } from "../../shared/raster";
 import { baseCanvases, shown } from "./canvasPool";
 import { PagePicture, type PictureSource, type PictureState } from "./pagePicture";
 import type { Region, Visible } from "./planning";
-import { RANK_TILE, RANK_VISIBLE } from "./renderQueue";
+import { RANK_OFF_SCREEN, RANK_TILE, RANK_VISIBLE } from "./renderQueue";
+
+/** CSS pixels of a page box that may show at the view's edge while the page counts as off screen. */
+const EDGE_PX = 4;
 
 const isRendered = (picture: RenderedPage | Picture): picture is RenderedPage => "rgba" in picture;
 
@@ -47,10 +51,12 @@ function rankFor(paper: HTMLElement | null, kind: "base" | "tile"): number {
   const v = view.getBoundingClientRect();
   if (v.width === 0 && v.height === 0) return 1e9;
   const gap = Math.max(0, p.top - v.bottom, v.top - p.bottom, p.left - v.right, v.left - p.right);
-  if (gap > 0) return 2 + gap;
-  const shown =
-    Math.max(0, Math.min(p.right, v.right) - Math.max(p.left, v.left)) *
-    Math.max(0, Math.min(p.bottom, v.bottom) - Math.max(p.top, v.top));
+  const across = Math.max(0, Math.min(p.right, v.right) - Math.max(p.left, v.left));
+  const down = Math.max(0, Math.min(p.bottom, v.bottom) - Math.max(p.top, v.top));
+  // A page of which no more than its edge shows (the border of the page
+  // above one gone to) is not on screen.
+  if (across <= EDGE_PX || down <= EDGE_PX) return RANK_OFF_SCREEN + gap;
+  const shown = across * down;
   const unfilled = 1 - Math.min(1, shown / Math.max(1, v.width * v.height));
   return (kind === "base" ? RANK_VISIBLE : RANK_TILE) + 0.9 * unfilled;
 }
@@ -84,6 +90,7 @@ export function usePagePicture(refs: PagePictureRefs, options: UsePagePictureOpt
   const controller = useRef<PagePicture | null>(null);
   const tileRegion = useRef<Region | null>(null);
   const base = useRef<HTMLCanvasElement | null>(null);
+  const updating = useRef(false);
   if (!controller.current) {
     controller.current = new PagePicture({
       drawBase: (picture) => {
@@ -108,7 +115,10 @@ export function usePagePicture(refs: PagePictureRefs, options: UsePagePictureOpt
         return visiblePart(refs.paper.current, width, height, rotationDeg);
       },
       rank: (kind) => rankFor(refs.paper.current, kind),
-      changed: (next) => setState(next),
+      // A picture that arrives is shown drawn in the frame that paints its
+      // pixels, not once React gets round to it; one taken from the store
+      // while the page is laid out is part of that render already.
+      changed: (next) => (updating.current ? setState(next) : flushSync(() => setState(next))),
     });
   }
 
@@ -126,7 +136,12 @@ export function usePagePicture(refs: PagePictureRefs, options: UsePagePictureOpt
   useLayoutEffect(() => {
     // A tile drawn at another size stays in place, scaled, until a sharp one replaces it.
     if (tileRegion.current && refs.tile.current) placeTile(refs.tile.current, tileRegion.current, latest.current);
-    controller.current!.update({ handle, pageIndex, rotationDeg, width, height, pageKey, ratio: pixelRatio() });
+    updating.current = true;
+    try {
+      controller.current!.update({ handle, pageIndex, rotationDeg, width, height, pageKey, ratio: pixelRatio() });
+    } finally {
+      updating.current = false;
+    }
   }, [handle, pageIndex, rotationDeg, width, height, pageKey, refs.tile]);
   useEffect(() => {
     controller.current!.scrolled();
