@@ -3,7 +3,7 @@ import { PdfEngineError } from "../../engine/errors";
 import type { RenderedPage, SizeRequest } from "../../engine/render";
 import type { Picture } from "../../shared/raster";
 import { deferred, flushPromises, type Deferred } from "../../testing";
-import { PagePicture, type PagePictureInput, type PagePictureView } from "./pagePicture";
+import { afterPaint, PagePicture, type PagePictureInput, type PagePictureView } from "./pagePicture";
 import { SETTLE_MS, type Visible } from "./planning";
 import { RenderQueue } from "./renderQueue";
 import { PageBitmapStore, RegionStore } from "./stores";
@@ -44,11 +44,15 @@ function setup(visible: Visible | null = { left: 0, top: 0, right: 1000, bottom:
     rank: () => 0,
     changed: (state) => void states.push(state),
   };
+  // Kept copies wait for the next paint: `paint()` paints.
+  const painting: Array<() => void> = [];
+  const paint = () => painting.splice(0).forEach((task) => task());
   const deps = {
     queue: new RenderQueue(4),
     regions: new RegionStore(),
     bitmaps: new PageBitmapStore(),
     makePicture: fakePicture,
+    afterPaint: (task: () => void) => void painting.push(task),
   };
   const picture = new PagePicture(view, deps);
   const input = (changes: Partial<PagePictureInput> = {}): PagePictureInput => ({
@@ -61,15 +65,15 @@ function setup(visible: Visible | null = { left: 0, top: 0, right: 1000, bottom:
     ratio: 1,
     ...changes,
   });
-  return { handle, drawn, states, view, deps, picture, input };
+  return { handle, drawn, states, view, deps, picture, input, paint };
 }
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
 describe("a page shown at a moderate size", () => {
-  it("is rendered whole once at its shown width and kept for the next mount", async () => {
-    const { handle, drawn, states, deps, picture, input } = setup();
+  it("is rendered whole once at its shown width and kept for the next mount once painted", async () => {
+    const { handle, drawn, states, deps, picture, input, paint } = setup();
     picture.update(input());
     await flushPromises();
     expect(handle.calls.map((c) => c.size)).toEqual([{ kind: "width", width: 800 }]);
@@ -77,6 +81,10 @@ describe("a page shown at a moderate size", () => {
     await flushPromises();
     expect(drawn).toEqual(["hide tile", "base 800"]);
     expect(states.at(-1)).toEqual({ drawn: true, error: null });
+    // The copy is made after the frame that shows the page, not before it.
+    expect(deps.bitmaps.takePageBitmap("1:3:0", 800)).toBeNull();
+    paint();
+    await flushPromises();
 
     const again = new PagePicture(setup().view, deps);
     const other = fakeHandle();
@@ -146,6 +154,8 @@ describe("a page shown large", () => {
     first.picture.update(first.input({ width: 1800, height: 2546 }));
     await flushPromises();
     first.handle.calls[0].answer.resolve(page(1800, 2546));
+    await flushPromises();
+    first.paint();
     await flushPromises();
     first.picture.dispose();
 
@@ -252,5 +262,29 @@ describe("a page shown large", () => {
     await flushPromises();
     expect(handle.calls).toEqual([]);
     expect(queue.waiting).toBe(0);
+  });
+});
+
+describe("afterPaint", () => {
+  it("runs the task once, after the next frame, or after a while when no frame comes", () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+    try {
+      const ran: string[] = [];
+      afterPaint(() => ran.push("framed"));
+      vi.advanceTimersByTime(10);
+      expect(ran).toEqual([]);
+      frames.splice(0).forEach((frame) => frame(0));
+      vi.advanceTimersByTime(0);
+      expect(ran).toEqual(["framed"]);
+
+      afterPaint(() => ran.push("unframed"));
+      vi.advanceTimersByTime(1000);
+      frames.splice(0).forEach((frame) => frame(0));
+      vi.advanceTimersByTime(1000);
+      expect(ran).toEqual(["framed", "unframed"]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });

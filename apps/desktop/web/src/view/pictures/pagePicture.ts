@@ -15,6 +15,27 @@ import { pageBitmapStore, regionStore, type PageBitmapStore, type RegionStore } 
 
 const isEngineCancel = (error: unknown) => error instanceof PdfEngineError && error.code === "cancelled";
 
+/** The longest a kept copy waits for a frame (a window not drawn, e.g. minimized, draws none). */
+const AFTER_PAINT_LIMIT_MS = 500;
+
+/**
+ * Runs `task` once the frame that shows the change made now has been
+ * painted: a kept copy of a page picture is made in one piece of script
+ * (WebKit copies the pixels synchronously), which would otherwise hold back
+ * the frame the page first appears in.
+ */
+export function afterPaint(task: () => void): void {
+  let pending = true;
+  const run = () => {
+    if (!pending) return;
+    pending = false;
+    clearTimeout(limit);
+    task();
+  };
+  const limit = setTimeout(run, AFTER_PAINT_LIMIT_MS);
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => setTimeout(run, 0));
+}
+
 export type PictureSource = Pick<DocumentHandle, "renderPage">;
 
 export type PagePictureInput = {
@@ -52,6 +73,8 @@ export type PagePictureDeps = {
   regions?: RegionStore;
   bitmaps?: PageBitmapStore;
   makePicture?: PictureMaker;
+  /** When kept copies of answers are made (after the next paint by default). */
+  afterPaint?: (task: () => void) => void;
 };
 
 export class PagePicture {
@@ -60,6 +83,7 @@ export class PagePicture {
   readonly #regions: RegionStore;
   readonly #bitmaps: PageBitmapStore;
   readonly #makePicture: PictureMaker;
+  readonly #afterPaint: (task: () => void) => void;
   #input: PagePictureInput | null = null;
   #plan: PicturePlan | null = null;
   #state: PictureState = { drawn: false, error: null };
@@ -84,6 +108,7 @@ export class PagePicture {
     this.#regions = deps.regions ?? regionStore;
     this.#bitmaps = deps.bitmaps ?? pageBitmapStore;
     this.#makePicture = deps.makePicture ?? defaultMakePicture;
+    this.#afterPaint = deps.afterPaint ?? afterPaint;
   }
 
   get state(): PictureState {
@@ -172,9 +197,12 @@ export class PagePicture {
           if (gen !== this.#baseGen || this.#disposed) return;
           this.#view.drawBase(page);
           this.#setState({ drawn: true, error: null });
-          this.#makePicture(page).then((picture) => {
-            if (this.#disposed || this.#input?.pageKey !== pageKey) picture.close();
-            else this.#bitmaps.putPageBitmap(pageKey, width, picture);
+          this.#afterPaint(() => {
+            if (this.#disposed || this.#input?.pageKey !== pageKey) return;
+            void this.#makePicture(page).then((picture) => {
+              if (this.#disposed || this.#input?.pageKey !== pageKey) picture.close();
+              else this.#bitmaps.putPageBitmap(pageKey, width, picture);
+            });
           });
         },
         (error: unknown) => {
