@@ -13,14 +13,20 @@
 //    event (target: under 4 ms), and the time of a move with the frames it
 //    lets through, beside the same loop without a stroke.
 // Figures taken on a loaded machine vary widely; compare runs on a quiet one.
-//   node annotate_bench.mjs [--quick]   (quick: the gnuplot manual alone, one round)
+// Ours is also timed inside the page from the end of the typing pause (a
+// timer set just before the app's own, so it fires just before it) to the
+// answer shown (seen by a mutation observer, not by polling): the page's own
+// work for the answer, with little of the machine's load in it.
+//   node annotate_bench.mjs [--quick] [--rounds=N]   (quick: the gnuplot manual alone, one round)
 import { Desktop } from "../../tests/e2e/harness.mjs";
 import { pageScript } from "../common/page_script.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
 import { peerMissing, peerServer } from "../page-view/peer_browser.mjs";
 
 const quick = process.argv.includes("--quick");
-const ROUNDS = quick ? 1 : 3;
+// --rounds=N: as many rounds of repeat searches (for A/B runs of the quick mode).
+const roundsArg = process.argv.find((a) => a.startsWith("--rounds="));
+const ROUNDS = roundsArg ? Math.max(1, Number(roundsArg.slice(9)) || 1) : quick ? 1 : 3;
 const POINTS = quick ? 400 : 2000;
 const REPEAT_RATIO = 0.5;
 const SETTLE_MS = 250; // the typing pause of our panel and of PDF.js's find bar alike
@@ -147,14 +153,24 @@ try {
           const clearing = performance.now();
           if (${waitUntil("clearing", CLEARED, 60000)} < 0) throw new Error("the emptied field never settled");
           ${SEARCHING}
+          // The end of the typing pause, and the answer shown after it, as the page sees them.
+          window.__pauseOver = null;
+          window.__shownAt = null;
+          const shownWatch = new MutationObserver(() => {
+            if (window.__shownAt === null && window.__pauseOver !== null && (() => { ${SHOWN} })()) window.__shownAt = performance.now();
+          });
+          shownWatch.observe(document.body, { subtree: true, childList: true, characterData: true });
           const started = performance.now();
+          setTimeout(() => (window.__pauseOver = performance.now()), ${SETTLE_MS});
           set.call(field, arguments[0]);
           field.dispatchEvent(new Event("input", { bubbles: true }));
           // The typing's own render is over well before the typing pause ends.
           setTimeout(() => (window.__typingShown = true), 50);
           const shown = ${waitUntil("started", SHOWN, 120000)};
           window.__searchWatch.disconnect();
-          return { shown, count: document.querySelectorAll(".search-hit").length, said: document.querySelector(".search-count").textContent };`,
+          shownWatch.disconnect();
+          const inPage = window.__shownAt !== null && window.__pauseOver !== null ? window.__shownAt - window.__pauseOver : -1;
+          return { shown, inPage, count: document.querySelectorAll(".search-hit").length, said: document.querySelector(".search-count").textContent };`,
         word,
       );
     // search_text through the page's invoke on a freshly opened document:
@@ -188,6 +204,7 @@ try {
     const firstPeer = peer ? await peer.call("find", [WORDS[0]]) : null;
     const bare = await alone();
     const ours = new Map(WORDS.map((w) => [w, []]));
+    const oursInPage = new Map(WORDS.map((w) => [w, []]));
     const theirs = new Map(WORDS.map((w) => [w, []]));
     // Every round's hit counts, ours and the peer's: a figure is taken only
     // for answers that list what the peer finds.
@@ -197,6 +214,7 @@ try {
         const found = await search(word);
         if (found.shown < 0) throw new Error(`"${word}" was never shown (${found.said}, ${found.count} rows)`);
         ours.get(word).push(found.shown);
+        if (found.inPage >= 0) oursInPage.get(word).push(found.inPage);
         counts.get(word).ours.push(found.count);
         if (peer) {
           const peerFound = await peer.call("find", [word]);
@@ -226,8 +244,12 @@ try {
         continue;
       }
       const line = `    repeat search "${word}" (${ourCounts[0]} hits listed${peer ? `, peer ${peerCounts[0]}` : ""}): ours ${spread(ours.get(word))} (search_text alone, text kept: ${bare.kept[word].toFixed(1)} ms)`;
+      const inPage = oursInPage.get(word).length > 0
+        ? `      ours in the page, from the pause's end to the answer shown: ${spread(oursInPage.get(word))}`
+        : null;
       if (!peer) {
         console.log(line);
+        if (inPage) console.log(inPage);
         continue;
       }
       // Both wait the same 250 ms for typing to settle: the ratio with a target
@@ -235,6 +257,7 @@ try {
       const whole = median(ours.get(word)) / median(theirs.get(word));
       const ratio = (median(ours.get(word)) - SETTLE_MS) / (median(theirs.get(word)) - SETTLE_MS);
       console.log(`${line}, peer ${spread(theirs.get(word))}; ratio ${whole.toFixed(2)}`);
+      if (inPage) console.log(inPage);
       console.log(
         `      after the ${SETTLE_MS} ms pause: ours ${ms(median(ours.get(word)) - SETTLE_MS)}, peer ${ms(median(theirs.get(word)) - SETTLE_MS)}, ratio ${ratio.toFixed(2)}   target <= ${REPEAT_RATIO}: ${verdict(ratio <= REPEAT_RATIO)}`,
       );
