@@ -1,11 +1,15 @@
-// The page's entry: error capture and the shell bridge first, then the root.
+// The page's entry: error capture and the shell bridge first, the request
+// for files handed to the window meanwhile, then the root.
 import { createRoot } from "react-dom/client";
 import { installBridge, installErrorCapture } from "./bridge";
 import { App } from "./app/App";
+import { viewHarnessWanted } from "./app/ViewHarness";
+import { askPendingFilesEarly } from "./desktop/pendingFiles";
 import "./styles/app.css";
 
 installErrorCapture();
 installBridge();
+if (!viewHarnessWanted()) askPendingFilesEarly();
 
 const root = document.getElementById("root");
 if (root) createRoot(root).render(<App />);

@@ -23,6 +23,7 @@ import {
   type MergeAnswer,
 } from "./intake";
 import { MergeQuestion } from "./MergeQuestion";
+import { takePendingFiles } from "./pendingFiles";
 import { createPickers } from "./pickers";
 import { runSelfTest } from "./selfTest";
 import { isUpdateCheckKey } from "./updateKey";
@@ -126,7 +127,7 @@ export function DesktopShell() {
     let gone = false;
     let stop: (() => void) | null = null;
     const take = () =>
-      invokeCommand("take_pending_files", {}).then(
+      takePendingFiles().then(
         (paths) => !gone && intake(paths),
         () => undefined,
       );
