@@ -25,7 +25,7 @@ export function pixelRatio(): number {
 }
 
 /** The pixels of an answer as ImageData over the same buffer, or null without ImageData. */
-function imageDataOf(page: RenderedPage): ImageData | null {
+export function imageDataOf(page: RenderedPage): ImageData | null {
   if (typeof ImageData === "undefined" || page.width === 0 || page.height === 0) return null;
   const pixels = new Uint8ClampedArray(page.rgba.buffer, page.rgba.byteOffset, page.width * page.height * 4);
   return new ImageData(pixels, page.width, page.height);
@@ -36,7 +36,7 @@ function imageDataOf(page: RenderedPage): ImageData | null {
 // of its own, and so does everything laid over it (the text layer, marks):
 // the compositor then blends several page-sized layers on every scrolled
 // frame, which made each frame of scrolling half again as costly.
-function context2d(canvas: HTMLCanvasElement): CanvasRenderingContext2D | null {
+export function context2d(canvas: HTMLCanvasElement): CanvasRenderingContext2D | null {
   try {
     return canvas.getContext("2d", { willReadFrequently: true });
   } catch {

@@ -6,6 +6,7 @@ import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "re
 import { flushSync } from "react-dom";
 import type { RenderedPage } from "../../engine/render";
 import { contentBox, turnedSize, unturnBoxRect } from "../../shared/geometry";
+import { drawInBands } from "../../shared/bandedDraw";
 import { drawPicture, drawRendered, pixelRatio, type Picture } from "../../shared/raster";
 import { baseCanvases, shown } from "./canvasPool";
 import { PagePicture, type PictureSource, type PictureState } from "./pagePicture";
@@ -91,6 +92,8 @@ export function usePagePicture(refs: PagePictureRefs, options: UsePagePictureOpt
   const tileRegion = useRef<Region | null>(null);
   const base = useRef<HTMLCanvasElement | null>(null);
   const updating = useRef(false);
+  // Each tile drawn or hidden ends a drawing still going on in bands.
+  const tileDrawing = useRef(0);
   if (!controller.current) {
     controller.current = new PagePicture({
       drawBase: (picture) => {
@@ -101,12 +104,26 @@ export function usePagePicture(refs: PagePictureRefs, options: UsePagePictureOpt
       },
       drawTile: (picture, region) => {
         const canvas = refs.tile.current;
-        if (!canvas || !draw(canvas, picture)) return;
-        tileRegion.current = region;
-        placeTile(canvas, region, latest.current);
-        canvas.style.visibility = "visible";
+        const drawing = (tileDrawing.current += 1);
+        const show = () => {
+          tileRegion.current = region;
+          placeTile(canvas!, region, latest.current);
+          canvas!.style.visibility = "visible";
+        };
+        if (!canvas) return;
+        // No tile shows yet (the page was just zoomed in): the base shows,
+        // stretched, while the tile is drawn out of sight over a few frames.
+        if (tileRegion.current === null && isRendered(picture)) {
+          const live = () => tileDrawing.current === drawing && refs.tile.current === canvas;
+          void drawInBands(canvas, picture, live).then((done) => {
+            if (done && live()) show();
+          });
+          return;
+        }
+        if (draw(canvas, picture)) show();
       },
       hideTile: () => {
+        tileDrawing.current += 1;
         tileRegion.current = null;
         if (refs.tile.current) refs.tile.current.style.visibility = "hidden";
       },

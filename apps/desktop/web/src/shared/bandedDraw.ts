@@ -1,0 +1,48 @@
+// A large answer drawn into a hidden canvas a band of rows per frame, so the
+// frame a sharp tile arrives in does not also convert all of its pixels: the
+// web engine converts the pixels a put covers, on the page's own thread, and
+// a tile the size of the view took several frames' time in one.
+import type { RenderedPage } from "../engine/render";
+import { context2d, imageDataOf } from "./raster";
+
+/** Pixels converted per frame. */
+export const BAND_PIXELS = 300_000;
+
+export type Frames = (step: () => void) => void;
+
+const nextFrame: Frames = (step) => {
+  requestAnimationFrame(() => step());
+};
+
+/**
+ * Draws `page` into `canvas` (sized to it) in bands of rows, one per frame;
+ * resolves true once every row is drawn, false when `live` turned false or
+ * nothing could be drawn. A page of at most BAND_PIXELS goes in one put,
+ * before this answers.
+ */
+export function drawInBands(
+  canvas: HTMLCanvasElement,
+  page: RenderedPage,
+  live: () => boolean,
+  frames: Frames = nextFrame,
+): Promise<boolean> {
+  const data = imageDataOf(page);
+  if (!data) return Promise.resolve(false);
+  if (canvas.width !== page.width) canvas.width = page.width;
+  if (canvas.height !== page.height) canvas.height = page.height;
+  const context = context2d(canvas);
+  if (!context) return Promise.resolve(false);
+  const rows = Math.max(1, Math.floor(BAND_PIXELS / page.width));
+  return new Promise((resolve) => {
+    let y = 0;
+    const band = () => {
+      if (!live()) return resolve(false);
+      const height = Math.min(rows, page.height - y);
+      context.putImageData(data, 0, 0, 0, y, page.width, height);
+      y += height;
+      if (y >= page.height) resolve(true);
+      else frames(band);
+    };
+    band();
+  });
+}
