@@ -136,6 +136,33 @@ describe("the page view in the window", () => {
     await screenshot("page-view-zoomed");
   });
 
+  it("zoomed in to 400 %, shows the page in view through a sharp tile of its own ink over all that shows", async () => {
+    await harness("open", join(FIXTURES, "pdflatex-4-pages.pdf"));
+    await harness("set", { zoom: 1, current: 0 });
+    await waitDrawn(1);
+    await harness("set", { zoom: 4 });
+    // The tile is the visible part's own pixels: as many as it is shown large,
+    // over the whole part of the page on screen.
+    const tile = await session.waitFor(`const v = document.querySelector(".page-scroll").getBoundingClientRect();
+      const p = document.querySelector('.page-cell[data-page="1"] .page-paper').getBoundingClientRect();
+      const c = document.querySelector('.page-cell[data-page="1"] .page-tile');
+      if (!c || c.style.visibility !== "visible" || p.width < 2000) return null;
+      const b = c.getBoundingClientRect();
+      if (Math.abs(c.width - b.width * devicePixelRatio) > 2) return null;
+      const covers = b.left <= Math.max(p.left, v.left) + 1 && b.right >= Math.min(p.right, v.right) - 1 &&
+        b.top <= Math.max(p.top, v.top) + 1 && b.bottom >= Math.min(p.bottom, v.bottom) - 1;
+      return covers && { width: c.width, height: c.height };`);
+    assert.ok(tile.width > 0 && tile.height > 0);
+    const ink = await session.execute(`const c = document.querySelector('.page-cell[data-page="1"] .page-tile');
+      const data = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      let ink = 0;
+      for (let i = 0; i < data.length; i += 4) if (data[i] < 160 && data[i + 3] > 0) ink += 1;
+      return ink;`);
+    assert.ok(ink > 100, `the tile has ${ink} inked pixels`);
+    await screenshot("page-view-tile-400");
+    await harness("set", { zoom: 1 });
+  });
+
   it("lays search marks over the same words as the text on a page with its own rotation of 90°", async () => {
     // The 4-page fixture with /Rotate 90 on its first page.
     const turned = join(desktop.home, "turned.pdf");
