@@ -112,7 +112,7 @@ export function usePagePicture(refs: PagePictureRefs, options: UsePagePictureOpt
         };
         if (!canvas) return;
         // No tile shows yet (the page was just zoomed in): the base shows,
-        // stretched, while the tile is drawn out of sight over a few frames.
+        // stretched, while the tile is drawn out of sight a band at a time.
         if (tileRegion.current === null && isRendered(picture)) {
           const live = () => tileDrawing.current === drawing && refs.tile.current === canvas;
           void drawInBands(canvas, picture, live).then((done) => {
