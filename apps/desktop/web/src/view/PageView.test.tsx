@@ -2,8 +2,8 @@ import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFakeEngine, flushPromises, renderAnswer, resetEngineCaches } from "../testing";
 import { PageScroll, type PageScrollProps } from "./PageScroll";
-import { TextLayer } from "./TextLayer";
-import { RUN_FONT_PX } from "./textRuns";
+import { RUNS_PER_FRAME, TextLayer } from "./TextLayer";
+import { joinRuns, RUN_FONT_PX } from "./textRuns";
 
 // jsdom draws nothing: a canvas has no 2D context here, as the page allows for.
 beforeEach(() => {
@@ -44,6 +44,40 @@ describe("the text layer", () => {
       `${RUN_FONT_PX}px`,
       `scale(${5 / RUN_FONT_PX}, ${5 / RUN_FONT_PX})`,
     ]);
+  });
+
+  it("lays out a page of many runs a piece a frame, ending as one laid out at once", async () => {
+    vi.useFakeTimers({ toFake: ["requestAnimationFrame", "cancelAnimationFrame", "setTimeout", "clearTimeout"] });
+    const many = Array.from({ length: 2 * RUNS_PER_FRAME + 10 }, (_, i) => ({
+      x: 10 + (i % 20) * 25,
+      y: 780 - Math.floor(i / 20) * 12,
+      width: 20,
+      height: 10,
+      text: `w${i}`,
+    }));
+    const { container } = render(
+      <TextLayer
+        runs={many}
+        links={[{ x: 0, y: 0, width: 10, height: 10, target: { kind: "page", page: 2 } }]}
+        unrotated={{ width: 600, height: 800 }}
+        theta={0}
+        paper={{ width: 300, height: 400 }}
+        documentId={1}
+      />,
+    );
+    const layer = container.querySelector<HTMLElement>(".text-layer")!;
+    const spans = () => layer.querySelectorAll("span[data-run]").length;
+    // The links at once, the runs a piece at a time.
+    expect([spans(), layer.querySelectorAll(".pdf-link").length]).toEqual([RUNS_PER_FRAME, 1]);
+    await act(async () => void vi.advanceTimersByTime(20));
+    expect(spans()).toBe(2 * RUNS_PER_FRAME);
+    await act(async () => void vi.advanceTimersByTime(20));
+    expect(spans()).toBe(many.length);
+    vi.useRealTimers();
+    // The same text, words and lines as the layer laid out whole (a line break is a <br>).
+    const whole = joinRuns(many);
+    expect(layer.textContent).toBe(whole.replaceAll("\n", ""));
+    expect(layer.querySelectorAll("br").length).toBe(whole.split("\n").length - 1);
   });
 
   it("turns with the page about its centre", () => {

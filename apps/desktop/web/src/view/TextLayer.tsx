@@ -1,7 +1,8 @@
 // Selectable, copyable text and clickable links over a page picture. The
 // layer has the unrotated page's shape and is turned with the page, so runs
-// and links are placed in the page's own points.
-import { Fragment, memo, useMemo, type ClipboardEvent } from "react";
+// and links are placed in the page's own points. A page of many runs is laid
+// out a piece a frame: its links come at once, its runs in reading order.
+import { Fragment, memo, useEffect, useMemo, useState, type ClipboardEvent } from "react";
 import type { LinkTarget, PageLink, TextPiece } from "../engine/wire";
 import { fill, useT } from "../i18n";
 import { pdfRectToBox, turnedSize, type Size } from "../shared/geometry";
@@ -24,6 +25,33 @@ export type TextLayerProps = {
 
 const px = (value: number) => `${value}px`;
 
+/** Runs laid out in one frame: a page's whole text in one made that frame one of the longest after a jump. */
+export const RUNS_PER_FRAME = 100;
+
+const nextFrame = (call: () => void): (() => void) => {
+  if (typeof requestAnimationFrame === "function") {
+    const frame = requestAnimationFrame(call);
+    return () => cancelAnimationFrame(frame);
+  }
+  const timer = setTimeout(call, 16);
+  return () => clearTimeout(timer);
+};
+
+/** How many of `runs` are laid out: a piece more each frame until all are. */
+function useRunsShown(runs: readonly TextPiece[]): number {
+  const [shown, setShown] = useState({ runs, count: Math.min(runs.length, RUNS_PER_FRAME) });
+  const current = shown.runs === runs ? shown : { runs, count: Math.min(runs.length, RUNS_PER_FRAME) };
+  if (current !== shown) setShown(current);
+  const { count } = current;
+  useEffect(() => {
+    if (count >= runs.length) return;
+    return nextFrame(() =>
+      setShown((was) => (was.runs === runs ? { runs, count: Math.min(runs.length, was.count + RUNS_PER_FRAME) } : was)),
+    );
+  }, [runs, count]);
+  return count;
+}
+
 export const TextLayer = memo(function TextLayer({
   runs,
   links,
@@ -40,6 +68,22 @@ export const TextLayer = memo(function TextLayer({
     const measure = textMeasurer();
     return runs.map((run) => runStretch(run, measure(run.text)));
   }, [runs]);
+  const count = useRunsShown(runs);
+  const pieces = [];
+  for (let from = 0; from < count; from += RUNS_PER_FRAME) {
+    pieces.push(
+      <RunPiece
+        key={from}
+        runs={runs}
+        stretches={stretches}
+        from={from}
+        to={Math.min(count, from + RUNS_PER_FRAME)}
+        unrotated={unrotated}
+        boxWidth={box.width}
+        boxHeight={box.height}
+      />,
+    );
+  }
   const placed =
     theta === 0
       ? {}
@@ -59,30 +103,7 @@ export const TextLayer = memo(function TextLayer({
 
   return (
     <div className="text-layer" style={{ width: px(box.width), height: px(box.height), ...placed }} onCopy={onCopy}>
-      {runs.map((run, i) => {
-        const at = pdfRectToBox(run, unrotated, box);
-        const separator = i > 0 ? runSeparator(runs[i - 1], run) : "";
-        // Every span has the one font size and is scaled to its run's height:
-        // a font size of its own for each run made the engine prepare a font
-        // per size, the longest part of laying out a page that comes into view.
-        const scale = at.height / RUN_FONT_PX;
-        return (
-          <Fragment key={i}>
-            {separator === "\n" ? <br /> : separator}
-            <span
-              data-run={i}
-              style={{
-                left: px(at.left),
-                top: px(at.top),
-                fontSize: px(RUN_FONT_PX),
-                transform: `scale(${stretches[i] * scale}, ${scale})`,
-              }}
-            >
-              {run.text}
-            </span>
-          </Fragment>
-        );
-      })}
+      {pieces}
       {links.map((link, i) => {
         const at = pdfRectToBox(link, unrotated, box);
         const style = { left: px(at.left), top: px(at.top), width: px(at.width), height: px(at.height) };
@@ -123,4 +144,46 @@ export const TextLayer = memo(function TextLayer({
       })}
     </div>
   );
+});
+
+type RunPieceProps = {
+  runs: readonly TextPiece[];
+  stretches: readonly number[];
+  from: number;
+  to: number;
+  unrotated: Size;
+  boxWidth: number;
+  boxHeight: number;
+};
+
+/** The spans of runs `from` to `to` (not included), each after its separator from the run before. */
+const RunPiece = memo(function RunPiece({ runs, stretches, from, to, unrotated, boxWidth, boxHeight }: RunPieceProps) {
+  const box = { width: boxWidth, height: boxHeight };
+  const spans = [];
+  for (let i = from; i < to; i += 1) {
+    const run = runs[i];
+    const at = pdfRectToBox(run, unrotated, box);
+    const separator = i > 0 ? runSeparator(runs[i - 1], run) : "";
+    // Every span has the one font size and is scaled to its run's height:
+    // a font size of its own for each run made the engine prepare a font
+    // per size, the longest part of laying out a page that comes into view.
+    const scale = at.height / RUN_FONT_PX;
+    spans.push(
+      <Fragment key={i}>
+        {separator === "\n" ? <br /> : separator}
+        <span
+          data-run={i}
+          style={{
+            left: px(at.left),
+            top: px(at.top),
+            fontSize: px(RUN_FONT_PX),
+            transform: `scale(${stretches[i] * scale}, ${scale})`,
+          }}
+        >
+          {run.text}
+        </span>
+      </Fragment>,
+    );
+  }
+  return <>{spans}</>;
 });
