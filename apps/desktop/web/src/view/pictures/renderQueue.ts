@@ -44,10 +44,20 @@ export const RANK_THUMBNAILS = 1_000_000;
 /** Calls `done` once the frame being prepared now has been painted. */
 export type AfterPaint = (done: () => void) => void;
 
+/** The longest the rest waits for a frame: a window not drawn (minimized) draws none. */
+const PAINT_LIMIT_MS = 500;
+
 const afterNextPaint: AfterPaint = (done) => {
+  let pending = true;
+  const run = () => {
+    if (!pending) return;
+    pending = false;
+    clearTimeout(limit);
+    done();
+  };
+  const limit = setTimeout(run, PAINT_LIMIT_MS);
   // A task queued from a frame's callback runs once that frame is rendered.
-  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => setTimeout(done, 0));
-  else setTimeout(done, 0);
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => setTimeout(run, 0));
 };
 
 function cancelled(): PdfEngineError {
