@@ -216,6 +216,24 @@ describe("a page shown large", () => {
     expect(drawn.filter((d) => d === "tile 0,0 1350x1080")).toHaveLength(2);
   });
 
+  it("keeps a tile's answer as its pixels came, making no bitmap of it when it arrives", async () => {
+    const { handle, deps, picture, input } = setup();
+    const made: number[] = [];
+    const again = new PagePicture(setup().view, {
+      ...deps,
+      makePicture: (p) => (made.push(p.width), fakePicture(p)),
+    });
+    again.update(input({ ...large, handle }));
+    await flushPromises();
+    const tile = handle.pending().find((c) => c.size.kind === "region")!;
+    tile.answer.resolve(page(1350, 1080));
+    await flushPromises();
+    expect(made).toEqual([]);
+    const kept = deps.regions.takeRegion("1:3:0", { sheetWidth: 4000, x: 0, y: 0, width: 1350, height: 1080 });
+    expect(kept?.bitmap).toMatchObject({ width: 1350, height: 1080, closed: false });
+    picture.dispose();
+  });
+
   it("does not ask again for a tile that failed until the plan changes", async () => {
     const { handle, view, picture, input } = setup();
     picture.update(input(large));

@@ -8,7 +8,7 @@ import type { DocumentHandle } from "../../engine/documentHandle";
 import { PdfEngineError } from "../../engine/errors";
 import type { RenderedPage } from "../../engine/render";
 import { turnedSize } from "../../shared/geometry";
-import { makePicture as defaultMakePicture, type Picture, type PictureMaker } from "../../shared/raster";
+import { makePicture as defaultMakePicture, keepPixels, type Picture, type PictureMaker } from "../../shared/raster";
 import { picturePlan, planRegion, SETTLE_MS, type PicturePlan, type Region, type Visible } from "./planning";
 import { renderQueue as defaultQueue, type RenderQueue } from "./renderQueue";
 import { pageBitmapStore, regionStore, type PageBitmapStore, type RegionStore } from "./stores";
@@ -73,6 +73,12 @@ export type PagePictureDeps = {
   regions?: RegionStore;
   bitmaps?: PageBitmapStore;
   makePicture?: PictureMaker;
+  /**
+   * Keeps a tile's answer. By default its pixels as they came: a copy made as
+   * a browser bitmap is one synchronous copy of all of them, in the frame the
+   * tile arrives in, and a kept tile is drawn again by putting its pixels.
+   */
+  keepTile?: PictureMaker;
   /** When kept copies of answers are made (after the next paint by default). */
   afterPaint?: (task: () => void) => void;
 };
@@ -83,6 +89,7 @@ export class PagePicture {
   readonly #regions: RegionStore;
   readonly #bitmaps: PageBitmapStore;
   readonly #makePicture: PictureMaker;
+  readonly #keepTile: PictureMaker;
   readonly #afterPaint: (task: () => void) => void;
   #input: PagePictureInput | null = null;
   #plan: PicturePlan | null = null;
@@ -108,6 +115,7 @@ export class PagePicture {
     this.#regions = deps.regions ?? regionStore;
     this.#bitmaps = deps.bitmaps ?? pageBitmapStore;
     this.#makePicture = deps.makePicture ?? defaultMakePicture;
+    this.#keepTile = deps.keepTile ?? keepPixels;
     this.#afterPaint = deps.afterPaint ?? afterPaint;
   }
 
@@ -302,7 +310,7 @@ export class PagePicture {
           if (gen !== this.#tileGen || this.#disposed) return;
           const drawn = { ...region, width: page.width, height: page.height };
           this.#view.drawTile(page, drawn);
-          this.#makePicture(page).then((picture) => {
+          void this.#keepTile(page).then((picture) => {
             if (gen !== this.#tileGen || this.#disposed) picture.close();
             else this.#regions.putRegion(pageKey, { ...drawn, bitmap: picture });
           });
