@@ -32,6 +32,8 @@ describe("SignaturePanel", () => {
       "В этой картинке ничего не видно. Похоже, файл пустой: ни росчерка, ни следа чернил в нём нет.",
     );
     view.rerender(panel("en"));
-    expect(line()).toMatch(/^[^А-Яа-яЁё]+$/);
+    expect(line()).toBe(
+      "There is nothing to see in this picture. The file seems blank: there is no stroke, no trace of ink in it.",
+    );
   });
 });
