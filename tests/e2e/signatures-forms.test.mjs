@@ -222,10 +222,11 @@ describe("signature panel and language", () => {
       await chooseFile(session, ".sig-panel input[type=file]", "пусто.png", png(120, 40, () => [255, 255, 255]), "image/png");
       await session.waitFor(`${line} !== ""`, { what: "the failure's line" });
       const russian = await session.execute(line);
-      assert.match(russian, /[А-Яа-яЁё]/);
+      // Named as a photo without ink, not as a damaged PDF.
+      assert.equal(russian, "на снимке не найдено чернил: слишком светлый, пустой или не в фокусе");
       await language("en");
       await session.waitFor(`return /^[^А-Яа-яЁё]+$/.test((() => { ${line} })())`, { what: "the line in English" });
-      assert.notEqual(await session.execute(line), russian);
+      assert.equal(await session.execute(line), "no ink found in the photo: it is too light, blank or out of focus");
       await screenshot(session, "signature-error-en");
       assert.deepEqual(await session.execute(`return window.__errors ?? []`), []);
     } finally {

@@ -4,7 +4,8 @@
 // words it when the dictionary knows the whole message.
 import { describe } from "../bridge";
 
-/** The backend's nine codes, and "file_too_large", which the native engine never produces. */
+/** The backend's nine codes, "file_too_large", which the native engine never produces, and "no_ink", the page's
+ * name for a signature photo in which the backend found no ink. */
 export type KnownEngineErrorCode =
   | "io"
   | "password_required"
@@ -15,7 +16,8 @@ export type KnownEngineErrorCode =
   | "pdfium"
   | "cancelled"
   | "unsupported"
-  | "file_too_large";
+  | "file_too_large"
+  | "no_ink";
 
 export type EngineErrorCode = KnownEngineErrorCode | (string & {});
 
@@ -91,6 +93,8 @@ function describeInRussian(error: unknown, limits?: EngineLimits): EngineErrorTe
         title: "В этой картинке ничего не видно",
         hint: "Похоже, файл пустой: ни росчерка, ни следа чернил в нём нет.",
       };
+    case "no_ink":
+      return { title: message };
     case "file_too_large":
       return {
         // An unlimited engine has no size to name.

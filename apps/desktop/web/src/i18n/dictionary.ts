@@ -661,6 +661,8 @@ export const EN: Readonly<Record<string, string>> = {
   "В документе не осталось ни одной страницы": "no page is left in the document",
   "файл не читается как картинка: он повреждён или это не PNG, JPEG, GIF, WebP или BMP":
     "the file does not read as a picture: it is damaged or not a PNG, JPEG, GIF, WebP or BMP",
+  "на снимке не найдено чернил: слишком светлый, пустой или не в фокусе":
+    "no ink found in the photo: it is too light, blank or out of focus",
   "Не удалось прочитать картинку": "The picture could not be read",
   // Status lines and what undo names.
   "Записка оставлена": "Note left",

@@ -1,5 +1,8 @@
 import { describe, expect, it } from "vitest";
+import { engineErrorLine } from "../engine/errors";
+import { translator } from "../i18n/translator";
 import { wireError } from "../testing";
+import { NO_INK_ON_PHOTO } from "./signatureOps";
 import { input, testTab } from "./testTab";
 
 const picture = { width: 800, height: 124, rgba: new Uint8Array(800 * 124 * 4) };
@@ -92,6 +95,22 @@ describe("signature operations of a tab", () => {
       expect((0.8 - text.y) * shown.height).toBeCloseTo((200 * 124) / 800, 6);
     },
   );
+
+  it("a photo without ink is named as such, not as a damaged PDF, in both languages", async () => {
+    const t = await signingTab();
+    t.fake.invoke.answer("add_signature", () => {
+      throw wireError("malformed", `файл повреждён или не является PDF: ${NO_INK_ON_PHOTO}`);
+    });
+    const failure = await t.actions.add(new File([new Uint8Array(4)], "белый.png", { type: "image/png" })).then(
+      () => null,
+      (thrown: unknown) => thrown,
+    );
+    expect(engineErrorLine(failure)).toBe(NO_INK_ON_PHOTO);
+    expect(engineErrorLine(failure, undefined, translator("en"))).toBe(
+      "no ink found in the photo: it is too light, blank or out of focus",
+    );
+    expect(t.state().signatures).toEqual([]);
+  });
 
   it("a refused typed text keeps the text and says why", async () => {
     const t = await signingTab();

@@ -33,6 +33,9 @@ export type StampText = { value: string; sizePt: number; color: Rgb };
 /** The web engine's own words for a picture it cannot decode are not shown: the file is named as unreadable. */
 export const UNREADABLE_PICTURE = "файл не читается как картинка: он повреждён или это не PNG, JPEG, GIF, WebP или BMP";
 
+/** A photo in which the backend finds no ink (it reports that as malformed input, which the page words as a damaged PDF). */
+export const NO_INK_ON_PHOTO = "на снимке не найдено чернил: слишком светлый, пустой или не в фокусе";
+
 /** The bytes of a chosen file, as chosen. */
 function fileBytes(file: Blob): Promise<Uint8Array> {
   if (typeof file.arrayBuffer === "function") return file.arrayBuffer().then((buffer) => new Uint8Array(buffer));
@@ -115,7 +118,13 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
     } catch (thrown) {
       throw new PdfEngineError("io", UNREADABLE_PICTURE, { cause: thrown });
     }
-    const answer = await engine.addSignature(picture);
+    let answer;
+    try {
+      answer = await engine.addSignature(picture);
+    } catch (thrown) {
+      if (PdfEngineError.fromWire(thrown).code !== "malformed") throw thrown;
+      throw new PdfEngineError("no_ink", NO_INK_ON_PHOTO, { cause: thrown });
+    }
     let storeKey: string | undefined;
     if (store) {
       try {
