@@ -1,6 +1,6 @@
 // Page pictures on canvases. A render answer is drawn straight from the
-// answer's buffer (no copy); pictures that are kept (caches) are copies the
-// browser holds as bitmaps, released with `close`.
+// answer's buffer (no copy), and a picture that is kept (caches) keeps the
+// answer's pixels as they came, released with `close`.
 import type { RenderedPage } from "../engine/render";
 
 /** A kept picture; `close` releases its pixels, after which it is never drawn. */
@@ -63,56 +63,28 @@ export function drawPicture(canvas: HTMLCanvasElement, picture: Picture): boolea
   if (canvas.height !== picture.height) canvas.height = picture.height;
   const context = context2d(canvas);
   if (!context) return false;
-  context.clearRect(0, 0, picture.width, picture.height);
+  // The picture covers the canvas: its pixels replace whatever was there.
   picture.drawInto(context, 0, 0, picture.width, picture.height);
   return true;
 }
 
-class BitmapPicture implements Picture {
-  #bitmap: ImageBitmap | null;
-  readonly width: number;
-  readonly height: number;
-
-  constructor(bitmap: ImageBitmap) {
-    this.#bitmap = bitmap;
-    this.width = bitmap.width;
-    this.height = bitmap.height;
-  }
-
-  get closed() {
-    return this.#bitmap === null;
-  }
-
-  close() {
-    this.#bitmap?.close();
-    this.#bitmap = null;
-  }
-
-  drawInto(context: CanvasRenderingContext2D, x: number, y: number, width: number, height: number) {
-    if (this.#bitmap) context.drawImage(this.#bitmap, x, y, width, height);
-  }
-}
-
 /**
- * The pixels themselves, drawn by putImageData: for engines without
- * ImageBitmap, and for small pictures drawn into fresh canvases many times
- * a second (the page grid's cells while it scrolls). WebKit keeps a bitmap
- * where the page's software canvases cannot read it cheaply: its first
- * drawing into each canvas cost milliseconds; putting the pixels costs a copy.
+ * The pixels themselves, drawn by putImageData. Not a browser bitmap: WebKit
+ * makes one from pixels synchronously (a page-sized one took hundreds of
+ * milliseconds, in the frame the page arrived in), keeps it where the page's
+ * software canvases cannot read it cheaply (its first drawing into each
+ * canvas cost milliseconds), and putting the pixels costs one copy.
  */
-export class PixelPicture implements Picture {
+class PixelPicture implements Picture {
   #pixels: Uint8ClampedArray<ArrayBuffer> | null;
   readonly width: number;
   readonly height: number;
 
-  /** `copy` false keeps a view over the answer's own buffer (the answer is not used again). */
-  constructor(page: RenderedPage, copy = true) {
+  /** A view over the answer's own buffer, which is not used again. */
+  constructor(page: RenderedPage) {
     this.width = page.width;
     this.height = page.height;
-    const pixels = page.rgba.subarray(0, page.width * page.height * 4);
-    this.#pixels = copy
-      ? new Uint8ClampedArray(pixels)
-      : new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
+    this.#pixels = new Uint8ClampedArray(page.rgba.buffer, page.rgba.byteOffset, page.width * page.height * 4);
   }
 
   get closed() {
@@ -131,17 +103,4 @@ export class PixelPicture implements Picture {
 }
 
 /** The pixels of an answer kept as they came (the answer's buffer is not copied). */
-export const keepPixels: PictureMaker = (page) => Promise.resolve(new PixelPicture(page, false));
-
-/** A kept copy of an answer: a browser bitmap where the engine has one, else a pixel copy. */
-export const makePicture: PictureMaker = async (page) => {
-  const data = imageDataOf(page);
-  if (data && typeof createImageBitmap === "function") {
-    try {
-      return new BitmapPicture(await createImageBitmap(data));
-    } catch {
-      // fall through to a copy of the pixels
-    }
-  }
-  return new PixelPicture(page);
-};
+export const keepPixels: PictureMaker = (page) => Promise.resolve(new PixelPicture(page));

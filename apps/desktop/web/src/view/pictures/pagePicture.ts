@@ -8,7 +8,7 @@ import type { DocumentHandle } from "../../engine/documentHandle";
 import { PdfEngineError } from "../../engine/errors";
 import type { RenderedPage } from "../../engine/render";
 import { turnedSize } from "../../shared/geometry";
-import { makePicture as defaultMakePicture, keepPixels, type Picture, type PictureMaker } from "../../shared/raster";
+import { keepPixels, type Picture, type PictureMaker } from "../../shared/raster";
 import { picturePlan, planRegion, SETTLE_MS, type PicturePlan, type Region, type Visible } from "./planning";
 import { renderQueue as defaultQueue, type RenderQueue } from "./renderQueue";
 import { pageBitmapStore, regionStore, type PageBitmapStore, type RegionStore } from "./stores";
@@ -20,9 +20,7 @@ const AFTER_PAINT_LIMIT_MS = 500;
 
 /**
  * Runs `task` once the frame that shows the change made now has been
- * painted: a kept copy of a page picture is made in one piece of script
- * (WebKit copies the pixels synchronously), which would otherwise hold back
- * the frame the page first appears in.
+ * painted: keeping a page picture waits until the page first appears.
  */
 export function afterPaint(task: () => void): void {
   let pending = true;
@@ -114,7 +112,7 @@ export class PagePicture {
     this.#queue = deps.queue ?? defaultQueue;
     this.#regions = deps.regions ?? regionStore;
     this.#bitmaps = deps.bitmaps ?? pageBitmapStore;
-    this.#makePicture = deps.makePicture ?? defaultMakePicture;
+    this.#makePicture = deps.makePicture ?? keepPixels;
     this.#keepTile = deps.keepTile ?? keepPixels;
     this.#afterPaint = deps.afterPaint ?? afterPaint;
   }
