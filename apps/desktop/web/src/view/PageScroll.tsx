@@ -30,7 +30,7 @@ export type PageScrollProps = PageItemShared & {
   /** Raised by the owner each time the active hit is to be brought into view. */
   hitReveal?: number;
   onCurrentChange?: (position: number) => void;
-  /** Every scroll offset of the view once it is placed. */
+  /** The scroll offset of the view once it is placed, told when scrolling pauses and when the view goes. */
   onScrollMemo?: (offset: number) => void;
   onScaleChange?: (scale: number) => void;
   onZoomStep?: (step: 1 | -1) => void;

@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFakeEngine, flushPromises, renderAnswer, resetEngineCaches } from "../testing";
 import { PageScroll, type PageScrollProps } from "./PageScroll";
@@ -153,7 +153,7 @@ describe("PageScroll", () => {
     const fake = createFakeEngine();
     fake.invoke.answer("page_text", []).answer("page_links", []);
     const handle = fake.openHandle(1, 20);
-    const memo = { current: null as number | null };
+    const memo = { current: null as number | null, told: [] as number[] };
     const props: PageScrollProps = {
       plan: Array.from({ length: 20 }, (_, pageIndex) => ({ source: 1, pageIndex, rotationDeg: 0 })),
       documents: new Map([[1, handle.info]]),
@@ -162,7 +162,10 @@ describe("PageScroll", () => {
       pageLayout: "continuous",
       current: 0,
       scrollMemo: null,
-      onScrollMemo: (offset) => (memo.current = offset),
+      onScrollMemo: (offset) => {
+        memo.current = offset;
+        memo.told.push(offset);
+      },
       readable: true,
       onCurrentChange: vi.fn(),
       onZoomStep: vi.fn(),
@@ -207,14 +210,24 @@ describe("PageScroll", () => {
     await flushPromises();
   });
 
-  it("reports the current page from scrolling and keeps the last offset, the top included", () => {
+  it("reports the current page from scrolling and keeps the last offset once scrolling pauses, the top included", async () => {
     const { props, memo, scrollTo } = setup();
     scrollTo(678);
     expect(props.onCurrentChange).toHaveBeenLastCalledWith(1);
-    expect(memo.current).toBe(678);
+    scrollTo(700);
+    expect(memo.told).toEqual([]);
+    await waitFor(() => expect(memo.told).toEqual([700]));
     scrollTo(0);
     expect(props.onCurrentChange).toHaveBeenLastCalledWith(0);
-    expect(memo.current).toBe(0);
+    await waitFor(() => expect(memo.told).toEqual([700, 0]));
+  });
+
+  it("tells the offset scrolled to at once when the view goes", () => {
+    const { memo, scrollTo, view } = setup();
+    scrollTo(3000);
+    expect(memo.current).toBeNull();
+    view.unmount();
+    expect(memo.current).toBe(3000);
   });
 
   it("comes back to the remembered offset when it still shows the current page, and to the current page otherwise", () => {
@@ -234,7 +247,7 @@ describe("PageScroll", () => {
     expect(fresh.props.onCurrentChange).not.toHaveBeenCalled();
   });
 
-  it("shows a picked hit without reporting another page, and leaves the view alone for a list found again", () => {
+  it("shows a picked hit without reporting another page, and leaves the view alone for a list found again", async () => {
     const hit = { page: 6, x: 100, y: 100, width: 50, height: 10, context: "" };
     const { props, view, scroller, memo } = setup();
     act(() => view.rerender(<PageScroll {...props} current={6} hits={[hit]} activeHit={0} hitReveal={1} />));
@@ -244,7 +257,7 @@ describe("PageScroll", () => {
     expect(view.container.querySelector('.page-cell[data-page="7"] .search-mark.active')).not.toBeNull();
     fireEvent.scroll(scroller);
     expect(props.onCurrentChange).not.toHaveBeenCalled();
-    expect(memo.current).toBe(scroller.scrollTop);
+    await waitFor(() => expect(memo.current).toBe(scroller.scrollTop));
     const kept = scroller.scrollTop;
     act(() => view.rerender(<PageScroll {...props} current={6} hits={[{ ...hit }]} activeHit={0} hitReveal={1} />));
     expect(scroller.scrollTop).toBe(kept);

@@ -9,13 +9,15 @@
 //   owner raises it when the reader picks or steps to a hit);
 // - after a change of zoom, size or layout: the wheel's anchor back under
 //   the pointer, or the current page's top;
-// - scrolling by the reader reports the offset and the page at the probe
-//   line; the view's own scrolling reports the offset only.
+// - scrolling by the reader reports the page at the probe line, and the
+//   offset once scrolling pauses; the view's own scrolling reports the
+//   offset only.
 import { useEffect, useLayoutEffect, useRef, type RefObject } from "react";
 import type { SearchHit } from "../engine/wire";
 import { currentFromScroll, offsetForPage, type Layout, type PageLayout, type Zoom } from "./layout";
 import { contentBox, fractionToBoxPoint, pointsToBox } from "../shared/geometry";
 import { textFrame } from "./textRuns";
+import { useQuietReport } from "./useQuietReport";
 import type { ZoomAnchor } from "./useZoomGestures";
 
 const ANCHOR_MS = 1000;
@@ -37,6 +39,7 @@ type Options = {
   /** Raised by the owner each time the active hit is to be brought into view. */
   hitReveal: number;
   onCurrentChange?: (position: number) => void;
+  /** The offset the view scrolled to, once scrolling pauses (and when the view goes). */
   onScrollMemo?: (offset: number) => void;
   onScaleChange?: (scale: number) => void;
   /**
@@ -167,11 +170,12 @@ export function usePositioning(options: Options): (scrollTop: number) => void {
     latest.current.onScaleChange?.(scale);
   }, [layout, current]);
 
+  const tellMemo = useQuietReport(options.onScrollMemo);
   return (scrollTop: number) => {
     const s = state.current;
     const o = latest.current;
     if (!s.placed) return;
-    o.onScrollMemo?.(scrollTop);
+    tellMemo(scrollTop);
     if (s.selfScroll !== null && Math.abs(scrollTop - s.selfScroll) < 2) {
       s.selfScroll = null;
       return;
