@@ -3,7 +3,7 @@ import { PdfEngineError } from "../../engine/errors";
 import type { RenderedPage, SizeRequest } from "../../engine/render";
 import type { Picture } from "../../shared/raster";
 import { deferred, flushPromises, type Deferred } from "../../testing";
-import { afterPaint, PagePicture, type PagePictureInput, type PagePictureView } from "./pagePicture";
+import { PagePicture, type PagePictureInput, type PagePictureView } from "./pagePicture";
 import { SETTLE_MS, type Visible } from "./planning";
 import { RenderQueue } from "./renderQueue";
 import { PageBitmapStore, RegionStore } from "./stores";
@@ -280,29 +280,5 @@ describe("a page shown large", () => {
     await flushPromises();
     expect(handle.calls).toEqual([]);
     expect(queue.waiting).toBe(0);
-  });
-});
-
-describe("afterPaint", () => {
-  it("runs the task once, after the next frame, or after a while when no frame comes", () => {
-    const frames: FrameRequestCallback[] = [];
-    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
-    try {
-      const ran: string[] = [];
-      afterPaint(() => ran.push("framed"));
-      vi.advanceTimersByTime(10);
-      expect(ran).toEqual([]);
-      frames.splice(0).forEach((frame) => frame(0));
-      vi.advanceTimersByTime(0);
-      expect(ran).toEqual(["framed"]);
-
-      afterPaint(() => ran.push("unframed"));
-      vi.advanceTimersByTime(1000);
-      frames.splice(0).forEach((frame) => frame(0));
-      vi.advanceTimersByTime(1000);
-      expect(ran).toEqual(["framed", "unframed"]);
-    } finally {
-      vi.unstubAllGlobals();
-    }
   });
 });

@@ -9,30 +9,12 @@ import { PdfEngineError } from "../../engine/errors";
 import type { RenderedPage } from "../../engine/render";
 import { turnedSize } from "../../shared/geometry";
 import { keepPixels, type Picture, type PictureMaker } from "../../shared/raster";
+import { afterPaint, type AfterPaint } from "./afterPaint";
 import { picturePlan, planRegion, SETTLE_MS, type PicturePlan, type Region, type Visible } from "./planning";
 import { renderQueue as defaultQueue, type RenderQueue } from "./renderQueue";
 import { pageBitmapStore, regionStore, type PageBitmapStore, type RegionStore } from "./stores";
 
 const isEngineCancel = (error: unknown) => error instanceof PdfEngineError && error.code === "cancelled";
-
-/** The longest a kept copy waits for a frame (a window not drawn, e.g. minimized, draws none). */
-const AFTER_PAINT_LIMIT_MS = 500;
-
-/**
- * Runs `task` once the frame that shows the change made now has been
- * painted: keeping a page picture waits until the page first appears.
- */
-export function afterPaint(task: () => void): void {
-  let pending = true;
-  const run = () => {
-    if (!pending) return;
-    pending = false;
-    clearTimeout(limit);
-    task();
-  };
-  const limit = setTimeout(run, AFTER_PAINT_LIMIT_MS);
-  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => setTimeout(run, 0));
-}
 
 export type PictureSource = Pick<DocumentHandle, "renderPage">;
 
@@ -78,7 +60,7 @@ export type PagePictureDeps = {
    */
   keepTile?: PictureMaker;
   /** When kept copies of answers are made (after the next paint by default). */
-  afterPaint?: (task: () => void) => void;
+  afterPaint?: AfterPaint;
 };
 
 export class PagePicture {
@@ -88,7 +70,7 @@ export class PagePicture {
   readonly #bitmaps: PageBitmapStore;
   readonly #makePicture: PictureMaker;
   readonly #keepTile: PictureMaker;
-  readonly #afterPaint: (task: () => void) => void;
+  readonly #afterPaint: AfterPaint;
   #input: PagePictureInput | null = null;
   #plan: PicturePlan | null = null;
   #state: PictureState = { drawn: false, error: null };

@@ -15,6 +15,7 @@
 // would otherwise arrive while the page in view is drawn, and their pixels
 // would lengthen the frames before it shows.
 import { PdfEngineError } from "../../engine/errors";
+import { afterPaint as defaultAfterPaint, type AfterPaint } from "./afterPaint";
 
 export type RenderJob<T> = {
   /** Smaller goes first; read when the job is chosen, so it follows scrolling. */
@@ -41,25 +42,6 @@ export const RANK_TILE = 1;
 export const RANK_OFF_SCREEN = 2;
 export const RANK_THUMBNAILS = 1_000_000;
 
-/** Calls `done` once the frame being prepared now has been painted. */
-export type AfterPaint = (done: () => void) => void;
-
-/** The longest the rest waits for a frame: a window not drawn (minimized) draws none. */
-const PAINT_LIMIT_MS = 500;
-
-const afterNextPaint: AfterPaint = (done) => {
-  let pending = true;
-  const run = () => {
-    if (!pending) return;
-    pending = false;
-    clearTimeout(limit);
-    done();
-  };
-  const limit = setTimeout(run, PAINT_LIMIT_MS);
-  // A task queued from a frame's callback runs once that frame is rendered.
-  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => setTimeout(run, 0));
-};
-
 function cancelled(): PdfEngineError {
   return new PdfEngineError("cancelled", "Операция отменена");
 }
@@ -83,7 +65,7 @@ export class RenderQueue {
   /** Jobs sent to the backend since the queue was made (benchmarks read it). */
   sent = 0;
 
-  constructor(limit = IN_FLIGHT, afterPaint: AfterPaint = afterNextPaint) {
+  constructor(limit = IN_FLIGHT, afterPaint: AfterPaint = defaultAfterPaint) {
     this.#limit = Math.max(1, limit);
     this.#afterPaint = afterPaint;
   }
