@@ -47,9 +47,12 @@ async function readingView(mode: Mode) {
 
 type View = Awaited<ReturnType<typeof readingView>>;
 
-/** The offset of a page's top in the view (as laid out). */
-const pageTop = (view: View, position: number) =>
-  parseFloat(view.scroller.querySelector<HTMLElement>(`.page-cell[data-page="${position + 1}"]`)!.style.top);
+/** The offset of a page's top in the view (as laid out): the cell's in its slot's, in its group's. */
+const pageTop = (view: View, position: number) => {
+  const cell = view.scroller.querySelector<HTMLElement>(`.page-cell[data-page="${position + 1}"]`)!;
+  const slot = cell.parentElement!;
+  return [cell, slot, slot.parentElement!].reduce((top, box) => top + parseFloat(box.style.top), 0);
+};
 
 describe("the reading view draws again only what changes", () => {
   it.each<[string, Mode, (view: View) => void]>([

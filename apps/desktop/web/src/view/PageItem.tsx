@@ -1,6 +1,6 @@
-// One mounted page of the page view: its pictures, its text layer, what the
-// plan lays over it, the layers of marks and objects, and clicks and drags
-// on it reported to the owner.
+// One mounted page of the page view, inside its slot (PageSlots): its
+// pictures, its text layer, what the plan lays over it, the layers of marks
+// and objects, and clicks and drags on it reported to the owner.
 import { memo, useEffect, useMemo, useRef, useState, type MouseEvent, type PointerEvent } from "react";
 import type { DocumentHandle } from "../engine/documentHandle";
 import { pageTextAndLinks, type TextAndLinks } from "../engine/textAndLinks";
@@ -14,7 +14,7 @@ import {
   type Size,
 } from "../shared/geometry";
 import { markRect, snapshotRect } from "./dragRects";
-import type { LayoutItem, ViewPage } from "./layout";
+import { SLOT_ABOVE, type LayoutItem, type ViewPage } from "./layout";
 import { CropPreview, covers, PageNumber, SearchMarks, type PageHit } from "./PageDressing";
 import type { PageItemShared } from "./pageItemProps";
 import { bitmapKey } from "./pictures/stores";
@@ -119,7 +119,7 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
   const color = props.toolColor ?? [214, 40, 32];
 
   return (
-    <div className="page-cell" data-page={index + 1} style={{ top: px(item.top), height: px(item.height) }}>
+    <div className="page-cell" data-page={index + 1} style={{ top: px(SLOT_ABOVE), height: px(item.height) }}>
       {picture.error !== null && (
         <p className="page-view-error">{fill(t("Не удалось показать страницу: {error}"), { error: picture.error })}</p>
       )}

@@ -9,6 +9,7 @@ import type { DocumentSummary, SearchHit } from "../engine/wire";
 import { computeLayout, mountedRange, type PageLayout, type ViewPage, type Zoom } from "./layout";
 import { hitsByPage } from "./PageDressing";
 import { PageItem, type PageHandle } from "./PageItem";
+import { PageSlots } from "./PageSlots";
 import { picturePlan } from "./pictures/planning";
 import { pixelRatio } from "../shared/raster";
 import type { PageItemShared } from "./pageItemProps";
@@ -137,16 +138,15 @@ export function PageScroll(props: PageScrollProps) {
   // of no width would ask for a picture of the smallest size first.
   const [first, last] =
     view.width > 0 ? mountedRange(layout.items, scrollTop, view.height, pageLayout, current) : [0, -1];
-  const pages = [];
   const ratio = pixelRatio();
-  for (let i = first; i <= last; i += 1) {
+  const mountPage = (i: number) => {
     const page = plan[i];
-    if (!page) continue;
+    if (!page) return null;
     const item = layout.items[i];
     // Only a page drawn with tiles follows the scroll offsets; the others keep
     // their props, so scrolling does not render them again.
     const tiled = picturePlan(page.rotationDeg, item.width, item.height, ratio).tiled;
-    pages.push(
+    return (
       <PageItem
         key={`${page.source}:${page.pageIndex}:${i}`}
         {...shared}
@@ -158,9 +158,10 @@ export function PageScroll(props: PageScrollProps) {
         handle={handles.get(page.source) ?? null}
         hits={hitsOn(i)}
         activeHit={activePage === i ? activeHit : null}
-      />,
+      />
     );
-  }
+  };
+  const placed = (i: number) => pageLayout !== "single" || i === first;
 
   return (
     <div
@@ -176,7 +177,7 @@ export function PageScroll(props: PageScrollProps) {
         className="page-scroll-canvas"
         style={{ height: `${layout.height}px`, width: `max(100%, ${layout.width}px)` }}
       >
-        {pages}
+        <PageSlots items={layout.items} placed={placed} first={first} last={last} page={mountPage} />
       </div>
     </div>
   );

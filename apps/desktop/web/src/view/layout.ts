@@ -5,6 +5,8 @@ import { turnedSize, UNKNOWN_PAGE } from "../shared/geometry";
 
 export const PAGE_GAP = 24;
 export const VIEW_RESERVE = 48;
+/** How far a page's slot in the canvas reaches above the page (its shadow); below, it reaches the whole gap. */
+export const SLOT_ABOVE = PAGE_GAP / 2;
 export const LINE_THICKNESS_PT = 2.2;
 
 export type Zoom = "fit-page" | "fit-width" | number;
