@@ -63,7 +63,9 @@ describe("the page slots", () => {
     const slot = view.container.querySelector(".page-slot")!;
     expect(view.container.querySelectorAll(".page-slot")).toHaveLength(1);
     expect(top(slot.parentElement!) + top(slot)).toBe(items[40].top - 12);
-    const empty = [...view.container.querySelectorAll<HTMLElement>(".page-group")].filter((g) => g !== slot.parentElement);
+    const empty = [...view.container.querySelectorAll<HTMLElement>(".page-group")].filter(
+      (g) => g !== slot.parentElement,
+    );
     expect(empty.every((group) => group.style.height === "0px")).toBe(true);
   });
 });
