@@ -28,6 +28,8 @@ const quick = process.argv.includes("--quick");
 const roundsArg = process.argv.find((a) => a.startsWith("--rounds="));
 const ROUNDS = roundsArg ? Math.max(1, Number(roundsArg.slice(9)) || 1) : quick ? 1 : 3;
 const POINTS = quick ? 400 : 2000;
+// The most hits the search panel lists (it says " и больше" beside them).
+const SEARCH_LIMIT = 300;
 const REPEAT_RATIO = 0.5;
 const SETTLE_MS = 250; // the typing pause of our panel and of PDF.js's find bar alike
 const MOVE_TARGET_MS = 4;
@@ -184,7 +186,7 @@ try {
           const docId = opened.docId;
           const search = async (query) => {
             const t0 = performance.now();
-            await window.__TAVORIN__.invoke("search_text", { docId, query, options: { matchCase: false, wholeWord: false }, limit: 300 });
+            await window.__TAVORIN__.invoke("search_text", { docId, query, options: { matchCase: false, wholeWord: false }, limit: ${SEARCH_LIMIT} });
             return performance.now() - t0;
           };
           const first = await search(words[0]);
@@ -223,10 +225,12 @@ try {
         }
       }
     }
-    // The same hits listed in every round, and as many as the peer found; or
-    // FAILED with what each round listed.
+    // The same hits listed in every round, and as many as the peer found (up
+    // to the panel's limit, past which the panel lists the first ones and
+    // says there are more); or FAILED with what each round listed.
+    const agrees = (n, total) => n === total || (n === SEARCH_LIMIT && total >= SEARCH_LIMIT);
     const differing = (own, peers) =>
-      own.some((n, i) => n !== own[0] || (peers.length > 0 && n !== peers[i]))
+      own.some((n, i) => n !== own[0] || (peers.length > 0 && !agrees(n, peers[i])))
         ? `FAILED: ours listed ${own.join(", ")} hits${peers.length > 0 ? `, peer ${peers.join(", ")}` : ""}`
         : null;
     console.log(`  ${doc.name} (${doc.pages} pages), from the last key to the hits listed, counted and marked:`);
