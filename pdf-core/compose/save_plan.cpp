@@ -12,6 +12,7 @@
 #include "plan/plan_values_check.h"
 #include "files/replacing_file.h"
 #include "compose/save_document.h"
+#include "forms/form_field_listing.h"
 #include "forms/form_fills.h"
 #include "objects/regeneration_guard.h"
 
@@ -62,6 +63,21 @@ std::vector<std::uint32_t> pages_used_of(const EditPlan& plan, std::uint32_t id)
   return used;
 }
 
+// The bytes a fresh working copy of `source` was loaded from, for the fills
+// to read its form in: the copy's own file read whole, the edits saved for
+// it (the last of `saved`), or the bytes the source was opened from; empty
+// when they cannot be read. `read` keeps a file read.
+std::span<const std::uint8_t> bytes_of_copy(const OwnedDocument& source, const LoadedDocument& copy,
+                                            const std::vector<std::unique_ptr<ByteSource>>& saved,
+                                            std::optional<std::vector<std::uint8_t>>& read) {
+  if (copy.source_fd() >= 0) {
+    read = read_document_file(copy);
+    return read ? std::span<const std::uint8_t>(*read) : std::span<const std::uint8_t>();
+  }
+  if (source.edited()) return saved.empty() ? std::span<const std::uint8_t>() : saved.back()->data;
+  return source.source().data;
+}
+
 std::expected<void, CoreError> prepare_sources(const PdfiumLock& lock, const EditPlan& plan,
                                                const SourceMap& sources, OutputSources& prepared) {
   const std::uint32_t first = plan.pages.front().source;
@@ -69,10 +85,15 @@ std::expected<void, CoreError> prepare_sources(const PdfiumLock& lock, const Edi
   if (!base) return std::unexpected(base.error());
   prepared.base.emplace(std::move(*base));
   if (plan.fills.empty()) return {};
+  std::optional<std::vector<std::uint8_t>> base_read;
+  const std::span<const std::uint8_t> base_bytes =
+      bytes_of_copy(*sources.at(first), *prepared.base, prepared.bytes, base_read);
 
   FormFiller filler(plan.fills);
   for (const auto& [id, source] : sources) {
     LoadedDocument* target = &*prepared.base;
+    std::optional<std::vector<std::uint8_t>> read;
+    std::span<const std::uint8_t> bytes = base_bytes;
     if (id != first) {
       if (!source->loaded().has_form()) continue;  // no field to fill there
       auto copy = working_copy(lock, *source, prepared.bytes);
@@ -80,10 +101,11 @@ std::expected<void, CoreError> prepare_sources(const PdfiumLock& lock, const Edi
       prepared.copies.push_back(std::make_unique<LoadedDocument>(std::move(*copy)));
       target = prepared.copies.back().get();
       prepared.replacements[id] = target;
+      bytes = bytes_of_copy(*source, *target, prepared.bytes, read);
     } else if (!target->has_form()) {
       continue;
     }
-    if (auto done = filler.fill_pages(lock, *target, pages_used_of(plan, id)); !done) return done;
+    if (auto done = filler.fill_pages(lock, *target, pages_used_of(plan, id), bytes); !done) return done;
   }
   auto outcome = filler.finish();
   if (!outcome) return std::unexpected(outcome.error());

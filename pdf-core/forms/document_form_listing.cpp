@@ -40,6 +40,13 @@ std::optional<std::vector<std::uint8_t>> read_open_file(int fd, std::uint64_t si
 
 }  // namespace
 
+std::optional<std::vector<std::uint8_t>> read_document_file(const LoadedDocument& document) {
+  if (document.source_fd() < 0) return std::nullopt;
+  const int fd = ::fcntl(document.source_fd(), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  return read_open_file(fd, document.byte_len());
+}
+
 std::vector<FormFieldInfo> list_form_fields(const OwnedDocument& document, std::size_t most) {
   std::uint32_t page_count = 0;
   int fd = -1;

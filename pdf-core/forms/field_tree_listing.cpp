@@ -11,6 +11,7 @@
 #include "document/page_access.h"
 #include "files/pdf_syntax.h"
 #include "forms/field_flags.h"
+#include "forms/form_fills.h"
 #include "forms/saved_field_look.h"
 #include "text/utf16.h"
 
@@ -564,14 +565,11 @@ bool collect_pages(FieldTree& tree, const PdfValue* node, int level, std::vector
   return true;
 }
 
-}  // namespace
-
-std::optional<std::vector<FormFieldInfo>> list_fields_from_file(std::span<const std::uint8_t> bytes,
-                                                                std::size_t most, std::uint32_t page_count) {
-  const auto file = SavedPdf::read(bytes, CrossReferences::TablesAndStreams);
-  if (!file || file->trailer().find("Encrypt")) return std::nullopt;
-  FieldTree tree(*file);
-  const PdfValue* catalog = tree.dictionary(file->trailer().find("Root"));
+// The document's pages, with the form's field tree loaded; nothing when
+// the pages are not the engine's `page_count`.
+std::optional<std::vector<const PdfValue*>> load_pages_and_fields(FieldTree& tree, const SavedPdf& file,
+                                                                  std::uint32_t page_count) {
+  const PdfValue* catalog = tree.dictionary(file.trailer().find("Root"));
   if (!catalog) return std::nullopt;
   std::vector<const PdfValue*> pages;
   std::unordered_set<const PdfValue*> visited;
@@ -582,6 +580,80 @@ std::optional<std::vector<FormFieldInfo>> list_fields_from_file(std::span<const 
       for (const PdfValue& field : fields->items) tree.load(&field, 0);
     }
   }
+  return pages;
+}
+
+// Whether the texts a text field may show of `key` (its own or inherited,
+// as the field or the widget holds them) are all plain strings in the
+// standard fonts; false for anything read otherwise.
+bool plain_texts(FieldTree& tree, const PdfValue* dict, std::string_view key) {
+  for (int level = 0; dict && level <= kMaxAttributeLevel; ++level) {
+    if (const PdfValue* value = dict->find(key)) {
+      if (value->kind == Kind::Reference) {
+        bool stream = false;
+        value = tree.resolve(value, &stream);
+        if (stream) return false;
+      }
+      if (value && (value->kind == Kind::Name || value->kind == Kind::String)) {
+        const auto text = pdf_text(tree.bytes_of(value));
+        if (!text || !in_standard_fonts(*text)) return false;
+      } else if (value && value->kind != Kind::Null) {
+        return false;
+      }
+    }
+    dict = tree.dictionary(dict->find("Parent"));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::vector<FileWidget>>> widgets_from_file(std::span<const std::uint8_t> bytes,
+                                                                      std::uint32_t page_count) {
+  const auto file = SavedPdf::read(bytes, CrossReferences::TablesAndStreams);
+  if (!file || file->trailer().find("Encrypt")) return std::nullopt;
+  FieldTree tree(*file);
+  const auto pages = load_pages_and_fields(tree, *file, page_count);
+  if (!pages) return std::nullopt;
+  std::vector<std::vector<FileWidget>> widgets(pages->size());
+  for (std::size_t p = 0; p < pages->size(); ++p) {
+    const PdfValue* annots = tree.array((*pages)[p]->find("Annots"));
+    if (!annots) continue;
+    // The engine takes the page's widgets that are in no field tree as fields of their own.
+    for (const PdfValue& annot : annots->items) {
+      if (const PdfValue* dict = tree.dictionary(&annot); dict && tree.is_widget(*dict)) tree.load(&annot, 0);
+    }
+    for (std::size_t i = 0; i < annots->items.size(); ++i) {
+      const PdfValue* dict = tree.dictionary(&annots->items[i]);
+      if (!dict || !tree.is_widget(*dict)) continue;
+      FileWidget widget;
+      widget.annotation = static_cast<int>(i);
+      widget.name = tree.full_name(dict);
+      widget.has_appearance = dict->find("AP") != nullptr;
+      if (const FieldTree::Field* field = widget.name.empty() ? nullptr : tree.field_named(widget.name)) {
+        widget.kind =
+            kind_of(tree.bytes_of(tree.attribute(field->dict, "FT")), tree.field_flags(field->dict));
+        widget.plain_text = true;
+        for (const char* key : {"V", "RV", "DV"}) {
+          widget.plain_text =
+              widget.plain_text && plain_texts(tree, field->dict, key) && plain_texts(tree, dict, key);
+        }
+      }
+      widgets[p].push_back(std::move(widget));
+    }
+    if (!tree.plain()) return std::nullopt;
+  }
+  return widgets;
+}
+
+std::optional<std::vector<FormFieldInfo>> list_fields_from_file(std::span<const std::uint8_t> bytes,
+                                                                std::size_t most, std::uint32_t page_count) {
+  const auto file = SavedPdf::read(bytes, CrossReferences::TablesAndStreams);
+  if (!file || file->trailer().find("Encrypt")) return std::nullopt;
+  FieldTree tree(*file);
+  const auto loaded_pages = load_pages_and_fields(tree, *file, page_count);
+  if (!loaded_pages) return std::nullopt;
+  const std::vector<const PdfValue*>& pages = *loaded_pages;
 
   std::vector<FormFieldInfo> listed;
   std::vector<Widget> widgets;  // beside each record read from the widget's own dictionary

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "forms/form_field_listing.h"
@@ -31,5 +32,25 @@ namespace tavorin::pdf {
 // skipped; the time taken stays in proportion to the objects read.
 std::optional<std::vector<FormFieldInfo>> list_fields_from_file(std::span<const std::uint8_t> bytes,
                                                                 std::size_t most, std::uint32_t page_count);
+
+// A widget as a form fill meets it on its page, read from the file.
+struct FileWidget {
+  int annotation = 0;  // its index in the page's /Annots
+  std::string name;    // its full name; "" when it has none
+  // The kind of the field the engine finds by that name (Unknown when it
+  // finds none) and whether every text that field may show (/V, /RV, /DV,
+  // the field's or the widget's own, inherited) is a plain string in the
+  // standard fonts.
+  FieldKind kind = FieldKind::Unknown;
+  bool plain_text = false;
+  bool has_appearance = false;  // the widget has an /AP entry
+};
+
+// The widgets of every page of the document in `bytes`, in /Annots order;
+// nothing where the engine must be asked (as for list_fields_from_file).
+// The field tree is loaded as the engine loads it when it shows the pages
+// in order. In time proportional to the form.
+std::optional<std::vector<std::vector<FileWidget>>> widgets_from_file(std::span<const std::uint8_t> bytes,
+                                                                      std::uint32_t page_count);
 
 }  // namespace tavorin::pdf

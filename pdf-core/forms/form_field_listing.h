@@ -72,4 +72,9 @@ std::vector<FormFieldInfo> list_form_fields_by_engine(const PdfiumLock& lock, co
 // file's fields are the open document's.
 std::vector<FormFieldInfo> list_form_fields(const OwnedDocument& document, std::size_t most = kMaxFormFields);
 
+// The whole file the engine reads `document` from (as it was opened: the
+// same size), or nothing for a document parsed from memory, a file past
+// 512 MB or one that cannot be read. Call with the PDFium lock held.
+std::optional<std::vector<std::uint8_t>> read_document_file(const LoadedDocument& document);
+
 }  // namespace tavorin::pdf

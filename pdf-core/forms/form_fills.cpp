@@ -8,6 +8,7 @@
 #include "document/page_access.h"
 #include "engine/handles.h"
 #include "forms/field_flags.h"
+#include "forms/field_tree_listing.h"
 #include "forms/form_field_listing.h"
 #include "forms/widget_reading.h"
 #include "text/code_points.h"
@@ -198,6 +199,14 @@ class FormPageView {
   FPDF_PAGE page_;
 };
 
+// Whether a fill walk must ask the engine about `widget`: one of the
+// fills names it, or it is a text widget whose answer the saving may draw
+// (see mark_answer).
+bool concerns_fills(const FileWidget& widget, const std::set<std::string>& names, bool mark_answers) {
+  if (names.contains(widget.name)) return true;
+  return mark_answers && widget.kind == FieldKind::Text && !(widget.has_appearance && widget.plain_text);
+}
+
 }  // namespace
 
 bool in_standard_fonts(std::string_view text) {
@@ -212,23 +221,46 @@ FormFiller::FormFiller(std::span<const FieldFill> fills) : fills_(fills) {
 }
 
 std::expected<void, CoreError> FormFiller::fill_pages(const PdfiumLock& lock, LoadedDocument& document,
-                                                      std::span<const std::uint32_t> pages) {
-  FPDF_FORMHANDLE form = document.form();
-  if (!form) return {};
+                                                      std::span<const std::uint32_t> pages,
+                                                      std::span<const std::uint8_t> file) {
   const PdfiumApi& api = document.api();
   // An encrypted file's strings cannot be read back from its saved bytes.
   const bool encrypted = api.FPDF_GetSecurityHandlerRevision(document.handle()) != -1;
+  const auto page_count = static_cast<std::uint32_t>(std::max(0, api.FPDF_GetPageCount(document.handle())));
+  const auto from_file = file.empty() ? std::nullopt : widgets_from_file(file, page_count);
+  std::set<std::string> names;
+  for (const FieldFill& fill : fills_) names.insert(fill.name);
+  FPDF_FORMHANDLE form = document.form();
+  if (!form) return {};
   FillState state{pending_, settled_radio_, outcome_, !encrypted};
+  std::vector<int> wanted;
   for (std::uint32_t p : pages) {
+    wanted.clear();
+    if (from_file && p < from_file->size()) {
+      for (const FileWidget& widget : (*from_file)[p]) {
+        if (concerns_fills(widget, names, state.mark_answers)) wanted.push_back(widget.annotation);
+      }
+      if (wanted.empty()) continue;
+    }
     auto page = open_page(lock, document, p);
     if (!page) return std::unexpected(page.error());
     const FormPageView view(api, form, page->get());
     const FormPage at{api, form, page->get()};
     const int count = api.FPDFPage_GetAnnotCount(page->get());
-    for (int a = 0; a < count; ++a) {
+    auto fill_at = [&](int a) -> std::expected<void, CoreError> {
       const AnnotationPtr widget(api.FPDFPage_GetAnnot(page->get(), a), AnnotationCloser{&api});
-      if (!widget) continue;
-      if (auto filled = fill_widget(at, widget.get(), fills_, state); !filled) return filled;
+      if (!widget) return {};
+      return fill_widget(at, widget.get(), fills_, state);
+    };
+    if (!from_file) {
+      for (int a = 0; a < count; ++a) {
+        if (auto filled = fill_at(a); !filled) return filled;
+      }
+      continue;
+    }
+    for (const int a : wanted) {
+      if (a >= count) break;
+      if (auto filled = fill_at(a); !filled) return filled;
     }
   }
   return {};

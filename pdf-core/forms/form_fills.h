@@ -59,9 +59,14 @@ class FormFiller {
 
   // Fills the widgets on `pages` of `document`. Malformed "поле «{}» только
   // для чтения", "поле «{}» такого типа заполнить нельзя". Call with the
-  // PDFium lock held.
+  // PDFium lock held. `file`, when given, holds the bytes `document` was
+  // loaded from, unchanged since: the widgets the fills concern are then
+  // found in them once, and the engine looks only at those (each of its
+  // answers about a widget searches the fields of its name's level, which
+  // makes a walk over every widget of a large form take minutes).
   std::expected<void, CoreError> fill_pages(const PdfiumLock& lock, LoadedDocument& document,
-                                            std::span<const std::uint32_t> pages);
+                                            std::span<const std::uint32_t> pages,
+                                            std::span<const std::uint8_t> file = {});
 
   // Malformed "в документе нет поля «{}»" naming the smallest name no widget carried.
   std::expected<FormFillOutcome, CoreError> finish() const;

@@ -10,6 +10,7 @@
 #include "document/page_access.h"
 #include "document/open_file.h"
 #include "engine/handles.h"
+#include "forms/field_tree_listing.h"
 #include "forms/form_field_listing.h"
 #include "testing/form_pdf.h"
 #include "testing/peer_readers.h"
@@ -220,6 +221,74 @@ TEST_F(FormFills, RealFormsFromOtherProgramsTakeTheirFills) {
   EXPECT_EQ(std::count(values.begin(), values.end(), "female=да"), 1);
   EXPECT_EQ(std::count(values.begin(), values.end(), "gdpr=да"), 1);
   EXPECT_EQ(std::count(values.begin(), values.end(), "Birthday=1.1.2000"), 1);
+}
+
+// Fills every page of `pdf` through FormFiller, given the file's bytes
+// (the engine asked only about the widgets found in them) or not (the
+// engine asked about every widget); the outcome and every widget's value
+// after, as "name=value".
+std::pair<std::expected<FormFillOutcome, CoreError>, std::vector<std::string>> filled_in_memory(
+    const fs::path& pdf, const std::vector<FieldFill>& fills, bool with_bytes) {
+  auto opened = open_document_file(pdf.string(), std::nullopt);
+  EXPECT_TRUE(opened.has_value());
+  if (!opened) return {std::unexpected(CoreError::malformed("")), {}};
+  const std::string text = testing::read_file(pdf);
+  const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+  PdfiumLock lock;
+  LoadedDocument& document = opened->document->loaded_mut();
+  std::vector<std::uint32_t> pages(
+      static_cast<std::size_t>(document.api().FPDF_GetPageCount(document.handle())));
+  for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = static_cast<std::uint32_t>(i);
+  // The file is read as the fills read it, not left to the engine.
+  if (with_bytes) {
+    EXPECT_TRUE(widgets_from_file(bytes, static_cast<std::uint32_t>(pages.size())).has_value());
+  }
+  FormFiller filler(fills);
+  std::expected<FormFillOutcome, CoreError> outcome = std::unexpected(CoreError::malformed(""));
+  if (auto done =
+          filler.fill_pages(lock, document, pages, with_bytes ? bytes : std::span<const std::uint8_t>());
+      !done) {
+    outcome = std::unexpected(done.error());
+  } else {
+    outcome = filler.finish();
+  }
+  std::vector<std::string> values;
+  for (const FormFieldInfo& field : list_form_fields_by_engine(lock, document, SIZE_MAX)) {
+    values.push_back(field.name + "=" + field.value.value_or("null"));
+  }
+  return {outcome, values};
+}
+
+TEST_F(FormFills, FillsFoundInTheFileDoWhatAWalkOverEveryWidgetDoes) {
+  write_file(dir_ / "text.pdf", testing::make_text_fields_pdf().pdf);
+  write_file(dir_ / "large.pdf", testing::make_large_form_pdf(200));
+  write_file(dir_ / "nested.pdf", testing::make_nested_form_pdf(200));
+  const std::vector<std::pair<fs::path, std::vector<FieldFill>>> cases = {
+      {dir_ / "form.pdf", {{"name", "Иван"}, {"agree", "да"}, {"choice", "b"}}},
+      {dir_ / "form.pdf", {{"locked", "x"}}},
+      {dir_ / "form.pdf", {{"nowhere", "x"}}},
+      // drawn by readers: the unfilled field in Cyrillic is drawn too
+      {dir_ / "text.pdf", {{"line", "plain"}}},
+      {dir_ / "text.pdf", {{"notes", "Заметки"}, {"city", "Москва"}}},
+      {dir_ / "large.pdf", {{"f0", "first"}, {"f195", "Ответ"}, {"f106", "да"}, {"f198", "да"}}},
+      {dir_ / "large.pdf", {{"f199", "b"}}},
+      {dir_ / "nested.pdf", {{"s0.f0", "first"}, {"s19.f194", "x"}, {"s3.f38", "b"}}},
+      {testing::fixture_pdf("pdflatex-forms.pdf"), {{"Name", "Alice"}, {"Check", "да"}}},
+      {testing::fixture_pdf("libreoffice-form.pdf"), {{"female", "да"}, {"Birthday", "1.1.2000"}}},
+  };
+  for (const auto& [pdf, fills] : cases) {
+    SCOPED_TRACE(pdf.filename().string() + " " + fills.front().name);
+    const auto [walked, walked_values] = filled_in_memory(pdf, fills, false);
+    const auto [found, found_values] = filled_in_memory(pdf, fills, true);
+    ASSERT_EQ(walked.has_value(), found.has_value());
+    if (walked) {
+      EXPECT_EQ(walked->answers, found->answers);
+      EXPECT_EQ(walked->needs_state_repair, found->needs_state_repair);
+    } else {
+      EXPECT_EQ(walked.error().display(), found.error().display());
+    }
+    EXPECT_EQ(walked_values, found_values);
+  }
 }
 
 }  // namespace
