@@ -61,6 +61,46 @@ async function waitDrawn(page = 1) {
   await session.waitFor(`return document.querySelector('.page-cell[data-page="${page}"] .page-paper:not(.busy)') !== null`);
 }
 
+// The 4-page fixture with /Rotate 90 on its first page.
+async function turnedFixture() {
+  const turned = join(desktop.home, "turned.pdf");
+  const qpdf = spawnSync("qpdf", ["--rotate=+90:1", join(FIXTURES, "pdflatex-4-pages.pdf"), turned]);
+  assert.equal(qpdf.status, 0, String(qpdf.stderr));
+  return turned;
+}
+
+// The screen boxes of page 1's active search mark and of `word` in its text layer.
+const markAndWord = (word) =>
+  session.execute(`
+    const cell = document.querySelector('.page-cell[data-page="1"]');
+    const mark = cell.querySelector(".search-mark.active").getBoundingClientRect();
+    const span = [...cell.querySelectorAll(".text-layer span")].find((s) => s.textContent.includes(arguments[0]));
+    const range = document.createRange();
+    const node = span.firstChild;
+    const at = node.textContent.indexOf(arguments[0]);
+    range.setStart(node, at);
+    range.setEnd(node, at + arguments[0].length);
+    const word = range.getBoundingClientRect();
+    const box = (r) => ({ x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height });
+    return { mark: box(mark), word: box(word) };`, word);
+
+// The mark and the word lie on the same line; along it the layer's run is set
+// in another font, so a word inside a run may drift a little, but the two
+// boxes cover mostly the same stretch. On a page turned a quarter lines run
+// down the screen.
+function assertLinedUp(boxes, turnedPage, what = "") {
+  const { mark, word } = boxes;
+  const message = `${what} ${JSON.stringify(boxes)}`;
+  const [across, along, length] = turnedPage ? ["x", "y", "h"] : ["y", "x", "w"];
+  const thickness = turnedPage ? "w" : "h";
+  assert.ok(mark[length] > mark[thickness] && word[length] > word[thickness], message);
+  assert.ok(Math.abs(mark[across] - word[across]) <= 0.5 * mark[thickness], message);
+  const overlap =
+    Math.min(mark[along] + mark[length] / 2, word[along] + word[length] / 2) -
+    Math.max(mark[along] - mark[length] / 2, word[along] - word[length] / 2);
+  assert.ok(overlap >= 0.6 * mark[length], message);
+}
+
 describe("the page view in the window", () => {
   it("draws a document's first page and lays its text over it", async () => {
     await harness("open", join(FIXTURES, "minimal-document.pdf"));
@@ -165,9 +205,7 @@ describe("the page view in the window", () => {
 
   it("lays search marks over the same words as the text on a page with its own rotation of 90°", async () => {
     // The 4-page fixture with /Rotate 90 on its first page.
-    const turned = join(desktop.home, "turned.pdf");
-    const qpdf = spawnSync("qpdf", ["--rotate=+90:1", join(FIXTURES, "pdflatex-4-pages.pdf"), turned]);
-    assert.equal(qpdf.status, 0, String(qpdf.stderr));
+    const turned = await turnedFixture();
     const info = await harness("open", turned);
     // Opening reads sizes alone (displayed, so turned); the page's own rotation is read with its text and hits.
     assert.ok(info.pages[0].widthPt > info.pages[0].heightPt, JSON.stringify(info.pages[0]));
@@ -180,26 +218,59 @@ describe("the page view in the window", () => {
     await session.waitFor(`return !!document.querySelector('.page-cell[data-page="1"] .search-mark.active')`);
     await session.painted();
     await screenshot("page-view-rotated-search");
-    const boxes = await session.execute(`
-      const cell = document.querySelector('.page-cell[data-page="1"]');
-      const mark = cell.querySelector(".search-mark.active").getBoundingClientRect();
-      const span = [...cell.querySelectorAll(".text-layer span")].find((s) => s.textContent.includes("Huardest"));
-      const range = document.createRange();
-      const node = span.firstChild;
-      const at = node.textContent.indexOf("Huardest");
-      range.setStart(node, at);
-      range.setEnd(node, at + "Huardest".length);
-      const word = range.getBoundingClientRect();
-      const box = (r) => ({ x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height });
-      return { mark: box(mark), word: box(word) };`);
-    const { mark, word } = boxes;
-    // The page is turned a quarter: lines run down the screen, so a word's box is taller than wide.
-    assert.ok(mark.h > mark.w && word.h > word.w, JSON.stringify(boxes));
-    // Across the line they sit on the same line; along it the layer's run is set in another font, so
-    // a word inside a run may drift a little, but the two boxes cover mostly the same stretch.
-    assert.ok(Math.abs(mark.x - word.x) <= 0.5 * mark.w, JSON.stringify(boxes));
-    const overlap = Math.min(mark.y + mark.h / 2, word.y + word.h / 2) - Math.max(mark.y - mark.h / 2, word.y - word.h / 2);
-    assert.ok(overlap >= 0.6 * mark.h, JSON.stringify(boxes));
+    assertLinedUp(await markAndWord("Huardest"), true);
+  });
+
+  it("keeps the text over the same words as the page at 50 %, 100 % and 400 %, turned or not, and selects there", async () => {
+    for (const [name, file, turnedPage] of [
+      ["upright", join(FIXTURES, "pdflatex-4-pages.pdf"), false],
+      ["turned", await turnedFixture(), true],
+    ]) {
+      await harness("open", file);
+      await harness("set", { zoom: 1, current: 0 });
+      await waitDrawn(1);
+      await session.waitFor(`return !!document.querySelector('.page-cell[data-page="1"] .text-layer span')`);
+      await harness("search", "Huardest");
+      for (const zoom of [0.5, 1, 4]) {
+        await harness("set", { zoom });
+        const shown = await session.waitFor(`const paper = document.querySelector('.page-cell[data-page="1"] .page-paper');
+          const mark = document.querySelector('.page-cell[data-page="1"] .search-mark.active');
+          if (!paper || !mark) return null;
+          const { width } = paper.getBoundingClientRect();
+          const wanted = ${zoom} * ${turnedPage ? 841.89 : 595.276};
+          if (Math.abs(width - wanted) > 2) return null;
+          mark.scrollIntoView({ block: "center", inline: "center" });
+          return { width };`);
+        assert.ok(shown.width > 0);
+        await session.painted();
+        const boxes = await markAndWord("Huardest");
+        assertLinedUp(boxes, turnedPage, `${name} at ${zoom * 100} %`);
+        // A double click on the word, as a person selects it, selects the text the page shows there.
+        const x = Math.round(boxes.mark.x);
+        const y = Math.round(boxes.mark.y);
+        await session.command("POST", "/actions", {
+          actions: [
+            {
+              type: "pointer",
+              id: "mouse",
+              parameters: { pointerType: "mouse" },
+              actions: [
+                { type: "pointerMove", x, y },
+                { type: "pointerDown", button: 0 },
+                { type: "pointerUp", button: 0 },
+                { type: "pointerDown", button: 0 },
+                { type: "pointerUp", button: 0 },
+              ],
+            },
+          ],
+        });
+        const selected = await session.waitFor(`const text = getSelection().toString(); return text && { text };`);
+        assert.match(selected.text, /Huardest/, `${name} at ${zoom * 100} %`);
+        if (zoom === 4) await screenshot(`page-view-text-${name}-400`);
+        await session.execute(`getSelection().removeAllRanges(); return 1;`);
+      }
+      await harness("set", { zoom: 1 });
+    }
   });
 
   it("draws the side column's thumbnails in page order, each one the page's own picture", async () => {

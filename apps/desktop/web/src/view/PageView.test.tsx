@@ -2,7 +2,8 @@ import { act, cleanup, fireEvent, render, waitFor } from "@testing-library/react
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFakeEngine, flushPromises, renderAnswer, resetEngineCaches } from "../testing";
 import { PageScroll, type PageScrollProps } from "./PageScroll";
-import { RUNS_PER_FRAME, TextLayer } from "./TextLayer";
+import { layerTransform, RUNS_PER_FRAME, TextLayer } from "./TextLayer";
+import { pointsToBox, turnedSize } from "../shared/geometry";
 import { joinRuns, RUN_FONT_PX } from "./textRuns";
 
 // jsdom draws nothing: a canvas has no 2D context here, as the page allows for.
@@ -38,12 +39,26 @@ describe("the text layer", () => {
     expect(layer.innerHTML.replace(/ style="[^"]*"/g, "")).toBe(
       '<span data-run="0">Hello</span> <span data-run="1">world</span><br><span data-run="2">Next</span>',
     );
-    // A run 10 points high on a page shown at half its size: 5 px, the one font size scaled.
+    // A run 10 points high: the one font size scaled to 10 points, and the
+    // layer scaled to the page shown at half its size.
     const style = layer.querySelector<HTMLElement>("span")!.style;
     expect([style.fontSize, style.transform]).toEqual([
       `${RUN_FONT_PX}px`,
-      `scale(${5 / RUN_FONT_PX}, ${5 / RUN_FONT_PX})`,
+      `scale(${10 / RUN_FONT_PX}, ${10 / RUN_FONT_PX})`,
     ]);
+    expect((layer as HTMLElement).style.transform).toBe("scale(0.5, 0.5)");
+  });
+
+  it("follows a zoom with the layer's transform alone, leaving every run as it was laid out", () => {
+    const props = { runs, links: [], unrotated: { width: 600, height: 800 }, theta: 0, documentId: 1 };
+    const { container, rerender } = render(<TextLayer {...props} paper={{ width: 300, height: 400 }} />);
+    const spans = () => [...container.querySelectorAll<HTMLElement>("span[data-run]")];
+    const before = spans();
+    const styles = before.map((span) => span.getAttribute("style"));
+    rerender(<TextLayer {...props} paper={{ width: 2400, height: 3200 }} />);
+    expect(container.querySelector<HTMLElement>(".text-layer")!.style.transform).toBe("scale(4, 4)");
+    expect(spans()).toEqual(before);
+    expect(spans().map((span) => span.getAttribute("style"))).toEqual(styles);
   });
 
   it("lays out a page of many runs a piece a frame, ending as one laid out at once", async () => {
@@ -80,25 +95,28 @@ describe("the text layer", () => {
     expect(layer.querySelectorAll("br").length).toBe(whole.split("\n").length - 1);
   });
 
-  it("turns with the page about its centre", () => {
-    const { container } = render(
-      <TextLayer
-        runs={runs}
-        links={[]}
-        unrotated={{ width: 600, height: 800 }}
-        theta={90}
-        paper={{ width: 400, height: 300 }}
-        documentId={1}
-      />,
-    );
-    const style = container.querySelector<HTMLElement>(".text-layer")!.style;
-    expect([style.width, style.height, style.left, style.top, style.transform]).toEqual([
-      "300px",
-      "400px",
-      "50px",
-      "-50px",
-      "rotate(90deg)",
-    ]);
+  it.each([0, 90, 180, 270])("places a run turned %i° where the page shows it, at every zoom", (theta) => {
+    const unrotated = { width: 600, height: 800 };
+    const run = { x: 100, y: 650, width: 120, height: 12 };
+    for (const scale of [0.5, 1, 4]) {
+      const paper = turnedSize({ width: 600 * scale, height: 800 * scale }, theta);
+      const matrix = parseTransform(layerTransform(unrotated, theta, paper));
+      // The run's corners in the layer (points, top-left origin) mapped to the page box.
+      const top = unrotated.height - run.y - run.height;
+      const corners = [
+        [run.x, top],
+        [run.x + run.width, top + run.height],
+      ].map(([x, y]) => matrix(x, y));
+      const got = {
+        left: Math.min(corners[0][0], corners[1][0]),
+        top: Math.min(corners[0][1], corners[1][1]),
+        width: Math.abs(corners[1][0] - corners[0][0]),
+        height: Math.abs(corners[1][1] - corners[0][1]),
+      };
+      // Where the search marks and the page's picture put the same rectangle.
+      const want = pointsToBox(run, theta, unrotated, scale);
+      for (const key of ["left", "top", "width", "height"] as const) expect(got[key]).toBeCloseTo(want[key], 6);
+    }
   });
 
   it("opens only safe addresses and pages, and reports a followed link instead of navigating", () => {
@@ -285,3 +303,16 @@ describe("PageScroll", () => {
     expect(scroller.scrollTop).toBe(866 * 7);
   });
 });
+
+/** The point mapping of a CSS transform made of translate, rotate (quarter turns) and scale, applied right to left. */
+function parseTransform(transform: string): (x: number, y: number) => [number, number] {
+  const steps = [...transform.matchAll(/(translate|rotate|scale)\(([^)]*)\)/g)].map(([, name, args]) => {
+    const [a, b] = args.split(",").map((arg) => parseFloat(arg));
+    if (name === "translate") return (x: number, y: number): [number, number] => [x + a, y + b];
+    if (name === "scale") return (x: number, y: number): [number, number] => [x * a, y * b];
+    const rad = (a * Math.PI) / 180;
+    const [cos, sin] = [Math.round(Math.cos(rad)), Math.round(Math.sin(rad))];
+    return (x: number, y: number): [number, number] => [x * cos - y * sin, x * sin + y * cos];
+  });
+  return (x, y) => steps.reduceRight<[number, number]>((point, step) => step(...point), [x, y]);
+}

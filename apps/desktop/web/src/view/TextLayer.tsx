@@ -1,8 +1,10 @@
-// Selectable, copyable text and clickable links over a page picture. The
-// layer has the unrotated page's shape and is turned with the page, so runs
-// and links are placed in the page's own points. A page of many runs is laid
-// out a piece a frame: its links come at once, its runs in reading order.
-import { Fragment, memo, useEffect, useMemo, useState, type ClipboardEvent } from "react";
+// Selectable, copyable text and clickable links over a page picture. Runs
+// and links are laid out once in the unrotated page's own points; one
+// transform on the layer scales it to the page as shown and turns it with the
+// page, so a zoom changes that transform alone and lays out no run again. A
+// page of many runs is laid out a piece a frame: its links come at once, its
+// runs in reading order.
+import { Fragment, memo, useEffect, useMemo, useState, type ClipboardEvent, type CSSProperties } from "react";
 import type { LinkTarget, PageLink, TextPiece } from "../engine/wire";
 import { fill, useT } from "../i18n";
 import { pdfRectToBox, turnedSize, type Size } from "../shared/geometry";
@@ -61,14 +63,12 @@ export const TextLayer = memo(function TextLayer({
   documentId,
   onFollowLink,
 }: TextLayerProps) {
-  const t = useT();
-  const box: Size = turnedSize(paper, theta);
+  const count = useRunsShown(runs);
   // Measured once per set of runs.
   const stretches = useMemo(() => {
     const measure = textMeasurer();
     return runs.map((run) => runStretch(run, measure(run.text)));
   }, [runs]);
-  const count = useRunsShown(runs);
   const pieces = [];
   for (let from = 0; from < count; from += RUNS_PER_FRAME) {
     pieces.push(
@@ -79,20 +79,9 @@ export const TextLayer = memo(function TextLayer({
         from={from}
         to={Math.min(count, from + RUNS_PER_FRAME)}
         unrotated={unrotated}
-        boxWidth={box.width}
-        boxHeight={box.height}
       />,
     );
   }
-  const placed =
-    theta === 0
-      ? {}
-      : {
-          left: px((paper.width - box.width) / 2),
-          top: px((paper.height - box.height) / 2),
-          transform: `rotate(${theta}deg)`,
-          transformOrigin: "50% 50%",
-        };
 
   const onCopy = (event: ClipboardEvent<HTMLDivElement>) => {
     const text = selectedRunText(event.currentTarget, runs);
@@ -102,11 +91,61 @@ export const TextLayer = memo(function TextLayer({
   };
 
   return (
-    <div className="text-layer" style={{ width: px(box.width), height: px(box.height), ...placed }} onCopy={onCopy}>
+    <div
+      className="text-layer"
+      style={{
+        width: px(unrotated.width),
+        height: px(unrotated.height),
+        transform: layerTransform(unrotated, theta, paper),
+      }}
+      onCopy={onCopy}
+    >
       {pieces}
+      <LinkSpots
+        links={links}
+        unrotated={unrotated}
+        pixel={unrotated.width / turnedSize(paper, theta).width}
+        documentId={documentId}
+        onFollowLink={onFollowLink}
+      />
+    </div>
+  );
+});
+
+/**
+ * The layer's one transform, from the unrotated page in points to the page
+ * box shown: scaled to the turned box and turned about the page's centre
+ * (its origin is the layer's top-left corner).
+ */
+export function layerTransform(unrotated: Size, theta: number, paper: Size): string {
+  const box = turnedSize(paper, theta);
+  const scale = `scale(${box.width / unrotated.width}, ${box.height / unrotated.height})`;
+  if (theta === 0) return scale;
+  return (
+    `translate(${px(paper.width / 2)}, ${px(paper.height / 2)}) rotate(${theta}deg) ${scale} ` +
+    `translate(${px(-unrotated.width / 2)}, ${px(-unrotated.height / 2)})`
+  );
+}
+
+type LinkSpotsProps = Pick<TextLayerProps, "links" | "unrotated" | "documentId" | "onFollowLink"> & {
+  /** One screen pixel, in points: a link's outline stays one pixel wide at every zoom. */
+  pixel: number;
+};
+
+/** The page's links, placed in its points. */
+const LinkSpots = memo(function LinkSpots({ links, unrotated, pixel, documentId, onFollowLink }: LinkSpotsProps) {
+  const t = useT();
+  return (
+    <>
       {links.map((link, i) => {
-        const at = pdfRectToBox(link, unrotated, box);
-        const style = { left: px(at.left), top: px(at.top), width: px(at.width), height: px(at.height) };
+        const at = pdfRectToBox(link, unrotated, unrotated);
+        const style = {
+          left: px(at.left),
+          top: px(at.top),
+          width: px(at.width),
+          height: px(at.height),
+          "--px": px(pixel),
+        } as CSSProperties;
         const target = link.target;
         const address = target.kind === "uri" ? safeLinkUrl(target.uri) : "#";
         if (address === null) {
@@ -142,7 +181,7 @@ export const TextLayer = memo(function TextLayer({
           />
         );
       })}
-    </div>
+    </>
   );
 });
 
@@ -152,17 +191,14 @@ type RunPieceProps = {
   from: number;
   to: number;
   unrotated: Size;
-  boxWidth: number;
-  boxHeight: number;
 };
 
 /** The spans of runs `from` to `to` (not included), each after its separator from the run before. */
-const RunPiece = memo(function RunPiece({ runs, stretches, from, to, unrotated, boxWidth, boxHeight }: RunPieceProps) {
-  const box = { width: boxWidth, height: boxHeight };
+const RunPiece = memo(function RunPiece({ runs, stretches, from, to, unrotated }: RunPieceProps) {
   const spans = [];
   for (let i = from; i < to; i += 1) {
     const run = runs[i];
-    const at = pdfRectToBox(run, unrotated, box);
+    const at = pdfRectToBox(run, unrotated, unrotated);
     const separator = i > 0 ? runSeparator(runs[i - 1], run) : "";
     // Every span has the one font size and is scaled to its run's height:
     // a font size of its own for each run made the engine prepare a font
