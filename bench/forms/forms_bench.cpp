@@ -15,7 +15,9 @@
 // - the whole form listed, every widget, and the time per widget, which
 //   must stay flat from 3,000 to 30,000 fields;
 // - apply_plan saving the form with one field filled (the engine builds its
-//   form on the copy it saves).
+//   form on the copy it saves), beside the engine alone typing the same
+//   answer into its form and saving (its form build, growing with the
+//   square of the fields, is the floor of any fill through it).
 // Each size runs on two shapes: every field at the top of the tree, and
 // fields in sections under parent fields with radio groups and choices whose
 // type and options sit on the field above their widgets (full names
@@ -35,6 +37,7 @@
 
 #include "../common/bench_backend.h"
 #include "../common/bench_tools.h"
+#include "compose/save_document.h"
 #include "document/open_file.h"
 #include "engine/handles.h"
 #include "forms/form_field_listing.h"
@@ -66,6 +69,32 @@ std::size_t count_records(const std::string& json) {
 std::size_t widgets_of(int fields, bool nested) {
   if (nested) return static_cast<std::size_t>(testing::nested_form_widgets(fields));
   return static_cast<std::size_t>(fields) + static_cast<std::size_t>(fields / 10 + (fields % 10 > 8 ? 1 : 0));
+}
+
+// The engine filling the first widget of the first page with "filled"
+// through its form, as a user typing would, and saving the document;
+// answers the saved size (0 when something failed).
+std::size_t engine_fill(const pdf::PdfiumLock& lock, pdf::LoadedDocument& document) {
+  const pdf::PdfiumApi& api = document.api();
+  FPDF_FORMHANDLE form = document.form();
+  if (!form) return 0;
+  const pdf::PagePtr page(api.FPDF_LoadPage(document.handle(), 0), pdf::PageCloser{&api});
+  if (!page) return 0;
+  api.FORM_OnAfterLoadPage(page.get(), form);
+  bool typed = false;
+  {
+    const pdf::AnnotationPtr widget(api.FPDFPage_GetAnnot(page.get(), 0), pdf::AnnotationCloser{&api});
+    if (widget && api.FORM_SetFocusedAnnot(form, widget.get())) {
+      const std::u16string text = u"filled";
+      api.FORM_SelectAllText(form, page.get());
+      api.FORM_ReplaceSelection(form, page.get(), reinterpret_cast<FPDF_WIDESTRING>(text.c_str()));
+      typed = api.FORM_ForceToKillFocus(form);
+    }
+  }
+  api.FORM_OnBeforeClosePage(page.get(), form);
+  pdf::BufferWriter buffer;
+  if (!typed || !pdf::save_document_to_writer(lock, document, buffer)) return 0;
+  return buffer.bytes().size();
 }
 
 bool measure(int fields, int runs, const testing::TempDir& dir, bool nested) {
@@ -167,6 +196,27 @@ bool measure(int fields, int runs, const testing::TempDir& dir, bool nested) {
   }
   if (!check(same, "the listing from the file differs from the engine's")) return false;
 
+  {
+    auto reread = pdf::open_document_file(saved.string(), std::nullopt);
+    const auto first =
+        reread ? pdf::list_form_fields(*reread->document, 1) : std::vector<pdf::FormFieldInfo>{};
+    if (!check(first.size() == 1 && first[0].name == first_name && first[0].value == "filled",
+               "the saved form does not hold the answer"))
+      return false;
+  }
+
+  // The same fill by the engine alone, as a program built on it fills a
+  // field: the form, the first widget typed into, the document saved.
+  std::size_t engine_saved = 0;
+  const double engine_fill_ms = median_ms(runs, [&] {
+    auto fresh = pdf::open_document_file(path.string(), std::nullopt);
+    if (!fresh) return;
+    pdf::PdfiumLock lock;
+    pdf::LoadedDocument& document = fresh->document->loaded_mut();
+    engine_saved = engine_fill(lock, document);
+  });
+  if (!check(engine_saved > 0, "the engine did not save the filled form")) return false;
+
   // The whole form, every widget, straight from the PDF layer.
   auto opened = pdf::open_document_file(path.string(), std::nullopt);
   if (!check(opened.has_value(), "the form did not open in the PDF layer")) return false;
@@ -206,6 +256,8 @@ bool measure(int fields, int runs, const testing::TempDir& dir, bool nested) {
   std::printf(
       "  apply_plan, one field filled      %9.1f ms   (the engine builds its form on the saved copy)\n",
       fill_ms);
+  std::printf("  engine alone, same fill and save  %9.1f ms   ratio ours/engine %.2f\n", engine_fill_ms,
+              fill_ms / engine_fill_ms);
   std::printf("  every widget listed               %9.1f ms   %.2f us per widget\n", all_ms,
               all_ms * 1000 / static_cast<double>(widgets));
   return true;
