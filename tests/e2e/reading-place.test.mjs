@@ -216,6 +216,85 @@ describe("the pages mode and back", () => {
   });
 });
 
+describe("tabs and the current page", () => {
+  const view = `document.querySelector(".tab-panel:nth-child(1) .page-scroll")`;
+  /** The offset of the middle of `page` in the first tab's view. */
+  const middleOf = (session, page) =>
+    session.execute(
+      `const scroller = ${view};
+       const cell = scroller.querySelector('.page-cell[data-page="${page}"]').getBoundingClientRect();
+       return Math.round(cell.top - scroller.getBoundingClientRect().top + scroller.scrollTop + cell.height / 2 - 100);`,
+    );
+  const offset = (session) => session.execute(`return ${view}.scrollTop`);
+
+  async function showTab(session, n) {
+    await click(session, `.tabs-bar .tab:nth-child(${n}) .tab-name`);
+    await session.waitFor(
+      `return document.querySelector(".tabs-bar .tab:nth-child(${n})").classList.contains("current")`,
+    );
+    await session.painted();
+  }
+
+  it("a tab put away and shown again keeps the reader's offset, also when put away in the frame the view moved", async () => {
+    await inSession(
+      driver,
+      [MANY, FOUR],
+      async (session) => {
+        await session.waitFor(
+          `return !!document.querySelector(".drop-choice-overlay")`,
+        );
+        await session.execute(
+          `document.querySelector(".drop-choice-actions button:not(.primary)").click(); return 1;`,
+        );
+        await session.waitFor(
+          `return document.querySelectorAll(".tabs-bar .tab").length === 2`,
+        );
+        await showTab(session, 1);
+        await openMany(session);
+
+        // Scrolled to the middle of page 40, shown again after the other tab.
+        await typePage(session, 40);
+        await waitShown(session, 40);
+        const middle40 = await middleOf(session, 40);
+        await session.execute(`${view}.scrollTop = ${middle40}; return 1;`);
+        await session.waitFor(`return ${view}.scrollTop === ${middle40}`);
+        await session.painted();
+        await showTab(session, 2);
+        await showTab(session, 1);
+        await waitShown(session, 40);
+        assert.ok(
+          Math.abs((await offset(session)) - middle40) <= 2,
+          `the middle of page 40 is kept: ${middle40} -> ${await offset(session)}`,
+        );
+
+        // Put away in the same task as the view is scrolled: the scroll event
+        // comes while the view is hidden.
+        await typePage(session, 60);
+        await waitShown(session, 60);
+        const middle60 = await middleOf(session, 60);
+        await session.execute(
+          `${view}.scrollTop = ${middle60};
+           document.querySelector(".tabs-bar .tab:nth-child(2)").dispatchEvent(
+             new MouseEvent("mousedown", { bubbles: true, button: 0 }));
+           return 1;`,
+        );
+        await session.waitFor(
+          `return document.querySelector(".tabs-bar .tab:nth-child(2)").classList.contains("current")`,
+        );
+        await session.painted();
+        await showTab(session, 1);
+        await waitShown(session, 60);
+        assert.ok(
+          Math.abs((await offset(session)) - middle60) <= 2,
+          `the middle of page 60 is kept: ${middle60} -> ${await offset(session)}`,
+        );
+        await screenshot(session, "reading-place-tab-back");
+      },
+      "tab-round-trip-failure",
+    );
+  });
+});
+
 describe("search and the current page", () => {
   /** Opens the panel with Ctrl+F and searches the word; answers the number of hits. */
   async function search(session, word) {

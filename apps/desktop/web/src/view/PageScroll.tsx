@@ -13,6 +13,7 @@ import { PageSlots } from "./PageSlots";
 import { picturePlan } from "./pictures/planning";
 import { pixelRatio } from "../shared/raster";
 import type { PageItemShared } from "./pageItemProps";
+import { hiddenView } from "../shared/hiddenView";
 import { usePositioning } from "./usePositioning";
 import { useZoomGestures, type ZoomAnchor } from "./useZoomGestures";
 
@@ -60,11 +61,14 @@ export function PageScroll(props: PageScrollProps) {
   // The scroll offsets with the canvas height they were read against.
   const [scroll, setScroll] = useState({ top: 0, left: 0, of: 0 });
 
-  // The view's inner size, observed continuously.
+  // The view's inner size, observed continuously. A view hidden with its tab
+  // keeps the size it had: laid out again for no size, its canvas would shrink
+  // under the offset the browser gives back when the tab is shown.
   useLayoutEffect(() => {
     const element = scroller.current;
     if (!element) return;
     const measure = () => {
+      if (hiddenView(element)) return;
       const width = element.clientWidth;
       const height = element.clientHeight;
       setView((was) => (was.width === width && was.height === height ? was : { width, height }));
@@ -168,6 +172,7 @@ export function PageScroll(props: PageScrollProps) {
       ref={scroller}
       className="page-scroll"
       onScroll={(event) => {
+        if (hiddenView(event.currentTarget)) return;
         const { scrollTop: top, scrollLeft: left } = event.currentTarget;
         keepScroll(top, left);
         onScroll(top);

@@ -240,6 +240,19 @@ describe("PageScroll", () => {
     await waitFor(() => expect(memo.told).toEqual([700, 0]));
   });
 
+  it("reads no place from a scroll event while the view is hidden with its tab", async () => {
+    const { props, memo, scroller, scrollTo, mounted } = setup({ current: 5 });
+    scrollTo(866 * 5);
+    await waitFor(() => expect(memo.told).toEqual([866 * 5]));
+    vi.mocked(props.onCurrentChange!).mockClear();
+    scroller.checkVisibility = () => false;
+    scrollTo(0);
+    await flushPromises();
+    expect(props.onCurrentChange).not.toHaveBeenCalled();
+    expect(mounted()).toContain(6);
+    expect(memo.told).toEqual([866 * 5]);
+  });
+
   it("tells the offset scrolled to at once when the view goes", () => {
     const { memo, scrollTo, view } = setup();
     scrollTo(3000);

@@ -177,6 +177,22 @@ describe("scrolling the grid", () => {
     expect(onScrollTop.mock.calls).toEqual([[72], [90]]);
   });
 
+  it("tells nothing of a scroll event while it is hidden with its tab", () => {
+    vi.useFakeTimers();
+    const onScrollTop = vi.fn();
+    const { unmount } = render(<Harness onScrollTop={onScrollTop} />);
+    const grid = document.querySelector<HTMLElement>(".page-grid")!;
+    act(() => vi.advanceTimersByTime(1000));
+    scrollTo(grid, 72);
+    act(() => vi.advanceTimersByTime(1000));
+    onScrollTop.mockClear();
+    grid.checkVisibility = () => false;
+    scrollTo(grid, 0);
+    act(() => vi.advanceTimersByTime(1000));
+    unmount();
+    expect(onScrollTop).not.toHaveBeenCalled();
+  });
+
   it("tells nothing while a drag scrolls it, however slow its frames, and the offset once the drag ends", () => {
     vi.useFakeTimers();
     const onScrollTop = vi.fn();

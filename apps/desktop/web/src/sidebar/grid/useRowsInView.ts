@@ -1,6 +1,7 @@
 // The rows of the page grid in view, and its scroll offset reported to the
 // tab without a store change on every scrolled frame.
 import { useEffect, useState, type RefObject } from "react";
+import { hiddenView } from "../../shared/hiddenView";
 import { PITCH_Y } from "./gridGeometry";
 
 /** How long the grid's offset rests before it is reported. */
@@ -42,6 +43,7 @@ export function useRowsInView(
       setRows((was) => (was.top === top && was.height === height ? was : { top, height }));
     };
     const scrolled = () => {
+      if (hiddenView(element)) return;
       measure();
       if (!restored.current) return;
       offset = element.scrollTop;
