@@ -52,7 +52,6 @@ export function createCtx(deps: () => WorkspaceDeps, startMode: Mode = "reader")
 /** A failure's line as a message: its Russian title and hint, each translated when shown. */
 export function errorLine(error: unknown, limits?: EngineLimits): Message {
   const { title, hint } = describeEngineError(error, limits);
-  return hint === undefined
-    ? title
-    : message("{title}. {hint}", { title: message(title, {}), hint: message(hint, {}) });
+  // A failure with no words of its own (an empty hint) shows its title alone.
+  return hint ? message("{title}. {hint}", { title: message(title, {}), hint: message(hint, {}) }) : title;
 }
