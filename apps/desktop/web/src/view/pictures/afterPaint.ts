@@ -1,6 +1,6 @@
 // Work put off until the frame being prepared now is on screen, so that it
-// does not delay that frame: keeping a page's picture, and sending the
-// pictures of pages off screen once the page in view has been painted.
+// does not delay that frame: the render queue sends the pictures of pages off
+// screen once the page in view has been painted.
 
 /** Calls `done` once the frame being prepared now has been painted. */
 export type AfterPaint = (done: () => void) => void;

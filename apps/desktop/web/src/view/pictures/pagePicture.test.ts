@@ -44,15 +44,11 @@ function setup(visible: Visible | null = { left: 0, top: 0, right: 1000, bottom:
     rank: () => 0,
     changed: (state) => void states.push(state),
   };
-  // Kept copies wait for the next paint: `paint()` paints.
-  const painting: Array<() => void> = [];
-  const paint = () => painting.splice(0).forEach((task) => task());
   const deps = {
     queue: new RenderQueue(4),
     regions: new RegionStore(),
     bitmaps: new PageBitmapStore(),
     makePicture: fakePicture,
-    afterPaint: (task: () => void) => void painting.push(task),
   };
   const picture = new PagePicture(view, deps);
   const input = (changes: Partial<PagePictureInput> = {}): PagePictureInput => ({
@@ -65,15 +61,15 @@ function setup(visible: Visible | null = { left: 0, top: 0, right: 1000, bottom:
     ratio: 1,
     ...changes,
   });
-  return { handle, drawn, states, view, deps, picture, input, paint };
+  return { handle, drawn, states, view, deps, picture, input };
 }
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
 describe("a page shown at a moderate size", () => {
-  it("is rendered whole once at its shown width and kept for the next mount once painted", async () => {
-    const { handle, drawn, states, deps, picture, input, paint } = setup();
+  it("is rendered whole once at its shown width and kept for the next mount, even one dropped as it arrived", async () => {
+    const { handle, drawn, states, deps, picture, input } = setup();
     picture.update(input());
     await flushPromises();
     expect(handle.calls.map((c) => c.size)).toEqual([{ kind: "width", width: 800 }]);
@@ -81,9 +77,8 @@ describe("a page shown at a moderate size", () => {
     await flushPromises();
     expect(drawn).toEqual(["hide tile", "base 800"]);
     expect(states.at(-1)).toEqual({ drawn: true, error: null });
-    // The copy is made after the frame that shows the page, not before it.
-    expect(deps.bitmaps.takePageBitmap("1:3:0", 800)).toBeNull();
-    paint();
+    // Scrolled past: dropped before the frame that showed it was painted.
+    picture.dispose();
     await flushPromises();
 
     const again = new PagePicture(setup().view, deps);
@@ -154,8 +149,6 @@ describe("a page shown large", () => {
     first.picture.update(first.input({ width: 1800, height: 2546 }));
     await flushPromises();
     first.handle.calls[0].answer.resolve(page(1800, 2546));
-    await flushPromises();
-    first.paint();
     await flushPromises();
     first.picture.dispose();
 

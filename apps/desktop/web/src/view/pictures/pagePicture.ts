@@ -9,7 +9,6 @@ import { PdfEngineError } from "../../engine/errors";
 import type { RenderedPage } from "../../engine/render";
 import { turnedSize } from "../../shared/geometry";
 import { keepPixels, type Picture, type PictureMaker } from "../../shared/raster";
-import { afterPaint, type AfterPaint } from "./afterPaint";
 import { picturePlan, planRegion, SETTLE_MS, type PicturePlan, type Region, type Visible } from "./planning";
 import { renderQueue as defaultQueue, type RenderQueue } from "./renderQueue";
 import { pageBitmapStore, regionStore, type PageBitmapStore, type RegionStore } from "./stores";
@@ -59,8 +58,6 @@ export type PagePictureDeps = {
    * tile arrives in, and a kept tile is drawn again by putting its pixels.
    */
   keepTile?: PictureMaker;
-  /** When kept copies of answers are made (after the next paint by default). */
-  afterPaint?: AfterPaint;
 };
 
 export class PagePicture {
@@ -70,7 +67,6 @@ export class PagePicture {
   readonly #bitmaps: PageBitmapStore;
   readonly #makePicture: PictureMaker;
   readonly #keepTile: PictureMaker;
-  readonly #afterPaint: AfterPaint;
   #input: PagePictureInput | null = null;
   #plan: PicturePlan | null = null;
   #state: PictureState = { drawn: false, error: null };
@@ -96,7 +92,6 @@ export class PagePicture {
     this.#bitmaps = deps.bitmaps ?? pageBitmapStore;
     this.#makePicture = deps.makePicture ?? keepPixels;
     this.#keepTile = deps.keepTile ?? keepPixels;
-    this.#afterPaint = deps.afterPaint ?? afterPaint;
   }
 
   get state(): PictureState {
@@ -185,12 +180,11 @@ export class PagePicture {
           if (gen !== this.#baseGen || this.#disposed) return;
           this.#view.drawBase(page);
           this.#setState({ drawn: true, error: null });
-          this.#afterPaint(() => {
-            if (this.#disposed || this.#input?.pageKey !== pageKey) return;
-            void this.#makePicture(page).then((picture) => {
-              if (this.#disposed || this.#input?.pageKey !== pageKey) picture.close();
-              else this.#bitmaps.putPageBitmap(pageKey, width, picture);
-            });
+          // Kept at once (keeping the pixels copies nothing), so that a page
+          // dropped in the frame its picture came in finds it when mounted again.
+          void this.#makePicture(page).then((picture) => {
+            if (this.#input?.pageKey !== pageKey) picture.close();
+            else this.#bitmaps.putPageBitmap(pageKey, width, picture);
           });
         },
         (error: unknown) => {
