@@ -9,8 +9,8 @@ export interface Picture {
   readonly height: number;
   readonly closed: boolean;
   close(): void;
-  /** Draws the picture into the canvas at (x, y) of the canvas pixels, `width` x `height`. */
-  drawInto(context: CanvasRenderingContext2D, x: number, y: number, width: number, height: number): void;
+  /** Puts the picture's pixels into the canvas at its own size, its top left at (x, y) of the canvas pixels. */
+  drawInto(context: CanvasRenderingContext2D, x: number, y: number): void;
 }
 
 /** Turns render answers into kept pictures; tests hand in their own. */
@@ -64,7 +64,7 @@ export function drawPicture(canvas: HTMLCanvasElement, picture: Picture): boolea
   const context = context2d(canvas);
   if (!context) return false;
   // The picture covers the canvas: its pixels replace whatever was there.
-  picture.drawInto(context, 0, 0, picture.width, picture.height);
+  picture.drawInto(context, 0, 0);
   return true;
 }
 
