@@ -131,8 +131,9 @@ std::optional<std::string> decoded_stream_data(std::span<const std::uint8_t> dat
   const auto columns = parameter(*parameters, "Columns", 1, 1, out->size() + 1);
   if (!colors || !bits || !columns || (*bits & (*bits - 1)) != 0) return std::nullopt;
   const std::uint64_t pixel_bits = *colors * *bits;
+  // A pixel counts whole bytes, rounded up (12 bits predict from 2 bytes back), as the engine counts it.
   return png_rows_undone(*out, static_cast<std::size_t>((pixel_bits * *columns + 7) / 8),
-                         static_cast<std::size_t>(std::max<std::uint64_t>(1, pixel_bits / 8)));
+                         static_cast<std::size_t>((pixel_bits + 7) / 8));
 }
 
 std::optional<std::string> decoded_stream(const SavedPdf& file, const PdfObject& stream) {
