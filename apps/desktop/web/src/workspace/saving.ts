@@ -58,7 +58,7 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
   const fieldsForFills = (state: WorkspaceState) =>
     state.fills.length > 0 ? formFields() : Promise.resolve<readonly FormFieldInfo[]>([]);
 
-  /** Names among `paths` that exist already and were not confirmed for replacing; null when the person declined. */
+  /** Whether `paths` may be written: none of them exists yet, or the person agreed to replace those that do. */
   async function confirmReplacing(paths: string[]): Promise<boolean> {
     const { fileExists, confirm } = ctx.deps();
     if (!fileExists) return true;

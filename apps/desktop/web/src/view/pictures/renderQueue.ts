@@ -5,15 +5,16 @@
 // in flight and, each time one finishes, sends the job that ranks lowest
 // right then (visible pages first). Jobs asked for in one go (the pages
 // mounted by one jump) are ranked together: the queue sends once the code
-// that asked has run, so the page in view goes out before the page above it. Thumbnails never hold every place: a
-// page picture asked for while they fill the queue goes out at once, one
-// place beyond the rest, instead of waiting for a thumbnail to come back. A
-// job whose signal is aborted before it is sent leaves the queue without
-// reaching the backend. While a page on screen waits for its picture, and
-// until the frame it is drawn in is painted, nothing else is sent: after a
-// jump, the page above the one in view and the side column's thumbnails
-// would otherwise arrive while the page in view is drawn, and their pixels
-// would lengthen the frames before it shows.
+// that asked has run, so the page in view goes out before the page above
+// it. Thumbnails never hold every place: a page picture asked for while
+// they fill the queue goes out at once, one place beyond the rest, instead
+// of waiting for a thumbnail to come back. A job whose signal is aborted
+// before it is sent leaves the queue without reaching the backend. While a
+// page on screen waits for its picture, and until the frame it is drawn in
+// is painted, nothing else is sent: after a jump, the page above the one in
+// view and the side column's thumbnails would otherwise arrive while the
+// page in view is drawn, and their pixels would lengthen the frames before
+// it shows.
 import { PdfEngineError } from "../../engine/errors";
 import { afterPaint as defaultAfterPaint, type AfterPaint } from "./afterPaint";
 
