@@ -21,9 +21,18 @@ export function watchSearch(ctx: Ctx): { start(): void; stop(): void } {
   let seen: string | null = null;
   /** The query and options of the last finished run; null once the hits were cleared. */
   let lastQuery: string | null = null;
+  // The plan's key is read again only for a new list of pages: this runs on
+  // every change of the tab, and a long plan's key takes a while to build.
+  let keyedPages: WorkspaceState["lists"]["pages"] | null = null;
+  let planKey = "";
 
-  const inputs = (s: WorkspaceState) =>
-    [s.searchOpen, s.query, s.matchCase, s.wholeWord, planSearchKey(s.lists.pages)].join("\u0000");
+  const inputs = (s: WorkspaceState) => {
+    if (s.lists.pages !== keyedPages) {
+      keyedPages = s.lists.pages;
+      planKey = planSearchKey(keyedPages);
+    }
+    return [s.searchOpen, s.query, s.matchCase, s.wholeWord, planKey].join("\u0000");
+  };
 
   function check() {
     const state = ctx.get();
