@@ -7,7 +7,11 @@ export type Action<S, P> = (state: S, payload: P) => S;
 
 export interface Store<S> {
   get(): S;
-  /** Applies a pure action; listeners run only when the state object changed. */
+  /**
+   * Applies a pure action; listeners run only when the state object changed,
+   * and every listener runs after the newest change (a change made by a
+   * listener cuts short the round of the change before it).
+   */
   dispatch(action: (state: S) => S): void;
   dispatch<P>(action: Action<S, P>, payload: P): void;
   subscribe(listener: () => void): () => void;
@@ -20,12 +24,19 @@ export interface Store<S> {
  */
 export function createStore<S>(initial: S, settle?: (before: S, after: S) => S): Store<S> {
   let state = initial;
+  let changes = 0;
   const listeners = new Set<() => void>();
   const set = (changed: S) => {
     const next = settle && !Object.is(changed, state) ? settle(state, changed) : changed;
     if (Object.is(next, state)) return;
     state = next;
-    for (const listener of [...listeners]) listener();
+    const change = ++changes;
+    for (const listener of [...listeners]) {
+      // A listener changed the state again: that change has told every
+      // listener of the newer state, so the rest need not hear of this one.
+      if (change !== changes) return;
+      listener();
+    }
   };
   return {
     get: () => state,
