@@ -1,7 +1,5 @@
 #include "files/saved_pdf_streams.h"
 
-#include <zlib.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,18 +10,10 @@
 #include <fmt/format.h>
 
 #include "files/pdf_syntax.h"
+#include "testing/packed_pdf.h"
 
 namespace tavorin::pdf {
 namespace {
-
-std::string compressed(const std::string& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-           static_cast<uLong>(data.size()));
-  out.resize(size);
-  return out;
-}
 
 // `raw` in rows of `row` bytes, each row after a tag byte that cycles
 // through the five PNG predictors, predicted from `pixel` bytes to the left.
@@ -65,7 +55,7 @@ TEST(DecodedStreamData, UndoesPngPredictorsWithAPixelOfWholeBytesRoundedUp) {
     const std::size_t row = (static_cast<std::size_t>(c.colors * c.bits * c.columns) + 7) / 8;
     std::string raw;
     for (std::size_t i = 0; i < row * 6; ++i) raw += static_cast<char>((i * 37 + i / row * 11) & 0xFF);
-    const std::string data = compressed(png_predicted(raw, row, c.pixel));
+    const std::string data = testing::flate_compressed(png_predicted(raw, row, c.pixel));
     const std::string dictionary = fmt::format(
         "<< /Filter /FlateDecode /DecodeParms << /Predictor 15 /Colors {} /BitsPerComponent {} /Columns {} "
         ">> >>",

@@ -15,15 +15,6 @@ namespace tavorin::testing {
 
 namespace {
 
-std::string compressed(const std::string& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-           static_cast<uLong>(data.size()));
-  out.resize(size);
-  return out;
-}
-
 struct Entry {
   std::uint8_t type;
   std::uint32_t second;  // offset, or the object stream's number
@@ -31,6 +22,15 @@ struct Entry {
 };
 
 }  // namespace
+
+std::string flate_compressed(std::string_view data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string out(size, '\0');
+  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+           static_cast<uLong>(data.size()));
+  out.resize(size);
+  return out;
+}
 
 std::string packed_in_object_streams(const std::string& pdf, std::size_t per_stream) {
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
@@ -69,7 +69,7 @@ std::string packed_in_object_streams(const std::string& pdf, std::size_t per_str
       body += text + "\n";
       entries[number] = {2, stream, static_cast<std::uint16_t>(i)};
     }
-    const std::string data = compressed(header + body);
+    const std::string data = flate_compressed(header + body);
     entries[stream] = {1, static_cast<std::uint32_t>(out.size()), 0};
     out +=
         fmt::format("{} 0 obj\n<< /Type /ObjStm /N {} /First {} /Filter /FlateDecode /Length {} >>\nstream\n",
@@ -97,7 +97,7 @@ std::string packed_in_object_streams(const std::string& pdf, std::size_t per_str
   for (const auto& [key, value] : file->trailer().entries) {
     if (key != "Size" && key != "Prev") carried += fmt::format(" /{} {}", key, file->text_of(value));
   }
-  const std::string data = compressed(rows);
+  const std::string data = flate_compressed(rows);
   out += fmt::format(
       "{} 0 obj\n<< /Type /XRef /Size {} /W [1 4 2]{} /Filter /FlateDecode /DecodeParms << /Predictor 12 "
       "/Columns 7 >> /Length {} >>\nstream\n",

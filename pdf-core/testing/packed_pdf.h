@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tavorin::testing {
 
@@ -15,5 +16,8 @@ namespace tavorin::testing {
 // cross-reference stream's dictionary is written plainly ("/W [1 4 2]",
 // "/Columns 7"), as are the object streams' ("/N 40 /First 123").
 std::string packed_in_object_streams(const std::string& pdf, std::size_t per_stream = 40);
+
+// `data` compressed as FlateDecode data (a zlib stream).
+std::string flate_compressed(std::string_view data);
 
 }  // namespace tavorin::testing
