@@ -27,11 +27,11 @@ function fakeCanvas() {
   return { canvas, puts };
 }
 
-/** Frames run when the test says so. */
-function manualFrames() {
+/** Steps (the tasks the bands are drawn in) run when the test says so. */
+function manualSteps() {
   const waiting: (() => void)[] = [];
   return {
-    frames: (step: () => void) => void waiting.push(step),
+    run: (step: () => void) => void waiting.push(step),
     next: () => waiting.shift()?.(),
     get pending() {
       return waiting.length;
@@ -45,17 +45,17 @@ describe("drawInBands", () => {
 
   it("puts every row once, a band per step, and answers once the last is in", async () => {
     const { canvas, puts } = fakeCanvas();
-    const frames = manualFrames();
+    const steps = manualSteps();
     const width = 1000;
     const height = Math.floor((BAND_PIXELS / width) * 2.5);
     let done: boolean | null = null;
-    void drawInBands(canvas, page(width, height), () => true, frames.frames).then((value) => (done = value));
+    void drawInBands(canvas, page(width, height), () => true, steps.run).then((value) => (done = value));
     expect([canvas.width, canvas.height]).toEqual([width, height]);
     expect(puts).toHaveLength(1);
-    while (frames.pending > 0) {
+    while (steps.pending > 0) {
       await Promise.resolve();
       expect(done).toBeNull();
-      frames.next();
+      steps.next();
     }
     await Promise.resolve();
     expect(done).toBe(true);
@@ -72,23 +72,23 @@ describe("drawInBands", () => {
 
   it("stops, answering false, once the drawing is no longer wanted", async () => {
     const { canvas, puts } = fakeCanvas();
-    const frames = manualFrames();
+    const steps = manualSteps();
     let live = true;
-    const answer = drawInBands(canvas, page(1000, 1000), () => live, frames.frames);
-    frames.next();
+    const answer = drawInBands(canvas, page(1000, 1000), () => live, steps.run);
+    steps.next();
     live = false;
-    frames.next();
+    steps.next();
     expect(await answer).toBe(false);
     expect(puts).toHaveLength(2);
-    expect(frames.pending).toBe(0);
+    expect(steps.pending).toBe(0);
   });
 
   it("puts a small picture at once, and draws nothing of an empty one", async () => {
     const { canvas, puts } = fakeCanvas();
-    const frames = manualFrames();
-    expect(await drawInBands(canvas, page(100, 100), () => true, frames.frames)).toBe(true);
+    const steps = manualSteps();
+    expect(await drawInBands(canvas, page(100, 100), () => true, steps.run)).toBe(true);
     expect(puts).toEqual([[0, 100]]);
-    expect(await drawInBands(canvas, page(0, 0), () => true, frames.frames)).toBe(false);
+    expect(await drawInBands(canvas, page(0, 0), () => true, steps.run)).toBe(false);
     expect(puts).toHaveLength(1);
   });
 });
