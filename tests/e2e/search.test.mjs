@@ -54,6 +54,25 @@ describe("search panel", () => {
       await session.close();
     }
   });
+
+  it("a word typed and the panel closed before it settles: the panel opens again with the whole word, searched", async () => {
+    const session = await driver.session([FOUR]);
+    try {
+      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
+      await keys(session, ["f"], ["\uE009"]);
+      await session.waitFor(`return document.activeElement?.closest(".search-panel") != null`);
+      await keys(session, [..."Kjift", "\uE00C"]);
+      await session.waitFor(`return document.querySelector(".search-panel") === null`);
+      await keys(session, ["f"], ["\uE009"]);
+      await session.waitFor(
+        `return document.querySelector(".search-panel input")?.value === "Kjift"
+           && document.querySelectorAll(".search-hit").length > 0
+           && [...document.querySelectorAll(".search-hit .search-context")].every((c) => c.textContent.includes("Kjift"))`,
+      );
+    } finally {
+      await session.close();
+    }
+  });
 });
 
 describe("repeat search", () => {

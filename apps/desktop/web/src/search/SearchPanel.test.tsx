@@ -65,6 +65,23 @@ describe("SearchPanel", () => {
     expect(props.onClose).toHaveBeenCalled();
   });
 
+  it("sends what was typed at once when it closes before the pause, and nothing when all was sent", () => {
+    const typedThenClosed = setup({ query: "old" });
+    fireEvent.change(typedThenClosed.field, { target: { value: "Zebr" } });
+    act(() => vi.advanceTimersByTime(250));
+    fireEvent.change(typedThenClosed.field, { target: { value: "Zebrafish" } });
+    typedThenClosed.view.unmount();
+    expect(vi.mocked(typedThenClosed.props.onQueryChange).mock.calls).toEqual([["Zebr"], ["Zebrafish"]]);
+    act(() => vi.advanceTimersByTime(1000));
+    expect(typedThenClosed.props.onQueryChange).toHaveBeenCalledTimes(2);
+
+    const settled = setup({ query: "old" });
+    fireEvent.change(settled.field, { target: { value: "new" } });
+    act(() => vi.advanceTimersByTime(250));
+    settled.view.unmount();
+    expect(vi.mocked(settled.props.onQueryChange).mock.calls).toEqual([["new"]]);
+  });
+
   it.each([
     [{ busy: true }, "", "Ищу…"],
     [{ searched: true }, "   ", "Введите, что искать"],

@@ -31,11 +31,16 @@ export function SearchPanel(props: SearchPanelProps) {
   const latestChange = useRef(onQueryChange);
   latestChange.current = onQueryChange;
 
+  // What was typed last, sent at once if the panel closes before it settles:
+  // the panel opens again with it, not with the part sent before.
+  const typed = useRef(props.query);
   useEffect(() => {
     field.current?.focus();
     field.current?.select();
     return () => {
-      if (timer.current) clearTimeout(timer.current);
+      if (!timer.current) return;
+      clearTimeout(timer.current);
+      latestChange.current(typed.current);
     };
   }, []);
 
@@ -59,6 +64,7 @@ export function SearchPanel(props: SearchPanelProps) {
 
   const change = (text: string) => {
     setDraft(text);
+    typed.current = text;
     if (timer.current) clearTimeout(timer.current);
     timer.current = setTimeout(() => {
       timer.current = null;
