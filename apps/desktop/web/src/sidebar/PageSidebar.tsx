@@ -1,6 +1,7 @@
 // The side column's page thumbnails and its contact sheet: only the rows
 // near the view exist; pictures are asked for nearest the current page first.
-import { useEffect, useEffectEvent, useRef, type ReactNode, type RefObject } from "react";
+import { useEffect, useEffectEvent, useRef, useState, type ReactNode, type RefObject } from "react";
+import { flushSync } from "react-dom";
 import { useT } from "../i18n";
 import { pixelRatio } from "../shared/raster";
 import type { ViewPage } from "../view/layout";
@@ -14,6 +15,7 @@ import {
   thumbMetrics,
   type PlanDocuments,
 } from "./sheetMetrics";
+import { renderQueue } from "../view/pictures/renderQueue";
 import { ThumbPicture, useViewport } from "./ThumbPicture";
 import { thumbKey, type ThumbnailRenderer } from "./thumbnails";
 
@@ -30,6 +32,9 @@ export type PageListProps = {
   revisions?: ReadonlyMap<string, number>;
 };
 
+/** The list follows the current page at the latest this long after it changed (a page slow to draw). */
+const FOLLOW_LIMIT_MS = 500;
+
 const keyOf = (page: ViewPage, width: number, revisions?: ReadonlyMap<string, number>) =>
   thumbKey(page.source, page.pageIndex, width, revisions?.get(`${page.source}:${page.pageIndex}`) ?? 0);
 
@@ -41,8 +46,11 @@ function useListPictures(
   positions: readonly number[],
   renderWidth: number,
   rowOf: (index: number) => { top: number; height: number },
+  measure: () => void,
 ) {
   const { plan, renderer, current, revisions } = props;
+  // The page the list has followed to: its pictures are asked for nearest it.
+  const [followed, setFollowed] = useState(current);
   // The positions are compared by value: a new list of the same pages asks for nothing.
   const wanted = positions.join(",");
   useEffect(() => {
@@ -55,33 +63,57 @@ function useListPictures(
           source: plan[i].source,
           pageIndex: plan[i].pageIndex,
           width: renderWidth,
-          priority: Math.abs(i - current),
+          priority: Math.abs(i - followed),
         })),
     );
-  }, [renderer, plan, wanted, current, renderWidth, revisions]);
+  }, [renderer, plan, wanted, followed, renderWidth, revisions]);
 
   // Only a new current page moves the list: a new plan or width reads the rows without scrolling.
-  const showPage = useEffectEvent((position: number) => {
+  // The rows of the new place are laid out with the scroll, in one frame.
+  const showPage = useEffectEvent((position: number, inEffect: boolean) => {
     const element = list.current;
-    if (!element || !plan[position]) return;
-    const row = rowOf(position);
-    const target = scrollToRow(row.top, row.height, element.scrollTop, element.clientHeight);
-    if (target !== null) element.scrollTop = target;
+    const row = element && plan[position] ? rowOf(position) : null;
+    const target = element && row ? scrollToRow(row.top, row.height, element.scrollTop, element.clientHeight) : null;
+    if (element && target !== null) element.scrollTop = target;
+    const follow = () => {
+      measure();
+      setFollowed(position);
+    };
+    if (inEffect) follow();
+    else flushSync(follow);
   });
-  useEffect(() => showPage(current), [current]);
+  // The list is placed at once when it comes, and follows a page the reader
+  // goes to once the view shows that page painted: after a jump, it was laid
+  // out and painted twice (scrolled empty, then its rows) in the frames that
+  // paint the whole view and then the page's picture.
+  const placed = useRef(false);
+  useEffect(() => {
+    if (!placed.current) {
+      placed.current = true;
+      showPage(current, true);
+      return;
+    }
+    let live = true;
+    void renderQueue.shownPainted(FOLLOW_LIMIT_MS).then(() => {
+      if (live) showPage(current, false);
+    });
+    return () => {
+      live = false;
+    };
+  }, [current]);
 }
 
 export function PageSidebar(props: PageListProps) {
   const t = useT();
   const { plan, documents, renderer, current, onSelect, width, revisions } = props;
   const list = useRef<HTMLDivElement>(null);
-  const viewport = useViewport(list);
+  const [viewport, measure] = useViewport(list);
   const { itemWidth, renderWidth, rowHeight } = thumbMetrics(width, firstPageTallness(plan, documents));
   const { first, count } = rowsNearView(viewport.top, viewport.height, rowHeight, 3, 6);
   const positions: number[] = [];
   for (let i = first; i < Math.min(plan.length, first + count); i += 1) positions.push(i);
   const pictureWidth = forScreen(renderWidth, pixelRatio());
-  useListPictures(props, list, positions, pictureWidth, (i) => ({ top: i * rowHeight, height: rowHeight }));
+  useListPictures(props, list, positions, pictureWidth, (i) => ({ top: i * rowHeight, height: rowHeight }), measure);
 
   return (
     <div ref={list} className="thumb-list" aria-label={t("Страницы документа")}>
@@ -118,16 +150,20 @@ export function ContactSheet(props: PageListProps) {
   const t = useT();
   const { plan, documents, renderer, current, onSelect, width, revisions } = props;
   const list = useRef<HTMLDivElement>(null);
-  const viewport = useViewport(list);
+  const [viewport, measure] = useViewport(list);
   const m = contactMetrics(width, firstPageTallness(plan, documents));
   const { first, count } = rowsNearView(viewport.top, viewport.height, m.rowPitch, 2, 4);
   const positions: number[] = [];
   for (let i = first * m.columns; i < Math.min(plan.length, (first + count) * m.columns); i += 1) positions.push(i);
   const pictureWidth = forScreen(m.renderWidth, pixelRatio());
-  useListPictures(props, list, positions, pictureWidth, (i) => ({
-    top: Math.floor(i / m.columns) * m.rowPitch,
-    height: m.rowPitch,
-  }));
+  useListPictures(
+    props,
+    list,
+    positions,
+    pictureWidth,
+    (i) => ({ top: Math.floor(i / m.columns) * m.rowPitch, height: m.rowPitch }),
+    measure,
+  );
   const rows = Math.ceil(plan.length / m.columns);
 
   const cells: ReactNode[] = positions.map((i) => {

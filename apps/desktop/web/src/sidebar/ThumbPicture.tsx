@@ -65,9 +65,16 @@ export const ThumbPicture = memo(function ThumbPicture({
   );
 });
 
-/** The scroll offset and height of a scrolling list, measured on every scroll and resize. */
-export function useViewport(ref: RefObject<HTMLElement | null>) {
-  const [viewport, setViewport] = useState({ top: 0, height: 0 });
+export type Viewport = { top: number; height: number };
+
+/**
+ * The scroll offset and height of a scrolling list, measured on every scroll
+ * and resize, and a function that measures it at once (after the list was
+ * scrolled by code, so its rows come with the scroll, not a frame later).
+ */
+export function useViewport(ref: RefObject<HTMLElement | null>): [Viewport, () => void] {
+  const [viewport, setViewport] = useState<Viewport>({ top: 0, height: 0 });
+  const measureNow = useRef(() => {});
   useEffect(() => {
     const element = ref.current;
     if (!element) return;
@@ -77,14 +84,16 @@ export function useViewport(ref: RefObject<HTMLElement | null>) {
           ? was
           : { top: element.scrollTop, height: element.clientHeight },
       );
+    measureNow.current = measure;
     measure();
     element.addEventListener("scroll", measure, { passive: true });
     const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
     observer?.observe(element);
     return () => {
+      measureNow.current = () => {};
       element.removeEventListener("scroll", measure);
       observer?.disconnect();
     };
   }, [ref]);
-  return viewport;
+  return [viewport, () => measureNow.current()];
 }

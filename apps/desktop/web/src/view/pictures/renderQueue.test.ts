@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { deferred, flushPromises, type Deferred } from "../../testing";
-import { RANK_THUMBNAILS, RANK_VISIBLE, RenderQueue } from "./renderQueue";
+import { RANK_OFF_SCREEN, RANK_THUMBNAILS, RANK_VISIBLE, RenderQueue } from "./renderQueue";
 
 function recorder() {
   const started: string[] = [];
@@ -110,6 +110,45 @@ describe("RenderQueue", () => {
     // Nothing to draw: the limit answers.
     let late = false;
     void queue.pagesServed(1000).then(() => (late = true));
+    await vi.advanceTimersByTimeAsync(999);
+    expect(late).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(late).toBe(true);
+    vi.useRealTimers();
+  });
+
+  it("tells when the page on screen is painted: after the frame in hand, its answer and the frame that shows it; not for pages off screen", async () => {
+    vi.useFakeTimers();
+    const { afterPaint, paint } = frames();
+    const queue = new RenderQueue(2, afterPaint);
+    const { answers, job } = recorder();
+    let shown = false;
+    void queue.shownPainted(1000).then(() => (shown = true));
+    queue.schedule(job("in view", () => RANK_VISIBLE));
+    queue.schedule(job("above", () => RANK_OFF_SCREEN + 10));
+    await flushPromises();
+    paint();
+    await flushPromises();
+    expect(shown).toBe(false);
+    answers.get("in view")!.resolve("P");
+    await flushPromises();
+    expect(shown).toBe(false);
+    paint();
+    await flushPromises();
+    expect(shown).toBe(true);
+    // Nothing on screen to draw: the frame in hand painted is enough, whatever else runs.
+    let again = false;
+    void queue.shownPainted(1000).then(() => (again = true));
+    await flushPromises();
+    expect(again).toBe(false);
+    paint();
+    await flushPromises();
+    expect(again).toBe(true);
+    // A page on screen that never comes: the limit answers.
+    let late = false;
+    queue.schedule(job("slow", () => RANK_VISIBLE));
+    void queue.shownPainted(1000).then(() => (late = true));
+    paint();
     await vi.advanceTimersByTimeAsync(999);
     expect(late).toBe(false);
     await vi.advanceTimersByTimeAsync(1);

@@ -61,6 +61,7 @@ export class RenderQueue {
   /** Page jobs answered (or failed) since the queue was made. */
   #pagesDone = 0;
   readonly #servedWaiters = new Set<{ since: number; done: () => void }>();
+  readonly #shownWaiters = new Set<() => void>();
   #order = 0;
   #pumpQueued = false;
   /** Jobs sent to the backend since the queue was made (benchmarks read it). */
@@ -100,6 +101,37 @@ export class RenderQueue {
     });
   }
 
+  /**
+   * Resolves once the frame being prepared now is painted and, after it,
+   * once no page on screen waits for its picture and the frame that shows
+   * the last one is painted; or after `limitMs` (a page that takes long to
+   * draw). For work that should not lengthen the frames that show a page
+   * gone to.
+   */
+  shownPainted(limitMs: number): Promise<void> {
+    return new Promise((resolve) => {
+      let pending = true;
+      const done = () => {
+        if (!pending) return;
+        pending = false;
+        clearTimeout(timer);
+        this.#shownWaiters.delete(done);
+        resolve();
+      };
+      const timer = setTimeout(done, limitMs);
+      this.#afterPaint(() => {
+        this.#shownWaiters.add(done);
+        this.#tellShown();
+      });
+    });
+  }
+
+  #tellShown(): void {
+    if (this.#shownWaiters.size === 0 || this.#shownInFlight > 0 || this.#awaitingPaint) return;
+    if (this.#waiting.some((entry) => safeRank(entry) < RANK_OFF_SCREEN)) return;
+    for (const done of [...this.#shownWaiters]) done();
+  }
+
   #tellServed(): void {
     if (this.#servedWaiters.size === 0 || this.#pagesInFlight > 0) return;
     if (this.#waiting.some((entry) => safeRank(entry) < RANK_THUMBNAILS)) return;
@@ -121,6 +153,7 @@ export class RenderQueue {
           if (at >= 0) {
             this.#waiting.splice(at, 1);
             reject(cancelled());
+            this.#tellShown();
           }
         };
         job.signal.addEventListener("abort", entry.onAbort, { once: true });
@@ -189,6 +222,7 @@ export class RenderQueue {
       this.#awaitingPaint = false;
       this.#pump();
       this.#tellServed();
+      this.#tellShown();
     });
   }
 
