@@ -2,8 +2,6 @@
 // not), hex strings, matrices and colours.
 #pragma once
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,6 +9,7 @@
 #include <string_view>
 
 #include "compose/page_overlays.h"
+#include "files/deflated.h"
 
 namespace tavorin::pdf {
 
@@ -20,7 +19,5 @@ std::string hex_string(std::string_view bytes);
 std::string matrix_text(const TextMatrix& m);
 // The fill colour operator.
 std::string colour(RgbColor c);
-// `data` packed for /FlateDecode.
-std::optional<std::string> deflated(std::span<const std::uint8_t> data, int level = Z_DEFAULT_COMPRESSION);
 
 }  // namespace tavorin::pdf

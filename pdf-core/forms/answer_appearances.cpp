@@ -1,11 +1,11 @@
 #include "forms/answer_appearances.h"
 
 #include <fmt/format.h>
-#include <zlib.h>
 
 #include <map>
 #include <set>
 
+#include "files/deflated.h"
 #include "files/pdf_syntax.h"
 #include "files/saved_pdf_objects.h"
 #include "forms/saved_field_look.h"
@@ -27,17 +27,6 @@ std::string pdf_literal(std::string_view text) {
     out += c;
   }
   return out + ")";
-}
-
-std::optional<std::string> deflated(std::string_view data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
-    return std::nullopt;
-  }
-  out.resize(size);
-  return out;
 }
 
 // The annotations of every page, in page order: each one's object number.
