@@ -1,7 +1,7 @@
 // One mounted page of the page view, inside its slot (PageSlots): its
 // pictures, its text layer, what the plan lays over it, the layers of marks
 // and objects, and clicks and drags on it reported to the owner.
-import { memo, useEffect, useMemo, useRef, useState, type MouseEvent, type PointerEvent } from "react";
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type PointerEvent } from "react";
 import type { DocumentHandle } from "../engine/documentHandle";
 import { pageTextAndLinks, type TextAndLinks } from "../engine/textAndLinks";
 import { fill, useT } from "../i18n";
@@ -13,6 +13,7 @@ import {
   type BoxRect,
   type Size,
 } from "../shared/geometry";
+import { probeSince, probeStart, useRenderProbe } from "../shared/probe";
 import { markRect, snapshotRect } from "./dragRects";
 import { SLOT_ABOVE, type LayoutItem, type ViewPage } from "./layout";
 import { CropPreview, covers, PageNumber, SearchMarks, type PageHit } from "./PageDressing";
@@ -44,6 +45,11 @@ const px = (value: number) => `${value}px`;
 
 export const PageItem = memo(function PageItem(props: PageItemProps) {
   const { index, page, item, handle, editable, readable, snapshotMode, tool, pendingSignature } = props;
+  useRenderProbe("page-render");
+  useLayoutEffect(() => {
+    probeSince("page-mount", probeStart());
+    return () => probeSince("page-unmount", probeStart());
+  }, []);
   const t = useT();
   const paperRef = useRef<HTMLDivElement>(null);
   const turnRef = useRef<HTMLDivElement>(null);

@@ -12,6 +12,7 @@ import { PageItem, type PageHandle } from "./PageItem";
 import { PageSlots } from "./PageSlots";
 import { picturePlan } from "./pictures/planning";
 import { pixelRatio } from "../shared/raster";
+import { useRenderProbe } from "../shared/probe";
 import type { PageItemShared } from "./pageItemProps";
 import { hiddenView } from "../shared/hiddenView";
 import { usePositioning } from "./usePositioning";
@@ -56,6 +57,7 @@ export function PageScroll(props: PageScrollProps) {
     onZoomStep,
     ...shared
   } = props;
+  useRenderProbe("scroll-render");
   const scroller = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ width: 0, height: 0 });
   // The scroll offsets with the canvas height they were read against.

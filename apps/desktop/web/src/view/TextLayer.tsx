@@ -8,6 +8,7 @@ import { Fragment, memo, useEffect, useMemo, useState, type ClipboardEvent, type
 import type { LinkTarget, PageLink, TextPiece } from "../engine/wire";
 import { fill, useT } from "../i18n";
 import { pdfRectToBox, turnedSize, type Size } from "../shared/geometry";
+import { probe, useRenderProbe } from "../shared/probe";
 import { linkTitle, safeLinkUrl } from "./links";
 import { RUN_FONT_PX, runSeparator, runStretch, textMeasurer } from "./textRuns";
 import { selectedRunText } from "./textSelection";
@@ -65,10 +66,19 @@ export const TextLayer = memo(function TextLayer({
 }: TextLayerProps) {
   const count = useRunsShown(runs);
   // Measured once per set of runs.
-  const stretches = useMemo(() => {
-    const measure = textMeasurer();
-    return runs.map((run) => runStretch(run, measure(run.text)));
-  }, [runs]);
+  useRenderProbe("text-render", count);
+  const stretches = useMemo(
+    () =>
+      probe(
+        "text-measure",
+        () => {
+          const measure = textMeasurer();
+          return runs.map((run) => runStretch(run, measure(run.text)));
+        },
+        runs.length,
+      ),
+    [runs],
+  );
   const pieces = [];
   for (let from = 0; from < count; from += RUNS_PER_FRAME) {
     pieces.push(
