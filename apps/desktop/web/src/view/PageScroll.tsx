@@ -130,9 +130,14 @@ export function PageScroll(props: PageScrollProps) {
     onSelfScroll: (top, left) => keepScroll(top, left),
   });
   // Once the view is placed for a new canvas, its offsets are read against it.
+  // An offset not kept while it mounted the same pages is read again by any
+  // other change of the view (its size, the layout).
   useLayoutEffect(() => {
     const element = scroller.current;
-    if (element && scroll.of !== layout.height) keepScroll(element.scrollTop, element.scrollLeft);
+    if (!element) return;
+    if (scroll.of !== layout.height || scroll.top !== element.scrollTop || scroll.left !== element.scrollLeft) {
+      keepScroll(element.scrollTop, element.scrollLeft);
+    }
   });
   useZoomGestures(scroller, zoom, onZoomStep, anchor);
   // Each page gets its own hits, and the active one only when it is there:
@@ -145,13 +150,24 @@ export function PageScroll(props: PageScrollProps) {
   const [first, last] =
     view.width > 0 ? mountedRange(layout.items, scrollTop, view.height, pageLayout, current) : [0, -1];
   const ratio = pixelRatio();
+  const tiledAt = (i: number) => {
+    const page = plan[i];
+    const item = layout.items[i];
+    return !!page && !!item && picturePlan(page.rotationDeg, item.width, item.height, ratio).tiled;
+  };
+  // What a scroll event needs to know whether the view would change: the
+  // pages mounted now, and whether one of them follows the offsets.
+  const mounted = useRef({ first, last, tiled: false, items: layout.items, viewHeight: view.height });
+  let anyTiled = false;
+  for (let i = first; i <= last && !anyTiled; i += 1) anyTiled = tiledAt(i);
+  mounted.current = { first, last, tiled: anyTiled, items: layout.items, viewHeight: view.height };
   const mountPage = (i: number) => {
     const page = plan[i];
     if (!page) return null;
     const item = layout.items[i];
     // Only a page drawn with tiles follows the scroll offsets; the others keep
     // their props, so scrolling does not render them again.
-    const tiled = picturePlan(page.rotationDeg, item.width, item.height, ratio).tiled;
+    const tiled = tiledAt(i);
     return (
       <PageItem
         key={`${page.source}:${page.pageIndex}:${i}`}
@@ -176,7 +192,12 @@ export function PageScroll(props: PageScrollProps) {
       onScroll={(event) => {
         if (hiddenView(event.currentTarget)) return;
         const { scrollTop: top, scrollLeft: left } = event.currentTarget;
-        keepScroll(top, left);
+        // The view is rendered again only when the offset mounts other pages
+        // or a mounted page follows it: rendering it on every scrolled frame
+        // was most of the page's own work while scrolling.
+        const now = mounted.current;
+        const range = mountedRange(now.items, top, now.viewHeight, pageLayout, current);
+        if (now.tiled || range[0] !== now.first || range[1] !== now.last) keepScroll(top, left);
         onScroll(top);
       }}
     >
