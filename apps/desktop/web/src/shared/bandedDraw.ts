@@ -13,7 +13,7 @@ export type Steps = (step: () => void) => void;
 
 // A message comes back as a task of its own, after a frame that is due,
 // without the delay timers get when they are set one from another.
-export const nextTask: Steps = (step) => {
+const nextTask: Steps = (step) => {
   const channel = new MessageChannel();
   channel.port1.onmessage = () => {
     channel.port1.close();

@@ -100,38 +100,6 @@ describe("a page shown at a moderate size", () => {
     expect(states).toEqual([{ drawn: false, error: "PdfEngineError: страница повреждена" }]);
   });
 
-  it("drawn in bands out of sight, is shown drawn only once the bands are done, and not at all for an old key", async () => {
-    const { handle, drawn, states, view, picture, input } = setup();
-    const bands: Array<{ done: Deferred<boolean>; live: () => boolean }> = [];
-    view.drawBaseInBands = (p, live) => {
-      drawn.push(`bands ${p.width}`);
-      const done = deferred<boolean>();
-      bands.push({ done, live });
-      return done.promise;
-    };
-    picture.update(input());
-    await flushPromises();
-    handle.calls[0].answer.resolve(page(800, 1131));
-    await flushPromises();
-    expect(drawn).toEqual(["hide tile", "bands 800"]);
-    expect(states).toEqual([]);
-    bands[0].done.resolve(true);
-    await flushPromises();
-    expect(states).toEqual([{ drawn: true, error: null }]);
-
-    // A new key while the bands are drawn: they stop, and their end shows nothing.
-    picture.update(input({ pageKey: "1:3:1" }));
-    await flushPromises();
-    handle.calls[1].answer.resolve(page(800, 1131));
-    await flushPromises();
-    picture.update(input({ pageKey: "1:3:2" }));
-    expect(bands[1].live()).toBe(false);
-    bands[1].done.resolve(false);
-    await flushPromises();
-    expect(states).toHaveLength(1);
-    expect(drawn.filter((d) => d === "base 800")).toEqual([]);
-  });
-
   it("asks for nothing without a handle", () => {
     const { handle, picture, input } = setup();
     picture.update(input({ handle: null }));

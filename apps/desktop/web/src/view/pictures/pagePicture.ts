@@ -34,12 +34,6 @@ export type PagePictureInput = {
 export type PagePictureView = {
   /** Draws into the base canvas; false when nothing could be drawn. */
   drawBase(picture: RenderedPage | Picture): boolean;
-  /**
-   * Draws an answer into the base canvas out of sight a band of rows per
-   * task, resolving true once it is shown (false when `live` turned false or
-   * nothing could be drawn); null when it is drawn at once instead.
-   */
-  drawBaseInBands?(page: RenderedPage, live: () => boolean): Promise<boolean> | null;
   /** Draws into the tile canvas and places it over `region`. */
   drawTile(picture: RenderedPage | Picture, region: Region): void;
   hideTile(): void;
@@ -184,24 +178,14 @@ export class PagePicture {
       .then(
         (page) => {
           if (gen !== this.#baseGen || this.#disposed) return;
+          this.#view.drawBase(page);
+          this.#setState({ drawn: true, error: null });
           // Kept at once (keeping the pixels copies nothing), so that a page
           // dropped in the frame its picture came in finds it when mounted again.
           void this.#makePicture(page).then((picture) => {
             if (this.#input?.pageKey !== pageKey) picture.close();
             else this.#bitmaps.putPageBitmap(pageKey, width, picture);
           });
-          const live = () => gen === this.#baseGen && !this.#disposed;
-          const inBands = this.#view.drawBaseInBands?.(page, live);
-          if (inBands) {
-            void inBands.then((done) => {
-              if (!live()) return;
-              if (!done) this.#view.drawBase(page);
-              this.#setState({ drawn: true, error: null });
-            });
-            return;
-          }
-          this.#view.drawBase(page);
-          this.#setState({ drawn: true, error: null });
         },
         (error: unknown) => {
           if (gen !== this.#baseGen || this.#disposed || isEngineCancel(error)) return;

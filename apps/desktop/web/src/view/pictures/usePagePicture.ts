@@ -6,16 +6,12 @@ import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "re
 import { flushSync } from "react-dom";
 import type { RenderedPage } from "../../engine/render";
 import { contentBox, turnedSize, unturnBoxRect } from "../../shared/geometry";
-import { BAND_PIXELS, drawInBands, nextTask, type Steps } from "../../shared/bandedDraw";
+import { drawInBands } from "../../shared/bandedDraw";
 import { drawPicture, drawRendered, pixelRatio, type Picture } from "../../shared/raster";
-import { probe } from "../../shared/probe";
 import { baseCanvases, shown } from "./canvasPool";
 import { PagePicture, type PictureSource, type PictureState } from "./pagePicture";
 import type { Region, Visible } from "./planning";
 import { RANK_OFF_SCREEN, RANK_TILE, RANK_VISIBLE } from "./renderQueue";
-
-// The bands of a base picture, each kept as a span while probing.
-const probedTask: Steps = (step) => nextTask(() => probe("base-band", step));
 
 /** CSS pixels of a page box that may show at the view's edge while the page counts as off screen. */
 const EDGE_PX = 4;
@@ -102,22 +98,9 @@ export function usePagePicture(refs: PagePictureRefs, options: UsePagePictureOpt
     controller.current = new PagePicture({
       drawBase: (picture) => {
         const canvas = base.current;
-        if (!canvas || !probe("base-draw", () => draw(canvas, picture), picture.width * picture.height)) return false;
+        if (!canvas || !draw(canvas, picture)) return false;
         shown(canvas);
         return true;
-      },
-      // A page that arrives out of sight (ahead of the scrolling) is drawn a
-      // band at a time into its canvas, still hidden: putting a whole page's
-      // pixels at once was the longest work in the frame it arrived in.
-      drawBaseInBands: (page, live) => {
-        const canvas = base.current;
-        if (!canvas || canvas.style.visibility !== "hidden" || page.width * page.height <= BAND_PIXELS) return null;
-        if (rankFor(refs.paper.current, "base") < RANK_OFF_SCREEN) return null;
-        const drawing = () => live() && base.current === canvas;
-        return probe("base-band", () => drawInBands(canvas, page, drawing, probedTask)).then((done) => {
-          if (done && drawing()) shown(canvas);
-          return done;
-        });
       },
       drawTile: (picture, region) => {
         const canvas = refs.tile.current;
@@ -137,7 +120,7 @@ export function usePagePicture(refs: PagePictureRefs, options: UsePagePictureOpt
           });
           return;
         }
-        if (probe("tile-draw", () => draw(canvas, picture), picture.width * picture.height)) show();
+        if (draw(canvas, picture)) show();
       },
       hideTile: () => {
         tileDrawing.current += 1;
@@ -152,8 +135,7 @@ export function usePagePicture(refs: PagePictureRefs, options: UsePagePictureOpt
       // A picture that arrives is shown drawn in the frame that paints its
       // pixels, not once React gets round to it; one taken from the store
       // while the page is laid out is part of that render already.
-      changed: (next) =>
-        updating.current ? setState(next) : probe("picture-shown", () => flushSync(() => setState(next))),
+      changed: (next) => (updating.current ? setState(next) : flushSync(() => setState(next))),
     });
   }
 
