@@ -9,7 +9,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { spawnSync } from "node:child_process";
-import { Desktop, FIXTURES, ROOT } from "./harness.mjs";
+import { Desktop, FIXTURES, ROOT, waitFor } from "./harness.mjs";
 
 const SCREENS = join(ROOT, "build/e2e-screens");
 
@@ -243,28 +243,46 @@ describe("the page view in the window", () => {
           return { width };`);
         assert.ok(shown.width > 0);
         await session.painted();
-        const boxes = await markAndWord("Huardest");
-        assertLinedUp(boxes, turnedPage, `${name} at ${zoom * 100} %`);
+        // The marks and the text layer follow the zoom in their own renders: wait until both have.
+        const boxes = await waitFor(
+          async () => {
+            const found = await markAndWord("Huardest");
+            assertLinedUp(found, turnedPage, `${name} at ${zoom * 100} %`);
+            return found;
+          },
+          { what: `the mark and the word lined up, ${name} at ${zoom * 100} %`, session },
+        );
         // A double click on the word, as a person selects it, selects the text the page shows there.
+        // On a loaded machine the two clicks can come too far apart to be one: then it is done again.
         const x = Math.round(boxes.mark.x);
         const y = Math.round(boxes.mark.y);
-        await session.command("POST", "/actions", {
-          actions: [
-            {
-              type: "pointer",
-              id: "mouse",
-              parameters: { pointerType: "mouse" },
+        const selection = () => session.execute(`return getSelection().toString();`);
+        const selected = await waitFor(
+          async () => {
+            const text = await selection();
+            if (text) return { text };
+            await session.command("POST", "/actions", {
               actions: [
-                { type: "pointerMove", x, y },
-                { type: "pointerDown", button: 0 },
-                { type: "pointerUp", button: 0 },
-                { type: "pointerDown", button: 0 },
-                { type: "pointerUp", button: 0 },
+                {
+                  type: "pointer",
+                  id: "mouse",
+                  parameters: { pointerType: "mouse" },
+                  actions: [
+                    { type: "pointerMove", x, y },
+                    { type: "pointerDown", button: 0 },
+                    { type: "pointerUp", button: 0 },
+                    { type: "pointerDown", button: 0 },
+                    { type: "pointerUp", button: 0 },
+                  ],
+                },
               ],
-            },
-          ],
-        });
-        const selected = await session.waitFor(`const text = getSelection().toString(); return text && { text };`);
+            });
+            await session.painted();
+            const after = await selection();
+            return after && { text: after };
+          },
+          { what: `a word selected by a double click, ${name} at ${zoom * 100} %`, session, interval: 500 },
+        );
         assert.match(selected.text, /Huardest/, `${name} at ${zoom * 100} %`);
         if (zoom === 4) await screenshot(`page-view-text-${name}-400`);
         await session.execute(`getSelection().removeAllRanges(); return 1;`);
