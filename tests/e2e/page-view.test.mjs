@@ -10,6 +10,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { spawnSync } from "node:child_process";
 import { Desktop, FIXTURES, ROOT, waitFor } from "./harness.mjs";
+import { doubleClick } from "./pageActions.mjs";
 
 const SCREENS = join(ROOT, "build/e2e-screens");
 
@@ -253,36 +254,8 @@ describe("the page view in the window", () => {
           { what: `the mark and the word lined up, ${name} at ${zoom * 100} %`, session },
         );
         // A double click on the word, as a person selects it, selects the text the page shows there.
-        // On a loaded machine the two clicks can come too far apart to be one: then it is done again.
-        const x = Math.round(boxes.mark.x);
-        const y = Math.round(boxes.mark.y);
-        const selection = () => session.execute(`return getSelection().toString();`);
-        const selected = await waitFor(
-          async () => {
-            const text = await selection();
-            if (text) return { text };
-            await session.command("POST", "/actions", {
-              actions: [
-                {
-                  type: "pointer",
-                  id: "mouse",
-                  parameters: { pointerType: "mouse" },
-                  actions: [
-                    { type: "pointerMove", x, y },
-                    { type: "pointerDown", button: 0 },
-                    { type: "pointerUp", button: 0 },
-                    { type: "pointerDown", button: 0 },
-                    { type: "pointerUp", button: 0 },
-                  ],
-                },
-              ],
-            });
-            await session.painted();
-            const after = await selection();
-            return after && { text: after };
-          },
-          { what: `a word selected by a double click, ${name} at ${zoom * 100} %`, session, interval: 500 },
-        );
+        await doubleClick(session, { x: boxes.mark.x, y: boxes.mark.y });
+        const selected = await session.waitFor(`const text = getSelection().toString(); return text && { text };`);
         assert.match(selected.text, /Huardest/, `${name} at ${zoom * 100} %`);
         if (zoom === 4) await screenshot(`page-view-text-${name}-400`);
         await session.execute(`getSelection().removeAllRanges(); return 1;`);
