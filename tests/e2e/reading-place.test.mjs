@@ -214,6 +214,34 @@ describe("the pages mode and back", () => {
       "grid-open-failure",
     );
   });
+
+  it("search and notes opened in the pages mode open over the pages, on the page the reader was on", async () => {
+    await inSession(
+      driver,
+      [MANY],
+      async (session) => {
+        await openMany(session);
+        await typePage(session, 23);
+        await waitShown(session, 23);
+        for (const [open, panel] of [
+          [() => keys(session, ["f"], [CTRL]), ".search-panel"],
+          [() => click(session, 'header.head button[title^="Примечания"]'), ".comments-panel"],
+        ]) {
+          await mode(session, "Страницы");
+          await session.waitFor(`return document.querySelector(".page-grid .cell") !== null`);
+          await open();
+          await session.waitFor(
+            `const panel = document.querySelector(${JSON.stringify(panel)});
+             return panel !== null && panel.getBoundingClientRect().width > 0
+               && document.querySelector(".modes button.active")?.textContent.includes("Просмотр");`,
+          );
+          await waitShown(session, 23);
+        }
+        await screenshot(session, "reading-place-notes-from-pages");
+      },
+      "panels-from-pages-failure",
+    );
+  });
 });
 
 describe("tabs and the current page", () => {

@@ -16,7 +16,6 @@ import {
   openPageDialog,
   toggleFormPanel,
   toggleKeys,
-  toggleNotes,
   toggleSettings,
   toggleSignaturePopover,
   toggleTextPanel,
@@ -26,6 +25,7 @@ import {
 import { closeTextDraft, copySelectedMark, pasteMark, removeSelectedMark } from "../workspace/marks";
 import { goToPage, setZoom } from "../workspace/navigation";
 import { toggleContours } from "../workspace/objectActions";
+import { toggleNotesPanel } from "../workspace/notesPanel";
 import { findText, openSearch, stepHit, toggleSearch } from "../workspace/search";
 import { canRedo, canUndo, fileCount, firstHasForm, undoLabel } from "../workspace/selectors";
 import { backToReading, setStatus, type Mode, type WorkspaceState } from "../workspace/state";
@@ -214,7 +214,7 @@ const COMMAND_LIST = [
     hint: "Список записок и выносок",
     icon: "comments",
     active: (s) => s.frame.notesOpen,
-    perform: ({ ws }) => ws.store.dispatch(toggleNotes),
+    perform: ({ ws }) => ws.store.dispatch(toggleNotesPanel),
   },
   {
     id: "rotateLeft",

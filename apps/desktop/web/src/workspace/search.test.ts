@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { searchCleared, searchFinished, searchStarted } from "./search";
+import { toggleNotesPanel } from "./notesPanel";
+import { findText, openSearch, searchCleared, searchFinished, searchStarted, toggleSearch } from "./search";
 import type { PlanHit } from "./searchRun";
-import { initialWorkspaceState } from "./state";
+import { initialWorkspaceState, setModeAction, type Mode, type WorkspaceState } from "./state";
 
 const hit = (page: number): PlanHit => ({
   page,
@@ -39,5 +40,36 @@ describe("the search state", () => {
     expect(none.hits).toEqual([]);
     expect(none.activeHit).toBeNull();
     expect(searchCleared(found).hits).toEqual([]);
+  });
+});
+
+describe("the panels over the pages", () => {
+  const opens: [string, (s: WorkspaceState) => WorkspaceState, (s: WorkspaceState) => boolean][] = [
+    ["the search toggle", toggleSearch, (s) => s.searchOpen],
+    ["modifier+F", openSearch, (s) => s.searchOpen],
+    ["Найти это в документе", (s) => findText(s, "gnuplot"), (s) => s.searchOpen],
+    ["the notes toggle", toggleNotesPanel, (s) => s.frame.notesOpen],
+  ];
+  const modes: [Mode, Mode][] = [
+    ["composer", "reader"],
+    ["reader", "reader"],
+    ["annotate", "annotate"],
+    ["edit", "edit"],
+  ];
+  it.each(opens.flatMap(([name, open, shown]) => modes.map(([from, to]) => [name, from, to, open, shown] as const)))(
+    "%s in %s mode opens the panel in %s mode, on the same current page",
+    (_, from, to, open, shown) => {
+      const state = { ...setModeAction(initialWorkspaceState(), from), current: 4 };
+      const opened = open(state);
+      expect(shown(opened)).toBe(true);
+      expect(opened.mode).toBe(to);
+      expect(opened.current).toBe(4);
+    },
+  );
+
+  it("closing a panel leaves the mode alone", () => {
+    const open = toggleNotesPanel(setModeAction(initialWorkspaceState(), "annotate"));
+    expect(toggleNotesPanel(open)).toMatchObject({ mode: "annotate", frame: { notesOpen: false } });
+    expect(toggleSearch(toggleSearch(open))).toMatchObject({ mode: "annotate", searchOpen: false });
   });
 });

@@ -5,14 +5,14 @@
 import type { Message } from "../i18n";
 import { closeNotes } from "./frame";
 import { sameHit, stepIndex, type PlanHit } from "./searchRun";
-import type { WorkspaceState } from "./state";
+import { readingStageFor, type WorkspaceState } from "./state";
 
 /** Words taken from the page's selection as a query ("Найти это в документе"). */
 const SEARCH_QUERY_MAX = 80;
 
-/** Opens the search panel; the notes panel closes. */
+/** Opens the search panel (over the pages: from the page grid, in reading); the notes panel closes. */
 export function openSearch(state: WorkspaceState): WorkspaceState {
-  const closed = closeNotes(state);
+  const closed = closeNotes(readingStageFor(state));
   return closed.searchOpen ? closed : { ...closed, searchOpen: true };
 }
 

@@ -311,6 +311,13 @@ export function setModeAction(state: WorkspaceState, mode: Mode): WorkspaceState
   };
 }
 
+/**
+ * The search and notes panels float over the pages, not over the page grid:
+ * one opened in the pages mode opens in reading, on the current page.
+ */
+export const readingStageFor = (state: WorkspaceState): WorkspaceState =>
+  state.mode === "composer" ? setModeAction(state, "reader") : state;
+
 /** Escape with nothing open: back to reading, with no pages, marks or signature chosen. */
 export const backToReading = (state: WorkspaceState): WorkspaceState => ({
   ...setModeAction(state, "reader"),
