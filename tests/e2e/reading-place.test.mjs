@@ -8,6 +8,7 @@ import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { doubleClick } from "./pageActions.mjs";
+import { showTab } from "./windowFit.mjs";
 import {
   Desktop,
   FIXTURES,
@@ -254,14 +255,6 @@ describe("tabs and the current page", () => {
        return Math.round(cell.top - scroller.getBoundingClientRect().top + scroller.scrollTop + cell.height / 2 - 100);`,
     );
   const offset = (session) => session.execute(`return ${view}.scrollTop`);
-
-  async function showTab(session, n) {
-    await click(session, `.tabs-bar .tab:nth-child(${n}) .tab-name`);
-    await session.waitFor(
-      `return document.querySelector(".tabs-bar .tab:nth-child(${n})").classList.contains("current")`,
-    );
-    await session.painted();
-  }
 
   it("a tab put away and shown again keeps the reader's offset, also when put away in the frame the view moved", async () => {
     await inSession(

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { Desktop, FIXTURES, inSession, screenshot, waitFor } from "./harness.mjs";
-import { click, darkPixels, resize, screenPixels, SIZES, switchLanguage } from "./windowFit.mjs";
+import { darkPixels, resize, screenPixels, showTab, SIZES, switchLanguage } from "./windowFit.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const OUTLINE = join(FIXTURES, "pdflatex-outline.pdf");
@@ -52,12 +52,6 @@ async function picturesOnScreen(session, what) {
     },
     { what, session },
   );
-}
-
-async function showTab(session, n) {
-  await click(session, `.tabs-bar .tab:nth-child(${n}) .tab-name`);
-  await session.waitFor(`return document.querySelector(".tabs-bar .tab:nth-child(${n})").classList.contains("current")`);
-  await session.painted();
 }
 
 async function toMode(session, index) {

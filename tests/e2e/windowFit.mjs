@@ -56,6 +56,13 @@ export async function click(session, selector) {
   await session.command("POST", `/element/${found[ELEMENT]}/click`, {});
 }
 
+/** Shows tab `n` (from 1) with a real click on its name, once it is current and painted. */
+export async function showTab(session, n) {
+  await click(session, `.tabs-bar .tab:nth-child(${n}) .tab-name`);
+  await session.waitFor(`return document.querySelector(".tabs-bar .tab:nth-child(${n})").classList.contains("current")`);
+  await session.painted();
+}
+
 /** Types into the element matching `selector` (a file input takes a path). */
 export async function type(session, selector, text) {
   const found = await session.command("POST", "/element", { using: "css selector", value: selector });
