@@ -2,7 +2,8 @@
 // under Xvfb with a private session bus and private folders, its page
 // driven over WebDriver.
 import assert from "node:assert/strict";
-import { existsSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { existsSync, readdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { Desktop, inSession, FIXTURES, quietMoment, waitFor, within } from "./harness.mjs";
@@ -231,6 +232,41 @@ describe("files from outside", () => {
       assert.equal(await session.execute("return window.__seen.length"), 2);
       assert.deepEqual(await invoke(session, "take_pending_files"), [realpathSync(PDF)]);
     });
+  });
+});
+
+describe("sessions one after another", () => {
+  // What the session bus says, as "gdbus call" prints it: "(true,)", "(uint32 1234,)".
+  const busCall = (method, ...args) =>
+    spawnSync("gdbus", ["call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus", "--method", `org.freedesktop.DBus.${method}`, ...args], { env: desktop.env, encoding: "utf8" }).stdout;
+  const ownsName = () => busCall("NameHasOwner", "app.tavorin.desktop").includes("true");
+  const onBus = (pid) =>
+    [...busCall("ListNames").matchAll(/':[0-9.]+'/g)].some(([name]) => busCall("GetConnectionUnixProcessID", name.slice(1, -1)).includes(`uint32 ${pid},`));
+  const automationPids = () =>
+    readdirSync("/proc").filter((entry) => /^[0-9]+$/.test(entry)).filter((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0").includes("--automation");
+      } catch {
+        return false;
+      }
+    });
+
+  it("a session started while the last instance is still ending waits for it, then gets its own window", async () => {
+    const last = desktop.launch([]);
+    await waitFor(ownsName, { what: "the first instance to own the application's name" });
+    const before = new Set(automationPids());
+    const opening = driver.session([]);
+    // The new start is on the bus while the name is still taken: it waits there, or it has given up.
+    const started = await waitFor(() => automationPids().find((pid) => !before.has(pid) && onBus(pid)), { what: "the session's instance to reach the bus" });
+    assert.ok(ownsName(), "the first instance still runs");
+    last.kill("SIGTERM");
+    const session = await within(opening, "the session's window");
+    try {
+      assert.equal(await session.execute("return document.readyState"), "complete");
+      assert.ok(automationPids().includes(started), "the session drives the instance that waited");
+    } finally {
+      await session.close();
+    }
   });
 });
 

@@ -13,6 +13,7 @@
 #include "core/print_files.h"
 #include "gtk/desktop_appearance.h"
 #include "gtk/page_window.h"
+#include "gtk/previous_instance.h"
 #include "gtk/process_restart.h"
 #include "gtk/web_context.h"
 #include "startup/diagnostic_log.h"
@@ -26,6 +27,8 @@ namespace {
 
 // The web view probe starts this long after the setup step started it.
 constexpr auto kProbeDelay = std::chrono::seconds(3);
+// How long a session driven over WebDriver waits for the last instance to end.
+constexpr auto kPreviousInstanceLimit = std::chrono::seconds(30);
 
 }  // namespace
 
@@ -64,6 +67,8 @@ int ShellApp::run(LaunchOptions options, char** argv) {
 
   if (shell->options_.automation) {
     // A session must drive its own instance, not hand its request to a running one.
+    // The instance of the session before may still be ending: its name goes with it.
+    (void)wait_until_name_is_free(std::string(kApplicationId), kPreviousInstanceLimit);
     g_autoptr(GError) error = nullptr;
     if (!g_application_register(app, nullptr, &error)) {
       std::fprintf(stderr, "не удалось запустить приложение: %s\n", error->message);
