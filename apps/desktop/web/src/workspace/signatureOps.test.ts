@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { engineErrorLine } from "../engine/errors";
 import { translator } from "../i18n/translator";
 import { wireError } from "../testing";
-import { NO_INK_ON_PHOTO } from "./signatureOps";
+import { NO_INK_ON_PHOTO, UNREADABLE_PICTURE } from "./signatureOps";
 import { input, testTab } from "./testTab";
 
 const picture = { width: 800, height: 124, rgba: new Uint8Array(800 * 124 * 4) };
@@ -111,6 +111,23 @@ describe("signature operations of a tab", () => {
     );
     expect(t.state().signatures).toEqual([]);
   });
+
+  it.each(["пустое изображение подписи", "буфер изображения короче заявленного размера"])(
+    "a picture the backend finds malformed (%s) is named as a file that cannot be read, not as a photo without ink",
+    async (why) => {
+      const t = await signingTab();
+      t.fake.invoke.answer("add_signature", () => {
+        throw wireError("malformed", `файл повреждён или не является PDF: ${why}`);
+      });
+      const failure = await t.actions.add(new File([new Uint8Array(4)], "битая.png", { type: "image/png" })).then(
+        () => null,
+        (thrown: unknown) => thrown,
+      );
+      expect(engineErrorLine(failure)).toBe(`Не удалось прочитать файл. ${UNREADABLE_PICTURE}`);
+      expect(engineErrorLine(failure, undefined, translator("en"))).toMatch(/^The file could not be read\. /);
+      expect(t.state().signatures).toEqual([]);
+    },
+  );
 
   it("a refused typed text keeps the text and says why", async () => {
     const t = await signingTab();

@@ -122,8 +122,12 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
     try {
       answer = await engine.addSignature(picture);
     } catch (thrown) {
-      if (PdfEngineError.fromWire(thrown).code !== "malformed") throw thrown;
-      throw new PdfEngineError("no_ink", NO_INK_ON_PHOTO, { cause: thrown });
+      const { code, message } = PdfEngineError.fromWire(thrown);
+      if (code !== "malformed") throw thrown;
+      // Only the photo without ink is named as such; any other picture the
+      // backend finds malformed (no pixels, fewer than its size) is a file it cannot read.
+      if (message.includes(NO_INK_ON_PHOTO)) throw new PdfEngineError("no_ink", NO_INK_ON_PHOTO, { cause: thrown });
+      throw new PdfEngineError("io", UNREADABLE_PICTURE, { cause: thrown });
     }
     let storeKey: string | undefined;
     if (store) {
