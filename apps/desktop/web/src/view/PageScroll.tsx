@@ -205,7 +205,14 @@ export function PageScroll(props: PageScrollProps) {
         className="page-scroll-canvas"
         style={{ height: `${layout.height}px`, width: `max(100%, ${layout.width}px)` }}
       >
-        <PageSlots items={layout.items} placed={placed} first={first} last={last} page={mountPage} />
+        <PageSlots
+          items={layout.items}
+          end={layout.height}
+          placed={placed}
+          first={first}
+          last={last}
+          page={mountPage}
+        />
       </div>
     </div>
   );

@@ -14,10 +14,11 @@ const item = (top: number): LayoutItem => ({
   side: 0,
 });
 const items = Array.from({ length: 2000 }, (_, i) => item(24 + i * 824));
+const end = 24 + 2000 * 824 + 15;
 
 function slots(first: number, last: number, placed = (_: number) => true) {
   const page = (i: number) => <div className="page-cell" data-page={i + 1} />;
-  return render(<PageSlots items={items} placed={placed} first={first} last={last} page={page} />);
+  return render(<PageSlots items={items} end={end} placed={placed} first={first} last={last} page={page} />);
 }
 
 const top = (element: Element) => parseFloat((element as HTMLElement).style.top);
@@ -47,6 +48,7 @@ describe("the page slots", () => {
     view.rerender(
       <PageSlots
         items={items}
+        end={end}
         placed={() => true}
         first={3}
         last={5}
@@ -67,5 +69,19 @@ describe("the page slots", () => {
       (g) => g !== slot.parentElement,
     );
     expect(empty.every((group) => group.style.height === "0px")).toBe(true);
+  });
+
+  it("hold each page's whole shadow, below the gap, but reach no further than the canvas", () => {
+    const bottomOf = (slot: Element) =>
+      top(slot.parentElement!) + top(slot) + parseFloat((slot as HTMLElement).style.height);
+    const middle = slots(40, 40).container.querySelector('.page-cell[data-page="41"]')!.parentElement!;
+    expect(bottomOf(middle)).toBe(items[40].top + 800 + 39);
+    const lastCell = slots(1999, 1999).container.querySelector('.page-cell[data-page="2000"]')!;
+    expect(bottomOf(lastCell.parentElement!)).toBe(end);
+    const short = render(
+      <PageSlots items={[item(24)]} end={850} placed={() => true} first={0} last={0} page={() => null} />,
+    );
+    const group = short.container.querySelector<HTMLElement>(".page-group")!;
+    expect(top(group) + parseFloat(group.style.height)).toBe(850);
   });
 });

@@ -7,12 +7,14 @@
 // slots are dropped only once the group lies a whole group away from the
 // mounted pages.
 import type { ReactNode } from "react";
-import { PAGE_GAP, SLOT_ABOVE, type LayoutItem } from "./layout";
+import { SHADOW_BELOW, SLOT_ABOVE, type LayoutItem } from "./layout";
 
 export const GROUP_SIZE = 32;
 
 export type PageSlotsProps = {
   items: readonly LayoutItem[];
+  /** The canvas height: no slot reaches past it, or the view could scroll further than its pages. */
+  end: number;
   /** Whether a plan position has a place in the layout (one page alone shows only that page). */
   placed: (position: number) => boolean;
   /** The mounted plan positions, first to last (last < first: none). */
@@ -24,9 +26,10 @@ export type PageSlotsProps = {
 
 const px = (value: number) => `${value}px`;
 const slotTop = (item: LayoutItem) => item.top - SLOT_ABOVE;
-const slotBottom = (item: LayoutItem) => item.top + item.height + PAGE_GAP;
 
-export function PageSlots({ items, placed, first, last, page }: PageSlotsProps) {
+export function PageSlots({ items, end, placed, first, last, page }: PageSlotsProps) {
+  // A slot holds its page's whole shadow: what lies outside it is not painted.
+  const slotBottom = (item: LayoutItem) => Math.min(item.top + item.height + SHADOW_BELOW, end);
   const liveFrom = Math.floor(first / GROUP_SIZE) - 1;
   const liveTo = last < first ? liveFrom : Math.floor(last / GROUP_SIZE) + 1;
   const groups = [];

@@ -53,7 +53,17 @@ describe("fit numbers", () => {
       [595, 842],
     ]);
     expect(layout.items.map((i) => i.top)).toEqual([24, 24 + 600 + 24]);
-    expect(layout.height).toBe(24 + 600 + 24 + 842 + 24);
+    // After the last page: room for its whole shadow, more than the gap.
+    expect(layout.height).toBe(24 + 600 + 24 + 842 + 39);
+  });
+
+  it.each([
+    { what: "pages taller than the view", n: 3, zoom: "fit-width" as const, height: 24 + 3 * (1347.2 + 24) + 15 },
+    { what: "a page fitted whole", n: 1, zoom: "fit-page" as const, height: 800 },
+    { what: "a page almost as high as the view", n: 1, zoom: 0.88, height: 800 },
+    { what: "a small page", n: 1, zoom: 0.5, height: 24 + 421 + 39 },
+  ])("the canvas after $what leaves room for the last shadow without scrolling for it", ({ n, zoom, height }) => {
+    expect(layoutOf(n, { zoom }).height).toBeCloseTo(height, 6);
   });
 });
 
@@ -105,7 +115,7 @@ describe("mounted band and current page", () => {
   it("puts a single page's top below the gap and sizes the canvas to it", () => {
     const single = layoutOf(3, { layout: "single", current: 2, zoom: 1 });
     expect(single.items[2].top).toBe(24);
-    expect(single.height).toBe(842 + 48);
+    expect(single.height).toBe(842 + 24 + 39);
   });
 });
 

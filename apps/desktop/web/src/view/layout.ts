@@ -7,6 +7,13 @@ export const PAGE_GAP = 24;
 export const VIEW_RESERVE = 48;
 /** How far a page's slot in the canvas reaches above the page (its shadow); below, it reaches the whole gap. */
 export const SLOT_ABOVE = PAGE_GAP / 2;
+/**
+ * How far a page's shadow (0 14px 44px -20px, around its 1px border) reaches
+ * below the page: the border, the offset less the spread, and the blur. The
+ * gap after a page is shorter, so the last page needs more room than the
+ * gap for its whole shadow.
+ */
+export const SHADOW_BELOW = 1 + 14 - 20 + 44;
 export const LINE_THICKNESS_PT = 2.2;
 
 export type Zoom = "fit-page" | "fit-width" | number;
@@ -102,7 +109,21 @@ export function computeLayout(options: {
     height = shownAlone.height + 2 * PAGE_GAP;
     widest = shownAlone.width;
   }
-  return { items, height, width: widest + 2 * PAGE_GAP };
+  return {
+    items,
+    height: items.length > 0 ? withShadowRoom(height, viewHeight) : height,
+    width: widest + 2 * PAGE_GAP,
+  };
+}
+
+/**
+ * The canvas after its last page leaves room for that page's whole shadow,
+ * where the pages scroll anyway; pages that fit the view (a page fitted
+ * whole) are not made to scroll for it.
+ */
+function withShadowRoom(height: number, viewHeight: number): number {
+  const room = height + SHADOW_BELOW - PAGE_GAP;
+  return height > viewHeight ? room : Math.max(height, Math.min(room, viewHeight));
 }
 
 /** First and last plan positions to mount for a view scrolled to `scrollTop`, `viewHeight` high. */
