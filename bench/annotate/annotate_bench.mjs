@@ -26,7 +26,9 @@ import { peerMissing, peerServer } from "../page-view/peer_browser.mjs";
 const quick = process.argv.includes("--quick");
 // --rounds=N: as many rounds of repeat searches (for A/B runs of the quick mode).
 const roundsArg = process.argv.find((a) => a.startsWith("--rounds="));
-const ROUNDS = roundsArg ? Math.max(1, Number(roundsArg.slice(9)) || 1) : quick ? 1 : 3;
+// Seven in full: the repeat searches take a few ms after the typing pause,
+// read from a clock of 1 ms steps, so their medians need several rounds.
+const ROUNDS = roundsArg ? Math.max(1, Number(roundsArg.slice(9)) || 1) : quick ? 1 : 7;
 const POINTS = quick ? 400 : 2000;
 // The most hits the search panel lists (it says " и больше" beside them).
 const SEARCH_LIMIT = 300;
@@ -158,8 +160,11 @@ try {
           // The end of the typing pause, and the answer shown after it, as the page sees them.
           window.__pauseOver = null;
           window.__shownAt = null;
+          window.__answeredAt = null;
           const shownWatch = new MutationObserver(() => {
-            if (window.__shownAt === null && window.__pauseOver !== null && (() => { ${SHOWN} })()) window.__shownAt = performance.now();
+            if (window.__answeredAt !== null || !(() => { ${SHOWN} })()) return;
+            window.__answeredAt = performance.now();
+            if (window.__pauseOver !== null) window.__shownAt = window.__answeredAt;
           });
           shownWatch.observe(document.body, { subtree: true, childList: true, characterData: true });
           const started = performance.now();
@@ -168,11 +173,14 @@ try {
           field.dispatchEvent(new Event("input", { bubbles: true }));
           // The typing's own render is over well before the typing pause ends.
           setTimeout(() => (window.__typingShown = true), 50);
-          const shown = ${waitUntil("started", SHOWN, 120000)};
+          const polled = ${waitUntil("started", SHOWN, 120000)};
           window.__searchWatch.disconnect();
           shownWatch.disconnect();
+          // The answer's time as the observer saw it change; the poll (4 ms
+          // apart at best) only waits for it, or stands in when it saw nothing.
+          const shown = polled >= 0 && window.__answeredAt !== null ? window.__answeredAt - started : polled;
           const inPage = window.__shownAt !== null && window.__pauseOver !== null ? window.__shownAt - window.__pauseOver : -1;
-          return { shown, inPage, count: document.querySelectorAll(".search-hit").length, said: document.querySelector(".search-count").textContent };`,
+          return { shown, polled: window.__answeredAt === null, inPage, count: document.querySelectorAll(".search-hit").length, said: document.querySelector(".search-count").textContent };`,
         word,
       );
     // search_text through the page's invoke on a freshly opened document:
@@ -211,16 +219,20 @@ try {
     // Every round's hit counts, ours and the peer's: a figure is taken only
     // for answers that list what the peer finds.
     const counts = new Map(WORDS.map((w) => [w, { ours: [], peer: [] }]));
+    // Answers seen only by the poll (no change observed): their times are coarser.
+    const polled = { ours: 0, peer: 0 };
     for (let i = 0; i < ROUNDS; i++) {
       for (const word of WORDS) {
         const found = await search(word);
         if (found.shown < 0) throw new Error(`"${word}" was never shown (${found.said}, ${found.count} rows)`);
         ours.get(word).push(found.shown);
+        if (found.polled) polled.ours += 1;
         if (found.inPage >= 0) oursInPage.get(word).push(found.inPage);
         counts.get(word).ours.push(found.count);
         if (peer) {
           const peerFound = await peer.call("find", [word]);
           theirs.get(word).push(peerFound.time);
+          if (peerFound.polled) polled.peer += 1;
           counts.get(word).peer.push(peerFound.total);
         }
       }
@@ -233,7 +245,9 @@ try {
       own.some((n, i) => n !== own[0] || (peers.length > 0 && !agrees(n, peers[i])))
         ? `FAILED: ours listed ${own.join(", ")} hits${peers.length > 0 ? `, peer ${peers.join(", ")}` : ""}`
         : null;
-    console.log(`  ${doc.name} (${doc.pages} pages), from the last key to the hits listed, counted and marked:`);
+    console.log(
+      `  ${doc.name} (${doc.pages} pages), from the last key to the hits listed, counted and marked (timed in each page when the answer shows, seen by observers of its changes):`,
+    );
     const firstFault = differing([firstOurs.count], firstPeer ? [firstPeer.total] : []);
     console.log(
       firstFault
@@ -265,6 +279,9 @@ try {
       console.log(
         `      after the ${SETTLE_MS} ms pause: ours ${ms(median(ours.get(word)) - SETTLE_MS)}, peer ${ms(median(theirs.get(word)) - SETTLE_MS)}, ratio ${ratio.toFixed(2)}   target <= ${REPEAT_RATIO}: ${verdict(ratio <= REPEAT_RATIO)}`,
       );
+    }
+    if (polled.ours + polled.peer > 0) {
+      console.log(`    answers seen only by polling (4 ms steps): ours ${polled.ours}, peer ${polled.peer}`);
     }
     await session.command("POST", "/actions", {
       actions: [

@@ -26,8 +26,10 @@ export const COUNT_RENDERS = `
 export const WATCH_IPC = `
   if (!window.__ipc) {
     const ipc = (window.__ipc = { pending: 0, frames: 0, lastFrame: 0 });
-    const count = () => { ipc.frames += 1; requestAnimationFrame(count); };
-    requestAnimationFrame(count);
+    // The plain frame callback, kept: the bench's own loop is no script of the page's.
+    const frame = requestAnimationFrame.bind(window);
+    const count = () => { ipc.frames += 1; frame(count); };
+    frame(count);
     const plain = window.fetch;
     window.fetch = (url, init) => {
       if (!String(url).startsWith("ipc:")) return plain(url, init);
@@ -96,19 +98,27 @@ export const WATCH_PAGES = `
 /**
  * Scrolls the page view `frames` frames by `step` pixels per frame, then
  * waits until what is on screen is drawn. Frame intervals over 1.5 frames
- * count as dropped frames (each whole missed frame once).
+ * count as dropped frames (each whole missed frame once). The frames' times
+ * are left in window.__scrollFrames.
  */
 export const SCROLL = (frames, step, selector = ".page-scroll") => `
   const view = document.querySelector("${selector}");
+  // The plain clock and frame callback where the page's script is timed (script_time.mjs).
+  const timing = window.__scriptTime;
+  const clock = timing ? timing.plainNow : () => performance.now();
+  const nextFrame = timing ? timing.plainFrame : (done) => requestAnimationFrame(done);
   const gaps = [];
-  let last = performance.now();
+  const at = [];
+  let last = clock();
   for (let i = 0; i < ${frames}; i++) {
-    await new Promise((done) => requestAnimationFrame(done));
-    const now = performance.now();
+    await new Promise((done) => nextFrame(done));
+    const now = clock();
     gaps.push(now - last);
+    at.push(now);
     last = now;
     view.scrollTop += ${step};
   }
+  window.__scrollFrames = at;
   const stopped = performance.now();
   const sharp = ${selector === ".page-scroll" ? waitUntil("stopped", VISIBLE_DRAWN) : 0};
   const frame = 1000 / 60;

@@ -14,7 +14,8 @@
 //  - a jump to the last page from an idle page: time until it is painted,
 //    and the longest frame until the page is idle again;
 //  - continuous scrolling of the manual at fit width: dropped frames and
-//    frames over 50 ms beside the peer's at page width;
+//    frames over 50 ms beside the peer's at page width, and our page's own
+//    script in each frame (script_time.mjs; ours only);
 //  - a 1,000-page column of thumbnails: the first ones, and the web
 //    process's memory after scrolling the whole column.
 // Each figure is printed with its ratio to the peer (or floor) and its
@@ -35,6 +36,7 @@ import { pageScript } from "../common/page_script.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
 import { BLANK_VIEW, COUNT_RENDERS, drawn, IDLE, SCROLL, waitUntil, WATCH_IPC, WATCH_PAGES } from "./in_page.mjs";
 import { peerMissing, peerServer } from "./peer_browser.mjs";
+import { SCRIPT_TIME, SCRIPT_TIME_START, SCRIPT_TIME_SUMMARY } from "./script_time.mjs";
 
 const quick = process.argv.includes("--quick");
 const MEASURES = ["open", "cold", "warm", "jump", "scroll", "thumbnails"];
@@ -291,6 +293,9 @@ try {
   // the same frames with the view standing still, and a blank view of the
   // window's size scrolled (what the loaded machine drops by itself).
   // The manual opens where it was left (its last page): any page drawn will do.
+  // Our page's script is timed from here (script_time.mjs): the view opened
+  // after this hands its callbacks to the timed ways in.
+  await page(SCRIPT_TIME);
   await closeTabs();
   await handOver(manual, `return !!document.querySelector(".page-cell .page-paper:not(.busy)")`);
   await untilIdle(`after opening ${manual.name} again`);
@@ -308,6 +313,7 @@ try {
   );
   const ours = [];
   const theirs = [];
+  const script = [];
   if (peer) {
     await peer.call("open", [server.url(manual.path)]);
     await peer.call("zoom", ["page-width"]);
@@ -316,7 +322,9 @@ try {
     await page(
       `document.querySelector(".page-scroll").scrollTop = 0; const t0 = performance.now(); return ${waitUntil("t0", drawn(1))};`,
     );
+    await page(SCRIPT_TIME_START);
     ours.push(await page(SCROLL(FRAMES, 40)));
+    script.push(await page(SCRIPT_TIME_SUMMARY(FRAME_LIMIT_MS)));
     if (peer) {
       await peer.call("show", [1]);
       theirs.push(await peer.call("scroll", [FRAMES, 40]));
@@ -337,6 +345,18 @@ try {
   const worst = Math.max(...ours.map((r) => r.worst));
   console.log(
     `      longest frame ours ${ms(worst)}   target <= ${FRAME_LIMIT_MS} ms: ${verdict(worst <= FRAME_LIMIT_MS)}`,
+  );
+  // Our page's own script in the frames of the scroll (ours only: the peer's
+  // script entered its page before it could be timed the same way).
+  const scriptFrames = total(script, "frames");
+  const over = total(script, "over");
+  const scriptTotal = total(script, "total");
+  const longestScript = script.reduce((a, b) => (b.longest > a.longest ? b : a));
+  console.log(
+    `    our script in a frame (ours only): longest stretch ${ms(longestScript.longest)} (opened by a ${longestScript.longestBy}), most in one frame ${ms(Math.max(...script.map((r) => r.most)))}; frames with over ${FRAME_LIMIT_MS} ms of it ${over} of ${scriptFrames}   target 0: ${verdict(over === 0)}`,
+  );
+  console.log(
+    `      our script ${ms(scriptTotal)} in ${total(script, "stretches")} stretches over the scroll; the page's probe spans inside it ${total(script, "inside")} of ${total(script, "spans")}; the timing's own cost ${ms(total(script, "own"))} (${((100 * total(script, "own")) / Math.max(1, scriptTotal)).toFixed(1)}% of it)`,
   );
   }
   await peer?.close();

@@ -191,27 +191,48 @@ window.peer = {
       if (findController._findTimeout || findController._dirtyMatch) continue;
       if (!container.querySelector(".textLayer .highlight")) break;
     }
-    const t0 = performance.now();
-    eventBus.dispatch("find", { ...state, query, findPrevious: false, matchDiacritics: false });
+    // The answer is seen when it changes, not by polling alone (timers fire
+    // 4 ms apart at best): the find controller's count and state events, as
+    // its find bar hears them, and the viewer's text layers marked; a poll
+    // stays behind them in case neither tells.
     const pages = viewer.pagesCount;
-    for (;;) {
-      await new Promise((done) => setTimeout(done, 1));
+    let total = -1;
+    const answered = () => {
+      // Until the typing pause ends, the matches shown are the last query's.
+      if (findController._findTimeout || findController._dirtyMatch) return false;
       const matches = findController.pageMatches;
       const all = matches.length === pages && [...Array(pages).keys()].every((i) => matches[i] !== undefined);
-      // Until the typing pause ends, the matches shown are the last query's.
-      if (findController._findTimeout || findController._dirtyMatch) continue;
-      if (!all || findController._pendingFindMatches.size > 0) continue;
-      const total = matches.reduce((sum, m) => sum + m.length, 0);
+      if (!all || findController._pendingFindMatches.size > 0) return false;
+      total = matches.reduce((sum, m) => sum + m.length, 0);
       // The match the find bar went to, marked on its page (as ours shows its first hit).
       const selected = findController.selected.pageIdx;
-      const marked =
+      return (
         total === 0 ||
         (selected >= 0 &&
-          !!container.querySelector(`.page[data-page-number="${selected + 1}"] .textLayer .highlight.selected`));
-      // The find bar's count is updated as each page's matches are found.
-      if (marked) {
-        return { time: performance.now() - t0, total };
+          !!container.querySelector(`.page[data-page-number="${selected + 1}"] .textLayer .highlight.selected`))
+      );
+    };
+    let seenAt = null;
+    const look = () => {
+      if (seenAt === null && answered()) seenAt = performance.now();
+    };
+    const events = ["updatefindmatchescount", "updatefindcontrolstate", "updatetextlayermatches", "textlayerrendered"];
+    for (const name of events) eventBus.on(name, look);
+    const marks = new MutationObserver(look);
+    marks.observe(container, { subtree: true, childList: true, attributes: true, attributeFilter: ["class"] });
+    const t0 = performance.now();
+    eventBus.dispatch("find", { ...state, query, findPrevious: false, matchDiacritics: false });
+    try {
+      for (;;) {
+        await new Promise((done) => setTimeout(done, 1));
+        // The find bar's count is updated as each page's matches are found.
+        if (seenAt !== null || answered()) {
+          return { time: (seenAt ?? performance.now()) - t0, total, polled: seenAt === null };
+        }
       }
+    } finally {
+      marks.disconnect();
+      for (const name of events) eventBus.off(name, look);
     }
   },
   /** The viewer's scrolling box, as the benchmark scrolls it: `width` x `height` CSS pixels. */
