@@ -8,7 +8,12 @@
 //    for the session; to its first match gone to and marked, as ours goes to
 //    its first hit); both wait 250 ms for typing to settle, after the emptied
 //    field has settled; beside them search_text's own time for the same
-//    queries through the page's invoke (the floor of a repeat search);
+//    queries through the page's invoke (the floor of a repeat search).
+//    Both are timed in their page when the answer shows, by observers of
+//    its changes (ours: the panel and the pages; the peer's: its find
+//    controller's events and its text layers), not by a polling timer
+//    (WebKit's fire 4 ms apart at best); the clock steps 1 ms, so the
+//    repeat searches take several rounds for their medians;
 //  - a 2,000-point ink stroke fed at pointer rate: script time per move
 //    event (target: under 4 ms), and the time of a move with the frames it
 //    lets through, beside the same loop without a stroke.
