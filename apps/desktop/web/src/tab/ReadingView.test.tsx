@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { QUIET_MS } from "../view/useQuietReport";
 import type { CommandTools } from "../frame/commands";
 import { translator } from "../i18n";
 import { createFakeEngine, documentInfo, flushPromises, resetEngineCaches } from "../testing";
@@ -111,5 +112,37 @@ describe("the whole tab", () => {
     const stayed = mounted().filter((page) => before.includes(page));
     expect(stayed.length).toBeGreaterThan(0);
     expect(drawn.filter((page) => stayed.includes(page))).toEqual([]);
+  });
+});
+
+describe("the offset the view remembers", () => {
+  it("is kept for the documents it was read against: one read before the tab holds others is dropped", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      const view = await readingView("reader");
+      const offset = pageTop(view, 1);
+      act(() => {
+        view.scroller.scrollTop = offset;
+        fireEvent.scroll(view.scroller);
+      });
+      // Other documents come in while the offset waits for scrolling to pause.
+      await act(() => view.tab.openInput(input("/other-12.pdf"), "replace"));
+      await act(async () => {
+        vi.advanceTimersByTime(QUIET_MS * 2);
+        await flushPromises();
+      });
+      expect(view.tab.store.get().scrollMemo).toBeNull();
+
+      // An offset read in the documents held now is kept.
+      const now = 1000;
+      act(() => {
+        view.scroller.scrollTop = now;
+        fireEvent.scroll(view.scroller);
+        vi.advanceTimersByTime(QUIET_MS * 2);
+      });
+      expect(view.tab.store.get().scrollMemo).toBe(now);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -1,7 +1,7 @@
 // The page view of a tab in the reading modes, fed from the tab's state.
 // Its callbacks are made once per tab, so the mounted pages are drawn again
 // only when what they show changes.
-import { useMemo } from "react";
+import { useCallback, useMemo } from "react";
 import { examineCover, placeCover } from "../annotate/coverMark";
 import { drawLineMark } from "../annotate/markActions";
 import { makesTextMark, submitTextMark } from "../annotate/textMarks";
@@ -15,7 +15,7 @@ import { PageStamps } from "../signatures/useSignatures";
 import { PageScroll, type PageItemShared, type PageLayerContext } from "../view";
 import { snapshotDrawn } from "../workspace/frame";
 import { closeTextDraft, openTextDraft } from "../workspace/marks";
-import { rememberScroll, reportScale, viewShowsPage } from "../workspace/navigation";
+import { heldDocuments, rememberScroll, reportScale, viewShowsPage } from "../workspace/navigation";
 import { shownPageSize } from "../workspace/selectors";
 import { clearSelection } from "../workspace/selection";
 import { workEnded } from "../workspace/state";
@@ -43,6 +43,9 @@ export function ReadingView({ tools, engine }: { tools: CommandTools; engine?: N
   const toolColor = useTab((s) => s.toolColor);
   const snapshot = useFrame((s) => s.snapshot);
   const handlers = useReadingHandlers(tools, engine);
+  // Each offset the view tells goes with the documents it was read against.
+  const held = useTab(heldDocuments);
+  const onScrollMemo = useCallback((offset: number) => ws.store.dispatch(rememberScroll, { offset, held }), [ws, held]);
 
   return (
     <PageScroll
@@ -55,6 +58,7 @@ export function ReadingView({ tools, engine }: { tools: CommandTools; engine?: N
       current={current}
       // Read when the view is placed; the view reports every later offset.
       scrollMemo={ws.store.get().scrollMemo}
+      onScrollMemo={onScrollMemo}
       hits={hits}
       activeHit={activeHit}
       hitReveal={hitReveal}
@@ -109,7 +113,6 @@ type Handlers = Required<
   >
 > & {
   onCurrentChange: (position: number) => void;
-  onScrollMemo: (offset: number) => void;
   onScaleChange: (scale: number) => void;
   onZoomStep: (step: 1 | -1) => void;
 };
@@ -121,7 +124,6 @@ function useReadingHandlers(tools: CommandTools, engine: NativeEngine | null | u
     const store = ws.store;
     return {
       onCurrentChange: (position) => store.dispatch(viewShowsPage, position),
-      onScrollMemo: (offset) => store.dispatch(rememberScroll, offset),
       onScaleChange: (scale) => store.dispatch(reportScale, scale),
       onZoomStep: (step) => void runCommand(tools, step > 0 ? "zoomIn" : "zoomOut"),
       onPaperClick: () => store.dispatch(clearSelection),

@@ -10,7 +10,7 @@ export const QUIET_MS = 200;
 
 class QuietReport<T> {
   report: ((value: T) => void) | undefined;
-  #pending: { value: T; timer: ReturnType<typeof setTimeout> } | null = null;
+  #pending: { value: T; report: ((value: T) => void) | undefined; timer: ReturnType<typeof setTimeout> } | null = null;
 
   constructor(report: ((value: T) => void) | undefined) {
     this.report = report;
@@ -18,7 +18,8 @@ class QuietReport<T> {
 
   tell = (value: T): void => {
     if (this.#pending) clearTimeout(this.#pending.timer);
-    this.#pending = { value, timer: setTimeout(this.flush, QUIET_MS) };
+    // The value goes to the owner it was told for, though the owner hands in another since.
+    this.#pending = { value, report: this.report, timer: setTimeout(this.flush, QUIET_MS) };
   };
 
   flush = (): void => {
@@ -26,11 +27,14 @@ class QuietReport<T> {
     if (!pending) return;
     clearTimeout(pending.timer);
     this.#pending = null;
-    this.report?.(pending.value);
+    pending.report?.(pending.value);
   };
 }
 
-/** Answers `tell(value)`: the last value told reaches `report` after QUIET_MS without another, or on unmount. */
+/**
+ * Answers `tell(value)`: the last value told reaches `report` (as it was
+ * when told) after QUIET_MS without another, or on unmount.
+ */
 export function useQuietReport<T>(report: ((value: T) => void) | undefined): (value: T) => void {
   const quiet = useRef<QuietReport<T> | null>(null);
   quiet.current ??= new QuietReport(report);

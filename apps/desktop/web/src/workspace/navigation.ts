@@ -9,9 +9,17 @@ export function viewShowsPage(state: WorkspaceState, position: number): Workspac
     : { ...state, current: position };
 }
 
-/** The page view's scroll offset, kept for when it is shown again. */
-export const rememberScroll = (state: WorkspaceState, offset: number): WorkspaceState =>
-  state.scrollMemo === offset ? state : { ...state, scrollMemo: offset };
+/** The documents a tab holds, as one key: the ids of their handles, in order. */
+export const heldDocuments = (state: WorkspaceState): string => [...state.documents.keys()].join(",");
+
+/**
+ * The page view's scroll offset, kept for when it is shown again, for the
+ * documents it was read against (`held`, as `heldDocuments` gave it). The
+ * view tells it once scrolling pauses: an offset read before the tab came
+ * to hold other documents is theirs no longer, and is dropped.
+ */
+export const rememberScroll = (state: WorkspaceState, { offset, held }: { offset: number; held: string }) =>
+  state.scrollMemo === offset || heldDocuments(state) !== held ? state : { ...state, scrollMemo: offset };
 
 /** The page grid's scroll offset, kept for when it is shown again. */
 export const rememberGridScroll = (state: WorkspaceState, offset: number): WorkspaceState =>
