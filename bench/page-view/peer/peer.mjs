@@ -193,16 +193,18 @@ window.peer = {
     }
     // The answer is seen when it changes, not by polling alone (timers fire
     // 4 ms apart at best): the find controller's count and state events, as
-    // its find bar hears them, and the viewer's text layers marked; a poll
-    // stays behind them in case neither tells.
+    // its find bar hears them (once, when every page is searched), and the
+    // marks put in the viewer's text layers; a poll stays behind them in
+    // case neither tells. Each look is cheap while pages are still searched.
     const pages = viewer.pagesCount;
     let total = -1;
     const answered = () => {
       // Until the typing pause ends, the matches shown are the last query's.
       if (findController._findTimeout || findController._dirtyMatch) return false;
+      if (findController._pendingFindMatches.size > 0) return false;
       const matches = findController.pageMatches;
       const all = matches.length === pages && [...Array(pages).keys()].every((i) => matches[i] !== undefined);
-      if (!all || findController._pendingFindMatches.size > 0) return false;
+      if (!all) return false;
       total = matches.reduce((sum, m) => sum + m.length, 0);
       // The match the find bar went to, marked on its page (as ours shows its first hit).
       const selected = findController.selected.pageIdx;
@@ -216,7 +218,7 @@ window.peer = {
     const look = () => {
       if (seenAt === null && answered()) seenAt = performance.now();
     };
-    const events = ["updatefindmatchescount", "updatefindcontrolstate", "updatetextlayermatches", "textlayerrendered"];
+    const events = ["updatefindmatchescount", "updatefindcontrolstate"];
     for (const name of events) eventBus.on(name, look);
     const marks = new MutationObserver(look);
     marks.observe(container, { subtree: true, childList: true, attributes: true, attributeFilter: ["class"] });
