@@ -82,12 +82,14 @@ describe("the text layer", () => {
     );
     const layer = container.querySelector<HTMLElement>(".text-layer")!;
     const spans = () => layer.querySelectorAll("span[data-run]").length;
-    // The links at once, the runs a piece at a time.
-    expect([spans(), layer.querySelectorAll(".pdf-link").length]).toEqual([RUNS_PER_FRAME, 1]);
+    // The links at once, the runs a piece at a time, kept hidden (the "laying"
+    // class) until the last piece is there.
+    const laying = () => layer.classList.contains("laying");
+    expect([spans(), layer.querySelectorAll(".pdf-link").length, laying()]).toEqual([RUNS_PER_FRAME, 1, true]);
     await act(async () => void vi.advanceTimersByTime(20));
-    expect(spans()).toBe(2 * RUNS_PER_FRAME);
+    expect([spans(), laying()]).toEqual([2 * RUNS_PER_FRAME, true]);
     await act(async () => void vi.advanceTimersByTime(20));
-    expect(spans()).toBe(many.length);
+    expect([spans(), laying()]).toEqual([many.length, false]);
     vi.useRealTimers();
     // The same text, words and lines as the layer laid out whole (a line break is a <br>).
     const whole = joinRuns(many);

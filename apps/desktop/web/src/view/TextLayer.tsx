@@ -100,9 +100,13 @@ export const TextLayer = memo(function TextLayer({
     event.clipboardData.setData("text/plain", text);
   };
 
+  // Until its last piece is laid out, the runs laid out stay hidden: a hidden
+  // run paints nothing, so the page under the layer is painted again once,
+  // when the whole text shows, not once for every piece.
+  const laying = count < runs.length;
   return (
     <div
-      className="text-layer"
+      className={laying ? "text-layer laying" : "text-layer"}
       style={{
         width: px(unrotated.width),
         height: px(unrotated.height),
