@@ -264,6 +264,11 @@ try {
       long: later.filter((g) => g > 50).reduce((sum, g) => sum + g, 0),
       settled: at[at.length - 1] - run.t0,
       textFrames,
+      // From the key to the page view's render begun (the page's tree above it
+      // rendered), to the page's picture asked for, and to its answer.
+      viewAt: (run.spans.find((s) => s.name === "scroll-render")?.start ?? NaN) - run.t0,
+      asked: (run.spans.find((s) => s.name === "ask render_page")?.start ?? NaN) - run.t0,
+      answered: (run.spans.find((s) => s.name === "answer render_page")?.start ?? NaN) - run.t0,
       cpuMain: cpuAfter.main - cpuBefore.main,
       cpuOther: cpuAfter.other - cpuBefore.other,
       steps: run.frames.reduce((sum, f) => sum + (f.painted ? f.painted - f.at : 0), 0),
