@@ -103,6 +103,12 @@ describe("every control within reach", () => {
               await session.painted();
               const what = `fit-${mode}-${width}x${height}-${lang}`;
               await screenshot(session, what);
+              // A mode's hint stands in the row with room for a few words, on one line, or not at all.
+              const hint = await session.execute(
+                `const h = ${shown}.querySelector(".toolbar .tools-hint");
+                 return h && { width: h.getBoundingClientRect().width, lines: h.getClientRects().length, wraps: h.scrollHeight > h.clientHeight + 1 };`,
+              );
+              if (hint) assert.ok(hint.width >= 60 && !hint.wraps, `${what}: the hint ${JSON.stringify(hint)}`);
               const found = await controls(session);
               const out = found.filter((c) => c.where === "out");
               assert.deepEqual(out, [], `${what}: controls out of reach`);

@@ -36,9 +36,7 @@ export function Toolbar() {
 
 function ReaderTools() {
   const t = useT();
-  const items = useCommandRow([
-    { key: "hint", hint: <span className="tools-hint">{t("Чтение: документ не меняется")}</span> },
-  ]);
+  const items = useCommandRow([{ key: "hint", hint: <Hint text={t("Чтение: документ не меняется")} /> }]);
   return <OverflowRow className="tools" items={items} />;
 }
 
@@ -93,7 +91,7 @@ function EditRow({ children }: { children: ReactNode }) {
     { id: "picture", className: "as-button" },
     {
       key: "hint",
-      hint: <span className="tools-hint">{t("Щёлкните элемент страницы: текст, фигуру, картинку")}</span>,
+      hint: <Hint text={t("Щёлкните элемент страницы: текст, фигуру, картинку")} />,
     },
   ]);
   return (
@@ -119,4 +117,13 @@ function PagesTools() {
     { id: "batch" },
   ]);
   return <OverflowRow className="tools" items={items} />;
+}
+
+/** A mode's hint: cut short in a narrow row, and whole when pointed at. */
+function Hint({ text }: { text: string }) {
+  return (
+    <span className="tools-hint" title={text}>
+      {text}
+    </span>
+  );
 }

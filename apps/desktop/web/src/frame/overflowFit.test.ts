@@ -39,7 +39,15 @@ describe("fitRow", () => {
       room: 230,
       want: "1000",
     },
-    { name: "a hint is not counted", kinds: [T, T, H], widths: [100, 100, 900], room: 210, want: "111" },
+    { name: "a hint is not counted", kinds: [T, T, H], widths: [100, 100, 900], room: 300, want: "111" },
+    {
+      name: "a hint with no room for a few words stands out",
+      kinds: [T, T, H],
+      widths: [100, 100, 900],
+      room: 280,
+      want: "110",
+    },
+    { name: "a hint alone in the row", kinds: [H], widths: [900], room: 90, want: "1" },
     { name: "a hint leaves with any tool", kinds: [T, H, T, T], widths: [100, 500, 100, 100], room: 250, want: "1000" },
     {
       name: "a kept tool stays first",

@@ -5,6 +5,9 @@
 
 export type RowItemKind = "tool" | "sep" | "hint";
 
+/** A hint left less room than this would show a letter or two: it stands out instead. */
+export const HINT_MIN_WIDTH = 80;
+
 export type FitInput = {
   /** The kind of each item, in order. */
   kinds: readonly RowItemKind[];
@@ -24,7 +27,11 @@ export type FitInput = {
 export function fitRow({ kinds, widths, keep = [], room, gap, more }: FitInput): boolean[] {
   const measured = kinds.flatMap((kind, i) => (kind === "hint" ? [] : [widths[i]]));
   const whole = measured.reduce((sum, width) => sum + width, 0) + gap * Math.max(0, measured.length - 1);
-  if (whole <= room) return kinds.map(() => true);
+  if (whole <= room) {
+    const hints = kinds.filter((kind) => kind === "hint").length;
+    const forHints = room - whole - gap * hints;
+    return kinds.map((kind) => kind !== "hint" || forHints >= HINT_MIN_WIDTH * hints);
+  }
   const shown = kinds.map(() => false);
   let left = room - more - gap;
   let count = 0;
