@@ -7,7 +7,8 @@
 // changed (mutations by region), and the longest the main thread kept a
 // timer waiting in it (script-wait). Then the medians over the rounds: time
 // to painted, frames over 50 ms, the frames that laid out text, and the CPU
-// time of the web process's main thread and its other threads.
+// time of the web process's main thread, its painting workers (tiles), its
+// compositor (with the software GL's threads) and the rest.
 //   node jump_probe.mjs [--rounds N] [--limit MS] [--quiet] [--css NAME=RULES]...
 // The application is TAVORIN_APP when set (A/B runs of two builds, or
 // --css variants in turn in one application); PERF=folder records each
@@ -154,20 +155,23 @@ function webProcesses(display) {
   }
   return pids;
 }
-// CPU ms the processes' main threads and their other threads have run.
+// CPU ms the processes' threads have run: the main thread, the painting
+// workers (tiles), the compositor and the software GL's threads, the rest.
 function cpu(pids) {
-  let main = 0;
-  let other = 0;
+  const out = { main: 0, paint: 0, composite: 0, other: 0 };
   for (const pid of pids) {
     for (const tid of readdirSync(`/proc/${pid}/task`)) {
       try {
-        const ns = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, "utf8").split(" ")[0]);
-        if (tid === pid) main += ns / 1e6;
-        else other += ns / 1e6;
+        const ms = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, "utf8").split(" ")[0]) / 1e6;
+        const name = readFileSync(`/proc/${pid}/task/${tid}/comm`, "utf8");
+        if (tid === pid) out.main += ms;
+        else if (/Skia/.test(name)) out.paint += ms;
+        else if (/Compositor|llvmpipe/.test(name)) out.composite += ms;
+        else out.other += ms;
       } catch {}
     }
   }
-  return { main, other };
+  return out;
 }
 
 const desktop = await Desktop.start();
@@ -270,6 +274,8 @@ try {
       asked: (run.spans.find((s) => s.name === "ask render_page")?.start ?? NaN) - run.t0,
       answered: (run.spans.find((s) => s.name === "answer render_page")?.start ?? NaN) - run.t0,
       cpuMain: cpuAfter.main - cpuBefore.main,
+      cpuPaint: cpuAfter.paint - cpuBefore.paint,
+      cpuComposite: cpuAfter.composite - cpuBefore.composite,
       cpuOther: cpuAfter.other - cpuBefore.other,
       steps: run.frames.reduce((sum, f) => sum + (f.painted ? f.painted - f.at : 0), 0),
     });
