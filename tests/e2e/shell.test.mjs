@@ -82,13 +82,36 @@ describe("commands", () => {
         const pixels = new Uint8Array(buffer, 8);
         let opaque = true;
         for (let i = 3; i < pixels.length; i += 4 * 997) opaque &&= pixels[i] === 255;
+        // Every byte counts, so a picture filled only in part differs.
+        let sum = 0;
+        for (let i = 0; i < pixels.length; i++) sum = (sum * 31 + pixels[i]) >>> 0;
         return { kind: Object.prototype.toString.call(buffer), length: buffer.byteLength,
-                 width: header.getUint32(0, true), height: header.getUint32(4, true), opaque };`;
+                 width: header.getUint32(0, true), height: header.getUint32(4, true), opaque, sum };`;
+      const sums = [];
       for (const handoff of [true, false]) {
-        assert.deepEqual(await session.run(render, opened.docId, 1240, handoff), {
+        const { sum, ...picture } = await session.run(render, opened.docId, 1240, handoff);
+        assert.deepEqual(picture, {
           kind: "[object ArrayBuffer]", length: 8 + 1240 * 1754 * 4, width: 1240, height: 1754, opaque: true,
         });
+        sums.push(sum);
       }
+      assert.equal(sums[0], sums[1], "the same pixels beside the request as in the body");
+      // Several pictures under way at once each reach their own request whole.
+      const many = await session.run(`const [docId] = arguments;
+        window.__TAVORIN_HANDOFF__ = true;
+        const widths = [900, 1000, 1100, 1200, 1300, 1400];
+        const buffers = await Promise.all(
+          widths.map((width) => window.__TAVORIN__.invoke("render_page", { docId, index: 0, width })));
+        return buffers.map((buffer) => {
+          const pixels = new Uint8Array(buffer, 8);
+          let blank = 0;
+          for (let i = 3; i < pixels.length; i += 4) blank += pixels[i] === 0 ? 1 : 0;
+          return { width: new DataView(buffer).getUint32(0, true), length: buffer.byteLength, blank };
+        });`, opened.docId);
+      assert.deepEqual(
+        many.map(({ width, blank }) => ({ width, blank })),
+        [900, 1000, 1100, 1200, 1300, 1400].map((width) => ({ width, blank: 0 })),
+      );
       // Small answers always travel in the body.
       assert.deepEqual(await session.run(render, opened.docId, 20, true), {
         kind: "[object ArrayBuffer]", length: 8 + 20 * 28 * 4, width: 20, height: 28, opaque: true,

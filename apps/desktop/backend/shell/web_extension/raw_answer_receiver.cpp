@@ -1,18 +1,19 @@
 // The shell's helper inside the web process. It tells the page that large
 // raw answers can come beside the request (`window.__TAVORIN_HANDOFF__`),
-// and turns each delivered memory file into an ArrayBuffer for the page's
+// and reads each delivered memory file into an ArrayBuffer for the page's
 // bridge (`window.__TAVORIN_BRIDGE__.deliverRaw(number, buffer)`), replying
 // to the shell whether the page got it; large request bytes go the other
 // way (request_bytes_sender.cpp). It acts only for the main frame of the
 // application's own page.
 #include <gio/gunixfdlist.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "gtk/object_ref.h"
@@ -49,51 +50,117 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   tavorin::shell::helper::install_request_bytes_sender(context, page);
 }
 
-// Copies the memory file into a new ArrayBuffer of the page (a buffer over
-// foreign memory is not allowed by the script engine) and delivers it.
-// Answers why it could not, or the empty text when the page has the bytes.
-std::string deliver(WebKitWebPage* page, guint64 id, guint64 size, int fd) {
-  JSCContext* context = tavorin::shell::helper::page_context(page);
-  if (!context) return "страница приложения не загружена";
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return std::string("fstat: ") + std::strerror(errno);
-  if (static_cast<guint64>(info.st_size) != size) return "размер переданного файла не совпадает с заявленным";
-  void* mapped = nullptr;
-  if (size > 0) {
-    mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (mapped == MAP_FAILED) return std::string("mmap: ") + std::strerror(errno);
+// One delivery under way. The page's new ArrayBuffer is filled from the
+// memory file on a worker thread, so the page's own thread does not spend a
+// frame or more copying a page picture (megabytes) when it arrives; a buffer
+// over the file's memory itself is not made, as the script engine then drops
+// a protection of its heap for the whole process. The buffer reaches no
+// script before it is full: only this delivery holds it until then.
+struct Delivery {
+  ObjectRef<WebKitWebPage> page;
+  ObjectRef<WebKitUserMessage> message;
+  ObjectRef<JSCContext> context;
+  ObjectRef<JSCValue> buffer;
+  std::uint8_t* target = nullptr;
+  guint64 id = 0;
+  guint64 size = 0;
+  int fd = -1;
+  std::string failure;  // why the worker could not read the file
+
+  Delivery() = default;
+  Delivery(const Delivery&) = delete;
+  Delivery& operator=(const Delivery&) = delete;
+  ~Delivery() {
+    if (fd >= 0) ::close(fd);
   }
-  std::string failure;
-  const auto bridge = ObjectRef<JSCValue>::adopt(jsc_context_get_value(context, "__TAVORIN_BRIDGE__"));
-  if (!jsc_value_is_object(bridge.get())) {
-    failure = "мост страницы не установлен";
-  } else {
-    const auto constructor = ObjectRef<JSCValue>::adopt(jsc_context_get_value(context, "ArrayBuffer"));
-    const auto buffer = ObjectRef<JSCValue>::adopt(
-        jsc_value_constructor_call(constructor.get(), G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE));
-    gsize length = 0;
-    void* target = buffer ? jsc_value_array_buffer_get_data(buffer.get(), &length) : nullptr;
-    if (!target || length != size) {
-      failure = "не удалось выделить память под ответ в странице";
-    } else {
-      if (size > 0) std::memcpy(target, mapped, size);
-      const auto result = ObjectRef<JSCValue>::adopt(
-          jsc_value_object_invoke_method(bridge.get(), "deliverRaw", G_TYPE_DOUBLE, static_cast<double>(id),
-                                         JSC_TYPE_VALUE, buffer.get(), G_TYPE_NONE));
-      if (JSCException* thrown = jsc_context_get_exception(context)) {
-        failure = std::string("страница не приняла ответ: ") + jsc_exception_get_message(thrown);
-      }
-    }
-    jsc_context_clear_exception(context);
-  }
-  if (mapped) ::munmap(mapped, size);
-  return failure;
-}
+};
 
 void reply(WebKitUserMessage* message, const std::string& failure) {
   // The new message's floating reference is taken by the reply.
   webkit_user_message_send_reply(
       message, webkit_user_message_new(kRawAnswerMessage, g_variant_new("(s)", failure.c_str())));
+}
+
+// Reads the whole file into the buffer (worker thread); the empty text when done.
+std::string read_all(int fd, std::uint8_t* target, guint64 size) {
+  guint64 done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, target + done, size - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::string("read: ") + std::strerror(errno);
+    if (got == 0) return "файл ответа короче заявленного";
+    done += static_cast<guint64>(got);
+  }
+  return {};
+}
+
+void fill(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* delivery = static_cast<Delivery*>(data);
+  delivery->failure = read_all(delivery->fd, delivery->target, delivery->size);
+  g_task_return_boolean(task, TRUE);
+}
+
+// Gives the full buffer to the page's bridge (page thread); answers why it
+// could not, or the empty text when the page has the bytes.
+std::string hand_to_page(Delivery& delivery) {
+  JSCContext* context = delivery.context.get();
+  // A page loaded again meanwhile is another script context: the buffer is not its own.
+  if (tavorin::shell::helper::page_context(delivery.page.get()) != context)
+    return "страница приложения не загружена";
+  std::string failure;
+  const auto bridge = ObjectRef<JSCValue>::adopt(jsc_context_get_value(context, "__TAVORIN_BRIDGE__"));
+  if (!jsc_value_is_object(bridge.get())) {
+    failure = "мост страницы не установлен";
+  } else {
+    const auto result = ObjectRef<JSCValue>::adopt(jsc_value_object_invoke_method(
+        bridge.get(), "deliverRaw", G_TYPE_DOUBLE, static_cast<double>(delivery.id), JSC_TYPE_VALUE,
+        delivery.buffer.get(), G_TYPE_NONE));
+    if (JSCException* thrown = jsc_context_get_exception(context)) {
+      failure = std::string("страница не приняла ответ: ") + jsc_exception_get_message(thrown);
+    }
+  }
+  jsc_context_clear_exception(context);
+  return failure;
+}
+
+void filled(GObject*, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+  (void)g_task_propagate_boolean(G_TASK(result), nullptr);
+  const std::string failure = delivery->failure.empty() ? hand_to_page(*delivery) : delivery->failure;
+  reply(delivery->message.get(), failure);
+}
+
+// Checks the file, makes the page's buffer for it and has a worker fill it;
+// the reply goes once the page has the bytes. Answers why it could not
+// start, or the empty text when the delivery is under way.
+std::string start_delivery(WebKitWebPage* page, WebKitUserMessage* message, guint64 id, guint64 size,
+                           int fd) {
+  auto delivery = std::make_unique<Delivery>();
+  delivery->fd = fd;
+  JSCContext* context = tavorin::shell::helper::page_context(page);
+  if (!context) return "страница приложения не загружена";
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::string("fstat: ") + std::strerror(errno);
+  if (static_cast<guint64>(info.st_size) != size) return "размер переданного файла не совпадает с заявленным";
+  const auto constructor = ObjectRef<JSCValue>::adopt(jsc_context_get_value(context, "ArrayBuffer"));
+  auto buffer = ObjectRef<JSCValue>::adopt(
+      jsc_value_constructor_call(constructor.get(), G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE));
+  gsize length = 0;
+  void* target = buffer ? jsc_value_array_buffer_get_data(buffer.get(), &length) : nullptr;
+  jsc_context_clear_exception(context);
+  if ((!target && size > 0) || length != size) return "не удалось выделить память под ответ в странице";
+  delivery->page = ObjectRef<WebKitWebPage>::share(page);
+  delivery->message = ObjectRef<WebKitUserMessage>::share(message);
+  delivery->context = ObjectRef<JSCContext>::share(context);
+  delivery->buffer = std::move(buffer);
+  delivery->target = static_cast<std::uint8_t*>(target);
+  delivery->id = id;
+  delivery->size = size;
+  Delivery* data = delivery.release();
+  const auto task = ObjectRef<GTask>::adopt(g_task_new(nullptr, nullptr, filled, data));
+  g_task_set_task_data(task.get(), data, nullptr);
+  g_task_run_in_thread(task.get(), fill);
+  return {};
 }
 
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
@@ -108,13 +175,14 @@ gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   guint64 id = 0, size = 0;
   g_variant_get(parameters, "(tt)", &id, &size);
   g_autoptr(GError) error = nullptr;
-  const int fd = g_unix_fd_list_get(descriptors, 0, &error);  // our own copy
+  const int fd = g_unix_fd_list_get(descriptors, 0, &error);  // our own copy, closed with the delivery
   if (fd < 0) {
     reply(message, std::string("не получен файл ответа: ") + (error ? error->message : ""));
     return TRUE;
   }
-  reply(message, deliver(page, id, size, fd));
-  ::close(fd);
+  if (const std::string failure = start_delivery(page, message, id, size, fd); !failure.empty()) {
+    reply(message, failure);
+  }
   return TRUE;
 }
 

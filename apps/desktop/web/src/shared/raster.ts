@@ -2,6 +2,7 @@
 // answer's buffer (no copy), and a picture that is kept (caches) keeps the
 // answer's pixels as they came, released with `close`.
 import type { RenderedPage } from "../engine/render";
+import { probe } from "./probe";
 
 /** A kept picture; `close` releases its pixels, after which it is never drawn. */
 export interface Picture {
@@ -52,7 +53,7 @@ export function drawRendered(canvas: HTMLCanvasElement, page: RenderedPage): boo
   if (canvas.height !== page.height) canvas.height = page.height;
   const context = context2d(canvas);
   if (!context) return false;
-  context.putImageData(data, 0, 0);
+  probe("picture put", () => context.putImageData(data, 0, 0), page.width * page.height);
   return true;
 }
 
@@ -64,7 +65,7 @@ export function drawPicture(canvas: HTMLCanvasElement, picture: Picture): boolea
   const context = context2d(canvas);
   if (!context) return false;
   // The picture covers the canvas: its pixels replace whatever was there.
-  picture.drawInto(context, 0, 0);
+  probe("picture put", () => picture.drawInto(context, 0, 0), picture.width * picture.height);
   return true;
 }
 
