@@ -113,7 +113,8 @@ describe("commands", () => {
         [900, 1000, 1100, 1200, 1300, 1400].map((width) => ({ width, blank: 0 })),
       );
       // Small answers always travel in the body.
-      assert.deepEqual(await session.run(render, opened.docId, 20, true), {
+      const { sum: _small, ...small } = await session.run(render, opened.docId, 20, true);
+      assert.deepEqual(small, {
         kind: "[object ArrayBuffer]", length: 8 + 20 * 28 * 4, width: 20, height: 28, opaque: true,
       });
     });
