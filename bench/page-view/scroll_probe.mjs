@@ -39,7 +39,7 @@ const WATCH_ANSWERS = `
       };
       return response;
     };
-    // Pixels handed over beside their answer: the helper has copied them in just before.
+    // Pixels handed over beside their answer: the helper has read them in on a worker thread just before.
     const bridge = window.__TAVORIN_BRIDGE__;
     const deliver = bridge.deliverRaw;
     bridge.deliverRaw = (id, buffer) => {

@@ -1,9 +1,9 @@
 // Large raw answers (page pixels) skip the IPC scheme, which carries bodies
 // in small pieces: the bytes go into a sealed anonymous memory file whose
 // descriptor is sent with a message to the requesting view's own web
-// process, where the shell's helper copies them into an ArrayBuffer for the
-// page and replies whether it could. Nothing is named on disk, and only
-// that process gets the descriptor.
+// process, where the shell's helper reads them into an ArrayBuffer for the
+// page, off the page's own thread, and replies whether it could. Nothing is
+// named on disk, and only that process gets the descriptor.
 #pragma once
 
 #include <webkit2/webkit2.h>
