@@ -149,6 +149,33 @@ describe("the page view in the window", () => {
     await screenshot("page-view-middle-of-sample");
   });
 
+  it("lays the text out on the page the reader scrolls to, once scrolling pauses, and selects there", async () => {
+    await harness("open", join(FIXTURES, "pdflatex-4-pages.pdf"));
+    await waitDrawn(1);
+    // Scrolled a step a frame, as the wheel scrolls, until page 3 fills the view's top.
+    await session.run(`
+      const view = document.querySelector(".page-scroll");
+      const target = document.querySelector('.page-slot:nth-child(3)').getBoundingClientRect().top - view.getBoundingClientRect().top + view.scrollTop;
+      while (view.scrollTop < target - 1) {
+        await new Promise((done) => requestAnimationFrame(done));
+        view.scrollTop = Math.min(target, view.scrollTop + 60);
+      }
+      return 1;`);
+    await waitDrawn(3);
+    await session.waitFor(`return !!document.querySelector('.page-cell[data-page="3"] .text-layer span')`);
+    const selected = await session.execute(`
+      const layer = document.querySelector('.page-cell[data-page="3"] .text-layer');
+      const range = document.createRange();
+      range.selectNodeContents(layer);
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      const text = getSelection().toString();
+      getSelection().removeAllRanges();
+      return text;`);
+    assert.match(selected, /how the letters are written/);
+    assert.deepEqual(await session.execute("return window.__errors"), []);
+  });
+
   it("zooms the pages, not the web view, on Ctrl+wheel", async () => {
     await harness("open", join(FIXTURES, "pdflatex-4-pages.pdf"));
     await harness("set", { zoom: 1 });

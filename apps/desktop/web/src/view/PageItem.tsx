@@ -21,6 +21,7 @@ import type { PageItemShared } from "./pageItemProps";
 import { bitmapKey } from "./pictures/stores";
 import { usePagePicture } from "./pictures/usePagePicture";
 import { TextLayer } from "./TextLayer";
+import { useTextAllowed, type TextGate } from "./textGate";
 import { textFrame } from "./textRuns";
 import { TextPopup } from "./TextPopup";
 import { usePageDrag, type DragKind } from "./usePageDrag";
@@ -38,6 +39,8 @@ export type PageItemProps = PageItemShared & {
   hits?: readonly PageHit[];
   /** The active hit (its index among all hits) when it lies on this page. */
   activeHit?: number | null;
+  /** When the page lays its text layer out (always, without one). */
+  textGate?: TextGate;
 };
 
 const NO_TEXT: TextAndLinks = { runs: [], links: [] };
@@ -74,6 +77,7 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
   // The text waits for the picture: the backend answers one command at a time,
   // and a page should be seen before it can be selected.
   const text = usePageText(handle, page, revision, !!readable && (picture.drawn || picture.error !== null));
+  const textAllowed = useTextAllowed(props.textGate, index);
   const { shownWidthPt, shownHeightPt, ownRotationDeg } = item;
   const { theta, unrotated } = useMemo(
     () => textFrame({ shownWidthPt, shownHeightPt }, ownRotationDeg, page.rotationDeg),
@@ -155,7 +159,7 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
           {/* The base canvas (.page-base) is put first here from the pool of page canvases. */}
           <canvas ref={tileRef} className="page-tile" style={{ visibility: "hidden" }} />
         </div>
-        {readable && (text.runs.length > 0 || text.links.length > 0) && (
+        {readable && textAllowed && (text.runs.length > 0 || text.links.length > 0) && (
           <TextLayer
             runs={text.runs}
             links={text.links}

@@ -4,7 +4,7 @@
 // them, goes to pages the owner names, brings a picked search hit into view,
 // reports the page and the offset the reader scrolls to, and turns a Ctrl-
 // or Cmd-wheel and a two-finger pinch into zoom steps.
-import { useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { DocumentSummary, SearchHit } from "../engine/wire";
 import { computeLayout, mountedRange, type PageLayout, type ViewPage, type Zoom } from "./layout";
 import { hitsByPage } from "./PageDressing";
@@ -16,6 +16,7 @@ import { useRenderProbe } from "../shared/probe";
 import type { PageItemShared } from "./pageItemProps";
 import { hiddenView } from "../shared/hiddenView";
 import { usePositioning } from "./usePositioning";
+import { TextGate } from "./textGate";
 import { useZoomGestures, type ZoomAnchor } from "./useZoomGestures";
 
 export type PageScrollProps = PageItemShared & {
@@ -110,6 +111,21 @@ export function PageScroll(props: PageScrollProps) {
   const scrollTop =
     scroll.of > 0 && scroll.of !== layout.height ? (scroll.top * layout.height) / scroll.of : scroll.top;
 
+  // The pages lay their text out once the reader's scrolling pauses.
+  const [textGate] = useState(() => new TextGate());
+  textGate.place(layout.items, view.height);
+  useEffect(() => textGate.relaid(), [textGate, layout, view.height]);
+  useEffect(() => {
+    const letGo = () => textGate.hold(false);
+    window.addEventListener("pointerup", letGo);
+    window.addEventListener("pointercancel", letGo);
+    return () => {
+      window.removeEventListener("pointerup", letGo);
+      window.removeEventListener("pointercancel", letGo);
+      textGate.dispose();
+    };
+  }, [textGate]);
+
   const anchor = useRef<ZoomAnchor | null>(null);
   const onScroll = usePositioning({
     scroller,
@@ -135,6 +151,7 @@ export function PageScroll(props: PageScrollProps) {
   useLayoutEffect(() => {
     const element = scroller.current;
     if (!element) return;
+    textGate.at(element.scrollTop);
     if (scroll.of !== layout.height || scroll.top !== element.scrollTop || scroll.left !== element.scrollLeft) {
       keepScroll(element.scrollTop, element.scrollLeft);
     }
@@ -180,6 +197,7 @@ export function PageScroll(props: PageScrollProps) {
         handle={handles.get(page.source) ?? null}
         hits={hitsOn(i)}
         activeHit={activePage === i ? activeHit : null}
+        textGate={textGate}
       />
     );
   };
@@ -198,7 +216,10 @@ export function PageScroll(props: PageScrollProps) {
         const now = mounted.current;
         const range = mountedRange(now.items, top, now.viewHeight, pageLayout, current);
         if (now.tiled || range[0] !== now.first || range[1] !== now.last) keepScroll(top, left);
-        onScroll(top);
+        textGate.scrolled(top, onScroll(top));
+      }}
+      onPointerDown={(event) => {
+        if (event.button === 0) textGate.hold(true);
       }}
     >
       <div

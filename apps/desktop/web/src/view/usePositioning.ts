@@ -56,8 +56,8 @@ function reached(element: HTMLElement, target: number): boolean {
   );
 }
 
-/** Answers the scroll handler: call it with each new scroll offset. */
-export function usePositioning(options: Options): (scrollTop: number) => void {
+/** Answers the scroll handler: call it with each new scroll offset; it answers whether the reader moved the view. */
+export function usePositioning(options: Options): (scrollTop: number) => boolean {
   const latest = useRef(options);
   latest.current = options;
   const state = useRef({
@@ -174,17 +174,18 @@ export function usePositioning(options: Options): (scrollTop: number) => void {
   return (scrollTop: number) => {
     const s = state.current;
     const o = latest.current;
-    if (!s.placed) return;
+    if (!s.placed) return false;
     tellMemo(scrollTop);
     if (s.selfScroll !== null && Math.abs(scrollTop - s.selfScroll) < 2) {
       s.selfScroll = null;
-      return;
+      return false;
     }
     s.selfScroll = null;
-    if (o.pageLayout === "single" || s.goTo !== null) return;
+    if (o.pageLayout === "single" || s.goTo !== null) return true;
     const page = currentFromScroll(o.layout.items, scrollTop, o.view.height);
-    if (page === s.known) return;
+    if (page === s.known) return true;
     s.known = page;
     o.onCurrentChange?.(page);
+    return true;
   };
 }
