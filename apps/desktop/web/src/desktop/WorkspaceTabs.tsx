@@ -19,6 +19,7 @@ import {
   type CloseAnswer,
   type TabsState,
 } from "./tabs";
+import { useTabSelections } from "./tabSelection";
 
 type PerTab =
   | "active"
@@ -69,6 +70,9 @@ export function WorkspaceTabs(props: WorkspaceTabsProps) {
   const [question, setQuestion] = useState<Question | null>(null);
   const stateRef = useRef(state);
   stateRef.current = state;
+  const shell = useRef<HTMLDivElement>(null);
+  const panelOf = useRef((id: number) => shell.current?.querySelector(`:scope > .tab-panel[data-tab="${id}"]`) ?? null);
+  useTabSelections(state.active, panelOf);
   /** Tabs with unsaved work, in the order they first reported it. */
   const dirtyOrder = useRef<number[]>([]);
   const saves = useRef(new Map<number, () => Promise<boolean>>());
@@ -239,12 +243,12 @@ export function WorkspaceTabs(props: WorkspaceTabsProps) {
 
   const asked = question ? state.tabs.find((tab) => tab.id === question.id) : undefined;
   return (
-    <div className="tabs-shell">
+    <div className="tabs-shell" ref={shell}>
       {state.tabs.map((tab) => {
         const current = tab.id === state.active;
         const own = callbacksOf(tab.id);
         return (
-          <div key={tab.id} className="tab-panel" hidden={!current}>
+          <div key={tab.id} className="tab-panel" data-tab={tab.id} hidden={!current}>
             <Workspace
               {...shared}
               active={current}

@@ -11,6 +11,7 @@ import { pdfRectToBox, turnedSize, type Size } from "../shared/geometry";
 import { probe, useRenderProbe } from "../shared/probe";
 import { linkTitle, safeLinkUrl } from "./links";
 import { RUN_FONT_PX, runSeparator, runStretch, textMeasurer } from "./textRuns";
+import { followTextDrag } from "./marginSelection";
 import { selectedRunText } from "./textSelection";
 
 export type TextLayerProps = {
@@ -113,6 +114,7 @@ export const TextLayer = memo(function TextLayer({
         transform: layerTransform(unrotated, theta, paper),
       }}
       onCopy={onCopy}
+      onMouseDown={(event) => followTextDrag(event.nativeEvent, event.currentTarget)}
     >
       {pieces}
       <LinkSpots

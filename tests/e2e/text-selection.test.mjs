@@ -1,0 +1,154 @@
+// Selecting a page's text with the mouse in the real window: a drag that
+// starts in the page's empty margin selects the lines dragged over, and a
+// selection stays painted after its tab is put away and shown again.
+import assert from "node:assert/strict";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { Desktop, FIXTURES, inSession } from "./harness.mjs";
+import { doubleClick, pointer } from "./pageActions.mjs";
+import { screenPixels, showTab } from "./windowFit.mjs";
+
+const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
+const MINIMAL = join(FIXTURES, "minimal-document.pdf");
+
+let desktop;
+let driver;
+before(async () => {
+  desktop = await Desktop.start();
+  driver = await desktop.driver();
+});
+after(async () => {
+  await desktop?.stop();
+});
+
+// Page 1's lines of text from the top: each line's text, the screen middle
+// of its height, the left edge of its first run and the page's left edge.
+const LINES = `
+  const cell = document.querySelector('.page-cell[data-page="1"]');
+  const paper = cell.querySelector(".page-paper").getBoundingClientRect();
+  const lines = [];
+  for (const span of cell.querySelectorAll(".text-layer span[data-run]")) {
+    if (!span.textContent.trim()) continue;
+    const r = span.getBoundingClientRect();
+    const y = r.top + r.height / 2;
+    const line = lines.find((l) => Math.abs(l.y - y) < r.height / 3);
+    if (line) { line.text += " " + span.textContent; line.left = Math.min(line.left, r.left); }
+    else lines.push({ y, left: r.left, text: span.textContent });
+  }
+  lines.sort((a, b) => a.y - b.y);
+  return { paperLeft: paper.left, lines };`;
+
+const press = (p) => ({ type: "pointerMove", x: Math.round(p.x), y: Math.round(p.y), duration: 0 });
+
+/** A press at `from`, a move in small steps to `to`, and the release there. */
+async function dragInSteps(session, from, to, steps = 6) {
+  const moves = [];
+  for (let i = 1; i <= steps; i += 1) {
+    moves.push({
+      type: "pointerMove",
+      x: Math.round(from.x + ((to.x - from.x) * i) / steps),
+      y: Math.round(from.y + ((to.y - from.y) * i) / steps),
+      duration: 40,
+    });
+  }
+  await pointer(session, [press(from), { type: "pointerDown", button: 0 }, ...moves, { type: "pointerUp", button: 0 }]);
+}
+
+const selected = (session) => session.execute(`return getSelection().toString()`);
+const words = (text) => text.replace(/\s+/g, " ").trim();
+
+describe("selecting a page's text with the mouse", () => {
+  it("a drag from the empty left margin down over lines selects those lines, wherever it ends", async () => {
+    await inSession(
+      driver,
+      [FOUR],
+      async (session) => {
+        await session.waitFor(`return document.querySelectorAll('.page-cell[data-page="1"] .text-layer span').length > 20`);
+        await session.painted();
+        const { paperLeft, lines } = await session.execute(LINES);
+        // Body lines well inside the page, with a margin left of them.
+        const body = lines.filter((line) => line.left - paperLeft > 40 && line.text.length > 30);
+        assert.ok(body.length > 8, JSON.stringify(lines));
+        const [first, , , fourth] = body.slice(2);
+        const margin = paperLeft + 12;
+        assert.equal(
+          await session.execute(
+            `return document.elementFromPoint(arguments[0], arguments[1])?.classList.contains("text-layer")`,
+            margin,
+            first.y,
+          ),
+          true,
+          "the press lands on the text layer's empty space",
+        );
+        const pageText = words(await session.execute(`return document.querySelector('.page-cell[data-page="1"] .text-layer').textContent`));
+        for (const [what, end] of [
+          ["onto the fourth line's text", { x: fourth.left + 30, y: fourth.y }],
+          ["down the margin", { x: margin, y: fourth.y }],
+        ]) {
+          await session.execute(`getSelection().removeAllRanges(); return 1;`);
+          await dragInSteps(session, { x: margin, y: first.y }, end);
+          const text = words(await selected(session));
+          const message = `${what}: ${JSON.stringify(text)} (from ${JSON.stringify(first.text)} to ${JSON.stringify(fourth.text)})`;
+          // It starts with the first line dragged over and stops at the fourth.
+          assert.ok(text.startsWith(words(first.text).slice(0, 12)), message);
+          assert.ok(text.length < pageText.length / 2, message);
+          assert.ok(text.includes(words(body[4].text).slice(0, 12)), message);
+          assert.ok(!text.includes(words(body[7].text).slice(0, 12)), message);
+        }
+        // A drag that starts on a word still selects from that word, and a double click selects a word.
+        await session.execute(`getSelection().removeAllRanges(); return 1;`);
+        await dragInSteps(session, { x: first.left + 2, y: first.y }, { x: fourth.left + 30, y: fourth.y });
+        assert.ok(words(await selected(session)).startsWith(words(first.text).slice(0, 12)));
+        await doubleClick(session, { x: fourth.left + 8, y: fourth.y });
+        const word = words(await selected(session));
+        assert.ok(word.length > 0 && !word.includes(" "), `one word: ${JSON.stringify(word)}`);
+        assert.deepEqual(await session.execute("return window.__errors ?? []"), []);
+      },
+      "text-selection-margin-failure",
+    );
+  });
+
+  it("a selection is painted again when its tab is shown again, and copies the same", async () => {
+    await inSession(
+      driver,
+      [FOUR, MINIMAL],
+      async (session) => {
+        await session.waitFor(`return !!document.querySelector(".drop-choice-overlay")`);
+        await session.execute(`document.querySelector(".drop-choice-actions button:not(.primary)").click(); return 1;`);
+        await session.waitFor(`return document.querySelectorAll(".tabs-bar .tab").length === 2`);
+        await showTab(session, 1);
+        await session.waitFor(
+          `return [...document.querySelectorAll('.tab-panel:not([hidden]) .page-cell[data-page="1"] .text-layer span')].length > 20
+             && !!document.querySelector('.tab-panel:not([hidden]) .page-cell[data-page="1"] .page-paper:not(.busy)')`,
+        );
+        await session.painted();
+        const { lines } = await session.execute(LINES.replace(`document.querySelector('.page-cell`, `document.querySelector('.tab-panel:not([hidden]) .page-cell`));
+        const line = lines.find((l) => l.text.length > 40);
+        await dragInSteps(session, { x: line.left + 1, y: line.y }, { x: line.left + 200, y: line.y });
+        const text = await selected(session);
+        assert.ok(text.trim().length > 5, text);
+        const box = { left: Math.round(line.left + 10), right: Math.round(line.left + 190), y: Math.round(line.y) };
+        // The selection's tint over the picture: pixels of a colour, where the page is grey ink on white.
+        const tinted = async () => {
+          const picture = await screenPixels(session);
+          let count = 0;
+          for (let x = box.left; x < box.right; x += 1) {
+            const pixel = picture.at(x, box.y);
+            if (Math.max(...pixel) - Math.min(...pixel) > 25) count += 1;
+          }
+          return count;
+        };
+        const before = await tinted();
+        assert.ok(before > 60, `painted before: ${before}`);
+        await showTab(session, 2);
+        await showTab(session, 1);
+        await session.painted();
+        assert.equal(await selected(session), text);
+        const again = await tinted();
+        assert.ok(again > 60, `painted again after the tab is shown: ${again} (was ${before})`);
+        assert.deepEqual(await session.execute("return window.__errors ?? []"), []);
+      },
+      "text-selection-tab-failure",
+    );
+  });
+});
