@@ -70,20 +70,23 @@ describe("selecting a page's text with the mouse", () => {
         const body = lines.filter((line) => line.left - paperLeft > 40 && line.text.length > 30);
         assert.ok(body.length > 8, JSON.stringify(lines));
         const [first, , , fourth] = body.slice(2);
-        const margin = paperLeft + 12;
-        assert.equal(
-          await session.execute(
-            `return document.elementFromPoint(arguments[0], arguments[1])?.classList.contains("text-layer")`,
-            margin,
-            first.y,
-          ),
-          true,
-          "the press lands on the text layer's empty space",
-        );
+        // Two presses in the margin far enough apart that the second is not taken for a double click.
+        const margins = [paperLeft + 10, paperLeft + 32];
+        for (const margin of margins) {
+          assert.equal(
+            await session.execute(
+              `return document.elementFromPoint(arguments[0], arguments[1])?.classList.contains("text-layer")`,
+              margin,
+              first.y,
+            ),
+            true,
+            "the press lands on the text layer's empty space",
+          );
+        }
         const pageText = words(await session.execute(`return document.querySelector('.page-cell[data-page="1"] .text-layer').textContent`));
-        for (const [what, end] of [
-          ["onto the fourth line's text", { x: fourth.left + 30, y: fourth.y }],
-          ["down the margin", { x: margin, y: fourth.y }],
+        for (const [what, margin, end] of [
+          ["onto the fourth line's text", margins[0], { x: fourth.left + 30, y: fourth.y }],
+          ["down the margin", margins[1], { x: margins[1], y: fourth.y }],
         ]) {
           await session.execute(`getSelection().removeAllRanges(); return 1;`);
           await dragInSteps(session, { x: margin, y: first.y }, end);
