@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession } from "./harness.mjs";
+import { Desktop, FIXTURES, inSession, screenshot } from "./harness.mjs";
 import { doubleClick, pointer } from "./pageActions.mjs";
 import { screenPixels, showTab } from "./windowFit.mjs";
 
@@ -98,6 +98,7 @@ describe("selecting a page's text with the mouse", () => {
           assert.ok(text.includes(words(body[4].text).slice(0, 12)), message);
           assert.ok(!text.includes(words(body[7].text).slice(0, 12)), message);
         }
+        await screenshot(session, "text-selection-margin-drag");
         // A drag that starts on a word still selects from that word, and a double click selects a word.
         await session.execute(`getSelection().removeAllRanges(); return 1;`);
         await dragInSteps(session, { x: first.left + 2, y: first.y }, { x: fourth.left + 30, y: fourth.y });
