@@ -318,15 +318,21 @@ try {
     await peer.call("open", [server.url(manual.path)]);
     await peer.call("zoom", ["page-width"]);
   }
+  // Each program scrolls with the other at rest: neither finishes the pages
+  // of its last round (or its opening) while the other is timed.
   for (let i = 0; i < ROUNDS; i++) {
     await page(
       `document.querySelector(".page-scroll").scrollTop = 0; const t0 = performance.now(); return ${waitUntil("t0", drawn(1))};`,
     );
+    if (peer) await peer.call("settle", []);
+    await untilIdle(`before scrolling round ${i + 1}`);
     await page(SCRIPT_TIME_START);
     ours.push(await page(SCROLL(FRAMES, 40)));
     script.push(await page(SCRIPT_TIME_SUMMARY(FRAME_LIMIT_MS)));
     if (peer) {
       await peer.call("show", [1]);
+      await untilIdle(`after scrolling round ${i + 1}`);
+      await peer.call("settle", []);
       theirs.push(await peer.call("scroll", [FRAMES, 40]));
     }
   }

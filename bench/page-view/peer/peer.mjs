@@ -280,6 +280,12 @@ window.peer = {
     return { drawn, rendered, scale: viewer.currentScale, ...frames() };
   },
   /** Goes to page `n` at the top of the view and waits until it is painted. */
+  /** Resolves once the viewer renders nothing (ms waited). */
+  async settle() {
+    const t0 = performance.now();
+    await idle();
+    return performance.now() - t0;
+  },
   async show(n) {
     const painted = rendered(n);
     viewer.currentPageNumber = n;
