@@ -18,6 +18,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { Desktop } from "../../tests/e2e/harness.mjs";
 import { pageScript } from "../common/page_script.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
+import { spanSummary } from "./probe_spans.mjs";
 import { drawn, IDLE, waitUntil, WATCH_IPC } from "./in_page.mjs";
 
 const option = (name, fallback) => {
@@ -124,19 +125,6 @@ const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = sorted.length >> 1;
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-const summary = (spans) => {
-  const by = new Map();
-  for (const s of spans) {
-    const entry = by.get(s.name) ?? { n: 0, ms: 0, size: 0 };
-    entry.n += 1;
-    entry.ms += s.end - s.start;
-    entry.size += s.size ?? 0;
-    by.set(s.name, entry);
-  }
-  return [...by]
-    .map(([name, e]) => `${name}${e.n > 1 ? ` x${e.n}` : ""}${e.ms >= 0.5 ? ` ${e.ms.toFixed(1)}` : ""}${e.size ? ` [${e.size}]` : ""}`)
-    .join(", ");
 };
 
 // Our application's web processes on `display`.
@@ -250,7 +238,7 @@ try {
       const step = frame.painted ? frame.painted - frame.at : NaN;
       if (quiet || (spans.length === 0 && gap <= LONG_MS)) continue;
       console.log(
-        `  ${(at[i - 1] - run.t0).toFixed(0).padStart(5)}..${(at[i] - run.t0).toFixed(0).padStart(5)} ${gap.toFixed(0).padStart(4)} ms${gap > LONG_MS ? "*" : " "} step ${step.toFixed(0).padStart(3)} script-wait ${(frame.busy ?? NaN).toFixed(0).padStart(3)}: ${summary(spans) || "-"}`,
+        `  ${(at[i - 1] - run.t0).toFixed(0).padStart(5)}..${(at[i] - run.t0).toFixed(0).padStart(5)} ${gap.toFixed(0).padStart(4)} ms${gap > LONG_MS ? "*" : " "} step ${step.toFixed(0).padStart(3)} script-wait ${(frame.busy ?? NaN).toFixed(0).padStart(3)}: ${spanSummary(spans) || "-"}`,
       );
     }
     const later = gaps.slice(1);

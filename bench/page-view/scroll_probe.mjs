@@ -10,6 +10,7 @@
 import { Desktop } from "../../tests/e2e/harness.mjs";
 import { pageScript } from "../common/page_script.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
+import { spanSummary } from "./probe_spans.mjs";
 import { drawn, IDLE, waitUntil, WATCH_IPC } from "./in_page.mjs";
 
 const option = (name, fallback) => {
@@ -96,19 +97,6 @@ try {
     const run = await page(SCROLL_PROBED);
     const at = run.frames.map((f) => f.at);
     const within = (from, to) => run.spans.filter((s) => s.start >= from && s.start < to);
-    const summary = (spans) => {
-      const by = new Map();
-      for (const s of spans) {
-        const entry = by.get(s.name) ?? { n: 0, ms: 0, size: 0 };
-        entry.n += 1;
-        entry.ms += s.end - s.start;
-        entry.size += s.size ?? 0;
-        by.set(s.name, entry);
-      }
-      return [...by]
-        .map(([name, e]) => `${name} x${e.n} ${e.ms.toFixed(1)}${e.size ? ` [${e.size}]` : ""}`)
-        .join(", ");
-    };
     for (let i = 1; i < at.length; i++) {
       frames += 1;
       const gap = at[i] - at[i - 1];
@@ -140,7 +128,7 @@ try {
       }
       if (isLong) {
         console.log(
-          `round ${round + 1} frame ${i}: ${gap.toFixed(0)} ms, rendering step first ${render.toFixed(0)} ms; in it: ${summary(spans) || "-"}; frame before: ${summary(before) || "-"}`,
+          `round ${round + 1} frame ${i}: ${gap.toFixed(0)} ms, rendering step first ${render.toFixed(0)} ms; in it: ${spanSummary(spans) || "-"}; frame before: ${spanSummary(before) || "-"}`,
         );
       }
     }
