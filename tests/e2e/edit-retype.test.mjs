@@ -42,9 +42,11 @@ describe("edit mode text", () => {
       // The inspector shows the whole line once its records arrived.
       await session.waitFor(`const a = document.querySelector(".object-panel textarea"); return !!a && a.value.includes("This")`);
       await session.execute(setValue(".object-panel textarea", NEW_TEXT, "input"));
-      await session.waitFor(`return document.querySelector(".retype select") !== null`);
-      const dejavu = await session.execute(`return [...document.querySelectorAll(".retype select option")].map((o) => o.value).find((v) => v.endsWith("/DejaVuSans.ttf")) ?? null`);
-      assert.ok(dejavu, "DejaVu Sans is offered for Cyrillic text");
+      // The installed fonts are listed once the backend has read them.
+      const dejavu = await session.waitFor(
+        `return [...document.querySelectorAll(".retype select option")].map((o) => o.value).find((v) => v.endsWith("/DejaVuSans.ttf")) ?? null`,
+        { what: "DejaVu Sans to be offered for Cyrillic text" },
+      );
       await session.execute(setValue(".retype select", dejavu, "change"));
       await session.waitFor(`return document.querySelector(".retype-button")?.disabled === false`);
       await session.execute(`document.querySelector(".retype-button").click()`);
@@ -66,8 +68,11 @@ describe("edit mode text", () => {
       await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.trim() === "Надпись").click()`);
       await session.waitFor(`return document.querySelector(".text-panel textarea") !== null`);
       await session.execute(setValue(".text-panel textarea", placed, "input"));
-      const dejavu = await session.execute(`return [...document.querySelectorAll(".text-panel select option")].map((o) => o.value).find((v) => v.endsWith("/DejaVuSans.ttf")) ?? null`);
-      assert.ok(dejavu, "DejaVu Sans is offered");
+      // The installed fonts are listed once the backend has read them.
+      const dejavu = await session.waitFor(
+        `return [...document.querySelectorAll(".text-panel select option")].map((o) => o.value).find((v) => v.endsWith("/DejaVuSans.ttf")) ?? null`,
+        { what: "DejaVu Sans to be offered" },
+      );
       await session.execute(setValue(".text-panel .font-chooser select", dejavu, "change"));
       // The glyph check answers after typing rests; then the button turns on.
       await session.waitFor(`return document.querySelector(".text-panel .place-text")?.disabled === false`);
