@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, screenshot } from "./harness.mjs";
+import { Desktop, FIXTURES, inSession, screenshot, waitFor } from "./harness.mjs";
 import { doubleClick, pointer } from "./pageActions.mjs";
 import { screenPixels, showTab } from "./windowFit.mjs";
 
@@ -22,7 +22,8 @@ after(async () => {
 });
 
 // Page 1's lines of text from the top: each line's text, the screen middle
-// of its height, the left edge of its first run and the page's left edge.
+// of its height, the left edge of its first run, the right edge of its last
+// and the page's left edge.
 const LINES = `
   const cell = document.querySelector('.page-cell[data-page="1"]');
   const paper = cell.querySelector(".page-paper").getBoundingClientRect();
@@ -32,8 +33,11 @@ const LINES = `
     const r = span.getBoundingClientRect();
     const y = r.top + r.height / 2;
     const line = lines.find((l) => Math.abs(l.y - y) < r.height / 3);
-    if (line) { line.text += " " + span.textContent; line.left = Math.min(line.left, r.left); }
-    else lines.push({ y, left: r.left, text: span.textContent });
+    if (line) {
+      line.text += " " + span.textContent;
+      line.left = Math.min(line.left, r.left);
+      line.right = Math.max(line.right, r.right);
+    } else lines.push({ y, left: r.left, right: r.right, text: span.textContent });
   }
   lines.sort((a, b) => a.y - b.y);
   return { paperLeft: paper.left, lines };`;
@@ -52,6 +56,35 @@ async function dragInSteps(session, from, to, steps = 6) {
     });
   }
   await pointer(session, [press(from), { type: "pointerDown", button: 0 }, ...moves, { type: "pointerUp", button: 0 }]);
+}
+
+/**
+ * `count` presses at a window point taken by the page as one gesture (a
+ * double or triple click): made again until the page has seen its last
+ * press counted as such, as a loaded machine can stretch the time between.
+ * A single click just below comes first and selects nothing itself.
+ */
+async function clicks(session, p, count) {
+  await session.execute(
+    `window.__presses = 0;
+     if (!window.__countsPresses) {
+       window.__countsPresses = true;
+       document.addEventListener("mousedown", (event) => (window.__presses = Math.max(window.__presses, event.detail)), true);
+     }
+     return 1;`,
+  );
+  const presses = [];
+  for (let i = 0; i < count; i += 1) presses.push({ type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 });
+  await waitFor(
+    async () => {
+      await session.execute(`window.__presses = 0; return 1;`);
+      // A click a little way off first, so these presses are counted afresh, not as more of the last gesture's.
+      const aside = { x: p.x, y: p.y + 30 };
+      await pointer(session, [press(aside), ...presses.slice(0, 2), press(p), ...presses]);
+      return session.execute(`return window.__presses === arguments[0]`, count);
+    },
+    { what: `${count} presses at ${Math.round(p.x)}, ${Math.round(p.y)} seen as one gesture`, session },
+  );
 }
 
 const selected = (session) => session.execute(`return getSelection().toString()`);
@@ -109,6 +142,47 @@ describe("selecting a page's text with the mouse", () => {
         assert.deepEqual(await session.execute("return window.__errors ?? []"), []);
       },
       "text-selection-margin-failure",
+    );
+  });
+
+  it("a double or triple click in the page's empty space selects nothing; on text, its word or line", async () => {
+    await inSession(
+      driver,
+      [FOUR],
+      async (session) => {
+        await session.waitFor(`return document.querySelectorAll('.page-cell[data-page="1"] .text-layer span').length > 20`);
+        await session.painted();
+        const { paperLeft, lines } = await session.execute(LINES);
+        const body = lines.filter((line) => line.left - paperLeft > 40 && line.text.length > 30);
+        assert.ok(body.length > 8, JSON.stringify(lines));
+        const top = lines[0];
+        const line = body[3];
+        const space = [
+          ["the left margin beside a line", { x: paperLeft + 12, y: line.y }],
+          ["the top margin above the page's text", { x: top.left + 100, y: top.y - 60 }],
+        ];
+        for (const [where, p] of space) {
+          assert.equal(
+            await session.execute(`return document.elementFromPoint(arguments[0], arguments[1])?.className`, p.x, p.y),
+            "text-layer",
+            `${where} is the text layer's empty space`,
+          );
+          for (const count of [2, 3]) {
+            await session.execute(`getSelection().removeAllRanges(); return 1;`);
+            await clicks(session, p, count);
+            assert.equal(await selected(session), "", `${count} clicks in ${where}`);
+          }
+        }
+        // On text: a double click its word, a triple click its line.
+        const onText = { x: line.left + 8, y: line.y };
+        await clicks(session, onText, 2);
+        const word = words(await selected(session));
+        assert.ok(word.length > 0 && !word.includes(" ") && words(line.text).slice(0, 16).includes(word), `one word: ${JSON.stringify(word)}`);
+        await clicks(session, onText, 3);
+        assert.ok(words(await selected(session)).startsWith(words(line.text)), JSON.stringify(await selected(session)));
+        assert.deepEqual(await session.execute("return window.__errors ?? []"), []);
+      },
+      "text-selection-clicks-failure",
     );
   });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { nearestBox, type Box } from "./marginSelection";
+import { followTextDrag, nearestBox, type Box } from "./marginSelection";
 
 // Three lines of two runs each, 10 px high, 20 px apart, starting 50 px from the page's left edge.
 const lines: Box[] = [0, 1, 2].flatMap((line) => [
@@ -23,5 +23,37 @@ describe("the run nearest to a point in the text layer's empty space", () => {
 
   it("finds none on a page without text", () => {
     expect(nearestBox({ x: 1, y: 1 }, [])).toBe(-1);
+  });
+});
+
+describe("a double or triple click on the text layer", () => {
+  const layerWithRun = () => {
+    const layer = document.createElement("div");
+    layer.className = "text-layer";
+    const run = document.createElement("span");
+    run.dataset.run = "0";
+    run.textContent = "far away";
+    layer.append(run);
+    document.body.replaceChildren(layer);
+    return { layer, run };
+  };
+  const press = (target: Element, detail: number) => {
+    const event = new MouseEvent("mousedown", { button: 0, detail, bubbles: true, cancelable: true });
+    target.dispatchEvent(event);
+    return event;
+  };
+
+  it.each([2, 3])("in empty space (%i presses) selects nothing, whatever was selected", (detail) => {
+    const { layer, run } = layerWithRun();
+    getSelection()!.selectAllChildren(run);
+    layer.addEventListener("mousedown", (event) => followTextDrag(event, layer));
+    expect(press(layer, detail).defaultPrevented).toBe(true);
+    expect(getSelection()!.rangeCount).toBe(0);
+  });
+
+  it("on a run is left to the engine, which selects its word or line", () => {
+    const { layer, run } = layerWithRun();
+    layer.addEventListener("mousedown", (event) => followTextDrag(event, layer));
+    expect(press(run, 2).defaultPrevented).toBe(false);
   });
 });

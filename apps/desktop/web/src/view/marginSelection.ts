@@ -4,7 +4,8 @@
 // a drag from the left margin down over a few lines selected from the line
 // reached to the end of the page. While such a drag goes on, each end that
 // lies in empty space is put at the nearer end of the run nearest to it, as a
-// reader selects; the engine's own drag, scrolling and clicks are kept.
+// reader selects; the engine's own drag, scrolling and clicks are kept. A
+// double or triple click there selects nothing.
 
 export type Point = { x: number; y: number };
 export type Box = { left: number; top: number; right: number; bottom: number };
@@ -60,13 +61,27 @@ function emptyLayerAt(point: Point): Element | null {
 }
 
 /**
+ * A double or triple click in the layer's empty space selects nothing: the
+ * engine would select the word or line it places such a point at, the end of
+ * the layer's content (the page's last run), however far from the click.
+ */
+function selectNothing(event: MouseEvent): void {
+  event.preventDefault();
+  getSelection()?.removeAllRanges();
+}
+
+/**
  * Follows a drag that begins with this press on a text layer: a press in the
  * layer's empty space anchors the selection at the nearest run, and while the
  * button is held an end over empty space goes to the run nearest to it.
  */
 export function followTextDrag(event: MouseEvent, layer: Element): void {
-  if (event.button !== 0 || event.detail > 1 || event.shiftKey) return;
+  if (event.button !== 0 || event.shiftKey) return;
   const pressedInSpace = event.target === layer;
+  if (event.detail > 1) {
+    if (pressedInSpace) selectNothing(event);
+    return;
+  }
   const anchor = pressedInSpace ? nearestRunPlace(layer, { x: event.clientX, y: event.clientY }) : null;
   let pointer: Point = { x: event.clientX, y: event.clientY };
   let moved = false;
