@@ -155,6 +155,69 @@ describe("the page field", () => {
   });
 });
 
+/** Starts keeping the page's picture requests: [page index, width] each (window.__pictures). */
+const KEEP_PICTURE_REQUESTS = `
+  window.__pictures = [];
+  const plain = window.fetch;
+  window.fetch = (url, init) => {
+    if (/render_page/.test(String(url))) {
+      try { const body = JSON.parse(init.body); window.__pictures.push([body.index, body.width]); } catch {}
+    }
+    return plain(url, init);
+  };
+  document.querySelector(".page-scroll").focus();
+  return 1;`;
+
+/** Page `page`'s base canvas: its pixel width, the width its box asks for, and its inked pixels. */
+const BASE_CANVAS = `
+  const cell = document.querySelector('.page-cell[data-page="' + arguments[0] + '"]');
+  const canvas = cell.querySelector(".page-base");
+  const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+  let ink = 0;
+  for (let i = 0; i < data.length; i += 4) if (data[i] < 160 && data[i + 3] > 0) ink += 1;
+  const box = cell.querySelector(".page-paper").clientWidth;
+  return { width: canvas.width, wanted: Math.round(box * devicePixelRatio), ink };`;
+
+describe("the keys that go to a page", () => {
+  it("End and Home show the last and the first page, each drawn from one picture of the size it is shown at", async () => {
+    await inSession(
+      driver,
+      [MANY],
+      async (session) => {
+        await openMany(session);
+        await session.execute(KEEP_PICTURE_REQUESTS);
+        for (const [key, page] of [
+          ["\uE010", 100],
+          ["\uE011", 1],
+        ]) {
+          await session.execute(`window.__pictures = []; document.querySelector(".page-scroll").focus(); return 1;`);
+          await keys(session, [key]);
+          await waitShown(session, page);
+          await session.waitFor(
+            `return !!document.querySelector('.page-cell[data-page="${page}"] .page-paper:not(.busy)')`,
+            { what: `page ${page} drawn` },
+          );
+          const canvas = await session.execute(BASE_CANVAS, page);
+          assert.equal(canvas.width, canvas.wanted, `page ${page} drawn at its shown size`);
+          assert.ok(canvas.ink > 500, `page ${page} has ink: ${JSON.stringify(canvas)}`);
+          const asked = await session.execute(`return window.__pictures`);
+          // The page gone to is asked for once at its size (the first page, kept
+          // from before, maybe not at all), and the pages passed over not at all.
+          const own = asked.filter(([index, width]) => index === page - 1 && width === canvas.width);
+          assert.ok(page === 1 ? own.length <= 1 : own.length === 1, `requests: ${JSON.stringify(asked)}`);
+          const shownWidth = asked.filter(([, width]) => width === canvas.width);
+          assert.ok(
+            shownWidth.every(([index]) => Math.abs(index - (page - 1)) <= 3),
+            `requests: ${JSON.stringify(asked)}`,
+          );
+        }
+        await screenshot(session, "reading-place-home-after-end");
+      },
+      "end-home-failure",
+    );
+  });
+});
+
 describe("the pages mode and back", () => {
   it("keeps the page the reader was on", async () => {
     await inSession(

@@ -15,7 +15,7 @@ import { PageStamps } from "../signatures/useSignatures";
 import { PageScroll, type PageItemShared, type PageLayerContext } from "../view";
 import { snapshotDrawn } from "../workspace/frame";
 import { closeTextDraft, openTextDraft } from "../workspace/marks";
-import { heldDocuments, rememberScroll, reportScale, viewShowsPage } from "../workspace/navigation";
+import { heldDocuments, rememberScroll, reportScale, viewShowsPage, watchPageNamed } from "../workspace/navigation";
 import { shownPageSize } from "../workspace/selectors";
 import { clearSelection } from "../workspace/selection";
 import { workEnded } from "../workspace/state";
@@ -46,6 +46,7 @@ export function ReadingView({ tools, engine }: { tools: CommandTools; engine?: N
   // Each offset the view tells goes with the documents it was read against.
   const held = useTab(heldDocuments);
   const onScrollMemo = useCallback((offset: number) => ws.store.dispatch(rememberScroll, { offset, held }), [ws, held]);
+  const watchNamed = useCallback((told: (position: number) => void) => watchPageNamed(ws.store, told), [ws]);
 
   return (
     <PageScroll
@@ -62,6 +63,7 @@ export function ReadingView({ tools, engine }: { tools: CommandTools; engine?: N
       hits={hits}
       activeHit={activeHit}
       hitReveal={hitReveal}
+      watchNamed={watchNamed}
       editable={mode === "annotate" || mode === "edit"}
       readable={mode === "reader" || (mode === "annotate" && tool === null)}
       snapshotMode={snapshot}

@@ -17,6 +17,7 @@ import type { PageItemShared } from "./pageItemProps";
 import { hiddenView } from "../shared/hiddenView";
 import { usePositioning } from "./usePositioning";
 import { TextGate } from "./textGate";
+import { useAskAhead, type WatchNamed } from "./useAskAhead";
 import { useZoomGestures, type ZoomAnchor } from "./useZoomGestures";
 
 export type PageScrollProps = PageItemShared & {
@@ -33,6 +34,8 @@ export type PageScrollProps = PageItemShared & {
   activeHit?: number | null;
   /** Raised by the owner each time the active hit is to be brought into view. */
   hitReveal?: number;
+  /** Tells the view of a page named to go to when it is named, before it renders again. */
+  watchNamed?: WatchNamed;
   onCurrentChange?: (position: number) => void;
   /** The scroll offset of the view once it is placed, told when scrolling pauses and when the view goes. */
   onScrollMemo?: (offset: number) => void;
@@ -52,6 +55,7 @@ export function PageScroll(props: PageScrollProps) {
     hits,
     activeHit,
     hitReveal = 0,
+    watchNamed,
     onCurrentChange,
     onScrollMemo,
     onScaleChange,
@@ -166,6 +170,15 @@ export function PageScroll(props: PageScrollProps) {
   // of no width would ask for a picture of the smallest size first.
   const [first, last] =
     view.width > 0 ? mountedRange(layout.items, scrollTop, view.height, pageLayout, current) : [0, -1];
+  useAskAhead(scroller, watchNamed, {
+    plan,
+    items: layout.items,
+    handles,
+    revisions: shared.revisions,
+    first,
+    last,
+    viewWidth: view.width,
+  });
   const ratio = pixelRatio();
   const tiledAt = (i: number) => {
     const page = plan[i];

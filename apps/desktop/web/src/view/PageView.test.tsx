@@ -169,8 +169,20 @@ describe("PageScroll", () => {
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(800);
   });
 
+  // The pages go and every picture asked for is answered after the test: the
+  // page-wide queue is free for the next one.
+  const engines: ReturnType<typeof createFakeEngine>[] = [];
+  afterEach(async () => {
+    cleanup();
+    for (const fake of engines.splice(0)) {
+      for (const call of fake.invoke.pending("render_page")) call.resolve(renderAnswer(595, 842));
+    }
+    await flushPromises();
+  });
+
   function setup(overrides: Partial<PageScrollProps> = {}) {
     const fake = createFakeEngine();
+    engines.push(fake);
     fake.invoke.answer("page_text", []).answer("page_links", []);
     const handle = fake.openHandle(1, 20);
     const memo = { current: null as number | null, told: [] as number[] };
@@ -310,6 +322,37 @@ describe("PageScroll", () => {
     expect(wheel(-39, true)).toBe(true);
     expect(props.onZoomStep).toHaveBeenCalledTimes(1);
     expect(wheel(100, false)).toBe(false);
+  });
+
+  it("asks for a named page's picture as it is named, at the width the page then shows, and draws that answer", async () => {
+    let tell: (position: number) => void = () => undefined;
+    const { fake, props, view, mounted } = setup({ watchNamed: (told) => ((tell = told), () => undefined) });
+    await flushPromises();
+    for (const call of fake.invoke.callsOf("render_page")) call.resolve(renderAnswer(595, 842));
+    await flushPromises();
+    // Named: the picture leaves before the view renders again.
+    tell(17);
+    expect(
+      fake.invoke
+        .callsOf("render_page")
+        .slice(2)
+        .map((c) => c.args),
+    ).toEqual([{ docId: 1, index: 17, width: 595 }]);
+    act(() => view.rerender(<PageScroll {...props} current={17} />));
+    expect(mounted()).toContain(18);
+    await flushPromises();
+    // The mounted page asked for nothing more of itself; the one above it asks for its own.
+    const asked = fake.invoke.callsOf("render_page").slice(2);
+    expect(asked.filter((c) => c.args.index === 17)).toHaveLength(1);
+    const paper = () => view.container.querySelector('.page-cell[data-page="18"] .page-paper')!;
+    expect(paper().classList.contains("busy")).toBe(true);
+    await act(async () => {
+      asked[0].resolve(renderAnswer(595, 842));
+      await flushPromises();
+    });
+    expect(paper().classList.contains("busy")).toBe(false);
+    for (const call of asked.slice(1)) call.resolve(renderAnswer(595, 842));
+    await flushPromises();
   });
 
   it("goes to a page the owner names", () => {

@@ -1,5 +1,6 @@
 // Where the reader is and how the pages are shown: the current page, the
 // zoom, the page layout and the scale the page view reports.
+import type { Store } from "../shared/store";
 import type { PageLayout, WorkspaceState, Zoom } from "./state";
 
 /** The page view shows another page as the reader scrolls: it becomes current (the view does not move). */
@@ -30,6 +31,28 @@ export function goToPage(state: WorkspaceState, position: number): WorkspaceStat
   const count = state.lists.pages.length;
   const next = Math.max(0, Math.min(position, count - 1));
   return count === 0 || next === state.current ? state : { ...state, current: next };
+}
+
+/**
+ * Tells `told` of each new current page at once, as it is set, while what
+ * lays the pages out (the plan, the documents, the zoom and the page layout)
+ * stays the same: the page view asks for the picture of a page gone to before
+ * it renders again. Answers a function that stops telling.
+ */
+export function watchPageNamed(store: Store<WorkspaceState>, told: (position: number) => void): () => void {
+  let was = store.get();
+  return store.subscribe(() => {
+    const now = store.get();
+    const before = was;
+    was = now;
+    if (now.current === before.current) return;
+    const sameLayout =
+      now.lists.pages === before.lists.pages &&
+      now.documents === before.documents &&
+      now.zoom === before.zoom &&
+      now.pageLayout === before.pageLayout;
+    if (sameLayout) told(now.current);
+  });
 }
 
 export const setZoom = (state: WorkspaceState, zoom: Zoom): WorkspaceState =>

@@ -10,6 +10,7 @@ import type { RenderedPage } from "../../engine/render";
 import { turnedSize } from "../../shared/geometry";
 import { keepPixels, type Picture, type PictureMaker } from "../../shared/raster";
 import { picturePlan, planRegion, SETTLE_MS, type PicturePlan, type Region, type Visible } from "./planning";
+import { picturesAhead, type PicturesAhead } from "./picturesAhead";
 import { renderQueue as defaultQueue, type RenderQueue } from "./renderQueue";
 import { pageBitmapStore, regionStore, type PageBitmapStore, type RegionStore } from "./stores";
 
@@ -51,6 +52,8 @@ export type PagePictureDeps = {
   queue?: RenderQueue;
   regions?: RegionStore;
   bitmaps?: PageBitmapStore;
+  /** Pictures asked for before their page was mounted. */
+  ahead?: PicturesAhead;
   makePicture?: PictureMaker;
   /**
    * Keeps a tile's answer. By default its pixels as they came: a copy made as
@@ -65,6 +68,7 @@ export class PagePicture {
   readonly #queue: RenderQueue;
   readonly #regions: RegionStore;
   readonly #bitmaps: PageBitmapStore;
+  readonly #ahead: PicturesAhead;
   readonly #makePicture: PictureMaker;
   readonly #keepTile: PictureMaker;
   #input: PagePictureInput | null = null;
@@ -90,6 +94,7 @@ export class PagePicture {
     this.#queue = deps.queue ?? defaultQueue;
     this.#regions = deps.regions ?? regionStore;
     this.#bitmaps = deps.bitmaps ?? pageBitmapStore;
+    this.#ahead = deps.ahead ?? picturesAhead;
     this.#makePicture = deps.makePicture ?? keepPixels;
     this.#keepTile = deps.keepTile ?? keepPixels;
   }
@@ -166,32 +171,37 @@ export class PagePicture {
       this.#setState({ drawn: true, error: null });
       return;
     }
-    const abort = new AbortController();
-    this.#baseAbort = abort;
     const { handle, pageIndex, pageKey } = input;
-    this.#queue
-      .schedule({
-        rank: () => this.#view.rank("base"),
+    const rank = () => this.#view.rank("base");
+    // The picture asked for when the page was gone to, before it was mounted.
+    const ahead = this.#ahead.take(pageKey, width);
+    ahead?.rankBy(rank);
+    const abort = ahead?.abort ?? new AbortController();
+    this.#baseAbort = abort;
+    const answer =
+      ahead?.answer ??
+      this.#queue.schedule({
+        rank,
         signal: abort.signal,
         run: (signal) => handle.renderPage(pageIndex, { kind: "width", width }, signal),
-      })
-      .then(
-        (page) => {
-          if (gen !== this.#baseGen || this.#disposed) return;
-          this.#view.drawBase(page);
-          this.#setState({ drawn: true, error: null });
-          // Kept at once (keeping the pixels copies nothing), so that a page
-          // dropped in the frame its picture came in finds it when mounted again.
-          void this.#makePicture(page).then((picture) => {
-            if (this.#input?.pageKey !== pageKey) picture.close();
-            else this.#bitmaps.putPageBitmap(pageKey, width, picture);
-          });
-        },
-        (error: unknown) => {
-          if (gen !== this.#baseGen || this.#disposed || isEngineCancel(error)) return;
-          this.#setState({ drawn: false, error: String(error) });
-        },
-      );
+      });
+    answer.then(
+      (page) => {
+        if (gen !== this.#baseGen || this.#disposed) return;
+        this.#view.drawBase(page);
+        this.#setState({ drawn: true, error: null });
+        // Kept at once (keeping the pixels copies nothing), so that a page
+        // dropped in the frame its picture came in finds it when mounted again.
+        void this.#makePicture(page).then((picture) => {
+          if (this.#input?.pageKey !== pageKey) picture.close();
+          else this.#bitmaps.putPageBitmap(pageKey, width, picture);
+        });
+      },
+      (error: unknown) => {
+        if (gen !== this.#baseGen || this.#disposed || isEngineCancel(error)) return;
+        this.#setState({ drawn: false, error: String(error) });
+      },
+    );
   }
 
   #forgetTiles(): void {

@@ -23,6 +23,11 @@ export type RenderJob<T> = {
   rank: () => number;
   run: (signal: AbortSignal | undefined) => Promise<T>;
   signal?: AbortSignal;
+  /**
+   * Sent at once when a place is free, not once the code that asked has run:
+   * the picture of a page gone to leaves before the page's tree is rendered.
+   */
+  now?: boolean;
 };
 
 type Waiting = {
@@ -159,7 +164,8 @@ export class RenderQueue {
         job.signal.addEventListener("abort", entry.onAbort, { once: true });
       }
       this.#waiting.push(entry);
-      this.#queuePump();
+      if (job.now) this.#pump();
+      else this.#queuePump();
     });
   }
 
