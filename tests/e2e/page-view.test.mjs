@@ -149,6 +149,67 @@ describe("the page view in the window", () => {
     await screenshot("page-view-middle-of-sample");
   });
 
+  it("shows each page's own pixels after scrolling away and back and after zooming, its picture's buffer used again", async () => {
+    await harness("set", { zoom: "fit-width", current: 0 });
+    await harness("openSample");
+    await waitDrawn(1);
+    // Each delivered buffer is noted (weakly): one seen before was used again.
+    await session.execute(`
+      if (!window.__deliveredBuffers) {
+        window.__deliveredBuffers = new WeakSet();
+        window.__buffersUsedAgain = 0;
+        const bridge = window.__TAVORIN_BRIDGE__;
+        const deliver = bridge.deliverRaw;
+        bridge.deliverRaw = (id, buffer) => {
+          if (window.__deliveredBuffers.has(buffer)) window.__buffersUsedAgain += 1;
+          window.__deliveredBuffers.add(buffer);
+          return deliver(id, buffer);
+        };
+      }
+      return 1;`);
+    // The page's canvas beside the backend's own picture of it at the same width, sent in the answer's body.
+    const compare = (page) =>
+      session.run(`
+        const page = arguments[0];
+        const canvas = document.querySelector('.page-cell[data-page="' + page + '"] .page-base');
+        const shown = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+        const docId = window.__TAVORIN_VIEW_HARNESS__.state().plan[0].source;
+        window.__TAVORIN_HANDOFF__ = false;
+        const asked = window.__TAVORIN__.invoke("render_page", { docId, index: page - 1, width: canvas.width });
+        window.__TAVORIN_HANDOFF__ = true;
+        const own = new Uint8Array(await asked, 8);
+        let differ = own.length === shown.length ? 0 : -1;
+        for (let i = 0; differ >= 0 && i < own.length; i++) if (own[i] !== shown[i]) differ += 1;
+        return { page, width: canvas.width, differ };`, page);
+    const show = async (page) => {
+      await session.execute(`
+        const view = document.querySelector(".page-scroll");
+        const slot = document.querySelector('.page-slot:nth-child(' + arguments[0] + ')');
+        view.scrollTop += slot.getBoundingClientRect().top - view.getBoundingClientRect().top;
+        return 1;`, page);
+      await waitDrawn(page);
+      const seen = await compare(page);
+      assert.equal(seen.differ, 0, `page ${page} as shown: ${JSON.stringify(seen)}`);
+      return seen.width;
+    };
+    // Down past more pages than the kept pictures hold, then back to pages shown from what was kept or drawn again.
+    const width = await show(1);
+    for (let page = 2; page <= 14; page += 1) await show(page);
+    for (const page of [12, 3, 1]) await show(page);
+    const zoomTo = async (zoom) => {
+      const paperWidth = `return document.querySelector(".page-paper").getBoundingClientRect().width`;
+      const before = await session.execute(paperWidth);
+      await harness("set", { zoom });
+      await session.waitFor(`${paperWidth} !== ${before}`);
+    };
+    await zoomTo(1.5);
+    for (const page of [3, 2, 1]) assert.notEqual(await show(page), width);
+    await zoomTo("fit-width");
+    for (const page of [1, 8, 9, 10, 2]) assert.equal(await show(page), width);
+    assert.ok((await session.execute("return window.__buffersUsedAgain")) > 0, "no picture buffer was used again");
+    assert.deepEqual(await session.execute("return window.__errors"), []);
+  });
+
   it("lays the text out on the page the reader scrolls to, once scrolling pauses, and selects there", async () => {
     await harness("open", join(FIXTURES, "pdflatex-4-pages.pdf"));
     await waitDrawn(1);

@@ -50,12 +50,14 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   tavorin::shell::helper::install_request_bytes_sender(context, page);
 }
 
-// One delivery under way. The page's new ArrayBuffer is filled from the
-// memory file on a worker thread, so the page's own thread does not spend a
-// frame or more copying a page picture (megabytes) when it arrives; a buffer
-// over the file's memory itself is not made, as the script engine then drops
-// a protection of its heap for the whole process. The buffer reaches no
-// script before it is full: only this delivery holds it until then.
+// One delivery under way. The page's ArrayBuffer is filled from the memory
+// file on a worker thread, so the page's own thread does not spend a frame or
+// more copying a page picture (megabytes) when it arrives; a buffer over the
+// file's memory itself is not made, as the script engine then drops a
+// protection of its heap for the whole process. The buffer is one the page
+// gave back from an earlier picture of the same size (its memory already in
+// use, so reading it costs the page's thread nothing more) or a new one. It
+// reaches no script before it is full: only this delivery holds it until then.
 struct Delivery {
   ObjectRef<WebKitWebPage> page;
   ObjectRef<WebKitUserMessage> message;
@@ -130,7 +132,33 @@ void filled(GObject*, GAsyncResult* result, gpointer data) {
   reply(delivery->message.get(), failure);
 }
 
-// Checks the file, makes the page's buffer for it and has a worker fill it;
+// The page's buffer for `size` bytes: one the page kept for the next delivery
+// (its bridge's `answerBuffer`), else a new one; null when none could be had.
+// Its bytes are at `target`.
+ObjectRef<JSCValue> page_buffer(JSCContext* context, guint64 size, std::uint8_t*& target) {
+  const auto usable = [&](const ObjectRef<JSCValue>& buffer) {
+    if (!buffer || !jsc_value_is_array_buffer(buffer.get())) return false;
+    gsize length = 0;
+    target = static_cast<std::uint8_t*>(jsc_value_array_buffer_get_data(buffer.get(), &length));
+    return length == size && (target || size == 0);
+  };
+  const auto bridge = ObjectRef<JSCValue>::adopt(jsc_context_get_value(context, "__TAVORIN_BRIDGE__"));
+  if (jsc_value_is_object(bridge.get()) && jsc_value_object_has_property(bridge.get(), "answerBuffer")) {
+    auto kept = ObjectRef<JSCValue>::adopt(jsc_value_object_invoke_method(
+        bridge.get(), "answerBuffer", G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE));
+    jsc_context_clear_exception(context);
+    if (usable(kept)) return kept;
+  }
+  const auto constructor = ObjectRef<JSCValue>::adopt(jsc_context_get_value(context, "ArrayBuffer"));
+  auto fresh = ObjectRef<JSCValue>::adopt(
+      jsc_value_constructor_call(constructor.get(), G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE));
+  jsc_context_clear_exception(context);
+  if (usable(fresh)) return fresh;
+  target = nullptr;
+  return {};
+}
+
+// Checks the file, takes the page's buffer for it and has a worker fill it;
 // the reply goes once the page has the bytes. Answers why it could not
 // start, or the empty text when the delivery is under way.
 std::string start_delivery(WebKitWebPage* page, WebKitUserMessage* message, guint64 id, guint64 size,
@@ -142,18 +170,14 @@ std::string start_delivery(WebKitWebPage* page, WebKitUserMessage* message, guin
   struct stat info {};
   if (::fstat(fd, &info) != 0) return std::string("fstat: ") + std::strerror(errno);
   if (static_cast<guint64>(info.st_size) != size) return "размер переданного файла не совпадает с заявленным";
-  const auto constructor = ObjectRef<JSCValue>::adopt(jsc_context_get_value(context, "ArrayBuffer"));
-  auto buffer = ObjectRef<JSCValue>::adopt(
-      jsc_value_constructor_call(constructor.get(), G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE));
-  gsize length = 0;
-  void* target = buffer ? jsc_value_array_buffer_get_data(buffer.get(), &length) : nullptr;
-  jsc_context_clear_exception(context);
-  if ((!target && size > 0) || length != size) return "не удалось выделить память под ответ в странице";
+  std::uint8_t* target = nullptr;
+  auto buffer = page_buffer(context, size, target);
+  if (!buffer) return "не удалось выделить память под ответ в странице";
   delivery->page = ObjectRef<WebKitWebPage>::share(page);
   delivery->message = ObjectRef<WebKitUserMessage>::share(message);
   delivery->context = ObjectRef<JSCContext>::share(context);
   delivery->buffer = std::move(buffer);
-  delivery->target = static_cast<std::uint8_t*>(target);
+  delivery->target = target;
   delivery->id = id;
   delivery->size = size;
   Delivery* data = delivery.release();

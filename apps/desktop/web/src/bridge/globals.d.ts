@@ -9,6 +9,8 @@ declare global {
       dispatch(event: string, payloadJson: string): void;
       requestClose(): Promise<boolean>;
       deliverRaw(id: number, buffer: ArrayBuffer): void;
+      /** A kept buffer of exactly `size` bytes for the next delivery, or null. */
+      answerBuffer(size: number): ArrayBuffer | null;
       bytesTaken(id: number, failure: string): void;
     };
     /** Set by the shell's helper in the web process when raw answers can travel beside the request. */

@@ -73,6 +73,68 @@ export function bytesTaken(id: number, failure: string): void {
   else waiter.resolve(id);
 }
 
+// Buffers of page pictures that nothing reads any more, kept for the next
+// delivery of the same size. A delivery into a buffer the page has used
+// before costs its thread nothing more: one into new memory paid, on the
+// page's thread, for every page of that memory the first time it was read
+// (several milliseconds for a page picture, far more on a busy machine).
+// Only the owner of a buffer gives it back, once nothing it handed the
+// buffer to can read it again; the buffer taken is the delivery's alone.
+const KEPT_BUFFERS = 3;
+const KEPT_BYTES = 64 * 2 ** 20;
+
+export class AnswerBuffers {
+  readonly #free: ArrayBuffer[] = [];
+  readonly #count: number;
+  readonly #bytes: number;
+
+  constructor(count = KEPT_BUFFERS, bytes = KEPT_BYTES) {
+    this.#count = count;
+    this.#bytes = bytes;
+  }
+
+  /** A kept buffer of exactly `size` bytes, no longer kept; null when there is none. */
+  take(size: number): ArrayBuffer | null {
+    const at = this.#free.findIndex((buffer) => buffer.byteLength === size);
+    return at < 0 ? null : this.#free.splice(at, 1)[0];
+  }
+
+  /** Keeps a buffer nothing reads any more; the oldest kept ones go beyond the limits. */
+  giveBack(buffer: ArrayBuffer): void {
+    if (buffer.byteLength === 0 || buffer.byteLength > this.#bytes || this.#free.includes(buffer)) return;
+    this.#free.push(buffer);
+    while (this.#free.length > this.#count || this.bytes > this.#bytes) this.#free.shift();
+  }
+
+  get bytes(): number {
+    return this.#free.reduce((sum, buffer) => sum + buffer.byteLength, 0);
+  }
+
+  get size(): number {
+    return this.#free.length;
+  }
+
+  clear(): void {
+    this.#free.length = 0;
+  }
+}
+
+/** The buffers given back for deliveries. */
+export const answerBuffers = new AnswerBuffers();
+
+/** Called by the shell's helper for the buffer of a delivery of `size` bytes: a kept one, or null for a new one. */
+export function takeAnswerBuffer(size: number): ArrayBuffer | null {
+  return answerBuffers.take(size);
+}
+
+/**
+ * Gives a delivered buffer back for a later delivery, once its owner's last
+ * reader is gone. Nothing else may hold it: the next delivery overwrites it.
+ */
+export function giveBackAnswerBuffer(buffer: ArrayBuffer): void {
+  if (handoffAvailable()) answerBuffers.giveBack(buffer);
+}
+
 /** The buffer delivered under `id`, now or when it arrives. */
 export function awaitHandoff(id: number): Promise<ArrayBuffer> {
   const ready = arrived.get(id);

@@ -1,10 +1,11 @@
 // The only module of the page that talks to the window shell.
 import { dispatchEvent } from "./events";
-import { bytesTaken, deliverHandoff } from "./handoff";
+import { bytesTaken, deliverHandoff, takeAnswerBuffer } from "./handoff";
 import { invoke } from "./ipc";
 import { requestClose } from "./window";
 
 export { invoke, describe, type CommandArgs } from "./ipc";
+export { giveBackAnswerBuffer } from "./handoff";
 export { listen, OPEN_FILES_EVENT, DRAG_DROP_EVENT, type UnlistenFn, type EventMessage } from "./events";
 export { getCurrentWindow, type CloseRequestedEvent, type PageWindow } from "./window";
 export { getCurrentWebview, type DragDropEvent, type PageWebview } from "./webview";
@@ -14,7 +15,8 @@ export { installErrorCapture } from "./errors";
 
 /**
  * Installs what the shell calls into: the event dispatcher, the close
- * question, raw-answer deliveries and request-bytes receipts
+ * question, raw-answer deliveries (and the buffers kept for them) and
+ * request-bytes receipts
  * (`window.__TAVORIN_BRIDGE__`), and the
  * global invoke (`window.__TAVORIN__.invoke`) used by the start-up probe.
  */
@@ -23,6 +25,7 @@ export function installBridge(target: Window = window): void {
     dispatch: dispatchEvent,
     requestClose,
     deliverRaw: deliverHandoff,
+    answerBuffer: takeAnswerBuffer,
     bytesTaken,
   };
   target.__TAVORIN__ = { invoke };

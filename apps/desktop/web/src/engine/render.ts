@@ -1,5 +1,6 @@
 // Page pictures: what size to ask the backend for, and the raw answer read in
 // place (width and height as little-endian u32, then RGBA pixels).
+import { giveBackAnswerBuffer } from "../bridge";
 import { PdfEngineError } from "./errors";
 import type { PageSummary } from "./wire";
 
@@ -63,6 +64,15 @@ export function readRenderAnswer(answer: unknown): RenderedPage {
     );
   }
   return { width, height, rgba: new Uint8Array(answer, HEADER_BYTES) };
+}
+
+/**
+ * Gives the answer's buffer back for a later answer of the same size. Only
+ * the answer's last holder may, once nothing reads its pixels any more: the
+ * next answer is written over them.
+ */
+export function giveBackRendered(page: RenderedPage): void {
+  giveBackAnswerBuffer(page.rgba.buffer);
 }
 
 // Compared by tag: a buffer made in another realm is an ArrayBuffer too.

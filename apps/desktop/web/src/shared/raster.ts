@@ -1,7 +1,7 @@
 // Page pictures on canvases. A render answer is drawn straight from the
 // answer's buffer (no copy), and a picture that is kept (caches) keeps the
 // answer's pixels as they came, released with `close`.
-import type { RenderedPage } from "../engine/render";
+import { giveBackRendered, type RenderedPage } from "../engine/render";
 import { probe } from "./probe";
 
 /** A kept picture; `close` releases its pixels, after which it is never drawn. */
@@ -77,14 +77,18 @@ export function drawPicture(canvas: HTMLCanvasElement, picture: Picture): boolea
  * canvas cost milliseconds), and putting the pixels costs one copy.
  */
 class PixelPicture implements Picture {
+  #page: RenderedPage | null;
   #pixels: Uint8ClampedArray<ArrayBuffer> | null;
+  readonly #givesBack: boolean;
   readonly width: number;
   readonly height: number;
 
-  /** A view over the answer's own buffer, which is not used again. */
-  constructor(page: RenderedPage) {
+  /** A view over the answer's own buffer, which is not used again; given back on `close` when `givesBack`. */
+  constructor(page: RenderedPage, givesBack: boolean) {
     this.width = page.width;
     this.height = page.height;
+    this.#page = page;
+    this.#givesBack = givesBack;
     this.#pixels = new Uint8ClampedArray(page.rgba.buffer, page.rgba.byteOffset, page.width * page.height * 4);
   }
 
@@ -93,7 +97,10 @@ class PixelPicture implements Picture {
   }
 
   close() {
+    const page = this.#page;
+    this.#page = null;
     this.#pixels = null;
+    if (page && this.#givesBack) giveBackRendered(page);
   }
 
   drawInto(context: CanvasRenderingContext2D, x: number, y: number) {
@@ -104,4 +111,11 @@ class PixelPicture implements Picture {
 }
 
 /** The pixels of an answer kept as they came (the answer's buffer is not copied). */
-export const keepPixels: PictureMaker = (page) => Promise.resolve(new PixelPicture(page));
+export const keepPixels: PictureMaker = (page) => Promise.resolve(new PixelPicture(page, false));
+
+/**
+ * As keepPixels, and the answer's buffer is given back for a later answer
+ * when the picture is closed: only for an answer whose every other reader is
+ * done with it when it is kept (drawn at once, not a band at a time).
+ */
+export const keepAnswerPixels: PictureMaker = (page) => Promise.resolve(new PixelPicture(page, true));

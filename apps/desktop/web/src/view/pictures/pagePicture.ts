@@ -8,7 +8,7 @@ import type { DocumentHandle } from "../../engine/documentHandle";
 import { PdfEngineError } from "../../engine/errors";
 import type { RenderedPage } from "../../engine/render";
 import { turnedSize } from "../../shared/geometry";
-import { keepPixels, type Picture, type PictureMaker } from "../../shared/raster";
+import { keepAnswerPixels, keepPixels, type Picture, type PictureMaker } from "../../shared/raster";
 import { picturePlan, planRegion, SETTLE_MS, type PicturePlan, type Region, type Visible } from "./planning";
 import { picturesAhead, type PicturesAhead } from "./picturesAhead";
 import { renderQueue as defaultQueue, type RenderQueue } from "./renderQueue";
@@ -59,6 +59,8 @@ export type PagePictureDeps = {
    * Keeps a tile's answer. By default its pixels as they came: a copy made as
    * a browser bitmap is one synchronous copy of all of them, in the frame the
    * tile arrives in, and a kept tile is drawn again by putting its pixels.
+   * Its buffer is not given back: a tile may still be drawn a band at a time
+   * after it is kept.
    */
   keepTile?: PictureMaker;
 };
@@ -95,7 +97,7 @@ export class PagePicture {
     this.#regions = deps.regions ?? regionStore;
     this.#bitmaps = deps.bitmaps ?? pageBitmapStore;
     this.#ahead = deps.ahead ?? picturesAhead;
-    this.#makePicture = deps.makePicture ?? keepPixels;
+    this.#makePicture = deps.makePicture ?? keepAnswerPixels;
     this.#keepTile = deps.keepTile ?? keepPixels;
   }
 
@@ -192,6 +194,8 @@ export class PagePicture {
         this.#setState({ drawn: true, error: null });
         // Kept at once (keeping the pixels copies nothing), so that a page
         // dropped in the frame its picture came in finds it when mounted again.
+        // The picture drawn is the answer's only reader from here on: its
+        // buffer goes back for a later picture when the picture is closed.
         void this.#makePicture(page).then((picture) => {
           if (this.#input?.pageKey !== pageKey) picture.close();
           else this.#bitmaps.putPageBitmap(pageKey, width, picture);

@@ -6,7 +6,7 @@
 // answer on its way instead of asking again; an answer no page took is kept
 // in the store of whole-page pictures, where a page mounted later finds it.
 import type { RenderedPage } from "../../engine/render";
-import { keepPixels, type PictureMaker } from "../../shared/raster";
+import { keepAnswerPixels, type PictureMaker } from "../../shared/raster";
 import { renderQueue as defaultQueue, RANK_VISIBLE, type RenderQueue } from "./renderQueue";
 import { pageBitmapStore, type PageBitmapStore } from "./stores";
 import type { PictureSource } from "./pagePicture";
@@ -33,7 +33,7 @@ export class PicturesAhead {
   constructor(deps: PicturesAheadDeps = {}) {
     this.#queue = deps.queue ?? defaultQueue;
     this.#bitmaps = deps.bitmaps ?? pageBitmapStore;
-    this.#makePicture = deps.makePicture ?? keepPixels;
+    this.#makePicture = deps.makePicture ?? keepAnswerPixels;
   }
 
   /**
@@ -66,7 +66,8 @@ export class PicturesAhead {
     entry.answer.then(
       (page) => {
         this.#entries.delete(id);
-        // The page that took it keeps it itself.
+        // The page that took it keeps it itself; else the store's picture is
+        // the answer's only holder, and gives its buffer back when closed.
         if (entry.flags.taken) return;
         void this.#makePicture(page).then((picture) => this.#bitmaps.putPageBitmap(pageKey, width, picture));
       },
