@@ -2,11 +2,12 @@
 // starts in the page's empty margin selects the lines dragged over, and a
 // selection stays painted after its tab is put away and shown again.
 import assert from "node:assert/strict";
-import { join } from "node:path";
+import { spawnSync } from "node:child_process";
+import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, screenshot, waitFor } from "./harness.mjs";
+import { APP, Desktop, FIXTURES, inSession, keys, limit, screenshot, waitFor } from "./harness.mjs";
 import { doubleClick, pointer } from "./pageActions.mjs";
-import { screenPixels, showTab } from "./windowFit.mjs";
+import { CTRL, screenPixels, showTab } from "./windowFit.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const MINIMAL = join(FIXTURES, "minimal-document.pdf");
@@ -183,6 +184,50 @@ describe("selecting a page's text with the mouse", () => {
         assert.deepEqual(await session.execute("return window.__errors ?? []"), []);
       },
       "text-selection-clicks-failure",
+    );
+  });
+
+  it("Ctrl+C copies a selection dragged from one page onto the next, both pages' parts", async () => {
+    await inSession(
+      driver,
+      [FOUR],
+      async (session) => {
+        await session.waitFor(`return document.querySelectorAll('.page-cell[data-page="1"] .text-layer span').length > 20`);
+        // The end of page 1 and the start of page 2 on the screen together.
+        await session.execute(
+          `const view = document.querySelector(".page-scroll");
+           view.scrollTop += document.querySelector('.page-cell[data-page="1"]').getBoundingClientRect().bottom - view.getBoundingClientRect().top - 400;
+           return 1;`,
+        );
+        await session.waitFor(`return document.querySelectorAll('.page-cell[data-page="2"] .text-layer:not(.laying) span').length > 20`);
+        await session.painted();
+        const ends = await session.execute(
+          `const onScreen = (span) => { const r = span.getBoundingClientRect(); return r.top > 100 && r.bottom < innerHeight - 60; };
+           const lines = (page) => [...document.querySelectorAll('.page-cell[data-page="' + page + '"] .text-layer span')]
+             .filter((span) => span.textContent.length > 40 && onScreen(span))
+             .map((span) => { const r = span.getBoundingClientRect(); return { x: r.left + 2, y: r.top + r.height / 2, text: span.textContent }; });
+           return [lines(1).at(-1), lines(2)[1]];`,
+        );
+        assert.ok(ends[0] && ends[1], JSON.stringify(ends));
+        const [from, to] = ends;
+        await dragInSteps(session, from, { x: to.x + 150, y: to.y });
+        await keys(session, ["c"], [CTRL]);
+        const copied = await waitFor(
+          () => {
+            const text = spawnSync(join(dirname(APP), "e2e-clipboard"), [], { env: desktop.env, timeout: limit(60_000) })
+              .stdout.toString()
+              .trim();
+            return text.startsWith("text ") && text;
+          },
+          { what: "text on the clipboard", session },
+        );
+        const text = words(copied.slice("text ".length));
+        const message = `copied ${JSON.stringify(text)} from ${JSON.stringify(from.text)} to ${JSON.stringify(to.text)}`;
+        assert.ok(text.includes(words(from.text).slice(2, 24)), message);
+        assert.ok(text.includes(words(to.text).slice(0, 12)), message);
+        assert.deepEqual(await session.execute("return window.__errors ?? []"), []);
+      },
+      "text-selection-pages-failure",
     );
   });
 

@@ -4,7 +4,17 @@
 // page, so a zoom changes that transform alone and lays out no run again. A
 // page of many runs is laid out a piece a frame: its links come at once, its
 // runs in reading order.
-import { Fragment, memo, useEffect, useMemo, useState, type ClipboardEvent, type CSSProperties } from "react";
+import {
+  Fragment,
+  memo,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ClipboardEvent,
+  type CSSProperties,
+} from "react";
 import type { LinkTarget, PageLink, TextPiece } from "../engine/wire";
 import { fill, useT } from "../i18n";
 import { pdfRectToBox, turnedSize, type Size } from "../shared/geometry";
@@ -12,7 +22,7 @@ import { probe, useRenderProbe } from "../shared/probe";
 import { linkTitle, safeLinkUrl } from "./links";
 import { RUN_FONT_PX, runSeparator, runStretch, textMeasurer } from "./textRuns";
 import { followTextDrag } from "./marginSelection";
-import { selectedRunText } from "./textSelection";
+import { keepLayerRuns, selectedPagesText } from "./textSelection";
 
 export type TextLayerProps = {
   runs: readonly TextPiece[];
@@ -94,8 +104,13 @@ export const TextLayer = memo(function TextLayer({
     );
   }
 
+  const layer = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    if (layer.current) keepLayerRuns(layer.current, runs);
+  }, [runs]);
+
   const onCopy = (event: ClipboardEvent<HTMLDivElement>) => {
-    const text = selectedRunText(event.currentTarget, runs);
+    const text = selectedPagesText(event.currentTarget, runs);
     if (text === null) return;
     event.preventDefault();
     event.clipboardData.setData("text/plain", text);
@@ -107,6 +122,7 @@ export const TextLayer = memo(function TextLayer({
   const laying = count < runs.length;
   return (
     <div
+      ref={layer}
       className={laying ? "text-layer laying" : "text-layer"}
       style={{
         width: px(unrotated.width),

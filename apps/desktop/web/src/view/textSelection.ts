@@ -1,8 +1,38 @@
 // What a selection in the text layer copies: the selected part of each run,
 // joined by the runs' separators, so the copy reads with its lines and words
-// whatever order the browser walks the placed spans in.
+// whatever order the browser walks the placed spans in. A selection dragged
+// over several pages copies each page's part, a page after a line break.
 import type { TextPiece } from "../engine/wire";
 import { runSeparator } from "./textRuns";
+
+/** Each laid-out text layer's runs, for a copy that starts on another page. */
+const layerRuns = new WeakMap<Element, readonly TextPiece[]>();
+
+/** Keeps the runs `layer` shows, for copies reaching over it from another page. */
+export function keepLayerRuns(layer: Element, runs: readonly TextPiece[]): void {
+  layerRuns.set(layer, runs);
+}
+
+/**
+ * The selected text of every text layer the selection reaches, in page
+ * order, or null when it reaches none. `layer` (whose runs are `runs`) is
+ * the one the copy began in.
+ */
+export function selectedPagesText(
+  layer: HTMLElement,
+  runs: readonly TextPiece[],
+  selection: Selection | null = getSelection(),
+): string | null {
+  if (!selection || selection.rangeCount === 0) return null;
+  const common = selection.getRangeAt(0).commonAncestorContainer;
+  if (layer.contains(common) || !(common instanceof Element)) return selectedRunText(layer, runs, selection);
+  const parts: string[] = [];
+  for (const each of common.querySelectorAll<HTMLElement>(".text-layer")) {
+    const text = selectedRunText(each, each === layer ? runs : (layerRuns.get(each) ?? []), selection);
+    if (text !== null) parts.push(text);
+  }
+  return parts.length > 0 ? parts.join("\n") : null;
+}
 
 /** The selected text of the layer's runs, or null when the selection is not in the layer. */
 export function selectedRunText(
