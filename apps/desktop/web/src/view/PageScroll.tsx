@@ -131,7 +131,7 @@ export function PageScroll(props: PageScrollProps) {
   }, [textGate]);
 
   const anchor = useRef<ZoomAnchor | null>(null);
-  const onScroll = usePositioning({
+  const { scrolled: onScroll, revealAt } = usePositioning({
     scroller,
     anchor,
     plan,
@@ -149,6 +149,12 @@ export function PageScroll(props: PageScrollProps) {
     onScaleChange,
     onSelfScroll: (top, left) => keepScroll(top, left),
   });
+  // A hit about to be brought into view: the pages around it are mounted in
+  // this render, with the answer that asked for it, not in one more render
+  // after the view has scrolled there.
+  if (revealAt !== null && (scroll.top !== revealAt || scroll.of !== layout.height)) {
+    setScroll({ top: revealAt, left: scroll.left, of: layout.height });
+  }
   // Once the view is placed for a new canvas, its offsets are read against it.
   // An offset not kept while it mounted the same pages is read again by any
   // other change of the view (its size, the layout).

@@ -295,11 +295,25 @@ describe("PageScroll", () => {
   it("shows a picked hit without reporting another page, and leaves the view alone for a list found again", async () => {
     const hit = { page: 6, x: 100, y: 100, width: 50, height: 10, context: "" };
     const { props, view, scroller, memo } = setup();
+    // Whether the hit's page was there, marked, when the view scrolled to it.
+    const own = Object.getOwnPropertyDescriptor(Element.prototype, "scrollTop")!;
+    const marked = () => view.container.querySelector('.page-cell[data-page="7"] .search-mark.active') !== null;
+    let markedWhenScrolled: boolean | null = null;
+    Object.defineProperty(scroller, "scrollTop", {
+      configurable: true,
+      get: () => own.get!.call(scroller),
+      set: (top: number) => {
+        markedWhenScrolled ??= marked();
+        own.set!.call(scroller, top);
+      },
+    });
     act(() => view.rerender(<PageScroll {...props} current={6} hits={[hit]} activeHit={0} hitReveal={1} />));
     // The hit's top edge (842 - 110 points down page 6) a third of the view down.
     expect(scroller.scrollTop).toBe(24 + 866 * 6 + 732 - 800 / 3);
-    // The hit's page is mounted and marked at once, not a frame later with the scroll event.
-    expect(view.container.querySelector('.page-cell[data-page="7"] .search-mark.active')).not.toBeNull();
+    // The hit's page is mounted and marked in the render that scrolls to it, not
+    // in one more render after the scroll, nor a frame later with the scroll event.
+    expect(markedWhenScrolled).toBe(true);
+    expect(marked()).toBe(true);
     fireEvent.scroll(scroller);
     expect(props.onCurrentChange).not.toHaveBeenCalled();
     await waitFor(() => expect(memo.current).toBe(scroller.scrollTop));

@@ -6,7 +6,9 @@
 //   current page's top;
 // - a current page the owner names (one the view did not report) is gone to;
 // - a raised reveal counter brings the active search hit into view (the
-//   owner raises it when the reader picks or steps to a hit);
+//   owner raises it when the reader picks or steps to a hit); the offset it
+//   will scroll to is known while rendering, so the pages there are mounted
+//   in the same render;
 // - after a change of zoom, size or layout: the wheel's anchor back under
 //   the pointer, or the current page's top;
 // - scrolling by the reader reports the page at the probe line, and the
@@ -56,8 +58,34 @@ function reached(element: HTMLElement, target: number): boolean {
   );
 }
 
-/** Answers the scroll handler: call it with each new scroll offset; it answers whether the reader moved the view. */
-export function usePositioning(options: Options): (scrollTop: number) => boolean {
+type HitView = Pick<Options, "hits" | "activeHit" | "layout" | "plan">;
+
+/**
+ * The offset that shows the active hit with its top edge a third of the view
+ * down, for a view at `top` of `height`; null when the hit is in view already.
+ */
+export function revealOffset(o: HitView, top: number, height: number): number | null {
+  const hit = o.activeHit !== null && o.activeHit !== undefined ? o.hits?.[o.activeHit] : undefined;
+  const item = hit ? o.layout.items[hit.page] : undefined;
+  if (!hit || !item) return null;
+  const { theta, unrotated } = textFrame(item, item.ownRotationDeg, o.plan[hit.page]?.rotationDeg ?? 0);
+  const edge = item.top + pointsToBox(hit, theta, unrotated, item.scale).top;
+  if (edge >= top + 8 && edge <= top + height - 8) return null;
+  return Math.max(0, edge - height / 3);
+}
+
+export type Positioning = {
+  /** Call it with each new scroll offset; it answers whether the reader moved the view. */
+  scrolled: (scrollTop: number) => boolean;
+  /**
+   * The offset the view is about to scroll itself to in this commit, to show
+   * the active hit the owner asked for; null when it stays. The pages there
+   * can be mounted in this render.
+   */
+  revealAt: number | null;
+};
+
+export function usePositioning(options: Options): Positioning {
   const latest = useRef(options);
   latest.current = options;
   const state = useRef({
@@ -73,6 +101,8 @@ export function usePositioning(options: Options): (scrollTop: number) => boolean
     reveal: options.hitReveal,
     /** The offset the view last scrolled itself to: its scroll event reads no current page. */
     selfScroll: null as number | null,
+    /** The view's offset as last read or set (known without asking the browser for a layout). */
+    top: 0,
     scale: NaN,
   });
   const { layout, view, zoom, pageLayout, current } = options;
@@ -80,7 +110,7 @@ export function usePositioning(options: Options): (scrollTop: number) => boolean
   const scrollTo = (element: HTMLElement, top: number, left?: number) => {
     element.scrollTop = Math.max(0, top);
     if (left !== undefined) element.scrollLeft = Math.max(0, left);
-    state.current.selfScroll = element.scrollTop;
+    state.current.selfScroll = state.current.top = element.scrollTop;
     latest.current.onSelfScroll?.(element.scrollTop, element.scrollLeft);
   };
 
@@ -153,13 +183,9 @@ export function usePositioning(options: Options): (scrollTop: number) => boolean
 
   // Scrolls so that the active hit's top edge lies a third of the view down, when it is out of view.
   function revealHit(element: HTMLElement, o: Options) {
-    const hit = o.activeHit !== null && o.activeHit !== undefined ? o.hits?.[o.activeHit] : undefined;
-    const item = hit ? o.layout.items[hit.page] : undefined;
-    if (!hit || !item) return;
-    const { theta, unrotated } = textFrame(item, item.ownRotationDeg, o.plan[hit.page]?.rotationDeg ?? 0);
-    const edge = item.top + pointsToBox(hit, theta, unrotated, item.scale).top;
     const height = element.clientHeight;
-    if (edge < element.scrollTop + 8 || edge > element.scrollTop + height - 8) scrollTo(element, edge - height / 3);
+    const target = revealOffset(o, element.scrollTop, height);
+    if (target !== null) scrollTo(element, target);
   }
 
   // The current page's scale, whenever the layout or the current page change.
@@ -171,9 +197,13 @@ export function usePositioning(options: Options): (scrollTop: number) => boolean
   }, [layout, current]);
 
   const tellMemo = useQuietReport(options.onScrollMemo);
-  return (scrollTop: number) => {
+  const known = state.current;
+  const pending = known.placed && options.hitReveal !== known.reveal && view.height > 0;
+  const revealAt = pending ? revealOffset(options, known.top, view.height) : null;
+  const scrolled = (scrollTop: number) => {
     const s = state.current;
     const o = latest.current;
+    s.top = scrollTop;
     if (!s.placed) return false;
     tellMemo(scrollTop);
     if (s.selfScroll !== null && Math.abs(scrollTop - s.selfScroll) < 2) {
@@ -188,4 +218,7 @@ export function usePositioning(options: Options): (scrollTop: number) => boolean
     o.onCurrentChange?.(page);
     return true;
   };
+  // As the browser will clamp it, to the canvas.
+  const clamped = revealAt === null ? null : Math.round(Math.min(revealAt, Math.max(0, layout.height - view.height)));
+  return { scrolled, revealAt: clamped };
 }
