@@ -88,6 +88,24 @@ async function clicks(session, p, count) {
   );
 }
 
+/** A left click at a window point with Shift held. */
+async function shiftClick(session, p) {
+  const SHIFT = "\uE008";
+  const idle = { type: "pause", duration: 0 };
+  await session.command("POST", "/actions", {
+    actions: [
+      { type: "key", id: "keyboard", actions: [{ type: "keyDown", value: SHIFT }, idle, idle, idle, { type: "keyUp", value: SHIFT }] },
+      {
+        type: "pointer",
+        id: "mouse",
+        parameters: { pointerType: "mouse" },
+        actions: [idle, press(p), { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }, idle],
+      },
+    ],
+  });
+  await session.painted();
+}
+
 const selected = (session) => session.execute(`return getSelection().toString()`);
 const words = (text) => text.replace(/\s+/g, " ").trim();
 
@@ -146,7 +164,7 @@ describe("selecting a page's text with the mouse", () => {
     );
   });
 
-  it("a double or triple click in the page's empty space selects nothing; on text, its word or line", async () => {
+  it("a double or triple click in the page's empty space selects nothing, a Shift+click there extends to the line beside it", async () => {
     await inSession(
       driver,
       [FOUR],
@@ -181,6 +199,14 @@ describe("selecting a page's text with the mouse", () => {
         assert.ok(word.length > 0 && !word.includes(" ") && words(line.text).slice(0, 16).includes(word), `one word: ${JSON.stringify(word)}`);
         await clicks(session, onText, 3);
         assert.ok(words(await selected(session)).startsWith(words(line.text)), JSON.stringify(await selected(session)));
+        // A Shift+click in the margin beside a line below extends the word's selection to that line, not to the page's end.
+        await clicks(session, onText, 2);
+        const reached = body[6];
+        await shiftClick(session, { x: paperLeft + 12, y: reached.y });
+        const extended = words(await selected(session));
+        const message = `${JSON.stringify(extended)} from ${JSON.stringify(line.text)} to ${JSON.stringify(reached.text)}`;
+        assert.ok(extended.startsWith(word) && extended.includes(words(body[5].text).slice(0, 12)), message);
+        assert.ok(!extended.includes(words(body[7].text).slice(0, 12)) && extended.length < 1000, message);
         assert.deepEqual(await session.execute("return window.__errors ?? []"), []);
       },
       "text-selection-clicks-failure",

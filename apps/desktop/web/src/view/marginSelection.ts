@@ -5,7 +5,8 @@
 // reached to the end of the page. While such a drag goes on, each end that
 // lies in empty space is put at the nearer end of the run nearest to it, as a
 // reader selects; the engine's own drag, scrolling and clicks are kept. A
-// double or triple click there selects nothing.
+// Shift+click there extends the selection to the nearest run the same way,
+// and a double or triple click there selects nothing.
 
 export type Point = { x: number; y: number };
 export type Box = { left: number; top: number; right: number; bottom: number };
@@ -70,14 +71,27 @@ function selectNothing(event: MouseEvent): void {
   getSelection()?.removeAllRanges();
 }
 
+/** A Shift+click in the layer's empty space extends the selection to the nearest run, not to the page's end. */
+function extendToNearestRun(event: MouseEvent, layer: Element): void {
+  const selection = getSelection();
+  const place = nearestRunPlace(layer, { x: event.clientX, y: event.clientY });
+  if (!selection || selection.rangeCount === 0 || !place) return;
+  event.preventDefault();
+  selection.extend(place.node, place.offset);
+}
+
 /**
  * Follows a drag that begins with this press on a text layer: a press in the
  * layer's empty space anchors the selection at the nearest run, and while the
  * button is held an end over empty space goes to the run nearest to it.
  */
 export function followTextDrag(event: MouseEvent, layer: Element): void {
-  if (event.button !== 0 || event.shiftKey) return;
+  if (event.button !== 0) return;
   const pressedInSpace = event.target === layer;
+  if (event.shiftKey) {
+    if (pressedInSpace) extendToNearestRun(event, layer);
+    return;
+  }
   if (event.detail > 1) {
     if (pressedInSpace) selectNothing(event);
     return;
