@@ -229,7 +229,12 @@ try {
     }
     const at = [run.t0, ...run.frames.map((f) => f.at)];
     const gaps = [];
-    console.log(`${variant} round ${Math.floor(turn / variants.length) + 1}: painted ${run.time.toFixed(0)} ms, ${run.frames.length} frames`);
+    // The page's picture: asked for, answered, and drawn (ms from the key).
+    const asked = (run.spans.find((s) => s.name === "ask render_page")?.start ?? NaN) - run.t0;
+    const answered = (run.spans.find((s) => s.name === "answer render_page")?.start ?? NaN) - run.t0;
+    console.log(
+      `${variant} round ${Math.floor(turn / variants.length) + 1}: painted ${run.time.toFixed(0)} ms, ${run.frames.length} frames; picture asked for at ${asked.toFixed(0)} ms, answered ${(answered - asked).toFixed(0)} ms later, drawn ${(run.time - answered).toFixed(0)} ms after`,
+    );
     for (let i = 1; i < at.length; i++) {
       const gap = at[i] - at[i - 1];
       gaps.push(gap);
@@ -259,8 +264,11 @@ try {
       // From the key to the page view's render begun (the page's tree above it
       // rendered), to the page's picture asked for, and to its answer.
       viewAt: (run.spans.find((s) => s.name === "scroll-render")?.start ?? NaN) - run.t0,
-      asked: (run.spans.find((s) => s.name === "ask render_page")?.start ?? NaN) - run.t0,
-      answered: (run.spans.find((s) => s.name === "answer render_page")?.start ?? NaN) - run.t0,
+      asked,
+      answered,
+      // The backend's answer to the picture's request, and its way to the page drawn.
+      toAnswer: answered - asked,
+      toDrawn: run.time - answered,
       cpuMain: cpuAfter.main - cpuBefore.main,
       cpuPaint: cpuAfter.paint - cpuBefore.paint,
       cpuComposite: cpuAfter.composite - cpuBefore.composite,
