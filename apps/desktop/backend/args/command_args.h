@@ -115,9 +115,17 @@ struct App {
   using type = std::reference_wrapper<AppHandle>;
   ArgResult<type> operator()(const Invocation& call) const;
 };
+// The requester's memory for a raw answer (null when it lends none).
+struct Lender {
+  using type = RawAnswerLender*;
+  ArgResult<type> operator()(const Invocation& call) const {
+    return call.context ? call.context->lender : nullptr;
+  }
+};
 inline constexpr State state{};
 inline constexpr Queue queue{};
 inline constexpr App app{};
+inline constexpr Lender lender{};
 
 }  // namespace arg
 

@@ -1,6 +1,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "testing/invoke.h"
 
 namespace tavorin::backend {
@@ -32,7 +36,7 @@ class RenderCommands : public ::testing::Test {
     EXPECT_TRUE(raw) << command << " " << args;
     if (!raw) return {};
     Picture p;
-    const std::uint8_t* data = raw->data.get();
+    const std::uint8_t* data = raw->bytes();
     p.width = data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::uint32_t>(data[3]) << 24;
     p.height = data[4] | data[5] << 8 | data[6] << 16 | static_cast<std::uint32_t>(data[7]) << 24;
     p.size = raw->size;
@@ -124,6 +128,74 @@ TEST_F(RenderCommands, FaultsAreAnsweredNeverRendered) {
   EXPECT_EQ(
       backend.run("render_page", R"({"docId":1,"index":0,"width":100})"),
       R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 1 уже закрыт"})");
+}
+
+// Lends memory full of a marker byte, from `minimum` bytes on.
+class MarkedLender final : public RawAnswerLender {
+ public:
+  explicit MarkedLender(std::size_t minimum) : minimum_(minimum) {}
+  std::uint8_t* lend(std::size_t size) override {
+    if (size < minimum_) return nullptr;
+    memory.assign(size, 0xA5);
+    return memory.data();
+  }
+  std::vector<std::uint8_t> memory;
+
+ private:
+  std::size_t minimum_;
+};
+
+// Pictures drawn into lent memory are the pictures drawn into the answer's
+// own: text, vector art, annotations and form fields, and regions with
+// pixels outside the page.
+TEST(RenderIntoLentMemory, DrawsTheSamePixels) {
+  struct Case {
+    std::string_view file;
+    std::string_view command;
+    std::string_view args;
+  };
+  const Case cases[] = {
+      {"pdflatex-4-pages.pdf", "render_page", R"({"docId":1,"index":0,"width":700})"},
+      {"annotated_pdf.pdf", "render_page", R"({"docId":1,"index":0,"width":900})"},
+      {"libreoffice-form.pdf", "render_page", R"({"docId":1,"index":0,"width":800})"},
+      {"pdflatex-forms.pdf", "render_region",
+       R"({"docId":1,"index":0,"fullWidth":1200,"x":-40,"y":300,"width":700,"height":500})"},
+  };
+  for (const Case& c : cases) {
+    TestBackend plain;
+    TestBackend lending;
+    MarkedLender lender(1);
+    lending.context.lender = &lender;
+    const std::string open = fmt::format(R"({{"path":"{}"}})", fixture(c.file));
+    ASSERT_TRUE(plain.run("open_document", open).starts_with("ok: ")) << c.file;
+    ASSERT_TRUE(lending.run("open_document", open).starts_with("ok: ")) << c.file;
+    const Answer own = plain.invoke(c.command, c.args);
+    const Answer lent = lending.invoke(c.command, c.args);
+    const auto* own_raw = std::get_if<RawAnswer>(&own);
+    const auto* lent_raw = std::get_if<RawAnswer>(&lent);
+    ASSERT_TRUE(own_raw && lent_raw) << c.file;
+    EXPECT_TRUE(own_raw->data && !own_raw->lent);
+    EXPECT_FALSE(lent_raw->data) << c.file;
+    EXPECT_EQ(lent_raw->lent, lender.memory.data()) << c.file;
+    ASSERT_EQ(lent_raw->size, own_raw->size) << c.file;
+    EXPECT_EQ(std::memcmp(lent_raw->bytes(), own_raw->bytes(), own_raw->size), 0) << c.file;
+    // Something was drawn: not only the white ground.
+    EXPECT_TRUE(std::any_of(own_raw->bytes() + 8, own_raw->bytes() + own_raw->size, [](std::uint8_t b) {
+      return b != 0xFF;
+    })) << c.file;
+  }
+}
+
+TEST_F(RenderCommands, AnswersInItsOwnMemoryWhenNoneIsLent) {
+  MarkedLender lender(1'000'000);
+  backend.context.lender = &lender;
+  const Picture small = picture("render_page", R"({"docId":1,"index":0,"width":100})");
+  ASSERT_TRUE(small.pixels);
+  EXPECT_TRUE(std::get<RawAnswer>(answer).data);
+  EXPECT_TRUE(lender.memory.empty());
+  const Picture large = picture("render_page", R"({"docId":1,"index":0,"width":1000})");
+  EXPECT_EQ(large.pixels, lender.memory.data() + 8);
+  EXPECT_EQ(large.width, 1000u);
 }
 
 }  // namespace

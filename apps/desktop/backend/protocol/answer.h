@@ -27,10 +27,25 @@ inline JsonAnswer json_answer(json::JsonWriter& out) {
 }
 
 // Raw bytes (the render commands). Allocated without clearing, so a render
-// writes its pixels straight into it.
+// writes its pixels straight into it: memory of the answer's own (`data`),
+// or memory the requester lent (`lent`, see RawAnswerLender).
 struct RawAnswer {
   std::unique_ptr<std::uint8_t[]> data;
   std::size_t size = 0;
+  std::uint8_t* lent = nullptr;  // the bytes, when `data` is null
+
+  std::uint8_t* bytes() const { return lent ? lent : data.get(); }
+};
+
+// Memory a requester lends a command for the bytes of its raw answer, so
+// that they go out without a copy (the shell's memory files, handed to the
+// page as they are).
+class RawAnswerLender {
+ public:
+  virtual ~RawAnswerLender() = default;
+  // `size` writable bytes that stay valid until the answer has gone out, or
+  // null when none are lent: the command then allocates its own.
+  virtual std::uint8_t* lend(std::size_t size) = 0;
 };
 
 // A failed command: answered as the JSON object {"code", "message"}.

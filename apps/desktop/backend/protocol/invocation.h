@@ -9,11 +9,15 @@
 
 namespace tavorin::backend {
 
+class RawAnswerLender;
+
 // The managed values a command may ask for. A null member is "not managed".
 struct CommandContext {
   AppState* state = nullptr;
   PendingFileQueue* queue = nullptr;
   AppHandle* app = nullptr;
+  // Memory for a raw answer's bytes, when the requester lends any.
+  RawAnswerLender* lender = nullptr;
 };
 
 struct Invocation {

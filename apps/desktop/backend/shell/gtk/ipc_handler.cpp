@@ -1,12 +1,14 @@
 #include "gtk/ipc_handler.h"
 
 #include <libsoup/soup.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "core/answer_files.h"
 #include "core/ipc_request.h"
 #include "core/page_origin.h"
 #include "gtk/ipc_reply.h"
@@ -92,15 +94,22 @@ void handle_ipc_request(ShellApp& shell, WebKitURISchemeRequest* request) {
 
   // The command runs on the worker; the reply is finished here on the main
   // loop, where the view is looked up again in case its window has gone.
+  // A large raw answer goes out in the memory file the command wrote it
+  // into (`file`), or else in a sealed copy (`sealed`).
   struct Outcome {
     IpcAnswer answer;
     double command_ms = 0;
+    std::optional<AnswerFile> file;
     std::expected<SealedAnswer, std::string> sealed = std::unexpected(std::string());
   };
   shell.worker().submit<Outcome>(
       [&shell, name = std::string(*command), body = std::move(body), options = *options,
-       beside = std::make_shared<std::optional<MappedBytes>>(std::move(beside))] {
+       beside = std::make_shared<std::optional<MappedBytes>>(std::move(beside)),
+       files = window->answer_files()] {
         Outcome outcome;
+        AnswerFileLender lender(files, kHandoffMinimumBytes);
+        backend::CommandContext context = shell.command_context();
+        if (options.handoff) context.lender = &lender;
         const gint64 started = g_get_monotonic_time();
         backend::Payload payload = backend::Payload::text(body);
         if (*beside) {
@@ -112,12 +121,15 @@ void handle_ipc_request(ShellApp& shell, WebKitURISchemeRequest* request) {
               all.substr(0, *options.head_size),
               std::span(reinterpret_cast<const std::uint8_t*>(region.data()), region.size()));
         }
-        outcome.answer = to_ipc_answer(backend::invoke_handler(name, payload, shell.command_context()),
-                                       options.framed_answers);
+        outcome.answer =
+            to_ipc_answer(backend::invoke_handler(name, payload, context), options.framed_answers);
         beside->reset();  // the region is let go on the worker, as soon as the command is done
         outcome.command_ms = static_cast<double>(g_get_monotonic_time() - started) / 1000.0;
         const bool bytes = outcome.answer.form == AnswerForm::Raw || outcome.answer.form == AnswerForm::Bytes;
-        if (options.handoff && bytes && outcome.answer.raw.size >= kHandoffMinimumBytes) {
+        outcome.file = lender.take(outcome.answer.raw);
+        if (outcome.file) {
+          outcome.answer = IpcAnswer{outcome.answer.form, 200, {}, {}, outcome.answer.head_size};
+        } else if (options.handoff && bytes && outcome.answer.raw.size >= kHandoffMinimumBytes) {
           outcome.sealed = seal_raw_answer(std::span(outcome.answer.raw.data.get(), outcome.answer.raw.size));
           // Released here rather than on the main thread: the page gets the file.
           if (outcome.sealed)
@@ -125,22 +137,37 @@ void handle_ipc_request(ShellApp& shell, WebKitURISchemeRequest* request) {
         }
         return outcome;
       },
-      [&shell, view = ObjectRef<WebKitWebView>::share(view),
-       reply = std::move(reply)](Outcome outcome) mutable {
+      [&shell, view = ObjectRef<WebKitWebView>::share(view), reply = std::move(reply),
+       files = window->answer_files()](Outcome outcome) mutable {
         reply.set_command_duration(outcome.command_ms);
         // Without a memory file (not asked for, too small, or not made) the
         // bytes go in the body.
-        if (!outcome.sealed) return reply.send(std::move(outcome.answer));
+        if (!outcome.file && !outcome.sealed) return reply.send(std::move(outcome.answer));
         if (!shell.find_window(view.get())) return reply.send(rejection_answer("окно страницы уже закрыто"));
         // A Bytes answer names the size of its head beside the delivery.
         std::optional<std::size_t> head;
         if (outcome.answer.form == AnswerForm::Bytes) head = outcome.answer.head_size;
+        auto finish = [reply = std::move(reply),
+                       head](std::expected<std::uint64_t, std::string> delivered) mutable {
+          if (delivered) return reply.send_handoff(*delivered, head);
+          reply.send(rejection_answer("ответ не передан странице: " + delivered.error()));
+        };
+        if (!outcome.file) {
+          const SealedAnswer sealed = std::move(*outcome.sealed);
+          return hand_off_raw_answer(view.get(), sealed.fd(), sealed.size(), std::move(finish));
+        }
+        auto reader = outcome.file->open_for_reading();
+        if (!reader) return finish(std::unexpected(reader.error()));
+        const std::size_t size = outcome.file->size();
+        // The file is used again once the helper has read it, and only for this page.
         hand_off_raw_answer(
-            view.get(), std::move(*outcome.sealed),
-            [reply = std::move(reply), head](std::expected<std::uint64_t, std::string> delivered) mutable {
-              if (delivered) return reply.send_handoff(*delivered, head);
-              reply.send(rejection_answer("ответ не передан странице: " + delivered.error()));
+            view.get(), *reader, size,
+            [finish = std::move(finish), files = std::move(files),
+             file = std::move(*outcome.file)](std::expected<std::uint64_t, std::string> delivered) mutable {
+              if (delivered) files->give_back(std::move(file));
+              finish(std::move(delivered));
             });
+        ::close(*reader);
       });
 }
 

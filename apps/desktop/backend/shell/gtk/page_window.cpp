@@ -223,6 +223,8 @@ void PageWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTermi
                                            PageWindow* self) {
   self->page_alive_ = false;
   self->request_bytes_ = PendingBytes();
+  // The files the ended process was lent are not lent again to the next.
+  self->answer_files_ = new_answer_files();
   if (self->close_question_) self->finish_close_question(true);
   // A crashed page is loaded again; one ended on purpose (the window is closing) is not.
   if (reason == WEBKIT_WEB_PROCESS_CRASHED || reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/answer_files.h"
 #include "core/request_bytes.h"
 #include "core/window_state.h"
 #include "gtk/object_ref.h"
@@ -47,6 +48,8 @@ class PageWindow {
   void evaluate_when_loaded(std::string script);
   // Byte regions the page handed over beside its requests (request_bytes.h).
   PendingBytes& request_bytes() { return request_bytes_; }
+  // The memory files the page's large answers go out in (answer_files.h).
+  const std::shared_ptr<AnswerFilePool>& answer_files() const { return answer_files_; }
 
  private:
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, PageWindow* self);
@@ -60,6 +63,10 @@ class PageWindow {
                                         PageWindow* self);
   static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, PageWindow* self);
 
+  // Enough for the pictures a page asks at once, and their thumbnails.
+  static std::shared_ptr<AnswerFilePool> new_answer_files() {
+    return std::make_shared<AnswerFilePool>(8, 48 * 1024 * 1024);
+  }
   void restore_state();
   void ask_page_before_closing();
   void finish_close_question(bool may_close);
@@ -69,6 +76,7 @@ class PageWindow {
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<FileDrop> file_drop_;
   PendingBytes request_bytes_;
+  std::shared_ptr<AnswerFilePool> answer_files_ = new_answer_files();
   WindowState state_;                       // the last normal (not maximized) geometry and the maximized flag
   bool page_alive_ = false;                 // the page has loaded and its process runs
   bool page_loaded_ = false;                // the page's load has finished

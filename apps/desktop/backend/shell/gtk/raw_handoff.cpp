@@ -51,12 +51,11 @@ std::expected<SealedAnswer, std::string> seal_raw_answer(std::span<const std::ui
   return sealed;
 }
 
-void hand_off_raw_answer(WebKitWebView* view, SealedAnswer answer, HandoffDone done) {
+void hand_off_raw_answer(WebKitWebView* view, int fd, std::size_t size, HandoffDone done) {
   static std::uint64_t next_id = 0;
   g_autoptr(GError) error = nullptr;
   const auto descriptors = ObjectRef<GUnixFDList>::adopt(g_unix_fd_list_new());
-  const bool appended =
-      g_unix_fd_list_append(descriptors.get(), answer.fd(), &error) >= 0;  // keeps its own copy
+  const bool appended = g_unix_fd_list_append(descriptors.get(), fd, &error) >= 0;  // keeps its own copy
   if (!appended) {
     done(std::unexpected(std::string(error ? error->message : "g_unix_fd_list_append")));
     return;
@@ -64,7 +63,7 @@ void hand_off_raw_answer(WebKitWebView* view, SealedAnswer answer, HandoffDone d
   const std::uint64_t id = ++next_id;
   // A floating message: sending it takes it over.
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
-      kRawAnswerMessage, g_variant_new("(tt)", static_cast<guint64>(id), static_cast<guint64>(answer.size())),
+      kRawAnswerMessage, g_variant_new("(tt)", static_cast<guint64>(id), static_cast<guint64>(size)),
       descriptors.get());
 
   struct Pending {

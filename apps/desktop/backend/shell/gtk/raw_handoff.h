@@ -1,5 +1,6 @@
 // Large raw answers (page pixels) skip the IPC scheme, which carries bodies
-// in small pieces: the bytes go into a sealed anonymous memory file whose
+// in small pieces: the bytes are in an anonymous memory file (one the
+// command wrote them into, core/answer_files.h, or a sealed copy) whose
 // descriptor is sent with a message to the requesting view's own web
 // process, where the shell's helper reads them into an ArrayBuffer for the
 // page, off the page's own thread, and replies whether it could. Nothing is
@@ -48,10 +49,12 @@ class SealedAnswer {
 // which case the caller answers in the body.
 std::expected<SealedAnswer, std::string> seal_raw_answer(std::span<const std::uint8_t> bytes);
 
-// Sends the file to the page in `view` (main thread); `done` gets, on the
-// main thread, the delivery number once the page holds the bytes, or the
-// reason it does not.
+// Sends the memory file `fd` (the caller keeps and closes its own
+// descriptor) holding the answer's `size` bytes to the page in `view` (main
+// thread); `done` gets, on the main thread, the delivery number once the
+// page holds the bytes and the helper is done with the file, or the reason
+// the page does not hold them.
 using HandoffDone = std::move_only_function<void(std::expected<std::uint64_t, std::string>)>;
-void hand_off_raw_answer(WebKitWebView* view, SealedAnswer answer, HandoffDone done);
+void hand_off_raw_answer(WebKitWebView* view, int fd, std::size_t size, HandoffDone done);
 
 }  // namespace tavorin::shell
