@@ -14,14 +14,18 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "core/spare_shelf.h"
 #include "gtk/object_ref.h"
+#include "web_extension/answer_mappings.h"
 #include "web_extension/page_context.h"
 
 namespace {
 
 using tavorin::shell::ObjectRef;
+using tavorin::shell::SpareShelf;
 
 constexpr const char* kRawAnswerMessage = "tavorin:raw-answer";
 constexpr const char* kPageOriginPrefix = "tavorin://localhost/";
@@ -50,14 +54,97 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   tavorin::shell::helper::install_request_bytes_sender(context, page);
 }
 
-// One delivery under way. The page's ArrayBuffer is filled from the memory
-// file on a worker thread, so the page's own thread does not spend a frame or
-// more copying a page picture (megabytes) when it arrives; a buffer over the
-// file's memory itself is not made, as the script engine then drops a
-// protection of its heap for the whole process. The buffer is one the page
-// gave back from an earlier picture of the same size (its memory already in
-// use, so reading it costs the page's thread nothing more) or a new one. It
-// reaches no script before it is full: only this delivery holds it until then.
+// An ArrayBuffer of the page's, and where its bytes are.
+struct PageBuffer {
+  ObjectRef<JSCValue> buffer;
+  std::uint8_t* data = nullptr;
+};
+
+// A buffer the page kept for the next delivery of `size` bytes (its
+// bridge's `answerBuffer`), or nothing.
+std::optional<PageBuffer> kept_page_buffer(JSCContext* context, guint64 size) {
+  const auto bridge = ObjectRef<JSCValue>::adopt(jsc_context_get_value(context, "__TAVORIN_BRIDGE__"));
+  if (!jsc_value_is_object(bridge.get()) || !jsc_value_object_has_property(bridge.get(), "answerBuffer"))
+    return std::nullopt;
+  auto kept = ObjectRef<JSCValue>::adopt(jsc_value_object_invoke_method(
+      bridge.get(), "answerBuffer", G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE));
+  jsc_context_clear_exception(context);
+  if (!kept || !jsc_value_is_array_buffer(kept.get())) return std::nullopt;
+  gsize length = 0;
+  void* data = jsc_value_array_buffer_get_data(kept.get(), &length);
+  if (length != size || (!data && size > 0)) return std::nullopt;
+  return PageBuffer{std::move(kept), static_cast<std::uint8_t*>(data)};
+}
+
+std::optional<PageBuffer> new_page_buffer(JSCContext* context, guint64 size) {
+  const auto constructor = ObjectRef<JSCValue>::adopt(jsc_context_get_value(context, "ArrayBuffer"));
+  auto buffer = ObjectRef<JSCValue>::adopt(
+      jsc_value_constructor_call(constructor.get(), G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE));
+  gsize length = 0;
+  void* data = buffer ? jsc_value_array_buffer_get_data(buffer.get(), &length) : nullptr;
+  jsc_context_clear_exception(context);
+  if ((!data && size > 0) || length != size) return std::nullopt;
+  return PageBuffer{std::move(buffer), static_cast<std::uint8_t*>(data)};
+}
+
+// Answers from this size on (page pictures, not thumbnails) are read into a
+// spare buffer when one of their size is ready (core/spare_shelf.h): the
+// memory of a buffer just made is mapped page by page while it is filled,
+// which costs a picture more than its copy. After each, a new spare of its
+// size is made and written through on a worker while nothing waits.
+constexpr guint64 kSpareMinimumBytes = 1024 * 1024;
+
+// The page thread's spare: one, for the picture asked while the page has
+// given back none of its own (a jump far away).
+SpareShelf<PageBuffer>& spares() {
+  static SpareShelf<PageBuffer> shelf(1);
+  return shelf;
+}
+
+// A spare being written through; it holds the buffer until it is shelved.
+struct SpareInMaking {
+  ObjectRef<JSCContext> context;
+  PageBuffer spare;
+  guint64 size = 0;
+};
+bool spare_in_making = false;
+
+void write_through(GTask* task, gpointer, gpointer data, GCancellable*) {
+  const auto* making = static_cast<SpareInMaking*>(data);
+  // Zeros over zeros: the buffer reads the same, and its memory is mapped.
+  std::memset(making->spare.data, 0, making->size);
+  g_task_return_boolean(task, TRUE);
+}
+
+void shelve(GObject*, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<SpareInMaking> making(static_cast<SpareInMaking*>(data));
+  (void)g_task_propagate_boolean(G_TASK(result), nullptr);
+  spare_in_making = false;
+  spares().put(making->context.get(), making->size, std::move(making->spare));
+}
+
+// A spare of `size` bytes for the page's next answer of that size, unless
+// one is being made or enough are kept.
+void make_spare(JSCContext* context, guint64 size) {
+  if (size < kSpareMinimumBytes || spare_in_making || !spares().wants(context, size)) return;
+  auto spare = new_page_buffer(context, size);
+  if (!spare) return;
+  auto* making = new SpareInMaking{ObjectRef<JSCContext>::share(context), std::move(*spare), size};
+  spare_in_making = true;
+  const auto task = ObjectRef<GTask>::adopt(g_task_new(nullptr, nullptr, shelve, making));
+  g_task_set_task_data(task.get(), making, nullptr);
+  g_task_run_in_thread(task.get(), write_through);
+}
+
+// One delivery under way. The page's ArrayBuffer is one the page gave back
+// from an earlier picture of the same size, or a spare, or a new one. A new
+// one is filled from the memory file on a worker thread, so the page's own
+// thread does not spend a frame or more mapping and copying a page picture
+// (megabytes) when it arrives; one whose memory is in use already is filled
+// at once. A buffer over the file's memory itself is not made, as the script
+// engine then drops a protection of its heap for the whole process. The
+// buffer reaches no script before it is full: only this delivery holds it
+// until then.
 struct Delivery {
   ObjectRef<WebKitWebPage> page;
   ObjectRef<WebKitUserMessage> message;
@@ -83,7 +170,7 @@ void reply(WebKitUserMessage* message, const std::string& failure) {
       message, webkit_user_message_new(kRawAnswerMessage, g_variant_new("(s)", failure.c_str())));
 }
 
-// Reads the whole file into the buffer (worker thread); the empty text when done.
+// Reads the whole file into the buffer; the empty text when done.
 std::string read_all(int fd, std::uint8_t* target, guint64 size) {
   guint64 done = 0;
   while (done < size) {
@@ -104,7 +191,7 @@ void fill(GTask* task, gpointer, gpointer data, GCancellable*) {
 
 // Gives the full buffer to the page's bridge (page thread); answers why it
 // could not, or the empty text when the page has the bytes.
-std::string hand_to_page(Delivery& delivery) {
+std::string hand_to_page(const Delivery& delivery) {
   JSCContext* context = delivery.context.get();
   // A page loaded again meanwhile is another script context: the buffer is not its own.
   if (tavorin::shell::helper::page_context(delivery.page.get()) != context)
@@ -125,42 +212,22 @@ std::string hand_to_page(Delivery& delivery) {
   return failure;
 }
 
+// Hands the filled buffer to the page and replies (page thread).
+void finish(const Delivery& delivery) {
+  const std::string failure = delivery.failure.empty() ? hand_to_page(delivery) : delivery.failure;
+  reply(delivery.message.get(), failure);
+  if (failure.empty()) make_spare(delivery.context.get(), delivery.size);
+}
+
 void filled(GObject*, GAsyncResult* result, gpointer data) {
   const std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
   (void)g_task_propagate_boolean(G_TASK(result), nullptr);
-  const std::string failure = delivery->failure.empty() ? hand_to_page(*delivery) : delivery->failure;
-  reply(delivery->message.get(), failure);
+  finish(*delivery);
 }
 
-// The page's buffer for `size` bytes: one the page kept for the next delivery
-// (its bridge's `answerBuffer`), else a new one; null when none could be had.
-// Its bytes are at `target`.
-ObjectRef<JSCValue> page_buffer(JSCContext* context, guint64 size, std::uint8_t*& target) {
-  const auto usable = [&](const ObjectRef<JSCValue>& buffer) {
-    if (!buffer || !jsc_value_is_array_buffer(buffer.get())) return false;
-    gsize length = 0;
-    target = static_cast<std::uint8_t*>(jsc_value_array_buffer_get_data(buffer.get(), &length));
-    return length == size && (target || size == 0);
-  };
-  const auto bridge = ObjectRef<JSCValue>::adopt(jsc_context_get_value(context, "__TAVORIN_BRIDGE__"));
-  if (jsc_value_is_object(bridge.get()) && jsc_value_object_has_property(bridge.get(), "answerBuffer")) {
-    auto kept = ObjectRef<JSCValue>::adopt(jsc_value_object_invoke_method(
-        bridge.get(), "answerBuffer", G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE));
-    jsc_context_clear_exception(context);
-    if (usable(kept)) return kept;
-  }
-  const auto constructor = ObjectRef<JSCValue>::adopt(jsc_context_get_value(context, "ArrayBuffer"));
-  auto fresh = ObjectRef<JSCValue>::adopt(
-      jsc_value_constructor_call(constructor.get(), G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE));
-  jsc_context_clear_exception(context);
-  if (usable(fresh)) return fresh;
-  target = nullptr;
-  return {};
-}
-
-// Checks the file, takes the page's buffer for it and has a worker fill it;
-// the reply goes once the page has the bytes. Answers why it could not
-// start, or the empty text when the delivery is under way.
+// Checks the file, takes a buffer for it (see Delivery) and fills it; the
+// reply goes once the page has the bytes. Answers why it could not start,
+// or the empty text when the delivery is done or under way.
 std::string start_delivery(WebKitWebPage* page, WebKitUserMessage* message, guint64 id, guint64 size,
                            int fd) {
   auto delivery = std::make_unique<Delivery>();
@@ -170,16 +237,27 @@ std::string start_delivery(WebKitWebPage* page, WebKitUserMessage* message, guin
   struct stat info {};
   if (::fstat(fd, &info) != 0) return std::string("fstat: ") + std::strerror(errno);
   if (static_cast<guint64>(info.st_size) != size) return "размер переданного файла не совпадает с заявленным";
-  std::uint8_t* target = nullptr;
-  auto buffer = page_buffer(context, size, target);
+  auto buffer = kept_page_buffer(context, size);
+  if (!buffer && size >= kSpareMinimumBytes) buffer = spares().take(context, size);
+  const bool in_use = buffer.has_value();  // its memory is mapped
+  if (!buffer) buffer = new_page_buffer(context, size);
   if (!buffer) return "не удалось выделить память под ответ в странице";
   delivery->page = ObjectRef<WebKitWebPage>::share(page);
   delivery->message = ObjectRef<WebKitUserMessage>::share(message);
   delivery->context = ObjectRef<JSCContext>::share(context);
-  delivery->buffer = std::move(buffer);
-  delivery->target = target;
+  delivery->buffer = std::move(buffer->buffer);
+  delivery->target = buffer->data;
   delivery->id = id;
   delivery->size = size;
+  // Into memory in use, from a file mapped before, the copy takes a
+  // millisecond or two: less than the trips to a worker and back to a busy
+  // page thread.
+  static tavorin::shell::helper::AnswerMappings mappings(8, 64 * 1024 * 1024);
+  if (const std::uint8_t* bytes = in_use ? mappings.bytes(fd, size) : nullptr) {
+    std::memcpy(delivery->target, bytes, size);
+    finish(*delivery);
+    return {};
+  }
   Delivery* data = delivery.release();
   const auto task = ObjectRef<GTask>::adopt(g_task_new(nullptr, nullptr, filled, data));
   g_task_set_task_data(task.get(), data, nullptr);
