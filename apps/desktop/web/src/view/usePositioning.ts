@@ -218,7 +218,7 @@ export function usePositioning(options: Options): Positioning {
     o.onCurrentChange?.(page);
     return true;
   };
-  // As the browser will clamp it, to the canvas.
-  const clamped = revealAt === null ? null : Math.round(Math.min(revealAt, Math.max(0, layout.height - view.height)));
+  // As the browser will take it: within the canvas, in whole pixels.
+  const clamped = revealAt === null ? null : Math.floor(Math.min(revealAt, Math.max(0, layout.height - view.height)));
   return { scrolled, revealAt: clamped };
 }
