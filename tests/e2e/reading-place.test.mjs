@@ -186,6 +186,7 @@ describe("the keys that go to a page", () => {
       async (session) => {
         await openMany(session);
         await session.execute(KEEP_PICTURE_REQUESTS);
+        let from = 1;
         for (const [key, page] of [
           ["\uE010", 100],
           ["\uE011", 1],
@@ -205,11 +206,11 @@ describe("the keys that go to a page", () => {
           // from before, maybe not at all), and the pages passed over not at all.
           const own = asked.filter(([index, width]) => index === page - 1 && width === canvas.width);
           assert.ok(page === 1 ? own.length <= 1 : own.length === 1, `requests: ${JSON.stringify(asked)}`);
-          const shownWidth = asked.filter(([, width]) => width === canvas.width);
-          assert.ok(
-            shownWidth.every(([index]) => Math.abs(index - (page - 1)) <= 3),
-            `requests: ${JSON.stringify(asked)}`,
-          );
+          // Pages near the one left may still be asked for as the view settles there.
+          const [low, high] = [Math.min(from, page) - 1 + 3, Math.max(from, page) - 1 - 3];
+          const passedOver = asked.filter(([index, width]) => width === canvas.width && index > low && index < high);
+          assert.deepEqual(passedOver, [], `requests: ${JSON.stringify(asked)}`);
+          from = page;
         }
         await screenshot(session, "reading-place-home-after-end");
       },

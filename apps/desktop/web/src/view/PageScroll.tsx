@@ -131,7 +131,7 @@ export function PageScroll(props: PageScrollProps) {
   }, [textGate]);
 
   const anchor = useRef<ZoomAnchor | null>(null);
-  const { scrolled: onScroll, revealAt } = usePositioning({
+  const { scrolled: onScroll, goingTo } = usePositioning({
     scroller,
     anchor,
     plan,
@@ -149,11 +149,11 @@ export function PageScroll(props: PageScrollProps) {
     onScaleChange,
     onSelfScroll: (top, left) => keepScroll(top, left),
   });
-  // A hit about to be brought into view: the pages around it are mounted in
-  // this render, with the answer that asked for it, not in one more render
-  // after the view has scrolled there.
-  if (revealAt !== null && (scroll.top !== revealAt || scroll.of !== layout.height)) {
-    setScroll({ top: revealAt, left: scroll.left, of: layout.height });
+  // A hit or a page about to be brought into view: the pages there are
+  // mounted in this render, with the change that asked for it, not in one
+  // more render after the view has scrolled there.
+  if (goingTo !== null && (scroll.top !== goingTo || scroll.of !== layout.height)) {
+    setScroll({ top: goingTo, left: scroll.left, of: layout.height });
   }
   // Once the view is placed for a new canvas, its offsets are read against it.
   // An offset not kept while it mounted the same pages is read again by any

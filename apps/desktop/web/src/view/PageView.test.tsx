@@ -369,10 +369,23 @@ describe("PageScroll", () => {
     await flushPromises();
   });
 
-  it("goes to a page the owner names", () => {
-    const { props, view, scroller } = setup();
+  it("goes to a page the owner names, with that page mounted in the render that scrolls there", () => {
+    const { props, view, scroller, mounted } = setup();
+    // The pages mounted when the view scrolled to the named page.
+    const own = Object.getOwnPropertyDescriptor(Element.prototype, "scrollTop")!;
+    let mountedWhenScrolled: number[] | null = null;
+    Object.defineProperty(scroller, "scrollTop", {
+      configurable: true,
+      get: () => own.get!.call(scroller),
+      set: (top: number) => {
+        mountedWhenScrolled ??= mounted();
+        own.set!.call(scroller, top);
+      },
+    });
     act(() => view.rerender(<PageScroll {...props} current={7} />));
     expect(scroller.scrollTop).toBe(866 * 7);
+    expect(mountedWhenScrolled).toContain(8);
+    expect(mounted()).toEqual(mountedWhenScrolled);
   });
 });
 

@@ -7,8 +7,8 @@
 // - a current page the owner names (one the view did not report) is gone to;
 // - a raised reveal counter brings the active search hit into view (the
 //   owner raises it when the reader picks or steps to a hit); the offset it
-//   will scroll to is known while rendering, so the pages there are mounted
-//   in the same render;
+//   will scroll to, like that of a page named, is known while rendering, so
+//   the pages there are mounted in the same render;
 // - after a change of zoom, size or layout: the wheel's anchor back under
 //   the pointer, or the current page's top;
 // - scrolling by the reader reports the page at the probe line, and the
@@ -79,10 +79,10 @@ export type Positioning = {
   scrolled: (scrollTop: number) => boolean;
   /**
    * The offset the view is about to scroll itself to in this commit, to show
-   * the active hit the owner asked for; null when it stays. The pages there
-   * can be mounted in this render.
+   * the active hit or a page the owner asked for; null when it stays. The
+   * pages there can be mounted in this render.
    */
-  revealAt: number | null;
+  goingTo: number | null;
 };
 
 export function usePositioning(options: Options): Positioning {
@@ -199,7 +199,12 @@ export function usePositioning(options: Options): Positioning {
   const tellMemo = useQuietReport(options.onScrollMemo);
   const known = state.current;
   const pending = known.placed && options.hitReveal !== known.reveal && view.height > 0;
-  const revealAt = pending ? revealOffset(options, known.top, view.height) : null;
+  // A page the owner names (not one the view reported) is gone to in this commit.
+  const named =
+    known.placed && view.height > 0 && pageLayout !== "single" && current !== known.named && current !== known.known
+      ? layout.items[current]
+      : undefined;
+  const goingTo = pending ? revealOffset(options, known.top, view.height) : named ? offsetForPage(named) : null;
   const scrolled = (scrollTop: number) => {
     const s = state.current;
     const o = latest.current;
@@ -219,6 +224,6 @@ export function usePositioning(options: Options): Positioning {
     return true;
   };
   // As the browser will take it: within the canvas, in whole pixels.
-  const clamped = revealAt === null ? null : Math.floor(Math.min(revealAt, Math.max(0, layout.height - view.height)));
-  return { scrolled, revealAt: clamped };
+  const clamped = goingTo === null ? null : Math.floor(Math.min(goingTo, Math.max(0, layout.height - view.height)));
+  return { scrolled, goingTo: clamped };
 }
