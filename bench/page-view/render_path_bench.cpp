@@ -57,7 +57,8 @@ int read_block(void* param, unsigned long position, unsigned char* buffer, unsig
   return ::pread(fd, buffer, size, static_cast<off_t>(position)) == static_cast<ssize_t>(size) ? 1 : 0;
 }
 
-constexpr int kFlags = tavorin::pdf::engine_const::kRenderAnnot | tavorin::pdf::engine_const::kRenderReverseByteOrder;
+constexpr int kFlags =
+    tavorin::pdf::engine_const::kRenderAnnot | tavorin::pdf::engine_const::kRenderReverseByteOrder;
 
 }  // namespace
 
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
     if (arg == "--quick") quick = true;
     if (arg == "--width" && i + 1 < argc) width = static_cast<std::uint32_t>(std::atoi(argv[++i]));
   }
-  const auto documents = tavorin::bench::real_documents(tavorin::bench::source_root() / "build/bench-documents");
+  const auto documents =
+      tavorin::bench::real_documents(tavorin::bench::source_root() / "build/bench-documents");
   if (!documents || documents->empty()) return 1;
   const tavorin::bench::RealDocument& manual = documents->front();
   auto api_slot = tavorin::pdf::get_pdfium();
@@ -77,7 +79,8 @@ int main(int argc, char** argv) {
   const tavorin::pdf::PdfiumApi& api = **api_slot;
 
   tavorin::bench::BenchBackend backend;
-  const std::string opened = backend.call("open_document", fmt::format(R"({{"path":"{}"}})", manual.path.string()));
+  const std::string opened =
+      backend.call("open_document", fmt::format(R"({{"path":"{}"}})", manual.path.string()));
   if (opened.starts_with("error")) {
     std::fprintf(stderr, "render_path_bench: %s\n", opened.c_str());
     return 1;
@@ -134,10 +137,12 @@ int main(int argc, char** argv) {
         FPDF_PAGE handle = api.FPDF_LoadPage(bare, page);
         load_ms = since(start);
         const int w = static_cast<int>(width);
-        const int h = static_cast<int>(std::lround(api.FPDF_GetPageHeightF(handle) * w / api.FPDF_GetPageWidthF(handle)));
+        const int h = static_cast<int>(
+            std::lround(api.FPDF_GetPageHeightF(handle) * w / api.FPDF_GetPageWidthF(handle)));
         warm.resize(std::size_t{4} * w * h, 1);
         start = Clock::now();
-        FPDF_BITMAP bitmap = api.FPDFBitmap_CreateEx(w, h, tavorin::pdf::engine_const::kBitmapBGRA, warm.data(), w * 4);
+        FPDF_BITMAP bitmap =
+            api.FPDFBitmap_CreateEx(w, h, tavorin::pdf::engine_const::kBitmapBGRA, warm.data(), w * 4);
         api.FPDFBitmap_FillRect(bitmap, 0, 0, w, h, 0xFFFFFFFF);
         api.FPDF_RenderPageBitmap(bitmap, handle, 0, 0, w, h, 0, kFlags);
         api.FPDFBitmap_Destroy(bitmap);
@@ -153,9 +158,10 @@ int main(int argc, char** argv) {
       draw.push_back(draw_ms);
       close.push_back(close_ms);
     }
-    std::printf("page %4d: own+copy %6.2f  lent %6.2f  (ratio %.2f)  | engine: load %5.2f draw %6.2f close %5.2f\n",
-                page + 1, median(own), median(lent), median(lent) / median(own), median(load), median(draw),
-                median(close));
+    std::printf(
+        "page %4d: own+copy %6.2f  lent %6.2f  (ratio %.2f)  | engine: load %5.2f draw %6.2f close %5.2f\n",
+        page + 1, median(own), median(lent), median(lent) / median(own), median(load), median(draw),
+        median(close));
   }
   {
     tavorin::pdf::PdfiumLock lock;
