@@ -38,35 +38,11 @@ std::expected<AnswerFile, std::string> AnswerFile::make(std::size_t size) {
     ::close(fd);
     return std::unexpected(reason("mmap", error));
   }
-  return AnswerFile(fd, static_cast<std::uint8_t*>(data), size);
-}
-
-AnswerFile::AnswerFile(AnswerFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)) {}
-
-AnswerFile& AnswerFile::operator=(AnswerFile&& other) noexcept {
-  if (this != &other) {
-    release();
-    fd_ = std::exchange(other.fd_, -1);
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
-}
-
-AnswerFile::~AnswerFile() { release(); }
-
-void AnswerFile::release() {
-  if (data_) ::munmap(data_, size_);
-  if (fd_ >= 0) ::close(fd_);
-  data_ = nullptr;
-  fd_ = -1;
+  return AnswerFile(MappedFile(fd, static_cast<std::uint8_t*>(data), size));
 }
 
 std::expected<int, std::string> AnswerFile::open_for_reading() const {
-  const std::string path = "/proc/self/fd/" + std::to_string(fd_);
+  const std::string path = "/proc/self/fd/" + std::to_string(file_.fd());
   const int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (reader < 0) return std::unexpected(reason("open", errno));
   return reader;

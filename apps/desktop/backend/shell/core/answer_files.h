@@ -14,7 +14,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "core/mapped_file.h"
 #include "protocol/answer.h"
 
 namespace tavorin::shell {
@@ -26,25 +28,16 @@ class AnswerFile {
   // A new file of `size` bytes (more than 0), or the system's reason.
   static std::expected<AnswerFile, std::string> make(std::size_t size);
 
-  AnswerFile(AnswerFile&& other) noexcept;
-  AnswerFile& operator=(AnswerFile&& other) noexcept;
-  AnswerFile(const AnswerFile&) = delete;
-  AnswerFile& operator=(const AnswerFile&) = delete;
-  ~AnswerFile();
-
-  std::uint8_t* data() const { return data_; }
-  std::size_t size() const { return size_; }
+  std::uint8_t* data() const { return file_.data(); }
+  std::size_t size() const { return file_.size(); }
   // A new descriptor that only reads the file, for the receiver, who then
   // cannot write into a file used again; the caller closes it.
   std::expected<int, std::string> open_for_reading() const;
 
  private:
-  AnswerFile(int fd, std::uint8_t* data, std::size_t size) : fd_(fd), data_(data), size_(size) {}
-  void release();
+  explicit AnswerFile(MappedFile file) : file_(std::move(file)) {}
 
-  int fd_ = -1;
-  std::uint8_t* data_ = nullptr;
-  std::size_t size_ = 0;
+  MappedFile file_;
 };
 
 // The files of one page, kept between answers. Taken on the command

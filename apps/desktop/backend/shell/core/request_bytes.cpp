@@ -16,31 +16,6 @@ std::string reason(const char* what) { return std::string(what) + ": " + std::st
 
 }  // namespace
 
-MappedBytes::MappedBytes(MappedBytes&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)) {}
-
-MappedBytes& MappedBytes::operator=(MappedBytes&& other) noexcept {
-  if (this != &other) {
-    release();
-    fd_ = std::exchange(other.fd_, -1);
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
-}
-
-MappedBytes::~MappedBytes() { release(); }
-
-void MappedBytes::release() {
-  if (data_ && size_ > 0) ::munmap(const_cast<std::uint8_t*>(data_), size_);
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  data_ = nullptr;
-  size_ = 0;
-}
-
 std::expected<MappedBytes, std::string> map_sealed_bytes(int fd, std::uint64_t size) {
   constexpr int kNeeded = F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK;
   const int seals = ::fcntl(fd, F_GET_SEALS);
@@ -52,16 +27,16 @@ std::expected<MappedBytes, std::string> map_sealed_bytes(int fd, std::uint64_t s
   if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) != size) {
     return std::unexpected(std::string("размер файла с байтами запроса не совпадает с заявленным"));
   }
-  MappedBytes mapped;
-  mapped.fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (mapped.fd_ < 0) return std::unexpected(reason("F_DUPFD_CLOEXEC"));
-  if (size > 0) {
-    void* data = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, mapped.fd_, 0);
-    if (data == MAP_FAILED) return std::unexpected(reason("mmap"));
-    mapped.data_ = static_cast<const std::uint8_t*>(data);
-    mapped.size_ = size;
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return std::unexpected(reason("F_DUPFD_CLOEXEC"));
+  if (size == 0) return MappedBytes(MappedFile(copy, nullptr, 0));
+  void* data = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, copy, 0);
+  if (data == MAP_FAILED) {
+    const std::string why = reason("mmap");
+    ::close(copy);
+    return std::unexpected(why);
   }
-  return mapped;
+  return MappedBytes(MappedFile(copy, static_cast<std::uint8_t*>(data), size));
 }
 
 void PendingBytes::put(std::uint64_t id, MappedBytes bytes) {

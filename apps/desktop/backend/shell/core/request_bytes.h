@@ -15,6 +15,8 @@
 #include <string>
 #include <utility>
 
+#include "core/mapped_file.h"
+
 namespace tavorin::shell {
 
 // The message the helper sends: parameters (tt) = (the page's number for
@@ -27,19 +29,14 @@ inline constexpr const char* kRequestBytesMessage = "tavorin:request-bytes";
 class MappedBytes {
  public:
   MappedBytes() = default;
-  MappedBytes(MappedBytes&& other) noexcept;
-  MappedBytes& operator=(MappedBytes&& other) noexcept;
-  ~MappedBytes();
 
-  std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+  std::span<const std::uint8_t> bytes() const { return {file_.data(), file_.size()}; }
 
  private:
   friend std::expected<MappedBytes, std::string> map_sealed_bytes(int fd, std::uint64_t size);
-  void release();
+  explicit MappedBytes(MappedFile file) : file_(std::move(file)) {}
 
-  int fd_ = -1;
-  const std::uint8_t* data_ = nullptr;
-  std::size_t size_ = 0;
+  MappedFile file_;
 };
 
 // Maps the memory file `fd` (a copy of the descriptor is kept; the caller
