@@ -25,6 +25,7 @@
 //   node annotate_bench.mjs [--quick] [--rounds=N]   (quick: the gnuplot manual alone, one round)
 import { Desktop } from "../../tests/e2e/harness.mjs";
 import { pageScript } from "../common/page_script.mjs";
+import { pressKey } from "../common/raw_key.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
 import { peerMissing, peerServer } from "../page-view/peer_browser.mjs";
 
@@ -288,18 +289,7 @@ try {
     if (polled.ours + polled.peer > 0) {
       console.log(`    answers seen only by polling (4 ms steps): ours ${polled.ours}, peer ${polled.peer}`);
     }
-    await session.command("POST", "/actions", {
-      actions: [
-        {
-          type: "key",
-          id: "keyboard",
-          actions: [
-            { type: "keyDown", value: "\uE00C" },
-            { type: "keyUp", value: "\uE00C" },
-          ],
-        },
-      ],
-    });
+    await pressKey(session, "\uE00C");
     if (doc !== documents[0]) {
       await session.close();
       session = null;

@@ -28,6 +28,17 @@ inline std::string tool_output(const std::string& command) {
   return out;
 }
 
+// Milliseconds since `start`.
+inline double since_ms(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median of `values` (not empty).
+inline double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 // The median time of `runs` runs of `work`, in milliseconds.
 inline double median_ms(int runs, const std::function<void()>& work) {
   std::vector<double> times;

@@ -17,6 +17,7 @@ import { spawn } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import { Desktop } from "../../tests/e2e/harness.mjs";
 import { pageScript } from "../common/page_script.mjs";
+import { pressKey } from "../common/raw_key.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
 import { spanSummary } from "./probe_spans.mjs";
 import { drawn, IDLE, waitUntil, WATCH_IPC } from "./in_page.mjs";
@@ -180,9 +181,7 @@ try {
     // The manual opened afresh at page 1, as the bench's jump has it (it
     // opens where it was left: page 1 is gone to before it is closed).
     if (round > 0) {
-      await session.command("POST", "/actions", {
-        actions: [{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: "\uE011" }, { type: "keyUp", value: "\uE011" }] }],
-      });
+      await pressKey(session, "\uE011");
       await page(`const t0 = performance.now(); return ${waitUntil("t0", drawn(1))};`);
       await page(`const t0 = performance.now(); return ${waitUntil("t0", IDLE)};`);
       await page(`await new Promise((done) => setTimeout(done, 1500)); return 1;`);
@@ -208,18 +207,7 @@ try {
       : null;
     if (perf) await new Promise((done) => setTimeout(done, 1000));
     const cpuBefore = cpu(pids);
-    await session.command("POST", "/actions", {
-      actions: [
-        {
-          type: "key",
-          id: "keyboard",
-          actions: [
-            { type: "keyDown", value: "\uE010" },
-            { type: "keyUp", value: "\uE010" },
-          ],
-        },
-      ],
-    });
+    await pressKey(session, "\uE010");
     const run = await session.waitFor("return window.__jump", 120_000);
     if (run.time < 0) throw new Error(`page ${manual.pages} was never painted`);
     const cpuAfter = cpu(pids);

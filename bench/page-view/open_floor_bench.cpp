@@ -16,20 +16,14 @@
 #include <vector>
 
 #include "../common/bench_backend.h"
+#include "../common/bench_tools.h"
 #include "engine/pdfium_engine.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using tavorin::bench::median;
+using tavorin::bench::since_ms;
 
 int read_block(void* param, unsigned long position, unsigned char* buffer, unsigned long size) {
   const int fd = *static_cast<int*>(param);
@@ -56,7 +50,7 @@ std::pair<int, double> engine_sizes(const tavorin::pdf::PdfiumApi& api, const st
       api.FPDF_GetPageSizeByIndexF(document, i, &size);
     }
   }
-  const double ms = since(start);
+  const double ms = since_ms(start);
   if (document) api.FPDF_CloseDocument(document);
   ::close(fd);
   return {count, ms};
@@ -87,7 +81,7 @@ int main(int argc, char** argv) {
     std::tie(pages, floor_ms) = engine_sizes(**api, path);
     const auto start = Clock::now();
     const std::string answer = backend.call("open_document", open_args);
-    const double open_ms = since(start);
+    const double open_ms = since_ms(start);
     if (pages < 0 || answer.starts_with("error")) {
       std::fprintf(stderr, "open_floor_bench: %s does not open: %s\n", path.c_str(), answer.c_str());
       return 1;

@@ -33,6 +33,7 @@ import { loadavg } from "node:os";
 import { join } from "node:path";
 import { Desktop, ROOT } from "../../tests/e2e/harness.mjs";
 import { pageScript } from "../common/page_script.mjs";
+import { pressKey } from "../common/raw_key.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
 import { BLANK_VIEW, COUNT_RENDERS, drawn, IDLE, SCROLL, waitUntil, WATCH_IPC, WATCH_PAGES } from "./in_page.mjs";
 import { peerMissing, peerServer } from "./peer_browser.mjs";
@@ -258,18 +259,7 @@ try {
       }, { capture: true, once: true });
       document.querySelector(".page-scroll").focus();
       return 1;`);
-    await session.command("POST", "/actions", {
-      actions: [
-        {
-          type: "key",
-          id: "keyboard",
-          actions: [
-            { type: "keyDown", value: "\uE010" },
-            { type: "keyUp", value: "\uE010" },
-          ],
-        },
-      ],
-    });
+    await pressKey(session, "\uE010");
     const jump = await session.waitFor("return window.__jump", 120_000);
     if (jump.time < 0) throw new Error(`jump: page ${doc.pages} of ${doc.name} was never painted`);
     const renders = await page(`window.__seen.stop();

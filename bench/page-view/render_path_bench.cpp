@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../common/bench_backend.h"
+#include "../common/bench_tools.h"
 #include "../common/real_documents.h"
 #include "core/answer_files.h"
 #include "engine/pdfium_engine.h"
@@ -32,15 +33,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using tavorin::bench::median;
+using tavorin::bench::since_ms;
 
 // The old way out: a new memory file holding a copy, sealed.
 bool sealed_copy(const std::uint8_t* bytes, std::size_t size) {
@@ -114,7 +108,7 @@ int main(int argc, char** argv) {
         const auto* raw = std::get_if<tavorin::backend::RawAnswer>(&answer);
         if (!raw || !sealed_copy(raw->bytes(), raw->size)) return 1;
       }
-      const double own_ms = since(start);
+      const double own_ms = since_ms(start);
       start = Clock::now();
       {
         tavorin::shell::AnswerFileLender lender(pool, 32 * 1024);
@@ -129,13 +123,13 @@ int main(int argc, char** argv) {
         ::close(*reader);
         pool->give_back(std::move(*file));
       }
-      const double lent_ms = since(start);
+      const double lent_ms = since_ms(start);
       double load_ms = 0, draw_ms = 0, close_ms = 0;
       {
         tavorin::pdf::PdfiumLock lock;
         start = Clock::now();
         FPDF_PAGE handle = api.FPDF_LoadPage(bare, page);
-        load_ms = since(start);
+        load_ms = since_ms(start);
         const int w = static_cast<int>(width);
         const int h = static_cast<int>(
             std::lround(api.FPDF_GetPageHeightF(handle) * w / api.FPDF_GetPageWidthF(handle)));
@@ -146,10 +140,10 @@ int main(int argc, char** argv) {
         api.FPDFBitmap_FillRect(bitmap, 0, 0, w, h, 0xFFFFFFFF);
         api.FPDF_RenderPageBitmap(bitmap, handle, 0, 0, w, h, 0, kFlags);
         api.FPDFBitmap_Destroy(bitmap);
-        draw_ms = since(start);
+        draw_ms = since_ms(start);
         start = Clock::now();
         api.FPDF_ClosePage(handle);
-        close_ms = since(start);
+        close_ms = since_ms(start);
       }
       if (round < 0) continue;
       own.push_back(own_ms);

@@ -10,6 +10,7 @@
 //   node zoom_bench.mjs [--quick]
 import { loadavg } from "node:os";
 import { Desktop } from "../../tests/e2e/harness.mjs";
+import { pressKey } from "../common/raw_key.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
 import { waitUntil } from "./in_page.mjs";
 import { peerMissing, peerServer } from "./peer_browser.mjs";
@@ -57,19 +58,6 @@ try {
   console.log(`zoom to 400 %${quick ? " (quick)" : ""}; load average ${load()}`);
   const driver = await desktop.driver();
   if (!missing) server = await peerServer(desktop, [doc.path]);
-  const key = (session, value) =>
-    session.command("POST", "/actions", {
-      actions: [
-        {
-          type: "key",
-          id: "keyboard",
-          actions: [
-            { type: "keyDown", value },
-            { type: "keyUp", value },
-          ],
-        },
-      ],
-    });
   const zoomShown = (session) => session.execute(`return document.querySelector(".status-zoom").textContent.trim();`);
   const ours = [];
   const theirs = [];
@@ -80,13 +68,13 @@ try {
       await session.waitFor(`return !!document.querySelector(".page-cell .page-paper:not(.busy)")`, 120_000);
       // To the page by its number, as a person types it.
       await session.execute(`const field = document.querySelector(".page-input"); field.focus(); return 1;`);
-      await key(session, "\uE009a");
-      for (const digit of String(PAGE)) await key(session, digit);
-      await key(session, "\uE007");
+      await pressKey(session, "\uE009a");
+      for (const digit of String(PAGE)) await pressKey(session, digit);
+      await pressKey(session, "\uE007");
       await session.waitFor(`return document.querySelector(".page-input").value === "${PAGE}"`);
       await session.execute(`document.querySelector(".page-scroll").focus(); return 1;`);
       // Up to 300 %, painted; then the one step to 400 %, timed.
-      for (let i = 0; i < 12 && (await zoomShown(session)) !== "300%"; i++) await key(session, "+");
+      for (let i = 0; i < 12 && (await zoomShown(session)) !== "300%"; i++) await pressKey(session, "+");
       const at = await zoomShown(session);
       if (at !== "300%") throw new Error(`ours: the zoom stopped at ${at}`);
       const settled = await session.run(`const t0 = performance.now(); return ${waitUntil("t0", SHARP, 60000)};`);
@@ -112,7 +100,7 @@ try {
           })();
         }, { capture: true, once: true });
         return 1;`);
-      await key(session, "+");
+      await pressKey(session, "+");
       const zoomed = await session.waitFor(`return window.__zoom`, 120_000);
       if (zoomed.time < 0) throw new Error("ours: the page at 400 % was never painted");
       view = await session.execute(
