@@ -109,18 +109,23 @@ async function shiftClick(session, p) {
 const selected = (session) => session.execute(`return getSelection().toString()`);
 const words = (text) => text.replace(/\s+/g, " ").trim();
 
+/** Page 1's lines once its text is laid out and painted, and its body lines: well inside the page, with a margin left of them. */
+async function pageOneLines(session) {
+  await session.waitFor(`return document.querySelectorAll('.page-cell[data-page="1"] .text-layer span').length > 20`);
+  await session.painted();
+  const { paperLeft, lines } = await session.execute(LINES);
+  const body = lines.filter((line) => line.left - paperLeft > 40 && line.text.length > 30);
+  assert.ok(body.length > 8, JSON.stringify(lines));
+  return { paperLeft, lines, body };
+}
+
 describe("selecting a page's text with the mouse", () => {
   it("a drag from the empty left margin down over lines selects those lines, wherever it ends", async () => {
     await inSession(
       driver,
       [FOUR],
       async (session) => {
-        await session.waitFor(`return document.querySelectorAll('.page-cell[data-page="1"] .text-layer span').length > 20`);
-        await session.painted();
-        const { paperLeft, lines } = await session.execute(LINES);
-        // Body lines well inside the page, with a margin left of them.
-        const body = lines.filter((line) => line.left - paperLeft > 40 && line.text.length > 30);
-        assert.ok(body.length > 8, JSON.stringify(lines));
+        const { paperLeft, body } = await pageOneLines(session);
         const [first, , , fourth] = body.slice(2);
         // Two presses in the margin far enough apart that the second is not taken for a double click.
         const margins = [paperLeft + 10, paperLeft + 32];
@@ -169,11 +174,7 @@ describe("selecting a page's text with the mouse", () => {
       driver,
       [FOUR],
       async (session) => {
-        await session.waitFor(`return document.querySelectorAll('.page-cell[data-page="1"] .text-layer span').length > 20`);
-        await session.painted();
-        const { paperLeft, lines } = await session.execute(LINES);
-        const body = lines.filter((line) => line.left - paperLeft > 40 && line.text.length > 30);
-        assert.ok(body.length > 8, JSON.stringify(lines));
+        const { paperLeft, lines, body } = await pageOneLines(session);
         const top = lines[0];
         const line = body[3];
         const space = [
