@@ -29,15 +29,36 @@ describe("search panel", () => {
       await keys(session, ["f"], ["\uE009"]);
       await session.waitFor(`return document.activeElement?.closest(".search-panel") != null`);
       await keys(session, [..."information"]);
-      // A long list shows its first rows at once and the rest a frame later: wait for all of them.
-      await session.waitFor(
-        `const rows = document.querySelectorAll(".search-hit").length;
-         const named = /(\\d+)\\D*$/.exec(document.querySelector(".search-count")?.textContent ?? "");
-         return rows >= 2 && named !== null && rows === Number(named[1]);`,
+      const count = Number(
+        await session.waitFor(`return /^1 \\/ (\\d+)/.exec(document.querySelector(".search-count")?.textContent ?? "")?.[1];`),
       );
-      const listed = await session.execute(
-        `return [...document.querySelectorAll(".search-hit")].map((b) => [b.querySelector(".search-page").textContent, b.querySelector(".search-context").textContent]);`,
-      );
+      // The list holds the rows in its view and a few beyond: scrolled a view
+      // at a time, it shows each view's rows, and all its rows from top to end.
+      const byPlace = new Map();
+      for (let view = 0, end = false; !end; view++) {
+        const seen = await session.waitFor(
+          `const list = document.querySelector(".search-list");
+           list.scrollTop = ${view} * list.clientHeight;
+           const height = list.querySelector(".search-hit").getBoundingClientRect().height;
+           const first = Math.floor(list.scrollTop / height) + 1;
+           const last = Math.min(${count}, Math.ceil((list.scrollTop + list.clientHeight) / height));
+           const rows = [...list.querySelectorAll(".search-hit")].map((b) => [
+             Number(b.getAttribute("aria-posinset")), b.getAttribute("aria-setsize"),
+             b.querySelector(".search-page").textContent, b.querySelector(".search-context").textContent]);
+           const places = new Set(rows.map(([place]) => place));
+           if (!places.has(first) || !places.has(last)) return null;
+           return { rows, end: list.scrollTop + list.clientHeight >= list.scrollHeight - 1 };`,
+        );
+        for (const [place, size, page, context] of seen.rows) {
+          assert.equal(size, String(count));
+          byPlace.set(place, [page, context]);
+        }
+        end = seen.end;
+      }
+      assert.deepEqual([...byPlace.keys()].sort((a, b) => a - b), Array.from({ length: count }, (_, i) => i + 1));
+      const listed = [...byPlace.entries()].sort(([a], [b]) => a - b).map(([, row]) => row);
+      assert.ok(count >= 2, `several hits: ${count}`);
+      await session.execute(`document.querySelector(".search-list").scrollTop = 0; return 1;`);
       const pages = listed.map(([page]) => Number(page.replace(/\D+/g, "")));
       assert.deepEqual([...pages].sort((a, b) => a - b), pages, "hits are listed in page order");
       assert.ok(pages.includes(2) && pages.includes(3), `pages 2 and 3 have the word: ${JSON.stringify(listed)}`);

@@ -101,11 +101,53 @@ describe("SearchPanel", () => {
       "Показаны первые 300. Уточните запрос, чтобы увидеть остальные.",
     );
     const buttons = view.container.querySelectorAll(".search-hit");
-    expect(buttons).toHaveLength(300);
-    expect(buttons[299].querySelector(".search-context")!.textContent).toBe("ctx299");
     expect(buttons[4].querySelector(".search-page")!.textContent).toBe("с. 2");
+    expect([buttons[4].getAttribute("aria-posinset"), buttons[4].getAttribute("aria-setsize")]).toEqual(["5", "300"]);
     fireEvent.click(buttons[4]);
     expect(props.onPick).toHaveBeenCalledWith(4);
+  });
+
+  // jsdom lays nothing out: the list's offset is set by hand, rows are as high as the estimate.
+  const scrollTo = (list: Element, top: number) => {
+    Object.defineProperty(list, "scrollTop", { configurable: true, value: top, writable: true });
+    fireEvent.scroll(list);
+  };
+  const listed = (container: HTMLElement) => {
+    const list = container.querySelector(".search-list")!;
+    const rows = [...list.querySelectorAll(".search-hit")];
+    const gaps = [...list.querySelectorAll<HTMLElement>(".search-gap")].map((g) => parseFloat(g.style.height));
+    const numbers = rows.map((row) => Number(row.getAttribute("aria-posinset")));
+    return { list, rows, numbers, gaps };
+  };
+
+  it("holds the rows in the list's view and a few more, as high as the whole list, and shows others on scrolling", () => {
+    const hits = Array.from({ length: 300 }, (_, i) => hit(i, `ctx${i}`));
+    const { view } = setup({ hits, query: "ctx" });
+    const atTop = listed(view.container);
+    expect(atTop.numbers[0]).toBe(1);
+    expect(atTop.rows.length).toBeLessThan(60);
+    expect(atTop.gaps[0]).toBe(0);
+    expect(atTop.gaps[1]).toBeGreaterThan(0);
+
+    scrollTo(atTop.list, 1e6);
+    const atEnd = listed(view.container);
+    expect(atEnd.numbers.at(-1)).toBe(300);
+    expect(atEnd.rows.at(-1)!.querySelector(".search-context")!.textContent).toBe("ctx299");
+    expect(atEnd.gaps[1]).toBe(0);
+    // One row after another, and the gaps and rows as high as all 300 rows.
+    expect(atEnd.numbers).toEqual(atEnd.numbers.map((_, i) => atEnd.numbers[0] + i));
+    const height = atEnd.gaps[0] / (atEnd.numbers[0] - 1);
+    expect(atEnd.gaps[0] + atEnd.rows.length * height).toBeCloseTo(300 * height);
+  });
+
+  it("scrolls the active hit into the list's view, marked as the selected option", () => {
+    const hits = Array.from({ length: 300 }, (_, i) => hit(i, `ctx${i}`));
+    const { props, view } = setup({ hits, query: "ctx", active: 0 });
+    view.rerender(<SearchPanel {...props} active={250} />);
+    const { rows } = listed(view.container);
+    const active = rows.find((row) => row.classList.contains("active"))!;
+    expect([active.getAttribute("aria-posinset"), active.getAttribute("aria-selected")]).toEqual(["251", "true"]);
+    expect(rows.filter((row) => row.getAttribute("aria-selected") === "true")).toHaveLength(1);
   });
 
   it("disables the step buttons without hits", () => {

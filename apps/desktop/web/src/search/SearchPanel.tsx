@@ -1,10 +1,11 @@
 // The search panel: the query field (settling before it is searched), the
 // two options, the count line, the step buttons and the list of hits.
-import { memo, useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { SearchHit } from "../engine/wire";
 import { fill, useT } from "../i18n";
 import { SEARCH_LIMIT, SEARCH_SETTLE_MS } from "../workspace/searchRun";
-import { hitRow } from "./hitContext";
+import { HitList } from "./HitList";
+import { useRowHeight } from "./useRowHeight";
 
 export type SearchPanelProps = {
   hits: readonly SearchHit[];
@@ -87,6 +88,11 @@ export function SearchPanel(props: SearchPanelProps) {
     else if (event.key === "ArrowUp") step(-1);
   };
 
+  // Each new list of hits gets a new list, shown from its top.
+  const [listed, setListed] = useState({ hits, generation: 0 });
+  if (listed.hits !== hits) setListed({ hits, generation: listed.generation + 1 });
+  const [rowHeight, measureRow] = useRowHeight();
+
   const many = hits.length >= SEARCH_LIMIT;
   let count: string;
   if (busy) count = t("Ищу…");
@@ -157,48 +163,16 @@ export function SearchPanel(props: SearchPanelProps) {
           {fill(t("Показаны первые {n}. Уточните запрос, чтобы увидеть остальные."), { n: SEARCH_LIMIT })}
         </div>
       )}
-      <div className="search-list">
-        {hits.map((hit, i) => (
-          <HitRow
-            key={i}
-            hit={hit}
-            index={i}
-            active={i === active}
-            query={props.query}
-            matchCase={props.matchCase}
-            onPick={props.onPick}
-          />
-        ))}
-      </div>
+      <HitList
+        key={listed.generation}
+        hits={hits}
+        active={active}
+        query={props.query}
+        matchCase={props.matchCase}
+        onPick={props.onPick}
+        rowHeight={rowHeight}
+        measureRow={measureRow}
+      />
     </div>
   );
 }
-
-/**
- * A hit's row: its page, the words before the match, the match marked, and
- * the rest. A step redraws only the two rows whose activity changes.
- */
-const HitRow = memo(function HitRow(props: {
-  hit: SearchHit;
-  index: number;
-  active: boolean;
-  query: string;
-  matchCase: boolean;
-  onPick: (index: number) => void;
-}) {
-  const t = useT();
-  const { hit, index, onPick } = props;
-  const { before, match, after } = hitRow(hit.context, props.query, props.matchCase);
-  return (
-    <button type="button" className={props.active ? "search-hit active" : "search-hit"} onClick={() => onPick(index)}>
-      <span className="search-page">
-        {t("с.")} {hit.page + 1}
-      </span>
-      <span className="search-context" title={hit.context}>
-        {before}
-        {match && <mark>{match}</mark>}
-        {after}
-      </span>
-    </button>
-  );
-});

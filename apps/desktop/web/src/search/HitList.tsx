@@ -1,0 +1,134 @@
+// The list of hits. Only the rows in the list's view, and a few beyond its
+// edges, are in the document; two gaps stand for the rest, so the list is as
+// high as all its rows and its scrollbar is that of the whole list. A long
+// answer is therefore listed as quickly as a short one. Rows follow a
+// scroll in the same frame, and the active hit is scrolled into the view.
+import { memo, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { flushSync } from "react-dom";
+import type { SearchHit } from "../engine/wire";
+import { useT } from "../i18n";
+import { hitRow } from "./hitContext";
+import { hitWindow } from "./hitWindow";
+
+export type HitListProps = {
+  hits: readonly SearchHit[];
+  active: number | null;
+  query: string;
+  matchCase: boolean;
+  onPick: (index: number) => void;
+  /** One row's height in pixels, and the ref that measures it. */
+  rowHeight: number;
+  measureRow: (row: HTMLElement | null) => (() => void) | undefined;
+};
+
+/** The list's view is at most half the window high (`.search-list`'s max-height). */
+const viewHeight = () => window.innerHeight / 2;
+
+/** Given a new list of hits, the panel mounts a new HitList: it starts at its top. */
+export function HitList(props: HitListProps) {
+  const { hits, active, rowHeight } = props;
+  const list = useRef<HTMLDivElement>(null);
+  // The list's offset as last drawn; `scrolled` follows every scroll event.
+  const [offset, setOffset] = useState(0);
+  const scrolled = useRef(0);
+  const [view, setView] = useState(viewHeight);
+  const { first, end } = hitWindow(offset, view, rowHeight, hits.length);
+
+  useEffect(() => {
+    const element = list.current;
+    if (!element) return;
+    const onScroll = () => {
+      scrolled.current = element.scrollTop;
+      const next = hitWindow(scrolled.current, view, rowHeight, hits.length);
+      // Drawn in the scroll's own frame, so no row is missing from it.
+      if (next.first !== first || next.end !== end) flushSync(() => setOffset(scrolled.current));
+    };
+    const onResize = () => setView(viewHeight());
+    element.addEventListener("scroll", onScroll, { passive: true });
+    window.addEventListener("resize", onResize);
+    return () => {
+      element.removeEventListener("scroll", onScroll);
+      window.removeEventListener("resize", onResize);
+    };
+  }, [first, end, view, rowHeight, hits.length]);
+
+  // The active hit scrolled into the list's view. A row well inside the view
+  // as last scrolled needs no reading of the layout.
+  useLayoutEffect(() => {
+    const element = list.current;
+    if (active === null || !element) return;
+    const top = active * rowHeight;
+    if (top >= scrolled.current && top + 2 * rowHeight <= scrolled.current + view) return;
+    const height = element.clientHeight;
+    const at = element.scrollTop;
+    const wanted = top < at ? top : top + rowHeight > at + height ? top + rowHeight - height : at;
+    if (wanted === at) return;
+    element.scrollTop = wanted;
+    scrolled.current = element.scrollTop;
+    setOffset(scrolled.current);
+  }, [active, rowHeight, view]);
+
+  const rows = [];
+  for (let i = first; i < end; i++) {
+    rows.push(
+      <HitRow
+        key={i}
+        hit={hits[i]}
+        index={i}
+        count={hits.length}
+        active={i === active}
+        query={props.query}
+        matchCase={props.matchCase}
+        onPick={props.onPick}
+        measure={i === first ? props.measureRow : undefined}
+      />,
+    );
+  }
+  return (
+    <div ref={list} className="search-list" role="listbox">
+      <div className="search-gap" style={{ height: first * rowHeight }} />
+      {rows}
+      <div className="search-gap" style={{ height: (hits.length - end) * rowHeight }} />
+    </div>
+  );
+}
+
+/**
+ * A hit's row: its page, the words before the match, the match marked, and
+ * the rest. A step redraws only the two rows whose activity changes.
+ */
+const HitRow = memo(function HitRow(props: {
+  hit: SearchHit;
+  index: number;
+  count: number;
+  active: boolean;
+  query: string;
+  matchCase: boolean;
+  onPick: (index: number) => void;
+  measure?: (row: HTMLElement | null) => (() => void) | undefined;
+}) {
+  const t = useT();
+  const { hit, index, onPick } = props;
+  const { before, match, after } = hitRow(hit.context, props.query, props.matchCase);
+  return (
+    <button
+      ref={props.measure}
+      type="button"
+      role="option"
+      aria-selected={props.active}
+      aria-posinset={index + 1}
+      aria-setsize={props.count}
+      className={props.active ? "search-hit active" : "search-hit"}
+      onClick={() => onPick(index)}
+    >
+      <span className="search-page">
+        {t("с.")} {hit.page + 1}
+      </span>
+      <span className="search-context" title={hit.context}>
+        {before}
+        {match && <mark>{match}</mark>}
+        {after}
+      </span>
+    </button>
+  );
+});
