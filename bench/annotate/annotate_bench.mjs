@@ -89,18 +89,80 @@ const SEARCHING = `
   });
   window.__searchWatch.observe(said, { subtree: true, childList: true, characterData: true, characterDataOldValue: true });`;
 
-// The typed query's answer: its run seen, then the hits listed (every row
-// the count names), counted, and marked on each mounted page that has one;
-// or no hits and "nothing found" said.
+// The typed query's answer: its run seen, then the hits counted, listed and
+// marked. The panel's list holds only the rows in its view and a few beyond
+// its edges (what stands for the rest keeps the list as high as all its
+// rows), so the rows are not counted against the count; at the answer:
+//  - the count names the hits;
+//  - the rows present are rows of that many, one after another (each says
+//    its place in the list and the list's size), each with its page and its
+//    words;
+//  - every mounted page that has a hit (as search_text answers the query,
+//    read beforehand in a session of its own) is marked.
+// Once the answer is painted, LISTED_IN_VIEW checks what needs the layout:
+// the rows present at the answer cover the list's whole view, and the list
+// scrolls as far as all its rows. Reading the layout at the answer itself
+// would lay out the pages in the observed window, which the peer's answer is
+// not made to wait for.
 const SHOWN = `
   const count = document.querySelector(".search-count").textContent;
   if (!window.__searching || /Ищу|…/.test(count)) return false;
   const rows = [...document.querySelectorAll(".search-hit")];
   if (rows.length === 0) return /Ничего не найдено/.test(count);
   const named = /(\\d+)\\D*$/.exec(count);
-  if (named === null || rows.length !== Number(named[1])) return false;
-  const pages = new Set(rows.map((row) => /(\\d+)/.exec(row.querySelector(".search-page").textContent)[1]));
+  if (named === null) return false;
+  const places = rows.map((row) => Number(row.getAttribute("aria-posinset")));
+  const listed = rows.every((row, i) =>
+    row.getAttribute("aria-setsize") === named[1] && places[i] === places[0] + i &&
+    /\\d/.test(row.querySelector(".search-page")?.textContent ?? "") && (row.querySelector(".search-context")?.textContent ?? "") !== "");
+  if (!listed || places[0] < 1 || places[places.length - 1] > Number(named[1])) return false;
+  window.__listedAt = { first: places[0], last: places[places.length - 1], total: Number(named[1]) };
+  const pages = window.__hitPages;
   return [...document.querySelectorAll(".page-cell")].every((cell) => !pages.has(cell.dataset.page) || cell.querySelector(".search-mark"));`;
+
+// After the answer's frame is painted: the rows present at the answer cover
+// the list's view, and the list is as high as all the rows it counts.
+// Answers what is wrong, or null.
+const LISTED_IN_VIEW = `
+  const listedAt = window.__listedAt;
+  if (!listedAt) return null;
+  const list = document.querySelector(".search-list");
+  const row = list.querySelector(".search-hit");
+  if (!row) return "no row after the answer";
+  const height = row.getBoundingClientRect().height;
+  const first = Math.floor(list.scrollTop / height) + 1;
+  const last = Math.min(listedAt.total, Math.ceil((list.scrollTop + list.clientHeight) / height));
+  if (listedAt.first > first || listedAt.last < last)
+    return "rows " + listedAt.first + "-" + listedAt.last + " listed, the view shows rows " + first + "-" + last;
+  if (Math.abs(list.scrollHeight - listedAt.total * height) > 1)
+    return "the list is " + list.scrollHeight + " px high, " + listedAt.total + " rows are " + listedAt.total * height + " px";
+  return null;`;
+
+// The pages (numbered from 1) with hits of each word in `doc`, as
+// search_text answers up to the panel's limit, read in a window of their own
+// so the timed window starts from the same state as without it.
+async function pagesWithHits(driver, doc) {
+  const own = await driver.session([doc.path]);
+  try {
+    await own.waitFor(`return document.querySelector(".page-cell") !== null`, 120_000);
+    return await pageScript(own)(
+      `
+        const [words, path] = arguments;
+        const { docId } = await window.__TAVORIN__.invoke("open_document", { path, password: null });
+        const pages = {};
+        for (const query of words) {
+          const hits = await window.__TAVORIN__.invoke("search_text", { docId, query, options: { matchCase: false, wholeWord: false }, limit: ${SEARCH_LIMIT} });
+          pages[query] = [...new Set(hits.map((hit) => hit.page + 1))];
+        }
+        await window.__TAVORIN__.invoke("close_document", { docId });
+        return pages;`,
+      WORDS,
+      doc.path,
+    );
+  } finally {
+    await own.close();
+  }
+}
 
 const real = realDocuments(...(quick ? [] : [2000]));
 const documents = quick ? [real.gnuplot] : [real.gnuplot, real.joined[2000]];
@@ -120,6 +182,7 @@ try {
     peer = await server.start();
   }
   for (const doc of documents) {
+    const hitPages = await pagesWithHits(driver, doc);
     session = await driver.session([doc.path]);
     await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 120_000);
     const page = pageScript(session);
@@ -163,6 +226,8 @@ try {
           const clearing = performance.now();
           if (${waitUntil("clearing", CLEARED, 60000)} < 0) throw new Error("the emptied field never settled");
           ${SEARCHING}
+          window.__hitPages = new Set(arguments[1].map(String));
+          window.__listedAt = null;
           // The end of the typing pause, and the answer shown after it, as the page sees them.
           window.__pauseOver = null;
           window.__shownAt = null;
@@ -182,12 +247,21 @@ try {
           const polled = ${waitUntil("started", SHOWN, 120000)};
           window.__searchWatch.disconnect();
           shownWatch.disconnect();
+          if (polled >= 0) {
+            await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+            const wrong = (() => { ${LISTED_IN_VIEW} })();
+            if (wrong) throw new Error("the answer shown did not list the rows in view: " + wrong);
+          }
           // The answer's time as the observer saw it change; the poll (4 ms
           // apart at best) only waits for it, or stands in when it saw nothing.
           const shown = polled >= 0 && window.__answeredAt !== null ? window.__answeredAt - started : polled;
           const inPage = window.__shownAt !== null && window.__pauseOver !== null ? window.__shownAt - window.__pauseOver : -1;
-          return { shown, polled: window.__answeredAt === null, inPage, count: document.querySelectorAll(".search-hit").length, said: document.querySelector(".search-count").textContent };`,
+          // The hits the panel names (it holds only the rows in its list's view).
+          const answer = document.querySelector(".search-count").textContent;
+          const named = /(\\d+)\\D*$/.exec(answer);
+          return { shown, polled: window.__answeredAt === null, inPage, count: named ? Number(named[1]) : 0, said: answer };`,
         word,
+        hitPages[word],
       );
     // search_text through the page's invoke on a freshly opened document:
     // the first word (its text read), then every word with the text kept
@@ -216,7 +290,7 @@ try {
       );
     const firstOurs = await search(WORDS[0]);
     if (firstOurs.shown < 0)
-      throw new Error(`"${WORDS[0]}" was never shown (${firstOurs.said}, ${firstOurs.count} rows)`);
+      throw new Error(`"${WORDS[0]}" was never shown (${firstOurs.said})`);
     const firstPeer = peer ? await peer.call("find", [WORDS[0]]) : null;
     const bare = await alone();
     const ours = new Map(WORDS.map((w) => [w, []]));
@@ -230,7 +304,7 @@ try {
     for (let i = 0; i < ROUNDS; i++) {
       for (const word of WORDS) {
         const found = await search(word);
-        if (found.shown < 0) throw new Error(`"${word}" was never shown (${found.said}, ${found.count} rows)`);
+        if (found.shown < 0) throw new Error(`"${word}" was never shown (${found.said})`);
         ours.get(word).push(found.shown);
         if (found.polled) polled.ours += 1;
         if (found.inPage >= 0) oursInPage.get(word).push(found.inPage);
