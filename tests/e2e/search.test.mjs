@@ -32,33 +32,44 @@ describe("search panel", () => {
       const count = Number(
         await session.waitFor(`return /^1 \\/ (\\d+)/.exec(document.querySelector(".search-count")?.textContent ?? "")?.[1];`),
       );
-      // The list holds the rows in its view and a few beyond: scrolled a view
-      // at a time, it shows each view's rows, and all its rows from top to end.
-      const byPlace = new Map();
-      for (let view = 0, end = false; !end; view++) {
-        const seen = await session.waitFor(
-          `const list = document.querySelector(".search-list");
-           list.scrollTop = ${view} * list.clientHeight;
+      // The list holds the rows in its view and a few beyond. Scrolled a page
+      // at a time, it has the rows of each new view by the frame that paints
+      // it, and shows all its rows from top to end.
+      const walk = await session.run(
+        `const count = arguments[0];
+         const list = document.querySelector(".search-list");
+         const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+         const rows = {};
+         const missing = [];
+         for (let top = 0; ; top += list.clientHeight - 20) {
+           list.scrollTop = top;
+           await frame();
+           const present = new Map([...list.querySelectorAll(".search-hit")].map((b) => [
+             Number(b.getAttribute("aria-posinset")),
+             [b.getAttribute("aria-setsize"), b.querySelector(".search-page").textContent, b.querySelector(".search-context").textContent],
+           ]));
            const height = list.querySelector(".search-hit").getBoundingClientRect().height;
-           const first = Math.floor(list.scrollTop / height) + 1;
-           const last = Math.min(${count}, Math.ceil((list.scrollTop + list.clientHeight) / height));
-           const rows = [...list.querySelectorAll(".search-hit")].map((b) => [
-             Number(b.getAttribute("aria-posinset")), b.getAttribute("aria-setsize"),
-             b.querySelector(".search-page").textContent, b.querySelector(".search-context").textContent]);
-           const places = new Set(rows.map(([place]) => place));
-           if (!places.has(first) || !places.has(last)) return null;
-           return { rows, end: list.scrollTop + list.clientHeight >= list.scrollHeight - 1 };`,
-        );
-        for (const [place, size, page, context] of seen.rows) {
+           const last = Math.min(count, Math.ceil((list.scrollTop + list.clientHeight) / height));
+           for (let place = Math.floor(list.scrollTop / height) + 1; place <= last; place++) {
+             if (!present.has(place)) missing.push(place + " at " + list.scrollTop);
+           }
+           for (const [place, row] of present) rows[place] = row;
+           if (list.scrollTop + list.clientHeight >= list.scrollHeight - 1) break;
+         }
+         list.scrollTop = 0;
+         return { rows, missing };`,
+        count,
+      );
+      assert.deepEqual(walk.missing, [], "rows of a view missing in the frame that paints it");
+      const byPlace = new Map(
+        Object.entries(walk.rows).map(([place, [size, page, context]]) => {
           assert.equal(size, String(count));
-          byPlace.set(place, [page, context]);
-        }
-        end = seen.end;
-      }
+          return [Number(place), [page, context]];
+        }),
+      );
       assert.deepEqual([...byPlace.keys()].sort((a, b) => a - b), Array.from({ length: count }, (_, i) => i + 1));
       const listed = [...byPlace.entries()].sort(([a], [b]) => a - b).map(([, row]) => row);
       assert.ok(count >= 2, `several hits: ${count}`);
-      await session.execute(`document.querySelector(".search-list").scrollTop = 0; return 1;`);
       const pages = listed.map(([page]) => Number(page.replace(/\D+/g, "")));
       assert.deepEqual([...pages].sort((a, b) => a - b), pages, "hits are listed in page order");
       assert.ok(pages.includes(2) && pages.includes(3), `pages 2 and 3 have the word: ${JSON.stringify(listed)}`);
