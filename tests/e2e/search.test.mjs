@@ -34,13 +34,16 @@ describe("search panel", () => {
       );
       // The list holds the rows in its view and a few beyond. Scrolled a page
       // at a time, it has the rows of each new view by the frame that paints
-      // it, and shows all its rows from top to end.
+      // it, and shows all its rows from top to end. A row with the keyboard's
+      // focus keeps it while the list is scrolled far from it.
       const walk = await session.run(
         `const count = arguments[0];
          const list = document.querySelector(".search-list");
          const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
          const rows = {};
          const missing = [];
+         const focused = list.querySelector(".search-hit");
+         focused.focus();
          for (let top = 0; ; top += list.clientHeight - 20) {
            list.scrollTop = top;
            await frame();
@@ -56,11 +59,16 @@ describe("search panel", () => {
            for (const [place, row] of present) rows[place] = row;
            if (list.scrollTop + list.clientHeight >= list.scrollHeight - 1) break;
          }
+         const keptAway = document.activeElement === focused && focused.isConnected;
          list.scrollTop = 0;
-         return { rows, missing };`,
+         await frame();
+         const keptBack = document.activeElement === focused && focused.getAttribute("aria-posinset") === "1";
+         document.querySelector(".search-panel input").focus();
+         return { rows, missing, keptAway, keptBack };`,
         count,
       );
       assert.deepEqual(walk.missing, [], "rows of a view missing in the frame that paints it");
+      assert.deepEqual([walk.keptAway, walk.keptBack], [true, true], "the focused first row keeps the focus at the list's end and back");
       const byPlace = new Map(
         Object.entries(walk.rows).map(([place, [size, page, context]]) => {
           assert.equal(size, String(count));

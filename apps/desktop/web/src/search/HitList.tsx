@@ -68,29 +68,51 @@ export function HitList(props: HitListProps) {
     setOffset(scrolled.current);
   }, [active, rowHeight, view]);
 
+  // A row with the keyboard's focus stays in the document where its place
+  // leaves the window, drawn at that place, so a scroll of the list does not
+  // take the focus away. It keeps its position among its siblings, so it is
+  // never moved in the document (a moved element loses the focus).
+  const [focused, setFocused] = useState<number | null>(null);
+  const kept = focused !== null && focused < hits.length && (focused < first || focused >= end) ? focused : null;
+  const row = (i: number, away: boolean) => (
+    <HitRow
+      key={i}
+      hit={hits[i]}
+      index={i}
+      count={hits.length}
+      active={i === active}
+      query={props.query}
+      matchCase={props.matchCase}
+      onPick={props.onPick}
+      measure={i === first ? props.measureRow : undefined}
+      top={away ? i * rowHeight : undefined}
+    />
+  );
   const rows = [];
-  for (let i = first; i < end; i++) {
-    rows.push(
-      <HitRow
-        key={i}
-        hit={hits[i]}
-        index={i}
-        count={hits.length}
-        active={i === active}
-        query={props.query}
-        matchCase={props.matchCase}
-        onPick={props.onPick}
-        measure={i === first ? props.measureRow : undefined}
-      />,
-    );
-  }
+  if (kept !== null && kept < first) rows.push(row(kept, true));
+  for (let i = first; i < end; i++) rows.push(row(i, false));
+  if (kept !== null && kept >= end) rows.push(row(kept, true));
   return (
-    <div ref={list} className="search-list" role="listbox">
-      <div className="search-gap" style={{ height: first * rowHeight }} />
+    <div
+      ref={list}
+      className="search-list"
+      role="listbox"
+      onFocus={(event) => setFocused(rowIndex(event.target))}
+      onBlur={(event) => {
+        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setFocused(null);
+      }}
+    >
+      <div key="above" className="search-gap" style={{ height: first * rowHeight }} />
       {rows}
-      <div className="search-gap" style={{ height: (hits.length - end) * rowHeight }} />
+      <div key="below" className="search-gap" style={{ height: (hits.length - end) * rowHeight }} />
     </div>
   );
+}
+
+/** The index of the row an element is, or null for anything else. */
+function rowIndex(element: EventTarget): number | null {
+  if (!(element instanceof HTMLElement) || element.getAttribute("role") !== "option") return null;
+  return Number(element.getAttribute("aria-posinset")) - 1;
 }
 
 /**
@@ -106,6 +128,8 @@ const HitRow = memo(function HitRow(props: {
   matchCase: boolean;
   onPick: (index: number) => void;
   measure?: (row: HTMLElement | null) => (() => void) | undefined;
+  /** Where a row kept outside the window is drawn, pixels from the list's top. */
+  top?: number;
 }) {
   const t = useT();
   const { hit, index, onPick } = props;
@@ -119,6 +143,7 @@ const HitRow = memo(function HitRow(props: {
       aria-posinset={index + 1}
       aria-setsize={props.count}
       className={props.active ? "search-hit active" : "search-hit"}
+      style={props.top === undefined ? undefined : { position: "absolute", top: props.top, left: 0, right: 0 }}
       onClick={() => onPick(index)}
     >
       <span className="search-page">

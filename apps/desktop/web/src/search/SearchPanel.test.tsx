@@ -140,6 +140,26 @@ describe("SearchPanel", () => {
     expect(atEnd.gaps[0] + atEnd.rows.length * height).toBeCloseTo(300 * height);
   });
 
+  it("keeps a focused row, and its focus, when the list is scrolled far from it and back", () => {
+    const hits = Array.from({ length: 300 }, (_, i) => hit(i, `ctx${i}`));
+    const { view } = setup({ hits, query: "ctx" });
+    const { list, rows } = listed(view.container);
+    const row = rows[3] as HTMLButtonElement;
+    row.focus();
+    for (const top of [1e6, 0, 1e6]) {
+      scrollTo(list, top);
+      expect(document.activeElement).toBe(row);
+    }
+    // Drawn at its own place, outside the window, with the window's rows one after another.
+    const away = listed(view.container);
+    expect(row.style.position).toBe("absolute");
+    expect(parseFloat(row.style.top)).toBeCloseTo(3 * (away.gaps[0] / (away.numbers[1] - 1)));
+    expect(away.numbers.slice(1)).toEqual(away.numbers.slice(1).map((_, i) => away.numbers[1] + i));
+    scrollTo(list, 0);
+    expect(row.style.position).toBe("");
+    expect(document.activeElement).toBe(row);
+  });
+
   it("scrolls the active hit into the list's view, marked as the selected option", () => {
     const hits = Array.from({ length: 300 }, (_, i) => hit(i, `ctx${i}`));
     const { props, view } = setup({ hits, query: "ctx", active: 0 });
