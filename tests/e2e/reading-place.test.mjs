@@ -409,23 +409,40 @@ describe("search and the current page", () => {
         const count = await search(session, "Huardest");
         assert.ok(count > 100, `many hits: ${count}`);
         await waitShown(session, await activeHitPage(session));
-        for (let i = 0; i < 12; i++) await keys(session, [F3]);
+        for (let i = 0; i < 40; i++) await keys(session, [F3]);
         await session.waitFor(
-          `return /^13 \\//.test(document.querySelector(".search-count").textContent)`,
+          `return /^41 \\//.test(document.querySelector(".search-count").textContent)`,
         );
         const page = await activeHitPage(session);
         assert.ok(page >= 2, `a later page: ${page}`);
         await waitShown(session, page);
+        // The panel drawn again after the pages mode shows the active hit's
+        // row in its list, far down as it is.
+        await mode(session, "Страницы");
+        await session.waitFor(`return document.querySelector(".search-panel") === null`);
+        await mode(session, "Просмотр");
+        await session.waitFor(
+          `const list = document.querySelector(".search-list")?.getBoundingClientRect();
+           const row = document.querySelector(".search-hit.active")?.getBoundingClientRect();
+           return list && row && list.height > 0 && document.querySelector(".search-list").scrollTop > 0 &&
+             row.top >= list.top - 1 && row.bottom <= list.bottom + 1;`,
+          { what: "the active hit's row in the list's view" },
+        );
+        await waitShown(session, page);
+        await keys(session, [F3]);
+        await session.waitFor(`return /^42 \\//.test(document.querySelector(".search-count").textContent)`);
+        const next = await activeHitPage(session);
+        await waitShown(session, next);
         await keys(session, [ESCAPE]);
         await session.waitFor(
           `return document.querySelector(".search-panel") === null`,
         );
         await keys(session, ["]"]);
         await session.waitFor(
-          `return document.querySelector('.page-cell[data-page="${page}"] .page-turn')?.style.transform === "rotate(90deg)"`,
-          { what: `page ${page} turned` },
+          `return document.querySelector('.page-cell[data-page="${next}"] .page-turn')?.style.transform === "rotate(90deg)"`,
+          { what: `page ${next} turned` },
         );
-        await waitShown(session, page);
+        await waitShown(session, next);
         const first = await session.execute(
           `return document.querySelector('.page-cell[data-page="1"] .page-turn')?.style.transform ?? "not mounted"`,
         );
