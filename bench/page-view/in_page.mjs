@@ -142,3 +142,21 @@ export const BLANK_VIEW = (on) => `
     document.body.append(blank);
   }
   return 1;`;
+
+/**
+ * The blank view (BLANK_VIEW) jumped from its top to its end: the longest
+ * of the frames until it has painted the new place (ms).
+ */
+export const BLANK_JUMP = `
+  const view = document.querySelector(".bench-blank");
+  await new Promise((done) => requestAnimationFrame(done));
+  let last = performance.now();
+  let worst = 0;
+  view.scrollTop = view.scrollHeight;
+  for (let i = 0; i < 6; i++) {
+    await new Promise((done) => requestAnimationFrame(done));
+    const now = performance.now();
+    worst = Math.max(worst, now - last);
+    last = now;
+  }
+  return worst;`;

@@ -12,7 +12,8 @@
 //    application by a second launch (timed from the hand-over reaching the
 //    page), the peer's running viewer opening it with its worker kept;
 //  - a jump to the last page from an idle page: time until it is painted,
-//    and the longest frame until the page is idle again;
+//    and the longest frame until the page is idle again, beside the floor
+//    of a blank view of the window's size jumped to its end after a pause;
 //  - continuous scrolling of the manual at fit width: dropped frames and
 //    frames over 50 ms beside the peer's at page width, and our page's own
 //    script in each frame (script_time.mjs; ours only);
@@ -35,7 +36,7 @@ import { Desktop, ROOT } from "../../tests/e2e/harness.mjs";
 import { pageScript } from "../common/page_script.mjs";
 import { pressKey } from "../common/raw_key.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
-import { BLANK_VIEW, COUNT_RENDERS, drawn, IDLE, SCROLL, waitUntil, WATCH_IPC, WATCH_PAGES } from "./in_page.mjs";
+import { BLANK_JUMP, BLANK_VIEW, COUNT_RENDERS, drawn, IDLE, SCROLL, waitUntil, WATCH_IPC, WATCH_PAGES } from "./in_page.mjs";
 import { peerMissing, peerServer } from "./peer_browser.mjs";
 import { SCRIPT_TIME, SCRIPT_TIME_START, SCRIPT_TIME_SUMMARY } from "./script_time.mjs";
 
@@ -55,6 +56,8 @@ const OPEN_FLOOR_RATIO = 3;
 const FIRST_PAGE_RATIO = 0.5;
 const JUMP_RATIO = 0.5;
 const FRAME_LIMIT_MS = 50;
+/** A reader's pause before a jump, for the jump's floor. */
+const READER_PAUSE_MS = 1000;
 const ms = (value) => `${value.toFixed(1).padStart(8)} ms`;
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -218,6 +221,27 @@ try {
   await handOver(manual, drawn(1));
   // Measured with a document shown: the view is there only then.
   if (runs("warm") || runs("jump")) await startPeer();
+  // The floor of a jump's frames, in the same window: a blank view of its
+  // size jumped from its top to its end after a reader's pause (the web
+  // engine gives back memory it has not used for a while, so the new place
+  // is painted into memory mapped afresh), its longest frame.
+  let jumpFloor = null;
+  if (runs("jump")) {
+    await page(BLANK_VIEW(true));
+    const floors = [];
+    for (let i = 0; i < ROUNDS; i++) {
+      await page(`document.querySelector(".bench-blank").scrollTop = 0;
+        for (let i = 0; i < 2; i++) await new Promise((done) => requestAnimationFrame(done));
+        return 1;`);
+      await new Promise((done) => setTimeout(done, READER_PAUSE_MS));
+      floors.push(await page(BLANK_JUMP));
+    }
+    await page(BLANK_VIEW(false));
+    jumpFloor = median(floors);
+    console.log(
+      `  floor of a jump, a blank view of the window's size jumped to its end after a ${READER_PAUSE_MS} ms pause: longest frame ${spread(floors)}`,
+    );
+  }
   const warm = new Map();
   for (const doc of runs("warm") || runs("jump") ? documents : []) {
     const ours = [];
@@ -271,7 +295,7 @@ try {
       versus(`jump to page ${doc.pages} of ${doc.name}, painted`, [jump.time], [peerJump.drawn], JUMP_RATIO);
     else console.log(`  jump to page ${doc.pages} of ${doc.name}: ours ${ms(jump.time)}`);
     console.log(
-      `      longest frame ours ${ms(jump.worst)}${peerJump ? `, peer ${ms(peerJump.worst)}` : ""}   target <= ${FRAME_LIMIT_MS} ms: ${verdict(jump.worst <= FRAME_LIMIT_MS)}`,
+      `      longest frame ours ${ms(jump.worst)}${peerJump ? `, peer ${ms(peerJump.worst)}` : ""} (the floor's ${ms(jumpFloor)})   target <= ${FRAME_LIMIT_MS} ms: ${verdict(jump.worst <= FRAME_LIMIT_MS)}`,
     );
     console.log(
       `      renders started ${renders.all}: for pages never mounted ${renders.neverMounted}, never on screen ${renders.neverShown}   target 0: ${verdict(renders.neverMounted === 0)}`,
