@@ -68,6 +68,11 @@ function serve(documents) {
   return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
 }
 
+/** Calls that set the peer's viewer up, kept to be replayed. */
+const SET_UP = new Set(["setSize", "open", "zoom", "zoomTo", "show"]);
+/** What WebDriver answers once a session's page has crashed or its browser has gone. */
+const PAGE_ENDED = /invalid session id|page crash/;
+
 async function session(driver, url) {
   const created = await driver.request(
     "POST",
@@ -121,14 +126,34 @@ export async function peerServer(desktop, documents) {
       return painted - started;
     },
     async start() {
-      const opened = await session(driver, `${base}/`);
+      let opened = await session(driver, `${base}/`);
+      // The calls that set the viewer up (its size, its document, where it
+      // stands), replayed into a new browser when the peer's own page ends:
+      // its web process has been seen to crash inside the emulated OpenGL.
+      const setUp = new Map();
+      const run = async (name, args, limit) => {
+        await opened.execute(`window.peer.start(...arguments); return 1;`, name, ...args);
+        const answer = await opened.waitFor(`return window.peer.answer;`, limit);
+        if ("thrown" in answer) throw new Error(`peer ${name}: ${answer.thrown}`);
+        return answer.value;
+      };
       return {
         /** Runs `window.peer[name](...args)` to its end, however long it takes (up to `limit` ms). */
         async call(name, args, limit = 600_000) {
-          await opened.execute(`window.peer.start(...arguments); return 1;`, name, ...args);
-          const answer = await opened.waitFor(`return window.peer.answer;`, limit);
-          if ("thrown" in answer) throw new Error(`peer ${name}: ${answer.thrown}`);
-          return answer.value;
+          let value;
+          try {
+            value = await run(name, args, limit);
+          } catch (error) {
+            if (!PAGE_ENDED.test(String(error?.message))) throw error;
+            console.log(`  (the peer's page ended during ${name}; measured again in a new browser set up as before)`);
+            await opened.close().catch(() => undefined);
+            opened = await session(driver, `${base}/`);
+            for (const [step, stepArgs] of setUp) await run(step, stepArgs, limit);
+            value = await run(name, args, limit);
+          }
+          if (name === "open") for (const step of setUp.keys()) if (step !== "setSize") setUp.delete(step);
+          if (SET_UP.has(name)) setUp.set(name, args);
+          return value;
         },
         close: () => opened.close(),
       };
