@@ -27,7 +27,7 @@ import { Desktop } from "../../tests/e2e/harness.mjs";
 import { pageScript } from "../common/page_script.mjs";
 import { pressKey } from "../common/raw_key.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
-import { peerMissing, peerServer } from "../page-view/peer_browser.mjs";
+import { peerMissing, peerServer, SIDE_BY_SIDE } from "../page-view/peer_browser.mjs";
 
 const quick = process.argv.includes("--quick");
 // --rounds=N: as many rounds of repeat searches (for A/B runs of the quick mode).
@@ -167,7 +167,7 @@ async function pagesWithHits(driver, doc) {
 const real = realDocuments(...(quick ? [] : [2000]));
 const documents = quick ? [real.gnuplot] : [real.gnuplot, real.joined[2000]];
 const missing = peerMissing();
-const desktop = await Desktop.start();
+const desktop = await Desktop.start({ screen: SIDE_BY_SIDE });
 let session;
 let server;
 let peer;

@@ -22,7 +22,8 @@
 // Each figure is printed with its ratio to the peer (or floor) and its
 // target; a missed target says MISSED. Timed figures are medians of rounds
 // taken in turn with the peer's, the best round beside them: the machine is
-// shared, so the load average is printed too.
+// shared, so the load average is printed too. The two windows stand side by
+// side, and the jumps and scrolling rounds start with both programs at rest.
 //   node page_view_bench.mjs [--quick] [--only MEASURES]
 // (quick: the asymptote manual stands for the long document, one round;
 // --only: a comma-separated choice of open, cold, warm, jump, scroll and
@@ -34,10 +35,11 @@ import { loadavg } from "node:os";
 import { join } from "node:path";
 import { Desktop, ROOT } from "../../tests/e2e/harness.mjs";
 import { pageScript } from "../common/page_script.mjs";
+import { programsAtRest } from "../common/programs_at_rest.mjs";
 import { pressKey } from "../common/raw_key.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
 import { BLANK_JUMP, BLANK_VIEW, COUNT_RENDERS, drawn, IDLE, SCROLL, waitUntil, WATCH_IPC, WATCH_PAGES } from "./in_page.mjs";
-import { peerMissing, peerServer } from "./peer_browser.mjs";
+import { peerMissing, peerServer, SIDE_BY_SIDE } from "./peer_browser.mjs";
 import { SCRIPT_TIME, SCRIPT_TIME_START, SCRIPT_TIME_SUMMARY } from "./script_time.mjs";
 
 const quick = process.argv.includes("--quick");
@@ -103,7 +105,7 @@ const manual = real.gnuplot;
 const long = quick || only ? real.asymptote : real.joined[2000];
 const column = quick || only ? real.asymptote : real.joined[1000];
 const documents = only ? [manual] : [manual, long];
-const desktop = await Desktop.start();
+const desktop = await Desktop.start({ screen: SIDE_BY_SIDE });
 const display = desktop.env.DISPLAY;
 const missing = peerMissing();
 let server;
@@ -177,6 +179,11 @@ try {
   session = await driver.session([]);
   const page = pageScript(session);
   // Waits until the page has nothing asked of the application (pictures, text, thumbnails).
+  // Each program is timed with every program of the desktop at rest: a
+  // viewer goes on working for seconds after its page is painted.
+  const atRest = async (what) => {
+    if ((await programsAtRest(desktop)) < 0) console.log(`  (the programs were still working ${what} after 30 s)`);
+  };
   const untilIdle = async (what) => {
     const waited = await page(`const t0 = performance.now(); return ${waitUntil("t0", IDLE)};`);
     if (waited < 0) throw new Error(`the page never went idle ${what}`);
@@ -263,6 +270,7 @@ try {
     // from an idle page, until the page is idle again after the last page
     // is painted (its text layer and the side column's thumbnails included).
     await untilIdle(`after opening ${doc.name}`);
+    await atRest(`before our jump on ${doc.name}`);
     await page(COUNT_RENDERS);
     await page(WATCH_PAGES);
     await page(`window.__jump = null;
@@ -290,6 +298,7 @@ try {
       const { mounted, shown } = window.__seen;
       return { all: window.__renders.length, neverMounted: window.__renders.filter((i) => !mounted.has(i)).length,
         neverShown: window.__renders.filter((i) => !shown.has(i)).length };`);
+    if (peer) await atRest(`before the peer's jump on ${doc.name}`);
     const peerJump = peer ? await peer.call("jumpToLast", []) : null;
     if (peerJump)
       versus(`jump to page ${doc.pages} of ${doc.name}, painted`, [jump.time], [peerJump.drawn], JUMP_RATIO);
@@ -340,6 +349,7 @@ try {
     );
     if (peer) await peer.call("settle", []);
     await untilIdle(`before scrolling round ${i + 1}`);
+    await atRest(`before our scrolling round ${i + 1}`);
     await page(SCRIPT_TIME_START);
     ours.push(await page(SCROLL(FRAMES, 40)));
     script.push(await page(SCRIPT_TIME_SUMMARY(FRAME_LIMIT_MS)));
@@ -347,6 +357,7 @@ try {
       await peer.call("show", [1]);
       await untilIdle(`after scrolling round ${i + 1}`);
       await peer.call("settle", []);
+      await atRest(`before the peer's scrolling round ${i + 1}`);
       theirs.push(await peer.call("scroll", [FRAMES, 40]));
     }
   }

@@ -73,6 +73,14 @@ const SET_UP = new Set(["setSize", "open", "zoom", "zoomTo", "show"]);
 /** What WebDriver answers once a session's page has crashed or its browser has gone. */
 const PAGE_ENDED = /invalid session id|page crash/;
 
+/**
+ * The display the peer benchmarks start (Desktop.start's `screen`): ours and
+ * the peer's browser side by side, each window seen whole. A window under
+ * another is painted late, so neither covers the other.
+ */
+export const SIDE_BY_SIDE = "2600x900";
+const PEER_WINDOW = { x: 1300, y: 0, width: 1280, height: 900 };
+
 async function session(driver, url) {
   const created = await driver.request(
     "POST",
@@ -90,7 +98,7 @@ async function session(driver, url) {
     60_000,
   );
   const opened = new Session(driver, created.sessionId, created.capabilities);
-  await opened.command("POST", "/window/rect", { width: 1280, height: 900 }).catch(() => undefined);
+  await opened.command("POST", "/window/rect", PEER_WINDOW).catch(() => undefined);
   await opened.command("POST", "/url", { url });
   await opened.waitFor("return !!window.peer", 60_000);
   return opened;

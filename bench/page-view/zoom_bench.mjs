@@ -13,7 +13,7 @@ import { Desktop } from "../../tests/e2e/harness.mjs";
 import { pressKey } from "../common/raw_key.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
 import { waitUntil } from "./in_page.mjs";
-import { peerMissing, peerServer } from "./peer_browser.mjs";
+import { peerMissing, peerServer, SIDE_BY_SIDE } from "./peer_browser.mjs";
 
 // A condition: every page on screen shows pixels of its size on screen over
 // its whole visible part (its whole picture, or a tile covering what shows),
@@ -50,7 +50,7 @@ const load = () =>
     .join(" ");
 
 const doc = realDocuments().asymptote;
-const desktop = await Desktop.start();
+const desktop = await Desktop.start({ screen: SIDE_BY_SIDE });
 const missing = peerMissing();
 let server;
 let peer;

@@ -127,10 +127,11 @@ function startWithLine(command, args, options, fd) {
 
 /** A display, a session bus and private folders for one group of tests. */
 export class Desktop {
-  static async start() {
+  /** `screen`: the display's size, width x height. */
+  static async start({ screen = "1280x900" } = {}) {
     const desktop = new Desktop();
     desktop.home = mkdtempSync(join(tmpdir(), "tavorin-e2e-"));
-    const xvfb = await startWithLine("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x900x24", "-nolisten", "tcp"], {}, 3);
+    const xvfb = await startWithLine("Xvfb", ["-displayfd", "3", "-screen", "0", `${screen}x24`, "-nolisten", "tcp"], {}, 3);
     desktop.children.push(xvfb.child);
     const bus = await startWithLine("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {}, 1);
     desktop.children.push(bus.child);
