@@ -178,12 +178,12 @@ try {
   // each round. One round first to warm up, not counted.
   session = await driver.session([]);
   const page = pageScript(session);
-  // Waits until the page has nothing asked of the application (pictures, text, thumbnails).
   // Each program is timed with every program of the desktop at rest: a
   // viewer goes on working for seconds after its page is painted.
   const atRest = async (what) => {
     if ((await programsAtRest(desktop)) < 0) console.log(`  (the programs were still working ${what} after 30 s)`);
   };
+  // Waits until the page has nothing asked of the application (pictures, text, thumbnails).
   const untilIdle = async (what) => {
     const waited = await page(`const t0 = performance.now(); return ${waitUntil("t0", IDLE)};`);
     if (waited < 0) throw new Error(`the page never went idle ${what}`);
