@@ -27,7 +27,7 @@ import { Desktop } from "../../tests/e2e/harness.mjs";
 import { pageScript } from "../common/page_script.mjs";
 import { pressKey } from "../common/raw_key.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
-import { peerMissing, peerServer, SIDE_BY_SIDE } from "../page-view/peer_browser.mjs";
+import { besideThePeer, peerMissing, peerServer, SIDE_BY_SIDE } from "../page-view/peer_browser.mjs";
 
 const quick = process.argv.includes("--quick");
 // --rounds=N: as many rounds of repeat searches (for A/B runs of the quick mode).
@@ -184,6 +184,7 @@ try {
   for (const doc of documents) {
     const hitPages = await pagesWithHits(driver, doc);
     session = await driver.session([doc.path]);
+    await besideThePeer(session);
     await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`, 120_000);
     const page = pageScript(session);
     await session.waitFor(SETTLED, 120_000);

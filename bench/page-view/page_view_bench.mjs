@@ -39,7 +39,7 @@ import { programsAtRest } from "../common/programs_at_rest.mjs";
 import { pressKey } from "../common/raw_key.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
 import { BLANK_JUMP, BLANK_VIEW, COUNT_RENDERS, drawn, IDLE, SCROLL, waitUntil, WATCH_IPC, WATCH_PAGES } from "./in_page.mjs";
-import { peerMissing, peerServer, SIDE_BY_SIDE } from "./peer_browser.mjs";
+import { besideThePeer, peerMissing, peerServer, SIDE_BY_SIDE } from "./peer_browser.mjs";
 import { SCRIPT_TIME, SCRIPT_TIME_START, SCRIPT_TIME_SUMMARY } from "./script_time.mjs";
 
 const quick = process.argv.includes("--quick");
@@ -177,6 +177,7 @@ try {
   // hand-over reaching the page to page 1 painted. The tab is closed after
   // each round. One round first to warm up, not counted.
   session = await driver.session([]);
+  await besideThePeer(session);
   const page = pageScript(session);
   // Each program is timed with every program of the desktop at rest: a
   // viewer goes on working for seconds after its page is painted.

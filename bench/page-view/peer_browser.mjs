@@ -81,6 +81,15 @@ const PAGE_ENDED = /invalid session id|page crash/;
 export const SIDE_BY_SIDE = "2600x900";
 const PEER_WINDOW = { x: 1300, y: 0, width: 1280, height: 900 };
 
+/**
+ * Moves our window (a session of ours) to the screen's left edge, beside the
+ * peer's: the application opens its window in the middle of the screen,
+ * where the peer's would cover half of it.
+ */
+export async function besideThePeer(ours) {
+  await ours.command("POST", "/window/rect", { x: 0, y: 0 });
+}
+
 async function session(driver, url) {
   const created = await driver.request(
     "POST",

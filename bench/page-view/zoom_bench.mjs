@@ -13,7 +13,7 @@ import { Desktop } from "../../tests/e2e/harness.mjs";
 import { pressKey } from "../common/raw_key.mjs";
 import { realDocuments } from "../common/real_documents.mjs";
 import { waitUntil } from "./in_page.mjs";
-import { peerMissing, peerServer, SIDE_BY_SIDE } from "./peer_browser.mjs";
+import { besideThePeer, peerMissing, peerServer, SIDE_BY_SIDE } from "./peer_browser.mjs";
 
 // A condition: every page on screen shows pixels of its size on screen over
 // its whole visible part (its whole picture, or a tile covering what shows),
@@ -64,6 +64,7 @@ try {
   let view = null;
   for (let round = 0; round < ROUNDS; round++) {
     const session = await driver.session([doc.path]);
+    await besideThePeer(session);
     try {
       await session.waitFor(`return !!document.querySelector(".page-cell .page-paper:not(.busy)")`, 120_000);
       // To the page by its number, as a person types it.
