@@ -125,13 +125,32 @@ function startWithLine(command, args, options, fd) {
   });
 }
 
+// Xvfb keeps the memory it frees. A web view painting without a GPU sends
+// each frame through two window-sized pixmaps, made and freed every frame;
+// with glibc's defaults Xvfb's heap shrank after them whenever its top held
+// more than twice their size, and the next frame mapped it afresh, which on
+// a virtual machine took longer than a frame (whether it shrank hung on
+// what earlier windows had left in the heap).
+const DISPLAY_SERVER_HEAP = [
+  process.env.GLIBC_TUNABLES,
+  // the largest a heap block may be (32 MB), and frees never given back below 256 MB
+  "glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456",
+]
+  .filter(Boolean)
+  .join(":");
+
 /** A display, a session bus and private folders for one group of tests. */
 export class Desktop {
   /** `screen`: the display's size, width x height. */
   static async start({ screen = "1280x900" } = {}) {
     const desktop = new Desktop();
     desktop.home = mkdtempSync(join(tmpdir(), "tavorin-e2e-"));
-    const xvfb = await startWithLine("Xvfb", ["-displayfd", "3", "-screen", "0", `${screen}x24`, "-nolisten", "tcp"], {}, 3);
+    const xvfb = await startWithLine(
+      "Xvfb",
+      ["-displayfd", "3", "-screen", "0", `${screen}x24`, "-nolisten", "tcp"],
+      { env: { ...process.env, GLIBC_TUNABLES: DISPLAY_SERVER_HEAP } },
+      3,
+    );
     desktop.children.push(xvfb.child);
     const bus = await startWithLine("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {}, 1);
     desktop.children.push(bus.child);
