@@ -292,6 +292,21 @@ describe("PageScroll", () => {
     expect(fresh.props.onCurrentChange).not.toHaveBeenCalled();
   });
 
+  it("after a change of zoom keeps the page the reader scrolled to before that scroll's event came", () => {
+    vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockReturnValue(866 * 40);
+    const { props, view, scroller } = setup({ current: 2 });
+    scroller.scrollTop = 866 * 10 + 100;
+    view.rerender(<PageScroll {...props} zoom={2} />);
+    expect(props.onCurrentChange).toHaveBeenLastCalledWith(10);
+    const atPage10 = scroller.scrollTop;
+    // Without a scroll unread, the owner's current page is the one kept.
+    view.rerender(<PageScroll {...props} current={10} zoom={1} />);
+    expect(scroller.scrollTop).toBe(866 * 10);
+    view.rerender(<PageScroll {...props} current={10} zoom={2} />);
+    expect(scroller.scrollTop).toBe(atPage10);
+    expect(props.onCurrentChange).toHaveBeenCalledTimes(1);
+  });
+
   it("shows a picked hit without reporting another page, and leaves the view alone for a list found again", async () => {
     const hit = { page: 6, x: 100, y: 100, width: 50, height: 10, context: "" };
     const { props, view, scroller, memo } = setup();

@@ -10,7 +10,8 @@
 //   will scroll to, like that of a page named, is known while rendering, so
 //   the pages there are mounted in the same render;
 // - after a change of zoom, size or layout: the wheel's anchor back under
-//   the pointer, or the current page's top;
+//   the pointer, or the current page's top (the page the reader scrolled to
+//   when that scroll's event has not come yet);
 // - scrolling by the reader reports the page at the probe line, and the
 //   offset once scrolling pauses; the view's own scrolling reports the
 //   offset only.
@@ -18,6 +19,7 @@ import { useEffect, useLayoutEffect, useRef, type RefObject } from "react";
 import type { SearchHit } from "../engine/wire";
 import { currentFromScroll, offsetForPage, type Layout, type PageLayout, type Zoom } from "./layout";
 import { contentBox, fractionToBoxPoint, pointsToBox } from "../shared/geometry";
+import { hiddenView } from "../shared/hiddenView";
 import { textFrame } from "./textRuns";
 import { useQuietReport } from "./useQuietReport";
 import type { ZoomAnchor } from "./useZoomGestures";
@@ -103,6 +105,8 @@ export function usePositioning(options: Options): Positioning {
     selfScroll: null as number | null,
     /** The view's offset as last read or set (known without asking the browser for a layout). */
     top: 0,
+    /** The pages and view height of the last layout pass: what an offset not yet read was scrolled in. */
+    seen: null as { items: Layout["items"]; height: number } | null,
     scale: NaN,
   });
   const { layout, view, zoom, pageLayout, current } = options;
@@ -126,6 +130,8 @@ export function usePositioning(options: Options): Positioning {
       s.armed = true;
     }
     if (view.height === 0 || items.length === 0) return;
+    const before = s.seen;
+    s.seen = { items, height: view.height };
 
     if (!s.placed) {
       s.passes += 1;
@@ -177,9 +183,28 @@ export function usePositioning(options: Options): Positioning {
     } else if (pageLayout === "single") {
       scrollTo(element, 0);
     } else {
-      scrollTo(element, offsetForPage(items[o.current]));
+      scrollTo(element, offsetForPage(items[readersPage(element, before) ?? o.current]));
     }
   });
+
+  // The page the reader has scrolled to since the offset was last read, when
+  // that scroll's event has not come yet: a commit that changed the layout
+  // came first, and going to the owner's current page would undo the scroll.
+  // Reported here, since the event will read as the view's own scrolling.
+  // Null when the view has not moved (an offset cut short by a shorter
+  // canvas, or read as 0 from a hidden view, is not the reader's).
+  function readersPage(element: HTMLElement, before: typeof state.current.seen): number | null {
+    const s = state.current;
+    const top = element.scrollTop;
+    if (!before || Math.abs(top - s.top) < 2 || hiddenView(element)) return null;
+    if (top + element.clientHeight >= element.scrollHeight - 1) return null;
+    const page = currentFromScroll(before.items, top, before.height);
+    if (page !== s.known) {
+      s.known = page;
+      latest.current.onCurrentChange?.(page);
+    }
+    return page;
+  }
 
   // Scrolls so that the active hit's top edge lies a third of the view down, when it is out of view.
   function revealHit(element: HTMLElement, o: Options) {
