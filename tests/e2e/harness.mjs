@@ -205,6 +205,9 @@ export class Desktop {
     });
     this.children.push(child);
     const driver = new WebDriver(`http://127.0.0.1:${port}`);
+    // Read as it comes, so that a full pipe never stops the server or the
+    // application (which writes to the same stream); its end is kept for errors.
+    child.stderr.on("data", (chunk) => (driver.said = (driver.said + chunk).slice(-4000)));
     await waitFor(() => driver.request("GET", "/status").then(() => true), { what: "WebKitWebDriver to start", interval: 50 });
     return driver;
   }
@@ -250,6 +253,8 @@ export class Desktop {
 export class WebDriver {
   constructor(base) {
     this.base = base;
+    /** The end of what the server and the applications it started wrote to stderr. */
+    this.said = "";
   }
 
   async request(method, path, body, timeoutMs = COMMAND_TIMEOUT_MS) {
@@ -274,7 +279,9 @@ export class WebDriver {
         alwaysMatch: { "webkitgtk:browserOptions": { binary: APP, args: ["--automation", ...args] } },
       },
     };
-    const created = await this.request("POST", "/session", capabilities, SESSION_TIMEOUT_MS);
+    const created = await this.request("POST", "/session", capabilities, SESSION_TIMEOUT_MS).catch((error) => {
+      throw this.said ? new Error(`${error.message}; WebDriver and the application wrote:\n${this.said}`) : error;
+    });
     const session = new Session(this, created.sessionId, created.capabilities);
     // A script that waits in the page (session.run) may take long on a loaded machine.
     await session.command("POST", "/timeouts", { script: limit(COMMAND_TIMEOUT_MS) });
