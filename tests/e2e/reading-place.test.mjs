@@ -219,6 +219,36 @@ describe("the keys that go to a page", () => {
   });
 });
 
+describe("a change of zoom and a scroll", () => {
+  it("keeps the page the reader scrolled to when the zoom changes before that scroll's event comes", async () => {
+    await inSession(
+      driver,
+      [MANY],
+      async (session) => {
+        await openMany(session);
+        const scrollTo = (fraction) => `const v = document.querySelector(".page-scroll"); v.scrollTop = v.scrollHeight * ${fraction};`;
+        // Where 40 % of the document is, read from a scroll left to settle.
+        await session.execute(`${scrollTo(0.4)} return 1;`);
+        const page = await session.waitFor(
+          `const p = document.querySelector(".page-input")?.value; return p && p !== "1" ? Number(p) : null;`,
+          { what: "the page at 40 %" },
+        );
+        await session.execute(`${scrollTo(0)} return 1;`);
+        await waitShown(session, 1);
+        // The same scroll, and the zoom changed in the same task: the scroll's
+        // event comes only with the next frame, after the view has taken the zoom.
+        await session.execute(`${scrollTo(0.4)} document.querySelector('.statusbar button[aria-label="Крупнее"]').click(); return 1;`);
+        await waitShown(session, page);
+        // and it stays there
+        await quietMoment();
+        assert.equal(await session.execute(`return document.querySelector(".page-input").value`), String(page));
+        await screenshot(session, "reading-place-zoom-after-scroll");
+      },
+      "zoom-after-scroll-failure",
+    );
+  });
+});
+
 describe("the pages mode and back", () => {
   it("keeps the page the reader was on", async () => {
     await inSession(
