@@ -139,6 +139,32 @@ const DISPLAY_SERVER_HEAP = [
   .filter(Boolean)
   .join(":");
 
+/** The state and the parent of process `pid`, or null once it is gone. */
+function processStat(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    // After the command's closing parenthesis: the state, then the parent.
+    const [state, parent] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    return { state, parent: Number(parent) };
+  } catch {
+    return null;
+  }
+}
+
+/** The processes whose parent is `parent` (none for no parent). */
+function childProcesses(parent) {
+  if (!parent) return [];
+  return readdirSync("/proc")
+    .filter((entry) => /^\d+$/.test(entry) && processStat(entry)?.parent === parent)
+    .map(Number);
+}
+
+/** Whether process `pid` has ended (gone, or a zombie not yet reaped). */
+function ended(pid) {
+  const stat = processStat(pid);
+  return !stat || stat.state === "Z";
+}
+
 /** A display, a session bus and private folders for one group of tests. */
 export class Desktop {
   /** `screen`: the display's size, width x height. */
@@ -204,7 +230,7 @@ export class Desktop {
       stdio: ["ignore", "ignore", "pipe"],
     });
     this.children.push(child);
-    const driver = new WebDriver(`http://127.0.0.1:${port}`);
+    const driver = new WebDriver(`http://127.0.0.1:${port}`, child.pid);
     // Read as it comes, so that a full pipe never stops the server or the
     // application (which writes to the same stream); its end is kept for errors.
     child.stderr.on("data", (chunk) => (driver.said = (driver.said + chunk).slice(-4000)));
@@ -251,8 +277,10 @@ export class Desktop {
 }
 
 export class WebDriver {
-  constructor(base) {
+  /** `pid`: the server's process, whose children are the applications it starts. */
+  constructor(base, pid = null) {
     this.base = base;
+    this.pid = pid;
     /** The end of what the server and the applications it started wrote to stderr. */
     this.said = "";
   }
@@ -279,10 +307,12 @@ export class WebDriver {
         alwaysMatch: { "webkitgtk:browserOptions": { binary: APP, args: ["--automation", ...args] } },
       },
     };
+    const before = new Set(childProcesses(this.pid));
     const created = await this.request("POST", "/session", capabilities, SESSION_TIMEOUT_MS).catch((error) => {
       throw this.said ? new Error(`${error.message}; WebDriver and the application wrote:\n${this.said}`) : error;
     });
     const session = new Session(this, created.sessionId, created.capabilities);
+    session.processes = childProcesses(this.pid).filter((pid) => !before.has(pid));
     // A script that waits in the page (session.run) may take long on a loaded machine.
     await session.command("POST", "/timeouts", { script: limit(COMMAND_TIMEOUT_MS) });
     await session.waitFor("return document.readyState === 'complete' && !!window.__TAVORIN__");
@@ -295,6 +325,8 @@ export class Session {
     this.driver = driver;
     this.id = id;
     this.capabilities = capabilities;
+    /** The application's processes the session started. */
+    this.processes = [];
   }
 
   command(method, path, body) {
@@ -338,6 +370,10 @@ export class Session {
 
   async close() {
     await this.driver.request("DELETE", `/session/${this.id}`).catch(() => undefined);
+    // The instance holds the application's name until it has ended, and the
+    // next session's instance waits for that name only so long before it
+    // gives up; WebDriver would then wait out its whole limit for a window.
+    await waitFor(() => this.processes.every(ended), { what: "the application of the ended session to end" });
   }
 }
 
