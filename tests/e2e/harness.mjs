@@ -139,20 +139,21 @@ const DISPLAY_SERVER_HEAP = [
   .filter(Boolean)
   .join(":");
 
-/** The state and the parent of process `pid`, or null once it is gone. */
-function processStat(pid) {
+/** The command, the state and the parent of process `pid`, or null once it is gone. */
+export function processStat(pid) {
   try {
     const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    const close = stat.lastIndexOf(")");
     // After the command's closing parenthesis: the state, then the parent.
-    const [state, parent] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-    return { state, parent: Number(parent) };
+    const [state, parent] = stat.slice(close + 2).split(" ");
+    return { command: stat.slice(stat.indexOf("(") + 1, close), state, parent: Number(parent) };
   } catch {
     return null;
   }
 }
 
 /** The processes whose parent is `parent` (none for no parent). */
-function childProcesses(parent) {
+export function childProcesses(parent) {
   if (!parent) return [];
   return readdirSync("/proc")
     .filter((entry) => /^\d+$/.test(entry) && processStat(entry)?.parent === parent)
@@ -160,7 +161,7 @@ function childProcesses(parent) {
 }
 
 /** Whether process `pid` has ended (gone, or a zombie not yet reaped). */
-function ended(pid) {
+export function ended(pid) {
   const stat = processStat(pid);
   return !stat || stat.state === "Z";
 }

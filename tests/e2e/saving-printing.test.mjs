@@ -10,7 +10,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statSyn
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { assemblePdf } from "./signatureFixtures.mjs";
-import { Desktop, inSession, FIXTURES, ROOT, keys, screenshot, waitFor, waitForFile } from "./harness.mjs";
+import { Desktop, inSession, FIXTURES, ROOT, childProcesses, ended, keys, processStat, screenshot, waitFor, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const ONE = join(FIXTURES, "minimal-document.pdf");
@@ -48,20 +48,11 @@ const printFolders = () => readdirSync(desktop.home).filter((name) => name.start
 const printFoldersGone = () => waitFor(() => printFolders().length === 0, { what: "the print folders to be removed" });
 
 /** The application processes WebDriver started on this test's display. */
-function applicationPids() {
-  const drivers = new Set(desktop.children.filter((child) => child.spawnfile === "WebKitWebDriver").map((child) => child.pid));
-  const pids = [];
-  for (const name of readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const [, command, state, parent] = /^\d+ \((.*)\) (\S+) (\d+)/.exec(readFileSync(`/proc/${name}/stat`, "utf8")) ?? [];
-      if (command === "tavorin" && state !== "Z" && drivers.has(Number(parent))) pids.push(Number(name));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return pids;
-}
+const applicationPids = () =>
+  desktop.children
+    .filter((child) => child.spawnfile === "WebKitWebDriver")
+    .flatMap((child) => childProcesses(child.pid))
+    .filter((pid) => !ended(pid) && processStat(pid)?.command === "tavorin");
 
 /** Runs pointer `actions` with the mouse. */
 const pointer = (session, actions) =>
