@@ -8,7 +8,7 @@ import { existsSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { basename, dirname, extname, join, normalize } from "node:path";
 import { fileURLToPath } from "node:url";
-import { Session } from "../../tests/e2e/harness.mjs";
+import { Session, waitFor } from "../../tests/e2e/harness.mjs";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const PDFJS = join(HERE, "node_modules/pdfjs-dist");
@@ -150,7 +150,16 @@ export async function peerServer(desktop, documents) {
       const setUp = new Map();
       const run = async (name, args, limit) => {
         await opened.execute(`window.peer.start(...arguments); return 1;`, name, ...args);
-        const answer = await opened.waitFor(`return window.peer.answer;`, limit);
+        // A page that ended ends the wait at once: a poll only counts errors as "not yet".
+        const answer = await waitFor(
+          () =>
+            opened.execute(`return window.peer.answer;`).catch((error) => {
+              if (PAGE_ENDED.test(String(error?.message))) return { ended: error };
+              throw error;
+            }),
+          { timeout: limit, what: `the peer's ${name}`, session: opened },
+        );
+        if ("ended" in answer) throw answer.ended;
         if ("thrown" in answer) throw new Error(`peer ${name}: ${answer.thrown}`);
         return answer.value;
       };
