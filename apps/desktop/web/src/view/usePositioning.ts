@@ -199,11 +199,16 @@ export function usePositioning(options: Options): Positioning {
     if (!before || Math.abs(top - s.top) < 2 || hiddenView(element)) return null;
     if (top + element.clientHeight >= element.scrollHeight - 1) return null;
     const page = currentFromScroll(before.items, top, before.height);
-    if (page !== s.known) {
-      s.known = page;
-      latest.current.onCurrentChange?.(page);
-    }
+    reportPage(page);
     return page;
+  }
+
+  // Tells the owner the page the reader's scrolling reached, once per change.
+  function reportPage(page: number) {
+    const s = state.current;
+    if (page === s.known) return;
+    s.known = page;
+    latest.current.onCurrentChange?.(page);
   }
 
   // Scrolls so that the active hit's top edge lies a third of the view down, when it is out of view.
@@ -242,10 +247,7 @@ export function usePositioning(options: Options): Positioning {
     }
     s.selfScroll = null;
     if (o.pageLayout === "single" || s.goTo !== null) return true;
-    const page = currentFromScroll(o.layout.items, scrollTop, o.view.height);
-    if (page === s.known) return true;
-    s.known = page;
-    o.onCurrentChange?.(page);
+    reportPage(currentFromScroll(o.layout.items, scrollTop, o.view.height));
     return true;
   };
   // As the browser will take it: within the canvas, in whole pixels.
