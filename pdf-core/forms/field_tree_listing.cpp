@@ -461,7 +461,8 @@ std::optional<FormFieldInfo> describe(FieldTree& tree, const Widget& widget) {
         // Without a state, the engine compares the group's value with "Yes".
         if (!widget.dict->find("AS")) return tree.give_up_with<FormFieldInfo>();
         tree.state_bytes(*widget.dict);
-        std::string_view shown = state.value_or("");
+        // A view of the optional's own string: value_or would make a temporary.
+        std::string_view shown = state ? std::string_view(*state) : std::string_view();
         while (shown.starts_with('/')) shown.remove_prefix(1);
         info.value = !shown.empty() && shown != "Off" ? kCheckedValue : "";
         break;

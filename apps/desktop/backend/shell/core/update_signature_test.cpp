@@ -94,6 +94,9 @@ TEST(UpdateSignature, VerifiesOnlyWhatTheTrustedKeySigned) {
 // into memory to be checked: with the process's data segment limited far
 // below the archive's size, both are still read and refused.
 TEST(UpdateSignatureDeathTest, ChecksALargeArchiveWithoutHoldingItInMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   testing::TempDir dir;
   const SigningKey trusted(dir.path(), "trusted");
