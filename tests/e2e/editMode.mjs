@@ -9,9 +9,9 @@ const EDIT_TAB = `[...document.querySelectorAll('.modes [role="tab"]')].find((b)
 // The header's undo button: on once an edit has reached the document and is recorded.
 const UNDO = `document.querySelector('.head-files button[aria-label="Отменить"]')`;
 
-/** The box of the first word `word` on page 1, points from the top-left corner. */
-export function wordBox(file, word) {
-  const xml = execFileSync("pdftotext", ["-bbox", "-f", "1", "-l", "1", file, "-"]).toString();
+/** The box of the first word `word` on page `page` (1 unless given), points from the top-left corner. */
+export function wordBox(file, word, page = 1) {
+  const xml = execFileSync("pdftotext", ["-bbox", "-f", String(page), "-l", String(page), file, "-"]).toString();
   const match = new RegExp(`<word xMin="([\\d.]+)" yMin="([\\d.]+)" xMax="([\\d.]+)" yMax="([\\d.]+)">${word}</word>`).exec(xml);
   assert.ok(match, `${word} is on the page`);
   const [xMin, yMin, xMax, yMax] = match.slice(1).map(Number);

@@ -110,6 +110,8 @@ function InspectorSlot({
     (text: string, font: FontInput) => orThrow(ws.retypeSelected(text, font), () => ws.store.get().error),
     [ws],
   );
+  // A text the document refuses says why in the panel too, where it was typed.
+  const onSetText = useCallback((text: string) => orThrow(ws.setSelectedText(text), () => ws.store.get().error), [ws]);
   return (
     <ObjectPanel
       group={group}
@@ -119,7 +121,7 @@ function InspectorSlot({
       onLoadFont={loadFont}
       onRetype={onRetype}
       hidden={hidden}
-      onSetText={(text) => void ws.setSelectedText(text)}
+      onSetText={onSetText}
       onSetFill={(color: Rgb, alpha: number) => void ws.setSelectedFill(color, alpha)}
       onSetStroke={(color: Rgb, alpha: number, width: number) => void ws.setSelectedStroke(color, alpha, width)}
       onResize={(width, height) => void ws.resizeSelected(width, height)}

@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ObjectGroup } from "./grouping";
+import { message, SaidError } from "../i18n";
 import { ObjectPanel, type ObjectPanelProps } from "./ObjectPanel";
 
 const line: ObjectGroup = {
@@ -99,6 +100,17 @@ describe("ObjectPanel", () => {
     expect(props.onMoveTo).toHaveBeenCalledWith(100, 650);
     commit("Ширина", "24");
     expect(props.onResize).toHaveBeenCalledWith(80, 24);
+  });
+
+  it("a text the document refuses says why under the button, and the text typed stays", async () => {
+    const reason = message("Правка не применена: {reason}", { reason: "в шрифте этого текста нет таких знаков" });
+    const { props } = setup({ onSetText: vi.fn(async () => Promise.reject(new SaidError(reason))) });
+    const area = screen.getByRole("textbox", { name: "Текст" });
+    fireEvent.change(area, { target: { value: "Hole" } });
+    await act(async () => void fireEvent.click(screen.getByText("Применить текст")));
+    expect(props.onSetText).toHaveBeenCalledWith("Hole");
+    expect(screen.getByText("Правка не применена: в шрифте этого текста нет таких знаков")).toBeTruthy();
+    expect((area as HTMLTextAreaElement).value).toBe("Hole");
   });
 
   it("applies a text the font can draw, and asks for a font when it cannot", async () => {

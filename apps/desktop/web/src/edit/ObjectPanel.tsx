@@ -23,7 +23,8 @@ export type ObjectPanelProps = {
   onLoadFont: (path: string) => Promise<FontInput>;
   onRetype: (text: string, font: FontInput) => Promise<unknown>;
   hidden: boolean;
-  onSetText: (text: string) => void;
+  /** Rejects with what the panel shows when the document refuses the text. */
+  onSetText: (text: string) => Promise<unknown>;
   onSetFill: (color: Rgb, alpha: number) => void;
   onSetStroke: (color: Rgb, alpha: number, width: number) => void;
   onResize: (width: number, height: number) => void;
@@ -156,6 +157,15 @@ function TextSection({
   const replaced = countReplacement(group.text) > 0;
   const needsRetype = missing.length > 0 || replaced;
 
+  async function apply() {
+    setError(null);
+    try {
+      await onSetText(draft);
+    } catch (thrown) {
+      setError(saidBy(thrown));
+    }
+  }
+
   async function retype() {
     setBusy(true);
     setError(null);
@@ -224,9 +234,10 @@ function TextSection({
         </div>
       ) : (
         <>
-          <button type="button" className="primary" disabled={draft === group.text} onClick={() => onSetText(draft)}>
+          <button type="button" className="primary" disabled={draft === group.text} onClick={() => void apply()}>
             {t("Применить текст")}
           </button>
+          {error && <p className="warning">{say(error, t)}</p>}
           <p className="hint">
             {t(
               "Правка годится, чтобы исправить написанное. Строка собирается заново по метрикам шрифта, поэтому исходная разрядка может измениться.",

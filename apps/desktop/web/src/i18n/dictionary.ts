@@ -717,4 +717,10 @@ export const EN: Readonly<Record<string, string>> = {
   // The keys dialog and the properties.
   "{mod} + колесо": "{mod} + wheel",
   "Правая кнопка": "Right button",
+  // A live edit the document refused, with its reason.
+  "Правка не применена: {reason}": "The edit was not applied: {reason}",
+  "в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом":
+    "the font of this text has no such characters: it can be set again in another font",
+  "менять содержимое можно только у текстового объекта": "only a text object's content can be changed",
+  "набрать заново можно только текстовый объект": "only a text object can be set again",
 };

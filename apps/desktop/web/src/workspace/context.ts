@@ -25,6 +25,8 @@ export type Ctx = {
   errorLine(error: unknown): Message;
   /** The error's own message, translated when shown. */
   errorMessage(error: unknown): Message;
+  /** The line shown for a live edit the document refused: what was refused and why. */
+  refusalLine(error: unknown): Message;
 };
 
 export function createCtx(deps: () => WorkspaceDeps, startMode: Mode = "reader"): Ctx {
@@ -45,6 +47,7 @@ export function createCtx(deps: () => WorkspaceDeps, startMode: Mode = "reader")
     get: () => store.get(),
     errorLine: (error) => errorLine(error, deps().engine?.limits),
     errorMessage: (error) => PdfEngineError.fromWire(error).message,
+    refusalLine: (error) => refusalLine(error, deps().engine?.limits),
   };
   return ctx;
 }
@@ -54,4 +57,21 @@ export function errorLine(error: unknown, limits?: EngineLimits): Message {
   const { title, hint } = describeEngineError(error, limits);
   // A failure with no words of its own (an empty hint) shows its title alone.
   return hint ? message("{title}. {hint}", { title: message(title, {}), hint: message(hint, {}) }) : title;
+}
+
+// The document layer's plain messages (a refusal's reason) travel as
+// "malformed" behind this prefix, which says nothing about a refused edit.
+const MALFORMED_PREFIX = "файл повреждён или не является PDF: ";
+
+/**
+ * A refused live edit: "Правка не применена: " and the document's reason,
+ * translated when shown. A failure with no reason of its own (the engine, a
+ * closed document) gets its usual line.
+ */
+export function refusalLine(error: unknown, limits?: EngineLimits): Message {
+  const { code, message: text } = PdfEngineError.fromWire(error);
+  if (code !== "malformed" || !text.startsWith(MALFORMED_PREFIX)) return errorLine(error, limits);
+  const reason = text.slice(MALFORMED_PREFIX.length).trim();
+  if (reason === "") return errorLine(error, limits);
+  return message("Правка не применена: {reason}", { reason: message(reason, {}) });
 }

@@ -197,7 +197,7 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
         }
         return ok;
       } catch (thrown) {
-        dispatch(setError, ctx.errorLine(thrown));
+        dispatch(setError, ctx.refusalLine(thrown));
         return false;
       } finally {
         dispatch(setBusyLabel, null);

@@ -2,7 +2,7 @@
 // `(state, payload) -> state`. The history operations dispatch them and send
 // the object operations a step needs to the document.
 import { joined, message, type Message } from "../i18n";
-import { EMPTY_HISTORY, pushEntry, type LiveEditEntry, type Step } from "./history";
+import { EMPTY_HISTORY, pushEntry, type HistoryEntry, type LiveEditEntry, type Step } from "./history";
 import { restoreLists, type WorkspaceState } from "./state";
 
 /** An undo or redo step moved an entry: the lists it holds are put back, and the status names it. */
@@ -12,6 +12,26 @@ export function historyStepped(
 ): WorkspaceState {
   const moved = { ...state, history: step.history };
   return { ...(step.restore ? restoreLists(moved, step.restore) : moved), status };
+}
+
+/**
+ * The document refused the operations of an undo or redo step: the entry
+ * goes back where the step took it from, so both lists are as they were
+ * and the step can be tried again. The error line says why; the status
+ * line gets back the message it had before the step named it.
+ */
+export function historyStepRefused(
+  state: WorkspaceState,
+  { entry, undo, status, error }: { entry: HistoryEntry; undo: boolean; status: Message; error: Message },
+): WorkspaceState {
+  const { history, redoList } = state.history;
+  const from = undo ? redoList : history;
+  if (!from.includes(entry)) return state;
+  const left = from.filter((e) => e !== entry);
+  const next = undo
+    ? { ...state.history, history: [...history, entry], redoList: left }
+    : { ...state.history, history: left, redoList: [entry, ...redoList] };
+  return { ...state, history: next, status, error };
 }
 
 /** A live edit the document took joins the history (the redo list empties). */

@@ -2,7 +2,7 @@
 import { lowerCase, message, type Message } from "../i18n";
 import type { Ctx } from "./context";
 import { DEFAULT_LIVE_LABEL, liveEditsNewestFirst, redoStep, undoStep, type Step } from "./history";
-import { historyStepped, liveEditRecorded, revertedToOpened } from "./historyActions";
+import { historyStepRefused, historyStepped, liveEditRecorded, revertedToOpened } from "./historyActions";
 import { inverseOf, opsOf, type Change } from "./liveEdits";
 import { applyOps, sendOps } from "./liveQueue";
 import type { PlanLists } from "./model";
@@ -33,7 +33,10 @@ export function historyOps(ctx: Ctx) {
     if (moved.send && moved.entry.kind === "правка") {
       const { page } = moved.entry;
       const ops = moved.send;
-      await ctx.serial(() => applyOps(ctx, page, ops));
+      const outcome = await ctx.serial(() => sendOps(ctx, page, ops));
+      if (outcome?.error === undefined && outcome !== null) return;
+      const error = outcome ? ctx.refusalLine(outcome.error) : state.error;
+      dispatch(historyStepRefused, { entry: moved.entry, undo: take === undoStep, status: state.status, error });
     }
   }
 
@@ -53,7 +56,7 @@ export function historyOps(ctx: Ctx) {
       const outcome = await sendOps(ctx, page, opsOf(changes));
       if (!outcome) return false;
       if (outcome.error !== undefined) {
-        dispatch(setError, ctx.errorLine(outcome.error));
+        dispatch(setError, ctx.refusalLine(outcome.error));
         return false;
       }
       pushLiveEntry(page, changes, label);

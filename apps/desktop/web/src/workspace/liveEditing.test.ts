@@ -108,8 +108,10 @@ describe("live edits", () => {
     t.fake.invoke.answer("edit_objects", () => {
       throw { code: "malformed", message: "файл повреждён или не является PDF: на странице нет объекта 1" };
     });
-    t.tab.undo();
-    await t.settle();
+    await t.tab.undo();
+    // The refused undo leaves its entry to be undone again, and nothing to redo.
+    expect(t.state().history.history.filter((e) => e.kind === "правка")).toHaveLength(1);
+    expect(t.state().history.redoList).toEqual([]);
     expect(await t.tab.moveObject(2, 0, 3, 4)).toBe(false);
     // The document took back what it had changed; nothing more is sent.
     expect(t.groups()).toEqual([
@@ -117,8 +119,51 @@ describe("live edits", () => {
       [2, 1, 0],
       [0, 1, 2],
     ]);
-    expect(t.state().history.history.filter((e) => e.kind === "правка")).toEqual([]);
-    expect(t.error()).toMatch(/^Файл повреждён или не является PDF\. /);
+    expect(t.state().history.history.filter((e) => e.kind === "правка")).toHaveLength(1);
+    expect(t.error()).toBe("Правка не применена: на странице нет объекта 1");
+  });
+
+  const refuse = (t: Awaited<ReturnType<typeof editingTab>>) =>
+    t.fake.invoke.answer("edit_objects", () => {
+      throw {
+        code: "malformed",
+        message:
+          "файл повреждён или не является PDF: в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом",
+      };
+    });
+
+  it.each([
+    { name: "a text change", edit: (t: Awaited<ReturnType<typeof editingTab>>) => t.tab.setSelectedText("Ёж") },
+    { name: "a move", edit: (t: Awaited<ReturnType<typeof editingTab>>) => t.tab.moveObject(2, 0, 4, 0) },
+    { name: "hiding", edit: (t: Awaited<ReturnType<typeof editingTab>>) => t.tab.hideSelected() },
+  ])("$name the document refuses leaves the tab as it was, with the reason shown", async ({ edit }) => {
+    const t = await editingTab();
+    const before = t.state();
+    refuse(t);
+    expect(await edit(t)).toBe(false);
+    const after = t.state();
+    expect(after.dirty).toBe(false);
+    expect(after.history).toEqual(before.history);
+    expect(after.objects).toEqual(before.objects);
+    expect(after.hiddenObjects).toEqual(before.hiddenObjects);
+    expect(after.revisions).toEqual(before.revisions);
+    expect(after.editedSources).toEqual(before.editedSources);
+    expect(after.busyLabel).toBeNull();
+    expect(t.error()).toBe(
+      "Правка не применена: в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом",
+    );
+  });
+
+  it("a redo the document refuses stays to be redone, and the tab keeps the undone state", async () => {
+    const t = await editingTab();
+    await t.tab.moveObject(2, 0, 3, 4);
+    await t.tab.undo();
+    const before = t.state();
+    refuse(t);
+    await t.tab.redo();
+    expect(t.state().history).toEqual(before.history);
+    expect(t.state().revisions).toEqual(before.revisions);
+    expect(t.error()).toMatch(/в шрифте этого текста нет таких знаков/);
   });
 
   it("revert takes back live edits and the page list, and clears the unsaved flag", async () => {

@@ -21,7 +21,7 @@ export async function sendOps(ctx: Ctx, page: SourcePage, ops: readonly ObjectOp
   const handle = ctx.get().handles.get(page.source);
   if (!handle) return null;
   const key = sourcePageId(page);
-  ctx.store.dispatch(liveEditSent, { source: page.source, label: "Применяю правку" });
+  ctx.store.dispatch(liveEditSent, { label: "Применяю правку" });
   let error: unknown;
   let done: readonly ObjectOpEntry[] = [];
   try {
@@ -39,7 +39,7 @@ export async function sendOps(ctx: Ctx, page: SourcePage, ops: readonly ObjectOp
   let objects: readonly PageObjectInfo[] | undefined = ctx.get().objects.get(key);
   if (done.length > 0 && objects && onlyMoves) objects = objectsAfterMoves(objects, done);
   else if (done.length > 0) objects = await handle.listObjects(page.pageIndex).catch(() => undefined);
-  ctx.store.dispatch(liveEditApplied, { key, done, objects });
+  ctx.store.dispatch(liveEditApplied, { key, source: page.source, done, objects });
   return { error };
 }
 
@@ -48,7 +48,7 @@ export async function applyOps(ctx: Ctx, page: SourcePage, ops: readonly ObjectO
   const outcome = await sendOps(ctx, page, ops);
   if (!outcome) return false;
   if (outcome.error !== undefined) {
-    ctx.store.dispatch(setError, ctx.errorLine(outcome.error));
+    ctx.store.dispatch(setError, ctx.refusalLine(outcome.error));
     return false;
   }
   return true;

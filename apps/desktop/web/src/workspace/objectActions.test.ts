@@ -35,27 +35,32 @@ describe("page-object actions", () => {
     const once = markSourceEdited(tab(), 2);
     expect([...once.editedSources]).toEqual([2]);
     expect(markSourceEdited(once, 2)).toBe(once);
-    expect(liveEditSent(once, { source: 3, label: "Применяю правку" })).toMatchObject({
-      busyLabel: "Применяю правку",
-      editedSources: new Set([2, 3]),
-    });
   });
 
   it.each([
     { name: "hiding adds to the page's hidden set", before: [], done: [hide(1, true)], after: [1] },
     { name: "showing the last hidden object drops the set", before: [1], done: [hide(1, false)], after: undefined },
-    { name: "a failed edit keeps what was hidden", before: [1], done: [], after: [1] },
-  ])("$name, and the page draws again", ({ before, done, after }) => {
+  ])("$name; the page draws again and its document counts as changed", ({ before, done, after }) => {
     const hidden = before.length > 0 ? new Map([[KEY, new Set(before)]]) : new Map();
-    const state = tab({ hiddenObjects: hidden, revisions: new Map([[KEY, 4]]), busyLabel: "Применяю правку" });
-    const next = liveEditApplied(state, { key: KEY, done, objects: [object(0)] });
+    const sent = liveEditSent(tab({ hiddenObjects: hidden, revisions: new Map([[KEY, 4]]) }), {
+      label: "Применяю правку",
+    });
+    expect(sent.busyLabel).toBe("Применяю правку");
+    const next = liveEditApplied(sent, { key: KEY, source: 1, done, objects: [object(0)] });
     expect(next.hiddenObjects.get(KEY) && [...next.hiddenObjects.get(KEY)!]).toEqual(after);
-    expect(next).toMatchObject({ dirty: true, busyLabel: null });
+    expect(next).toMatchObject({ dirty: true, busyLabel: null, editedSources: new Set([1]) });
     expect(next.revisions.get(KEY)).toBe(5);
   });
 
+  it("an edit the document refused leaves the tab as it was: not unsaved, same list, picture and hidden set", () => {
+    const before = tab({ hiddenObjects: new Map([[KEY, new Set([1])]]), revisions: new Map([[KEY, 4]]) });
+    const sent = liveEditSent(before, { label: "Применяю правку" });
+    const next = liveEditApplied(sent, { key: KEY, source: 1, done: [], objects: [object(0)] });
+    expect(next).toEqual({ ...before, busyLabel: null });
+  });
+
   it("a list the document could not give again is dropped, so it is asked for anew", () => {
-    const next = liveEditApplied(tab(), { key: KEY, done: [hide(0, true)], objects: undefined });
+    const next = liveEditApplied(tab(), { key: KEY, source: 1, done: [hide(0, true)], objects: undefined });
     expect(next.objects.has(KEY)).toBe(false);
   });
 

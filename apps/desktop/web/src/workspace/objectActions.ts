@@ -8,7 +8,7 @@ import { withFrame } from "./frame";
 import type { ObjectOpEntry } from "./history";
 import { hiddenAfter } from "./liveEdits";
 import type { SourcePageId } from "./model";
-import { withEntry, type WorkspaceState } from "./state";
+import { setBusyLabel, withEntry, type WorkspaceState } from "./state";
 
 /** Selects a page object (or none); a new selection opens the inspector again. */
 export function selectObjectIn(
@@ -45,20 +45,31 @@ export function fullRecordsFetched(
   return objectsListed(state, { key, objects: list.map((object) => full.get(object.index) ?? object) });
 }
 
-/** A live edit is sent to a page: the busy veil names it and its document counts as changed live. */
-export const liveEditSent = (
-  state: WorkspaceState,
-  { source, label }: { source: number; label: Message },
-): WorkspaceState => ({ ...markSourceEdited(state, source), busyLabel: label });
+/** A live edit is sent to a page: the busy veil names it. */
+export const liveEditSent = (state: WorkspaceState, { label }: { label: Message }): WorkspaceState => ({
+  ...state,
+  busyLabel: label,
+});
 
-/** The page after object operations went through (`done`, none when they failed): hidden set, list, a new picture. */
+/**
+ * The page after object operations were sent. When they went through
+ * (`done`): its document counts as changed live, and the hidden set, the
+ * list and the picture follow. An edit the document refused (`done` empty)
+ * changed nothing, so nothing here changes but the busy veil.
+ */
 export function liveEditApplied(
   state: WorkspaceState,
-  { key, done, objects }: { key: SourcePageId; done: readonly ObjectOpEntry[]; objects?: readonly PageObjectInfo[] },
+  {
+    key,
+    source,
+    done,
+    objects,
+  }: { key: SourcePageId; source: number; done: readonly ObjectOpEntry[]; objects?: readonly PageObjectInfo[] },
 ): WorkspaceState {
+  if (done.length === 0) return setBusyLabel(state, null);
   const hidden = hiddenAfter(state.hiddenObjects.get(key) ?? new Set(), done);
   return {
-    ...redrawn(state, key, objects),
+    ...redrawn(markSourceEdited(state, source), key, objects),
     hiddenObjects: withEntry(state.hiddenObjects, key, hidden.size > 0 ? hidden : undefined),
     busyLabel: null,
   };
