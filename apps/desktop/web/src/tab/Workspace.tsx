@@ -14,6 +14,7 @@ import { NATIVE_LIMITS, PdfEngineError } from "../engine";
 import { BatchOverlay } from "../frame/BatchOverlay";
 import { BusyVeil } from "../frame/BusyVeil";
 import { contextMenuItems } from "../frame/contextMenuItems";
+import { OpenFailures } from "../frame/OpenFailures";
 import { PasswordPrompt } from "../frame/dialogs/PasswordPrompt";
 import { EmptyScreen } from "../frame/EmptyScreen";
 import { FrameDialogs, type UpdateProps } from "../frame/FrameDialogs";
@@ -143,8 +144,10 @@ function TabColumn(props: WorkspaceFrameProps & { tools: CommandTools; renderer:
       {props.tabsSlot}
       {!empty && <Toolbar />}
       {!empty && mode === "annotate" && <ToolSettingsSlot />}
+      <OpenFailures />
       {prompt && (
         <PasswordPrompt
+          key={prompt.input.path}
           prompt={prompt}
           busy={busy}
           onSubmit={(password) => void ws.submitPassword(password)}

@@ -4,6 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import { say, translator } from "../i18n";
 import { commandTitle } from "../frame/commands";
 import { revertedToOpened } from "./historyActions";
+import { openFailureLine } from "./openingActions";
 import { initialWorkspaceState } from "./state";
 import { input, testTab } from "./testTab";
 
@@ -57,10 +58,12 @@ describe("texts said before a change of language", () => {
       throw { code: "malformed", message: "нет xref" };
     });
     await t.tab.openInput(input("/папка/broken.pdf"), "replace");
-    expect(t.error()).toBe(
+    expect(t.openFailures()).toEqual([
       "broken.pdf: Файл повреждён или не является PDF. Проверьте, что это PDF-файл и что он скачан или скопирован целиком.",
+    ]);
+    expect(say(openFailureLine(t.state().openFailures[0]), en)).toMatch(
+      /^broken\.pdf: The file is damaged or is not a PDF\. [A-Z][^А-Яа-яЁё]+$/,
     );
-    expect(say(t.state().error, en)).toMatch(/^broken\.pdf: The file is damaged or is not a PDF\. [A-Z][^А-Яа-яЁё]+$/);
     logged.mockRestore();
   });
 });

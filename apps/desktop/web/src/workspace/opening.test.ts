@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { say, translator } from "../i18n";
-import { documentInfo } from "../testing";
+import { documentInfo, wireError } from "../testing";
 import { tabTitle } from "./selectors";
 import { input, testTab } from "./testTab";
 
@@ -140,15 +140,60 @@ describe("opening documents", () => {
     });
     await t.tab.openInput(input("/папка/gone.pdf"), "replace");
     // The line names the file; the empty tab is named after it.
-    expect(t.error()).toBe("gone.pdf: Не удалось прочитать файл. не удалось открыть файл: нет такого файла");
+    const gone = "gone.pdf: Не удалось прочитать файл. не удалось открыть файл: нет такого файла";
+    expect(t.openFailures()).toEqual([gone]);
     expect(tabTitle(t.state(), translator("ru"))).toBe("gone.pdf — TavorinPDF");
     expect(logged.mock.calls[0][0]).toBe("[Tavorin] открытие документа:");
-    // A later document names the tab itself; a failed append leaves the name alone.
+    // A later document names the tab itself and leaves the failure listed; a failed append leaves the name alone.
     await t.tab.openInput(input("/a-2.pdf"), "replace");
+    expect(t.openFailures()).toEqual([gone]);
     await t.tab.openInput(input("/gone.pdf"), "append");
-    expect(t.error()).toBe("gone.pdf: Не удалось прочитать файл. не удалось открыть файл: нет такого файла");
+    expect(t.openFailures()).toEqual([gone, gone]);
     expect(tabTitle(t.state(), translator("ru"))).toBe("a-2.pdf — TavorinPDF");
+    t.tab.dismissOpenFailures();
+    expect(t.openFailures()).toEqual([]);
     logged.mockRestore();
+  });
+
+  it("of several picked files a broken one stays listed, and a locked one after it opens as the document itself", async () => {
+    const t = testTab({ pickFiles: async () => [input("/папка/broken.pdf"), input("/locked-3.pdf")] });
+    const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    t.fake.invoke.answer("open_document", ({ path, password }) => {
+      if (String(path).includes("broken")) throw { code: "malformed", message: "нет xref" };
+      if (password !== "тайна") throw wireError("password_required", "документ защищён паролем");
+      return documentInfo(1, 3, "locked-3.pdf");
+    });
+    const picking = t.tab.pickAndOpen("replace");
+    await t.settle();
+    expect(t.state().passwordPrompt).toMatchObject({ input: input("/locked-3.pdf"), mode: "replace" });
+    await t.tab.submitPassword("тайна");
+    await picking;
+    expect(order(t)).toEqual(["1:0", "1:1", "1:2"]);
+    expect(t.state()).toMatchObject({ dirty: false, passwordPrompt: null, history: { history: [] } });
+    expect(t.openFailures()).toEqual([
+      "broken.pdf: Файл повреждён или не является PDF. Проверьте, что это PDF-файл и что он скачан или скопирован целиком.",
+    ]);
+    logged.mockRestore();
+  });
+
+  it("several locked files are asked about in turn; a cancelled one is skipped and the next is still asked", async () => {
+    const t = testTab({ pickFiles: async () => [input("/a-1.pdf"), input("/b-2.pdf"), input("/c-3.pdf")] });
+    t.requirePassword("/a-1.pdf", "1");
+    t.requirePassword("/b-2.pdf", "2");
+    const picking = t.tab.pickAndOpen("replace");
+    await t.settle();
+    expect(t.state().passwordPrompt?.input).toEqual(input("/a-1.pdf"));
+    t.tab.cancelPassword();
+    await t.settle();
+    expect(t.state().passwordPrompt).toMatchObject({ input: input("/b-2.pdf"), mode: "replace" });
+    await t.tab.submitPassword("1"); // wrong: asked again
+    expect(t.state().passwordPrompt).toMatchObject({ input: input("/b-2.pdf"), wrong: true });
+    await t.tab.submitPassword("2");
+    await picking;
+    // b opened alone, c appended after it.
+    expect(t.state().lists.pages.map((p) => p.pageIndex)).toEqual([0, 1, 0, 1, 2]);
+    expect([...t.state().documents.values()].map((d) => d.label)).toEqual(["b-2.pdf", "c-3.pdf"]);
+    expect(t.state().history.history).toHaveLength(1);
   });
 
   it("a tab asking for a password is named after the file that asks", async () => {

@@ -9,6 +9,7 @@ import {
   documentOpened,
   handlesReleased,
   openFailed,
+  openFailuresDismissed,
   passwordAsked,
   summaryRead,
 } from "./openingActions";
@@ -18,6 +19,9 @@ import { beginWork, endBusy, fileName, setError, type Input, type OpenMode } fro
 const MIB = 1048576;
 
 export type OpeningOps = ReturnType<typeof openingOps>;
+
+/** How opening one file ended: opened, failed, waiting for its password, or not tried (no engine). */
+export type OpenOutcome = "opened" | "failed" | "password" | "none";
 
 export function openingOps(ctx: Ctx) {
   const { get } = ctx;
@@ -51,9 +55,19 @@ export function openingOps(ctx: Ctx) {
     dispatch(documentOpened, { handle, mode, status });
   }
 
-  async function openInput(input: Input, mode: OpenMode, password?: string): Promise<void> {
+  // The opening of several files waits while one of them asks for its
+  // password; this is told how the question ended (opened or not).
+  let promptAnswered: ((opened: boolean) => void) | null = null;
+  function answerPrompt(opened: boolean) {
+    const answered = promptAnswered;
+    promptAnswered = null;
+    answered?.(opened);
+  }
+
+  /** Opens one input; resolves to how it went ("none" without an engine). */
+  async function openInput(input: Input, mode: OpenMode, password?: string): Promise<OpenOutcome> {
     const engine = ctx.deps().engine;
-    if (!engine) return;
+    if (!engine) return "none";
     dispatch(beginWork, "Открываю файл");
     const started = ctx.now();
     try {
@@ -74,22 +88,37 @@ export function openingOps(ctx: Ctx) {
         ms: Math.round(ctx.now() - started),
       });
       enter(handle, mode, status);
+      return "opened";
     } catch (thrown) {
       const error = PdfEngineError.fromWire(thrown);
       if (error.code === "password_required") {
         dispatch(passwordAsked, { input, mode, wrong: password !== undefined });
-      } else {
-        console.error("[Tavorin] открытие документа:", error);
-        dispatch(openFailed, { name: fileName(input), line: ctx.errorLine(error) });
+        return "password";
       }
+      console.error("[Tavorin] открытие документа:", error);
+      dispatch(openFailed, { name: fileName(input), line: ctx.errorLine(error) });
+      return "failed";
     } finally {
       dispatch(endBusy);
     }
   }
 
-  /** Opens inputs one after the other: the first with `mode`, the rest appended. */
+  /**
+   * Opens inputs one after the other: the first that opens with `mode`, the
+   * rest appended. A file that asks for its password is waited for until
+   * the question is answered, so that each locked file is asked about in
+   * turn and opens in its place (as the first, when none opened before it).
+   */
   async function openAll(inputs: Input[], mode: OpenMode): Promise<void> {
-    for (let i = 0; i < inputs.length; i++) await openInput(inputs[i], i === 0 ? mode : "append");
+    let next = mode;
+    for (const input of inputs) {
+      let outcome = await openInput(input, next);
+      if (outcome === "password") {
+        answerPrompt(false); // a question left from an earlier opening is gone now
+        outcome = (await new Promise<boolean>((resolve) => (promptAnswered = resolve))) ? "opened" : "failed";
+      }
+      if (outcome === "opened") next = "append";
+    }
   }
 
   async function pickAndOpen(mode: OpenMode): Promise<void> {
@@ -133,14 +162,21 @@ export function openingOps(ctx: Ctx) {
     }
   }
 
-  function submitPassword(password: string): Promise<void> {
+  async function submitPassword(password: string): Promise<void> {
     const prompt = get().passwordPrompt;
-    if (!prompt || password === "") return Promise.resolve();
-    return openInput(prompt.input, prompt.mode, password);
+    if (!prompt || password === "") return;
+    const outcome = await openInput(prompt.input, prompt.mode, password);
+    // A wrong password asks again; anything else ends the question.
+    if (outcome !== "password") answerPrompt(outcome === "opened");
   }
 
   function cancelPassword(): void {
     dispatch(closePasswordPrompt);
+    answerPrompt(false);
+  }
+
+  function dismissOpenFailures(): void {
+    dispatch(openFailuresDismissed);
   }
 
   /** The tab goes away: every document it holds is closed in the backend. */
@@ -159,6 +195,7 @@ export function openingOps(ctx: Ctx) {
     openBlankDocument: () => openMade("blank"),
     submitPassword,
     cancelPassword,
+    dismissOpenFailures,
     closeAll,
   };
 }

@@ -1,7 +1,14 @@
 import { say, translator } from "../i18n";
 import { describe, expect, it } from "vitest";
 import { documentSummary } from "../testing";
-import { appended, documentOpened, openFailed, summaryRead } from "./openingActions";
+import {
+  appended,
+  documentOpened,
+  openFailed,
+  openFailuresDismissed,
+  openFailureLine,
+  summaryRead,
+} from "./openingActions";
 import type { WorkspaceHandle } from "./ports";
 import { initialWorkspaceState, type WorkspaceState } from "./state";
 
@@ -49,11 +56,13 @@ describe("opening actions", () => {
     expect(summaryRead(state, { handle: held, info: documentSummary(7) }).documents.get(2)!.pages).toHaveLength(7);
   });
 
-  it("a failed opening names the file; only a tab without documents takes its name", () => {
+  it("a failed opening is listed by the file's name; only a tab without documents takes its name", () => {
     const empty = openFailed(initialWorkspaceState(), { name: "a.pdf", line: "Файл повреждён" });
-    expect(empty).toMatchObject({ failedOpen: "a.pdf", passwordPrompt: null });
-    expect(say(empty.error, translator("ru"))).toBe("a.pdf: Файл повреждён");
-    const holding = openFailed(opened(initialWorkspaceState(), handle(1, 1)), { name: "b.pdf", line: "x" });
+    expect(empty).toMatchObject({ failedOpen: "a.pdf", passwordPrompt: null, error: "" });
+    expect(empty.openFailures.map((f) => say(openFailureLine(f), translator("ru")))).toEqual(["a.pdf: Файл повреждён"]);
+    const holding = openFailed(opened(empty, handle(1, 1)), { name: "b.pdf", line: "x" });
     expect(holding.failedOpen).toBeNull();
+    expect(holding.openFailures.map((f) => f.name)).toEqual(["a.pdf", "b.pdf"]);
+    expect(openFailuresDismissed(holding).openFailures).toEqual([]);
   });
 });

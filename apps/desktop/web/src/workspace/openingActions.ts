@@ -9,7 +9,14 @@ import type { PlanLists } from "./model";
 import { pagesOfDocument } from "./pageOps";
 import { keyPages } from "./planLists";
 import type { WorkspaceHandle } from "./ports";
-import { clampCurrent, resetForReplace, type OpenMode, type PasswordPrompt, type WorkspaceState } from "./state";
+import {
+  clampCurrent,
+  resetForReplace,
+  type OpenFailure,
+  type OpenMode,
+  type PasswordPrompt,
+  type WorkspaceState,
+} from "./state";
 
 /** The document's pages with fresh keys from the tab's counter. */
 function keyedPages(state: WorkspaceState, handle: WorkspaceHandle) {
@@ -82,15 +89,24 @@ export const closePasswordPrompt = (state: WorkspaceState): WorkspaceState =>
   state.passwordPrompt === null ? state : { ...state, passwordPrompt: null };
 
 /**
- * A file could not be opened: the error line names it (of several opened at
- * once, which one failed), and a tab without documents is named after it.
+ * A file could not be opened: it joins the list of failures with its name
+ * and why (of several opened at once, each that failed), which stays until
+ * dismissed, whatever opens next; a tab without documents is named after it.
  */
-export const openFailed = (state: WorkspaceState, { name, line }: { name: string; line: Message }): WorkspaceState => ({
+export const openFailed = (state: WorkspaceState, failure: OpenFailure): WorkspaceState => ({
   ...state,
   passwordPrompt: null,
-  error: message("{name}: {line}", { name, line: typeof line === "string" ? message(line, {}) : line }),
-  failedOpen: state.documents.size === 0 ? name : state.failedOpen,
+  openFailures: [...state.openFailures, failure],
+  failedOpen: state.documents.size === 0 ? failure.name : state.failedOpen,
 });
+
+/** The list of files that did not open is dismissed. */
+export const openFailuresDismissed = (state: WorkspaceState): WorkspaceState =>
+  state.openFailures.length === 0 ? state : { ...state, openFailures: [] };
+
+/** A failure's line as shown: the file's name, then why. */
+export const openFailureLine = ({ name, line }: OpenFailure): Message =>
+  message("{name}: {line}", { name, line: typeof line === "string" ? message(line, {}) : line });
 
 /** The tab lets go of every document it holds. */
 export const handlesReleased = (state: WorkspaceState): WorkspaceState =>

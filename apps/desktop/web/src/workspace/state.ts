@@ -30,6 +30,10 @@ export type Mode = "reader" | "annotate" | "edit" | "composer";
 export type OpenMode = "replace" | "append";
 /** What a tab opens: in this program always a file path. */
 export type Input = { kind: "path"; path: string };
+
+/** A file that did not open: its name and the line that says why. */
+export type OpenFailure = { name: string; line: Message };
+
 export type PasswordPrompt = { input: Input; mode: OpenMode; wrong: boolean };
 
 /** The name a file is shown by: the last part of its path. */
@@ -133,6 +137,8 @@ export type WorkspaceState = {
   passwordPrompt: PasswordPrompt | null;
   /** The name of the file whose opening failed while the tab held no document: the tab is named after it. */
   failedOpen: string | null;
+  /** Every file that did not open, with why, oldest first; listed until the user dismisses the list. */
+  openFailures: readonly OpenFailure[];
   openingSnapshot: PlanLists | null;
   history: History;
   // search
@@ -202,6 +208,7 @@ export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
     error: "",
     passwordPrompt: null,
     failedOpen: null,
+    openFailures: [],
     openingSnapshot: null,
     history: EMPTY_HISTORY,
     hits: [],

@@ -6,6 +6,7 @@ import { say, translator } from "../i18n";
 import { createFakeEngine, documentInfo, flushPromises, wireError } from "../testing";
 import type { PrintPort, WorkspaceDeps } from "./ports";
 import type { Input } from "./state";
+import { openFailureLine } from "./openingActions";
 import { createWorkspace } from "./workspace";
 
 export const input = (path: string): Input => ({ kind: "path", path });
@@ -61,6 +62,8 @@ export function testTab(changes: Partial<WorkspaceDeps> = {}) {
     status: () => say(tab.store.get().status, translator("ru")),
     /** The error line as a Russian interface shows it. */
     error: () => say(tab.store.get().error, translator("ru")),
+    /** The files that did not open, each line as a Russian interface shows it. */
+    openFailures: () => tab.store.get().openFailures.map((failure) => say(openFailureLine(failure), translator("ru"))),
     /** The plans sent to apply_plan, oldest first. */
     plans: (): Array<{ plan: EditPlan; path: string }> => fake.invoke.callsOf("apply_plan").map((call) => call.args),
     /** Each object's change sent in group edits, as [docId, page, object, op kind and values]. */
