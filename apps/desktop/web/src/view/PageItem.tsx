@@ -220,7 +220,7 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
           <TextPopup
             left={fractionToBoxPoint(textDraft, paper).x}
             top={fractionToBoxPoint(textDraft, paper).y}
-            color={color}
+            color={textDraft.color ?? color}
             askSize={tool?.makes === "text"}
             initialText={textDraft.value}
             initialSize={textDraft.sizePt}

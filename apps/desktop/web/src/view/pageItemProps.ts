@@ -8,8 +8,11 @@ import type { AnnotateTool } from "../workspace/tools";
 import type { MarkKind } from "./dragRects";
 import type { ViewPage } from "./layout";
 
-/** The open text popup: a page (plan position) and the point, fractions from the lower-left corner. */
-export type TextDraftView = { page: number; x: number; y: number; value?: string; sizePt?: number };
+/**
+ * The open text popup: a page (plan position) and the point, fractions from
+ * the lower-left corner; a stamp being rewritten brings its own colour.
+ */
+export type TextDraftView = { page: number; x: number; y: number; value?: string; sizePt?: number; color?: Rgb };
 
 export type PageItemShared = {
   // modes

@@ -87,6 +87,7 @@ export function editStampText(state: WorkspaceState, index: number): WorkspaceSt
       stamp: index,
       value: stamp.text.value,
       sizePt: stamp.text.sizePt,
+      color: stamp.text.color,
     },
   };
 }

@@ -3,6 +3,7 @@ import { engineErrorLine } from "../engine/errors";
 import { translator } from "../i18n/translator";
 import { wireError } from "../testing";
 import { NO_INK_ON_PHOTO, UNREADABLE_PICTURE } from "./signatureOps";
+import { chooseTool } from "./tools";
 import { input, testTab } from "./testTab";
 
 const picture = { width: 800, height: 124, rgba: new Uint8Array(800 * 124 * 4) };
@@ -70,6 +71,25 @@ describe("signature operations of a tab", () => {
     await t.actions.sweep();
     expect(t.fake.invoke.callsOf("remove_signature").map((c) => c.args.id)).toEqual([1]);
     expect(t.state().signatures.map((e) => e.id)).toEqual([2]);
+  });
+
+  it("rewriting a text stamp with the tool off keeps the stamp's own colour and size, not the marker's yellow", async () => {
+    const drawn: Array<{ text: string; size: number; color: readonly number[] }> = [];
+    const t = await signingTab();
+    t.deps.renderTextImage = (text, size, color) => (drawn.push({ text, size, color }), picture);
+    t.tab.store.dispatch((s) => chooseTool(s, "text"));
+    t.tab.store.dispatch((s) => ({ ...s, textDraft: { page: 0, x: 0.2, y: 0.8 } }));
+    await t.actions.typeText("Иван", 18);
+    expect(t.state().tool).toBeNull();
+    expect(t.state().toolColor).toEqual([255, 222, 87]);
+    t.actions.editText(0);
+    expect(t.state().textDraft).toMatchObject({ color: [24, 24, 26], sizePt: 18 });
+    await t.actions.typeText("Пётр", 18);
+    expect(drawn).toEqual([
+      { text: "Иван", size: 18, color: [24, 24, 26] },
+      { text: "Пётр", size: 18, color: [24, 24, 26] },
+    ]);
+    expect(t.state().lists.stamps[0].text).toEqual({ value: "Пётр", sizePt: 18, color: [24, 24, 26] });
   });
 
   it.each([0, 90, 180, 270])(

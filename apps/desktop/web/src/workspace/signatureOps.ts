@@ -178,7 +178,8 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
     const page = state.lists.pages[draft.page];
     const shown = shownPageSize(state, draft.page);
     if (!page || !(shown.width > 0 && shown.height > 0)) return tab.dispatch(closeTextDraft);
-    const color = state.toolColor;
+    // A rewritten stamp keeps its own colour; new text takes the tool's.
+    const color = draft.color ?? state.toolColor;
     try {
       const answer = await engine.addSignature(drawText(value, sizePt, color));
       tab.dispatch(addPicture, entryOf(answer, true));

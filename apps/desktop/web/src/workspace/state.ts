@@ -51,7 +51,19 @@ export type SignatureEntry = {
   hidden: boolean;
 };
 
-export type TextDraft = { page: number; x: number; y: number; stamp?: number; value?: string; sizePt?: number };
+/**
+ * The open text popup: where, and when it rewrites a typed-text stamp, that
+ * stamp's index, text, size and colour (the stamp keeps its own colour).
+ */
+export type TextDraft = {
+  page: number;
+  x: number;
+  y: number;
+  stamp?: number;
+  value?: string;
+  sizePt?: number;
+  color?: Rgb;
+};
 export type Zoom = "fit-page" | "fit-width" | number;
 export type { PageLayout };
 
