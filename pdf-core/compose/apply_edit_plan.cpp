@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -172,18 +173,18 @@ class PageSession {
   LoadedDocument& document_;
 };
 
-// The pages other steps write through the engine (object edits before the
-// markups; annotations, inks and callouts after them), whose covers the
-// engine clears too.
+// The pages other steps write through the engine after the covers, whose
+// covers the engine clears too: none but the pages of object edits when
+// they are not written at once (those are written before the covers, which
+// then read what the engine wrote). Annotations, inks and callouts do not
+// touch the page's content: the covered page, left as it was in memory,
+// gives the engine nothing to write there.
 std::set<std::uint32_t> pages_written_by_engine(const EditPlan& plan) {
   std::set<std::uint32_t> pages;
-  auto add = [&](std::uint64_t page) {
-    if (page <= UINT32_MAX) pages.insert(static_cast<std::uint32_t>(page));
-  };
-  for (const ObjectEdit& edit : plan.objects) add(edit.page);
-  for (const Annotation& annotation : plan.annotations) add(annotation.page);
-  for (const Ink& ink : plan.inks) add(ink.page);
-  for (const Callout& callout : plan.callouts) add(callout.page);
+  if (std::getenv("TAVORIN_NO_REGEN") == nullptr) return pages;
+  for (const ObjectEdit& edit : plan.objects) {
+    if (edit.page <= UINT32_MAX) pages.insert(static_cast<std::uint32_t>(edit.page));
+  }
   return pages;
 }
 
@@ -234,7 +235,7 @@ std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, 
   // keeps them in view, and the other overlays too.
   if (auto done = apply_stamps(lock, document, plan.stamps, signatures, overlays); !done) return done;
   if (plan.crop) {
-    if (auto done = crop_pages(lock, document, *plan.crop, page_count, overlays); !done) return done;
+    if (auto done = crop_pages(lock, document, *plan.crop, page_count, overlays, covers); !done) return done;
   }
   return {};
 }
@@ -257,13 +258,7 @@ std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const Edi
   const bool encrypted = document.api().FPDF_GetSecurityHandlerRevision(document.handle()) != -1;
   const bool in_saved_file = !encrypted && route == OverlayRoute::SavedFile;
   PageOverlays deferred;
-  std::set<std::uint32_t> measured;  // a crop measures what the covers left
-  if (plan.crop && plan.crop->by_content) {
-    for (std::uint64_t page = plan.crop->from; page <= plan.crop->to && page < plan.pages.size(); ++page) {
-      measured.insert(static_cast<std::uint32_t>(page));
-    }
-  }
-  CoverRewrites covers(pages_written_by_engine(plan), std::move(measured));
+  CoverRewrites covers(pages_written_by_engine(plan));
   PageSession session(document);
   if (auto done =
           apply_page_content_steps(lock, plan, document, signatures, in_saved_file ? &deferred : nullptr,

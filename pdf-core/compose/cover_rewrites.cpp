@@ -2,7 +2,9 @@
 
 #include "files/pdf_syntax.h"
 #include "files/saved_pdf_streams.h"
+#include "page_content/content_fonts.h"
 #include "page_content/content_lexer.h"
+#include "page_content/text_glyphs.h"
 
 namespace tavorin::pdf {
 
@@ -89,22 +91,31 @@ void CoverRewrites::begin_page(const PdfiumApi& api, FPDF_PAGE handle, std::uint
     }
     recorded.objects.push_back(engine);
     recorded.fates.push_back(CoveredFate::Kept);
-    recorded.now.push_back(static_cast<std::uint32_t>(i));
   }
+}
+
+void CoverRewrites::add_cover(std::uint32_t page, const PdfRect& rect) {
+  pages_.at(page).covers.push_back(rect);
 }
 
 void CoverRewrites::blank(std::uint32_t page, std::uint32_t index) {
   Page& recorded = pages_.at(page);
-  if (index >= recorded.now.size()) return;
-  CoveredFate& fate = recorded.fates[recorded.now[index]];
-  if (fate == CoveredFate::Kept) fate = CoveredFate::Blanked;
+  if (index >= recorded.fates.size()) return;
+  if (recorded.fates[index] == CoveredFate::Kept) recorded.fates[index] = CoveredFate::Blanked;
 }
 
 void CoverRewrites::remove(std::uint32_t page, std::uint32_t index) {
   Page& recorded = pages_.at(page);
-  if (index >= recorded.now.size()) return;
-  recorded.fates[recorded.now[index]] = CoveredFate::Removed;
-  recorded.now.erase(recorded.now.begin() + index);
+  if (index >= recorded.fates.size()) return;
+  recorded.fates[index] = CoveredFate::Removed;
+  recorded.hidden.insert(index);
+}
+
+void CoverRewrites::hide(std::uint32_t page, std::uint32_t index) { pages_.at(page).hidden.insert(index); }
+
+std::set<std::uint32_t> CoverRewrites::hidden_objects(std::uint32_t page) const {
+  const auto found = pages_.find(page);
+  return found == pages_.end() ? std::set<std::uint32_t>{} : found->second.hidden;
 }
 
 std::vector<std::uint32_t> CoverRewrites::covered_objects(std::uint32_t page) const {
@@ -154,7 +165,37 @@ std::optional<std::string> CoverRewrites::covered_content_of(std::uint32_t page,
 
   const auto objects = content_objects(*content, *tokens, names);
   if (!objects_match(objects, recorded.objects)) return std::nullopt;
-  return covered_content(*content, *tokens, objects, recorded.objects, recorded.fates);
+
+  const auto font_names = dictionary ? dictionary_of(file, dictionary->find("Font")) : std::nullopt;
+  std::map<std::string, std::optional<ContentFont>, std::less<>> fonts;
+  const ContentFontLookup lookup = [&](std::string_view name) -> const ContentFont* {
+    auto font = fonts.find(name);
+    if (font == fonts.end()) {
+      const PdfValue* entry = font_names ? named(*font_names, name) : nullptr;
+      font = fonts.emplace(std::string(name), entry ? read_content_font(file, *entry) : std::nullopt).first;
+    }
+    return font->second ? &*font->second : nullptr;
+  };
+  const auto shows = text_shows(*content, *tokens, lookup);
+
+  const auto properties = dictionary ? dictionary_of(file, dictionary->find("Properties")) : std::nullopt;
+  const NamedProperties inline_properties = [&](std::string_view name) -> std::optional<std::string> {
+    const PdfValue* entry = properties ? named(*properties, name) : nullptr;
+    const auto properties_of = dictionary_of(file, entry);
+    if (!properties_of) return "<<>>";
+    DictionaryText text(file, *properties_of);
+    bool carries = false;
+    for (const char* key : kTextProperties) {
+      if (properties_of->find(key)) {
+        carries = true;
+        text.remove(key);
+      }
+    }
+    if (!carries) return std::nullopt;
+    return text.text();
+  };
+  return covered_content(*content, *tokens, objects, recorded.objects, recorded.fates, shows, recorded.covers,
+                         inline_properties);
 }
 
 }  // namespace tavorin::pdf

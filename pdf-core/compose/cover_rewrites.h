@@ -1,12 +1,13 @@
 // Covers cleared in the saved file instead of by the engine. The engine
 // writes a page's content only by walking every object of the document, so
-// clearing covers page by page takes time in the square of the pages. A
-// cover's page is instead cleared in memory (what later steps measure), its
-// objects' fates are kept here, and the saved file's update writes the
-// page's own content again without what the covers took away: the content
-// is read by the engine's rules and checked object for object against what
-// the engine held before the first cover; a page that does not match is
-// left to the engine.
+// clearing covers page by page takes time in the square of the pages; and
+// it knows only whole text objects, where a cover takes single glyphs. A
+// cover's page is left as it is in memory (later steps that write through
+// the engine, annotations among them, find nothing to write there), what
+// the covers take is recorded here, and the saved file's update writes the
+// page's own content again without it: the content is read by the engine's
+// rules and checked object for object against what the engine held before
+// the first cover; a page that does not match is left to the engine.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "document/owned_document.h"
 #include "errors/core_error.h"
 #include "files/saved_pdf_objects.h"
+#include "geometry/pdf_rect.h"
 #include "page_content/covered_content.h"
 
 namespace tavorin::pdf {
@@ -51,10 +53,17 @@ class CoverRewrites {
   // Records the objects of the open page `page` as the engine holds them,
   // before its first cover; nothing when already recorded.
   void begin_page(const PdfiumApi& api, FPDF_PAGE handle, std::uint32_t page);
-  // The object now at `index` of the page (earlier removals counted) is
-  // blanked or removed.
+  // A cover over `rect` (page space): the glyphs under it leave the page.
+  void add_cover(std::uint32_t page, const PdfRect& rect);
+  // The object at `index` of the page (which the covers leave unchanged in
+  // memory) is touched by a cover (text) or removed.
   void blank(std::uint32_t page, std::uint32_t index);
   void remove(std::uint32_t page, std::uint32_t index);
+  // The object at `index` lies wholly under a cover: nothing of it is left
+  // to be seen, and a crop to the content passes it over.
+  void hide(std::uint32_t page, std::uint32_t index);
+  // The objects of `page` the covers leave nothing of, by index.
+  std::set<std::uint32_t> hidden_objects(std::uint32_t page) const;
 
   // The recorded indices of the objects the covers of `page` blanked or removed.
   std::vector<std::uint32_t> covered_objects(std::uint32_t page) const;
@@ -81,7 +90,8 @@ class CoverRewrites {
   struct Page {
     std::vector<EngineObject> objects;  // as recorded
     std::vector<CoveredFate> fates;     // by recorded index
-    std::vector<std::uint32_t> now;     // the recorded index of each object now on the page
+    std::vector<PdfRect> covers;
+    std::set<std::uint32_t> hidden;
   };
   std::set<std::uint32_t> engine_pages_;
   std::set<std::uint32_t> measured_pages_;

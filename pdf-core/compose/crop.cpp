@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
+#include "compose/cover_rewrites.h"
 #include "compose/page_overlays.h"
 #include "document/page_access.h"
 #include "objects/object_bounds.h"
@@ -28,7 +30,7 @@ std::optional<PdfRect> page_box(const PdfiumApi& api, FPDF_PAGE page) {
 // passed over: cutting down to them would leave a page with nothing visible.
 // Boxes `drawn_over` the page count as its objects do.
 PdfRect content_box(const PdfiumApi& api, FPDF_PAGE page, const PdfRect& page_box,
-                    const std::vector<PdfRect>& drawn_over) {
+                    const std::vector<PdfRect>& drawn_over, const std::set<std::uint32_t>& hidden) {
   std::optional<PdfRect> content;
   auto add = [&](const std::optional<PdfRect>& box) {
     if (!box || !(box->width() > 0) || !(box->height() > 0)) return;
@@ -45,7 +47,7 @@ PdfRect content_box(const PdfiumApi& api, FPDF_PAGE page, const PdfRect& page_bo
   for (int i = 0;; ++i) {
     FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page, i);
     if (!object) break;
-    add(page_object_bounds(api, object));
+    if (!hidden.contains(static_cast<std::uint32_t>(i))) add(page_object_bounds(api, object));
   }
   for (const PdfRect& box : drawn_over) add(box);
   if (!content) return page_box;
@@ -68,7 +70,7 @@ EdgeMargins edge_margins(const Crop& crop, int quarter_turns) {
 
 std::expected<void, CoreError> crop_page(const PdfiumLock& lock, LoadedDocument& document, const Crop& crop,
                                          std::uint32_t index, std::uint64_t page_count,
-                                         const PageOverlays* drawn_over) {
+                                         const PageOverlays* drawn_over, const CoverRewrites* covers) {
   const PdfiumApi& api = document.api();
   auto page = open_page(lock, document, index);
   if (!page) {
@@ -77,10 +79,11 @@ std::expected<void, CoreError> crop_page(const PdfiumLock& lock, LoadedDocument&
   }
   const auto box = page_box(api, page->get());
   if (!box) return std::unexpected(error_from_pdfium_text(EngineFailure::unknown("reading the page box")));
-  const PdfRect working = crop.by_content
-                              ? content_box(api, page->get(), *box,
-                                            drawn_over ? drawn_over->boxes(index) : std::vector<PdfRect>{})
-                              : *box;
+  const PdfRect working =
+      crop.by_content ? content_box(api, page->get(), *box,
+                                    drawn_over ? drawn_over->boxes(index) : std::vector<PdfRect>{},
+                                    covers ? covers->hidden_objects(index) : std::set<std::uint32_t>{})
+                      : *box;
 
   const int turns = api.FPDFPage_GetRotation(page->get());
   const EdgeMargins m = edge_margins(crop, turns >= 0 && turns <= 3 ? turns : 0);
@@ -103,11 +106,13 @@ std::expected<void, CoreError> crop_page(const PdfiumLock& lock, LoadedDocument&
 }  // namespace
 
 std::expected<void, CoreError> crop_pages(const PdfiumLock& lock, LoadedDocument& document, const Crop& crop,
-                                          std::uint64_t page_count, const PageOverlays* drawn_over) {
+                                          std::uint64_t page_count, const PageOverlays* drawn_over,
+                                          const CoverRewrites* covers) {
   if (!crop.by_content && crop.left <= 0 && crop.right <= 0 && crop.top <= 0 && crop.bottom <= 0) return {};
   for (std::uint64_t i = 0; i < page_count; ++i) {
     if (i < crop.from || i > crop.to) continue;
-    if (auto cropped = crop_page(lock, document, crop, static_cast<std::uint32_t>(i), page_count, drawn_over);
+    if (auto cropped =
+            crop_page(lock, document, crop, static_cast<std::uint32_t>(i), page_count, drawn_over, covers);
         !cropped) {
       return cropped;
     }

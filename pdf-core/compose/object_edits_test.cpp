@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <stdlib.h>
 
+#include "testing/peer_readers.h"
 #include "testing/plan_saving.h"
 #include "testing/test_support.h"
 
@@ -160,7 +161,8 @@ TEST(PlanRegenerationGuard, EditsOnPagesWithInlinePicturesAreRefusedAndCoversKee
         EXPECT_EQ(api.FPDFPageObj_GetType(api.FPDFPage_GetObject(page, 1)), engine_const::kPageObjPath);
       });
 
-  // A page the engine writes anyway (an annotation goes on it) is refused as before.
+  // An annotation beside the cover leaves the page's content alone: the
+  // page saves the same way, with the annotation.
   covered.annotations = {Annotation{.kind = AnnotationKind::Square,
                                     .page = 0,
                                     .x = 0.5f,
@@ -170,9 +172,14 @@ TEST(PlanRegenerationGuard, EditsOnPagesWithInlinePicturesAreRefusedAndCoversKee
                                     .color = {0, 0, 0},
                                     .opacity = 1.0f}};
   auto annotated = testing::save_plan_of(dir / "in.pdf", covered, dir / "annotated.pdf");
-  ASSERT_FALSE(annotated.has_value());
-  EXPECT_EQ(annotated.error().display(), expected);
-  EXPECT_FALSE(std::filesystem::exists(dir / "annotated.pdf"));
+  ASSERT_TRUE(annotated.has_value()) << annotated.error().display();
+  EXPECT_EQ(testing::qpdf_problems(dir / "annotated.pdf"), "");
+  testing::inspect_page(
+      dir / "annotated.pdf", 0, [](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
+        ASSERT_EQ(api.FPDFPage_CountObjects(page), 2);
+        EXPECT_EQ(api.FPDFPageObj_GetType(api.FPDFPage_GetObject(page, 0)), engine_const::kPageObjImage);
+        EXPECT_EQ(api.FPDFPage_GetAnnotCount(page), 1);
+      });
 
   // An index past the end is answered as such, not as a page that cannot be written.
   EditPlan missing = testing::whole_document_plan(1);

@@ -104,7 +104,7 @@ std::vector<PdfRect> PageOverlays::boxes(std::uint32_t page) const {
   if (found == pages_.end()) return out;
   for (const Item& item : found->second) {
     if (const auto* rectangle = std::get_if<OverlayRectangle>(&item)) {
-      out.push_back(rectangle->rect);
+      if (!rectangle->cover) out.push_back(rectangle->rect);
     } else if (const auto* text = std::get_if<OverlayText>(&item)) {
       out.push_back(text->box);
     } else {

@@ -42,6 +42,7 @@ struct OverlayRectangle {
   PdfRect rect;  // unturned page space
   RgbColor color;
   std::uint8_t alpha = 255;
+  bool cover = false;  // a cover's box: it hides content and is none itself
 };
 
 // A font for overlay text Helvetica cannot show: a cut of an installed
@@ -96,7 +97,7 @@ class PageOverlays {
   // included), as a cover removes such objects from the page.
   void drop_rectangles_within(std::uint32_t page, const PdfRect& rect);
   // The box of each overlay of `page` as the engine measures the object
-  // that draws it.
+  // that draws it; covers' boxes, which only hide, are not among them.
   std::vector<PdfRect> boxes(std::uint32_t page) const;
 
   // Draws every overlay with the engine, each page written once. Call with

@@ -27,9 +27,9 @@ std::expected<std::uint32_t, CoreError> page_number(const Markup& markup) {
 
 // Blanks the text objects the rectangle touches and removes the other
 // objects lying wholly inside it (edges included), on the open `page`. With
-// `rewrites` taking the page, the page is changed in memory only and the
-// changes are recorded for the saved file; otherwise the caller writes the
-// page.
+// `rewrites` taking the page, the page is left as it is and the cover is
+// recorded for the saved file, which takes out only the glyphs under it;
+// otherwise the page is changed here and the caller writes it.
 std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedDocument& document,
                                            const PagePtr& page, std::uint32_t page_index, const PdfRect& rect,
                                            CoverRewrites* rewrites) {
@@ -38,11 +38,13 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
   std::vector<FPDF_PAGEOBJECT> covered;  // blanked or removed
   std::vector<std::uint32_t> to_remove;
   std::vector<std::uint32_t> touched;  // every object changed, by index
+  std::vector<std::uint32_t> within;   // every object lying wholly under the cover
   for (int index = 0;; ++index) {
     FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page.get(), index);
     if (!object) break;
     const auto box = page_object_bounds(api, object);
     if (!box) continue;  // never covered
+    if (lies_within(*box, rect)) within.push_back(static_cast<std::uint32_t>(index));
     if (api.FPDFPageObj_GetType(object) == kPageObjText) {
       if (overlaps_strictly(*box, rect)) {
         to_blank.push_back(object);
@@ -55,13 +57,20 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
       touched.push_back(static_cast<std::uint32_t>(index));
     }
   }
-  const bool in_saved_file = rewrites && rewrites->takes(page_index);
-  if (in_saved_file) {
+  if (rewrites && rewrites->takes(page_index)) {
     rewrites->begin_page(api, page.get(), page_index);
-  } else if (auto safe = check_regeneration_keeps_objects(lock, document, page.get(), page_index, touched);
-             !safe) {
-    // Blanking and removing write the page anew; refuse rather than lose
-    // what the engine cannot write back (inline pictures, "sh" shadings).
+    rewrites->add_cover(page_index, rect);
+    for (const std::uint32_t index : touched) {
+      if (std::find(to_remove.begin(), to_remove.end(), index) == to_remove.end())
+        rewrites->blank(page_index, index);
+    }
+    for (const std::uint32_t index : to_remove) rewrites->remove(page_index, index);
+    for (const std::uint32_t index : within) rewrites->hide(page_index, index);
+    return {};
+  }
+  // Blanking and removing write the page anew; refuse rather than lose
+  // what the engine cannot write back (inline pictures, "sh" shadings).
+  if (auto safe = check_regeneration_keeps_objects(lock, document, page.get(), page_index, touched); !safe) {
     return safe;
   }
   for (FPDF_PAGEOBJECT object : covered) drop_covered_text_properties(api, object);
@@ -71,24 +80,9 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
       return std::unexpected(engine_step("blanking covered text"));
     }
   }
-  if (in_saved_file) {
-    for (const std::uint32_t index : touched) {
-      if (std::find(to_remove.begin(), to_remove.end(), index) == to_remove.end())
-        rewrites->blank(page_index, index);
-    }
-  }
   for (auto it = to_remove.rbegin(); it != to_remove.rend(); ++it) {
-    if (!in_saved_file) {
-      auto removed = remove_page_object_at(api, page.get(), *it);
-      if (!removed) return std::unexpected(error_from_pdfium_text(removed.error()));
-      continue;
-    }
-    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page.get(), static_cast<int>(*it));
-    if (!object || !api.FPDFPage_RemoveObject(page.get(), object)) {
-      return std::unexpected(engine_step("removing a covered object"));
-    }
-    api.FPDFPageObj_Destroy(object);
-    rewrites->remove(page_index, *it);
+    auto removed = remove_page_object_at(api, page.get(), *it);
+    if (!removed) return std::unexpected(error_from_pdfium_text(removed.error()));
   }
   return {};
 }
@@ -117,7 +111,8 @@ std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocume
   auto page = open_page(lock, document, *page_index);
   if (!page) return std::unexpected(page.error());
   const PdfRect rect = placed_rect(api, page->get(), markup);
-  const OverlayRectangle shape{rect, markup.color, opacity_to_alpha(markup.opacity)};
+  const OverlayRectangle shape{rect, markup.color, opacity_to_alpha(markup.opacity),
+                               markup.kind == MarkupKind::Cover};
   if (overlays) {
     // A cover: what lies under it leaves the page and the overlays, and it
     // joins them over the page.

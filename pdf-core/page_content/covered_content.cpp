@@ -6,6 +6,8 @@
 #include <cmath>
 #include <set>
 
+#include "files/pdf_syntax.h"
+#include "page_content/glyph_cuts.h"
 #include "text/pdf_number.h"
 
 namespace tavorin::pdf {
@@ -90,6 +92,39 @@ std::optional<Edit> blanked(std::string_view content, const std::vector<ContentT
   return Edit{tokens[text.first_token].value.begin, tokens[text.last_token].value.end, replacement};
 }
 
+// What stands before a show's TJ so that it does what its own operator
+// did besides showing: the line move of ' and ", and the spacing " sets.
+std::string show_prefix(std::string_view content, const std::vector<ContentToken>& tokens,
+                        const ContentObject& text) {
+  const std::string& op = tokens[text.last_token].value.text;
+  if (op == "'") return "T* ";
+  if (op != "\"") return "";
+  const std::size_t count = text.last_token - text.first_token;
+  auto spacing = [&](std::size_t from_end) {
+    return count > from_end ? token_text(content, tokens[text.last_token - 1 - from_end]) : std::string("0");
+  };
+  return fmt::format("{} Tw {} Tc T* ", spacing(2), spacing(1));
+}
+
+bool inside(const PdfRect& r, double x, double y) {
+  return x >= r.left && x <= r.right && y >= r.bottom && y <= r.top;
+}
+
+// The show of text object `k` when its glyphs can be followed and it starts
+// where the engine has it (which checks the text state read up to it).
+const TextShow* followed_show(const std::vector<TextShow>& shows, const ContentObject& text,
+                              const EngineObject& engine) {
+  const auto found = std::lower_bound(shows.begin(), shows.end(), text.last_token,
+                                      [](const TextShow& show, std::size_t op) { return show.op < op; });
+  if (found == shows.end() || found->op != text.last_token || !found->known) return nullptr;
+  const double tolerance = 0.05;
+  if (std::fabs(found->start_x - engine.matrix[4]) > tolerance ||
+      std::fabs(found->start_y - engine.matrix[5]) > tolerance) {
+    return nullptr;
+  }
+  return &*found;
+}
+
 // A marked-content dictionary without the text properties.
 std::string without_text_properties(std::string_view content, const PdfValue& dictionary) {
   std::string out = "<<";
@@ -123,13 +158,62 @@ bool objects_match(const std::vector<ContentObject>& read, const std::vector<Eng
 std::optional<std::string> covered_content(std::string_view content, const std::vector<ContentToken>& tokens,
                                            const std::vector<ContentObject>& objects,
                                            const std::vector<EngineObject>& engine,
-                                           const std::vector<CoveredFate>& fates) {
+                                           const std::vector<CoveredFate>& fates,
+                                           const std::vector<TextShow>& shows,
+                                           const std::vector<PdfRect>& covers, const NamedProperties& named) {
   std::vector<Edit> edits;
   std::set<std::size_t> scrubbed;  // marked-content dictionaries, by token
+  // The named properties (their name operands' tokens) around each object.
+  std::vector<std::vector<std::size_t>> named_around(objects.size());
+  {
+    std::vector<std::size_t> open;  // per sequence: its name operand, or none
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < tokens.size() && next < objects.size(); ++i) {
+      while (next < objects.size() && objects[next].first_token <= i) {
+        for (const std::size_t t : open) {
+          if (t != kNone) named_around[next].push_back(t);
+        }
+        ++next;
+      }
+      if (tokens[i].kind != ContentToken::Kind::Operator) continue;
+      const std::string& op = tokens[i].value.text;
+      if (op == "BMC") open.push_back(kNone);
+      if (op == "BDC") {
+        const bool by_name = i >= 2 && tokens[i - 1].value.kind == PdfValue::Kind::Name &&
+                             tokens[i - 2].value.kind == PdfValue::Kind::Name &&
+                             tokens[i - 2].value.text != "OC";
+        open.push_back(by_name ? i - 1 : kNone);
+      }
+      if (op == "EMC" && !open.empty()) open.pop_back();
+    }
+  }
+  std::set<std::size_t> renamed;  // named properties written inline, by token
+  auto scrub = [&](std::size_t k) {
+    scrubbed.insert(objects[k].marked_with.begin(), objects[k].marked_with.end());
+    renamed.insert(named_around[k].begin(), named_around[k].end());
+  };
   for (std::size_t k = 0; k < objects.size() && k < fates.size(); ++k) {
-    if (fates[k] == CoveredFate::Kept) continue;
     const ContentObject& object = objects[k];
-    scrubbed.insert(object.marked_with.begin(), object.marked_with.end());
+    if (object.kind == ObjectKind::Text && !covers.empty()) {
+      if (const TextShow* show = followed_show(shows, object, engine[k])) {
+        std::vector<bool> cut(show->glyphs.size());
+        bool any = false;
+        for (std::size_t g = 0; g < cut.size(); ++g) {
+          const ShownGlyph& glyph = show->glyphs[g];
+          cut[g] = std::any_of(covers.begin(), covers.end(),
+                               [&](const PdfRect& r) { return inside(r, glyph.middle_x, glyph.middle_y); });
+          any = any || cut[g];
+        }
+        if (!any) continue;
+        scrub(k);
+        edits.push_back({tokens[object.first_token].value.begin, tokens[object.last_token].value.end,
+                         show_prefix(content, tokens, object) + show_without_glyphs(*show, cut)});
+        continue;
+      }
+    }
+    if (fates[k] == CoveredFate::Kept) continue;
+    scrub(k);
     if (object.kind == ObjectKind::Text) {
       auto edit = blanked(content, tokens, objects, engine, k);
       if (!edit) return std::nullopt;
@@ -145,6 +229,11 @@ std::optional<std::string> covered_content(std::string_view content, const std::
   for (const std::size_t token : scrubbed) {
     const PdfValue& dictionary = tokens[token].value;
     edits.push_back({dictionary.begin, dictionary.end, without_text_properties(content, dictionary)});
+  }
+  for (const std::size_t token : renamed) {
+    const PdfValue& name = tokens[token].value;
+    const auto inline_text = named ? named(decoded_pdf_name(name.text)) : std::optional<std::string>("<<>>");
+    if (inline_text) edits.push_back({name.begin, name.end, *inline_text});
   }
   std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
   std::string out;
