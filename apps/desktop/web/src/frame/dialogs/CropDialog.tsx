@@ -1,5 +1,6 @@
 // "Обрезка полей": crop margins. Every change is sent at once; the main
-// button sends the shown settings, "Убрать обрезку" sends null.
+// button sends the shown settings ("Готово" then closes the dialog, as the
+// numbering dialog's does), "Убрать обрезку" sends null.
 import { useId } from "react";
 import type { Crop } from "../../engine/editPlan";
 import { useT } from "../../i18n";
@@ -102,7 +103,11 @@ export function CropDialog({ crop, pageCount, page, onChange, onClose }: CropDia
           type="button"
           className="btn"
           disabled={!leaves || (isEmptyCrop(shown) && !crop)}
-          onClick={() => onChange(shown)}
+          onClick={() => {
+            onChange(shown);
+            // "Готово" finishes a crop that is already there; "Обрезать" shows its result first.
+            if (crop) onClose();
+          }}
         >
           {crop ? t("Готово") : t("Обрезать")}
         </button>

@@ -1,6 +1,6 @@
 // "Нумерация листов": page numbers. Every change is sent at once with the
-// whole settings; the main button sends the shown settings, "Убрать
-// нумерацию" sends null; neither closes the dialog.
+// whole settings; the main button sends the shown settings ("Готово" then
+// closes the dialog), "Убрать нумерацию" sends null and leaves it open.
 import { useId } from "react";
 import type { NumberPlace, Numbering } from "../../engine/editPlan";
 import { useT, type Translate } from "../../i18n";

@@ -115,6 +115,16 @@ describe("crop dialog", () => {
     type(/^Сверху/, "10");
     expect(onChange).toHaveBeenLastCalledWith({ ...crop, top: 0.1 });
   });
+
+  it("with a crop: 'Готово' sends it and closes, as the numbering dialog's does", () => {
+    const onChange = vi.fn<(c: Crop | null) => void>();
+    const onClose = vi.fn();
+    const crop = { ...defaultCrop(3), left: 0.1 };
+    render(<CropDialog crop={crop} pageCount={3} page={page} onChange={onChange} onClose={onClose} />);
+    fireEvent.click(screen.getByRole("button", { name: "Готово" }));
+    expect(onChange).toHaveBeenLastCalledWith(crop);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
 });
 
 describe("watermark dialog", () => {
