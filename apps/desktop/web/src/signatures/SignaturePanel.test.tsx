@@ -36,4 +36,43 @@ describe("SignaturePanel", () => {
       "There is nothing to see in this picture. The file seems blank: there is no stroke, no trace of ink in it.",
     );
   });
+
+  const entry = (id: number) => ({ id, width: 2, height: 1, rgba: new Uint8Array(8), inkCoverage: 0.5, hidden: false });
+  const shown = (signatures: SignaturePanelProps["signatures"], active: number | null) => {
+    const onActivate = vi.fn();
+    render(
+      <SignaturePanel
+        engine={{}}
+        signatures={signatures}
+        onAdd={vi.fn()}
+        onRemove={vi.fn()}
+        active={active}
+        onActivate={onActivate}
+        describe={errorLine}
+      />,
+    );
+    const hints = [...document.querySelectorAll(".sig-hint")].map((p) => p.textContent);
+    return { onActivate, hints, items: [...document.querySelectorAll<HTMLButtonElement>(".sig-item")] };
+  };
+
+  it("a click on the chosen signature keeps it chosen; a click on another chooses that one", () => {
+    const { onActivate, items } = shown([entry(3), entry(4)], 3);
+    expect(items.map((item) => item.getAttribute("aria-pressed"))).toEqual(["true", "false"]);
+    fireEvent.click(items[0]);
+    fireEvent.click(items[1]);
+    expect(onActivate.mock.calls).toEqual([[3], [4]]);
+  });
+
+  it.each([
+    { count: 0, hints: ["Годится и снимок росчерка на бумаге: программа вырежет подпись из фона сама."] },
+    {
+      count: 1,
+      hints: [
+        "Годится и снимок росчерка на бумаге: программа вырежет подпись из фона сама.",
+        "Выберите подпись и щёлкните по странице, чтобы поставить её.",
+      ],
+    },
+  ])("with $count signatures the hints agree: a photo is enough", ({ count, hints }) => {
+    expect(shown(count === 0 ? [] : [entry(1)], null).hints).toEqual(hints);
+  });
 });

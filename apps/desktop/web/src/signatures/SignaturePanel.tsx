@@ -61,11 +61,7 @@ export function SignaturePanel({
       </label>
       {error && <p className="sig-error">{say(error, t)}</p>}
       <p className="sig-hint">{t("Годится и снимок росчерка на бумаге: программа вырежет подпись из фона сама.")}</p>
-      {signatures.length === 0 ? (
-        <p className="sig-hint">
-          {t("Нужен PNG с прозрачным фоном — тогда подпись ляжет на текст, а не закроет его белым прямоугольником.")}
-        </p>
-      ) : (
+      {signatures.length > 0 && (
         <>
           <p className="sig-hint">{t("Выберите подпись и щёлкните по странице, чтобы поставить её.")}</p>
           <div className="sig-list">
@@ -78,7 +74,8 @@ export function SignaturePanel({
                   title={
                     entry.id === active ? t("Выбрана: щёлкните по странице, чтобы поставить") : t("Выбрать эту подпись")
                   }
-                  onClick={() => onActivate(entry.id === active ? null : entry.id)}
+                  // A click on the chosen signature keeps it chosen: the hint asks to choose, then click the page.
+                  onClick={() => onActivate(entry.id)}
                 >
                   <SignatureThumb entry={entry} />
                 </button>
