@@ -16,14 +16,6 @@ namespace {
 inline constexpr const char* kNothingLeftText =
     "поля обрезки больше самого листа: от страницы ничего не осталось бы";
 
-// The CropBox, else the MediaBox.
-std::optional<PdfRect> page_box(const PdfiumApi& api, FPDF_PAGE page) {
-  float l = 0, b = 0, r = 0, t = 0;
-  if (api.FPDFPage_GetCropBox(page, &l, &b, &r, &t)) return rect_between(l, b, r, t);
-  if (api.FPDFPage_GetMediaBox(page, &l, &b, &r, &t)) return rect_between(l, b, r, t);
-  return std::nullopt;
-}
-
 // The box around the page's objects that have a width and a height and lie
 // at least partly on the page, clipped to the page; the page box when no
 // object counts. Objects wholly off the page (hidden ones among them) are
@@ -77,7 +69,9 @@ std::expected<void, CoreError> crop_page(const PdfiumLock& lock, LoadedDocument&
     return std::unexpected(CoreError::no_such_page(
         index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
   }
-  const auto box = page_box(api, page->get());
+  // The visible area, boxes inherited from the page tree included: the
+  // page's own boxes alone miss them.
+  const auto box = visible_page_box(api, page->get());
   if (!box) return std::unexpected(error_from_pdfium_text(EngineFailure::unknown("reading the page box")));
   const PdfRect working =
       crop.by_content ? content_box(api, page->get(), *box,

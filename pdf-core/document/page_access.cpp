@@ -77,9 +77,9 @@ std::optional<BoxCorner> lower_left(bool ok, float left, float bottom, float rig
 // The larger of two values, a NaN giving way to the other.
 float larger(float a, float b) { return std::fmax(a, b); }
 
-}  // namespace
-
-PageOrigin page_origin(const PdfiumApi& api, FPDF_PAGE page) {
+// The page's own boxes alone (the engine's box getters never look at the
+// page tree): the larger lower-left corner of the two.
+PageOrigin own_boxes_origin(const PdfiumApi& api, FPDF_PAGE page) {
   // The box is read before its corners are taken: argument order is unspecified.
   float l = 0, b = 0, r = 0, t = 0;
   const bool has_media = api.FPDFPage_GetMediaBox(page, &l, &b, &r, &t) != 0;
@@ -90,6 +90,21 @@ PageOrigin page_origin(const PdfiumApi& api, FPDF_PAGE page) {
   if (media) return {media->x, media->y};
   if (crop) return {crop->x, crop->y};
   return {};
+}
+
+}  // namespace
+
+std::optional<PdfRect> visible_page_box(const PdfiumApi& api, FPDF_PAGE page) {
+  // The engine's page box follows /Parent for the MediaBox and the CropBox
+  // and cuts the one down to the other, as it renders and sizes the page.
+  FS_RECTF box{};
+  if (!api.FPDF_GetPageBoundingBox(page, &box)) return std::nullopt;
+  return rect_between(box.left, box.bottom, box.right, box.top);
+}
+
+PageOrigin page_origin(const PdfiumApi& api, FPDF_PAGE page) {
+  if (const auto box = visible_page_box(api, page)) return {box->left, box->bottom};
+  return own_boxes_origin(api, page);
 }
 
 }  // namespace tavorin::pdf

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 
 #include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "engine/handles.h"
+#include "geometry/pdf_rect.h"
 
 namespace tavorin::pdf {
 
@@ -44,9 +46,16 @@ std::expected<PagePtr, CoreError> open_page_or_no_such_page(const PdfiumLock& lo
                                                             const LoadedDocument& document,
                                                             std::uint32_t index);
 
-// The lower-left corner of the page's visible area in PDF user space: the
-// larger of the MediaBox's and the CropBox's smaller x and smaller y; (0, 0)
-// when neither box can be read.
+// The page's visible area in PDF user space, normalised: its CropBox cut
+// down to its MediaBox (the MediaBox when it has no CropBox), each box its
+// own or inherited from the page tree, as the engine renders and sizes the
+// page. Nothing when the engine cannot answer for the page.
+std::optional<PdfRect> visible_page_box(const PdfiumApi& api, FPDF_PAGE page);
+
+// The lower-left corner of the page's visible area in PDF user space (the
+// larger of the MediaBox's and the CropBox's smaller x and smaller y, boxes
+// inherited from the page tree included); when the engine cannot answer,
+// the page's own boxes are read, and (0, 0) when neither can be.
 struct PageOrigin {
   float x = 0;
   float y = 0;

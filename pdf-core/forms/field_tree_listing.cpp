@@ -350,22 +350,37 @@ float float_at(FieldTree& tree, const PdfValue& array, std::size_t index) {
   return number ? static_cast<float>(*number) : 0.0f;
 }
 
-// The lower left corner of the page's own media and crop boxes, as the
-// page's origin is taken for the engine's listing (page_origin).
+// The page's box `key`, its own or the nearest inherited from the page tree
+// (an entry that is no four-number array counts as no box, as the engine
+// takes it), normalised; nothing for no box or one without area.
+std::optional<PdfRect> page_box(FieldTree& tree, const PdfValue& page, std::string_view key) {
+  const PdfValue* node = &page;
+  for (int level = 0; node && level <= kMaxPageTreeLevel; ++level) {
+    if (const PdfValue* entry = node->find(key)) {
+      const PdfValue* box = tree.array(entry);
+      if (!box || box->items.size() != 4) return std::nullopt;
+      const PdfRect rect = rect_between(float_at(tree, *box, 0), float_at(tree, *box, 1),
+                                        float_at(tree, *box, 2), float_at(tree, *box, 3));
+      if (!(rect.width() > 0) || !(rect.height() > 0)) return std::nullopt;
+      return rect;
+    }
+    node = tree.dictionary(node->find("Parent"));
+  }
+  return std::nullopt;
+}
+
+// The lower left corner of the page's visible area as page_origin takes it
+// for the engine's listing: the CropBox cut down to the MediaBox, both
+// followed up the page tree.
 PageOrigin origin_of(FieldTree& tree, const PdfValue& page) {
-  auto corner = [&](std::string_view key) -> std::optional<PageOrigin> {
-    const PdfValue* box = tree.array(page.find(key));
-    if (!box) return std::nullopt;
-    const float l = float_at(tree, *box, 0), b = float_at(tree, *box, 1), r = float_at(tree, *box, 2),
-                t = float_at(tree, *box, 3);
-    return PageOrigin{std::fmin(l, r), std::fmin(b, t)};
-  };
-  const auto media = corner("MediaBox");
-  const auto crop = corner("CropBox");
-  if (media && crop) return {std::fmax(media->x, crop->x), std::fmax(media->y, crop->y)};
-  if (media) return *media;
-  if (crop) return *crop;
-  return {};
+  const PdfRect media = page_box(tree, page, "MediaBox").value_or(PdfRect{0, 0, 612, 792});
+  const auto crop = page_box(tree, page, "CropBox");
+  if (!crop) return {media.left, media.bottom};
+  const PdfRect visible{std::max(crop->left, media.left), std::max(crop->bottom, media.bottom),
+                        std::min(crop->right, media.right), std::min(crop->top, media.top)};
+  // Boxes that do not meet leave the engine an empty page at (0, 0).
+  if (visible.left > visible.right || visible.bottom > visible.top) return {};
+  return {visible.left, visible.bottom};
 }
 
 void place(FieldTree& tree, const Widget& widget, FormFieldInfo& field) {

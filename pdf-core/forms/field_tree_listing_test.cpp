@@ -122,6 +122,30 @@ INSTANTIATE_TEST_SUITE_P(
                       }}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A widget on a page whose MediaBox and CropBox come from the page tree and
+// do not start at 0 0: placed from the visible area's corner, as the engine
+// listing places it.
+TEST(FieldTreeListing, PageBoxesInheritedFromThePageTreePlaceTheWidgets) {
+  testing::TempDir dir;
+  testing::write_file(dir / "form.pdf",
+                      testing::assemble_pdf({
+                          "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) "
+                          "/DR << /Font << /Helv 6 0 R >> >> >> >>",
+                          "<< /Type /Pages /Kids [5 0 R] /Count 1 /MediaBox [50 60 662 852] >>",
+                          "<< /Type /Page /Parent 5 0 R /Resources << >> /Annots [4 0 R] >>",
+                          "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (old) /DA (/Helv 12 Tf 0 g) "
+                          "/Rect [100 700 300 720] /P 3 0 R /F 4 >>",
+                          "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 /CropBox [70 90 600 800] >>",
+                          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                      }));
+  const auto listings = list_every_way((dir / "form.pdf").string());
+  ASSERT_TRUE(listings.from_file.has_value());
+  ASSERT_EQ(listings.from_file->size(), 1u);
+  EXPECT_EQ((*listings.from_file)[0].x, 30);
+  EXPECT_EQ((*listings.from_file)[0].y, 610);
+  expect_same(*listings.from_file, listings.engine);
+}
+
 TEST(FieldTreeListing, NestedFieldsTakeTheirParentsNamesTypesAndFlags) {
   testing::TempDir dir;
   testing::write_file(dir / "nested.pdf", testing::make_nested_form_pdf(20));

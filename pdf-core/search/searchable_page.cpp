@@ -14,13 +14,6 @@ namespace {
 // The engine leaves a character out of the rectangles around a run below this size.
 constexpr float kCountedSize = 0.01f;
 
-// The visible page box in page space, or nothing when it cannot be read.
-std::optional<PdfRect> visible_page_box(const PdfiumApi& api, FPDF_PAGE page) {
-  FS_RECTF box{};
-  if (!api.FPDF_GetPageBoundingBox(page, &box)) return std::nullopt;
-  return rect_between(box.left, box.bottom, box.right, box.top);
-}
-
 }  // namespace
 
 PdfRect SearchablePage::box_around(std::size_t first, std::size_t length) const {

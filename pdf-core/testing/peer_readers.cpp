@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fmt/format.h>
 #include <fstream>
 #include <sstream>
@@ -132,6 +133,38 @@ std::string qpdf_readable(const std::filesystem::path& pdf) {
 std::string text_with_poppler(const std::filesystem::path& pdf) {
   int status = 0;
   return run("pdftotext -q " + quoted(pdf) + " -", status);
+}
+
+namespace {
+
+// The number written as `name="..."` in `line`, 0 when it is not there.
+float attribute(const std::string& line, std::string_view name) {
+  const std::string key = std::string(name) + "=\"";
+  const std::size_t at = line.find(key);
+  return at == std::string::npos ? 0.0f : std::strtof(line.c_str() + at + key.size(), nullptr);
+}
+
+}  // namespace
+
+std::vector<PopplerWord> words_with_poppler(const std::filesystem::path& pdf, int page) {
+  int status = 0;
+  const std::string output =
+      run(fmt::format("pdftotext -q -cropbox -bbox -f {0} -l {0} {1} -", page + 1, quoted(pdf)), status);
+  std::vector<PopplerWord> words;
+  if (status != 0) return words;
+  std::istringstream lines(output);
+  float height = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("<page ") != std::string::npos) height = attribute(line, "height");
+    const std::size_t open = line.find("<word ");
+    if (open == std::string::npos) continue;
+    const std::size_t text_start = line.find('>', open) + 1;
+    const std::size_t text_end = line.find("</word>", text_start);
+    words.push_back(PopplerWord{line.substr(text_start, text_end - text_start), attribute(line, "xMin"),
+                                height - attribute(line, "yMax"), attribute(line, "xMax"),
+                                height - attribute(line, "yMin")});
+  }
+  return words;
 }
 
 std::optional<RgbImage> render_with_poppler(const std::filesystem::path& pdf, int page, int dpi,

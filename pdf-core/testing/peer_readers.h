@@ -33,6 +33,19 @@ std::string qpdf_readable(const std::filesystem::path& pdf);
 // copying text out of another reader gets).
 std::string text_with_poppler(const std::filesystem::path& pdf);
 
+// A word as poppler's `pdftotext -cropbox -bbox` places it, turned into the
+// page's own terms: points from the lower-left corner of the crop box, y up.
+struct PopplerWord {
+  std::string text;
+  float left = 0;
+  float bottom = 0;
+  float right = 0;
+  float top = 0;
+};
+// The words of page `page` (0-based) in poppler's order; empty when
+// pdftotext cannot read the file.
+std::vector<PopplerWord> words_with_poppler(const std::filesystem::path& pdf, int page);
+
 struct RgbImage {
   int width = 0;
   int height = 0;
