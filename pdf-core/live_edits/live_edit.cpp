@@ -10,6 +10,7 @@
 #include "objects/object_errors.h"
 #include "objects/placement.h"
 #include "objects/regeneration_guard.h"
+#include "plan/plan_values_check.h"
 #include "engine/handles.h"
 #include "text/code_points.h"
 #include "text/unicode.h"
@@ -205,6 +206,20 @@ std::optional<LiveOp> opposite_edit(const PdfiumApi& api, FPDF_PAGE page, FPDF_P
   return std::visit(Opposite{api, page, object}, op);
 }
 
+// The numbers of `op` that the page would hold (see check_live_points).
+Result check_op_numbers(const LiveOp& op) {
+  if (const auto* move = std::get_if<MoveOp>(&op)) {
+    if (auto ok = check_live_points(move->dx, "dx"); !ok) return ok;
+    return check_live_points(move->dy, "dy");
+  }
+  if (const auto* stroke = std::get_if<SetStrokeOp>(&op)) return check_live_points(stroke->width, "width");
+  if (const auto* resize = std::get_if<ResizeOp>(&op)) {
+    if (auto ok = check_live_points(resize->width, "width"); !ok) return ok;
+    return check_live_points(resize->height, "height");
+  }
+  return {};
+}
+
 }  // namespace
 
 std::expected<void, CoreError> edit_page_object(OwnedDocument& owned, std::uint32_t page_index,
@@ -234,6 +249,7 @@ std::expected<void, CoreError> edit_page_objects(OwnedDocument& owned, std::uint
     if (!api.FPDFPage_GetObject(page->get(), static_cast<int>(edit.object))) {
       return std::unexpected(engine_refusal("taking a page object"));
     }
+    if (auto ok = check_op_numbers(edit.op); !ok) return ok;
     indices.push_back(edit.object);
   }
   if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(), page_index, indices); !safe) {

@@ -7,7 +7,9 @@
 #include "live_edits/image_object.h"
 #include "document/page_access.h"
 #include "document/page_geometry.h"
+#include "objects/object_errors.h"
 #include "objects/placement.h"
+#include "plan/plan_values_check.h"
 
 namespace tavorin::pdf {
 
@@ -22,6 +24,10 @@ std::expected<std::uint32_t, CoreError> add_image_to_page(OwnedDocument& documen
   if (width_pt > kMaxNewObjectSizePt || height_pt > kMaxNewObjectSizePt) {
     return std::unexpected(CoreError::malformed("размер картинки слишком велик"));
   }
+  // Checked before the object is made: placing it would fail only once it is on the page.
+  if (!std::isfinite(x) || !std::isfinite(y)) return std::unexpected(bad_position_error());
+  if (auto ok = check_live_points(x, "x"); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_live_points(y, "y"); !ok) return std::unexpected(ok.error());
   if (image.width == 0 || image.height == 0) return std::unexpected(CoreError::malformed("пустая картинка"));
   // The byte count as an unsigned 64-bit product, wrapping like the page's.
   const std::uint64_t expected = std::uint64_t(image.width) * 4 * std::uint64_t(image.height);

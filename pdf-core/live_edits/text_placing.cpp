@@ -12,6 +12,7 @@
 #include "fonts/placed_fonts.h"
 #include "objects/object_errors.h"
 #include "objects/placement.h"
+#include "plan/plan_values_check.h"
 #include "text/code_points.h"
 #include "text/utf16.h"
 
@@ -82,6 +83,10 @@ std::expected<std::uint32_t, CoreError> add_text(OwnedDocument& owned, std::uint
     return std::unexpected(CoreError::malformed("кегль должен быть больше нуля"));
   }
   if (size_pt > kMaxNewObjectSizePt) return std::unexpected(CoreError::malformed("кегль слишком велик"));
+  // Checked before the object is made: placing it would fail only once it is on the page.
+  if (!std::isfinite(x) || !std::isfinite(y)) return std::unexpected(bad_position_error());
+  if (auto ok = check_live_points(x, "x"); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_live_points(y, "y"); !ok) return std::unexpected(ok.error());
   if (auto checked = check_text_and_font(text, font); !checked) return std::unexpected(checked.error());
 
   owned.mark_edited();

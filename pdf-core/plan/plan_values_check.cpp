@@ -66,6 +66,14 @@ Result object_edit(const ObjectEdit& edit, std::size_t i) {
 }  // namespace
 
 Result check_plan_values(const EditPlan& plan) {
+  // A page turns only by quarter turns: any other angle would be saved as upright.
+  for (std::size_t i = 0; i < plan.pages.size(); ++i) {
+    const std::uint16_t turn = plan.pages[i].rotation_deg;
+    if (turn % 90 != 0) {
+      return std::unexpected(CoreError::malformed(
+          fmt::format("недопустимое число в плане: {} = {}", at("pages", i, "rotationDeg"), turn)));
+    }
+  }
   for (std::size_t i = 0; i < plan.stamps.size(); ++i) {
     const Stamp& stamp = plan.stamps[i];
     if (auto ok = fraction(stamp.x, at("stamps", i, "x")); !ok) return ok;
@@ -120,6 +128,11 @@ Result check_plan_values(const EditPlan& plan) {
     if (auto ok = fraction(plan.crop->bottom, "crop.bottom"); !ok) return ok;
   }
   return {};
+}
+
+Result check_live_points(float value, std::string_view where) {
+  if (!std::isfinite(value) || std::fabs(value) <= kLargestPlanPoints) return {};
+  return std::unexpected(CoreError::malformed(fmt::format("недопустимое число: {} = {}", where, value)));
 }
 
 }  // namespace tavorin::pdf

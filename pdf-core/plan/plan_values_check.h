@@ -7,6 +7,7 @@
 #pragma once
 
 #include <expected>
+#include <string_view>
 
 #include "plan/edit_plan.h"
 #include "errors/core_error.h"
@@ -21,8 +22,17 @@ inline constexpr float kLargestPlanFraction = 1000.0f;
 inline constexpr float kLargestPlanPoints = 1.0e6f;
 
 // Malformed "недопустимое число в плане: {where} = {value}" for the first
-// number out of bounds (where: "markups[0].width"), or "{where}: в тексте
-// есть знак U+0000, его нельзя записать в документ" for the first such text.
+// number out of bounds (where: "markups[0].width") or a page turn that is
+// not a multiple of 90 degrees ("pages[0].rotationDeg"), or "{where}: в
+// тексте есть знак U+0000, его нельзя записать в документ" for the first
+// such text.
 std::expected<void, CoreError> check_plan_values(const EditPlan& plan);
+
+// Malformed "недопустимое число: {where} = {value}" for a finite number of
+// points (a live edit's move, size or line width, a new object's position)
+// past kLargestPlanPoints either side of 0: the page would hold it with
+// more digits than readers accept. A number that is not finite passes here
+// and is left to the edit's own message.
+std::expected<void, CoreError> check_live_points(float value, std::string_view where);
 
 }  // namespace tavorin::pdf

@@ -92,6 +92,10 @@ const Case kCases[] = {
      "fills[0].value: в тексте есть знак U+0000, его нельзя записать в документ"},
     {"new text with U+0000", [](EditPlan& p) { p.objects[0].op = SetTextOp{kNul}; },
      "objects[0].op.text: в тексте есть знак U+0000, его нельзя записать в документ"},
+    {"page turned by 45 degrees", [](EditPlan& p) { p.pages[0].rotation_deg = 45; },
+     "недопустимое число в плане: pages[0].rotationDeg = 45"},
+    {"page turned by 65535 degrees", [](EditPlan& p) { p.pages[0].rotation_deg = 65535; },
+     "недопустимое число в плане: pages[0].rotationDeg = 65535"},
     {"numbering template with U+0000", [](EditPlan& p) { p.numbering->format = std::string("A\0B {n}", 7); },
      "numbering.format: в тексте есть знак U+0000, его нельзя записать в документ"},
 };
