@@ -121,18 +121,85 @@ describe("the key map", () => {
 });
 
 describe("where a key was pressed", () => {
-  it("tells fields and the page-setting dialogs apart", () => {
+  it("tells text entry, other controls and the page-setting dialogs apart", () => {
     document.body.innerHTML = `
       <div data-shortcuts="document"><input id="crop"></div>
-      <input id="search"><textarea id="area"></textarea><select id="list"></select>
-      <div contenteditable="true"><span id="inside">x</span></div><button id="button"></button>`;
+      <input id="search" type="search"><input id="number" type="number"><textarea id="area"></textarea><select id="list"></select>
+      <div contenteditable="true"><span id="inside">x</span></div><button id="button"></button>
+      <input id="box" type="checkbox"><input id="radio" type="radio" name="r"><input id="range" type="range">
+      <a id="link" href="#">x</a><div role="menu"><button id="item" role="menuitem"></button></div>
+      <div role="tablist"><button id="tab" role="tab"></button></div><div id="view" tabindex="0"></div>`;
     const at = (id: string) => keyPlace(document.getElementById(id));
-    expect(at("crop")).toEqual({ inField: true, documentShortcuts: true });
-    expect(at("search")).toEqual({ inField: true, documentShortcuts: false });
-    expect(at("area").inField).toBe(true);
-    expect(at("list").inField).toBe(true);
-    expect(at("inside").inField).toBe(true);
-    expect(at("button")).toEqual({ inField: false, documentShortcuts: false });
-    expect(keyPlace(window)).toEqual({ inField: false, documentShortcuts: false });
+    expect(at("crop")).toEqual({ inField: true, documentShortcuts: true, control: null });
+    expect(at("search")).toEqual({ inField: true, documentShortcuts: false, control: null });
+    for (const id of ["number", "area", "list", "inside"]) expect(at(id).inField, id).toBe(true);
+    for (const [id, control] of [
+      ["button", "press"],
+      ["box", "press"],
+      ["link", "press"],
+      ["radio", "choice"],
+      ["range", "choice"],
+      ["item", "choice"],
+      ["tab", "choice"],
+      ["view", null],
+    ] as const)
+      expect(at(id), id).toEqual({ inField: false, documentShortcuts: false, control });
+    expect(keyPlace(window)).toEqual({ inField: false, documentShortcuts: false, control: null });
+  });
+
+  it.each<[string, string, KeyInput, unknown]>([
+    ["a ticked check box lets Ctrl+S save", "box", ctrl("s", "KeyS"), "save"],
+    ["a radio button lets Ctrl+Z undo", "radio", ctrl("z", "KeyZ"), "undo"],
+    ["a button lets Ctrl+A select", "button", ctrl("a", "KeyA"), "selectAll"],
+    ["a check box keeps Space", "box", key(" ", "Space"), null],
+    ["a button keeps Enter", "button", key("Enter", "Enter"), null],
+    ["a button lets → turn the page", "button", key("ArrowRight", "ArrowRight"), "nextPage"],
+    ["a radio button keeps ↓", "radio", key("ArrowDown", "ArrowDown"), null],
+    ["a menu keeps PageDown", "item", key("PageDown", "PageDown"), null],
+    ["a check box lets Delete remove a mark", "box", key("Delete", "Delete"), "remove"],
+    ["the page view gives Space to the view", "view", key(" ", "Space"), "nextPage"],
+  ])("%s", (_name, id, event, expected) => {
+    document.body.innerHTML = `<button id="button"></button><input id="box" type="checkbox" checked>
+      <input id="radio" type="radio" name="r"><div role="menu"><button id="item" role="menuitem"></button></div>
+      <div id="view" tabindex="0"></div>`;
+    const decided = decideKey(event, keyPlace(document.getElementById(id)), view({ selected: "annotation" }));
+    expect(decided?.command ?? null).toEqual(expected);
+  });
+});
+
+describe("keys of the page view", () => {
+  it.each<[string, KeyInput, Partial<KeyView>, unknown]>([
+    [
+      "↓ scrolls a step, else turns to the next page",
+      key("ArrowDown", "ArrowDown"),
+      {},
+      ["nextPage", { x: 0, y: 1, by: "step" }],
+    ],
+    ["↑ scrolls a step back", key("ArrowUp", "ArrowUp"), {}, ["previousPage", { x: 0, y: -1, by: "step" }]],
+    ["→ scrolls sideways", key("ArrowRight", "ArrowRight"), {}, ["nextPage", { x: 1, y: 0, by: "step" }]],
+    ["← scrolls sideways back", key("ArrowLeft", "ArrowLeft"), {}, ["previousPage", { x: -1, y: 0, by: "step" }]],
+    ["Space scrolls a screen", key(" ", "Space"), {}, ["nextPage", { x: 0, y: 1, by: "screen" }]],
+    [
+      "Shift+Space scrolls a screen back",
+      key(" ", "Space", { shiftKey: true }),
+      {},
+      ["previousPage", { x: 0, y: -1, by: "screen" }],
+    ],
+    ["PageDown turns the page", key("PageDown", "PageDown"), {}, ["nextPage", undefined]],
+    ["Home goes to the first page", key("Home", "Home"), {}, ["firstPage", undefined]],
+    ["Space in Pages mode is not the view's", key(" ", "Space"), { mode: "composer" }, null],
+    ["Ctrl+↓ is not a page key", ctrl("ArrowDown", "ArrowDown"), {}, null],
+    ["Shift+F10 opens the context menu", key("F10", "F10", { shiftKey: true }), {}, ["contextMenu", undefined]],
+    ["the Menu key opens it", key("ContextMenu", "ContextMenu"), { mode: "annotate" }, ["contextMenu", undefined]],
+    ["F10 alone does nothing", key("F10", "F10"), {}, null],
+    ["Shift+F10 in Pages mode does nothing", key("F10", "F10", { shiftKey: true }), { mode: "composer" }, null],
+    ["Shift+F10 on the empty screen does nothing", key("F10", "F10", { shiftKey: true }), { empty: true }, null],
+  ])("%s", (_name, event, changes, expected) => {
+    const decided = decideKey(event, page, view(changes));
+    expect(decided ? [decided.command, decided.scroll] : null).toEqual(expected);
+  });
+
+  it("leaves Shift+F10 in a text field to the field", () => {
+    expect(decideKey(key("F10", "F10", { shiftKey: true }), field, view())).toBeNull();
   });
 });

@@ -261,6 +261,7 @@ export const EN: Readonly<Record<string, string>> = {
   "Правка годится, чтобы исправить написанное. Строка собирается заново по метрикам шрифта, поэтому исходная разрядка может измениться.":
     "Editing is meant for correcting what is written. The line is rebuilt from the font's metrics, so the original spacing may change.",
   "Страницы документа": "Document pages",
+  "Просмотр страниц": "Page view",
   "Страница отрисовывается": "Page is being drawn",
   Добавить: "Add",
   Отмена: "Cancel",

@@ -137,4 +137,21 @@ describe("ContextMenu", () => {
     const menu = screen.getByRole("menu");
     expect([menu.style.left, menu.style.top]).toEqual([`${window.innerWidth - 208}px`, "30px"]);
   });
+
+  it("takes the focus once shown, as a browser refuses it to a menu hidden for measuring, and gives it back on closing", () => {
+    const focus = HTMLElement.prototype.focus;
+    vi.spyOn(HTMLElement.prototype, "focus").mockImplementation(function (this: HTMLElement, options?: FocusOptions) {
+      if (this.closest<HTMLElement>("[style*='visibility: hidden']")) return;
+      focus.call(this, options);
+    });
+    const page = document.createElement("div");
+    page.tabIndex = 0;
+    document.body.append(page);
+    page.focus();
+    const { unmount } = render(<ContextMenu x={10} y={10} items={items()} onClose={() => undefined} />);
+    expect(document.activeElement?.textContent).toBe("Найти это в документе");
+    unmount();
+    expect(document.activeElement).toBe(page);
+    page.remove();
+  });
 });

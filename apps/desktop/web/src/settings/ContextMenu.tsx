@@ -47,8 +47,21 @@ export function ContextMenu({ x, y, items, onClose }: ContextMenuProps) {
     setPlace((was) => (was && was.left === placed.left && was.top === placed.top ? was : placed));
   }, [x, y, items]);
 
+  // The focus moves in once the menu is shown: the browser refuses it to an
+  // element still hidden for measuring. It goes back where it was when the
+  // menu closes, unless something else took it meanwhile (a dialog an item opened).
+  const shown = place !== null;
   useEffect(() => {
-    enabledButtons(menuRef.current)[0]?.focus();
+    if (shown) enabledButtons(menuRef.current)[0]?.focus();
+  }, [shown]);
+  useEffect(() => {
+    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const menu = menuRef.current;
+    return () => {
+      const now = document.activeElement;
+      const lost = !now || now === document.body || (menu?.contains(now) ?? false);
+      if (lost && before?.isConnected) before.focus({ preventScroll: true });
+    };
   }, []);
 
   useEffect(() => {

@@ -2,7 +2,7 @@
 // the tab strip, toolbar, password question, stage, status bar, dialogs,
 // context menu and busy veil, and the keys while the tab is active. This is
 // where the frame and the features meet; no folder below imports it.
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
 import { markFromStrips, selectionStrips } from "../annotate/selectionMarks";
 import { NotesSlot } from "../annotate/NotesSlot";
 import { ToolSettingsSlot } from "../annotate/ToolSettingsSlot";
@@ -100,11 +100,13 @@ export function Workspace(props: WorkspaceFrameProps) {
   );
   const tools: CommandTools = useMemo(() => ({ ws, t, services }), [ws, t, services]);
 
-  useKeyMap(active, tools);
+  const root = useRef<HTMLDivElement>(null);
+  const keyPlace = useMemo(() => ({ root, selectionStrips }), []);
+  useKeyMap(active, tools, keyPlace);
   return (
     <WorkspaceContext.Provider value={ws}>
       <FrameServicesContext.Provider value={services}>
-        <TabColumn {...props} tools={tools} renderer={renderer} />
+        <TabColumn {...props} tools={tools} renderer={renderer} root={root} />
       </FrameServicesContext.Provider>
     </WorkspaceContext.Provider>
   );
@@ -114,7 +116,13 @@ export function Workspace(props: WorkspaceFrameProps) {
 const PICTURES_WAIT_MS = 1500;
 const afterPictures = () => renderQueue.pagesServed(PICTURES_WAIT_MS);
 
-function TabColumn(props: WorkspaceFrameProps & { tools: CommandTools; renderer: ThumbnailRenderer }) {
+function TabColumn(
+  props: WorkspaceFrameProps & {
+    tools: CommandTools;
+    renderer: ThumbnailRenderer;
+    root: RefObject<HTMLDivElement | null>;
+  },
+) {
   const { tools, renderer } = props;
   const { ws } = tools;
   const engineReady = !!props.engine;
@@ -129,7 +137,7 @@ function TabColumn(props: WorkspaceFrameProps & { tools: CommandTools; renderer:
   const batchAvailable = !!tools.services.batchAvailable;
   const signaturePopover = useFrame((s) => s.signaturePopover);
   useSignatureLibrary(props.engine, props.signatureStore);
-  const column = useRepaintOnShow<HTMLDivElement>(props.active ?? true);
+  const column = useRepaintOnShow<HTMLDivElement>(props.active ?? true, props.root);
 
   return (
     <div className="app" ref={column}>

@@ -25,9 +25,13 @@ export function repaintCanvases(root: ParentNode): void {
   }
 }
 
-/** A ref for the tab's column: each time `active` turns true again, its canvases are drawn anew. */
-export function useRepaintOnShow<T extends HTMLElement>(active: boolean): RefObject<T | null> {
-  const root = useRef<T>(null);
+/** A ref for the tab's column (`given`, or one of its own): each time `active` turns true again, its canvases are drawn anew. */
+export function useRepaintOnShow<T extends HTMLElement>(
+  active: boolean,
+  given?: RefObject<T | null>,
+): RefObject<T | null> {
+  const own = useRef<T>(null);
+  const root = given ?? own;
   const shownBefore = useRef(active);
   useLayoutEffect(() => {
     const again = active && !shownBefore.current;
@@ -37,6 +41,6 @@ export function useRepaintOnShow<T extends HTMLElement>(active: boolean): RefObj
     const element = root.current;
     const frame = requestAnimationFrame(() => repaintCanvases(element));
     return () => cancelAnimationFrame(frame);
-  }, [active]);
+  }, [active, root]);
   return root;
 }

@@ -19,6 +19,7 @@ import { usePositioning } from "./usePositioning";
 import { TextGate } from "./textGate";
 import { useAskAhead, type WatchNamed } from "./useAskAhead";
 import { useZoomGestures, type ZoomAnchor } from "./useZoomGestures";
+import { useT } from "../i18n";
 
 export type PageScrollProps = PageItemShared & {
   plan: readonly ViewPage[];
@@ -63,6 +64,7 @@ export function PageScroll(props: PageScrollProps) {
     ...shared
   } = props;
   useRenderProbe("scroll-render");
+  const t = useT();
   const scroller = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ width: 0, height: 0 });
   // The scroll offsets with the canvas height they were read against.
@@ -226,6 +228,10 @@ export function PageScroll(props: PageScrollProps) {
     <div
       ref={scroller}
       className="page-scroll"
+      // In the Tab order, so that the keys that scroll it can be had from the keyboard alone.
+      tabIndex={0}
+      role="region"
+      aria-label={t("Просмотр страниц")}
       onScroll={(event) => {
         if (hiddenView(event.currentTarget)) return;
         const { scrollTop: top, scrollLeft: left } = event.currentTarget;
