@@ -1,15 +1,13 @@
 // The modal shade a dialog stands on: a press on the shade itself (not on the
-// dialog) closes it, and so does Escape pressed anywhere in it. The shade
-// takes the focus when the dialog opens without taking it itself, so that
-// Escape reaches it wherever the focus was.
-import { useEffect, useRef, type ReactNode } from "react";
+// dialog) closes it, and so does Escape pressed anywhere in it. The focus
+// stays inside while it is open (its first control takes it) and goes back
+// to the control that opened it when it closes.
+import { useRef, type ReactNode } from "react";
+import { useDialogFocus } from "../shared/dialogFocus";
 
 export function DialogOverlay({ onClose, children }: { onClose: () => void; children: ReactNode }) {
   const shade = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    const element = shade.current;
-    if (element && !element.contains(document.activeElement)) element.focus({ preventScroll: true });
-  }, []);
+  useDialogFocus(shade);
   return (
     <div
       ref={shade}

@@ -176,7 +176,8 @@ describe("DialogOverlay", () => {
       </DialogOverlay>,
     );
     const shade = document.querySelector<HTMLElement>(".settings-overlay")!;
-    expect(document.activeElement).toBe(shade);
+    // The first control past the head takes the focus, not the shade: the ticked theme.
+    expect(document.activeElement).toBe(radio("theme", settingsProps().theme));
     fireEvent.keyDown(radio("theme", "dark"), { key: "Escape" });
     expect(onClose).toHaveBeenCalledTimes(1);
     expect(onWindowKey).not.toHaveBeenCalled();
@@ -194,5 +195,45 @@ describe("DialogOverlay", () => {
     );
     fireEvent.keyDown(screen.getByLabelText("поле"), { key: "Escape" });
     expect(onClose).not.toHaveBeenCalled();
+  });
+
+  it("keeps Tab inside, brings a focus that wandered out back, and gives it back to its opener on closing", () => {
+    const opener = document.createElement("button");
+    const outside = document.createElement("button");
+    document.body.append(opener, outside);
+    opener.focus();
+    const onClose = vi.fn();
+    const { unmount } = render(
+      <DialogOverlay onClose={onClose}>
+        <div role="dialog">
+          <div className="settings-head">
+            <button type="button">×</button>
+          </div>
+          <input aria-label="первое" />
+          <button type="button" disabled>
+            недоступно
+          </button>
+          <button type="button">последнее</button>
+        </div>
+      </DialogOverlay>,
+    );
+    const first = screen.getByLabelText("первое");
+    const last = screen.getByText("последнее");
+    const close = screen.getByText("×");
+    expect(document.activeElement).toBe(first);
+    last.focus();
+    fireEvent.keyDown(last, { key: "Tab" });
+    expect(document.activeElement).toBe(close);
+    fireEvent.keyDown(close, { key: "Tab", shiftKey: true });
+    expect(document.activeElement).toBe(last);
+    // Escape still closes once something outside had taken the focus.
+    outside.focus();
+    expect(document.activeElement).toBe(first);
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(onClose).toHaveBeenCalledTimes(1);
+    unmount();
+    expect(document.activeElement).toBe(opener);
+    opener.remove();
+    outside.remove();
   });
 });
