@@ -43,14 +43,14 @@ describe("OverflowRow", () => {
     const more = screen.getByRole("button", { name: /Ещё/ });
     fireEvent.click(more);
     expect(more.getAttribute("aria-expanded")).toBe("true");
-    fireEvent.click(screen.getByRole("button", { name: "D" }));
+    fireEvent.click(screen.getByRole("menuitem", { name: "D" }));
     expect(picked).toEqual(["D"]);
     expect(screen.getByRole("menu", { hidden: true }).hidden).toBe(true);
 
     const windowKeys = vi.fn((event: KeyboardEvent) => event.defaultPrevented);
     window.addEventListener("keydown", windowKeys);
     fireEvent.click(more);
-    fireEvent.keyDown(screen.getByRole("button", { name: "C" }), { key: "Escape" });
+    fireEvent.keyDown(screen.getByRole("menuitem", { name: "C" }), { key: "Escape" });
     window.removeEventListener("keydown", windowKeys);
     expect(screen.getByRole("menu", { hidden: true }).hidden).toBe(true);
     expect(windowKeys).toHaveReturnedWith(true);
@@ -69,5 +69,39 @@ describe("OverflowRow", () => {
     render(<OverflowRow className="tools" items={tools([])} />);
     expect(document.querySelectorAll(".tools > .row-slot").length).toBe(4);
     expect(screen.queryByRole("button", { name: /Ещё/ })).toBeNull();
+  });
+
+  it("is used from the keys: opens on its first item, moves by the arrows, and gives the focus back to its control", () => {
+    const picked: string[] = [];
+    const items = tools(picked);
+    items[3] = {
+      key: "D",
+      node: (
+        <button type="button" aria-pressed={true}>
+          D
+        </button>
+      ),
+    };
+    render(<OverflowRow className="tools" items={items} />);
+    const more = screen.getByRole("button", { name: /Ещё/ });
+    more.focus();
+    fireEvent.click(more);
+    const menu = screen.getByRole("menu");
+    expect(document.activeElement).toBe(screen.getByRole("menuitem", { name: "C" }));
+    expect(screen.getByRole("menuitemcheckbox", { name: "D" }).getAttribute("aria-checked")).toBe("true");
+    expect(menu.querySelectorAll("[role=none]").length).toBe(2);
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowDown" });
+    expect(document.activeElement?.textContent).toBe("D");
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowDown" });
+    expect(document.activeElement?.textContent).toBe("C");
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(menu.hidden).toBe(true);
+    expect(document.activeElement).toBe(more);
+
+    fireEvent.click(more);
+    fireEvent.click(document.activeElement!);
+    expect(picked).toEqual(["C"]);
+    expect(menu.hidden).toBe(true);
+    expect(document.activeElement).toBe(more);
   });
 });

@@ -34,6 +34,9 @@ export type OverflowRowProps = {
 
 const MARGIN = 8;
 
+const enabledItems = (list: HTMLElement | null) =>
+  Array.from(list?.querySelectorAll<HTMLButtonElement>("button:not(:disabled)") ?? []);
+
 /** Which items stand in the row, keyed by what they were measured for. */
 type Fit = { key: string; shown: readonly boolean[] };
 
@@ -121,8 +124,26 @@ export function OverflowRow({ className, items, children }: OverflowRowProps) {
     };
   }, [open]);
 
+  // The same buttons act as menu items there: named so by their role, the
+  // toggles as checkable items, the slots around them left out.
+  useLayoutEffect(() => {
+    const list = menu.current;
+    if (!list) return;
+    for (const slot of list.querySelectorAll(":scope > .row-slot")) slot.setAttribute("role", "none");
+    for (const button of list.querySelectorAll("button")) {
+      const pressed = button.getAttribute("aria-pressed");
+      button.setAttribute("role", pressed === null ? "menuitem" : "menuitemcheckbox");
+      if (pressed !== null) button.setAttribute("aria-checked", pressed);
+    }
+  });
+
+  // Opened, its first item takes the focus (once shown: a hidden one refuses it).
+  useEffect(() => {
+    if (open) enabledItems(menu.current)[0]?.focus();
+  }, [open]);
+
   const onMenuKey = (event: ReactKeyboardEvent) => {
-    const buttons = Array.from(menu.current?.querySelectorAll<HTMLButtonElement>("button:not(:disabled)") ?? []);
+    const buttons = enabledItems(menu.current);
     const target = nextFocus(event.key, buttons.indexOf(document.activeElement as HTMLButtonElement), buttons.length);
     if (target === null) return;
     event.preventDefault();
@@ -161,7 +182,15 @@ export function OverflowRow({ className, items, children }: OverflowRowProps) {
             hidden={!open}
             onKeyDown={onMenuKey}
             onClick={(event) => {
-              if ((event.target as Element).closest("button")) setOpen(false);
+              if (!(event.target as Element).closest("button")) return;
+              setOpen(false);
+              // Back to the row; a dialog the item opened takes it from there.
+              more.current?.focus();
+            }}
+            onBlur={(event) => {
+              // Tabbing out of the menu closes it.
+              const to = event.relatedTarget as Node | null;
+              if (to && !menu.current?.contains(to) && !more.current?.contains(to)) setOpen(false);
             }}
           >
             {items.map((item, i) =>
