@@ -65,6 +65,26 @@ describe("the tab strip", () => {
     expect(screen.getByRole("tab", { selected: true }).textContent).toContain("a.pdf");
   });
 
+  it("is switched by the keys: only the active tab is a Tab stop, the arrows move and the focus follows", () => {
+    const { props, view } = setup();
+    view.rerender(<WorkspaceTabs {...props} droppedPaths={["/a.pdf", "/b.pdf", "/c.pdf"]} />);
+    for (const name of ["a", "b", "c"]) report(`/${name}.pdf`, `${name}.pdf — TavorinPDF`, false);
+    const active = () => screen.getByRole("tab", { selected: true });
+    expect(screen.getAllByRole("tab").map((tab) => tab.tabIndex)).toEqual([0, -1, -1]);
+    act(() => active().focus());
+    act(() => void fireEvent.keyDown(active(), { key: "ArrowRight" }));
+    expect(active().textContent).toContain("b.pdf");
+    expect(document.activeElement).toBe(active());
+    act(() => void fireEvent.keyDown(active(), { key: "End" }));
+    expect(active().textContent).toContain("c.pdf");
+    act(() => void fireEvent.keyDown(active(), { key: "ArrowRight" }));
+    expect(active().textContent).toContain("a.pdf");
+    act(() => void fireEvent.keyDown(active(), { key: "ArrowLeft" }));
+    expect(active().textContent).toContain("c.pdf");
+    expect(document.activeElement).toBe(active());
+    expect(screen.getAllByRole("tab").map((tab) => tab.tabIndex)).toEqual([-1, -1, 0]);
+  });
+
   it("+ adds a tab; middle-clicking a tab with unsaved work makes it active and asks; Отмена keeps it", async () => {
     const { props, view } = setup();
     view.rerender(<WorkspaceTabs {...props} droppedPaths={["/a.pdf"]} />);

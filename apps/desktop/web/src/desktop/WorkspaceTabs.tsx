@@ -1,7 +1,16 @@
 // The window's tabs: one Workspace per tab (the inactive ones stay mounted
 // and hidden), the tab strip, new tabs from the desktop, and the questions
 // about unsaved work before a tab or the whole window goes away.
-import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type MouseEvent,
+} from "react";
 import { useT } from "../i18n";
 import { Workspace, type WorkspaceFrameProps } from "../tab/Workspace";
 import { CloseGuard } from "./CloseGuard";
@@ -195,9 +204,32 @@ export function WorkspaceTabs(props: WorkspaceTabsProps) {
     question.resolve(value);
   };
 
+  // The tab strip from the keys: the active tab stands in the Tab order and
+  // the arrows, Home and End switch tabs. The strip is drawn in the active
+  // tab's panel, so the focus follows it into the panel shown next.
+  const focusStrip = useRef(false);
+  useLayoutEffect(() => {
+    if (!focusStrip.current) return;
+    focusStrip.current = false;
+    shell.current
+      ?.querySelector<HTMLElement>(`.tab-panel[data-tab="${state.active}"] [role=tab][aria-selected=true]`)
+      ?.focus();
+  }, [state.active]);
+  const onStripKey = (event: KeyboardEvent) => {
+    if (!(event.target as Element).matches("[role=tab]") || event.altKey || event.ctrlKey || event.metaKey) return;
+    const ids = state.tabs.map((tab) => tab.id);
+    const at = ids.indexOf(state.active);
+    const to = stripTarget(event.key, at, ids.length);
+    if (to === null) return;
+    event.preventDefault();
+    if (to === at) return;
+    focusStrip.current = true;
+    setState((s) => activate(s, ids[to]));
+  };
+
   const nameOf = (title: string) => tabName(title) || t("Новая вкладка");
   const strip = (
-    <div className="tabs-bar" role="tablist">
+    <div className="tabs-bar" role="tablist" onKeyDown={onStripKey}>
       {state.tabs.map((tab) => {
         const current = tab.id === state.active;
         return (
@@ -205,6 +237,7 @@ export function WorkspaceTabs(props: WorkspaceTabsProps) {
             key={tab.id}
             role="tab"
             aria-selected={current}
+            tabIndex={current ? 0 : -1}
             className={current ? "tab current" : "tab"}
             title={tabName(tab.title) || undefined}
             onMouseDown={(event: MouseEvent) => {
@@ -269,4 +302,21 @@ export function WorkspaceTabs(props: WorkspaceTabsProps) {
       {question && <CloseGuard name={asked ? tabName(asked.title) : ""} onAnswer={answer} />}
     </div>
   );
+}
+
+/** The tab an arrow, Home or End moves to from `at` among `count` (wrapping), or null for other keys. */
+export function stripTarget(key: string, at: number, count: number): number | null {
+  if (count === 0) return null;
+  switch (key) {
+    case "ArrowRight":
+      return (at + 1) % count;
+    case "ArrowLeft":
+      return (at - 1 + count) % count;
+    case "Home":
+      return 0;
+    case "End":
+      return count - 1;
+    default:
+      return null;
+  }
 }
