@@ -544,6 +544,8 @@ export const EN: Readonly<Record<string, string>> = {
   "Не удалось показать страницу: {error}": "Could not show the page: {error}",
   "Такие ссылки не открываются: {uri}": "Links like this are not opened: {uri}",
   "Страница {n}": "Page {n}",
+  "повёрнута на {deg}°": "turned by {deg}°",
+  "разрез перед ней": "cut before it",
   Слева: "Left",
   Справа: "Right",
   Сверху: "Top",

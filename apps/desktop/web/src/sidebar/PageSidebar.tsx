@@ -2,7 +2,7 @@
 // near the view exist; pictures are asked for nearest the current page first.
 import { useEffect, useEffectEvent, useRef, useState, type ReactNode, type RefObject } from "react";
 import { flushSync } from "react-dom";
-import { useT } from "../i18n";
+import { fill, useT } from "../i18n";
 import { pixelRatio } from "../shared/raster";
 import type { ViewPage } from "../view/layout";
 import {
@@ -127,6 +127,7 @@ export function PageSidebar(props: PageListProps) {
               type="button"
               className={i === current ? "thumb current" : "thumb"}
               aria-current={i === current ? "page" : undefined}
+              aria-label={fill(t("Страница {n}"), { n: i + 1 })}
               style={{ top: `${i * rowHeight}px`, height: `${rowHeight}px` }}
               onClick={() => onSelect(i)}
             >
@@ -177,6 +178,8 @@ export function ContactSheet(props: PageListProps) {
         type="button"
         className={i === current ? "contact-cell current" : "contact-cell"}
         title={String(i + 1)}
+        aria-label={fill(t("Страница {n}"), { n: i + 1 })}
+        aria-current={i === current ? "page" : undefined}
         style={{
           left: `${(i % m.columns) * (m.cellWidth + 6)}px`,
           top: `${Math.floor(i / m.columns) * m.rowPitch}px`,

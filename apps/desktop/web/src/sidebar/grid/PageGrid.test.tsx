@@ -230,6 +230,21 @@ describe("the grid's keys", () => {
     expect(onOpenPage).toHaveBeenCalledWith(7);
   });
 
+  it("tells assistive technology the cell the keys are on, each cell named by its page and state", () => {
+    render(<Harness />);
+    const grid = screen.getByRole("listbox", { name: "Страницы документа" });
+    expect(grid.getAttribute("aria-activedescendant")).toBeNull();
+    fireEvent.keyDown(grid, { key: "ArrowRight" });
+    fireEvent.keyDown(grid, { key: "ArrowRight" });
+    const active = document.getElementById(grid.getAttribute("aria-activedescendant")!);
+    expect(active).toBe(cell(2));
+    expect(active?.getAttribute("aria-label")).toBe("Страница 3, разрез перед ней");
+    expect(screen.getByRole("option", { name: "Страница 2" }).getAttribute("aria-selected")).toBe("false");
+    expect(screen.getByRole("option", { name: "Страница 3, разрез перед ней" }).getAttribute("aria-selected")).toBe(
+      "true",
+    );
+  });
+
   it("selects with clicks: plain, Shift from the anchor, Ctrl to toggle", () => {
     render(<Harness />);
     fireEvent.click(cell(1));

@@ -5,6 +5,7 @@ import {
   memo,
   useCallback,
   useEffect,
+  useId,
   useLayoutEffect,
   useRef,
   useState,
@@ -14,7 +15,7 @@ import {
   type ReactNode,
 } from "react";
 import type { DocumentSummary } from "../../engine/wire";
-import { useT } from "../../i18n";
+import { fill, useT } from "../../i18n";
 import { clientToFraction, contentBox } from "../../shared/geometry";
 import { pixelRatio } from "../../shared/raster";
 import type { ViewPage } from "../../view/layout";
@@ -67,6 +68,8 @@ export function PageGrid(props: PageGridProps) {
   const [width, setWidth] = useState(0);
   const anchor = useRef<number | null>(null);
   const count = plan.length;
+  // Each cell has an id, so the grid can tell assistive technology which one the keys are on.
+  const cellIds = useId();
 
   useEffect(() => {
     const element = view.current;
@@ -180,6 +183,7 @@ export function PageGrid(props: PageGridProps) {
     cells.push(
       <GridCell
         key={i}
+        id={`${cellIds}-${i}`}
         position={i}
         left={(i % columns) * PITCH_X}
         top={Math.floor(i / columns) * PITCH_Y}
@@ -209,6 +213,11 @@ export function PageGrid(props: PageGridProps) {
       role="listbox"
       aria-multiselectable="true"
       aria-label={t("Страницы документа")}
+      aria-activedescendant={
+        anchor.current !== null && anchor.current >= first && anchor.current <= last
+          ? `${cellIds}-${anchor.current}`
+          : undefined
+      }
       onKeyDown={onKeyDown}
     >
       <div
@@ -226,6 +235,7 @@ const pictureKeyOf = (page: ViewPage, width: number, revisions: ReadonlyMap<stri
   thumbKey(page.source, page.pageIndex, width, revisions?.get(`${page.source}:${page.pageIndex}`) ?? 0);
 
 type GridCellProps = {
+  id: string;
   position: number;
   left: number;
   top: number;
@@ -249,8 +259,19 @@ const GridCell = memo(function GridCell(props: GridCellProps) {
   const t = useT();
   const { position, page, aspect, placing } = props;
   const paper = paperBox(aspect);
+  // Named by its page and what is done to it; whether it is selected, the option says itself.
+  const name = [
+    fill(t("Страница {n}"), { n: position + 1 }),
+    page.rotationDeg !== 0 ? fill(t("повёрнута на {deg}°"), { deg: page.rotationDeg }) : null,
+    props.cut ? t("разрез перед ней") : null,
+    props.label ?? null,
+  ]
+    .filter((part) => part !== null)
+    .join(", ");
   return (
     <div
+      id={props.id}
+      aria-label={name}
       className={props.className}
       style={{ position: "absolute", left: `${props.left}px`, top: `${props.top}px` }}
       role="option"
