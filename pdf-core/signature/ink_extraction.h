@@ -22,7 +22,8 @@ namespace tavorin::pdf {
 // strokes. Anything else is taken as a photo or scan of ink on paper: the
 // ink is separated from the uneven background by an adaptive local
 // threshold and redrawn in one dark-blue ink colour whose alpha follows the
-// ink's darkness, with small specks removed and a margin of 2 % kept round
+// ink's darkness, with small specks removed, the paper left fully
+// transparent (faint values stay only on a stroke's edge), and a margin of 2 % kept round
 // the strokes.
 //
 // Fails with Malformed "пустое изображение подписи" (a zero side),

@@ -1,6 +1,10 @@
 #include "signature/ink_extraction.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <random>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +110,62 @@ TEST(ExtractSignature, PhotoGivesInkStrokesOnATransparentBackground) {
   EXPECT_LE(visible_background * 1000, background) << visible_background << " of " << background;
   EXPECT_GT(result->ink_coverage, 0.01f);
   EXPECT_LT(result->ink_coverage, 0.5f);
+}
+
+// A phone photo of a signature on grey paper: a ring of ink with soft
+// edges, paper lit unevenly, and the sensor's noise, Gaussian in brightness
+// with a little colour noise on top.
+Bytes grey_paper_photo(std::uint32_t width, std::uint32_t height, double cx, double cy, double radius) {
+  Bytes rgba(std::size_t(width) * height * 4);
+  std::mt19937 random(20261216);
+  std::normal_distribution<double> grain(0.0, 7.0), tint(0.0, 2.0);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const double paper = 158 + 18 * std::cos(3.0 * x / width) - 12.0 * y / height + grain(random);
+      // Ink 2.5 pixels either side of the ring's line, fading over one more.
+      const double off = std::abs(std::hypot(x - cx, y - cy) - radius);
+      const double ink = std::clamp(3.5 - off, 0.0, 1.0);
+      const std::size_t i = (std::size_t(y) * width + x) * 4;
+      const std::array<double, 3> pen = {38, 44, 92};
+      const std::array<double, 3> sheet = {paper, paper - 3, paper - 9};
+      for (int c = 0; c < 3; ++c) {
+        const double value = sheet[std::size_t(c)] * (1 - ink) + pen[std::size_t(c)] * ink + tint(random);
+        rgba[i + std::size_t(c)] = std::uint8_t(std::clamp(std::lround(value), 0L, 255L));
+      }
+      rgba[i + 3] = 255;
+    }
+  }
+  return rgba;
+}
+
+TEST(ExtractSignature, GreyPaperOfAPhotoBecomesFullyTransparent) {
+  const std::uint32_t w = 800, h = 420;
+  const double radius = 150;
+  auto result = extract_signature(w, h, grey_paper_photo(w, h, 400, 210, radius));
+  ASSERT_TRUE(result) << result.error().display();
+  // The cut-out is the ring's box and a margin; each corner square of a tenth
+  // of its side lies well away from the ring (over 25 pixels), on bare paper.
+  ASSERT_GT(result->width, 2 * radius);
+  const std::uint32_t side = std::min(result->width, result->height) / 10;
+  std::size_t hazy = 0;
+  std::uint8_t strongest = 0;
+  for (std::uint32_t y = 0; y < side; ++y) {
+    for (std::uint32_t x = 0; x < side; ++x) {
+      for (auto [cx, cy] :
+           {std::pair{x, y}, std::pair{result->width - 1 - x, y}, std::pair{x, result->height - 1 - y},
+            std::pair{result->width - 1 - x, result->height - 1 - y}}) {
+        const std::uint8_t a = alpha_at(*result, cx, cy);
+        hazy += a > 0;
+        strongest = std::max(strongest, a);
+      }
+    }
+  }
+  EXPECT_EQ(hazy, 0u) << "of " << 4 * side * side << " paper pixels, the strongest alpha " << int(strongest);
+  // The ring itself is kept solid: along its line, in the cut-out's middle row.
+  const std::uint32_t middle = result->height / 2;
+  std::size_t solid = 0;
+  for (std::uint32_t x = 0; x < result->width; ++x) solid += alpha_at(*result, x, middle) >= 200;
+  EXPECT_GE(solid, 6u) << "both sides of the ring cross the middle row with ink";
 }
 
 TEST(ExtractSignature, BlueInkOnWhitePaperKeepsAMarginOfTwoPercent) {

@@ -153,6 +153,30 @@ void remove_specks(std::vector<float>& alpha, std::uint32_t width, std::uint32_t
   }
 }
 
+// Paper becomes fully transparent: a faint value (below the ink level) is
+// kept only on the edge of a stroke, next to a pixel of ink; anywhere else
+// it is the paper's grain or noise, which would leave a grey haze over the
+// page the stamp lies on.
+void clear_paper(std::vector<float>& alpha, std::uint32_t width, std::uint32_t height) {
+  for (std::size_t y = 0; y < height; ++y) {
+    for (std::size_t x = 0; x < width; ++x) {
+      float& value = alpha[y * width + x];
+      if (value <= 0 || value >= kInkLevel) continue;
+      bool edge = false;
+      for (std::size_t ny = y > 0 ? y - 1 : 0; !edge && ny <= std::min<std::size_t>(y + 1, height - 1);
+           ++ny) {
+        for (std::size_t nx = x > 0 ? x - 1 : 0; nx <= std::min<std::size_t>(x + 1, width - 1); ++nx) {
+          if (alpha[ny * width + nx] >= kInkLevel) {
+            edge = true;
+            break;
+          }
+        }
+      }
+      if (!edge) value = 0;
+    }
+  }
+}
+
 }  // namespace
 
 std::expected<ExtractedSignature, CoreError> extract_photo_signature(std::uint32_t width,
@@ -178,6 +202,7 @@ std::expected<ExtractedSignature, CoreError> extract_photo_signature(std::uint32
 
   const std::uint64_t minimum = std::max<std::uint64_t>(ink::round_to_count(0.0002f * float(n)), 1);
   if (minimum >= 2) remove_specks(values, width, height, minimum);
+  clear_paper(values, width, height);
 
   std::size_t left = width, right = 0, top = height, bottom = 0;
   bool any = false;
