@@ -114,11 +114,10 @@ struct AnswersToDraw {
 std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocument& document,
                                            bool repair_buttons, const PageOverlays& overlays,
                                            CoverRewrites& covers, const AnswersToDraw& answers,
-                                           std::uint64_t page_count, int output_fd) {
+                                           std::uint64_t page_count, ByteWriter& output) {
   const BookmarkWalk bookmarks = walk_bookmarks(lock, document);
   if (!repair_buttons && !bookmarks.has_dangling() && overlays.empty() && covers.empty() && answers.empty()) {
-    FileWriter file(output_fd);
-    return save_document_to_writer(lock, document, file);
+    return save_document_to_writer(lock, document, output);
   }
   BufferWriter buffer;
   if (auto saved = save_document_to_writer(lock, document, buffer); !saved) return saved;
@@ -127,7 +126,7 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
     if (auto cleared = clear_by_engine(lock, document, appended.unwritten_covers, covers); !cleared) {
       return cleared;
     }
-    return save_mended(lock, document, repair_buttons, overlays, covers, answers, page_count, output_fd);
+    return save_mended(lock, document, repair_buttons, overlays, covers, answers, page_count, output);
   }
   if (!appended.written) {
     // A file laid out otherwise than this writer reads: the engine writes
@@ -139,7 +138,7 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
     }
     if (auto drawn = overlays.draw(lock, document); !drawn) return drawn;
     CoverRewrites none;
-    return save_mended(lock, document, repair_buttons, PageOverlays{}, none, answers, page_count, output_fd);
+    return save_mended(lock, document, repair_buttons, PageOverlays{}, none, answers, page_count, output);
   }
   // A file this writer cannot read keeps the engine's own appearances.
   if (!answers.empty()) (void)append_answer_appearances(buffer.bytes(), answers.answers, *answers.fonts);
@@ -153,7 +152,7 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
     }
   }
   if (bookmarks.has_dangling()) drop_dangling_bookmarks(buffer.bytes(), bookmarks);
-  if (auto written = write_all_fd(output_fd, buffer.bytes()); !written) {
+  if (auto written = output.write(buffer.bytes()); !written) {
     return std::unexpected(CoreError::io(written.error()));
   }
   return {};
@@ -244,7 +243,7 @@ std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, 
 
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
                                                LoadedDocument& document, const StampSignatureMap& signatures,
-                                               int output_fd, const FormFillOutcome* prefilled,
+                                               ByteWriter& output, const FormFillOutcome* prefilled,
                                                OverlayRoute route) {
   if (auto done = apply_page_rotations(lock, document, plan.pages); !done) return done;
 
@@ -272,7 +271,15 @@ std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const Edi
   }
   const AnswersToDraw answers{fills.answers, answer_fonts ? &*answer_fonts : nullptr};
   return save_mended(lock, document, fills.needs_state_repair && !encrypted, deferred, covers, answers,
-                     plan.pages.size(), output_fd);
+                     plan.pages.size(), output);
+}
+
+std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
+                                               LoadedDocument& document, const StampSignatureMap& signatures,
+                                               int output_fd, const FormFillOutcome* prefilled,
+                                               OverlayRoute route) {
+  FileWriter file(output_fd);
+  return apply_edit_plan(lock, plan, document, signatures, file, prefilled, route);
 }
 
 }  // namespace tavorin::pdf

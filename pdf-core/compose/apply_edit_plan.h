@@ -10,14 +10,14 @@
 #include "document/owned_document.h"
 #include "forms/form_fills.h"
 #include "compose/page_overlays.h"
+#include "compose/save_document.h"
 
 namespace tavorin::pdf {
 
 // Applies, in this order: page rotations, form fills, object edits, markups,
 // annotations, inks, callouts, page numbers, stamps, crop; then saves the
-// document into `output_fd` (borrowed, open for writing, left open and
-// unsynced). The first failing step ends the call with its error and nothing
-// is saved; the document is then left partly edited and must be discarded.
+// document into `output` (a file descriptor stays open and unsynced). The first failing step ends the call
+// with its error and nothing is saved; the document is then left partly edited and must be discarded.
 //
 // The caller holds the PDFium lock (and the registry and signature-set locks)
 // and has checked that `plan.pages` is not empty and matches the document's
@@ -33,6 +33,11 @@ namespace tavorin::pdf {
 // Engine draws them all through the engine instead (the same picture,
 // written page by page), as does an encrypted file.
 enum class OverlayRoute { SavedFile, Engine };
+std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
+                                               LoadedDocument& document, const StampSignatureMap& signatures,
+                                               ByteWriter& output, const FormFillOutcome* prefilled = nullptr,
+                                               OverlayRoute route = OverlayRoute::SavedFile);
+// The same, written into a borrowed file descriptor.
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
                                                LoadedDocument& document, const StampSignatureMap& signatures,
                                                int output_fd, const FormFillOutcome* prefilled = nullptr,

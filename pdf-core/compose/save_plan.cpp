@@ -11,6 +11,7 @@
 #include "compose/apply_edit_plan.h"
 #include "plan/plan_values_check.h"
 #include "files/replacing_file.h"
+#include "files/write_all_fd.h"
 #include "compose/save_document.h"
 #include "forms/form_field_listing.h"
 #include "forms/form_fills.h"
@@ -142,10 +143,36 @@ std::vector<ObjectEdit> objects_as_saved(const PdfiumLock& lock, const EditPlan&
   return edits;
 }
 
-// Builds the output document and writes the applied plan into `fd`. The
+// Writes into the temporary file of a replacing write, which is created
+// when the first bytes are ready: a save that fails or is killed while the
+// document is being built leaves nothing beside the target. Keeps its first
+// failure worded with the target's name.
+class ReplacingFileWriter final : public ByteWriter {
+ public:
+  explicit ReplacingFileWriter(ReplacingFile& file) : file_(file) {}
+
+  std::expected<void, std::error_code> write(std::span<const std::uint8_t> bytes) override {
+    if (auto opened = file_.open(); !opened) {
+      failure_ = opened.error();
+      return std::unexpected(std::make_error_code(std::errc::io_error));
+    }
+    auto written = write_all_fd(file_.fd(), bytes);
+    if (!written && !failure_) failure_ = CoreError::io_saving(file_.shown_name(), written.error().value());
+    return written;
+  }
+  std::expected<void, std::error_code> flush() override { return {}; }
+
+  const std::optional<CoreError>& failure() const { return failure_; }
+
+ private:
+  ReplacingFile& file_;
+  std::optional<CoreError> failure_;
+};
+
+// Builds the output document and writes the applied plan into `output_file`. The
 // output document and the copies are closed before the lock goes.
 std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap& sources,
-                                          const StampSignatureMap& signatures, int fd) {
+                                          const StampSignatureMap& signatures, ByteWriter& output_file) {
   PdfiumLock lock;
   if (auto engine = get_pdfium(); !engine) return std::unexpected(engine.error());
   if (auto checked = check_planned_pages(lock, plan.pages, sources); !checked) return checked;
@@ -156,10 +183,10 @@ std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap&
   prepared.base.reset();
   if (!output) return std::unexpected(output.error());
   const FormFillOutcome* filled = prepared.fills ? &*prepared.fills : nullptr;
-  if (plan.objects.empty()) return apply_edit_plan(lock, plan, *output, signatures, fd, filled);
+  if (plan.objects.empty()) return apply_edit_plan(lock, plan, *output, signatures, output_file, filled);
   EditPlan renumbered = plan;
   renumbered.objects = objects_as_saved(lock, plan, sources);
-  return apply_edit_plan(lock, renumbered, *output, signatures, fd, filled);
+  return apply_edit_plan(lock, renumbered, *output, signatures, output_file, filled);
 }
 
 }  // namespace
@@ -167,15 +194,16 @@ std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap&
 std::expected<SavedPlan, CoreError> save_edit_plan(const EditPlan& plan, const SourceMap& sources,
                                                    const StampSignatureMap& signatures,
                                                    const std::string& path) {
-  auto file = ReplacingFile::create(path);
+  auto file = ReplacingFile::prepare(path);
   if (!file) return std::unexpected(file.error());
   if (auto checked = check_page_references(plan); !checked) return std::unexpected(checked.error());
   if (auto checked = check_plan_values(plan); !checked) return std::unexpected(checked.error());
   if (plan.pages.empty()) {
     return std::unexpected(CoreError::malformed("план пустой: в документе не осталось ни одной страницы"));
   }
-  if (auto written = write_plan(plan, sources, signatures, file->fd()); !written) {
-    return std::unexpected(written.error());
+  ReplacingFileWriter writer(*file);
+  if (auto written = write_plan(plan, sources, signatures, writer); !written) {
+    return std::unexpected(writer.failure() ? *writer.failure() : written.error());
   }
   if (auto committed = file->commit(); !committed) return std::unexpected(committed.error());
 

@@ -274,8 +274,9 @@ TEST_F(SavePlan, ATargetThatIsNoRegularFileIsRefusedAndStaysWhatItWas) {
     SCOPED_TRACE(name);
     auto saved = save(pages_plan({{1, 0}}), dir_ / name);
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().display(),
-              "не удалось открыть файл: это не обычный файл (канал, устройство или сокет)");
+    EXPECT_EQ(
+        saved.error().display(),
+        fmt::format("не удалось сохранить «{}»: это не обычный файл (канал, устройство или сокет)", name));
   }
   EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.pdf"));
   EXPECT_TRUE(fs::is_symlink(dir_ / "link-to-pipe.pdf"));
@@ -296,22 +297,68 @@ TEST_F(SavePlan, AFullDiskIsToldAsSuchAndTheTargetStaysAsItWas) {
   for (const EditPlan& plan : {pages_plan({{1, 0}, {1, 1}}), pages_plan({{1, 1}, {1, 0}})}) {
     auto saved = save(plan, disk / "out.pdf");
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().display(), "не удалось открыть файл: No space left on device");
+    EXPECT_EQ(saved.error().display(), "не удалось сохранить «out.pdf»: на диске не осталось места");
     EXPECT_EQ(read_file(disk / "out.pdf"), "old");
     EXPECT_TRUE(no_temporary_left(disk.path()));
   }
 }
 
-TEST_F(SavePlan, AnUnwritableFolderAnswersIo) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+TEST_F(SavePlan, AReadOnlyDiskOrFolderIsToldInTheSystemsWordsWithTheFilesName) {
   write_file(dir_ / "five.pdf", numbered_pdf(5));
   open_source(1, dir_ / "five.pdf");
-  fs::create_directory(dir_ / "locked");
-  fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  auto saved = save(pages_plan({{1, 0}}), dir_ / "locked" / "out.pdf");
-  fs::permissions(dir_ / "locked", fs::perms::owner_all);
+  TinyFileSystem disk(64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+  write_file(disk / "отчёт.pdf", "old");
+  ASSERT_TRUE(disk.make_read_only()) << "remounting read-only";
+  auto saved = save(pages_plan({{1, 0}}), disk / "отчёт.pdf");
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().kind(), CoreErrorKind::Io);
+  EXPECT_EQ(saved.error().display(), "не удалось сохранить «отчёт.pdf»: диск открыт только для чтения");
+  EXPECT_EQ(read_file(disk / "отчёт.pdf"), "old");
+  if (::geteuid() == 0) return;  // permissions do not bind root
+  fs::create_directory(dir_ / "locked");
+  fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  saved = save(pages_plan({{1, 0}}), dir_ / "locked" / "out.pdf");
+  fs::permissions(dir_ / "locked", fs::perms::owner_all);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().display(), "не удалось сохранить «out.pdf»: нет прав доступа");
+}
+
+TEST_F(SavePlan, SavingThroughALinkWritesTheFileItPointsAtAndKeepsTheLink) {
+  write_file(dir_ / "five.pdf", numbered_pdf(5));
+  open_source(1, dir_ / "five.pdf");
+  fs::create_directory(dir_ / "real");
+  write_file(dir_ / "real" / "doc.pdf", "old");
+  ::chmod((dir_ / "real" / "doc.pdf").c_str(), 0640);
+  fs::create_symlink("real/doc.pdf", dir_ / "relative.pdf");             // relative, as ln -s makes it
+  fs::create_symlink(dir_ / "relative.pdf", dir_ / "chain.pdf");         // a link to a link
+  fs::create_symlink(dir_ / "real" / "new.pdf", dir_ / "dangling.pdf");  // to a file not yet there
+  const std::vector<std::tuple<const char*, std::uint32_t, fs::path>> cases = {
+      {"relative.pdf", 1, dir_ / "real" / "doc.pdf"},
+      {"chain.pdf", 2, dir_ / "real" / "doc.pdf"},
+      {"dangling.pdf", 3, dir_ / "real" / "new.pdf"},
+  };
+  for (const auto& [link, page, pointed] : cases) {
+    SCOPED_TRACE(link);
+    auto saved = save(pages_plan({{1, page}}), dir_ / link);
+    ASSERT_TRUE(saved) << saved.error().display();
+    EXPECT_TRUE(fs::is_symlink(dir_ / link));
+    EXPECT_EQ(page_ids(pointed), (std::vector<int>{static_cast<int>(page)}));
+    EXPECT_EQ(saved->byte_len, fs::file_size(pointed));
+    EXPECT_TRUE(no_temporary_left(dir_.path()) && no_temporary_left(dir_ / "real"));
+  }
+  EXPECT_EQ(fs::read_symlink(dir_ / "relative.pdf"), "real/doc.pdf");
+  struct stat info {};
+  ASSERT_EQ(::stat((dir_ / "real" / "doc.pdf").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  fs::create_symlink("loop-b.pdf", dir_ / "loop-a.pdf");
+  fs::create_symlink("loop-a.pdf", dir_ / "loop-b.pdf");
+  auto saved = save(pages_plan({{1, 0}}), dir_ / "loop-a.pdf");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().display(),
+            "не удалось сохранить «loop-a.pdf»: символические ссылки на пути ведут по кругу");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "loop-a.pdf"));
 }
 
 TEST_F(SavePlan, AReplacedTargetKeepsItsPermissionBits) {
@@ -357,34 +404,6 @@ TEST_F(SavePlan, ANameOf250BytesSaves) {
     EXPECT_EQ(page_ids(dir_ / name), (std::vector<int>{3}));
   }
   EXPECT_TRUE(no_temporary_left(dir_.path()));
-}
-
-TEST(ReplacingFile, EveryWriteHasAShortTemporaryFileOfItsOwnBesideTheTarget) {
-  TempDir dir;
-  const std::string target = (dir / std::string(250, 'x')).string();
-  std::string second_temporary;
-  {
-    auto first = ReplacingFile::create(target);
-    auto second = ReplacingFile::create(target);
-    ASSERT_TRUE(first && second);
-    EXPECT_NE(first->temporary_path(), second->temporary_path());
-    for (const auto* file : {&*first, &*second}) {
-      const fs::path temporary = file->temporary_path();
-      EXPECT_EQ(temporary.parent_path(), dir.path());
-      EXPECT_EQ(temporary.filename().string().size(), 23u) << temporary;
-      EXPECT_TRUE(temporary.filename().string().starts_with("."));
-      EXPECT_TRUE(temporary.filename().string().ends_with(".tavorin-tmp"));
-    }
-    ASSERT_EQ(::write(first->fd(), "first", 5), 5);
-    ASSERT_TRUE(first->commit());
-    EXPECT_EQ(read_file(target), "first");
-    second_temporary = second->temporary_path();
-    EXPECT_TRUE(fs::exists(second_temporary)) << "the other write's file stays until it is done";
-  }
-  EXPECT_FALSE(fs::exists(second_temporary)) << "an unfinished write removes its own file";
-  EXPECT_EQ(read_file(target), "first");
-  EXPECT_EQ(temporary_folder_for("out.pdf"), ".");
-  EXPECT_EQ(temporary_folder_for("/tmp/Документы/отчёт.pdf"), "/tmp/Документы");
 }
 
 }  // namespace

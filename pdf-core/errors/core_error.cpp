@@ -3,15 +3,27 @@
 #include <cstring>
 #include <fmt/format.h>
 
+#include "errors/system_error_text.h"
+
 namespace tavorin::pdf {
 
-CoreError CoreError::io(std::error_code code) { return {CoreErrorKind::Io, code.message()}; }
+CoreError CoreError::io(std::error_code code) { return {CoreErrorKind::Io, system_error_text(code)}; }
 
 CoreError CoreError::io_errno(int error_number) {
   return io(std::error_code(error_number, std::generic_category()));
 }
 
 CoreError CoreError::io_text(std::string system_text) { return {CoreErrorKind::Io, std::move(system_text)}; }
+
+CoreError CoreError::io_saving(std::string_view file_name, int error_number) {
+  return io_saving(file_name, system_error_text(error_number));
+}
+
+CoreError CoreError::io_saving(std::string_view file_name, std::string reason) {
+  CoreError error{CoreErrorKind::Io, fmt::format("не удалось сохранить «{}»: {}", file_name, reason)};
+  error.worded_ = true;
+  return error;
+}
 
 CoreError CoreError::password_required() { return {CoreErrorKind::PasswordRequired, {}}; }
 
@@ -44,7 +56,7 @@ CoreError CoreError::unsupported(std::string message) {
 
 std::string CoreError::display() const {
   switch (kind_) {
-    case CoreErrorKind::Io: return "не удалось открыть файл: " + message_;
+    case CoreErrorKind::Io: return worded_ ? message_ : "не удалось открыть файл: " + message_;
     case CoreErrorKind::PasswordRequired: return "документ защищён паролем";
     case CoreErrorKind::Malformed: return "файл повреждён или не является PDF: " + message_;
     case CoreErrorKind::NoTransparency: return message_;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace tavorin::pdf {
@@ -29,6 +30,10 @@ class CoreError {
   static CoreError io(std::error_code code);
   static CoreError io_errno(int error_number);
   static CoreError io_text(std::string system_text);
+  // A failure to save the file shown as `file_name`, worded whole:
+  // "не удалось сохранить «отчёт.pdf»: на диске не осталось места".
+  static CoreError io_saving(std::string_view file_name, int error_number);
+  static CoreError io_saving(std::string_view file_name, std::string reason);
   static CoreError password_required();
   // Also the carrier of the layer's plain messages ("файл пустой", "документ 3 уже закрыт", ...).
   static CoreError malformed(std::string message);
@@ -55,6 +60,7 @@ class CoreError {
   std::string message_;
   std::uint32_t page_ = 0;
   std::uint32_t page_count_ = 0;
+  bool worded_ = false;  // an Io message that is the whole text shown
 };
 
 // A failure reported by the engine before it becomes a CoreError: an engine

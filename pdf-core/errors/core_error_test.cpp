@@ -2,6 +2,11 @@
 
 #include "errors/core_error.h"
 
+#include <cerrno>
+#include <fmt/format.h>
+
+#include "errors/system_error_text.h"
+
 namespace tavorin::pdf {
 namespace {
 
@@ -13,7 +18,7 @@ struct DisplayCase {
 
 TEST(CoreError, DisplayTextsAndKindNumbers) {
   const DisplayCase cases[] = {
-      {CoreError::io_errno(ENOENT), "не удалось открыть файл: No such file or directory", 0},
+      {CoreError::io_errno(ENOENT), "не удалось открыть файл: нет такого файла или папки", 0},
       {CoreError::password_required(), "документ защищён паролем", 1},
       {CoreError::malformed("документ 3 уже закрыт"),
        "файл повреждён или не является PDF: документ 3 уже закрыт", 2},
@@ -27,6 +32,19 @@ TEST(CoreError, DisplayTextsAndKindNumbers) {
     EXPECT_EQ(c.error.display(), c.display);
     EXPECT_EQ(command_error_from_core(c.error), (CommandError{c.display, c.kind}));
   }
+}
+
+TEST(CoreError, SystemFailuresAreWordedInRussianWithTheFilesName) {
+  EXPECT_EQ(CoreError::io_saving("отчёт.pdf", ENOSPC).display(),
+            "не удалось сохранить «отчёт.pdf»: на диске не осталось места");
+  EXPECT_EQ(CoreError::io_saving("a.pdf", EROFS).display(),
+            "не удалось сохранить «a.pdf»: диск открыт только для чтения");
+  EXPECT_EQ(command_error_from_core(CoreError::io_saving("a.pdf", EACCES)),
+            (CommandError{"не удалось сохранить «a.pdf»: нет прав доступа", 0}));
+  EXPECT_EQ(CoreError::io(std::make_error_code(std::errc::no_space_on_device)).display(),
+            "не удалось открыть файл: на диске не осталось места");
+  // An errno without words of its own is named by its number, never in English.
+  EXPECT_EQ(system_error_text(EHWPOISON), fmt::format("системная ошибка {}", EHWPOISON));
 }
 
 TEST(CoreError, EngineFailureCodesMapToVariants) {

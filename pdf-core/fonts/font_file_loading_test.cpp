@@ -64,9 +64,9 @@ TEST(FontFileLoading, RefusesWhatIsNotAReadableFont) {
               prefix + "файл не является шрифтом TrueType или OpenType: " + (dir / name).string())
         << name;
   }
-  EXPECT_EQ(error_of("missing.ttf"), "не удалось открыть файл: No such file or directory");
+  EXPECT_EQ(error_of("missing.ttf"), "не удалось открыть файл: нет такого файла или папки");
   fs::create_directory(dir / "folder.ttf");
-  EXPECT_EQ(error_of("folder.ttf"), "не удалось открыть файл: Is a directory");
+  EXPECT_EQ(error_of("folder.ttf"), "не удалось открыть файл: это папка, а не файл");
 }
 
 TEST(FontFileLoading, RefusesAFileOver64MiBBeforeReadingIt) {

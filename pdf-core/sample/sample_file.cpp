@@ -12,7 +12,7 @@ std::expected<std::string, CoreError> write_sample_file(const std::filesystem::p
   auto file = ReplacingFile::create(path);
   if (!file) return std::unexpected(file.error());
   if (auto written = write_all_fd(file->fd(), bytes); !written)
-    return std::unexpected(CoreError::io(written.error()));
+    return std::unexpected(CoreError::io_saving(file->shown_name(), written.error().value()));
   if (auto committed = file->commit(); !committed) return std::unexpected(committed.error());
   return path;
 }

@@ -37,6 +37,11 @@ TinyFileSystem::~TinyFileSystem() {
   }
 }
 
+bool TinyFileSystem::make_read_only() const {
+  return mounted_ && ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                             nullptr) == 0;
+}
+
 void TinyFileSystem::fill(std::string_view name) const {
   const int fd = ::open((path_ / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return;

@@ -22,6 +22,9 @@ class TinyFileSystem {
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
+  // Remounts it read-only; false when that fails.
+  bool make_read_only() const;
+
   // Writes a file of zeros until the file system is full.
   void fill(std::string_view name) const;
 

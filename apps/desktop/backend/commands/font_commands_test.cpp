@@ -127,7 +127,7 @@ TEST_F(FontCommands, LoadFontAnswersTheFamilyNameAndTheBytes) {
           R"(error: {{"code":"malformed","message":"{}файл не является шрифтом TrueType или OpenType: {}"}})",
           kMalformed, (dir / "Foo.ttf").string()));
   EXPECT_EQ(backend.run("load_font", R"({"path":"/no/such/font.ttf"})"),
-            R"(error: {"code":"io","message":"не удалось открыть файл: No such file or directory"})");
+            R"(error: {"code":"io","message":"не удалось открыть файл: нет такого файла или папки"})");
   EXPECT_TRUE(
       backend.run("load_font", "{}").starts_with("rejected: invalid args `path` for command `load_font`"));
   fs::remove_all(dir);

@@ -107,7 +107,7 @@ TEST_F(PictureCommands, ImageToPdfWithoutHome) {
     std::ofstream(folders.root() / "account") << "a file, not a folder";
     testing::ScopedAccountHome account((folders.root() / "account").string());
     EXPECT_EQ(backend.run("image_to_pdf", args),
-              R"(error: {"code":"io","message":"не удалось открыть файл: Not a directory"})");
+              R"(error: {"code":"io","message":"не удалось открыть файл: часть пути не является папкой"})");
   }
   {
     testing::ScopedAccountHome account((folders.root() / "home").string());

@@ -64,8 +64,9 @@ TEST_F(SavedSignatures, AFullDiskLeavesTheSignatureSavedBeforeWhole) {
   std::string big = "[";
   for (int i = 0; i < 100000; ++i) big += i ? ",7" : "7";
   big += "]";
-  EXPECT_EQ(save("sig-1", "Новая", big, 2),
-            R"(error: {"code":"io","message":"не удалось открыть файл: No space left on device"})");
+  EXPECT_EQ(
+      save("sig-1", "Новая", big, 2),
+      R"(error: {"code":"io","message":"не удалось сохранить «sig-1.png»: на диске не осталось места"})");
   EXPECT_EQ(list(), R"(ok: [{"key":"sig-1","name":"Старая","bytes":[137,80,78,71],"addedAt":1}])");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(disk / "app.tavorin.desktop" / "signatures")) {

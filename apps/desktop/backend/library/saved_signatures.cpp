@@ -54,9 +54,10 @@ std::expected<pdf::ReplacingFile, pdf::CoreError> prepared_file(const fs::path& 
   auto file = pdf::ReplacingFile::create(path.string());
   if (!file) return std::unexpected(file.error());
   // The user's handwriting: only the user may read it, whatever the file it replaces allowed.
-  if (::fchmod(file->fd(), 0600) != 0) return std::unexpected(pdf::CoreError::io_errno(errno));
+  if (::fchmod(file->fd(), 0600) != 0)
+    return std::unexpected(pdf::CoreError::io_saving(file->shown_name(), errno));
   if (auto written = pdf::write_all_fd(file->fd(), bytes); !written) {
-    return std::unexpected(pdf::CoreError::io(written.error()));
+    return std::unexpected(pdf::CoreError::io_saving(file->shown_name(), written.error().value()));
   }
   return file;
 }

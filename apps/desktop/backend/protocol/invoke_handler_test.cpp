@@ -118,7 +118,7 @@ TEST(InvokeHandler, OpenAndCloseDocuments) {
   EXPECT_TRUE(backend.run("open_document", open_args).starts_with("ok: {\"docId\":3,"));
 
   EXPECT_EQ(backend.run("open_document", R"({"path": "/no/such/file.pdf"})"),
-            "error: {\"code\":\"io\",\"message\":\"не удалось открыть файл: No such file or directory\"}");
+            "error: {\"code\":\"io\",\"message\":\"не удалось открыть файл: нет такого файла или папки\"}");
   const std::string password = std::string(TAVORIN_FIXTURES_DIR) + "/pdf/libreoffice-writer-password.pdf";
   EXPECT_EQ(backend.run("open_document", "{\"path\": \"" + password + "\"}"),
             "error: {\"code\":\"password_required\",\"message\":\"документ защищён паролем\"}");

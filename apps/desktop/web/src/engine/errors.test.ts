@@ -99,5 +99,10 @@ describe("describeEngineError", () => {
     expect(engineErrorLine(new PdfEngineError("io", "нет такого файла"), undefined, en)).toBe(
       "The file could not be read. нет такого файла",
     );
+    // A system failure the backend words with the file's name: the name stays, the rest is English.
+    const full = new PdfEngineError("io", "не удалось сохранить «отчёт.pdf»: на диске не осталось места");
+    expect(describeEngineError(full, undefined, en).hint).toBe(
+      "could not save “отчёт.pdf”: there is no space left on the disk",
+    );
   });
 });

@@ -1,8 +1,10 @@
 // The one error type of every document operation, and the title and hint
 // the user sees for it, in the interface's language: titles and fixed hints
-// through the translator; a message from the backend through it too, which
-// words it when the dictionary knows the whole message.
+// through the translator; a message from the backend through it too, matched
+// against the backend's message shapes so a file name or a reason inside it
+// does not keep it from being translated.
 import { describe } from "../bridge";
+import { backendMessage, say } from "../i18n";
 
 /** The backend's nine codes, "file_too_large", which the native engine never produces, and "no_ink", the page's
  * name for a signature photo in which the backend found no ink. */
@@ -75,7 +77,7 @@ const MIB = 1048576;
 /** The title and, for some codes, the hint shown for an error. */
 export function describeEngineError(error: unknown, limits?: EngineLimits, t: Words = asWritten): EngineErrorText {
   const { title, hint } = describeInRussian(error, limits);
-  return hint === undefined ? { title: t(title) } : { title: t(title), hint: t(hint) };
+  return hint === undefined ? { title: t(title) } : { title: t(title), hint: say(backendMessage(hint), t) };
 }
 
 function describeInRussian(error: unknown, limits?: EngineLimits): EngineErrorText {

@@ -1,7 +1,10 @@
 // The English interface: each entry maps a Russian text, exactly as written at
 // its place of use, to the English shown for it. Data only; see translator.ts.
+import { BACKEND_REASONS_EN, BACKEND_SHAPES_EN } from "./backendTexts";
 
 export const EN: Readonly<Record<string, string>> = {
+  ...BACKEND_SHAPES_EN,
+  ...BACKEND_REASONS_EN,
   Просмотр: "View",
   Пометки: "Markup",
   Правка: "Edit",

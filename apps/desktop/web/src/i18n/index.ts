@@ -12,3 +12,4 @@ export { LangContext, useT } from "./LangContext";
 export { joined, lowerCase, message, SaidError, saidBy, say, type Message } from "./message";
 export { plural } from "./plural";
 export { UNTRANSLATED } from "./untranslated";
+export { backendMessage } from "./backendMessage";

@@ -2,7 +2,7 @@
 // dispatching its named actions), the current services, the serial queue of
 // live operations and small helpers.
 import { describeEngineError, PdfEngineError, type EngineLimits } from "../engine/errors";
-import { message, translator, type Message, type Translate } from "../i18n";
+import { backendMessage, message, translator, type Message, type Translate } from "../i18n";
 import { createStore, type Store } from "../shared/store";
 import { settle } from "./invariants";
 import type { WorkspaceDeps } from "./ports";
@@ -56,7 +56,7 @@ export function createCtx(deps: () => WorkspaceDeps, startMode: Mode = "reader")
 export function errorLine(error: unknown, limits?: EngineLimits): Message {
   const { title, hint } = describeEngineError(error, limits);
   // A failure with no words of its own (an empty hint) shows its title alone.
-  return hint ? message("{title}. {hint}", { title: message(title, {}), hint: message(hint, {}) }) : title;
+  return hint ? message("{title}. {hint}", { title: message(title, {}), hint: backendMessage(hint) }) : title;
 }
 
 // The document layer's plain messages (a refusal's reason) travel as
