@@ -66,8 +66,8 @@ std::expected<void, CoreError> crop_page(const PdfiumLock& lock, LoadedDocument&
   const PdfiumApi& api = document.api();
   auto page = open_page(lock, document, index);
   if (!page) {
-    return std::unexpected(CoreError::no_such_page(
-        index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
+    return std::unexpected(missing_page_error(
+        page.error(), index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
   }
   // The visible area, boxes inherited from the page tree included: the
   // page's own boxes alone miss them.

@@ -103,8 +103,8 @@ std::expected<void, CoreError> numbers_in_embedded_font(const PdfiumLock& lock, 
     }
     auto page = open_page_to_read(lock, document, index);
     if (!page) {
-      return std::unexpected(CoreError::no_such_page(
-          index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
+      return std::unexpected(missing_page_error(
+          page.error(), index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
     }
     if (auto placed = place_number(api, numbering, page->get(), text.get()); !placed) return placed;
     FS_MATRIX matrix{};

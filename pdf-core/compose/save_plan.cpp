@@ -13,6 +13,7 @@
 #include "files/replacing_file.h"
 #include "files/write_all_fd.h"
 #include "compose/save_document.h"
+#include "document/page_access.h"
 #include "forms/form_field_listing.h"
 #include "forms/form_fills.h"
 #include "objects/regeneration_guard.h"
@@ -169,6 +170,24 @@ class ReplacingFileWriter final : public ByteWriter {
   std::optional<CoreError> failure_;
 };
 
+// Every page of the sources must have a readable page dictionary: the
+// engine crashes when it reorders or removes pages beside one it cannot
+// read, so such a document is refused, naming the page, before any page moves.
+std::expected<void, CoreError> check_pages_readable(const PdfiumLock& lock, const SourceMap& sources) {
+  for (const auto& [id, source] : sources) {
+    if (!source) continue;  // answered as closed by the page check
+    const LoadedDocument& document = source->loaded();
+    const std::uint32_t count = page_count(lock, document);
+    for (std::uint32_t index = 0; index < count; ++index) {
+      FS_SIZEF size{};
+      if (!document.api().FPDF_GetPageSizeByIndexF(document.handle(), static_cast<int>(index), &size)) {
+        return std::unexpected(unreadable_page_error(index));
+      }
+    }
+  }
+  return {};
+}
+
 // Builds the output document and writes the applied plan into `output_file`. The
 // output document and the copies are closed before the lock goes.
 std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap& sources,
@@ -176,6 +195,7 @@ std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap&
   PdfiumLock lock;
   if (auto engine = get_pdfium(); !engine) return std::unexpected(engine.error());
   if (auto checked = check_planned_pages(lock, plan.pages, sources); !checked) return checked;
+  if (auto checked = check_pages_readable(lock, sources); !checked) return checked;
   OutputSources prepared;
   if (auto done = prepare_sources(lock, plan, sources, prepared); !done) return done;
   auto output =

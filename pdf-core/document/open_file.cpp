@@ -67,6 +67,8 @@ std::expected<OpenedDocument, CoreError> open_document_file(const std::string& p
   auto document = std::make_unique<OwnedDocument>(std::move(*loaded), path, password, nullptr);
   auto summary = document_summary(*document);
   if (!summary) return std::unexpected(summary.error());  // dropped here, lock released
+  // A damaged page tree leaves the engine nothing to show: said now, not by an empty window.
+  if (summary->page_count == 0) return std::unexpected(CoreError::malformed(kNoPagesText));
   return OpenedDocument{std::move(document), std::move(*summary)};
 }
 

@@ -103,7 +103,8 @@ TEST(OpenDocumentFile, APageWhoseSizeCannotBeReadGetsTheDefaultSizeAndFailsWhenD
   EXPECT_TRUE(render_page_bitmap(*opened->document, 0, request).has_value());
   auto broken = render_page_bitmap(*opened->document, 1, request);
   ASSERT_FALSE(broken.has_value());
-  EXPECT_EQ(broken.error().kind(), CoreErrorKind::Pdfium) << broken.error().display();
+  EXPECT_EQ(broken.error().display(),
+            "файл повреждён или не является PDF: страница 2 повреждена, её не удаётся прочитать");
 }
 
 TEST(OpenDocumentFile, PasswordDocuments) {
@@ -155,8 +156,8 @@ TEST(OpenDocumentFile, PathsThatAreNotReadableFiles) {
   ASSERT_EQ(fifo.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(fifo.get(), "не удалось открыть файл: это не обычный файл");
 
-  EXPECT_EQ(open_error(dir.path()), "не удалось открыть файл: Is a directory");
-  EXPECT_EQ(open_error(dir / "missing.pdf"), "не удалось открыть файл: No such file or directory");
+  EXPECT_EQ(open_error(dir.path()), "не удалось открыть файл: это папка, а не файл");
+  EXPECT_EQ(open_error(dir / "missing.pdf"), "не удалось открыть файл: нет такого файла или папки");
   const std::string with_nul = (dir / "a").string() + std::string("\0b.pdf", 6);
   EXPECT_EQ(open_document_file(with_nul, std::nullopt).error().kind(), CoreErrorKind::Io);
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "document/damaged_encryption.h"
+
 namespace tavorin::pdf {
 
 // The engine's file access record, owning the open file it reads from.
@@ -193,7 +195,13 @@ std::expected<LoadedDocument, CoreError> load_document_from_file(const PdfiumLoc
   reader->access.m_Param = reader.get();
 
   FPDF_DOCUMENT handle = api.FPDF_LoadCustomDocument(&reader->access, password ? password->c_str() : nullptr);
-  if (!handle) return std::unexpected(load_failure(api, "loading the document"));
+  if (!handle) {
+    CoreError failure = load_failure(api, "loading the document");
+    if (failure.kind() == CoreErrorKind::PasswordRequired && file_has_damaged_encryption(fd)) {
+      return std::unexpected(CoreError::malformed(kDamagedEncryptionText));
+    }
+    return std::unexpected(std::move(failure));
+  }
   LoadedDocument document(api, handle, std::move(label), byte_len);
   document.reader_ = std::move(reader);
   if (auto form = set_up_form_fill(document); !form) return std::unexpected(form.error());
@@ -212,7 +220,13 @@ std::expected<LoadedDocument, CoreError> load_document_from_bytes(
 
   FPDF_DOCUMENT handle = api.FPDF_LoadMemDocument64(source.data.data(), source.data.size(),
                                                     password ? password->c_str() : nullptr);
-  if (!handle) return std::unexpected(load_failure(api, "loading the document"));
+  if (!handle) {
+    CoreError failure = load_failure(api, "loading the document");
+    if (failure.kind() == CoreErrorKind::PasswordRequired && has_damaged_encryption(source.data)) {
+      return std::unexpected(CoreError::malformed(kDamagedEncryptionText));
+    }
+    return std::unexpected(std::move(failure));
+  }
   LoadedDocument document(api, handle, source.name, source.data.size());
   if (auto form = set_up_form_fill(document); !form) return std::unexpected(form.error());
   return document;

@@ -188,6 +188,12 @@ std::expected<void, CoreError> check_pdf_signature(const std::uint8_t* data, std
 
 inline constexpr const char* kEmptyFileText = "файл пустой";
 inline constexpr const char* kNoSignatureText = "не найдена сигнатура %PDF- в начале файла";
+// A file the engine opens without a single page.
+inline constexpr const char* kNoPagesText =
+    "в файле не нашлось ни одной страницы: его список страниц повреждён";
+// A file whose encryption dictionary is damaged: the engine asks for a password no one has.
+inline constexpr const char* kDamagedEncryptionText =
+    "словарь шифрования (/Encrypt) повреждён, поэтому файл не открыть ни с каким паролем";
 
 class OwnedDocument {
  public:

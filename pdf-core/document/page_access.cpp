@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include <fmt/format.h>
+
 namespace tavorin::pdf {
 
 namespace {
@@ -21,7 +23,7 @@ std::expected<PagePtr, CoreError> lend_or_load(const LoadedDocument& document, s
   if (lent) return PagePtr(lent, PageCloser{&api, false});
   if (FPDF_PAGE kept = document.kept_page(index)) return PagePtr(kept, PageCloser{&api, false});
   FPDF_PAGE page = api.FPDF_LoadPage(document.handle(), static_cast<int>(index));
-  if (!page) return std::unexpected(error_from_pdfium(EngineFailure::unknown("loading a page")));
+  if (!page) return std::unexpected(unreadable_page_error(index));
   document.note_rotation(index, page);
   return PagePtr(page, PageCloser{&api});
 }
@@ -53,11 +55,21 @@ CoreError no_such_page_error(const PdfiumLock& lock, const LoadedDocument& docum
   return CoreError::no_such_page(index, page_count(lock, document));
 }
 
+CoreError unreadable_page_error(std::uint32_t index) {
+  return CoreError::malformed(
+      fmt::format("страница {} повреждена, её не удаётся прочитать", static_cast<std::uint64_t>(index) + 1));
+}
+
+CoreError missing_page_error(const CoreError& open_failure, std::uint32_t index, std::uint32_t count) {
+  if (open_failure == unreadable_page_error(index)) return open_failure;
+  return CoreError::no_such_page(index, count);
+}
+
 std::expected<PagePtr, CoreError> open_page_or_no_such_page(const PdfiumLock& lock,
                                                             const LoadedDocument& document,
                                                             std::uint32_t index) {
   auto page = open_page(lock, document, index);
-  if (!page) return std::unexpected(no_such_page_error(lock, document, index));
+  if (!page) return std::unexpected(missing_page_error(page.error(), index, page_count(lock, document)));
   return page;
 }
 

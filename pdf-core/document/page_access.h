@@ -14,7 +14,8 @@
 namespace tavorin::pdf {
 
 // Opens page `index` after checking it against the page count (an index at
-// or past the count is an engine page failure). Closed when the handle goes.
+// or past the count is an engine page failure; a page below the count that
+// the engine cannot load is unreadable_page_error). Closed when the handle goes.
 // Call with the PDFium lock held.
 std::expected<PagePtr, CoreError> open_page(const PdfiumLock& lock, const LoadedDocument& document,
                                             std::uint32_t index);
@@ -32,6 +33,15 @@ std::expected<PagePtr, CoreError> open_page_to_read(const PdfiumLock& lock, cons
 std::expected<PagePtr, CoreError> open_page_to_edit(const PdfiumLock& lock, LoadedDocument& document,
                                                     std::uint32_t index);
 
+// A page the document has but the engine cannot load (its dictionary is
+// damaged): Malformed naming the page from 1, "страница 2 повреждена, её не
+// удаётся прочитать".
+CoreError unreadable_page_error(std::uint32_t index);
+
+// The error for a page an operation could not open: `open_failure` itself
+// when the page is unreadable, else NoSuchPage with `index` and `count`.
+CoreError missing_page_error(const CoreError& open_failure, std::uint32_t index, std::uint32_t count);
+
 // The page count, a negative engine answer taken as 0. Call with the lock held.
 std::uint32_t page_count(const PdfiumLock& lock, const LoadedDocument& document);
 
@@ -39,9 +49,10 @@ std::uint32_t page_count(const PdfiumLock& lock, const LoadedDocument& document)
 // that answer any page they cannot open that way. Call with the lock held.
 CoreError no_such_page_error(const PdfiumLock& lock, const LoadedDocument& document, std::uint32_t index);
 
-// Opens page `index` for an operation that names the page: any failure, an
-// index at or past the count included, is NoSuchPage with the index and the
-// page count (a negative count taken as 0). Call with the PDFium lock held.
+// Opens page `index` for an operation that names the page: an unreadable
+// page is unreadable_page_error, any other failure, an index at or past the
+// count included, is NoSuchPage with the index and the page count (a
+// negative count taken as 0). Call with the PDFium lock held.
 std::expected<PagePtr, CoreError> open_page_or_no_such_page(const PdfiumLock& lock,
                                                             const LoadedDocument& document,
                                                             std::uint32_t index);

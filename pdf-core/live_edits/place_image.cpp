@@ -50,7 +50,7 @@ std::expected<std::uint32_t, CoreError> add_image_to_page(OwnedDocument& documen
   if (!page) {
     const int count = api.FPDF_GetPageCount(loaded.handle());
     return std::unexpected(
-        CoreError::no_such_page(page_index, static_cast<std::uint32_t>(std::max(count, 0))));
+        missing_page_error(page.error(), page_index, static_cast<std::uint32_t>(std::max(count, 0))));
   }
   const PageFrame frame = page_geometry(api, page->get());
   api.FPDFPage_InsertObject(page->get(), object->release());

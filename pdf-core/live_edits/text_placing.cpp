@@ -98,7 +98,7 @@ std::expected<std::uint32_t, CoreError> add_text(OwnedDocument& owned, std::uint
     return std::unexpected(engine_error(api, "setting the fill colour"));
   }
   auto page = open_page_to_edit(lock, document, page_index);
-  if (!page) return std::unexpected(CoreError::no_such_page(page_index, count));
+  if (!page) return std::unexpected(missing_page_error(page.error(), page_index, count));
   const PageFrame frame = page_geometry(api, page->get());
 
   api.FPDFPage_InsertObject(page->get(), object.release());
@@ -129,7 +129,7 @@ std::expected<std::uint32_t, CoreError> retype_text(OwnedDocument& owned, std::u
   unsigned int red = 0, green = 0, blue = 0, alpha = 255;
   {
     auto page = open_page(lock, document, page_index);
-    if (!page) return std::unexpected(CoreError::no_such_page(page_index, count));
+    if (!page) return std::unexpected(missing_page_error(page.error(), page_index, count));
     FPDF_PAGEOBJECT old = object_index <= static_cast<std::uint32_t>(INT32_MAX)
                               ? api.FPDFPage_GetObject(page->get(), static_cast<int>(object_index))
                               : nullptr;
@@ -157,7 +157,7 @@ std::expected<std::uint32_t, CoreError> retype_text(OwnedDocument& owned, std::u
   // Hidden where setHidden puts objects, until the page swaps the two lines.
   api.FPDFPageObj_Transform(object.get(), 1, 0, 0, 1, 0, kHiddenOffsetPt);
   auto page = open_page_to_edit(lock, document, page_index);
-  if (!page) return std::unexpected(CoreError::no_such_page(page_index, count));
+  if (!page) return std::unexpected(missing_page_error(page.error(), page_index, count));
   api.FPDFPage_InsertObject(page->get(), object.release());
   if (!api.FPDFPage_GenerateContent(page->get())) {
     return std::unexpected(engine_error(api, "regenerating the page content"));

@@ -60,7 +60,7 @@ std::expected<std::vector<PageLink>, CoreError> list_page_links(const OwnedDocum
   const LoadedDocument& document = owned.loaded();
   const PdfiumApi& api = document.api();
   auto page = open_page(lock, document, page_index);
-  if (!page) return std::unexpected(no_such_page_error(lock, document, page_index));
+  if (!page) return std::unexpected(missing_page_error(page.error(), page_index, page_count(lock, document)));
   const PageOrigin origin = page_origin(api, page->get());
 
   std::vector<PageLink> links;

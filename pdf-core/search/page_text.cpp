@@ -17,7 +17,7 @@ std::expected<std::vector<TextPiece>, CoreError> extract_page_text(const OwnedDo
   const LoadedDocument& document = owned.loaded();
   const PdfiumApi& api = document.api();
   auto page = open_page(lock, document, page_index);
-  if (!page) return std::unexpected(no_such_page_error(lock, document, page_index));
+  if (!page) return std::unexpected(missing_page_error(page.error(), page_index, page_count(lock, document)));
   TextPagePtr text_page = load_text_page(api, page->get());
   if (!text_page) return std::vector<TextPiece>{};
   const PageOrigin origin = page_origin(api, page->get());
