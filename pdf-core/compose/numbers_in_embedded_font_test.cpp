@@ -129,6 +129,10 @@ TEST(NumbersInEmbeddedFont, WrittenIntoTheSavedFileTheyReadAndShowAsTheEngineWri
     EXPECT_GT(update.find("/FontFile2"), first_end);
     EXPECT_EQ(testing::qpdf_problems(dir / "update.pdf"), "");
     EXPECT_EQ(testing::poppler_complaints(dir / "update.pdf"), "");
+    // The engine's route (an encrypted output takes it) embeds a cut of the font too, not the whole font.
+    if (c.engine_shows) {
+      EXPECT_LT(fs::file_size(dir / "engine.pdf"), fs::file_size(dir / "update.pdf") + 8192);
+    }
 
     const std::vector<std::string> by_poppler = poppler_pages(dir / "update.pdf");
     ASSERT_EQ(by_poppler.size(), kPages);

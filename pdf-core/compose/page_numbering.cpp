@@ -10,10 +10,12 @@
 #include "document/page_geometry.h"
 #include "engine/handles.h"
 #include "fonts/font_file_loading.h"
+#include "fonts/font_subset.h"
 #include "objects/object_bounds.h"
 #include "objects/placement.h"
 #include "platform/platform_values.h"
 #include "compose/page_overlays.h"
+#include "text/code_points.h"
 #include "text/utf16.h"
 
 namespace tavorin::pdf {
@@ -37,17 +39,21 @@ bool fits_helvetica(const std::string& label) {
 }
 
 // Helvetica, or for labels it cannot show the first installed Unicode font
-// (Helvetica's metrics first), embedded; Helvetica when none is installed.
-// The font is closed with the document.
-std::expected<FPDF_FONT, CoreError> load_number_font(LoadedDocument& document, bool labels_fit_helvetica) {
+// (Helvetica's metrics first), embedded in a cut holding only the labels'
+// characters (the whole font when it cannot be cut); Helvetica when none is
+// installed. The font is closed with the document.
+std::expected<FPDF_FONT, CoreError> load_number_font(LoadedDocument& document, bool labels_fit_helvetica,
+                                                     const std::u32string& characters) {
   const PdfiumApi& api = document.api();
   if (!labels_fit_helvetica) {
     for (const auto& path : platform::outline_text_font_candidates()) {
       auto file = fonts::load_font_file(path.string());
       if (!file) continue;
-      FPDF_FONT font = api.FPDFText_LoadFont(document.handle(), file->bytes.data(),
-                                             static_cast<std::uint32_t>(file->bytes.size()),
-                                             engine_const::kFontTrueType, 1);
+      auto cut = fonts::subset_font(file->bytes, characters);
+      const std::vector<std::uint8_t>& embedded = cut ? *cut : file->bytes;
+      FPDF_FONT font =
+          api.FPDFText_LoadFont(document.handle(), embedded.data(),
+                                static_cast<std::uint32_t>(embedded.size()), engine_const::kFontTrueType, 1);
       if (!font) continue;
       document.keep_font(font);
       return font;
@@ -82,8 +88,8 @@ std::pair<float, float> number_position(NumberPlace place, float margin, float p
 std::expected<PagePtr, CoreError> numbered_page(std::expected<PagePtr, CoreError> page, std::uint32_t index,
                                                 std::uint64_t page_count) {
   if (page) return page;
-  return std::unexpected(CoreError::no_such_page(
-      index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
+  return std::unexpected(missing_page_error(
+      page.error(), index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
 }
 
 std::expected<void, CoreError> number_page(const PdfiumLock& lock, LoadedDocument& document, FPDF_FONT font,
@@ -189,7 +195,12 @@ std::expected<void, CoreError> number_pages(const PdfiumLock& lock, LoadedDocume
   // The font is chosen by what is printed, not by the template: "{n} / {всего}" prints "1 / 2".
   const bool fit = std::all_of(labels.begin(), labels.end(),
                                [](const auto& entry) { return fits_helvetica(entry.second); });
-  auto loaded_font = load_number_font(document, fit);
+  std::u32string characters;
+  for (const auto& [index, label] : labels) {
+    const std::u32string decoded = text::decode_utf8(label);
+    characters.insert(characters.end(), decoded.begin(), decoded.end());
+  }
+  auto loaded_font = load_number_font(document, fit, characters);
   if (!loaded_font) return std::unexpected(loaded_font.error());
   for (const auto& [index, label] : labels) {
     if (auto numbered = number_page(lock, document, *loaded_font, numbering, label, index, page_count);
