@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -31,7 +32,11 @@ std::filesystem::path repeat_document(const std::filesystem::path& source, int p
 
 std::filesystem::path dense_text_page(int characters, const std::filesystem::path& out) {
   static const char* const kWords[] = {"lorem", "ipsum", "dolor", "sit", "amet", "tempor", "magna", "aliqua"};
-  constexpr float kWidth = 1400, kHeight = 2000, kSize = 5, kLeading = 6;
+  constexpr float kWidth = 1400, kSize = 5, kLeading = 6;
+  // Some 500 characters to a line; a page tall enough for all of them, up
+  // to the largest page a PDF holds.
+  const float kHeight =
+      std::min(14400.0f, std::max(2000.0f, static_cast<float>(characters) / 500 * kLeading + 40));
   std::string content;
   float x = 10, y = kHeight - 10;
   int written = 0;

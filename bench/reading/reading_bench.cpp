@@ -214,6 +214,23 @@ bool page_text_benchmark(const fs::path& folder, bool quick, int runs) {
     row("  engine text per piece (quadratic road)", engine,
         fmt::format("x{:.1f} the smallest; ours/engine {:.2f}", engine / first_engine, ours / engine));
   }
+  // Pages of hundreds of thousands of glyphs, beside pdftotext reading the
+  // same page from the file.
+  for (int size : quick ? std::vector<int>{100'000} : std::vector<int>{400'000, 1'000'000}) {
+    Backend b;
+    const fs::path page = bench::dense_text_page(size, folder / fmt::format("dense-{}.pdf", size));
+    const std::uint32_t id = b.open(page);
+    if (id == 0) return false;
+    std::string answer;
+    const std::string args = fmt::format(R"({{"docId":{},"page":0}})", id);
+    const double ours = median_seconds(runs, [&] { answer = b.json("page_text", args); });
+    if (answer.size() < 1000) return false;
+    const double peer = median_seconds(
+        runs, [&] { run_tool(fmt::format("pdftotext -f 1 -l 1 '{}' /dev/null", page.string())); });
+    row(fmt::format("page_text, {} glyphs", size), ours,
+        fmt::format("pdftotext {:.3f} s, ours/pdftotext {:.2f} (target: 2 s at 1,000,000)", peer,
+                    ours / peer));
+  }
   return true;
 }
 

@@ -24,7 +24,6 @@ PageCharacters PageCharacters::read(const PdfiumApi& api, FPDF_TEXTPAGE text_pag
   page.chars_.resize(static_cast<std::size_t>(count));
   page.non_space_before_.reserve(page.chars_.size() + 1);
   page.non_space_before_.push_back(0);
-  std::vector<float> heights;
   for (int i = 0; i < count; ++i) {
     Char& c = page.chars_[static_cast<std::size_t>(i)];
     c.code = api.FPDFText_GetUnicode(text_page, i);
@@ -36,34 +35,63 @@ PageCharacters PageCharacters::read(const PdfiumApi& api, FPDF_TEXTPAGE text_pag
     double x = 0, y = 0;
     if (api.FPDFText_GetCharOrigin(text_page, i, &x, &y)) c.origin_y = static_cast<float>(y);
     page.non_space_before_.push_back(page.non_space_before_.back() + (c.code != U' ' ? 1 : 0));
-    if (can_overlap(c.box)) heights.push_back(c.box.top - c.box.bottom);
   }
 
-  // "Tall" is four times the median height: a line of ordinary text stays
-  // in the sorted index whatever its size.
-  float tall_limit = 0;
-  if (!heights.empty()) {
-    auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
-    std::nth_element(heights.begin(), middle, heights.end());
-    tall_limit = *middle * 4;
-  }
-  for (std::uint32_t i = 0; i < page.chars_.size(); ++i) {
-    const PdfRect& box = page.chars_[i].box;
-    if (!can_overlap(box)) continue;
-    const float height = box.top - box.bottom;
-    if (height > tall_limit) {
-      page.tall_.push_back(i);
-    } else {
-      page.by_bottom_.push_back(i);
-      page.tallest_ = std::max(page.tallest_, height);
-    }
-  }
-  std::sort(page.by_bottom_.begin(), page.by_bottom_.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return page.chars_[a].box.bottom < page.chars_[b].box.bottom;
-  });
-  page.bottoms_.reserve(page.by_bottom_.size());
-  for (std::uint32_t i : page.by_bottom_) page.bottoms_.push_back(page.chars_[i].box.bottom);
+  page.build_grid();
   return page;
+}
+
+void PageCharacters::build_grid() {
+  // The cell: the size of all but the largest hundredth of the boxes.
+  std::vector<float> sizes;
+  float left = 0, bottom = 0, right = 0, top = 0;
+  bool first = true;
+  for (const Char& c : chars_) {
+    if (!can_overlap(c.box)) continue;
+    sizes.push_back(std::max(c.box.right - c.box.left, c.box.top - c.box.bottom));
+    left = first ? c.box.left : std::min(left, c.box.left);
+    bottom = first ? c.box.bottom : std::min(bottom, c.box.bottom);
+    right = first ? c.box.right : std::max(right, c.box.right);
+    top = first ? c.box.top : std::max(top, c.box.top);
+    first = false;
+  }
+  if (sizes.empty()) return;
+  auto at = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() * 99 / 100);
+  std::nth_element(sizes.begin(), at, sizes.end());
+  // At most some millions of cells, however small the glyphs on however large a page.
+  const float span = std::max(right - left, top - bottom);
+  cell_ = std::max({*at, span / 4096.0f, 1e-3f});
+  grid_left_ = left;
+  grid_bottom_ = bottom;
+  columns_ = static_cast<std::uint64_t>((right - left) / cell_) + 1;
+  rows_ = static_cast<std::uint64_t>((top - bottom) / cell_) + 1;
+  const float huge = cell_ * 2;
+  filed_.reserve(sizes.size());
+  for (std::uint32_t i = 0; i < chars_.size(); ++i) {
+    const PdfRect& box = chars_[i].box;
+    if (!can_overlap(box)) continue;
+    const float width = box.right - box.left, height = box.top - box.bottom;
+    if (width > huge || height > huge) {
+      huge_.push_back(i);
+      continue;
+    }
+    reach_x_ = std::max(reach_x_, width);
+    reach_y_ = std::max(reach_y_, height);
+    filed_.emplace_back(row_of(box.bottom) * columns_ + column_of(box.left), i);
+  }
+  std::sort(filed_.begin(), filed_.end());
+}
+
+std::uint64_t PageCharacters::column_of(float x) const {
+  const float at = std::floor((x - grid_left_) / cell_);
+  if (!(at > 0)) return 0;
+  return std::min(static_cast<std::uint64_t>(at), columns_ - 1);
+}
+
+std::uint64_t PageCharacters::row_of(float y) const {
+  const float at = std::floor((y - grid_bottom_) / cell_);
+  if (!(at > 0)) return 0;
+  return std::min(static_cast<std::uint64_t>(at), rows_ - 1);
 }
 
 // The engine's rule: the intersection of the two rectangles is not empty.
@@ -75,15 +103,21 @@ bool PageCharacters::overlaps(const PdfRect& rect, std::uint32_t index) const {
 
 void PageCharacters::collect_overlapping(const PdfRect& rect, std::vector<std::uint32_t>& found) const {
   found.clear();
-  // A box overlaps only when its bottom is below the rectangle's top and its
-  // top (at most bottom + tallest_) above the rectangle's bottom.
-  const auto first = std::lower_bound(bottoms_.begin(), bottoms_.end(), rect.bottom - tallest_);
-  const auto last = std::lower_bound(first, bottoms_.end(), rect.top);
-  for (auto it = first; it != last; ++it) {
-    const std::uint32_t index = by_bottom_[static_cast<std::size_t>(it - bottoms_.begin())];
-    if (overlaps(rect, index)) found.push_back(index);
+  if (!filed_.empty() && rect.left < rect.right + reach_x_ && rect.bottom < rect.top + reach_y_) {
+    // A filed box overlaps only when its lower-left corner lies left of and
+    // below the rectangle's far corner, within its size of the near one.
+    const std::uint64_t first_column = column_of(rect.left - reach_x_), last_column = column_of(rect.right);
+    const std::uint64_t first_row = row_of(rect.bottom - reach_y_), last_row = row_of(rect.top);
+    for (std::uint64_t row = first_row; row <= last_row; ++row) {
+      const std::uint64_t from = row * columns_ + first_column, to = row * columns_ + last_column;
+      auto it =
+          std::lower_bound(filed_.begin(), filed_.end(), std::pair<std::uint64_t, std::uint32_t>{from, 0});
+      for (; it != filed_.end() && it->first <= to; ++it) {
+        if (overlaps(rect, it->second)) found.push_back(it->second);
+      }
+    }
   }
-  for (std::uint32_t index : tall_) {
+  for (std::uint32_t index : huge_) {
     if (overlaps(rect, index)) found.push_back(index);
   }
   std::sort(found.begin(), found.end());

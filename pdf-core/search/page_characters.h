@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/pdfium_engine.h"
@@ -44,6 +45,9 @@ class PageCharacters {
     float origin_y = 0;
   };
 
+  void build_grid();
+  std::uint64_t column_of(float x) const;
+  std::uint64_t row_of(float y) const;
   bool overlaps(const PdfRect& rect, std::uint32_t index) const;
   void collect_overlapping(const PdfRect& rect, std::vector<std::uint32_t>& found) const;
   // Characters other than U+0020 in [from, to).
@@ -51,13 +55,22 @@ class PageCharacters {
 
   std::vector<Char> chars_;
   std::vector<std::uint32_t> non_space_before_;  // prefix counts, size + 1 entries
-  // Characters with a box that can overlap anything, sorted by box bottom,
-  // and the tallest of them; unusually tall ones are kept apart so that one
-  // huge glyph does not widen every lookup.
-  std::vector<std::uint32_t> by_bottom_;
-  std::vector<float> bottoms_;
-  float tallest_ = 0;
-  std::vector<std::uint32_t> tall_;
+  // A grid over the page: every character with a box that can overlap
+  // anything, filed under the cell of its lower-left corner (key row *
+  // columns + column), sorted by key; a lookup reads the cells a rectangle
+  // reaches, widened left and down by the largest box filed. Boxes much
+  // larger than a cell are kept apart, so that one huge glyph does not
+  // widen every lookup. Each rectangle's text then costs the characters
+  // near it, however long the page's lines or however mixed its sizes.
+  float cell_ = 1;
+  float grid_left_ = 0;
+  float grid_bottom_ = 0;
+  std::uint64_t columns_ = 1;
+  std::uint64_t rows_ = 1;
+  float reach_x_ = 0;  // widest and tallest box filed
+  float reach_y_ = 0;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> filed_;  // key, character
+  std::vector<std::uint32_t> huge_;
   mutable std::vector<std::uint32_t> scratch_;
 };
 
