@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ bool check(bool ok, const std::string& what) {
   if (!ok) std::fprintf(stderr, "forms_bench: %s\n", what.c_str());
   return ok;
 }
+
+// The widgets whose listing is compared with the engine's.
+constexpr std::size_t kCompared = 2000;
 
 std::size_t count_records(const std::string& json) {
   std::size_t count = 0;
@@ -138,8 +142,7 @@ bool measure(int fields, int runs, const testing::TempDir& dir, bool nested) {
     return false;
   const std::size_t listed = count_records(listing);
   if (!check(drawn, "the first page was not drawn") ||
-      !check(listed == std::min(widgets, pdf::kMaxFormFields),
-             fmt::format("form_fields listed {} of {} widgets", listed, widgets)) ||
+      !check(listed == widgets, fmt::format("form_fields listed {} of {} widgets", listed, widgets)) ||
       !check(listing.starts_with(fmt::format(R"([{{"name":"{}","required":{},"kind":"text")", first_name,
                                              nested ? "true" : "false")),
              "the listing does not start with the form's fields")) {
@@ -181,11 +184,11 @@ bool measure(int fields, int runs, const testing::TempDir& dir, bool nested) {
     auto fresh = pdf::open_document_file(path.string(), std::nullopt);
     if (!fresh) return;
     pdf::PdfiumLock lock;
-    by_engine = pdf::list_form_fields_by_engine(lock, fresh->document->loaded());
+    by_engine = pdf::list_form_fields_by_engine(lock, fresh->document->loaded(), kCompared);
   });
   {
     auto fresh = pdf::open_document_file(path.string(), std::nullopt);
-    if (fresh) from_file = pdf::list_form_fields(*fresh->document);
+    if (fresh) from_file = pdf::list_form_fields(*fresh->document, kCompared);
   }
   bool same = by_engine.size() == from_file.size();
   for (std::size_t i = 0; same && i < by_engine.size(); ++i) {
@@ -248,11 +251,11 @@ bool measure(int fields, int runs, const testing::TempDir& dir, bool nested) {
       "  floor: engine, no form layer       %9.1f ms   ratio ours/floor %.2f (target: first page under 1 "
       "s)\n",
       floor_ms, own_ms / floor_ms);
-  std::printf("  form_fields (first %zu widgets)  %9.1f ms   (read from the file's field tree)\n", listed,
-              listing_ms);
   std::printf(
-      "  engine listing, same widgets      %9.1f ms   ratio engine/ours %.1f (builds the engine's form)\n",
-      engine_ms, engine_ms / listing_ms);
+      "  form_fields (all %zu widgets)    %9.1f ms   (read from the file's field tree; target 1.5 s)\n",
+      listed, listing_ms);
+  std::printf("  engine listing, first %zu widgets %9.1f ms   (builds the engine's form)\n", kCompared,
+              engine_ms);
   std::printf(
       "  apply_plan, one field filled      %9.1f ms   (the engine builds its form on the saved copy)\n",
       fill_ms);
@@ -260,6 +263,73 @@ bool measure(int fields, int runs, const testing::TempDir& dir, bool nested) {
               fill_ms / engine_fill_ms);
   std::printf("  every widget listed               %9.1f ms   %.2f us per widget\n", all_ms,
               all_ms * 1000 / static_cast<double>(widgets));
+  return true;
+}
+
+// A form of text fields without appearances that asks readers to draw
+// them, as TeX and office programs write large forms: the first page drawn
+// after opening, form_fields listing every field, and one answer saved
+// (its time and how much the file grows), beside qpdf rewriting the same
+// file (the floor of writing the form out) and drawing nothing.
+bool measure_bare(int fields, int runs, const testing::TempDir& dir) {
+  const auto path = dir / fmt::format("form-bare-{}.pdf", fields);
+  testing::write_file(path, testing::make_bare_form_pdf(fields));
+  const auto source_size = std::filesystem::file_size(path);
+  const auto saved = dir / "bare-filled.pdf";
+  const int pages = (fields + 59) / 60;
+  std::string plan_pages;
+  for (int p = 0; p < pages; ++p) plan_pages += fmt::format("{}[1,{},0]", p ? "," : "", p);
+  const std::string answer = "Иван Петров";
+  const std::string fill_args =
+      fmt::format(R"({{"plan":{{"pages":[{}],"fills":[{{"name":"f1","value":"{}"}}]}},"path":"{}"}})",
+                  plan_pages, answer, saved.string());
+  double first_ms = 0, listing_ms = 0, fill_ms = 0;
+  std::string listing, filled;
+  bool drawn = true;
+  for (int run = 0; run < runs; ++run) {
+    bench::BenchBackend backend;
+    const std::string opened =
+        backend.call("open_document", fmt::format(R"({{"path":"{}"}})", path.string()));
+    if (!check(opened.starts_with("{\"docId\":1"), "the bare form did not open")) return false;
+    first_ms += median_ms(1, [&] {
+      drawn = backend.call("render_page", R"({"docId":1,"index":0,"width":1240})") == "raw" && drawn;
+    });
+    listing_ms += median_ms(1, [&] { listing = backend.call("form_fields", R"({"docId":1})"); });
+    fill_ms += median_ms(1, [&] { filled = backend.call("apply_plan", fill_args); });
+  }
+  first_ms /= runs;
+  listing_ms /= runs;
+  fill_ms /= runs;
+  const std::size_t listed = count_records(listing);
+  if (!check(drawn, "the bare form's first page was not drawn") ||
+      !check(listed == static_cast<std::size_t>(fields),
+             fmt::format("form_fields listed {} of {} fields", listed, fields)) ||
+      !check(filled.starts_with("{\"path\":"), "the answer was not saved: " + filled.substr(0, 200))) {
+    return false;
+  }
+  const auto saved_size = std::filesystem::file_size(saved);
+  {
+    auto reread = pdf::open_document_file(saved.string(), std::nullopt);
+    const auto all = reread ? pdf::list_form_fields(*reread->document) : std::vector<pdf::FormFieldInfo>{};
+    if (!check(
+            all.size() == static_cast<std::size_t>(fields) && all[1].name == "f1" && all[1].value == answer,
+            "the saved form does not hold the answer among all its fields"))
+      return false;
+  }
+  const auto rewritten = dir / "bare-qpdf.pdf";
+  const double qpdf_ms = median_ms(
+      runs, [&] { bench::run_tool(fmt::format("qpdf '{}' '{}'", path.string(), rewritten.string())); });
+  const double growth_mb =
+      (static_cast<double>(saved_size) - static_cast<double>(source_size)) / (1024.0 * 1024.0);
+  std::printf("form of %d text fields without appearances (%d pages, %.1f MB)\n", fields, pages,
+              static_cast<double>(source_size) / (1024.0 * 1024.0));
+  std::printf("  first page drawn after opening    %9.1f ms\n", first_ms);
+  std::printf("  form_fields, every field          %9.1f ms   %zu listed (target: 1.5 s at 30,000)\n",
+              listing_ms, listed);
+  std::printf("  apply_plan, one answer saved      %9.1f ms   file grows %.2f MB (targets: 3 s, 1 MB)\n",
+              fill_ms, growth_mb);
+  std::printf("  qpdf rewriting the form           %9.1f ms   ratio ours/qpdf %.2f\n", qpdf_ms,
+              fill_ms / qpdf_ms);
   return true;
 }
 
@@ -315,6 +385,9 @@ int main(int argc, char** argv) {
   for (int i = options; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   const int runs = quick ? 1 : 3;
   testing::TempDir dir;
+  for (const int fields : sizes) {
+    if (!packed_only && !measure_bare(fields, runs, dir)) return 1;
+  }
   for (const bool nested : {false, true}) {
     for (const int fields : sizes) {
       if (!packed_only && !measure(fields, runs, dir, nested)) return 1;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -140,8 +141,13 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
     CoverRewrites none;
     return save_mended(lock, document, repair_buttons, PageOverlays{}, none, answers, page_count, output);
   }
-  // A file this writer cannot read keeps the engine's own appearances.
-  if (!answers.empty()) (void)append_answer_appearances(buffer.bytes(), answers.answers, *answers.fonts);
+  // A file this writer cannot read keeps the engine's own appearances; the
+  // values only the writer holds must reach the file.
+  if (!answers.empty() && !append_answer_appearances(buffer.bytes(), answers.answers, *answers.fonts) &&
+      std::any_of(answers.answers.begin(), answers.answers.end(),
+                  [](const DrawnAnswer& answer) { return answer.value.has_value(); })) {
+    return std::unexpected(CoreError::malformed("не удалось записать ответы в поля формы"));
+  }
   if (repair_buttons) {
     read_field_appearance_states(buffer.bytes());
     if (range_has_state_key(buffer.bytes())) {

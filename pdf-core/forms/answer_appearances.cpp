@@ -2,13 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
+#include "annotations/annotation_strings.h"
 #include "files/deflated.h"
 #include "files/pdf_syntax.h"
 #include "files/saved_pdf_objects.h"
 #include "forms/saved_field_look.h"
+#include "text/utf16.h"
 
 namespace tavorin::pdf {
 
@@ -27,6 +30,20 @@ std::string pdf_literal(std::string_view text) {
     out += c;
   }
   return out + ")";
+}
+
+// A PDF text string: a literal for plain ASCII, else UTF-16BE with its byte
+// order mark, written in hexadecimal.
+std::string pdf_text_string(std::string_view utf8) {
+  const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x7F;
+  });
+  if (ascii) return pdf_literal(utf8);
+  std::string out = "<FEFF";
+  for (const char16_t unit : text::utf8_to_utf16(utf8))
+    out += fmt::format("{:04X}", static_cast<unsigned>(unit));
+  return out + ">";
 }
 
 // The annotations of every page, in page order: each one's object number.
@@ -151,6 +168,8 @@ class AnswerUpdate {
         marked.emplace_back(annotation, *mark);
         const bool drawn = fonts_.answers.size() > *mark && fonts_.answers[*mark];
         if (!drawn) all_drawn = false;
+        // A value written here whose answer no font shows: readers draw it.
+        if (!drawn && answers_[*mark].value) start_asking_ = true;
       } else if (!has_normal_appearance(objects_, annotation->value)) {
         all_drawn = false;
       }
@@ -161,11 +180,10 @@ class AnswerUpdate {
     // While the form still asks readers to draw the fields, a reader that
     // does (the engine among them) draws an answer the standard fonts show
     // best from the form's own default appearance.
-    keeps_asking_ = readers_draw && !all_drawn;
+    keeps_asking_ = (readers_draw && !all_drawn) || start_asking_;
     for (const auto& [widget, index] : marked) {
       const bool draw = answers_[index].filled || readers_draw;
-      if (!write_widget(*widget, draw ? fonts_.answers[index] : std::nullopt, answers_[index].text))
-        return false;
+      if (!write_widget(*widget, draw ? fonts_.answers[index] : std::nullopt, answers_[index])) return false;
     }
     return write_form(*catalog, readers_draw && all_drawn);
   }
@@ -224,10 +242,18 @@ class AnswerUpdate {
   // The widget with its mark taken out and, for a drawn answer, its new
   // appearance and default appearance.
   bool write_widget(const PdfObject& widget, const std::optional<AnswerCharacters>& answer,
-                    std::string_view text_shown) {
+                    const DrawnAnswer& given) {
+    const std::string_view text_shown = given.text;
     DictionaryText text(objects_.file(), widget.value);
     text.remove(kAnswerMarkKey);
+    if (given.value && !write_value(widget, text, given)) return false;
     const auto look = answer ? read_field_look(objects_, widget.value, form_) : std::nullopt;
+    // A value written without an appearance to show it: the old one goes,
+    // and the form asks readers to draw the field.
+    if (given.value && !look) {
+      text.remove("AP");
+      start_asking_ = true;
+    }
     if (look) {
       // The answer's own faces, numbered from 0.
       std::map<std::uint16_t, std::uint16_t> local;
@@ -261,13 +287,40 @@ class AnswerUpdate {
     return rewrite(widget, text.text());
   }
 
+  // The field's value, written where the engine reads it: in the widget
+  // when the widget is the field (it has a name), else in the field above
+  // it (once for all its widgets), with the widget's modification date.
+  bool write_value(const PdfObject& widget, DictionaryText& text, const DrawnAnswer& given) {
+    const std::string value = pdf_text_string(*given.value);
+    text.set("M", pdf_literal(pdf_date_now()));
+    const PdfValue* parent = widget.value.find("Parent");
+    if (widget.value.find("T") || !parent || parent->kind != Kind::Reference) {
+      text.set("V", value);
+      if (given.rich) text.set("RV", value);
+      return true;
+    }
+    if (!valued_fields_.insert(parent->object).second) return true;
+    const PdfObject* field = objects_.object(parent->object);
+    if (!field || field->is_stream || field->value.kind != Kind::Dictionary) return false;
+    DictionaryText field_text(objects_.file(), field->value);
+    field_text.set("V", value);
+    if (given.rich) field_text.set("RV", value);
+    return rewrite(*field, field_text.text());
+  }
+
   // The form: the answers' fonts among its resources, and no longer asking
-  // readers to draw the fields when every widget has been drawn.
+  // readers to draw the fields when every widget has been drawn (or asking
+  // them when a value was written without an appearance).
   bool write_form(const PdfObject& catalog, bool stop_asking) {
     if (!form_) return true;
     DictionaryText form(objects_.file(), *form_);
-    if (stop_asking) form.remove("NeedAppearances");
+    if (start_asking_) {
+      form.set("NeedAppearances", "true");
+    } else if (stop_asking) {
+      form.remove("NeedAppearances");
+    }
     if (!face_names_.empty() && !add_resources(form)) return false;
+    if (!start_asking_ && !stop_asking && face_names_.empty()) return true;
     const PdfValue* home = catalog.value.find("AcroForm");
     if (home && home->kind == Kind::Reference) {
       const PdfObject* object = objects_.object(home->object);
@@ -317,6 +370,8 @@ class AnswerUpdate {
   std::uint32_t next_;
   const PdfValue* form_ = nullptr;
   bool keeps_asking_ = false;
+  bool start_asking_ = false;
+  std::set<std::uint32_t> valued_fields_;                                      // fields given their value
   std::map<std::uint16_t, std::pair<std::string, std::uint32_t>> face_names_;  // face -> name, font object
   std::map<std::uint32_t, std::pair<std::uint32_t, std::string>> written_;
 };

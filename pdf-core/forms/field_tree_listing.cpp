@@ -647,8 +647,8 @@ std::optional<std::vector<std::vector<FileWidget>>> widgets_from_file(std::span<
       widget.name = tree.full_name(dict);
       widget.has_appearance = dict->find("AP") != nullptr;
       if (const FieldTree::Field* field = widget.name.empty() ? nullptr : tree.field_named(widget.name)) {
-        widget.kind =
-            kind_of(tree.bytes_of(tree.attribute(field->dict, "FT")), tree.field_flags(field->dict));
+        widget.flags = tree.field_flags(field->dict);
+        widget.kind = kind_of(tree.bytes_of(tree.attribute(field->dict, "FT")), widget.flags);
         widget.plain_text = true;
         for (const char* key : {"V", "RV", "DV"}) {
           widget.plain_text =

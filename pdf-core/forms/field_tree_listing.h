@@ -44,6 +44,7 @@ struct FileWidget {
   FieldKind kind = FieldKind::Unknown;
   bool plain_text = false;
   bool has_appearance = false;  // the widget has an /AP entry
+  int flags = 0;                // that field's flags (/Ff, inherited)
 };
 
 // The widgets of every page of the document in `bytes`, in /Annots order;

@@ -30,7 +30,7 @@ struct Listings {
   std::vector<FormFieldInfo> engine;
 };
 
-Listings list_every_way(const std::string& path, std::size_t most = kMaxFormFields) {
+Listings list_every_way(const std::string& path, std::size_t most = kEveryFormField) {
   Listings out;
   auto opened = open_document_file(path, std::nullopt);
   EXPECT_TRUE(opened.has_value()) << path;
@@ -199,7 +199,7 @@ std::span<const std::uint8_t> bytes_of(const std::string& pdf) {
 }
 
 std::optional<std::vector<FormFieldInfo>> from_bytes(const std::string& pdf) {
-  return list_fields_from_file(bytes_of(pdf), kMaxFormFields, 1);
+  return list_fields_from_file(bytes_of(pdf), kEveryFormField, 1);
 }
 
 TEST(FieldTreeListing, HostileTreesAnswerWithoutLooping) {
@@ -278,7 +278,7 @@ TEST(FieldTreeListing, WhatTheReaderCannotFollowIsLeftToTheEngine) {
   // Page counts that disagree with the engine's.
   const auto one_page = hostile_form("4 0 R", "4 0 R", {fmt::format("<< {} /T (a) /FT /Tx >>", widget)});
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(one_page.data()), one_page.size());
-  EXPECT_FALSE(list_fields_from_file(bytes, kMaxFormFields, 2).has_value());
+  EXPECT_FALSE(list_fields_from_file(bytes, kEveryFormField, 2).has_value());
 }
 
 // `written` replaced by `with`, padded with spaces to keep every offset.
@@ -322,9 +322,9 @@ TEST_P(SpoiledCrossReferences, AreLeftToTheEngine) {
   testing::write_file(dir / "spoiled.pdf", pdf);
   auto opened = open_document_file((dir / "spoiled.pdf").string(), std::nullopt);
   if (!opened) return;
-  const auto listed = list_form_fields(*opened->document, kMaxFormFields);
+  const auto listed = list_form_fields(*opened->document, kEveryFormField);
   PdfiumLock lock;
-  expect_same(listed, list_form_fields_by_engine(lock, opened->document->loaded(), kMaxFormFields));
+  expect_same(listed, list_form_fields_by_engine(lock, opened->document->loaded(), kEveryFormField));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,9 +48,8 @@ struct FormFieldInfo {
   std::optional<std::string> export_value;
 };
 
-// The most widgets listed: a form beyond it lists its first ones, as the
-// page's form panel says.
-inline constexpr std::size_t kMaxFormFields = 2000;
+// Every widget of the form: the listings' usual bound.
+inline constexpr std::size_t kEveryFormField = std::numeric_limits<std::size_t>::max();
 
 // The form's widgets as the engine's built form answers for them. Walks
 // the pages until one cannot be loaded or `most` widgets are listed. A
@@ -61,7 +61,7 @@ inline constexpr std::size_t kMaxFormFields = 2000;
 // form: seconds for a form of tens of thousands of fields, growing with the
 // square of their number.
 std::vector<FormFieldInfo> list_form_fields_by_engine(const PdfiumLock& lock, const LoadedDocument& document,
-                                                      std::size_t most = kMaxFormFields);
+                                                      std::size_t most = kEveryFormField);
 
 // The same answer read from the document's file (or the bytes it was
 // opened from) by walking its field tree once, in time proportional to the
@@ -70,7 +70,8 @@ std::vector<FormFieldInfo> list_form_fields_by_engine(const PdfiumLock& lock, co
 // (see field_tree_listing.h). Takes the PDFium lock itself: call without it.
 // Live edits change the content of pages only, never their widgets, so the
 // file's fields are the open document's.
-std::vector<FormFieldInfo> list_form_fields(const OwnedDocument& document, std::size_t most = kMaxFormFields);
+std::vector<FormFieldInfo> list_form_fields(const OwnedDocument& document,
+                                            std::size_t most = kEveryFormField);
 
 // The whole file the engine reads `document` from (as it was opened: the
 // same size), or nothing for a document parsed from memory, a file past

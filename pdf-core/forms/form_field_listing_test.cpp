@@ -62,18 +62,19 @@ TEST(FormFieldListing, ButtonsReportTheirOwnExportValues) {
   EXPECT_FALSE(named(fields, "press")->export_value.has_value());
 }
 
-TEST(FormFieldListing, ALargeFormListsItsFirstWidgetsWithTheirValues) {
+TEST(FormFieldListing, ALargeFormListsEveryWidgetWithItsValue) {
   testing::TempDir dir;
-  const int form_size = static_cast<int>(kMaxFormFields) + 500;
+  const int form_size = 2500;
   testing::write_file(dir / "large.pdf", testing::make_large_form_pdf(form_size));
   auto opened = open_document_file((dir / "large.pdf").string(), std::nullopt);
   ASSERT_TRUE(opened.has_value());
   PdfiumLock lock;
   const auto fields = list_form_fields_by_engine(lock, opened->document->loaded());
-  ASSERT_EQ(fields.size(), kMaxFormFields);
+  const std::size_t widgets = static_cast<std::size_t>(form_size + form_size / 10);
+  ASSERT_EQ(fields.size(), widgets);
   EXPECT_EQ(fields.front().name, "f0");
   // Every kind the form holds, read as the engine reads it, on a later page too.
-  for (const int base : {0, 1800}) {
+  for (const int base : {0, 1800, 2480}) {
     const auto at = [&](int n, int nth = 0) { return named(fields, "f" + std::to_string(base + n), nth); };
     ASSERT_NE(at(0), nullptr);
     EXPECT_EQ(at(0)->kind, FieldKind::Text);
@@ -94,9 +95,23 @@ TEST(FormFieldListing, ALargeFormListsItsFirstWidgetsWithTheirValues) {
     EXPECT_EQ(at(9)->value, "b");
     EXPECT_EQ(at(9)->options, (std::vector<std::string>{"a", "b", "c"}));
   }
-  // Asked for more, the listing goes on to the last widget.
-  const std::size_t widgets = static_cast<std::size_t>(form_size + form_size / 10);
-  EXPECT_EQ(list_form_fields_by_engine(lock, opened->document->loaded(), widgets + 10).size(), widgets);
+  // Asked for fewer, the listing stops there.
+  EXPECT_EQ(list_form_fields_by_engine(lock, opened->document->loaded(), 100).size(), 100u);
+}
+
+// A form of 30,000 fields, as TeX writes one, is listed whole from its file.
+TEST(FormFieldListing, EveryFieldOfAFormOfThirtyThousandIsListed) {
+  testing::TempDir dir;
+  testing::write_file(dir / "bare.pdf", testing::make_bare_form_pdf(30'000));
+  auto opened = open_document_file((dir / "bare.pdf").string(), std::nullopt);
+  ASSERT_TRUE(opened.has_value());
+  const auto fields = list_form_fields(*opened->document);
+  ASSERT_EQ(fields.size(), 30'000u);
+  EXPECT_EQ(fields[2000].name, "f2000");
+  EXPECT_EQ(fields[2000].value, "answer 2000");
+  EXPECT_EQ(fields.back().name, "f29999");
+  EXPECT_EQ(fields.back().page, 499u);
+  EXPECT_FALSE(opened->document->loaded().form_built());
 }
 
 TEST(FormFieldListing, ADocumentWithoutAFormListsNothing) {

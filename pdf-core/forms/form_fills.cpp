@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "annotations/annotation_strings.h"
@@ -199,12 +201,41 @@ class FormPageView {
   FPDF_PAGE page_;
 };
 
-// Whether a fill walk must ask the engine about `widget`: one of the
-// fills names it, or it is a text widget whose answer the saving may draw
-// (see mark_answer).
-bool concerns_fills(const FileWidget& widget, const std::set<std::string>& names, bool mark_answers) {
+// Answers of unfilled fields are drawn (see mark_answer) while they are
+// this few; past that each would add an appearance stream to the file for a
+// field nobody changed (megabytes in a form of thousands), and readers draw
+// them as the form asks (it goes on asking while any widget lacks one).
+constexpr std::size_t kMostUnfilledDrawn = 500;
+
+// Whether a fill walk must look at `widget`: one of the fills names it, or
+// `others` and it is a text widget whose answer the saving may draw (see
+// mark_answer).
+bool concerns_fills(const FileWidget& widget, const std::map<std::string, const FieldFill*>& names,
+                    bool others) {
   if (names.contains(widget.name)) return true;
-  return mark_answers && widget.kind == FieldKind::Text && !(widget.has_appearance && widget.plain_text);
+  return others && widget.kind == FieldKind::Text && !(widget.has_appearance && widget.plain_text);
+}
+
+// A text field filled from what the file says of it: marked for the saving,
+// which writes its value and draws its answer; the engine's form is not asked.
+std::expected<void, CoreError> fill_text_from_file(const PdfiumApi& api, FPDF_ANNOTATION widget,
+                                                   const FileWidget& read, const FieldFill& fill,
+                                                   FillState& state) {
+  if (read.flags & field_flags::kReadOnly) {
+    return std::unexpected(CoreError::malformed(fmt::format("поле «{}» только для чтения", read.name)));
+  }
+  std::string shown = fill.value;
+  if (read.flags & field_flags::kPassword) shown = std::string(text::decode_utf8(shown).size(), '*');
+  auto& answers = state.outcome.answers;
+  const std::u16string mark = text::utf8_to_utf16(std::to_string(answers.size()));
+  if (!api.FPDFAnnot_SetStringValue(widget, kAnswerMarkKey,
+                                    reinterpret_cast<FPDF_WIDESTRING>(mark.c_str()))) {
+    return std::unexpected(refused("marking a text field"));
+  }
+  answers.push_back(
+      DrawnAnswer{std::move(shown), true, fill.value, (read.flags & field_flags::kRichText) != 0});
+  state.pending.erase(read.name);
+  return {};
 }
 
 }  // namespace
@@ -217,7 +248,10 @@ bool in_standard_fonts(std::string_view text) {
 }
 
 FormFiller::FormFiller(std::span<const FieldFill> fills) : fills_(fills) {
-  for (const FieldFill& fill : fills) pending_.insert(fill.name);
+  for (const FieldFill& fill : fills) {
+    pending_.insert(fill.name);
+    first_fill_.emplace(fill.name, &fill);
+  }
 }
 
 std::expected<void, CoreError> FormFiller::fill_pages(const PdfiumLock& lock, LoadedDocument& document,
@@ -228,28 +262,39 @@ std::expected<void, CoreError> FormFiller::fill_pages(const PdfiumLock& lock, Lo
   const bool encrypted = api.FPDF_GetSecurityHandlerRevision(document.handle()) != -1;
   const auto page_count = static_cast<std::uint32_t>(std::max(0, api.FPDF_GetPageCount(document.handle())));
   const auto from_file = file.empty() ? std::nullopt : widgets_from_file(file, page_count);
-  std::set<std::string> names;
-  for (const FieldFill& fill : fills_) names.insert(fill.name);
   FPDF_FORMHANDLE form = document.form();
   if (!form) return {};
   FillState state{pending_, settled_radio_, outcome_, !encrypted};
-  std::vector<int> wanted;
+  bool others = state.mark_answers;
+  if (from_file && others) {
+    std::size_t unfilled = 0;
+    for (const std::uint32_t p : pages) {
+      if (p >= from_file->size()) continue;
+      for (const FileWidget& widget : (*from_file)[p]) {
+        if (!first_fill_.contains(widget.name) && concerns_fills(widget, {}, true)) ++unfilled;
+      }
+    }
+    others = unfilled <= kMostUnfilledDrawn;
+  }
+  std::vector<const FileWidget*> wanted;
   for (std::uint32_t p : pages) {
     wanted.clear();
     if (from_file && p < from_file->size()) {
       for (const FileWidget& widget : (*from_file)[p]) {
-        if (concerns_fills(widget, names, state.mark_answers)) wanted.push_back(widget.annotation);
+        if (concerns_fills(widget, first_fill_, others)) wanted.push_back(&widget);
       }
       if (wanted.empty()) continue;
     }
     auto page = open_page(lock, document, p);
     if (!page) return std::unexpected(page.error());
-    const FormPageView view(api, form, page->get());
+    // The form's view of the page, made only when a widget needs the engine's form.
+    std::optional<FormPageView> view;
     const FormPage at{api, form, page->get()};
     const int count = api.FPDFPage_GetAnnotCount(page->get());
     auto fill_at = [&](int a) -> std::expected<void, CoreError> {
       const AnnotationPtr widget(api.FPDFPage_GetAnnot(page->get(), a), AnnotationCloser{&api});
       if (!widget) return {};
+      if (!view) view.emplace(api, form, page->get());
       return fill_widget(at, widget.get(), fills_, state);
     };
     if (!from_file) {
@@ -258,9 +303,18 @@ std::expected<void, CoreError> FormFiller::fill_pages(const PdfiumLock& lock, Lo
       }
       continue;
     }
-    for (const int a : wanted) {
-      if (a >= count) break;
-      if (auto filled = fill_at(a); !filled) return filled;
+    for (const FileWidget* read : wanted) {
+      if (read->annotation >= count) break;
+      const auto fill = first_fill_.find(read->name);
+      if (!state.mark_answers || read->kind != FieldKind::Text || fill == first_fill_.end()) {
+        if (auto filled = fill_at(read->annotation); !filled) return filled;
+        continue;
+      }
+      const AnnotationPtr widget(api.FPDFPage_GetAnnot(page->get(), read->annotation),
+                                 AnnotationCloser{&api});
+      if (!widget) continue;
+      if (auto filled = fill_text_from_file(api, widget.get(), *read, *fill->second, state); !filled)
+        return filled;
     }
   }
   return {};

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -24,6 +26,11 @@ struct DrawnAnswer {
   std::string text;     // as the field shows it: a password field's as stars
   bool filled = false;  // set by the plan; the others are drawn only where the
                         // form asks readers to draw every field themselves
+  // The value the saving writes into the field itself (its /V, and its /RV
+  // for rich text), where the fill did not go through the engine's form:
+  // a text field filled from what the file says of it.
+  std::optional<std::string> value;
+  bool rich = false;
   bool operator==(const DrawnAnswer&) const = default;
 };
 
@@ -46,8 +53,11 @@ struct FormFillOutcome {
   std::vector<DrawnAnswer> answers;
 };
 
-// Sets fills on the widgets of their fields, through the form as a user
-// would, so appearances follow the values; marks the text widgets whose
+// Sets fills on the widgets of their fields: buttons through the form as a
+// user would, so appearances follow the values; text fields, where the
+// widgets are read from the file, without the engine's form (which a large
+// form takes tens of seconds to build): their values and appearances are
+// written by the saving (see DrawnAnswer). Marks the text widgets whose
 // answers the saving draws (see DrawnAnswer). Text fields take the value;
 // check boxes are ticked by "да" and unticked otherwise; a radio group gets
 // exactly one button on: for "да" the one already on, else its first
@@ -73,6 +83,7 @@ class FormFiller {
 
  private:
   std::span<const FieldFill> fills_;
+  std::map<std::string, const FieldFill*> first_fill_;  // by name: the first fill of that name
   std::set<std::string> pending_;
   std::set<std::string> settled_radio_;
   FormFillOutcome outcome_;

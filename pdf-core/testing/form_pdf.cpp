@@ -167,6 +167,40 @@ std::string make_large_form_pdf(int fields) {
   return assemble_form(objects, field_refs, page_refs, pages);
 }
 
+std::string make_bare_form_pdf(int fields) {
+  constexpr int kPerPage = 60;
+  const int pages = std::max(1, (fields + kPerPage - 1) / kPerPage);
+  // 1 catalog, 2 pages, 3 font, then each page followed by its fields.
+  std::vector<std::string> objects(3);
+  objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+  std::string page_refs, field_refs;
+  for (int p = 0; p < pages; ++p) {
+    const std::size_t page_id = objects.size() + 1;
+    objects.emplace_back();
+    page_refs += fmt::format("{} 0 R ", page_id);
+    std::string annots;
+    for (int i = p * kPerPage; i < std::min(fields, (p + 1) * kPerPage); ++i) {
+      const int slot = i % kPerPage;
+      const float x = 40 + static_cast<float>(slot % 3) * 180, y = 740 - static_cast<float>(slot / 3) * 34;
+      const std::size_t id = objects.size() + 1;
+      const std::string value = i % 2 == 0 ? fmt::format("/V (answer {}) ", i) : "";
+      objects.push_back(fmt::format(
+          "<< /Type /Annot /Subtype /Widget /P {} 0 R /F 4 /FT /Tx /T (f{}) {}/DA (/Helv 10 Tf 0 g) "
+          "/MK << /BC [0 0 0] /BG [0.95 0.95 1] >> /Rect [{} {} {} {}] >>",
+          page_id, i, value, x, y, x + 150, y + 20));
+      field_refs += fmt::format("{} 0 R ", id);
+      annots += fmt::format("{} 0 R ", id);
+    }
+    objects[page_id - 1] = form_page(annots);
+  }
+  objects[0] = fmt::format(
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [{}] /NeedAppearances true /DA (/Helv 0 Tf 0 g) "
+      "/DR << /Font << /Helv 3 0 R >> >> >> >>",
+      field_refs);
+  objects[1] = fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", page_refs, pages);
+  return assemble_pdf(objects);
+}
+
 int nested_form_widgets(int fields) {
   int widgets = 0;
   for (int i = 0; i < fields; ++i) widgets += (i % 10 == 4 || i % 10 == 8) ? 2 : 1;

@@ -44,6 +44,13 @@ std::string make_large_form_pdf(int fields);
 // appearance.
 std::string make_nested_form_pdf(int fields);
 
+// A form of `fields` text fields named "f0", "f1", ... as TeX and office
+// programs write large forms: no widget carries an appearance, the form
+// asks readers to draw them, every other field holds "answer N"; 60 to a
+// page, each field one dictionary with its widget, a border and a
+// background.
+std::string make_bare_form_pdf(int fields);
+
 // Widgets in a form of `fields` fields as make_nested_form_pdf writes it.
 int nested_form_widgets(int fields);
 
