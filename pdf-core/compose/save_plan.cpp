@@ -191,18 +191,25 @@ std::expected<void, CoreError> check_pages_readable(const PdfiumLock& lock, cons
 // Builds the output document and writes the applied plan into `output_file`. The
 // output document and the copies are closed before the lock goes.
 std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap& sources,
-                                          const StampSignatureMap& signatures, ByteWriter& output_file) {
+                                          const StampSignatureMap& signatures, ByteWriter& output_file,
+                                          const SaveProgress& progress) {
+  auto tell = [&](SaveStep step) {
+    if (progress) progress(step);
+  };
   PdfiumLock lock;
   if (auto engine = get_pdfium(); !engine) return std::unexpected(engine.error());
   if (auto checked = check_planned_pages(lock, plan.pages, sources); !checked) return checked;
   if (auto checked = check_pages_readable(lock, sources); !checked) return checked;
   OutputSources prepared;
+  if (!plan.fills.empty()) tell(SaveStep::Filling);
   if (auto done = prepare_sources(lock, plan, sources, prepared); !done) return done;
+  tell(SaveStep::Assembling);
   auto output =
       assemble_output_document(lock, plan.pages, sources, std::move(*prepared.base), prepared.replacements);
   prepared.base.reset();
   if (!output) return std::unexpected(output.error());
   const FormFillOutcome* filled = prepared.fills ? &*prepared.fills : nullptr;
+  tell(SaveStep::Writing);
   if (plan.objects.empty()) return apply_edit_plan(lock, plan, *output, signatures, output_file, filled);
   EditPlan renumbered = plan;
   renumbered.objects = objects_as_saved(lock, plan, sources);
@@ -213,7 +220,7 @@ std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap&
 
 std::expected<SavedPlan, CoreError> save_edit_plan(const EditPlan& plan, const SourceMap& sources,
                                                    const StampSignatureMap& signatures,
-                                                   const std::string& path) {
+                                                   const std::string& path, const SaveProgress& progress) {
   auto file = ReplacingFile::prepare(path);
   if (!file) return std::unexpected(file.error());
   if (auto checked = check_page_references(plan); !checked) return std::unexpected(checked.error());
@@ -222,9 +229,10 @@ std::expected<SavedPlan, CoreError> save_edit_plan(const EditPlan& plan, const S
     return std::unexpected(CoreError::malformed("план пустой: в документе не осталось ни одной страницы"));
   }
   ReplacingFileWriter writer(*file);
-  if (auto written = write_plan(plan, sources, signatures, writer); !written) {
+  if (auto written = write_plan(plan, sources, signatures, writer, progress); !written) {
     return std::unexpected(writer.failure() ? *writer.failure() : written.error());
   }
+  if (progress) progress(SaveStep::Finishing);
   if (auto committed = file->commit(); !committed) return std::unexpected(committed.error());
 
   struct stat info {};

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 
 #include "plan/edit_plan.h"
@@ -13,22 +14,26 @@
 
 namespace tavorin::pdf {
 
+// The steps of a save, in their order, as they begin (filling only when
+// the plan fills form fields).
+enum class SaveStep { Filling, Assembling, Writing, Finishing };
+using SaveProgress = std::function<void(SaveStep)>;
+
 struct SavedPlan {
   std::uint64_t byte_len = 0;    // size of the file now at the target
   std::uint32_t page_count = 0;  // planned pages
 };
 
-// Writes `plan` to `path`. `sources` holds every document the planned pages
-// name and `signatures` every signature the stamps name (both borrowed: the
-// caller holds the registry and signature-set locks). Takes the PDFium lock
-// itself. The open documents are only read. On any failure the target is
-// untouched and no temporary file remains.
-// Errors: Io (target folder, temporary file, sync, rename), NoSuchPage for a
-// stamp, markup, object edit or annotation past the planned pages and for a
-// planned page past the end of its source, Malformed "план пустой: в
-// документе не осталось ни одной страницы", and every error of the plan's steps.
+// Writes `plan` to `path`, telling `progress` (when given) each step as it begins. `sources` holds every
+// document the planned pages name and `signatures` every signature the stamps name (both borrowed: the caller
+// holds the registry and signature-set locks). Takes the PDFium lock itself. The open documents are only
+// read. On any failure the target is untouched and no temporary file remains. Errors: Io (target folder,
+// temporary file, sync, rename), NoSuchPage for a stamp, markup, object edit or annotation past the planned
+// pages and for a planned page past the end of its source, Malformed "план пустой: в документе не осталось ни
+// одной страницы", and every error of the plan's steps.
 std::expected<SavedPlan, CoreError> save_edit_plan(const EditPlan& plan, const SourceMap& sources,
                                                    const StampSignatureMap& signatures,
-                                                   const std::string& path);
+                                                   const std::string& path,
+                                                   const SaveProgress& progress = {});
 
 }  // namespace tavorin::pdf

@@ -1,8 +1,8 @@
 // A form of 30,000 fields in the real window: its first page is drawn
 // without the fields being listed, a later page is reached and drawn while
-// they are still unlisted, and the form panel then lists the first 2,000
-// (full names through their parent fields, radio groups and choices among
-// them) and takes an answer typed into one of them.
+// they are still unlisted, and the form panel then lists every field (full
+// names through their parent fields, radio groups and choices among them),
+// takes an answer typed into one of them and reaches the last by scrolling.
 // Screenshots go to build/e2e-screens/.
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
@@ -106,7 +106,7 @@ const drawnAfter = (after) => `return [...document.querySelectorAll(".page-cell"
   (cell) => Number(cell.dataset.page) > ${after} && cell.querySelector(".page-paper:not(.busy)") !== null)`;
 
 describe("large form", () => {
-  it("draws its pages before its fields are listed, then lists the first 2,000 and takes an answer", async () => {
+  it("draws its pages before its fields are listed, then lists every field and takes an answer", async () => {
     const source = join(desktop.home, "form-30000.pdf");
     writeFileSync(source, nestedFormPdf(30_000));
     const session = await driver.session([source]);
@@ -123,15 +123,15 @@ describe("large form", () => {
       // Pages keep being drawn while the listing runs.
       await session.execute(`const s = document.querySelector(".page-scroll"); s.scrollTop = s.scrollHeight * 0.9; return 1;`);
       await session.waitFor(drawnAfter(400), limit(60_000));
-      await session.waitFor(`return document.querySelector(".form-panel .form-capped") !== null`, limit(120_000));
-      assert.equal(await session.execute(`return document.querySelector(".form-capped").textContent`), "Показаны первые 2000 полей");
-      assert.equal(await session.execute(`return document.querySelectorAll(".form-panel .form-field").length`), 2000);
+      await session.waitFor(`return document.querySelector(".form-panel .form-summary") !== null`, limit(120_000));
+      assert.equal(await session.execute(`return document.querySelector(".form-capped")`), null);
+      // Every field is listed: 27,000 fillable (a radio group counts once), shown a window at a time.
+      assert.match(await session.execute(`return document.querySelector(".form-summary").textContent`), / из 27000/);
+      assert.ok((await session.execute(`return document.querySelectorAll(".form-panel .form-field").length`)) < 300);
       const names = await session.execute(`return [...document.querySelectorAll(".form-panel .form-field-name")].map((n) => n.textContent)`);
       // The panel shows the last part of each full name ("s0.f0" as "f0").
       assert.equal(names[0], "f0");
       assert.ok(names.includes("f8") && names.includes("f9"), "the radio group and the combo box under their section");
-      // Eleven widgets to a section: the 2,000th is the radio group's first button in section 181.
-      assert.equal(names.at(-1), "f1818", "widgets in page order up to the cap");
       const kinds = await session.execute(`return [...new Set([...document.querySelectorAll(".form-panel .form-field")].map((f) => f.dataset.kind))].sort()`);
       assert.deepEqual(kinds, ["checkbox", "comboBox", "radio", "text"]);
       await screenshot(session, "large-form-panel");
@@ -147,6 +147,13 @@ describe("large form", () => {
       await keys(session, [..."Ivan Petrov", "\uE007"]);
       await session.waitFor(`return ${input}.value === "Ivan Petrov"`);
       await session.waitFor(`${filledCount} === ${before + 1}`);
+      // The last of the 33,000 widgets is reached by scrolling the panel to its end.
+      await session.waitFor(
+        `const wrap = document.querySelector(".object-panel-wrap"); wrap.scrollTop = wrap.scrollHeight;
+         return [...document.querySelectorAll(".form-panel .form-field-name")].at(-1)?.textContent === "f29999";`,
+        limit(60_000),
+      );
+      await screenshot(session, "large-form-panel-end");
       assert.deepEqual(await session.execute(`return window.__errors ?? []`), []);
     } finally {
       await session.close();

@@ -185,7 +185,7 @@ describe("form", () => {
     assert.ok(dark > 40, `the text field's value drawn by poppler: ${dark} dark pixels`);
   });
 
-  it("a form beyond the listing's limit shows its first fields and says so", async () => {
+  it("a form of thousands of fields lists every one, the last reached by scrolling the panel", async () => {
     const source = join(desktop.home, "large-form.pdf");
     writeFileSync(source, largeFormPdf(2300));
     const session = await driver.session([source]);
@@ -193,11 +193,18 @@ describe("form", () => {
       await annotateMode(session);
       await session.waitFor(`return [...document.querySelectorAll(".toolbar button")].some((b) => b.textContent.includes("Форма"))`, 30_000);
       await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.includes("Форма")).click(); return 1;`);
-      await session.waitFor(`return document.querySelector(".form-panel .form-capped") !== null`, 30_000);
-      assert.equal(await session.execute(`return document.querySelector(".form-capped").textContent`), "Показаны первые 2000 полей");
-      assert.equal(await session.execute(`return document.querySelectorAll(".form-panel .form-field").length`), 2000);
-      assert.equal(await session.execute(`return document.querySelector(".form-panel .form-field:last-child .form-field-name").textContent`), "f1999");
-      await screenshot(session, "form-panel-capped");
+      await session.waitFor(`return document.querySelector(".form-panel .form-summary") !== null`, 30_000);
+      assert.match(await session.execute(`return document.querySelector(".form-summary").textContent`), / из 2300/);
+      assert.equal(await session.execute(`return document.querySelector(".form-capped")`), null);
+      assert.ok((await session.execute(`return document.querySelectorAll(".form-panel .form-field").length`)) < 300, "a window of the fields");
+      // Each poll scrolls the panel to its end; the window follows until the last field is in it.
+      await session.waitFor(
+        `const wrap = document.querySelector(".object-panel-wrap"); wrap.scrollTop = wrap.scrollHeight;
+         const names = [...document.querySelectorAll(".form-panel .form-field-name")].map((n) => n.textContent);
+         return names.at(-1) === "f2299";`,
+        30_000,
+      );
+      await screenshot(session, "form-panel-end");
     } finally {
       await session.close();
     }

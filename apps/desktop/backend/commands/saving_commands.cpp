@@ -25,7 +25,20 @@ std::vector<std::uint32_t> sorted_ids(const std::vector<Item>& items, Id id_of) 
 // Holds the registry and then the signature set for the whole save, so the
 // sources and signature pictures stay alive and unchanged; the open
 // documents are only read.
-Answer apply_plan(AppState& state, pdf::EditPlan plan, std::string path) {
+// The save's steps, told to the page as they begin.
+inline constexpr std::string_view kSaveProgressEvent = "tavorin://save-progress";
+
+const char* step_name(pdf::SaveStep step) {
+  switch (step) {
+    case pdf::SaveStep::Filling: return "filling";
+    case pdf::SaveStep::Assembling: return "assembling";
+    case pdf::SaveStep::Writing: return "writing";
+    case pdf::SaveStep::Finishing: return "finishing";
+  }
+  return "writing";
+}
+
+Answer apply_plan(AppHandle& app, AppState& state, pdf::EditPlan plan, std::string path) {
   auto registry = state.registry.lock();
   auto signatures = state.signatures.lock();
 
@@ -44,7 +57,9 @@ Answer apply_plan(AppState& state, pdf::EditPlan plan, std::string path) {
     pictures.emplace(id, picture);
   }
 
-  auto saved = pdf::save_edit_plan(plan, sources, pictures, path);
+  auto saved = pdf::save_edit_plan(plan, sources, pictures, path, [&app](pdf::SaveStep step) {
+    app.emit(kSaveProgressEvent, fmt::format(R"({{"step":"{}"}})", step_name(step)));
+  });
   if (!saved) return error_answer(saved.error());
   json::JsonWriter out(128);
   out.begin_object()
@@ -96,7 +111,7 @@ Answer form_fields(AppState& state, std::uint32_t doc_id) {
 
 const CommandRegistration kApplyPlan{
     "apply_plan",
-    make_command(apply_plan, arg::state, arg::record<pdf::EditPlan>("plan", args::decode_edit_plan),
+    make_command(apply_plan, arg::app, arg::state, arg::record<pdf::EditPlan>("plan", args::decode_edit_plan),
                  arg::string("path"))};
 
 const CommandRegistration kFormFields{"form_fields",

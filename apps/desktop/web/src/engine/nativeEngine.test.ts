@@ -1,8 +1,10 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { dispatchEvent } from "../bridge/events";
 import { createFakeEngine, documentInfo, wireError } from "../testing";
 import { DocumentHandle } from "./documentHandle";
 import type { EditPlan } from "./editPlan";
 import { NATIVE_LIMITS } from "./errors";
+import { SAVE_PROGRESS_EVENT } from "./nativeEngine";
 
 const plan: EditPlan = { pages: [{ source: 1, pageIndex: 0, rotationDeg: 90 }] };
 const aborted = () => {
@@ -72,6 +74,20 @@ describe("applyPlan", () => {
     expect(invoke.last("apply_plan").args).toEqual({ plan, path: "/out/a.pdf" });
     invoke.last().resolve({ path: "/out/a.pdf", byteLen: 2048, pageCount: 1, extra: 1 } as never);
     await expect(writing).resolves.toEqual({ path: "/out/a.pdf", byteLen: 2048, pageCount: 1 });
+  });
+
+  it("tells the save's steps the backend reports while it runs, and none after", async () => {
+    const { engine, invoke } = createFakeEngine();
+    const onStep = vi.fn();
+    const writing = engine.applyPlan(plan, { kind: "path", path: "/out/a.pdf" }, undefined, onStep);
+    await vi.waitFor(() => expect(invoke.last("apply_plan")).toBeTruthy());
+    for (const step of ["filling", "assembling", "writing", "finishing"]) {
+      dispatchEvent(SAVE_PROGRESS_EVENT, JSON.stringify({ step }));
+    }
+    invoke.last().resolve({ path: "/out/a.pdf", byteLen: 2048, pageCount: 1 } as never);
+    await writing;
+    dispatchEvent(SAVE_PROGRESS_EVENT, JSON.stringify({ step: "writing" }));
+    expect(onStep.mock.calls.map(([step]) => step)).toEqual(["filling", "assembling", "writing", "finishing"]);
   });
 
   it.each([

@@ -1,6 +1,7 @@
 // The page's engine: opens documents, writes edit plans, and offers the
 // commands that need no document (fonts, extracted signatures, external
 // addresses). One per page, handed to every tab.
+import { listen } from "../bridge";
 import { commandCaller, type CommandCaller, type Invoke } from "./commands";
 import {
   answeredBytes,
@@ -24,6 +25,10 @@ export type OutputTarget = { kind: "path"; path: string } | { kind: "bytes" };
 export type AppliedPlan = SavedDocument & { bytes?: Uint8Array };
 
 export type OpenOptions = { password?: string | null };
+
+/** The steps of a save as the backend tells them, each as it begins ("filling" only for a plan with fills). */
+export type SaveStep = "filling" | "assembling" | "writing" | "finishing";
+export const SAVE_PROGRESS_EVENT = "tavorin://save-progress";
 
 export class NativeEngine {
   readonly kind = "native";
@@ -58,7 +63,12 @@ export class NativeEngine {
   }
 
   /** Writes the document a plan describes to the target's path. */
-  async applyPlan(plan: EditPlan, target: OutputTarget, signal?: AbortSignal): Promise<AppliedPlan> {
+  async applyPlan(
+    plan: EditPlan,
+    target: OutputTarget,
+    signal?: AbortSignal,
+    onStep?: (step: SaveStep) => void,
+  ): Promise<AppliedPlan> {
     if (signal?.aborted) throw cancelledError();
     if (target.kind !== "path") {
       throw new PdfEngineError(
@@ -69,8 +79,16 @@ export class NativeEngine {
     if (plan.pages.length === 0) {
       throw new PdfEngineError("malformed", "В документе не осталось ни одной страницы");
     }
-    const { path, byteLen, pageCount } = await this.#json("apply_plan", { plan, path: target.path });
-    return { path, byteLen, pageCount };
+    // Commands run one at a time: the steps told while this one runs are its own.
+    const unlisten = onStep
+      ? await listen<{ step: SaveStep }>(SAVE_PROGRESS_EVENT, ({ payload }) => onStep(payload.step))
+      : null;
+    try {
+      const { path, byteLen, pageCount } = await this.#json("apply_plan", { plan, path: target.path });
+      return { path, byteLen, pageCount };
+    } finally {
+      unlisten?.();
+    }
   }
 
   /** The installed fonts; a call while they are being read shares that reading. */

@@ -95,12 +95,6 @@ export type FieldKind = "text" | "checkbox" | "radio" | "comboBox" | "listBox" |
  * One form-field widget (a radio group gives one record per button). A check
  * box or radio button reports "да" when checked and "" when not.
  */
-/**
- * The most form widgets `form_fields` lists: a larger form answers its first
- * ones, and the form panel says that it shows only those.
- */
-export const FORM_FIELD_LIMIT = 2000;
-
 export type FormFieldInfo = {
   name: string;
   required: boolean;

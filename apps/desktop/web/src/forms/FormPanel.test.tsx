@@ -1,7 +1,5 @@
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { FORM_FIELD_LIMIT } from "../engine/wire";
-import { LangContext } from "../i18n";
 import type { FormField } from "./fieldModel";
 import { FormPanel } from "./FormPanel";
 
@@ -101,10 +99,10 @@ describe("FormPanel", () => {
     expect(view.container.textContent).not.toMatch(/полей формы нет/);
   });
 
-  it("a form listed only as far as the listing goes says it shows its first fields", () => {
-    const many = Array.from({ length: FORM_FIELD_LIMIT }, (_, i) => field(`f${i}`));
+  it("a form of thousands of fields shows a window of them; scrolling and the filter reach every one", () => {
+    const many = Array.from({ length: 30_000 }, (_, i) => field(`f${i}`, { value: i % 2 === 0 ? "x" : "" }));
     const view = render(
-      <LangContext.Provider value="en">
+      <div style={{ overflowY: "auto", height: "500px" }} data-testid="frame">
         <FormPanel
           fields={many}
           fills={[]}
@@ -112,12 +110,32 @@ describe("FormPanel", () => {
           onReveal={() => undefined}
           onClose={() => undefined}
         />
-      </LangContext.Provider>,
+      </div>,
     );
-    expect(view.container.querySelector(".form-capped")?.textContent).toBe(
-      `Showing the first ${FORM_FIELD_LIMIT} fields`,
-    );
-    cleanup();
-    expect(panel().view.container.querySelector(".form-capped")).toBeNull();
+    const names = () => [...view.container.querySelectorAll(".form-field-name")].map((n) => n.textContent);
+    expect(names().length).toBeLessThan(200);
+    expect(names()[0]).toBe("f0");
+    expect(view.container.querySelector(".form-summary")?.textContent).toContain("15000 из 30000");
+    expect(view.container.querySelector(".form-capped")).toBeNull();
+    // Scrolled to the end (the frame's own box does not move; the list's moves up as it scrolls).
+    const frame = screen.getByTestId("frame");
+    const list = view.container.querySelector(".form-list") as HTMLElement;
+    vi.spyOn(list, "getBoundingClientRect").mockImplementation(() => ({ top: -frame.scrollTop }) as DOMRect);
+    act(() => {
+      frame.scrollTop = 30_000 * 76;
+      fireEvent.scroll(frame);
+    });
+    expect(names().at(-1)).toBe("f29999");
+    expect(names()).not.toContain("f0");
+    // The filter's list is every empty field, its last one reached too.
+    fireEvent.click(screen.getByRole("button", { name: "Незаполненные" }));
+    expect(names()[0]).toBe("f1");
+    const filtered = view.container.querySelector(".form-list") as HTMLElement;
+    vi.spyOn(filtered, "getBoundingClientRect").mockImplementation(() => ({ top: -frame.scrollTop }) as DOMRect);
+    act(() => {
+      frame.scrollTop = 15_000 * 76;
+      fireEvent.scroll(frame);
+    });
+    expect(names().at(-1)).toBe("f29999");
   }, 60_000);
 });

@@ -1,21 +1,21 @@
 // The form panel: the document's fields, their values and the answers the
 // person gives, which the tab keeps as fills for saving.
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import type { FieldFill } from "../engine/editPlan";
-import { FORM_FIELD_LIMIT } from "../engine/wire";
 import { fill, useT, type Translate } from "../i18n";
 import {
   CHECKED,
   currentValue,
   fieldLabel,
+  emptyFieldsOf,
   fillCounts,
-  isEmptyField,
   isFillable,
   notFillableReason,
   radioValue,
   requiredLeft,
   type FormField,
 } from "./fieldModel";
+import { FieldWindow } from "./FieldWindow";
 
 export type FormPanelProps = {
   /** null while the document's form is being listed (a large one takes seconds). */
@@ -28,7 +28,6 @@ export type FormPanelProps = {
 
 export function FormPanel({ fields, fills, onChange, onReveal, onClose }: FormPanelProps) {
   const t = useT();
-  const [onlyEmpty, setOnlyEmpty] = useState(false);
   const head = (
     <div className="form-head">
       <h3>{t("Поля формы")}</h3>
@@ -59,11 +58,23 @@ export function FormPanel({ fields, fills, onChange, onReveal, onClose }: FormPa
       </section>
     );
   }
-  const counts = fillCounts(fields, fills);
-  const left = requiredLeft(fields, fills);
-  const listed = fields
-    .map((field, index) => ({ field, index }))
-    .filter(({ field }) => !onlyEmpty || isEmptyField(field, fields, fills));
+  return <FieldList head={head} fields={fields} fills={fills} onChange={onChange} onReveal={onReveal} />;
+}
+
+type ListProps = Omit<FormPanelProps, "fields" | "onClose"> & { head: ReactNode; fields: readonly FormField[] };
+
+/** The listed form: its counts, its filter and every field, shown as a window. */
+function FieldList({ head, fields, fills, onChange, onReveal }: ListProps) {
+  const t = useT();
+  const [onlyEmpty, setOnlyEmpty] = useState(false);
+  const counts = useMemo(() => fillCounts(fields, fills), [fields, fills]);
+  const left = useMemo(() => requiredLeft(fields, fills), [fields, fills]);
+  const listed = useMemo(() => {
+    const empty = onlyEmpty ? emptyFieldsOf(fields, fills) : null;
+    const out: number[] = [];
+    for (let index = 0; index < fields.length; index++) if (!empty || empty[index]) out.push(index);
+    return out;
+  }, [fields, fills, onlyEmpty]);
   return (
     <section className="form-panel">
       {head}
@@ -76,11 +87,6 @@ export function FormPanel({ fields, fills, onChange, onReveal, onClose }: FormPa
           </span>
         )}
       </p>
-      {fields.length >= FORM_FIELD_LIMIT && (
-        <p className="form-capped" role="status">
-          {fill(t("Показаны первые {n} полей"), { n: fields.length })}
-        </p>
-      )}
       <div className="form-filter" role="group">
         <button
           type="button"
@@ -102,18 +108,24 @@ export function FormPanel({ fields, fills, onChange, onReveal, onClose }: FormPa
       {listed.length === 0 ? (
         <p className="form-hint">{t("Все поля заполнены.")}</p>
       ) : (
-        <ul className="form-list">
-          {listed.map(({ field, index }) => (
+        <FieldWindow
+          key={onlyEmpty ? "empty" : "all"}
+          count={listed.length}
+          renderEntry={(at) => {
+            const index = listed[at];
+            const field = fields[index];
             // Each widget has its own key: the buttons of a radio group share their name.
-            <FieldEntry
-              key={`${field.page}:${field.name}:${index}`}
-              field={field}
-              value={currentValue(field, fills)}
-              onChange={onChange}
-              onReveal={onReveal}
-            />
-          ))}
-        </ul>
+            return (
+              <FieldEntry
+                key={`${field.page}:${field.name}:${index}`}
+                field={field}
+                value={currentValue(field, fills)}
+                onChange={onChange}
+                onReveal={onReveal}
+              />
+            );
+          }}
+        />
       )}
     </section>
   );
@@ -131,7 +143,7 @@ function FieldEntry({ field, value, onChange, onReveal }: EntryProps) {
   const fillable = isFillable(field);
   const label = fieldLabel(field);
   return (
-    <li className={fillable ? "form-field" : "form-field read-only"} data-kind={field.kind}>
+    <li className={fillable ? "form-field" : "form-field read-only"} data-kind={field.kind} data-entry="">
       <div className="form-field-head">
         <button
           type="button"

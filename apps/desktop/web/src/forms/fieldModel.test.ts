@@ -3,7 +3,7 @@ import {
   currentValue,
   fieldLabel,
   fillCounts,
-  isEmptyField,
+  emptyFieldsOf,
   isFillable,
   radioValue,
   requiredLeft,
@@ -71,14 +71,15 @@ describe("values and counts", () => {
     const fills = [{ name: "choice", value: radioValue(radios[1]) }];
     expect(radios.map((r) => currentValue(r, fills))).toEqual(["", "да", ""]);
     expect(radioValue(field("x", { kind: "radio", exportValue: null }))).toBe("да");
-    expect(radios.map((r) => isEmptyField(r, fields, fills))).toEqual([false, false, false]);
-    expect(radios.map((r) => isEmptyField(r, fields, []))).toEqual([true, true, true]);
+    const radioAt = radios.map((r) => fields.indexOf(r));
+    expect(radioAt.map((i) => emptyFieldsOf(fields, fills)[i])).toEqual([false, false, false]);
+    expect(radioAt.map((i) => emptyFieldsOf(fields, [])[i])).toEqual([true, true, true]);
   });
 
   it("two fields with one name share one current value; unfilled read-only and unsupported fields count as empty", () => {
     const twins = [field("same", { value: "x" }), field("same", { value: "x", page: 1 })];
     expect(twins.map((f) => currentValue(f, [{ name: "same", value: "y" }]))).toEqual(["y", "y"]);
-    expect(isEmptyField(fields[5], fields, [])).toBe(true);
-    expect(isEmptyField(fields[6], fields, [])).toBe(true);
+    expect(emptyFieldsOf(fields, [])[5]).toBe(true);
+    expect(emptyFieldsOf(fields, [])[6]).toBe(true);
   });
 });

@@ -28,10 +28,23 @@ export const radioValue = (field: FormField) => field.exportValue || CHECKED;
 
 /** Current value of a widget: its group's fill when there is one, else its own value, else "". */
 export function currentValue(field: FormField, fills: readonly FieldFill[]): string {
-  const fill = fills.find((candidate) => candidate.name === field.name);
+  return valueWith(
+    field,
+    fills.find((candidate) => candidate.name === field.name),
+  );
+}
+
+function valueWith(field: FormField, fill: FieldFill | undefined): string {
   if (!fill) return field.value ?? "";
   if (field.kind === "radio") return fill.value === radioValue(field) ? CHECKED : "";
   return fill.value;
+}
+
+/** The first fill of each name, as currentValue finds them. */
+function fillsByName(fills: readonly FieldFill[]): Map<string, FieldFill> {
+  const out = new Map<string, FieldFill>();
+  for (const fill of fills) if (!out.has(fill.name)) out.set(fill.name, fill);
+  return out;
 }
 
 /**
@@ -44,8 +57,9 @@ function countedFields(
 ): Array<{ field: FormField; value: string }> {
   const out: Array<{ field: FormField; value: string }> = [];
   const groups = new Map<string, { field: FormField; value: string }>();
+  const byName = fillsByName(fills);
   for (const field of fields) {
-    const value = currentValue(field, fills);
+    const value = valueWith(field, byName.get(field.name));
     if (field.kind !== "radio") {
       out.push({ field, value });
       continue;
@@ -77,11 +91,19 @@ export function requiredLeft(fields: readonly FormField[], fills: readonly Field
     .length;
 }
 
-/** Whether the widget belongs to the "Незаполненные" list: its (group's) value is empty. */
-export function isEmptyField(field: FormField, fields: readonly FormField[], fills: readonly FieldFill[]): boolean {
-  if (field.kind !== "radio") return currentValue(field, fills) === "";
-  return !fields.some(
-    (other) => other.kind === "radio" && other.name === field.name && currentValue(other, fills) !== "",
+/**
+ * For each field, whether it belongs to the "Незаполненные" list: its
+ * value, or for a radio button its group's, is empty.
+ */
+export function emptyFieldsOf(fields: readonly FormField[], fills: readonly FieldFill[]): boolean[] {
+  const byName = fillsByName(fills);
+  const values = fields.map((field) => valueWith(field, byName.get(field.name)));
+  const answeredGroups = new Set<string>();
+  fields.forEach((field, index) => {
+    if (field.kind === "radio" && values[index] !== "") answeredGroups.add(field.name);
+  });
+  return fields.map((field, index) =>
+    field.kind === "radio" ? !answeredGroups.has(field.name) : values[index] === "",
   );
 }
 

@@ -1,10 +1,11 @@
-// The veil over a tab whose work has run for two seconds without a break.
+// The veil over a tab whose work has run for two seconds without a break,
+// saying what the work is doing when it tells its steps.
 import { useEffect, useState } from "react";
 import { say, useT, type Message } from "../i18n";
 
 const VEIL_DELAY_MS = 2000;
 
-export function BusyVeil({ label }: { label: Message | null }) {
+export function BusyVeil({ label, step = null }: { label: Message | null; step?: Message | null }) {
   const t = useT();
   const [shown, setShown] = useState(false);
   useEffect(() => {
@@ -20,7 +21,9 @@ export function BusyVeil({ label }: { label: Message | null }) {
         <span className="progress-spinner" aria-hidden="true" />
         <div className="progress-text">
           <strong>{say(label, t)}</strong>
-          <span>{t("Работа идёт. На тяжёлых файлах это занимает время.")}</span>
+          <span className="progress-step">
+            {step ? say(step, t) : t("Работа идёт. На тяжёлых файлах это занимает время.")}
+          </span>
         </div>
       </div>
     </div>

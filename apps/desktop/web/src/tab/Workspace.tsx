@@ -130,6 +130,7 @@ function TabColumn(
   const prompt = useTab((s) => s.passwordPrompt);
   const busy = useTab((s) => s.busy);
   const busyLabel = useTab((s) => s.busyLabel);
+  const busyStep = useTab((s) => s.busyStep);
   const mode = useTab((s) => s.mode);
   const menu = useFrame((s) => s.menu);
   const batchOpen = useFrame((s) => s.batchOpen);
@@ -141,7 +142,7 @@ function TabColumn(
 
   return (
     <div className="app" ref={column}>
-      <BusyVeil label={busy ? busyLabel : null} />
+      <BusyVeil label={busy ? busyLabel : null} step={busy ? busyStep : null} />
       <Notices />
       <Header
         empty={empty}

@@ -1,14 +1,23 @@
 // Saving a tab (one plan per output file, through the save or folder
 // dialog) and printing it (the whole plan written to a private file that the
 // window's print facility prints and removes).
+import type { SaveStep } from "../engine/nativeEngine";
 import type { FormFieldInfo } from "../engine/wire";
-import { fill, message, plural } from "../i18n";
+import { fill, message, plural, type Message } from "../i18n";
 import type { Ctx } from "./context";
 import { buildOutputPlans, saveBaseName, type PlanInput } from "./planBuilder";
 import type { WorkspaceState } from "./state";
-import { beginWork, endBusy, saved, setError, setStatus } from "./state";
+import { beginWork, endBusy, saved, setBusyStep, setError, setStatus } from "./state";
 
 const MIB = 1048576;
+
+/** What the busy veil says of each step of a save. */
+const STEP_LABELS: Record<SaveStep, Message> = {
+  filling: "Заполняю поля формы",
+  assembling: "Собираю страницы",
+  writing: "Записываю файл",
+  finishing: "Завершаю запись",
+};
 
 export type SavingOps = ReturnType<typeof savingOps>;
 
@@ -55,6 +64,8 @@ export function firstLabel(state: WorkspaceState): string | null {
 export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormFieldInfo[]>) {
   const { get } = ctx;
 
+  const onStep = (step: SaveStep) => ctx.store.dispatch(setBusyStep, STEP_LABELS[step] ?? null);
+
   const fieldsForFills = (state: WorkspaceState) =>
     state.fills.length > 0 ? formFields() : Promise.resolve<readonly FormFieldInfo[]>([]);
 
@@ -99,7 +110,7 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
         started = ctx.now();
         let bytes = 0;
         for (let k = 0; k < files.length; k++) {
-          const written = await engine.applyPlan(files[k].plan, { kind: "path", path: targets[k] });
+          const written = await engine.applyPlan(files[k].plan, { kind: "path", path: targets[k] }, undefined, onStep);
           wrote();
           bytes += written.byteLen;
         }
@@ -124,7 +135,7 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
       const path = pickSavePath ? await pickSavePath(base + "-edited.pdf", firstFolder(state)) : null;
       if (!path) return false;
       started = ctx.now();
-      const written = await engine.applyPlan(files[0].plan, { kind: "path", path });
+      const written = await engine.applyPlan(files[0].plan, { kind: "path", path }, undefined, onStep);
       wrote();
       const status = message(
         written.pageCount === 1

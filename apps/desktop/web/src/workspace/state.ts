@@ -142,6 +142,8 @@ export type WorkspaceState = {
   busy: boolean;
   /** What the busy veil names, translated when shown. */
   busyLabel: Message | null;
+  /** The step of the work the veil says is under way (a save's), or null. */
+  busyStep: Message | null;
   /** The status line's message, translated when shown. */
   status: Message;
   /** The error line's message, translated when shown; "" when there is none. */
@@ -216,6 +218,7 @@ export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
     dirty: false,
     busy: false,
     busyLabel: null,
+    busyStep: null,
     status: "",
     error: "",
     passwordPrompt: null,
@@ -255,6 +258,7 @@ export const startBusy = (state: WorkspaceState, label: Message | null = null): 
   ...state,
   busy: true,
   busyLabel: label,
+  busyStep: null,
 });
 
 /** Work the user asked for begins: the last failure is cleared and the busy veil names the work. */
@@ -274,11 +278,20 @@ export function workEnded(state: WorkspaceState, outcome: { status?: Message; er
 export const setBusyLabel = (state: WorkspaceState, busyLabel: Message | null): WorkspaceState =>
   state.busyLabel === busyLabel ? state : { ...state, busyLabel };
 
+/** The step of the work under way, while the tab is busy. */
+export const setBusyStep = (state: WorkspaceState, busyStep: Message | null): WorkspaceState =>
+  !state.busy || state.busyStep === busyStep ? state : { ...state, busyStep };
+
 /** No page of the pages mode is selected. */
 export const clearPageSelection = (state: WorkspaceState): WorkspaceState =>
   state.selection.size === 0 ? state : { ...state, selection: new Set() };
 
-export const endBusy = (state: WorkspaceState): WorkspaceState => ({ ...state, busy: false, busyLabel: null });
+export const endBusy = (state: WorkspaceState): WorkspaceState => ({
+  ...state,
+  busy: false,
+  busyLabel: null,
+  busyStep: null,
+});
 
 export function clampCurrent(current: number, pageCount: number): number {
   return Math.max(0, Math.min(current, pageCount - 1));
