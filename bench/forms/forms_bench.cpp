@@ -1,6 +1,10 @@
 // Times a large form as a reader meets it, on generated forms of 3,000,
 // 10,000 and 30,000 fields (each field its own widget, names at the top of
-// the field tree, the shape that makes a name search per widget quadratic):
+// the field tree, the shape that makes a name search per widget quadratic).
+// First a form of text fields without appearances that asks readers to
+// draw them (as TeX and office programs write large forms): its first page,
+// every field listed, and one answer saved, with the file's growth, beside
+// qpdf rewriting the file. Then, on forms whose widgets carry appearances:
 // - open_document, then render_page of the first page at width 1240 (what
 //   the window draws first), beside pdftoppm and mutool draw drawing that
 //   page from the file (the time to a first page in other readers);
