@@ -137,7 +137,7 @@ describe("floating parts stay whole", () => {
     );
   });
 
-  it("a failed opening names the file on the whole status bar, with no page counter", async () => {
+  it("a failed opening names the file in full in the list of failures, with no page counter", async () => {
     const broken = join(desktop.home, "сломанный-отчёт-за-третий-квартал.pdf");
     writeFileSync(broken, "%PDF-1.7\nnot a document at all\n");
     for (const [[width, height], lang] of RUNS.slice(0, 2)) {
@@ -148,9 +148,9 @@ describe("floating parts stay whole", () => {
         async (session) => {
           const what = `${width}x${height}-${lang}`;
           await resize(session, width, height);
-          await session.waitFor(`return !!document.querySelector(".statusbar .err")`);
+          await session.waitFor(`return !!document.querySelector(".open-failed li")`);
           const line = await session.execute(
-            `const e = document.querySelector(".statusbar .err");
+            `const e = document.querySelector(".open-failed li");
              return { text: e.textContent, cut: e.scrollWidth > e.clientWidth, width: e.getBoundingClientRect().width,
                       counter: !!document.querySelector(".statusbar .page-total, .statusbar .counts"),
                       tab: document.querySelector(".tabs-bar .tab.current .tab-name").textContent };`,
