@@ -21,3 +21,10 @@ target_link_libraries(tavorin_pdf_core PUBLIC PkgConfig::TAVORIN_HARFBUZZ)
 # Compressing the pictures written into saved files.
 pkg_check_modules(TAVORIN_ZLIB REQUIRED IMPORTED_TARGET zlib)
 target_link_libraries(tavorin_pdf_core PUBLIC PkgConfig::TAVORIN_ZLIB)
+
+# Putting output pages together with the document around them: forms,
+# outlines and page labels following the pages, shared resources, only what
+# is reached written.
+pkg_check_modules(TAVORIN_QPDF REQUIRED IMPORTED_TARGET libqpdf)
+target_link_libraries(tavorin_pdf_core PUBLIC PkgConfig::TAVORIN_QPDF)
+target_compile_definitions(tavorin_pdf_core PUBLIC POINTERHOLDER_TRANSITION=4)

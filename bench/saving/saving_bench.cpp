@@ -11,6 +11,8 @@
 //   page count shows; with the output's size beside the plain save's, whose
 //   shared font and picture (and the watermark's) must not be copied page by
 //   page.
+// - one page kept of 10,000 and of 50,000 pages, and 1,000 copies of a
+//   picture page, beside `qpdf --pages` doing the same.
 // --quick uses small documents and one run, so the benchmark keeps working.
 #include <stdlib.h>
 
@@ -253,6 +255,65 @@ int bench_page_selection(Backend& backend, const fs::path& dir, bool quick) {
   return status;
 }
 
+// One page kept of a long document (growth with the page count shows
+// whether removing pages is linear), and one picture page copied many times
+// (the copies must share the picture), beside `qpdf --pages` doing the same.
+int bench_structure(Backend& backend, const fs::path& dir, bool quick) {
+  int status = 0;
+  std::string answer;
+  std::cout << "saving: one page kept of a long document\n";
+  const std::vector<int> sizes = quick ? std::vector<int>{200, 1000} : std::vector<int>{10000, 50000};
+  for (const int pages : sizes) {
+    const fs::path in = dir / fmt::format("long-{}.pdf", pages);
+    std::ofstream(in, std::ios::binary) << make_document(pages, "L");
+    const std::uint32_t doc = open(backend, in);
+    const std::string request = plan_request(fmt::format("[{}, {}, 0]", doc, pages / 2), dir / "one.pdf");
+    const double ours = bench::median_ms(1, [&] { answer = backend.call("apply_plan", request); });
+    if (answer.starts_with("error") || !check_pages(backend, dir / "one.pdf", 1)) {
+      std::cout << "  apply_plan failed: " << answer << "\n";
+      status = 1;
+    }
+    const std::string qpdf = fmt::format("qpdf '{}' --pages . {} -- '{}'", in.string(), pages / 2 + 1,
+                                         (dir / "qpdf-one.pdf").string());
+    bool peer_ok = true;
+    const double peer = bench::median_ms(1, [&] { peer_ok = run_tool(qpdf); });
+    row(fmt::format("apply_plan, 1 of {} pages", pages), ours);
+    row(fmt::format("qpdf --pages, 1 of {} pages", pages), peer,
+        fmt::format("ratio ours/peer {:.2f}{}", ours / peer, peer_ok ? "" : " (qpdf failed)"));
+    backend.call("close_document", fmt::format(R"({{"docId": {}}})", doc));
+    fs::remove(in);
+  }
+
+  const int copies = quick ? 50 : 1000;
+  std::cout << fmt::format("saving: {} copies of a page with a 64 KB picture\n", copies);
+  const fs::path picture = dir / "picture-page.pdf";
+  std::ofstream(picture, std::ios::binary) << make_document(1, "P", true);
+  const std::uint32_t doc = open(backend, picture);
+  std::string list, qpdf_list;
+  for (int i = 0; i < copies; ++i) {
+    list += fmt::format("{}[{}, 0, 0]", i ? ", " : "", doc);
+    qpdf_list += i ? ",1" : "1";
+  }
+  const std::string request = plan_request(list, dir / "copies.pdf");
+  const double ours = bench::median_ms(quick ? 1 : 3, [&] { answer = backend.call("apply_plan", request); });
+  if (answer.starts_with("error") || !check_pages(backend, dir / "copies.pdf", copies)) {
+    std::cout << "  apply_plan failed: " << answer << "\n";
+    status = 1;
+  }
+  const std::string qpdf = fmt::format("qpdf '{}' --pages . {} -- '{}'", picture.string(), qpdf_list,
+                                       (dir / "qpdf-copies.pdf").string());
+  bool peer_ok = true;
+  const double peer = bench::median_ms(quick ? 1 : 3, [&] { peer_ok = run_tool(qpdf) && peer_ok; });
+  const double ours_bytes = static_cast<double>(fs::file_size(dir / "copies.pdf"));
+  const double peer_bytes = peer_ok ? static_cast<double>(fs::file_size(dir / "qpdf-copies.pdf")) : 1.0;
+  row("apply_plan", ours, fmt::format("{:.0f} bytes written", ours_bytes));
+  row("qpdf --pages", peer,
+      fmt::format("ratio ours/peer {:.2f}, {:.0f} bytes written, size ours/peer {:.2f}{}", ours / peer,
+                  peer_bytes, ours_bytes / peer_bytes, peer_ok ? "" : " (qpdf failed)"));
+  backend.call("close_document", fmt::format(R"({{"docId": {}}})", doc));
+  return status;
+}
+
 }  // namespace
 
 // saving_bench [--quick] [--real] [--step TEXT]...: --real measures only the
@@ -279,6 +340,7 @@ int main(int argc, char** argv) {
   Backend backend;
   if (!real_only) {
     status = bench_page_selection(backend, dir, options.quick);
+    if (bench_structure(backend, dir, options.quick) != 0) status = 1;
     // One run each: at these sizes a run takes long enough to be its own median.
     const std::vector<int> sizes =
         options.quick ? std::vector<int>{25, 50} : std::vector<int>{500, 1000, 2000};

@@ -8,7 +8,10 @@
 #include <memory>
 #include <optional>
 
+#include <fmt/format.h>
+
 #include "compose/apply_edit_plan.h"
+#include "compose/page_assembly.h"
 #include "plan/plan_values_check.h"
 #include "files/replacing_file.h"
 #include "files/write_all_fd.h"
@@ -188,11 +191,78 @@ std::expected<void, CoreError> check_pages_readable(const PdfiumLock& lock, cons
   return {};
 }
 
+// The saved file of every source the plan takes pages from, for the
+// assembly: a filled or edited copy saved now, else the bytes it was opened
+// from. `held` keeps what was saved or read.
+std::expected<std::map<std::uint32_t, AssemblySource>, CoreError> assembly_sources(
+    const PdfiumLock& lock, const EditPlan& plan, const SourceMap& sources, const OutputSources& prepared,
+    std::vector<std::vector<std::uint8_t>>& held) {
+  std::map<std::uint32_t, AssemblySource> inputs;
+  const std::uint32_t first = plan.pages.front().source;
+  for (const PlannedPage& page : plan.pages) {
+    if (inputs.contains(page.source)) continue;
+    const OwnedDocument& source = *sources.at(page.source);
+    const LoadedDocument* changed = nullptr;
+    if (page.source == first && prepared.base) changed = &*prepared.base;
+    if (const auto replaced = prepared.replacements.find(page.source);
+        replaced != prepared.replacements.end())
+      changed = replaced->second;
+    if (!changed && source.edited()) changed = &source.loaded();
+    std::span<const std::uint8_t> bytes;
+    if (changed) {
+      BufferWriter buffer;
+      if (auto saved = save_document_to_writer(lock, *changed, buffer); !saved)
+        return std::unexpected(saved.error());
+      bytes = held.emplace_back(std::move(buffer.bytes()));
+    } else if (source.loaded().source_fd() >= 0) {
+      auto read = read_document_file(source.loaded());
+      if (!read || read->size() != source.loaded().byte_len()) {
+        return std::unexpected(CoreError::io_text(fmt::format(
+            "файл «{}» изменился на диске после открытия; откройте его заново", source.loaded().label())));
+      }
+      bytes = held.emplace_back(std::move(*read));
+    } else {
+      bytes = source.source().data;
+    }
+    inputs.emplace(page.source, AssemblySource{bytes, source.password(), source.loaded().label()});
+  }
+  return inputs;
+}
+
+// The output document: the pages put together from the sources' saved
+// files with the forms, outlines and labels following them; where a source
+// cannot be read so (a damaged file the engine mends as it reads), the
+// engine's own page import on the working copies.
+std::expected<LoadedDocument, CoreError> output_document(const PdfiumLock& lock, const EditPlan& plan,
+                                                         const SourceMap& sources, OutputSources& prepared,
+                                                         AssemblyReport& report) {
+  std::vector<std::vector<std::uint8_t>> held;
+  auto inputs = assembly_sources(lock, plan, sources, prepared, held);
+  if (!inputs) return std::unexpected(inputs.error());
+  if (auto assembled = assemble_pages(plan.pages, *inputs, &report)) {
+    prepared.bytes.push_back(std::make_unique<ByteSource>(
+        ByteSource{std::move(*assembled), sources.at(plan.pages.front().source)->loaded().label()}));
+    auto loaded = load_document_from_bytes(lock, *prepared.bytes.back(),
+                                           sources.at(plan.pages.front().source)->password());
+    if (loaded && page_count(lock, *loaded) == plan.pages.size()) return loaded;
+  }
+  report = {};
+  if (!prepared.base) {
+    auto base = working_copy(lock, *sources.at(plan.pages.front().source), prepared.bytes);
+    if (!base) return std::unexpected(base.error());
+    prepared.base.emplace(std::move(*base));
+  }
+  auto output =
+      assemble_output_document(lock, plan.pages, sources, std::move(*prepared.base), prepared.replacements);
+  prepared.base.reset();
+  return output;
+}
+
 // Builds the output document and writes the applied plan into `output_file`. The
 // output document and the copies are closed before the lock goes.
 std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap& sources,
                                           const StampSignatureMap& signatures, ByteWriter& output_file,
-                                          const SaveProgress& progress) {
+                                          const SaveProgress& progress, AssemblyReport& report) {
   auto tell = [&](SaveStep step) {
     if (progress) progress(step);
   };
@@ -201,11 +271,12 @@ std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap&
   if (auto checked = check_planned_pages(lock, plan.pages, sources); !checked) return checked;
   if (auto checked = check_pages_readable(lock, sources); !checked) return checked;
   OutputSources prepared;
-  if (!plan.fills.empty()) tell(SaveStep::Filling);
-  if (auto done = prepare_sources(lock, plan, sources, prepared); !done) return done;
+  if (!plan.fills.empty()) {
+    tell(SaveStep::Filling);
+    if (auto done = prepare_sources(lock, plan, sources, prepared); !done) return done;
+  }
   tell(SaveStep::Assembling);
-  auto output =
-      assemble_output_document(lock, plan.pages, sources, std::move(*prepared.base), prepared.replacements);
+  auto output = output_document(lock, plan, sources, prepared, report);
   prepared.base.reset();
   if (!output) return std::unexpected(output.error());
   const FormFillOutcome* filled = prepared.fills ? &*prepared.fills : nullptr;
@@ -229,7 +300,8 @@ std::expected<SavedPlan, CoreError> save_edit_plan(const EditPlan& plan, const S
     return std::unexpected(CoreError::malformed("план пустой: в документе не осталось ни одной страницы"));
   }
   ReplacingFileWriter writer(*file);
-  if (auto written = write_plan(plan, sources, signatures, writer, progress); !written) {
+  AssemblyReport report;
+  if (auto written = write_plan(plan, sources, signatures, writer, progress, report); !written) {
     return std::unexpected(writer.failure() ? *writer.failure() : written.error());
   }
   if (progress) progress(SaveStep::Finishing);
@@ -237,7 +309,8 @@ std::expected<SavedPlan, CoreError> save_edit_plan(const EditPlan& plan, const S
 
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::unexpected(CoreError::io_errno(errno));
-  return SavedPlan{static_cast<std::uint64_t>(info.st_size), static_cast<std::uint32_t>(plan.pages.size())};
+  return SavedPlan{static_cast<std::uint64_t>(info.st_size), static_cast<std::uint32_t>(plan.pages.size()),
+                   std::move(report.renamed_fields)};
 }
 
 }  // namespace tavorin::pdf

@@ -7,6 +7,8 @@
 #include <expected>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plan/edit_plan.h"
 #include "compose/output_assembly.h"
@@ -22,6 +24,9 @@ using SaveProgress = std::function<void(SaveStep)>;
 struct SavedPlan {
   std::uint64_t byte_len = 0;    // size of the file now at the target
   std::uint32_t page_count = 0;  // planned pages
+  // Fields of a later source renamed where the output already had a field
+  // of their name: (old full name, new full name).
+  std::vector<std::pair<std::string, std::string>> renamed_fields;
 };
 
 // Writes `plan` to `path`, telling `progress` (when given) each step as it begins. `sources` holds every

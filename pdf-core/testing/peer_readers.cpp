@@ -130,6 +130,11 @@ std::string qpdf_readable(const std::filesystem::path& pdf) {
   return run("qpdf --qdf --object-streams=disable " + quoted(pdf) + " -", status);
 }
 
+std::string qpdf_json(const std::filesystem::path& pdf, std::string_view key) {
+  int status = 0;
+  return run(fmt::format("qpdf --json --json-key={} {}", key, quoted(pdf)), status);
+}
+
 std::string text_with_poppler(const std::filesystem::path& pdf) {
   int status = 0;
   return run("pdftotext -q " + quoted(pdf) + " -", status);

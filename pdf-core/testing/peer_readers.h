@@ -29,6 +29,10 @@ std::string pdfinfo(const std::filesystem::path& pdf, std::string_view options =
 // no object streams), for looking at what was written.
 std::string qpdf_readable(const std::filesystem::path& pdf);
 
+// What `qpdf --json --json-key=<key>` prints for the file (fields in
+// "acroform", "outlines", "pagelabels", "pages").
+std::string qpdf_json(const std::filesystem::path& pdf, std::string_view key);
+
 // The text of every page as poppler's pdftotext extracts it (what a user
 // copying text out of another reader gets).
 std::string text_with_poppler(const std::filesystem::path& pdf);

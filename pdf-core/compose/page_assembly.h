@@ -1,0 +1,47 @@
+// The pages of an output document put together from the saved files of its
+// sources, with the document around them following: the form keeps only
+// the fields of the pages that stay and takes in the fields of every other
+// source, the outlines of later sources follow the first one's, the page
+// labels are those of the pages where they came from, and a page used more
+// than once or pages of one source share their fonts and pictures. Only
+// what the output's pages and document reach is written, so nothing of a
+// page left out (its text, its fields' answers) stays in the file.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "errors/core_error.h"
+#include "plan/edit_plan.h"
+
+namespace tavorin::pdf {
+
+// A source's saved file as the output takes its pages from it (borrowed).
+struct AssemblySource {
+  std::span<const std::uint8_t> bytes;
+  std::optional<std::string> password;
+  std::string label;  // for messages
+};
+
+// What the assembly changed that the user is told.
+struct AssemblyReport {
+  // Fields of a later source renamed because the output already had a
+  // field of that name: (old full name, new full name).
+  std::vector<std::pair<std::string, std::string>> renamed_fields;
+};
+
+// The output file of `pages` (not empty; every source in `sources`, every
+// page index checked): the first planned page's source keeps what it holds
+// beyond its pages (metadata, security, named destinations), written anew
+// with only what is reached, in time proportional to the pages and objects
+// read. Malformed when a source cannot be read.
+std::expected<std::vector<std::uint8_t>, CoreError> assemble_pages(
+    std::span<const PlannedPage> pages, const std::map<std::uint32_t, AssemblySource>& sources,
+    AssemblyReport* report = nullptr);
+
+}  // namespace tavorin::pdf
