@@ -9,7 +9,9 @@
 #include "compose/plan_markups.h"
 #include "annotations/callouts.h"
 #include "compose/dangling_bookmarks.h"
+#include "compose/content_edit_update.h"
 #include "compose/cover_rewrites.h"
+#include "live_edits/logged_edits.h"
 #include "compose/crop.h"
 #include "compose/image_stamps.h"
 #include "annotations/ink_drawings.h"
@@ -115,7 +117,8 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
                                            CoverRewrites& covers, const AnswersToDraw& answers,
                                            std::uint64_t page_count, int output_fd) {
   const BookmarkWalk bookmarks = walk_bookmarks(lock, document);
-  if (!repair_buttons && !bookmarks.has_dangling() && overlays.empty() && covers.empty() && answers.empty()) {
+  if (!repair_buttons && !bookmarks.has_dangling() && overlays.empty() && covers.empty() && answers.empty() &&
+      document.content_edits().empty()) {
     FileWriter file(output_fd);
     return save_document_to_writer(lock, document, file);
   }
@@ -139,6 +142,16 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
     if (auto drawn = overlays.draw(lock, document); !drawn) return drawn;
     CoverRewrites none;
     return save_mended(lock, document, repair_buttons, PageOverlays{}, none, answers, page_count, output_fd);
+  }
+  // Deleted objects leave the pages' own content; a page whose content
+  // cannot be written so is left to the engine, and the document saved again.
+  auto unwritten = append_content_edits(lock, document, buffer.bytes());
+  if (!unwritten) return std::unexpected(unwritten.error());
+  if (!unwritten->empty()) {
+    for (const std::uint32_t page : *unwritten) {
+      if (auto written = write_logged_page_by_engine(lock, document, page); !written) return written;
+    }
+    return save_mended(lock, document, repair_buttons, overlays, covers, answers, page_count, output_fd);
   }
   // A file this writer cannot read keeps the engine's own appearances.
   if (!answers.empty()) (void)append_answer_appearances(buffer.bytes(), answers.answers, *answers.fonts);
@@ -180,7 +193,15 @@ std::set<std::uint32_t> pages_written_by_engine(const EditPlan& plan) {
   auto add = [&](std::uint64_t page) {
     if (page <= UINT32_MAX) pages.insert(static_cast<std::uint32_t>(page));
   };
-  for (const ObjectEdit& edit : plan.objects) add(edit.page);
+  // Deletions are written into the page's own content, apart from the
+  // covers' writing, unless a cover writes the same page.
+  std::set<std::uint64_t> covered;
+  for (const Markup& markup : plan.markups) {
+    if (markup.kind == MarkupKind::Cover) covered.insert(markup.page);
+  }
+  for (const ObjectEdit& edit : plan.objects) {
+    if (!std::holds_alternative<DeleteOp>(edit.op) || covered.contains(edit.page)) add(edit.page);
+  }
   for (const Annotation& annotation : plan.annotations) add(annotation.page);
   for (const Ink& ink : plan.inks) add(ink.page);
   for (const Callout& callout : plan.callouts) add(callout.page);
@@ -214,7 +235,15 @@ std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, 
                                                         PageOverlays* overlays, CoverRewrites* covers) {
   const std::uint64_t page_count = plan.pages.size();
   if (!plan.objects.empty()) {
-    if (auto done = apply_object_edits(lock, document, plan.objects); !done) return done;
+    std::set<std::uint64_t> covered;  // their deletions are the engine's, with the covers
+    for (const Markup& markup : plan.markups) {
+      if (markup.kind == MarkupKind::Cover) covered.insert(markup.page);
+    }
+    if (auto done =
+            apply_object_edits(lock, document, plan.objects, covers ? covered : std::set<std::uint64_t>{});
+        !done) {
+      return done;
+    }
   }
   if (auto done = apply_markups(lock, document, plan.markups, overlays, covers); !done) return done;
   if (auto done = apply_annotations(lock, document, plan.annotations); !done) return done;

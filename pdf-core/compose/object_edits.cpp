@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/page_access.h"
+#include "live_edits/logged_edits.h"
 #include "objects/regeneration_guard.h"
 #include "plan/plan_geometry.h"
 #include "text/utf16.h"
@@ -68,44 +69,65 @@ std::expected<void, CoreError> apply_one_edit(const PdfiumApi& api, FPDF_PAGE pa
 
 std::expected<void, CoreError> apply_page_group(const PdfiumLock& lock, LoadedDocument& document,
                                                 std::uint64_t page_index,
-                                                const std::vector<const ObjectEdit*>& edits) {
+                                                const std::vector<const ObjectEdit*>& edits,
+                                                bool deletions_by_engine) {
   const PdfiumApi& api = document.api();
   if (page_index > UINT32_MAX) return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
   auto page = open_page(lock, document, static_cast<std::uint32_t>(page_index));
   if (!page) return std::unexpected(page.error());
 
-  // The page is written anew below; refuse rather than lose what the engine
-  // cannot write back (inline pictures, "sh" shadings).
-  std::vector<std::uint32_t> edited;
-  for (const ObjectEdit* edit : edits) edited.push_back(edit->object);
-  if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(),
-                                                   static_cast<std::uint32_t>(page_index), edited);
-      !safe) {
-    return safe;
-  }
-
-  std::vector<std::uint32_t> deletions;
+  std::vector<std::uint32_t> edited, deletions;
   for (const ObjectEdit* edit : edits) {
-    if (std::holds_alternative<DeleteOp>(edit->op)) {
+    if (deletions_by_engine) {
+      edited.push_back(edit->object);
+      if (std::holds_alternative<DeleteOp>(edit->op)) deletions.push_back(edit->object);
+    } else if (std::holds_alternative<DeleteOp>(edit->op)) {
       deletions.push_back(edit->object);
-      continue;
+    } else {
+      edited.push_back(edit->object);
     }
-    if (auto applied = apply_one_edit(api, page->get(), *edit); !applied) return applied;
+  }
+  if (!edited.empty()) {
+    // The page is written anew below; refuse rather than lose what the
+    // engine cannot write back (inline pictures, "sh" shadings).
+    if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(),
+                                                     static_cast<std::uint32_t>(page_index), edited);
+        !safe) {
+      return safe;
+    }
+    for (const ObjectEdit* edit : edits) {
+      if (std::holds_alternative<DeleteOp>(edit->op)) continue;
+      if (auto applied = apply_one_edit(api, page->get(), *edit); !applied) return applied;
+    }
+    if (deletions_by_engine) {
+      std::sort(deletions.begin(), deletions.end());
+      deletions.erase(std::unique(deletions.begin(), deletions.end()), deletions.end());
+      for (auto it = deletions.rbegin(); it != deletions.rend(); ++it) {
+        const int count = api.FPDFPage_CountObjects(page->get());
+        if (count < 0 || *it >= static_cast<std::uint32_t>(count)) continue;
+        auto removed = remove_page_object_at(api, page->get(), *it);
+        if (!removed) return std::unexpected(error_from_pdfium_text(removed.error()));
+      }
+      deletions.clear();
+    }
+    // TAVORIN_NO_REGEN, a developer switch read for each page: the edited content stays as the
+    // engine keeps it, not written back into the page.
+    if (std::getenv("TAVORIN_NO_REGEN") == nullptr && !api.FPDFPage_GenerateContent(page->get())) {
+      return std::unexpected(step_failed("regenerating the page"));
+    }
   }
 
+  // Deletions are noted for the saved file, which writes the page's own
+  // content without them (whatever the engine could not write stays); the
+  // object stays in memory, where it was hidden far above the page.
   std::sort(deletions.begin(), deletions.end());
   deletions.erase(std::unique(deletions.begin(), deletions.end()), deletions.end());
-  for (auto it = deletions.rbegin(); it != deletions.rend(); ++it) {
-    const int count = api.FPDFPage_CountObjects(page->get());
-    if (count < 0 || *it >= static_cast<std::uint32_t>(count)) continue;
-    auto removed = remove_page_object_at(api, page->get(), *it);
-    if (!removed) return std::unexpected(error_from_pdfium_text(removed.error()));
-  }
-
-  // TAVORIN_NO_REGEN, a developer switch read for each page: the edited content stays as the
-  // engine keeps it, not written back into the page.
-  if (std::getenv("TAVORIN_NO_REGEN") == nullptr && !api.FPDFPage_GenerateContent(page->get())) {
-    return std::unexpected(step_failed("regenerating the page"));
+  const int count = api.FPDFPage_CountObjects(page->get());
+  PageContentEdits* log = nullptr;
+  for (const std::uint32_t index : deletions) {
+    if (count < 0 || index >= static_cast<std::uint32_t>(count)) continue;
+    if (!log) log = &begin_logged_edits(api, document, static_cast<std::uint32_t>(page_index), page->get());
+    log->changes[index].removed = true;
   }
   return {};
 }
@@ -130,11 +152,15 @@ std::expected<PageObjectPtr, EngineFailure> remove_page_object_at(const PdfiumAp
 }
 
 std::expected<void, CoreError> apply_object_edits(const PdfiumLock& lock, LoadedDocument& document,
-                                                  std::span<const ObjectEdit> edits) {
+                                                  std::span<const ObjectEdit> edits,
+                                                  const std::set<std::uint64_t>& engine_pages) {
   std::map<std::uint64_t, std::vector<const ObjectEdit*>> groups;
   for (const ObjectEdit& edit : edits) groups[edit.page].push_back(&edit);
   for (const auto& [page_index, group] : groups) {
-    if (auto applied = apply_page_group(lock, document, page_index, group); !applied) return applied;
+    if (auto applied = apply_page_group(lock, document, page_index, group, engine_pages.contains(page_index));
+        !applied) {
+      return applied;
+    }
   }
   return {};
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <set>
 #include <span>
 
 #include "plan/edit_plan.h"
@@ -15,14 +16,19 @@ namespace tavorin::pdf {
 
 // Applies `edits` page by page in ascending page order, each page opened
 // once. Within a page: every non-delete edit in plan order (indices as the
-// page was before this group's deletions), then the deletions from the
-// highest index down (repeats once, indices past the end skipped), then a
-// content regeneration unless TAVORIN_NO_REGEN is set.
+// page was before this group's deletions), followed by a content
+// regeneration unless TAVORIN_NO_REGEN is set; then the deletions (repeats
+// once, indices past the end skipped) are noted in the document's content
+// edits, for the save to write the page's own content without them.
 // Malformed "на странице нет объекта {i} (всего {n})" for a non-delete edit
 // past the end; Malformed "менять содержимое можно только у текстового
 // объекта" for setText on anything but text. Call with the PDFium lock held.
+// Deletions on `engine_pages` are made by the engine instead, from the
+// highest index down, before the regeneration (a page other steps write
+// through the engine as well).
 std::expected<void, CoreError> apply_object_edits(const PdfiumLock& lock, LoadedDocument& document,
-                                                  std::span<const ObjectEdit> edits);
+                                                  std::span<const ObjectEdit> edits,
+                                                  const std::set<std::uint64_t>& engine_pages = {});
 
 // Takes the object at `index` off the page and regenerates the content. The
 // returned object belongs to no page; it is destroyed when the handle goes.

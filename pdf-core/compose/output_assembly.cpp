@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <fmt/format.h>
 
+#include "compose/content_edit_update.h"
 #include "compose/save_document.h"
+#include "live_edits/logged_edits.h"
 #include "document/page_access.h"
 
 namespace tavorin::pdf {
@@ -142,12 +144,24 @@ std::expected<void, CoreError> check_planned_pages(const PdfiumLock&, std::span<
   return {};
 }
 
-std::expected<LoadedDocument, CoreError> working_copy(const PdfiumLock& lock, const OwnedDocument& source,
+std::expected<LoadedDocument, CoreError> working_copy(const PdfiumLock& lock, OwnedDocument& source,
                                                       std::vector<std::unique_ptr<ByteSource>>& bytes) {
   if (!source.edited()) return reload_document(lock, source);
   BufferWriter buffer;
   if (auto saved = save_document_to_writer(lock, source.loaded(), buffer); !saved) {
     return std::unexpected(saved.error());
+  }
+  // Live edits go into the copy's content; pages the saved file cannot take
+  // them on are written by the engine, and the document saved again.
+  auto unwritten = append_content_edits(lock, source.loaded(), buffer.bytes());
+  if (!unwritten) return std::unexpected(unwritten.error());
+  if (!unwritten->empty()) {
+    for (const std::uint32_t page : *unwritten) {
+      if (auto written = write_logged_page_by_engine(lock, source.loaded_mut(), page); !written) {
+        return std::unexpected(written.error());
+      }
+    }
+    return working_copy(lock, source, bytes);
   }
   bytes.push_back(
       std::make_unique<ByteSource>(ByteSource{std::move(buffer.bytes()), source.loaded().label()}));

@@ -1,6 +1,7 @@
 #include "live_edits/live_edit.h"
 
 #include <cmath>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -9,7 +10,7 @@
 #include "objects/object_bounds.h"
 #include "objects/object_errors.h"
 #include "objects/placement.h"
-#include "objects/regeneration_guard.h"
+#include "live_edits/logged_edits.h"
 #include "engine/handles.h"
 #include "text/code_points.h"
 #include "text/unicode.h"
@@ -90,6 +91,9 @@ struct OpApplier {
   FPDF_PAGE page;
   std::uint32_t index;
   FPDF_PAGEOBJECT object;
+  // Set when the text went into its placed font as a new object, which only
+  // the engine's regeneration writes.
+  bool* replaced_object = nullptr;
 
   Result translate(float dx, float dy) const {
     // The box must stay finite, or the page's content would hold numbers no
@@ -144,7 +148,10 @@ struct OpApplier {
     if (!encodes) return std::unexpected(encodes.error());
     if (!*encodes) {
       // Placed text keeps its font file: the embedded cut grows to the new letters.
-      if (auto replaced = set_text_in_placed_font(document, page, index, object, op.text)) return *replaced;
+      if (auto replaced = set_text_in_placed_font(document, page, index, object, op.text)) {
+        if (replaced_object && *replaced) *replaced_object = true;
+        return *replaced;
+      }
       return std::unexpected(unencodable_text_error());
     }
     if (!api.FPDFText_SetText(object, reinterpret_cast<FPDF_WIDESTRING>(units.c_str()))) {
@@ -205,6 +212,39 @@ std::optional<LiveOp> opposite_edit(const PdfiumApi& api, FPDF_PAGE page, FPDF_P
   return std::visit(Opposite{api, page, object}, op);
 }
 
+// The page-space transform `op` applies to the object, read before it is
+// applied; identity for the edits that do not move it.
+std::array<double, 6> logged_transform(const PdfiumApi& api, FPDF_PAGEOBJECT object, const LiveOp& op) {
+  if (const auto* move = std::get_if<MoveOp>(&op)) return {1, 0, 0, 1, move->dx, move->dy};
+  if (const auto* hide = std::get_if<SetHiddenOp>(&op)) {
+    return {1, 0, 0, 1, 0, hide->hidden ? kHiddenOffsetPt : -kHiddenOffsetPt};
+  }
+  if (const auto* resize = std::get_if<ResizeOp>(&op)) {
+    // As resize_page_object scales: about the box's lower-left corner.
+    constexpr float kEpsilon = 1.1920929e-7f;
+    const auto box = page_object_bounds(api, object);
+    if (!box) return {1, 0, 0, 1, 0, 0};
+    const float bw = box->width(), bh = box->height();
+    const double sx = std::fabs(bw) < kEpsilon ? 1.0 : resize->width / bw;
+    const double sy = std::fabs(bh) < kEpsilon ? 1.0 : resize->height / bh;
+    return {sx, 0, 0, sy, box->left - sx * box->left, box->bottom - sy * box->bottom};
+  }
+  return {1, 0, 0, 1, 0, 0};
+}
+
+// Notes an applied `op` for the page's content.
+void note_change(LoggedChange& change, const LiveOp& op, const std::array<double, 6>& transform) {
+  add_transform(change, transform);
+  if (const auto* fill = std::get_if<SetFillOp>(&op)) {
+    change.fill = {fill->color.red / 255.0, fill->color.green / 255.0, fill->color.blue / 255.0};
+  } else if (const auto* stroke = std::get_if<SetStrokeOp>(&op)) {
+    change.stroke = {stroke->color.red / 255.0, stroke->color.green / 255.0, stroke->color.blue / 255.0};
+    change.stroke_width = stroke->width;
+  } else if (const auto* text = std::get_if<SetTextOp>(&op)) {
+    change.text = text->text.empty() ? std::string(" ") : text->text;
+  }
+}
+
 }  // namespace
 
 std::expected<void, CoreError> edit_page_object(OwnedDocument& owned, std::uint32_t page_index,
@@ -225,8 +265,6 @@ std::expected<void, CoreError> edit_page_objects(OwnedDocument& owned, std::uint
   if (!page) return std::unexpected(page.error());
 
   const int count = api.FPDFPage_CountObjects(page->get());
-  std::vector<std::uint32_t> indices;
-  indices.reserve(edits.size());
   for (const ObjectLiveEdit& edit : edits) {
     if (count <= 0 || edit.object >= static_cast<std::uint32_t>(count)) {
       return std::unexpected(missing_object_error(edit.object));
@@ -234,11 +272,15 @@ std::expected<void, CoreError> edit_page_objects(OwnedDocument& owned, std::uint
     if (!api.FPDFPage_GetObject(page->get(), static_cast<int>(edit.object))) {
       return std::unexpected(engine_refusal("taking a page object"));
     }
-    indices.push_back(edit.object);
   }
-  if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(), page_index, indices); !safe) {
-    return safe;
-  }
+  // The changes are noted for the page's content, which the engine could
+  // not always write back; the open page shows them at once.
+  const std::optional<PageContentEdits> log_before =
+      document.content_edits().contains(page_index)
+          ? std::optional<PageContentEdits>(document.content_edits().at(page_index))
+          : std::nullopt;
+  PageContentEdits& log = begin_logged_edits(api, document, page_index, page->get());
+  bool replaced_object = false;
 
   // The opposite of every edit applied so far, to take them back when a
   // later one fails.
@@ -249,6 +291,11 @@ std::expected<void, CoreError> edit_page_objects(OwnedDocument& owned, std::uint
       FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), static_cast<int>(undo->object));
       if (object) (void)std::visit(OpApplier{api, document, page->get(), undo->object, object}, undo->op);
     }
+    if (log_before) {
+      document.content_edits()[page_index] = *log_before;
+    } else {
+      document.content_edits().erase(page_index);
+    }
   };
   for (const ObjectLiveEdit& edit : edits) {
     // Fetched for each edit: a text set in its placed font replaces the object.
@@ -258,16 +305,23 @@ std::expected<void, CoreError> edit_page_objects(OwnedDocument& owned, std::uint
       return std::unexpected(engine_refusal("taking a page object"));
     }
     std::optional<LiveOp> opposite = opposite_edit(api, page->get(), object, edit.op);
-    if (auto applied = std::visit(OpApplier{api, document, page->get(), edit.object, object}, edit.op);
-        !applied) {
+    const auto transform = logged_transform(api, object, edit.op);
+    OpApplier applier{api, document, page->get(), edit.object, object};
+    applier.replaced_object = &replaced_object;
+    if (auto applied = std::visit(applier, edit.op); !applied) {
       take_back();
       return applied;
     }
     if (opposite) taken_back.push_back({edit.object, std::move(*opposite)});
+    note_change(log.changes[edit.object], edit.op, transform);
   }
-  if (auto regenerated = regenerate_page_content(api, page->get()); !regenerated) {
-    take_back();
-    return regenerated;
+  if (replaced_object) {
+    // The engine writes the placed font's new object, and the noted changes with it.
+    if (auto regenerated = regenerate_with_new_object(lock, document, page_index, page->get());
+        !regenerated) {
+      take_back();
+      return regenerated;
+    }
   }
   return {};
 }
