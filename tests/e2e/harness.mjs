@@ -174,7 +174,9 @@ export class Desktop {
     desktop.home = mkdtempSync(join(tmpdir(), "tavorin-e2e-"));
     const xvfb = await startWithLine(
       "Xvfb",
-      ["-displayfd", "3", "-screen", "0", `${screen}x24`, "-nolisten", "tcp"],
+      // -noreset: the display is not rebuilt each time its last program ends
+      // (between two sessions), so the next one never meets it half-made.
+      ["-displayfd", "3", "-screen", "0", `${screen}x24`, "-nolisten", "tcp", "-noreset"],
       { env: { ...process.env, GLIBC_TUNABLES: DISPLAY_SERVER_HEAP } },
       3,
     );
@@ -225,18 +227,33 @@ export class Desktop {
 
   /** A WebDriver server for this desktop; `extraEnv` reaches the application. */
   async driver(extraEnv = {}) {
+    const driver = new WebDriver(null);
+    driver.restart = () => this.#serve(driver, extraEnv);
+    await driver.restart();
+    return driver;
+  }
+
+  // Starts a WebDriver server for `driver` (in place of the one it had).
+  async #serve(driver, extraEnv) {
     const port = await freePort();
     const child = spawn("WebKitWebDriver", [`--port=${port}`], {
       env: { ...this.env, ...extraEnv },
       stdio: ["ignore", "ignore", "pipe"],
     });
     this.children.push(child);
-    const driver = new WebDriver(`http://127.0.0.1:${port}`, child.pid);
+    driver.server?.kill("SIGTERM");
+    driver.server = child;
+    driver.base = `http://127.0.0.1:${port}`;
+    driver.pid = child.pid;
+    driver.said = "";
     // Read as it comes, so that a full pipe never stops the server or the
     // application (which writes to the same stream); its end is kept for errors.
-    child.stderr.on("data", (chunk) => (driver.said = (driver.said + chunk).slice(-4000)));
+    child.stderr.on("data", (chunk) => {
+      if (driver.server !== child) return;
+      driver.said = (driver.said + chunk).slice(-4000);
+      if (String(chunk).includes(APP_START_FAILED)) driver.startFailures += 1;
+    });
     await waitFor(() => driver.request("GET", "/status").then(() => true), { what: "WebKitWebDriver to start", interval: 50 });
-    return driver;
   }
 
   /** Starts the application directly (no WebDriver), e.g. as a second launch. */
@@ -277,6 +294,10 @@ export class Desktop {
   }
 }
 
+// What the application prints when it cannot start (no display, say).
+const APP_START_FAILED = "не удалось запустить приложение";
+const START_FAILED = Symbol("the application did not start");
+
 export class WebDriver {
   /** `pid`: the server's process, whose children are the applications it starts. */
   constructor(base, pid = null) {
@@ -284,15 +305,20 @@ export class WebDriver {
     this.pid = pid;
     /** The end of what the server and the applications it started wrote to stderr. */
     this.said = "";
+    /** How many applications it started said they could not start. */
+    this.startFailures = 0;
+    /** Replaces the server with a new one (set by the desktop that started it). */
+    this.restart = null;
   }
 
-  async request(method, path, body, timeoutMs = COMMAND_TIMEOUT_MS) {
+  async request(method, path, body, timeoutMs = COMMAND_TIMEOUT_MS, cancel = null) {
     const ms = limit(Math.max(timeoutMs, COMMAND_TIMEOUT_MS));
+    const timeout = AbortSignal.timeout(ms);
     const response = await fetch(this.base + path, {
       method,
       headers: { "content-type": "application/json" },
       body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(ms),
+      signal: cancel ? AbortSignal.any([timeout, cancel]) : timeout,
     }).catch((error) => {
       throw error.name === "TimeoutError" ? new Error(`${method} ${path}: WebDriver did not answer within ${ms / 1000} s`) : error;
     });
@@ -309,15 +335,44 @@ export class WebDriver {
       },
     };
     const before = new Set(childProcesses(this.pid));
-    const created = await this.request("POST", "/session", capabilities, SESSION_TIMEOUT_MS).catch((error) => {
-      throw this.said ? new Error(`${error.message}; WebDriver and the application wrote:\n${this.said}`) : error;
-    });
+    let created = await this.#newSession(capabilities);
+    if (created === START_FAILED && this.restart) {
+      // The server waits for ever for an application that has ended. Once,
+      // on a machine whose display refused one start, a new server tries again.
+      process.stderr.write(`# the application did not start; a new WebDriver server tries again:\n${this.said}\n`);
+      await this.restart();
+      before.clear();
+      created = await this.#newSession(capabilities);
+    }
+    if (created === START_FAILED) throw new Error(`the application did not start; WebDriver and the application wrote:\n${this.said}`);
     const session = new Session(this, created.sessionId, created.capabilities);
     session.processes = childProcesses(this.pid).filter((pid) => !before.has(pid));
     // A script that waits in the page (session.run) may take long on a loaded machine.
     await session.command("POST", "/timeouts", { script: limit(COMMAND_TIMEOUT_MS) });
     await session.waitFor("return document.readyState === 'complete' && !!window.__TAVORIN__");
     return session;
+  }
+
+  // POST /session, answered early with START_FAILED once the application it
+  // started says it cannot start.
+  async #newSession(capabilities) {
+    const failuresBefore = this.startFailures;
+    const abort = new AbortController();
+    let watch;
+    const failed = new Promise((done) => {
+      watch = setInterval(() => this.startFailures > failuresBefore && done(START_FAILED), 100);
+    });
+    const request = this.request("POST", "/session", capabilities, SESSION_TIMEOUT_MS, abort.signal).catch((error) => {
+      if (abort.signal.aborted) return START_FAILED;
+      throw this.said ? new Error(`${error.message}; WebDriver and the application wrote:\n${this.said}`) : error;
+    });
+    try {
+      const answer = await Promise.race([request, failed]);
+      if (answer === START_FAILED) abort.abort();
+      return answer;
+    } finally {
+      clearInterval(watch);
+    }
   }
 }
 
