@@ -1,8 +1,7 @@
 // The outline of an output put together from several sources: the first
-// source's outline as it is, then each later source's, its bookmarks led
-// to the output's copies of their pages (a bookmark whose page was not
-// taken leads nowhere, and the saving drops it as it drops the first
-// source's).
+// source's outline, then each later source's, its bookmarks led to the
+// output's copies of their pages. A bookmark whose page was not taken goes,
+// or, when bookmarks below it stay, keeps its title and loses where it led.
 #pragma once
 
 #include <span>
@@ -13,6 +12,6 @@
 namespace tavorin::pdf {
 
 void join_outlines(QPDF& output, std::span<const PlannedPage> pages, const SourceFiles& sources,
-                   const FirstUses& first_uses);
+                   const FirstUses& first_uses, bool first_lost_pages);
 
 }  // namespace tavorin::pdf

@@ -19,6 +19,7 @@
 #include "compose/assembled_labels.h"
 #include "compose/assembled_outline.h"
 #include "compose/assembly_sources.h"
+#include "compose/pages_left_out.h"
 
 namespace tavorin::pdf {
 
@@ -129,6 +130,27 @@ void copy_annotations(QPDFObjectHandle to, QPDFObjectHandle from, QPDFAcroFormDo
   }
 }
 
+// Into `gone`: the pages not `kept` and the annotations only they show.
+void add_pages_left_out(const std::vector<QPDFObjectHandle>& pages, const std::vector<bool>& kept,
+                        std::set<QPDFObjGen>& gone) {
+  std::set<QPDFObjGen> shown;
+  for (std::size_t index = 0; index < pages.size(); ++index) {
+    if (!kept[index]) gone.insert(pages[index].getObjGen());
+    QPDFObjectHandle page = pages[index];
+    QPDFObjectHandle annots = page.getKey("/Annots");
+    if (!annots.isArray()) continue;
+    for (QPDFObjectHandle annot : annots.aitems()) {
+      if (!annot.isIndirect()) continue;
+      if (kept[index]) {
+        shown.insert(annot.getObjGen());
+      } else {
+        gone.insert(annot.getObjGen());
+      }
+    }
+  }
+  for (const QPDFObjGen& annot : shown) gone.erase(annot);
+}
+
 std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
                                    const std::map<std::uint32_t, AssemblySource>& sources,
                                    AssemblyReport* report) {
@@ -147,11 +169,10 @@ std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
   for (const PlannedPage& page : pages) {
     if (page.source == primary_id) kept[page.page_index] = true;
   }
-  std::set<QPDFObjGen> removed_widgets = drop_pages_fields(output, primary.pages, kept);
-  for (std::size_t index = 0; index < primary.pages.size(); ++index) {
-    if (!kept[index]) output.replaceObject(primary.pages[index].getObjGen(), QPDFObjectHandle::newNull());
-  }
-  for (const QPDFObjGen& widget : removed_widgets) output.replaceObject(widget, QPDFObjectHandle::newNull());
+  std::set<QPDFObjGen> gone = drop_pages_fields(output, primary.pages, kept);
+  const bool lost_pages = std::find(kept.begin(), kept.end(), false) != kept.end();
+  if (lost_pages) add_pages_left_out(primary.pages, kept, gone);
+  forget_pages_left_out(output, gone);
 
   for (auto& [id, source] : read) source.form = std::make_unique<QPDFAcroFormDocumentHelper>(*source.file);
   QPDFAcroFormDocumentHelper& output_form = *primary.form;
@@ -191,7 +212,7 @@ std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
   keep_reached_fields(output, output_pages);
   SourceFiles files;
   for (const auto& [id, source] : read) files.emplace(id, SourceFile{source.file.get(), &source.pages});
-  join_outlines(output, pages, files, first_use);
+  join_outlines(output, pages, files, first_use, lost_pages);
   set_page_labels(output, pages, files);
 
   QPDFWriter writer(output);
