@@ -14,7 +14,7 @@ import {
   type Size,
 } from "../shared/geometry";
 import { probeSince, probeStart, useRenderProbe } from "../shared/probe";
-import { markRect, snapshotRect } from "./dragRects";
+import { dragMarks, snapshotRect } from "./dragRects";
 import { SLOT_ABOVE, type LayoutItem, type ViewPage } from "./layout";
 import { CropPreview, covers, PageNumber, SearchMarks, type PageHit } from "./PageDressing";
 import type { PageItemShared } from "./pageItemProps";
@@ -24,7 +24,7 @@ import { TextLayer } from "./TextLayer";
 import { useTextAllowed, type TextGate } from "./textGate";
 import { textFrame } from "./textRuns";
 import { TextPopup } from "./TextPopup";
-import { usePageDrag, type DragKind } from "./usePageDrag";
+import { usePageDrag, type DragEnds, type DragKind } from "./usePageDrag";
 
 export type PageHandle = Pick<DocumentHandle, "renderPage" | "pageText" | "pageLinks">;
 
@@ -76,7 +76,9 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
   );
   // The text waits for the picture: the backend answers one command at a time,
   // and a page should be seen before it can be selected.
-  const text = usePageText(handle, page, revision, !!readable && (picture.drawn || picture.error !== null));
+  // Text-line tools need the page's text too, to lay their marks along its lines.
+  const wantsText = !!readable || (!!editable && !!tool?.annotation);
+  const text = usePageText(handle, page, revision, wantsText && (picture.drawn || picture.error !== null));
   const textAllowed = useTextAllowed(props.textGate, index);
   const { shownWidthPt, shownHeightPt, ownRotationDeg } = item;
   const { theta, unrotated } = useMemo(
@@ -85,7 +87,7 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
   );
 
   const dragged = useRef(false);
-  const drag = usePageDrag((kind: DragKind, box: BoxRect, size: Size) => {
+  const drag = usePageDrag((kind: DragKind, box: BoxRect, size: Size, ends: DragEnds) => {
     dragged.current = true;
     if (kind === "snapshot") {
       const rect = snapshotRect(box, size);
@@ -93,8 +95,10 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
       return;
     }
     const shape = tool?.shape;
-    const rect = shape ? markRect(shape, box, size, item.shownHeightPt) : null;
-    if (shape && rect) props.onDrawMarkup?.(shape, index, rect);
+    if (!shape) return;
+    const over = tool.annotation ? { runs: text.runs, theta, unrotated } : null;
+    for (const rect of dragMarks(shape, box, size, ends, item.shownHeightPt, over))
+      props.onDrawMarkup?.(shape, index, rect);
   });
 
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {

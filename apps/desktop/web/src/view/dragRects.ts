@@ -1,9 +1,21 @@
 // Rectangles dragged on a page: the draft in pixels, and what a finished
 // drag reports (marks in page fractions from the lower-left corner, the
 // snapshot from the top-left corner).
-import { boxToFractions, boxToTopFractions, type BoxRect, type Rect, type Size } from "../shared/geometry";
+import {
+  boxPointToFraction,
+  boxToFractions,
+  boxToTopFractions,
+  fractionsToBox,
+  type Point,
+  type BoxRect,
+  type Rect,
+  type Size,
+} from "../shared/geometry";
 import type { DragShape } from "../workspace/tools";
+import type { TextPiece } from "../engine/wire";
 import { LINE_THICKNESS_PT } from "./layout";
+import { textStrips, type Measure } from "./textLineMarks";
+import { textMeasurer } from "./textRuns";
 
 /** What a finished drag reports: the kind of the dragged tool's rectangle. */
 export type MarkKind = DragShape;
@@ -26,22 +38,80 @@ export function snapshotRect(box: BoxRect, paper: Size): Rect | null {
   return { x: left, y: top, width, height };
 }
 
+/** No mark is thinner than this either way, in CSS pixels of the page shown. */
+export const MIN_MARK_PX = 4;
+
+/** A box widened and heightened to at least MIN_MARK_PX about its centre, kept on the page. */
+export function atLeastMinimum(box: BoxRect, paper: Size): BoxRect {
+  const grow = (start: number, size: number, limit: number) => {
+    if (size >= MIN_MARK_PX) return { start, size };
+    const wanted = Math.min(MIN_MARK_PX, limit);
+    return { start: clamp(start + size / 2 - wanted / 2, 0, Math.max(0, limit - wanted)), size: wanted };
+  };
+  const x = grow(box.left, box.width, paper.width);
+  const y = grow(box.top, box.height, paper.height);
+  return { left: x.start, top: y.start, width: x.size, height: y.size };
+}
+
 /**
- * The mark a drag reports, or null when it is smaller than 4 px both ways.
- * Lines (underline, squiggly, strike) are LINE_THICKNESS_PT thick at the
- * foot or through the middle of the dragged rectangle.
+ * A mark of the kind over a strip (fractions of the page): lines
+ * (underline, squiggly, strike) are LINE_THICKNESS_PT thick at the foot or
+ * through the middle of the strip; highlights and covers are the strip,
+ * at least MIN_MARK_PX either way.
  */
-export function markRect(kind: MarkKind, box: BoxRect, paper: Size, shownHeightPt: number): Rect | null {
-  if (box.width < 4 && box.height < 4) return null;
-  const rect = boxToFractions(box, paper);
+export function shapeMark(kind: MarkKind, strip: Rect, paper: Size, shownHeightPt: number): Rect {
+  const rect = boxToFractions(atLeastMinimum(fractionsToBox(strip, paper), paper), paper);
   const t = LINE_THICKNESS_PT / shownHeightPt;
   switch (kind) {
     case "underline":
     case "squiggly":
-      return { ...rect, height: t };
+      return { ...rect, y: strip.y, height: t };
     case "strike":
-      return { ...rect, y: rect.y + rect.height / 2 - t / 2, height: t };
+      return { ...rect, y: strip.y + strip.height / 2 - t / 2, height: t };
     default:
       return rect;
   }
+}
+
+/** The mark a drag reports over no text: its rectangle shaped for the kind, or null when smaller than 4 px both ways. */
+export function markRect(kind: MarkKind, box: BoxRect, paper: Size, shownHeightPt: number): Rect | null {
+  if (box.width < MIN_MARK_PX && box.height < MIN_MARK_PX) return null;
+  return shapeMark(kind, boxToFractions(box, paper), paper, shownHeightPt);
+}
+
+/**
+ * What a finished mark drag makes: for a text-line tool over text, one mark
+ * per text line passed, cut to whole glyphs; otherwise the dragged
+ * rectangle; nothing for a drag smaller than 4 px both ways.
+ */
+export function dragMarks(
+  kind: MarkKind,
+  box: BoxRect,
+  paper: Size,
+  ends: { from: Point; to: Point },
+  shownHeightPt: number,
+  text: { runs: readonly TextPiece[]; theta: number; unrotated: Size } | null,
+  measure: Measure | undefined = sharedMeasure(),
+): Rect[] {
+  if (box.width < MIN_MARK_PX && box.height < MIN_MARK_PX) return [];
+  if (text && text.runs.length > 0) {
+    const strips = textStrips(
+      text.runs,
+      boxPointToFraction(ends.from, paper),
+      boxPointToFraction(ends.to, paper),
+      text.theta,
+      text.unrotated,
+      measure,
+    );
+    if (strips.length > 0) return strips.map((strip) => shapeMark(kind, strip, paper, shownHeightPt));
+  }
+  const rect = markRect(kind, box, paper, shownHeightPt);
+  return rect ? [rect] : [];
+}
+
+let measurer: Measure | undefined;
+// One canvas measure for every page, made when first needed.
+function sharedMeasure(): Measure {
+  measurer ??= textMeasurer();
+  return measurer;
 }

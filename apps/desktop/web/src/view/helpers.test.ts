@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { translator } from "../i18n";
 import { documentSummary } from "../testing";
-import { markRect, snapshotRect } from "./dragRects";
+import { dragMarks, markRect, snapshotRect } from "./dragRects";
 import { accumulateWheel, pinchStep } from "./gestures";
 import { computeLayout, currentFromScroll, mountedRange, type ViewPage } from "./layout";
 import { linkTitle, safeLinkUrl } from "./links";
@@ -213,7 +213,12 @@ describe("drag rectangles", () => {
     {
       kind: "cover" as const,
       box: { left: 40, top: 80, width: 3, height: 10 },
-      rect: { x: 0.1, y: 0.8875, width: 0.0075, height: 0.0125 },
+      rect: { x: 0.09875, y: 0.8875, width: 0.01, height: 0.0125 },
+    },
+    {
+      kind: "highlight" as const,
+      box: { left: 40, top: 80, width: 200, height: 0 },
+      rect: { x: 0.1, y: 0.8975, width: 0.5, height: 0.005 },
     },
     {
       kind: "underline" as const,
@@ -226,10 +231,62 @@ describe("drag rectangles", () => {
       rect: { x: 0.1, y: 0.875 - 1.1 / 800, width: 0.5, height: 2.2 / 800 },
     },
     { kind: "squiggly" as const, box: { left: 0, top: 0, width: 3, height: 3 }, rect: null },
-  ])("a $kind drag", ({ kind, box, rect }) => {
+  ])("a $kind drag of $box.width x $box.height px over no text, never thinner than 4 px", ({ kind, box, rect }) => {
     const got = markRect(kind, box, paper, shownHeightPt);
     if (rect === null) return expect(got).toBeNull();
     for (const key of ["x", "y", "width", "height"] as const) expect(got![key]).toBeCloseTo(rect[key], 10);
+  });
+});
+
+describe("marks of a drag over the page's text", () => {
+  // A page of 400 x 800 points shown at one pixel a point.
+  const paper = { width: 400, height: 800 };
+  const unrotated = paper;
+  const line = { x: 100, y: 700, width: 110, height: 10, text: "Hello world" };
+  const small = { x: 100, y: 400, width: 30, height: 3, text: "tiny" };
+  const text = { runs: [line, small], theta: 0, unrotated };
+  const along = (y: number) => ({
+    box: { left: 123, top: y, width: 45, height: 0 },
+    ends: { from: { x: 123, y }, to: { x: 168, y } },
+  });
+  const frac = (x: number, y: number, width: number, height: number) => ({
+    x: x / 400,
+    y: y / 800,
+    width: width / 400,
+    height: height / 800,
+  });
+
+  it.each([
+    {
+      name: "a highlight along a line covers its glyphs",
+      kind: "highlight" as const,
+      y: 95,
+      want: frac(120, 700, 50, 10),
+    },
+    { name: "an underline lies at the line's foot", kind: "underline" as const, y: 95, want: frac(120, 700, 50, 2.2) },
+    { name: "a strike crosses the line's middle", kind: "strike" as const, y: 95, want: frac(120, 703.9, 50, 2.2) },
+    {
+      name: "a highlight over no text keeps the drag, 4 px high",
+      kind: "highlight" as const,
+      y: 300,
+      want: frac(123, 498, 45, 4),
+    },
+    {
+      name: "a highlight of small print is 4 px high",
+      kind: "highlight" as const,
+      y: 398.5,
+      want: frac(122.5, 399.5, 7.5, 4),
+    },
+  ])("$name", ({ kind, y, want }) => {
+    const { box, ends } = along(y);
+    const got = dragMarks(kind, box, paper, ends, 800, text, () => 0);
+    expect(got).toHaveLength(1);
+    for (const key of ["x", "y", "width", "height"] as const) expect(got[0][key]).toBeCloseTo(want[key], 9);
+  });
+
+  it("makes nothing of a press without a drag, over text or not", () => {
+    const ends = { from: { x: 130, y: 95 }, to: { x: 132, y: 96 } };
+    expect(dragMarks("highlight", { left: 130, top: 95, width: 2, height: 1 }, paper, ends, 800, text)).toEqual([]);
   });
 });
 

@@ -3,13 +3,16 @@
 // drag helper, which drops the drag if the page goes away. A cancelled
 // pointer drops the drag.
 import { useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { clientToBoxPoint, contentBox, type BoxRect, type Size } from "../shared/geometry";
+import { clientToBoxPoint, contentBox, type BoxRect, type Point, type Size } from "../shared/geometry";
 import { useDrag } from "../shared/pointerDrag";
 import { dragBox } from "./dragRects";
 
 export type DragKind = "snapshot" | "mark";
 
-export function usePageDrag(onDone: (kind: DragKind, box: BoxRect, paper: Size) => void) {
+/** Where a drag was pressed and released, in pixels of the page box, both kept on the page. */
+export type DragEnds = { from: Point; to: Point };
+
+export function usePageDrag(onDone: (kind: DragKind, box: BoxRect, paper: Size, ends: DragEnds) => void) {
   const [draft, setDraft] = useState<{ kind: DragKind; box: BoxRect } | null>(null);
   const follow = useDrag();
   // The owner's latest callback is the one told at the release.
@@ -23,9 +26,11 @@ export function usePageDrag(onDone: (kind: DragKind, box: BoxRect, paper: Size) 
     const paper = { width: on.width, height: on.height };
     const from = clientToBoxPoint(event.clientX, event.clientY, on);
     let box: BoxRect = { left: from.x, top: from.y, width: 0, height: 0 };
+    let to = from;
     setDraft({ kind, box });
     const moveTo = (e: PointerEvent) => {
-      box = dragBox(from, clientToBoxPoint(e.clientX, e.clientY, on), paper);
+      to = clientToBoxPoint(e.clientX, e.clientY, on);
+      box = dragBox(from, to, paper);
     };
     follow(event, {
       onMove: (_dx, _dy, e) => {
@@ -35,7 +40,7 @@ export function usePageDrag(onDone: (kind: DragKind, box: BoxRect, paper: Size) 
       onEnd: (e) => {
         moveTo(e);
         setDraft(null);
-        done.current(kind, box, paper);
+        done.current(kind, box, paper, { from: onPaper(from, paper), to: onPaper(to, paper) });
       },
       onCancel: () => setDraft(null),
     });
@@ -43,3 +48,8 @@ export function usePageDrag(onDone: (kind: DragKind, box: BoxRect, paper: Size) 
 
   return { draft, start };
 }
+
+const onPaper = (p: Point, paper: Size): Point => ({
+  x: Math.min(paper.width, Math.max(0, p.x)),
+  y: Math.min(paper.height, Math.max(0, p.y)),
+});
