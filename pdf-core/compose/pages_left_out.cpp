@@ -139,7 +139,9 @@ class StructurePruning {
     }
     if (!item.isDictionary()) return item;
     if (item.isIndirect() && !visited_.insert(item.getObjGen()).second) return item;
-    QPDFObjectHandle own_page = item.hasKey("/Pg") ? item.getKey("/Pg") : page;
+    // A page that went is null now, which hasKey would not see.
+    QPDFObjectHandle named = item.getKey("/Pg");
+    QPDFObjectHandle own_page = named.isIndirect() || !named.isNull() ? named : page;
     QPDFObjectHandle type = item.getKey("/Type");
     if (type.isNameAndEquals("/MCR") || type.isNameAndEquals("/OBJR")) {
       if (is_gone(own_page, gone_) || is_gone(item.getKey("/Obj"), gone_)) return std::nullopt;

@@ -53,6 +53,17 @@ std::uint64_t qpdf_selection_size(const fs::path& source, const std::vector<std:
   return fs::file_size(target);
 }
 
+// The structure elements qpdf finds in the file.
+int structure_elements(const fs::path& path) {
+  const auto read = nlohmann::json::parse(testing::qpdf_json(path, "qpdf"));
+  int elements = 0;
+  for (const auto& [key, object] : read["qpdf"][1].items()) {
+    const auto& value = object.contains("value") ? object["value"] : nlohmann::json();
+    if (value.is_object() && value.value("/Type", "") == "/StructElem") ++elements;
+  }
+  return elements;
+}
+
 // The dictionaries qpdf finds that hold a bead of an article thread.
 int bead_objects(const fs::path& path) {
   const auto read = nlohmann::json::parse(testing::qpdf_json(path, "qpdf"));
@@ -166,6 +177,20 @@ TEST_F(SavePlanPagesLeftOut, AThreadKeepsOnlyTheBeadsOfKeptPages) {
   const fs::path alone = save({1}, "alone.pdf");
   EXPECT_EQ(page_objects(alone), 1);
   EXPECT_EQ(bead_objects(alone), 1);
+}
+
+TEST_F(SavePlanPagesLeftOut, TheStructureKeepsOnlyTheElementsOfKeptPages) {
+  // Three tagged pages, each a heading and a paragraph (the first two with a
+  // link), under one document element that names the first page as its own.
+  open("libreoffice-tagged.pdf");
+  ASSERT_EQ(structure_elements(fixture_pdf("libreoffice-tagged.pdf")), 9);
+  const fs::path saved = save({2, 0}, "tagged.pdf");
+  EXPECT_EQ(page_objects(saved), 2);
+  // The document element, two headings, two paragraphs and the first link.
+  EXPECT_EQ(structure_elements(saved), 6);
+  const std::string written = testing::qpdf_readable(saved);
+  EXPECT_EQ(written.find("bravo"), std::string::npos);
+  EXPECT_NE(written.find("alpha"), std::string::npos);
 }
 
 }  // namespace
