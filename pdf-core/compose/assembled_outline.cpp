@@ -3,7 +3,7 @@
 #include <optional>
 #include <set>
 
-#include <qpdf/QPDFNameTreeObjectHelper.hh>
+#include "compose/assembled_destinations.h"
 
 namespace tavorin::pdf {
 
@@ -16,12 +16,7 @@ constexpr std::size_t kMostBookmarks = 1'000'000;
 class OutlineCopy {
  public:
   OutlineCopy(QPDF& output, std::uint32_t id, const SourceFile& source, const FirstUses& first_uses)
-      : output_(output), source_(source), same_file_(source.file == &output) {
-    for (std::size_t index = 0; index < source.pages->size(); ++index) {
-      const auto found = first_uses.find({id, static_cast<std::uint32_t>(index)});
-      if (found != first_uses.end()) pages_.emplace((*source.pages)[index].getObjGen(), found->second);
-    }
-  }
+      : output_(output), destination_(id, source, first_uses), same_file_(source.file == &output) {}
 
   // The copies of the bookmarks from `first` on and their siblings, in order.
   std::vector<QPDFObjectHandle> siblings(QPDFObjectHandle first, int depth) {
@@ -46,12 +41,12 @@ class OutlineCopy {
     }
     bool nowhere = false;
     if (QPDFObjectHandle dest = item.getKey("/Dest"); !dest.isNull()) {
-      QPDFObjectHandle mapped = destination(dest);
+      QPDFObjectHandle mapped = destination_(dest);
       nowhere = mapped.isNull();
       if (!nowhere) own.replaceKey("/Dest", mapped);
     } else if (QPDFObjectHandle action = item.getKey("/A"); action.isDictionary()) {
       if (action.getKey("/S").isNameAndEquals("/GoTo")) {
-        QPDFObjectHandle mapped = destination(action.getKey("/D"));
+        QPDFObjectHandle mapped = destination_(action.getKey("/D"));
         nowhere = mapped.isNull();
         if (!nowhere) {
           QPDFObjectHandle go = QPDFObjectHandle::newDictionary();
@@ -71,31 +66,6 @@ class OutlineCopy {
     const bool open = item.getKey("/Count").isInteger() && item.getKey("/Count").getIntValue() > 0;
     link(own, children, open);
     return own;
-  }
-
-  // An explicit destination in the output: the page's copy there; null
-  // where the page was not taken or the destination leads nowhere.
-  QPDFObjectHandle destination(QPDFObjectHandle dest) {
-    if (dest.isName()) dest = source_.file->getRoot().getKey("/Dests").getKey(dest.getName());
-    if (dest.isString()) {
-      QPDFObjectHandle names = source_.file->getRoot().getKey("/Names").getKey("/Dests");
-      QPDFObjectHandle found;
-      if (names.isDictionary() &&
-          QPDFNameTreeObjectHelper(names, *source_.file).findObject(dest.getUTF8Value(), found))
-        dest = found;
-      else
-        dest = QPDFObjectHandle::newNull();
-    }
-    if (dest.isDictionary()) dest = dest.getKey("/D");
-    if (!dest.isArray() || dest.getArrayNItems() == 0) return QPDFObjectHandle::newNull();
-    std::vector<QPDFObjectHandle> items;
-    QPDFObjectHandle page = dest.getArrayItem(0);
-    const auto mapped = page.isIndirect() ? pages_.find(page.getObjGen()) : pages_.end();
-    if (mapped == pages_.end()) return QPDFObjectHandle::newNull();
-    items.push_back(mapped->second);
-    for (int i = 1; i < dest.getArrayNItems(); ++i)
-      items.push_back(QPDFObjectHandle::parse(dest.getArrayItem(i).unparseResolved()));
-    return QPDFObjectHandle::newArray(items);
   }
 
  public:
@@ -125,8 +95,7 @@ class OutlineCopy {
 
  private:
   QPDF& output_;
-  const SourceFile& source_;
-  std::map<QPDFObjGen, QPDFObjectHandle> pages_;
+  OutputDestinations destination_;
   std::set<QPDFObjGen> visited_;
   std::size_t copied_ = 0;
   bool same_file_;  // the first source's own outline, rebuilt in place

@@ -17,6 +17,7 @@
 
 #include "compose/assembled_form.h"
 #include "compose/assembled_labels.h"
+#include "compose/assembled_links.h"
 #include "compose/assembled_outline.h"
 #include "compose/assembly_sources.h"
 #include "compose/pages_left_out.h"
@@ -212,6 +213,7 @@ std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
   keep_reached_fields(output, output_pages);
   SourceFiles files;
   for (const auto& [id, source] : read) files.emplace(id, SourceFile{source.file.get(), &source.pages});
+  lead_copied_links(pages, output_pages, files, first_use);
   join_outlines(output, pages, files, first_use, lost_pages);
   set_page_labels(output, pages, files);
 

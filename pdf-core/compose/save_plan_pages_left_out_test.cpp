@@ -87,8 +87,15 @@ class SavePlanPagesLeftOut : public ::testing::Test {
   }
 
   fs::path save(const std::vector<std::uint32_t>& pages, const std::string& name) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> planned;
+    for (std::uint32_t index : pages) planned.emplace_back(1, index);
+    return save_merged(planned, name);
+  }
+
+  fs::path save_merged(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pages,
+                       const std::string& name) {
     EditPlan plan;
-    for (std::uint32_t index : pages) plan.pages.push_back({1, index, 0});
+    for (auto [source, index] : pages) plan.pages.push_back({source, index, 0});
     const fs::path target = dir_ / name;
     auto saved = save_edit_plan(plan, sources_, {}, target.string());
     EXPECT_TRUE(saved) << saved.error().display();
@@ -97,8 +104,15 @@ class SavePlanPagesLeftOut : public ::testing::Test {
     return target;
   }
 
+  void open_second(const char* name) {
+    auto opened = open_document_file(fixture_pdf(name).string(), std::nullopt);
+    if (!opened) throw std::runtime_error(opened.error().display());
+    second_ = std::move(opened->document);
+    sources_[2] = second_.get();
+  }
+
   testing::TempDir dir_;
-  std::unique_ptr<OwnedDocument> source_;
+  std::unique_ptr<OwnedDocument> source_, second_;
   SourceMap sources_;
 };
 
@@ -191,6 +205,26 @@ TEST_F(SavePlanPagesLeftOut, TheStructureKeepsOnlyTheElementsOfKeptPages) {
   const std::string written = testing::qpdf_readable(saved);
   EXPECT_EQ(written.find("bravo"), std::string::npos);
   EXPECT_NE(written.find("alpha"), std::string::npos);
+}
+
+TEST_F(SavePlanPagesLeftOut, LinksOfALaterSourceLeadToItsPagesInTheOutput) {
+  // The manual after another file: its contents page links by name to its
+  // text, which is copied after the contents page.
+  open_second(kManual);
+  open("pdflatex-4-pages.pdf");
+  const fs::path merged = save_merged({{1, 0}, {2, 2}, {2, 4}}, "merged.pdf");
+  auto opened = open_document_file(merged.string(), std::nullopt);
+  ASSERT_TRUE(opened);
+  auto links = list_page_links(*opened->document, 1);
+  ASSERT_TRUE(links);
+  int leading = 0;
+  for (const PageLink& link : *links) {
+    if (const auto* page = std::get_if<PageTarget>(&link.target)) {
+      EXPECT_EQ(page->page, 2u);
+      ++leading;
+    }
+  }
+  EXPECT_GT(leading, 0);
 }
 
 }  // namespace
