@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { Desktop, FIXTURES, keys, screenshot, waitForFile } from "./harness.mjs";
 import { formPdf } from "./signatureFixtures.mjs";
-import { click, CTRL, ESCAPE, LANGS, pointer, resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
+import { click, CTRL, ESCAPE, LANGS, pointer, resize, SIZES, storeLanguage, switchLanguage, word } from "./windowFit.mjs";
 import { writeFileSync } from "node:fs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
@@ -248,4 +248,65 @@ describe("commands with the focus on a form control", () => {
         await session.close();
       }
     });
+});
+
+describe("questions over the window", () => {
+  /** The focused control's text (a check box by its label), while it stays inside `selector`. */
+  const stop = async (session, selector) => {
+    const now = await focused(session, selector);
+    assert.ok(now.inside, `the focus left ${selector}: ${JSON.stringify(now)}`);
+    return now.text || (await session.execute(`return document.activeElement.closest("label")?.textContent.trim()`));
+  };
+  const round = async (session, selector, count) => {
+    const stops = [];
+    for (let i = 0; i < count; i++) {
+      stops.push(await stop(session, selector));
+      await keys(session, [TAB]);
+    }
+    return stops;
+  };
+
+  it("the close guard and the merge question hold the focus: Tab goes round their answers, Escape dismisses", async () => {
+    let session = await driver.session([FOUR]);
+    try {
+      await start(session, ...SIZES[1], "en");
+      await keys(session, ["]"]); // turns the page: unsaved work
+      await session.waitFor(`return document.querySelector(".counts")?.textContent.includes("·")`);
+      await click(session, ".tabs-bar .tab.current .tab-close");
+      await session.waitFor(`return !!document.querySelector(".closeguard")`);
+      await session.painted();
+      await screenshot(session, "keyboard-close-guard-en");
+      assert.deepEqual(await round(session, ".closeguard", 4), ["Save", "Don't save", "Cancel", "Save"]);
+      await keys(session, [ESCAPE]);
+      await session.waitFor(`return !document.querySelector(".closeguard")`);
+      // Kept, and the focus is back on the tab's close button that asked.
+      assert.equal((await focused(session, ".tabs-bar .tab.current .tab-close")).inside, true);
+      // Asked again and answered from the keys alone: the tab goes without saving.
+      await keys(session, [ENTER]);
+      await session.waitFor(`return !!document.querySelector(".closeguard")`);
+      await keys(session, [TAB, ENTER]);
+      await session.waitFor(`return !document.querySelector(".closeguard")
+        && ![...document.querySelectorAll(".tab-name")].some((name) => name.textContent === "pdflatex-4-pages.pdf")`);
+      await storeLanguage(session, "ru");
+    } finally {
+      await session.close();
+    }
+
+    session = await driver.session([FOUR, join(FIXTURES, "minimal-document.pdf")]);
+    try {
+      await session.waitFor(`return !!document.querySelector(".drop-choice-overlay")`);
+      await session.painted();
+      await screenshot(session, "keyboard-merge-question-ru");
+      assert.deepEqual(await round(session, ".drop-choice-overlay", 4), [
+        "Объединить в один",
+        "Открыть по отдельности",
+        "Больше не спрашивать",
+        "Объединить в один",
+      ]);
+      await keys(session, [ESCAPE]);
+      await session.waitFor(`return !document.querySelector(".drop-choice-overlay")`);
+    } finally {
+      await session.close();
+    }
+  });
 });

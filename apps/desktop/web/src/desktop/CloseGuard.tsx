@@ -2,6 +2,7 @@
 // away: save, do not save, or cancel.
 import { useEffect, useId, useRef } from "react";
 import { fill, useT } from "../i18n";
+import { useDialogFocus } from "../shared/dialogFocus";
 import type { CloseAnswer } from "./tabs";
 
 export type CloseGuardProps = {
@@ -16,8 +17,11 @@ export function CloseGuard({ name, onAnswer }: CloseGuardProps) {
   const t = useT();
   const headingId = useId();
   const saveRef = useRef<HTMLButtonElement>(null);
+  const dialogRef = useRef<HTMLDivElement>(null);
   const answerRef = useRef(onAnswer);
   answerRef.current = onAnswer;
+  // Tab stays on the three answers; the focus goes back where it was once answered.
+  useDialogFocus(dialogRef);
 
   useEffect(() => {
     saveRef.current?.focus();
@@ -40,7 +44,7 @@ export function CloseGuard({ name, onAnswer }: CloseGuardProps) {
     : t("В документе есть правки. Сохранить их перед закрытием?");
   return (
     <div className="overlay" onPointerDown={(event) => event.target === event.currentTarget && onAnswer("cancel")}>
-      <div className="closeguard" role="dialog" aria-modal="true" aria-labelledby={headingId}>
+      <div ref={dialogRef} className="closeguard" role="dialog" aria-modal="true" aria-labelledby={headingId}>
         <h2 id={headingId}>{t("Правки не сохранены")}</h2>
         <p>{text}</p>
         <div className="closeguard-actions">

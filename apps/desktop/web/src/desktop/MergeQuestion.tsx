@@ -1,7 +1,8 @@
 // "Что сделать с файлами": several files arrived at once; open them as one
 // document or each in its own tab.
-import { useId, useState } from "react";
+import { useId, useRef, useState } from "react";
 import { fill, useT } from "../i18n";
+import { useDialogFocus } from "../shared/dialogFocus";
 import { fileBaseName, type MergeAnswer } from "./intake";
 
 export type MergeQuestionProps = {
@@ -16,14 +17,23 @@ export function MergeQuestion({ paths, onAnswer }: MergeQuestionProps) {
   const t = useT();
   const headingId = useId();
   const [remember, setRemember] = useState(false);
+  const shade = useRef<HTMLDivElement>(null);
+  useDialogFocus(shade);
   const rest = paths.length - SHOWN;
   return (
     <div
+      ref={shade}
       className="drop-choice-overlay"
       role="dialog"
       aria-modal="true"
       aria-label={t("Что сделать с файлами")}
       onPointerDown={(event) => event.target === event.currentTarget && onAnswer(null, false)}
+      onKeyDown={(event) => {
+        if (event.key !== "Escape" || event.defaultPrevented) return;
+        event.preventDefault();
+        event.stopPropagation();
+        onAnswer(null, false);
+      }}
     >
       <div className="drop-choice">
         <h2 id={headingId}>{fill(t("Принесли файлов: {n}"), { n: paths.length })}</h2>
@@ -34,7 +44,7 @@ export function MergeQuestion({ paths, onAnswer }: MergeQuestionProps) {
           {rest > 0 && <li>{fill(t("и ещё {n}"), { n: rest })}</li>}
         </ul>
         <div className="drop-choice-actions">
-          <button type="button" className="primary" autoFocus onClick={() => onAnswer("together", remember)}>
+          <button type="button" className="primary" onClick={() => onAnswer("together", remember)}>
             {t("Объединить в один")}
           </button>
           <button type="button" onClick={() => onAnswer("apart", remember)}>

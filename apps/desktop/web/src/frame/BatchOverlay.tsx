@@ -1,13 +1,27 @@
 // "Пакетная обработка": the modal overlay that holds the batch panel.
-import { useId, type ReactNode } from "react";
+import { useId, useRef, type ReactNode } from "react";
 import { useT } from "../i18n";
 import { DialogHead } from "../settings/DialogHead";
+import { useDialogFocus } from "../shared/dialogFocus";
 
 export function BatchOverlay({ onClose, children }: { onClose: () => void; children: ReactNode }) {
   const t = useT();
   const headingId = useId();
+  const shade = useRef<HTMLDivElement>(null);
+  useDialogFocus(shade);
   return (
-    <div className="overlay" onPointerDown={(event) => event.target === event.currentTarget && onClose()}>
+    <div
+      ref={shade}
+      className="overlay"
+      tabIndex={-1}
+      onPointerDown={(event) => event.target === event.currentTarget && onClose()}
+      onKeyDown={(event) => {
+        if (event.key !== "Escape" || event.defaultPrevented) return;
+        event.preventDefault();
+        event.stopPropagation();
+        onClose();
+      }}
+    >
       <div className="batch" role="dialog" aria-modal="true" aria-labelledby={headingId}>
         <div className="batch-head">
           <DialogHead id={headingId} title={t("Пакетная обработка")} onClose={onClose} />
