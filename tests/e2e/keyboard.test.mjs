@@ -310,3 +310,44 @@ describe("questions over the window", () => {
     }
   });
 });
+
+describe("tabs and the page grid by keys", () => {
+  it("the arrows switch document tabs and move through the page grid, which names its active cell", async () => {
+    const session = await driver.session([FOUR, join(FIXTURES, "minimal-document.pdf")]);
+    try {
+      await session.waitFor(`return !!document.querySelector(".drop-choice-overlay")`);
+      await keys(session, [TAB, ENTER]); // "Открыть по отдельности"
+      await session.waitFor(`return document.querySelectorAll(".tabs-bar .tab-name").length === 2`);
+      await start(session, ...SIZES[0], "ru");
+      const current = () => session.execute(`return document.querySelector(".tabs-bar .tab.current .tab-name").textContent`);
+      const first = await current();
+      await session.execute(`document.querySelector(".tabs-bar .tab.current").focus(); return 1;`);
+      await keys(session, [RIGHT]);
+      await session.waitFor(`return document.querySelector(".tabs-bar .tab.current .tab-name").textContent !== ${JSON.stringify(first)}`);
+      assert.equal((await focused(session)).role, "tab", "the focus follows the tab");
+      await keys(session, ["\uE011"]); // Home: the first tab
+      await session.waitFor(`return document.querySelector(".tabs-bar .tab.current .tab-name").textContent === ${JSON.stringify(first)}`);
+      await screenshot(session, "keyboard-tabs");
+
+      // Each tab keeps its own modes and grid: the ones shown.
+      await session.execute(`[...document.querySelectorAll(".modes button")].find((b) => b.offsetParent !== null && b.textContent.includes("Страницы")).click(); return 1;`);
+      const grid = `[...document.querySelectorAll(".page-grid")].find((grid) => grid.offsetParent !== null)`;
+      await session.waitFor(`return !!${grid}?.querySelector(".page-grid-canvas > *")`);
+      await session.execute(`${grid}.focus(); return 1;`);
+      const active = () =>
+        session.execute(`const id = ${grid}.getAttribute("aria-activedescendant");
+          return id ? document.getElementById(id)?.getAttribute("aria-label") ?? null : null;`);
+      await keys(session, [RIGHT]);
+      const one = await active();
+      await keys(session, [RIGHT]);
+      const two = await active();
+      assert.match(one ?? "", /Страница \d/);
+      assert.match(two ?? "", /Страница \d/);
+      assert.notEqual(one, two, "ArrowRight moved the active cell");
+      await screenshot(session, "keyboard-grid");
+      assert.deepEqual(await session.execute(`return window.__errors ?? []`), []);
+    } finally {
+      await session.close();
+    }
+  });
+});
