@@ -564,11 +564,17 @@ bool own_value(FieldTree& tree, const PdfValue& dict, FormFieldInfo& info, int f
          info.kind == FieldKind::Unknown;
 }
 
-// The document's pages in order, as the engine counts them; nothing for a
-// tree with a cycle, a page that is no dictionary, or too deep.
+// The document's pages in order, as the engine counts them, null for a
+// page that is no dictionary (which the engine counts but cannot load);
+// nothing for a tree with a cycle or too deep, or a root that is no
+// dictionary.
 bool collect_pages(FieldTree& tree, const PdfValue* node, int level, std::vector<const PdfValue*>& pages,
                    std::unordered_set<const PdfValue*>& visited) {
   const PdfValue* dict = tree.dictionary(node);
+  if (!dict && level > 0) {
+    pages.push_back(nullptr);
+    return true;
+  }
   if (!dict || level > kMaxPageTreeLevel || !visited.insert(dict).second) return false;
   const PdfValue* kids = tree.array(dict->find("Kids"));
   if (!kids) {
@@ -633,6 +639,7 @@ std::optional<std::vector<std::vector<FileWidget>>> widgets_from_file(std::span<
   if (!pages) return std::nullopt;
   std::vector<std::vector<FileWidget>> widgets(pages->size());
   for (std::size_t p = 0; p < pages->size(); ++p) {
+    if (!(*pages)[p]) continue;  // a page that cannot be read has no widgets
     const PdfValue* annots = tree.array((*pages)[p]->find("Annots"));
     if (!annots) continue;
     // The engine takes the page's widgets that are in no field tree as fields of their own.
@@ -675,6 +682,8 @@ std::optional<std::vector<FormFieldInfo>> list_fields_from_file(std::span<const 
   std::vector<Widget> widgets;  // beside each record read from the widget's own dictionary
   std::vector<bool> own;
   for (std::uint32_t p = 0; p < pages.size() && listed.size() < most; ++p) {
+    // A page that cannot be read lists nothing; the pages after it do.
+    if (!pages[p]) continue;
     const PdfValue& page = *pages[p];
     const PdfValue* annots = tree.array(page.find("Annots"));
     if (!annots) continue;

@@ -247,9 +247,11 @@ std::vector<FormFieldInfo> list_form_fields_by_engine(const PdfiumLock&, const L
   if (!form) return fields;
   const PdfiumApi& api = document.api();
   std::vector<Listed> listed;
-  for (int p = 0; fields.size() < most; ++p) {
+  const int page_count = api.FPDF_GetPageCount(document.handle());
+  for (int p = 0; p < page_count && fields.size() < most; ++p) {
+    // A page that cannot be loaded lists nothing; the pages after it do.
     FPDF_PAGE raw_page = api.FPDF_LoadPage(document.handle(), p);
-    if (!raw_page) break;
+    if (!raw_page) continue;
     const PagePtr page(raw_page, PageCloser{&api});
     WalkedPage walked(api, form, page.get());
     const PageOrigin origin = page_origin(api, page.get());

@@ -52,7 +52,8 @@ struct FormFieldInfo {
 inline constexpr std::size_t kEveryFormField = std::numeric_limits<std::size_t>::max();
 
 // The form's widgets as the engine's built form answers for them. Walks
-// the pages until one cannot be loaded or `most` widgets are listed. A
+// every page until `most` widgets are listed; a page that cannot be loaded
+// lists nothing and the walk goes on. A
 // document without a form lists nothing. Read only. Call with the PDFium
 // lock held. A widget that is its own field is read from its own
 // dictionary (see own_field.h); the engine's answers are asked for widgets

@@ -119,5 +119,25 @@ TEST(FormFieldListing, ADocumentWithoutAFormListsNothing) {
   EXPECT_EQ(field_kind_name(FieldKind::ListBox), std::string("listBox"));
 }
 
+TEST(FormFieldListing, APageThatCannotBeLoadedDoesNotHideTheFieldsAfterIt) {
+  // Page 2 cannot be loaded; the form is on page 3.
+  const auto form = fields_of("pdflatex-forms.pdf");
+  ASSERT_FALSE(form.empty());
+  auto opened = open_document_file(testing::fixture_pdf("damaged-form-page.pdf").string(), std::nullopt);
+  ASSERT_TRUE(opened.has_value());
+  std::vector<FormFieldInfo> by_engine;
+  {
+    PdfiumLock lock;
+    by_engine = list_form_fields_by_engine(lock, opened->document->loaded());
+  }
+  for (const auto& fields : {list_form_fields(*opened->document), by_engine}) {
+    ASSERT_EQ(fields.size(), form.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      EXPECT_EQ(fields[i].name, form[i].name);
+      EXPECT_EQ(fields[i].page, 2u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavorin::pdf
