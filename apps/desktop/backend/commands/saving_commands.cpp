@@ -65,8 +65,18 @@ Answer apply_plan(AppHandle& app, AppState& state, pdf::EditPlan plan, std::stri
   out.begin_object()
       .field("path", std::string_view(path))
       .field("byteLen", saved->byte_len)
-      .field("pageCount", saved->page_count)
-      .end_object();
+      .field("pageCount", saved->page_count);
+  // Fields of a later source whose names the output already had, made
+  // unique: the person is told, since fills and scripts name fields. Only
+  // a save that renamed any says so.
+  if (!saved->renamed_fields.empty()) {
+    out.key("renamedFields").begin_array();
+    for (const auto& [from, to] : saved->renamed_fields) {
+      out.begin_object().field("from", std::string_view(from)).field("to", std::string_view(to)).end_object();
+    }
+    out.end_array();
+  }
+  out.end_object();
   return JsonAnswer{out.take()};
 }
 

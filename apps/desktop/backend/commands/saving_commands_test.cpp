@@ -45,6 +45,19 @@ TEST_F(SavingCommands, ApplyPlanAnswersPathSizeAndPageCount) {
                   .find("\"pageCount\":3") != std::string::npos);
 }
 
+TEST_F(SavingCommands, ApplyPlanTellsTheFieldsItRenamed) {
+  // The same form twice: the second copy's fields get names of their own.
+  ASSERT_TRUE(backend_.run("open_document", open_args("pdflatex-forms.pdf")).starts_with("ok: {\"docId\":2"));
+  const fs::path out = dir_ / "twice.pdf";
+  const std::string answer =
+      backend_.run("apply_plan", plan_args(R"({"pages": [[2, 0, 0], [2, 0, 0]]})", out));
+  const std::string told =
+      fmt::format(R"(ok: {{"path":"{}","byteLen":{},"pageCount":2,"renamedFields":[{{"from":")", out.string(),
+                  fs::file_size(out));
+  EXPECT_TRUE(answer.starts_with(told)) << answer;
+  EXPECT_NE(answer.find(R"(","to":")"), std::string::npos) << answer;
+}
+
 TEST_F(SavingCommands, ApplyPlanFaults) {
   const fs::path out = dir_ / "out.pdf";
   write_file(out, "old");

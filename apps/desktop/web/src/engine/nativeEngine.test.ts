@@ -74,6 +74,10 @@ describe("applyPlan", () => {
     expect(invoke.last("apply_plan").args).toEqual({ plan, path: "/out/a.pdf" });
     invoke.last().resolve({ path: "/out/a.pdf", byteLen: 2048, pageCount: 1, extra: 1 } as never);
     await expect(writing).resolves.toEqual({ path: "/out/a.pdf", byteLen: 2048, pageCount: 1 });
+    const merging = engine.applyPlan(plan, { kind: "path", path: "/out/b.pdf" });
+    const renamedFields = [{ from: "Имя", to: "Имя_2" }];
+    invoke.last().resolve({ path: "/out/b.pdf", byteLen: 4096, pageCount: 1, renamedFields });
+    await expect(merging).resolves.toEqual({ path: "/out/b.pdf", byteLen: 4096, pageCount: 1, renamedFields });
   });
 
   it("tells the save's steps the backend reports while it runs, and none after", async () => {

@@ -84,8 +84,8 @@ export class NativeEngine {
       ? await listen<{ step: SaveStep }>(SAVE_PROGRESS_EVENT, ({ payload }) => onStep(payload.step))
       : null;
     try {
-      const { path, byteLen, pageCount } = await this.#json("apply_plan", { plan, path: target.path });
-      return { path, byteLen, pageCount };
+      const { path, byteLen, pageCount, renamedFields } = await this.#json("apply_plan", { plan, path: target.path });
+      return renamedFields?.length ? { path, byteLen, pageCount, renamedFields } : { path, byteLen, pageCount };
     } finally {
       unlisten?.();
     }

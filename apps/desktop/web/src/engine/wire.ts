@@ -151,8 +151,11 @@ export type OutlineEntry = { title: string; page?: number; depth: number };
 /** A digital signature of the document. */
 export type DocumentSignature = { reason: string | null; signedAt: string | null };
 
-/** What `apply_plan` wrote. */
-export type SavedDocument = { path: string; byteLen: number; pageCount: number };
+/** A field of a later document renamed on saving because the output already had its name. */
+export type RenamedField = { from: string; to: string };
+
+/** What `apply_plan` wrote; `renamedFields` only when fields were renamed. */
+export type SavedDocument = { path: string; byteLen: number; pageCount: number; renamedFields?: RenamedField[] };
 
 /**
  * Byte buffers as commands take and answer them: the bridge sends typed

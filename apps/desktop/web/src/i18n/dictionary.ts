@@ -189,6 +189,7 @@ export const EN: Readonly<Record<string, string>> = {
     "Any edit will break it: the signature vouches for the file's bytes, and an edit changes them. That is how the format works, not a quirk of the program. Viewing and printing are safe.",
   "Сохранить {files} файла": "Save {files} files",
   "Сохранено: {pages} стр., {size} МБ, за {ms} мс": "Saved: {pages} pages, {size} MB, in {ms} ms",
+  "переименованы совпавшие поля ({n}): {list}": "fields with clashing names renamed ({n}): {list}",
   "Сохранено {files} файла: {pages} стр., {size} МБ, за {ms} мс":
     "Saved {files} files: {pages} pages, {size} MB, in {ms} ms",
   "Готово: {pages} стр., {size} МБ, за {ms} мс": "Done: {pages} pages, {size} MB, in {ms} ms",

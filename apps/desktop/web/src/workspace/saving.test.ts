@@ -31,6 +31,30 @@ describe("saving", () => {
     expect(t.status()).toBe("Сохранено: 4 стр., 2.0 МБ, за 10 мс");
   });
 
+  it("the save report names the fields renamed because a merged form already had their names", async () => {
+    const t = testTab();
+    const renamed = [
+      { from: "Имя", to: "Имя_2" },
+      { from: "Дата", to: "Дата_2" },
+      { from: "Город", to: "Город_2" },
+      { from: "Подпись", to: "Подпись_2" },
+    ];
+    t.fake.invoke.answer("apply_plan", ({ plan, path }) => ({
+      path,
+      byteLen: 2 * 1048576,
+      pageCount: plan.pages.length,
+      renamedFields: renamed.slice(0, plan.pages.length),
+    }));
+    await t.tab.openInput(input("/Анкета-1.pdf"), "replace");
+    expect(await t.tab.save()).toBe(true);
+    expect(t.status()).toBe("Сохранено: 1 стр., 2.0 МБ, за 10 мс; переименованы совпавшие поля (1): «Имя» → «Имя_2»");
+    await t.tab.openInput(input("/Анкета-4.pdf"), "replace");
+    expect(await t.tab.save()).toBe(true);
+    expect(say(t.state().status, translator("en"))).toBe(
+      "Saved: 4 pages, 2.0 MB, in 10 ms; fields with clashing names renamed (4): «Имя» → «Имя_2», «Дата» → «Дата_2», «Город» → «Город_2», …",
+    );
+  });
+
   it("a one-page document's save report reads right in both languages", async () => {
     const t = testTab();
     await t.tab.openInput(input("/Записка-1.pdf"), "replace");

@@ -2,8 +2,8 @@
 // dialog) and printing it (the whole plan written to a private file that the
 // window's print facility prints and removes).
 import type { SaveStep } from "../engine/nativeEngine";
-import type { FormFieldInfo } from "../engine/wire";
-import { fill, message, plural, type Message } from "../i18n";
+import type { FormFieldInfo, RenamedField } from "../engine/wire";
+import { fill, joined, message, plural, type Message } from "../i18n";
 import type { Ctx } from "./context";
 import { buildOutputPlans, saveBaseName, type PlanInput } from "./planBuilder";
 import type { WorkspaceState } from "./state";
@@ -25,6 +25,20 @@ export type SavingOps = ReturnType<typeof savingOps>;
  * What the plan builder needs of a tab's state; `fields` are the first
  * document's form fields, needed only to place answers to them (fills).
  */
+// Fields named at most in the save report; the rest are counted.
+const RENAMES_NAMED = 3;
+
+/** The save report, followed by the fields renamed because a merged document already had their names. */
+function withRenames(report: Message, renamed: readonly RenamedField[]): Message {
+  if (renamed.length === 0) return report;
+  const named = renamed
+    .slice(0, RENAMES_NAMED)
+    .map(({ from, to }) => `«${from}» → «${to}»`)
+    .join(", ");
+  const list = renamed.length > RENAMES_NAMED ? `${named}, …` : named;
+  return joined([report, message("переименованы совпавшие поля ({n}): {list}", { n: renamed.length, list })], "; ");
+}
+
 export function planInput(state: WorkspaceState, fields: readonly FormFieldInfo[]): PlanInput {
   const first = state.documents.keys().next();
   return {
@@ -109,10 +123,12 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
         if (!(await confirmReplacing(targets))) return false;
         started = ctx.now();
         let bytes = 0;
+        const renamed: RenamedField[] = [];
         for (let k = 0; k < files.length; k++) {
           const written = await engine.applyPlan(files[k].plan, { kind: "path", path: targets[k] }, undefined, onStep);
           wrote();
           bytes += written.byteLen;
+          renamed.push(...(written.renamedFields ?? []));
         }
         const status = message(
           plural(
@@ -128,7 +144,7 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
             ms: Math.round(ctx.now() - started),
           },
         );
-        ctx.store.dispatch(saved, status);
+        ctx.store.dispatch(saved, withRenames(status, renamed));
         return true;
       }
       // The save dialog itself asks before replacing an existing file.
@@ -143,7 +159,7 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormField
           : "Сохранено: {pages} стр., {size} МБ, за {ms} мс",
         { pages: written.pageCount, size: (written.byteLen / MIB).toFixed(1), ms: Math.round(ctx.now() - started) },
       );
-      ctx.store.dispatch(saved, status);
+      ctx.store.dispatch(saved, withRenames(status, written.renamedFields ?? []));
       return true;
     } catch (thrown) {
       ctx.store.dispatch(setError, ctx.errorLine(thrown));
