@@ -7,6 +7,10 @@
 export const BACKEND_SHAPES_EN: Readonly<Record<string, string>> = {
   "не удалось сохранить «{name}»: {reason}": "could not save “{name}”: {reason}",
   "не удалось открыть файл: {reason}": "could not open the file: {reason}",
+  "файл «{name}» изменила другая программа, пока он был открыт: закройте вкладку и откройте файл заново":
+    "another program changed “{name}” while it was open: close the tab and open the file again",
+  "файл повреждён или не является PDF: страница {page} повреждена, её не удаётся прочитать":
+    "the file is damaged or is not a PDF: page {page} is damaged and cannot be read",
 };
 
 /** The reasons of system failures, as the backend words them. */

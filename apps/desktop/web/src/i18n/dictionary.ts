@@ -255,6 +255,8 @@ export const EN: Readonly<Record<string, string>> = {
   "В шрифте документа нет:": "The document's font lacks:",
   "Шрифт в PDF внедряется подмножеством — только теми начертаниями, что уже встречались в документе, — и в латинском документе кириллицы нет вовсе. Этими буквами строка нарисуется пустотой. Выберите шрифт, в котором они есть: строка будет набрана им заново, а шрифт внедрён в документ.":
     "A PDF embeds a font as a subset — only the glyphs already used in the document — and a Latin document has no Cyrillic at all. These letters would be drawn as blanks. Choose a font that has them: the line will be set again in it, and the font embedded in the document.",
+  "Шрифт в PDF внедряется подмножеством — только теми начертаниями, что уже встречались в документе, — и знаков {letters} в нём нет. Ими строка нарисуется пустотой. Выберите шрифт, в котором они есть: строка будет набрана им заново, а шрифт внедрён в документ.":
+    "A PDF embeds a font as a subset — only the glyphs already used in the document — and it has no {letters}. The line would be drawn with blanks for them. Choose a font that has them: the line will be set again in it, and the font embedded in the document.",
   "Набрать шрифтом": "Set in a font",
   "Двойной щелчок — переписать": "Double-click to rewrite",
   "Надпись на странице: двойной щелчок — переписать": "Text on the page: double-click to rewrite",
@@ -545,6 +547,8 @@ export const EN: Readonly<Record<string, string>> = {
   "Вложенная форма": "Nested form",
   "Неизвестный объект": "Unknown object",
   " — без кириллицы": " — no Cyrillic",
+  " — без латиницы": " — no Latin",
+  " — ни латиницы, ни кириллицы": " — neither Latin nor Cyrillic",
   "Подрезать:": "Crop:",
   " точек · на странице": " pixels · on the page",
   " пт": " pt",
@@ -653,6 +657,7 @@ export const EN: Readonly<Record<string, string>> = {
   "Документ защищён паролем": "The document is protected by a password",
   "Введите пароль, чтобы открыть его.": "Enter the password to open it.",
   "Файл повреждён или не является PDF": "The file is damaged or is not a PDF",
+  "«{name}»: не удалось показать страницу {page} — {reason}": "“{name}”: could not show page {page} — {reason}",
   "Проверьте, что это PDF-файл и что он скачан или скопирован целиком.":
     "Check that it is a PDF file and that it was downloaded or copied whole.",
   "В этой картинке ничего не видно": "There is nothing to see in this picture",

@@ -16,6 +16,7 @@ import { PageScroll, type PageItemShared, type PageLayerContext } from "../view"
 import { snapshotDrawn } from "../workspace/frame";
 import { closeTextDraft, openTextDraft } from "../workspace/marks";
 import { heldDocuments, rememberScroll, reportScale, viewShowsPage, watchPageNamed } from "../workspace/navigation";
+import { pageNotDrawn } from "../workspace/pageFaults";
 import { shownPageSize } from "../workspace/selectors";
 import { clearSelection } from "../workspace/selection";
 import { workEnded } from "../workspace/state";
@@ -104,6 +105,7 @@ type Handlers = Required<
   Pick<
     PageItemShared,
     | "onPaperClick"
+    | "onPageFailed"
     | "onDrawMarkup"
     | "onTextSubmit"
     | "onTextCancel"
@@ -129,6 +131,7 @@ function useReadingHandlers(tools: CommandTools, engine: NativeEngine | null | u
       onScaleChange: (scale) => store.dispatch(reportScale, scale),
       onZoomStep: (step) => void runCommand(tools, step > 0 ? "zoomIn" : "zoomOut"),
       onPaperClick: () => store.dispatch(clearSelection),
+      onPageFailed: (page, error) => store.dispatch(pageNotDrawn, { page, error }),
       onDrawMarkup: (kind, page, rect) => {
         if (kind !== "cover") return store.dispatch(drawLineMark, { tool: kind, page, rect });
         store.dispatch(placeCover, { page, rect });

@@ -4,7 +4,7 @@
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type PointerEvent } from "react";
 import type { DocumentHandle } from "../engine/documentHandle";
 import { pageTextAndLinks, type TextAndLinks } from "../engine/textAndLinks";
-import { fill, useT } from "../i18n";
+import { backendMessage, fill, say, useT, type Translate } from "../i18n";
 import {
   clientToFraction,
   contentBox,
@@ -44,6 +44,11 @@ export type PageItemProps = PageItemShared & {
 };
 
 const NO_TEXT: TextAndLinks = { runs: [], links: [] };
+const ENGINE_PREFIX = "PdfEngineError: ";
+
+/** A failure's text form with the engine's own message in the interface's language. */
+const errorText = (error: string, t: Translate) =>
+  error.startsWith(ENGINE_PREFIX) ? ENGINE_PREFIX + say(backendMessage(error.slice(ENGINE_PREFIX.length)), t) : error;
 const px = (value: number) => `${value}px`;
 
 export const PageItem = memo(function PageItem(props: PageItemProps) {
@@ -74,6 +79,12 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
       scrollLeft: props.scrollLeft,
     },
   );
+  // A page that cannot be drawn is told once per failure, so the status line can name its file.
+  const failed = useRef(props.onPageFailed);
+  failed.current = props.onPageFailed;
+  useEffect(() => {
+    if (picture.error !== null) failed.current?.(index, picture.error);
+  }, [picture.error, index]);
   // The text waits for the picture: the backend answers one command at a time,
   // and a page should be seen before it can be selected.
   // Text-line tools need the page's text too, to lay their marks along its lines.
@@ -135,7 +146,9 @@ export const PageItem = memo(function PageItem(props: PageItemProps) {
   return (
     <div className="page-cell" data-page={index + 1} style={{ top: px(SLOT_ABOVE), height: px(item.height) }}>
       {picture.error !== null && (
-        <p className="page-view-error">{fill(t("Не удалось показать страницу: {error}"), { error: picture.error })}</p>
+        <p className="page-view-error" role="alert">
+          {fill(t("Не удалось показать страницу: {error}"), { error: errorText(picture.error, t) })}
+        </p>
       )}
       <div
         ref={paperRef}

@@ -39,6 +39,8 @@ export type PageItemShared = {
   onTextSubmit?: (text: string, size: number) => void;
   onTextCancel?: () => void;
   onFollowLink?: (documentId: number, target: LinkTarget) => void;
+  /** The page's picture could not be made: the error's text form (plan position, text). */
+  onPageFailed?: (page: number, error: string) => void;
   /** A click on the page's paper with no tool, no signature to place and nothing under the pointer. */
   onPaperClick?: (page: number) => void;
   /** The mark, ink and object layers of a page, drawn over its text, number, crop and search marks. */
