@@ -134,6 +134,17 @@ describe("ObjectPanel", () => {
     expect(props.onRetype).toHaveBeenCalledWith("Привет", { name: "/f/dejavu.ttf", bytes: [1] });
   });
 
+  it.each([
+    ["Привет", /кириллицы нет вовсе/, /знаков/],
+    ["Hello A", /и знаков A в нём нет/, /кириллиц/],
+  ])("the hint for %s names what the document's font lacks", (draft, says, never) => {
+    setup();
+    fireEvent.change(screen.getByRole("textbox", { name: "Текст" }), { target: { value: draft } });
+    const warning = screen.getByText(/В шрифте документа нет:/).closest("p")!;
+    expect(warning.textContent).toMatch(says);
+    expect(warning.textContent).not.toMatch(never);
+  });
+
   it("a line with a replacement character can only be retyped; a failure shows its message", async () => {
     const onRetype = vi.fn(async () => {
       throw new Error("в шрифте нет знаков");

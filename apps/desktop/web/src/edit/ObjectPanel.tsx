@@ -4,10 +4,10 @@
 import { useCallback, useEffect, useState } from "react";
 import type { Rgb } from "../engine/editPlan";
 import type { FontInput } from "../engine/documentHandle";
-import { fill, plural, saidBy, say, useT, type Message } from "../i18n";
+import { fill, plural, saidBy, say, useT, type Message, type Translate } from "../i18n";
 import { FontChooser, NO_FONT, type FontChoice } from "./FontChooser";
 import type { ObjectGroup } from "./grouping";
-import { countReplacement, missingInFont, shownBox, unshownBox, type SystemFont } from "./inspectorModel";
+import { countReplacement, isCyrillic, missingInFont, shownBox, unshownBox, type SystemFont } from "./inspectorModel";
 import { objectKindLabel } from "./layerGeometry";
 import { NumberField } from "./NumberField";
 import { PaintRow } from "./PaintRow";
@@ -205,9 +205,7 @@ function TextSection({
             <p className="warning">
               {t("В шрифте документа нет:")} <b>{missing.join(" ")}</b>
               <br />
-              {t(
-                "Шрифт в PDF внедряется подмножеством — только теми начертаниями, что уже встречались в документе, — и в латинском документе кириллицы нет вовсе. Этими буквами строка нарисуется пустотой. Выберите шрифт, в котором они есть: строка будет набрана им заново, а шрифт внедрён в документ.",
-              )}
+              {missingHint(missing, t)}
             </p>
           )}
           <FontChooser
@@ -246,5 +244,22 @@ function TextSection({
         </>
       )}
     </div>
+  );
+}
+
+/**
+ * Why the document's font lacks the letters: Cyrillic in a Latin document is
+ * the usual case and is named; any other letters are named themselves.
+ */
+function missingHint(missing: readonly string[], t: Translate): string {
+  if (missing.some(isCyrillic))
+    return t(
+      "Шрифт в PDF внедряется подмножеством — только теми начертаниями, что уже встречались в документе, — и в латинском документе кириллицы нет вовсе. Этими буквами строка нарисуется пустотой. Выберите шрифт, в котором они есть: строка будет набрана им заново, а шрифт внедрён в документ.",
+    );
+  return fill(
+    t(
+      "Шрифт в PDF внедряется подмножеством — только теми начертаниями, что уже встречались в документе, — и знаков {letters} в нём нет. Ими строка нарисуется пустотой. Выберите шрифт, в котором они есть: строка будет набрана им заново, а шрифт внедрён в документ.",
+    ),
+    { letters: missing.join(" ") },
   );
 }

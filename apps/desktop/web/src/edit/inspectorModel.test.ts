@@ -25,6 +25,41 @@ describe("fonts and letters", () => {
     ]);
   });
 
+  it.each([
+    [
+      "",
+      [
+        "Both",
+        "Latin Only — без кириллицы",
+        "Cyrillic Only — без латиницы",
+        "Arabic — ни латиницы, ни кириллицы",
+        "Unknown",
+      ],
+    ],
+    ["Hello A", ["Both", "Latin Only — без кириллицы", "Unknown"]],
+    ["Привет", ["Both", "Cyrillic Only — без латиницы", "Unknown"]],
+    ["Привет A", ["Both", "Unknown"]],
+    [
+      "123 ☺",
+      [
+        "Both",
+        "Latin Only — без кириллицы",
+        "Cyrillic Only — без латиницы",
+        "Arabic — ни латиницы, ни кириллицы",
+        "Unknown",
+      ],
+    ],
+  ])("for the text %j lists the fonts that have its alphabets, each tagged by what it lacks", (text, shown) => {
+    const all = [
+      { path: "/1", name: "Both", cyrillic: true, latin: true },
+      { path: "/2", name: "Latin Only", cyrillic: false, latin: true },
+      { path: "/3", name: "Cyrillic Only", cyrillic: true, latin: false },
+      { path: "/4", name: "Arabic", cyrillic: false, latin: false },
+      { path: "/5", name: "Unknown", cyrillic: true },
+    ];
+    expect(cyrillicFonts(all, text).map((f) => fontLabel(f, t))).toEqual(shown);
+  });
+
   it("finds the letters a document font never drew, spaces never count", () => {
     const repertoire = { Helvetica: "Helo" };
     expect(missingInFont("Hello мир мир", "Helvetica", repertoire)).toEqual(["м", "и", "р"]);

@@ -5,22 +5,33 @@ import type { Translate } from "../i18n";
 import { rotateRect, turnedSize, unrotateRect, type Rect } from "../shared/geometry";
 import { readDecimal } from "../shared/numbers";
 
-export type SystemFont = { path: string; name: string; style?: string; cyrillic: boolean };
+/** `latin` absent: not known, taken as covered. */
+export type SystemFont = { path: string; name: string; style?: string; cyrillic: boolean; latin?: boolean };
 
 export const TEXT_SIZES = [8, 10, 12, 14, 18, 24, 36, 48] as const;
 export const DEFAULT_TEXT_SIZE = 14;
 export const DEFAULT_TEXT_COLOR: [number, number, number] = [20, 20, 20];
 export const REPLACEMENT = "\uFFFD";
 
+/** A font's name and style, tagged by the alphabets its character map lacks. */
 export function fontLabel(font: SystemFont, t: Translate): string {
   const name = font.style ? `${font.name} ${font.style}` : font.name;
-  return font.cyrillic ? name : name + t(" — без кириллицы");
+  const latin = font.latin !== false;
+  if (font.cyrillic && latin) return name;
+  if (latin) return name + t(" — без кириллицы");
+  if (font.cyrillic) return name + t(" — без латиницы");
+  return name + t(" — ни латиницы, ни кириллицы");
 }
 
+/** Whether a character is a Cyrillic letter (U+0400 to U+04FF). */
+export const isCyrillic = (ch: string) => /[\u0400-\u04FF]/.test(ch);
 const hasCyrillic = (text: string) => /[\u0400-\u04FF]/.test(text);
 
+/** The fonts that can write the text's alphabets: Cyrillic letters need Cyrillic, Latin letters Latin. */
 export function cyrillicFonts(fonts: readonly SystemFont[], text: string): SystemFont[] {
-  return hasCyrillic(text) ? fonts.filter((f) => f.cyrillic) : [...fonts];
+  const cyrillic = hasCyrillic(text);
+  const latin = /[A-Za-z]/.test(text);
+  return fonts.filter((f) => (!cyrillic || f.cyrillic) && (!latin || f.latin !== false));
 }
 
 /** The letters of `text` the named font of the document never drew, each once, in order. */

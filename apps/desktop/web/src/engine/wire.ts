@@ -112,7 +112,8 @@ export type FormFieldInfo = {
 };
 
 /** An installed font family. `style` is left out for the family's plain file. */
-export type SystemFont = { name: string; style?: string; path: string; cyrillic: boolean };
+/** `latin`: the character map has every letter A-Z and a-z (absent from older answers: not known). */
+export type SystemFont = { name: string; style?: string; path: string; cyrillic: boolean; latin?: boolean };
 
 /** A font used by a document's text. */
 export type DocumentFont = { name: string; embedded: boolean };
