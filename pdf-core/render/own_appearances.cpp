@@ -62,6 +62,20 @@ bool draw_flattened_copy(const LoadedDocument& document, std::uint32_t index, FP
   return true;
 }
 
+// Lets the engine make the appearances its form would make for the page's
+// widgets that have none: listing a page's annotations for drawing gives
+// each widget without one an appearance from its value and default
+// appearance when the form asks readers to draw them (NeedAppearances), as
+// the form layer would, and for that page's widgets alone. The listing is
+// made by drawing the page into a single pixel. The appearances are kept
+// on the widgets in memory, as drawing the page with the form layer keeps
+// them; the file is not touched.
+void make_missing_appearances(const PdfiumApi& api, FPDF_PAGE page, int flags) {
+  const BitmapPtr pixel = adopt_bitmap(api, api.FPDFBitmap_CreateEx(1, 1, ec::kBitmapBGRA, nullptr, 0));
+  if (!pixel) return;
+  api.FPDF_RenderPageBitmap(pixel.get(), page, 0, 0, 1, 1, 0, flags);
+}
+
 }  // namespace
 
 bool draw_without_form_layer(const LoadedDocument& document, std::uint32_t index, FPDF_PAGE page,
@@ -75,9 +89,14 @@ bool draw_without_form_layer(const LoadedDocument& document, std::uint32_t index
     return true;
   }
   // A page changed by live edits may hold changes its dictionary does not yet.
-  if (!found->all_with_appearances || document.page_edits(index) != 0) return false;
+  if (document.page_edits(index) != 0) return false;
   const int pages = api.FPDF_GetPageCount(document.handle());
   if (pages <= 0 || found->widgets * static_cast<std::uint64_t>(pages) < kLargeFormWidgets) return false;
+  if (!found->all_with_appearances) {
+    make_missing_appearances(api, page, flags);
+    const auto made = survey(api, page);
+    if (!made || !made->all_with_appearances) return false;
+  }
   return draw_flattened_copy(document, index, bitmap, at, flags);
 }
 

@@ -34,10 +34,12 @@ struct PagePlacement {
 // - no widget: the form layer would draw nothing there; or
 // - widgets, and the form is estimated at kLargeFormWidgets or more, and
 //   the page is unchanged in memory with every annotation but links carrying
-//   an appearance stream: they are drawn from those streams.
+//   an appearance stream, or getting one from the engine as the form asks
+//   readers to draw its fields: they are drawn from those streams.
 // Answers false, having drawn nothing, in every other case: the caller
-// draws with the form layer. Does not change the document. Call with the
-// PDFium lock held.
+// draws with the form layer. Changes nothing in the document but the
+// appearances the engine makes for widgets without (which drawing with the
+// form layer makes too). Call with the PDFium lock held.
 bool draw_without_form_layer(const LoadedDocument& document, std::uint32_t index, FPDF_PAGE page,
                              FPDF_BITMAP bitmap, const PagePlacement& at, int flags);
 

@@ -72,6 +72,32 @@ TEST(OwnAppearances, ALargeFormIsDrawnWithoutBuildingItsFormAndStillFills) {
   EXPECT_EQ(listed[1].value, "filled later");
 }
 
+TEST(OwnAppearances, ALargeFormWithoutAppearancesIsDrawnFromItsPageAlone) {
+  // 100 pages of 60 text fields without appearances in a form that asks readers to draw them.
+  testing::TempDir dir;
+  const std::string pdf = testing::make_bare_form_pdf(6000);
+  auto drawn_alone = open_form(dir, pdf);
+  auto with_form = open_form(dir, pdf);
+  ASSERT_TRUE(drawn_alone && with_form);
+  {
+    PdfiumLock lock;
+    ASSERT_NE(with_form->loaded().form(), nullptr);
+  }
+  for (const std::uint32_t page : {0u, 99u}) {
+    auto own = render_page_bitmap(*drawn_alone, page, WidthRequest{612});
+    ASSERT_TRUE(own.has_value());
+    EXPECT_FALSE(drawn_alone->loaded().form_built()) << "page " << page;
+    auto layered = render_page_bitmap(*with_form, page, WidthRequest{612});
+    ASSERT_TRUE(layered.has_value());
+    ASSERT_EQ(own->pixels.size(), layered->pixels.size());
+    EXPECT_EQ(differing(*own, *layered), 0u) << "page " << page;
+    // The answers of even fields are drawn: dark text in the light boxes.
+    std::size_t dark = 0;
+    for (std::size_t i = 0; i < own->pixels.size(); i += 4) dark += own->pixels[i] < 128;
+    EXPECT_GT(dark, 500u) << "page " << page;
+  }
+}
+
 TEST(OwnAppearances, ASmallFormIsDrawnWithTheFormLayer) {
   testing::TempDir dir;
   auto document = open_form(dir, testing::make_form_pdf());
