@@ -229,6 +229,23 @@ std::expected<std::map<std::uint32_t, AssemblySource>, CoreError> assembly_sourc
   return inputs;
 }
 
+// Whether the output is the working copy of the first source as it stands:
+// the plan keeps every page of that source in its order, and nothing but
+// it. The copy (filled) is then written as it is, instead of being saved
+// and put together again page by page. An encrypted copy is left to the
+// assembly, which keeps its security as it reads it.
+bool is_whole_base(const PdfiumLock& lock, const EditPlan& plan, const OutputSources& prepared) {
+  if (!prepared.base || !prepared.replacements.empty()) return false;
+  const LoadedDocument& base = *prepared.base;
+  if (base.api().FPDF_GetSecurityHandlerRevision(base.handle()) != -1) return false;
+  if (page_count(lock, base) != plan.pages.size()) return false;
+  const std::uint32_t first = plan.pages.front().source;
+  for (std::size_t i = 0; i < plan.pages.size(); ++i) {
+    if (plan.pages[i].source != first || plan.pages[i].page_index != i) return false;
+  }
+  return true;
+}
+
 // The output document: the pages put together from the sources' saved
 // files with the forms, outlines and labels following them; where a source
 // cannot be read so (a damaged file the engine mends as it reads), the
@@ -236,6 +253,11 @@ std::expected<std::map<std::uint32_t, AssemblySource>, CoreError> assembly_sourc
 std::expected<LoadedDocument, CoreError> output_document(const PdfiumLock& lock, const EditPlan& plan,
                                                          const SourceMap& sources, OutputSources& prepared,
                                                          AssemblyReport& report) {
+  if (is_whole_base(lock, plan, prepared)) {
+    LoadedDocument whole = std::move(*prepared.base);
+    prepared.base.reset();
+    return whole;
+  }
   std::vector<std::vector<std::uint8_t>> held;
   auto inputs = assembly_sources(lock, plan, sources, prepared, held);
   if (!inputs) return std::unexpected(inputs.error());
