@@ -30,7 +30,7 @@ std::filesystem::path repeat_document(const std::filesystem::path& source, int p
   return out;
 }
 
-std::filesystem::path dense_text_page(int characters, const std::filesystem::path& out) {
+std::filesystem::path dense_text_page(int characters, const std::filesystem::path& out, bool per_glyph) {
   static const char* const kWords[] = {"lorem", "ipsum", "dolor", "sit", "amet", "tempor", "magna", "aliqua"};
   constexpr float kWidth = 1400, kSize = 5, kLeading = 6;
   // Some 500 characters to a line; a page tall enough for all of them, up
@@ -47,7 +47,14 @@ std::filesystem::path dense_text_page(int characters, const std::filesystem::pat
       x = 10;
       y -= kLeading;
     }
-    content += fmt::format("BT /F1 {} Tf {:.2f} {:.2f} Td ({}) Tj ET\n", kSize, x, y, word);
+    if (per_glyph) {
+      for (std::size_t c = 0; c < word.size(); ++c) {
+        content += fmt::format("BT /F1 {} Tf {:.2f} {:.2f} Td ({}) Tj ET\n", kSize,
+                               x + static_cast<float>(c) * kSize * 0.55f, y, word[c]);
+      }
+    } else {
+      content += fmt::format("BT /F1 {} Tf {:.2f} {:.2f} Td ({}) Tj ET\n", kSize, x, y, word);
+    }
     x += advance;
     written += static_cast<int>(word.size()) + 1;
   }

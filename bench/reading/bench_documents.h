@@ -13,7 +13,9 @@ std::filesystem::path repeat_document(const std::filesystem::path& source, int p
                                       const std::filesystem::path& out);
 
 // One page holding about `characters` characters of text in small words,
-// each word its own text object.
-std::filesystem::path dense_text_page(int characters, const std::filesystem::path& out);
+// each word its own text object, or each glyph its own text object when
+// `per_glyph` (as some typesetters and converters write every letter).
+std::filesystem::path dense_text_page(int characters, const std::filesystem::path& out,
+                                      bool per_glyph = false);
 
 }  // namespace tavorin::bench

@@ -8,7 +8,8 @@
 // - search_text over a 1000-page document beside `pdftotext | grep -o`;
 // - page_text on dense pages of 5,000 to 40,000 characters beside the
 //   engine's own text-in-rectangle call per piece, showing how each grows.
-// --quick runs small versions once, so the benchmark keeps working.
+// --quick runs small versions once, so the benchmark keeps working;
+// --page-text runs only the pages of hundreds of thousands of glyphs.
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,7 +73,7 @@ using bench::run_tool;
 using bench::tool_output;
 
 void row(const std::string& what, double seconds, const std::string& note = "") {
-  std::cout << fmt::format("  {:<46} {:>9.1f} ms  {}\n", what, seconds * 1000, note);
+  std::cout << fmt::format("  {:<46} {:>9.1f} ms  {}\n", what, seconds * 1000, note) << std::flush;
 }
 
 // The floor: every page drawn exactly as render_page draws it, straight
@@ -193,6 +194,30 @@ std::size_t engine_bounded_text(const pdf::OwnedDocument& document) {
   return total;
 }
 
+// Pages of hundreds of thousands of glyphs, in words and with every glyph
+// its own text object, beside pdftotext reading the same page from the file.
+bool huge_page_text_benchmark(const fs::path& folder, bool quick, int runs) {
+  for (const bool per_glyph : {true, false}) {
+    for (int size : quick ? std::vector<int>{100'000} : std::vector<int>{400'000, 1'000'000}) {
+      Backend b;
+      const fs::path page = bench::dense_text_page(
+          size, folder / fmt::format("dense-{}{}.pdf", size, per_glyph ? "-glyphs" : ""), per_glyph);
+      const std::uint32_t id = b.open(page);
+      if (id == 0) return false;
+      std::string answer;
+      const std::string args = fmt::format(R"({{"docId":{},"page":0}})", id);
+      const double ours = median_seconds(runs, [&] { answer = b.json("page_text", args); });
+      if (answer.size() < 1000) return false;
+      const double peer = median_seconds(
+          runs, [&] { run_tool(fmt::format("pdftotext -f 1 -l 1 '{}' /dev/null", page.string())); });
+      row(fmt::format("page_text, {} glyphs{}", size, per_glyph ? ", one object each" : ""), ours,
+          fmt::format("pdftotext {:.3f} s, ours/pdftotext {:.2f} (target: 2 s at 1,000,000)", peer,
+                      ours / peer));
+    }
+  }
+  return true;
+}
+
 bool page_text_benchmark(const fs::path& folder, bool quick, int runs) {
   std::cout << "page_text on dense pages (each word its own text object)\n";
   std::vector<int> sizes = quick ? std::vector<int>{2500, 5000} : std::vector<int>{5000, 10000, 20000, 40000};
@@ -214,30 +239,15 @@ bool page_text_benchmark(const fs::path& folder, bool quick, int runs) {
     row("  engine text per piece (quadratic road)", engine,
         fmt::format("x{:.1f} the smallest; ours/engine {:.2f}", engine / first_engine, ours / engine));
   }
-  // Pages of hundreds of thousands of glyphs, beside pdftotext reading the
-  // same page from the file.
-  for (int size : quick ? std::vector<int>{100'000} : std::vector<int>{400'000, 1'000'000}) {
-    Backend b;
-    const fs::path page = bench::dense_text_page(size, folder / fmt::format("dense-{}.pdf", size));
-    const std::uint32_t id = b.open(page);
-    if (id == 0) return false;
-    std::string answer;
-    const std::string args = fmt::format(R"({{"docId":{},"page":0}})", id);
-    const double ours = median_seconds(runs, [&] { answer = b.json("page_text", args); });
-    if (answer.size() < 1000) return false;
-    const double peer = median_seconds(
-        runs, [&] { run_tool(fmt::format("pdftotext -f 1 -l 1 '{}' /dev/null", page.string())); });
-    row(fmt::format("page_text, {} glyphs", size), ours,
-        fmt::format("pdftotext {:.3f} s, ours/pdftotext {:.2f} (target: 2 s at 1,000,000)", peer,
-                    ours / peer));
-  }
-  return true;
+  return huge_page_text_benchmark(folder, quick, runs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool quick = argc > 1 && std::string_view(argv[1]) == "--quick";
+  // --page-text: only the pages of hundreds of thousands of glyphs.
+  const bool huge_only = argc > 1 && std::string_view(argv[1]) == "--page-text";
   for (const char* tool : {"qpdf", "pdftoppm", "mutool", "pdftotext"}) {
     if (!run_tool(fmt::format("command -v {}", tool))) {
       std::cout << tool << " missing (scripts/packages.d/reading.txt)\n";
@@ -251,6 +261,13 @@ int main(int argc, char** argv) {
   const int runs = quick ? 1 : 3;
 
   bool ok = true;
+  if (huge_only) {
+    std::cout << "page_text on pages of hundreds of thousands of glyphs\n";
+    ok = huge_page_text_benchmark(folder, false, 1);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return ok ? 0 : 1;
+  }
   const fs::path text =
       bench::repeat_document(fixtures / "pdflatex-4-pages.pdf", quick ? 8 : 120, folder / "text.pdf");
   const fs::path images =
