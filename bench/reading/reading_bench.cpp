@@ -194,6 +194,16 @@ std::size_t engine_bounded_text(const pdf::OwnedDocument& document) {
   return total;
 }
 
+// The engine reading a page's text, the floor of page_text: the page
+// loaded (its content parsed), its text page built, its characters counted.
+int engine_text_page(const pdf::OwnedDocument& document) {
+  pdf::PdfiumLock lock;
+  const pdf::PdfiumApi& api = document.loaded().api();
+  pdf::PagePtr page(api.FPDF_LoadPage(document.loaded().handle(), 0), pdf::PageCloser{&api});
+  pdf::TextPagePtr text_page = pdf::load_text_page(api, page.get());
+  return text_page ? api.FPDFText_CountChars(text_page.get()) : 0;
+}
+
 // Pages of hundreds of thousands of glyphs, in words and with every glyph
 // its own text object, beside pdftotext reading the same page from the file.
 bool huge_page_text_benchmark(const fs::path& folder, bool quick, int runs) {
@@ -208,11 +218,15 @@ bool huge_page_text_benchmark(const fs::path& folder, bool quick, int runs) {
       const std::string args = fmt::format(R"({{"docId":{},"page":0}})", id);
       const double ours = median_seconds(runs, [&] { answer = b.json("page_text", args); });
       if (answer.size() < 1000) return false;
+      const pdf::OwnedDocument& document = **b.state.registry.lock()->get_document(id);
+      const double floor = median_seconds(runs, [&] { engine_text_page(document); });
       const double peer = median_seconds(
           runs, [&] { run_tool(fmt::format("pdftotext -f 1 -l 1 '{}' /dev/null", page.string())); });
       row(fmt::format("page_text, {} glyphs{}", size, per_glyph ? ", one object each" : ""), ours,
           fmt::format("pdftotext {:.3f} s, ours/pdftotext {:.2f} (target: 2 s at 1,000,000)", peer,
                       ours / peer));
+      row("  floor: engine loads the page and its text", floor,
+          fmt::format("ours/floor {:.2f}", ours / floor));
     }
   }
   return true;
