@@ -286,8 +286,6 @@ export const EN: Readonly<Record<string, string>> = {
   "Удалить подпись": "Delete signature",
   "Подпись на странице": "Signature on the page",
   "Изменить размер": "Resize",
-  "Страницы переставлены — поля формы при сохранении пропадут. Список полей в PDF привязан к документу целиком, а при пересборке страниц он не переносится. Ответы останутся надписями, но заполняемой анкетой файл быть перестанет. Верните исходный порядок, если форма нужна.":
-    "Pages have been rearranged — the form fields will be lost on saving. A PDF's field list belongs to the document as a whole and is not carried over when pages are rebuilt. The answers will stay as text, but the file will no longer be a fillable form. Restore the original order if you need the form.",
   "Документ на 100 страниц формата A4 для знакомства с программой": "A 100-page A4 document to get to know the program",
   "Пароль документа": "Document password",
   "Предыдущая находка": "Previous match",
@@ -563,8 +561,6 @@ export const EN: Readonly<Record<string, string>> = {
   Снизу: "Bottom",
   "В папке уже есть файлы с такими именами: {names}. Заменить их?":
     "The folder already has files with these names: {names}. Replace them?",
-  "Содержимое страниц правилось — поля формы при сохранении пропадут. Правленые страницы переносятся в новый файл, а список полей туда не попадает. Ответы останутся надписями, но заполняемой анкетой файл быть перестанет.":
-    "Page content was edited — the form fields will be lost on saving. Edited pages are carried into a new file, and the list of fields does not go with them. The answers stay as text, but the file will no longer be a fillable form.",
   "Проверить обновления сейчас": "Check for updates now",
   ": цвет": ": colour",
   ": непрозрачность": ": opacity",

@@ -14,7 +14,6 @@ import {
   type PageAnnotation,
 } from "./model";
 import { turnedSize } from "../shared/geometry";
-import { isUnchangedSingleSource } from "./planBuilder";
 import { fileName, type WorkspaceState } from "./state";
 
 /** The window title in the interface language: "• " while unsaved, the first document, how many more. */
@@ -48,22 +47,6 @@ export function firstHasForm(state: WorkspaceState): boolean {
 export function listedFields(state: WorkspaceState): readonly FormFieldInfo[] | null {
   const first = state.documents.keys().next();
   return !first.done && state.fieldsOf === first.value ? state.fields : null;
-}
-
-/** The notice about form fields lost at saving, or null when the form is kept. */
-export function formWarning(state: WorkspaceState, t: Translate): string | null {
-  if (!firstHasForm(state)) return null;
-  const pages = state.lists.pages;
-  if (isUnchangedSingleSource(pages, state.editedSources)) return null;
-  if (isUnchangedSingleSource(pages)) {
-    // The order is the document's own, but live edits make the backend rebuild it from its pages.
-    return t(
-      "Содержимое страниц правилось — поля формы при сохранении пропадут. Правленые страницы переносятся в новый файл, а список полей туда не попадает. Ответы останутся надписями, но заполняемой анкетой файл быть перестанет.",
-    );
-  }
-  return t(
-    "Страницы переставлены — поля формы при сохранении пропадут. Список полей в PDF привязан к документу целиком, а при пересборке страниц он не переносится. Ответы останутся надписями, но заполняемой анкетой файл быть перестанет. Верните исходный порядок, если форма нужна.",
-  );
 }
 
 /** The notice about the first document's digital signatures (shown outside reading mode until dismissed). */

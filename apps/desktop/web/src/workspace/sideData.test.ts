@@ -1,13 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { translator } from "../i18n";
 import { deferred, documentInfo, wireError } from "../testing";
 import { closeFormPanel, toggleFormPanel } from "./frame";
 import { viewShowsPage } from "./navigation";
-import { movePages, pagesOfDocument } from "./pageOps";
-import { firstHasForm, formWarning, listedFields } from "./selectors";
+import { firstHasForm, listedFields } from "./selectors";
 import { input, testTab } from "./testTab";
 
-const t = translator("ru");
 const field = {
   name: "имя",
   required: false,
@@ -100,7 +97,6 @@ describe("the form listed when needed", () => {
     await t2.settle();
     expect(t2.fake.invoke.callsOf("form_fields")).toHaveLength(0);
     expect(firstHasForm(t2.state())).toBe(true);
-    expect(formWarning(t2.state(), t)).toBeNull();
     expect(listedFields(t2.state())).toBeNull();
 
     t2.tab.store.dispatch(toggleFormPanel);
@@ -157,25 +153,5 @@ describe("the form listed when needed", () => {
     expect(t2.state().frame.formPanel).toBe(false);
     expect(t2.error()).toMatch(/^Файл повреждён или не является PDF/);
     expect(t2.fake.invoke.callsOf("form_fields")).toHaveLength(1);
-  });
-});
-
-describe("the form notice", () => {
-  it("warns when the plan is rebuilt: pages moved or another document's pages, or live edits in the document", async () => {
-    const t2 = testTab();
-    await t2.tab.openInput(input("/a-3.pdf"), "replace");
-    t2.tab.store.dispatch((s) => ({ ...s, fields: [field], fieldsOf: 1 }));
-    expect(formWarning(t2.state(), t)).toBeNull();
-    t2.tab.selectPages([1]);
-    t2.tab.deleteSelection();
-    t2.tab.rotateCurrent(90);
-    expect(formWarning(t2.state(), t)).toBeNull();
-    t2.tab.applyPageOperation((p) => movePages(p, [1], 0));
-    expect(formWarning(t2.state(), t)).toMatch(/^Страницы переставлены/);
-    await t2.tab.undo();
-    expect(formWarning(t2.state(), t)).toBeNull();
-    t2.tab.store.dispatch((s) => ({ ...s, editedSources: new Set([1]) }));
-    expect(formWarning(t2.state(), t)).toMatch(/^Содержимое страниц правилось/);
-    expect(pagesOfDocument(1, 1)).toHaveLength(1);
   });
 });
