@@ -84,6 +84,14 @@ std::expected<void, CoreError> clear_by_engine(const PdfiumLock& lock, LoadedDoc
                                                const std::set<std::uint32_t>& pages, CoverRewrites& covers) {
   const PdfiumApi& api = document.api();
   for (const std::uint32_t index : pages) {
+    // The engine would leave the text inside forms in the file while the
+    // save reported it covered.
+    if (covers.covers_forms(index)) {
+      return std::unexpected(CoreError::malformed(fmt::format(
+          "не удалось убрать из файла текст под замазкой на странице {}: он лежит во вложенном объекте, "
+          "который не удалось прочитать",
+          index + 1)));
+    }
     document.close_session_page(index);
     auto page = open_page(lock, document, index);
     if (!page) return std::unexpected(page.error());

@@ -1,35 +1,12 @@
 #include "compose/cover_rewrites.h"
 
-#include "files/pdf_syntax.h"
+#include <algorithm>
+
 #include "files/saved_pdf_streams.h"
-#include "page_content/content_fonts.h"
-#include "page_content/content_lexer.h"
-#include "page_content/text_glyphs.h"
 
 namespace tavorin::pdf {
 
 namespace {
-
-using Kind = PdfValue::Kind;
-
-// The dictionary `value` stands for: itself, or the object it refers to.
-std::optional<PdfValue> dictionary_of(const SavedPdf& file, const PdfValue* value) {
-  if (!value) return std::nullopt;
-  if (value->kind == Kind::Dictionary) return *value;
-  if (value->kind != Kind::Reference) return std::nullopt;
-  auto object = file.object(value->object);
-  if (!object || object->value.kind != Kind::Dictionary) return std::nullopt;
-  return std::move(object->value);
-}
-
-// The entry of `dictionary` under `name` as the content names it (the
-// dictionary's keys may spell it with escapes).
-const PdfValue* named(const PdfValue& dictionary, std::string_view name) {
-  for (const auto& [key, value] : dictionary.entries) {
-    if (decoded_pdf_name(key) == name) return &value;
-  }
-  return nullptr;
-}
 
 constexpr const char* kTextProperties[] = {"ActualText", "Alt", "E"};
 
@@ -78,17 +55,7 @@ void CoverRewrites::begin_page(const PdfiumApi& api, FPDF_PAGE handle, std::uint
   Page& recorded = pages_[page];
   const int count = api.FPDFPage_CountObjects(handle);
   for (int i = 0; i < count; ++i) {
-    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(handle, i);
-    EngineObject engine;
-    if (object) {
-      engine.type = api.FPDFPageObj_GetType(object);
-      FS_MATRIX m{};
-      if (api.FPDFPageObj_GetMatrix(object, &m)) engine.matrix = {m.a, m.b, m.c, m.d, m.e, m.f};
-      float size = 0;
-      if (engine.type == engine_const::kPageObjText && api.FPDFTextObj_GetFontSize(object, &size)) {
-        engine.font_size = size;
-      }
-    }
+    const EngineObject engine = engine_object(api, api.FPDFPage_GetObject(handle, i));
     recorded.objects.push_back(engine);
     recorded.fates.push_back(CoveredFate::Kept);
   }
@@ -134,68 +101,32 @@ std::vector<std::uint32_t> CoverRewrites::pages() const {
   return out;
 }
 
-std::optional<std::string> CoverRewrites::covered_content_of(std::uint32_t page, const SavedPdf& file,
-                                                             const PdfValue& page_dictionary,
-                                                             const PdfValue* resources) const {
+std::optional<CoveredStream> CoverRewrites::covered_content_of(std::uint32_t page, const SavedPdf& file,
+                                                               const PdfValue& page_dictionary,
+                                                               const PdfValue* resources,
+                                                               const NewObject& new_object) const {
   const auto found = pages_.find(page);
   if (found == pages_.end()) return std::nullopt;
   const Page& recorded = found->second;
   const auto content = page_content(file, page_dictionary);
   if (!content) return std::nullopt;
-  const auto tokens = read_content_tokens(*content);
-  if (!tokens) return std::nullopt;
+  const ContentMatrix identity{1, 0, 0, 1, 0, 0};
+  return covered_stream(file, *content, resources, identity, identity, recorded.objects, recorded.fates,
+                        recorded.forms, recorded.covers, new_object);
+}
 
-  const auto dictionary = dictionary_of(file, resources);
-  const auto xobjects = dictionary ? dictionary_of(file, dictionary->find("XObject")) : std::nullopt;
-  const auto shadings = dictionary ? dictionary_of(file, dictionary->find("Shading")) : std::nullopt;
-  ContentResources names;
-  names.xobject = [&](std::string_view name) {
-    const PdfValue* entry = xobjects ? named(*xobjects, name) : nullptr;
-    if (!entry || entry->kind != Kind::Reference) return ContentResources::XObject::None;
-    const auto object = file.object(entry->object);
-    if (!object || !object->is_stream) return ContentResources::XObject::None;
-    const PdfValue* subtype = object->value.find("Subtype");
-    if (subtype && subtype->kind == Kind::Name && subtype->text == "Image")
-      return ContentResources::XObject::Image;
-    if (subtype && subtype->kind == Kind::Name && subtype->text == "Form")
-      return ContentResources::XObject::Form;
-    return ContentResources::XObject::None;
-  };
-  names.has_shading = [&](std::string_view name) { return shadings && named(*shadings, name) != nullptr; };
+bool CoverRewrites::covers_forms(std::uint32_t page) const {
+  const auto found = pages_.find(page);
+  if (found == pages_.end()) return false;
+  return std::any_of(found->second.forms.begin(), found->second.forms.end(),
+                     [](const auto& form) { return form.second.covered(); });
+}
 
-  const auto objects = content_objects(*content, *tokens, names);
-  if (!objects_match(objects, recorded.objects)) return std::nullopt;
-
-  const auto font_names = dictionary ? dictionary_of(file, dictionary->find("Font")) : std::nullopt;
-  std::map<std::string, std::optional<ContentFont>, std::less<>> fonts;
-  const ContentFontLookup lookup = [&](std::string_view name) -> const ContentFont* {
-    auto font = fonts.find(name);
-    if (font == fonts.end()) {
-      const PdfValue* entry = font_names ? named(*font_names, name) : nullptr;
-      font = fonts.emplace(std::string(name), entry ? read_content_font(file, *entry) : std::nullopt).first;
-    }
-    return font->second ? &*font->second : nullptr;
-  };
-  const auto shows = text_shows(*content, *tokens, lookup);
-
-  const auto properties = dictionary ? dictionary_of(file, dictionary->find("Properties")) : std::nullopt;
-  const NamedProperties inline_properties = [&](std::string_view name) -> std::optional<std::string> {
-    const PdfValue* entry = properties ? named(*properties, name) : nullptr;
-    const auto properties_of = dictionary_of(file, entry);
-    if (!properties_of) return "<<>>";
-    DictionaryText text(file, *properties_of);
-    bool carries = false;
-    for (const char* key : kTextProperties) {
-      if (properties_of->find(key)) {
-        carries = true;
-        text.remove(key);
-      }
-    }
-    if (!carries) return std::nullopt;
-    return text.text();
-  };
-  return covered_content(*content, *tokens, objects, recorded.objects, recorded.fates, shows, recorded.covers,
-                         inline_properties);
+void CoverRewrites::note_form(const PdfiumApi& api, std::uint32_t page, std::uint32_t index,
+                              FPDF_PAGEOBJECT form, const PdfRect& rect) {
+  Page& recorded = pages_.at(page);
+  if (index >= recorded.fates.size()) return;
+  note_form_under(api, form, {1, 0, 0, 1, 0, 0}, rect, recorded.forms[index]);
 }
 
 }  // namespace tavorin::pdf

@@ -22,6 +22,7 @@
 #include "errors/core_error.h"
 #include "files/saved_pdf_objects.h"
 #include "geometry/pdf_rect.h"
+#include "compose/covered_forms.h"
 #include "page_content/covered_content.h"
 
 namespace tavorin::pdf {
@@ -73,6 +74,9 @@ class CoverRewrites {
   std::expected<void, CoreError> apply_to(const PdfiumApi& api, FPDF_PAGE handle, std::uint32_t page) const;
 
   bool has(std::uint32_t page) const { return pages_.contains(page); }
+  // Whether covers of `page` touch text inside forms, which only the saved
+  // file's update takes out (the engine writes a form's content never).
+  bool covers_forms(std::uint32_t page) const;
   bool empty() const { return pages_.empty(); }
   std::vector<std::uint32_t> pages() const;
   // Leaves `page` to the engine.
@@ -82,9 +86,16 @@ class CoverRewrites {
   // again with its covers applied; `resources` is the page's resources
   // dictionary (null: none). Nothing when the content cannot be read by the
   // engine's rules into the objects recorded, or not written back so.
-  std::optional<std::string> covered_content_of(std::uint32_t page, const SavedPdf& file,
-                                                const PdfValue& page_dictionary,
-                                                const PdfValue* resources) const;
+  // The forms drawn by it that the covers touch are given copies of their
+  // own, made by `new_object` and named in the answer's `xobjects`.
+  std::optional<CoveredStream> covered_content_of(std::uint32_t page, const SavedPdf& file,
+                                                  const PdfValue& page_dictionary, const PdfValue* resources,
+                                                  const NewObject& new_object) const;
+
+  // The form object at `index` of the open page `page` reaches past a
+  // cover over `rect`: what of its text lies under it is noted.
+  void note_form(const PdfiumApi& api, std::uint32_t page, std::uint32_t index, FPDF_PAGEOBJECT form,
+                 const PdfRect& rect);
 
  private:
   struct Page {
@@ -92,6 +103,7 @@ class CoverRewrites {
     std::vector<CoveredFate> fates;     // by recorded index
     std::vector<PdfRect> covers;
     std::set<std::uint32_t> hidden;
+    std::map<std::uint32_t, CoveredForm> forms;  // by index
   };
   std::set<std::uint32_t> engine_pages_;
   std::set<std::uint32_t> measured_pages_;

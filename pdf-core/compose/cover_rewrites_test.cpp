@@ -73,7 +73,11 @@ std::optional<std::string> read_back(const std::string& pdf) {
   if (!save_document_to_writer(lock, document->loaded_mut(), buffer)) return std::nullopt;
   saved.bytes = std::move(buffer.bytes());
   if (!read_first_page(saved)) return std::nullopt;
-  return covers.covered_content_of(0, *saved.file, saved.page, saved.page.find("Resources"));
+  std::uint32_t next = 1'000'000;
+  auto covered = covers.covered_content_of(0, *saved.file, saved.page, saved.page.find("Resources"),
+                                           [&](std::string) { return next++; });
+  if (!covered) return std::nullopt;
+  return covered->content;
 }
 
 TEST(CoverRewrites, ContentIsReadAsTheEngineReadsIt) {
@@ -148,7 +152,8 @@ TEST(CoverRewrites, ContentInOtherFiltersIsNotWritten) {
   ASSERT_TRUE(save_document_to_writer(lock, document->loaded_mut(), buffer));
   saved.bytes = std::move(buffer.bytes());
   ASSERT_TRUE(read_first_page(saved));
-  EXPECT_FALSE(covers.covered_content_of(0, *saved.file, saved.page, nullptr).has_value());
+  EXPECT_FALSE(covers.covered_content_of(0, *saved.file, saved.page, nullptr, [](std::string) { return 1u; })
+                   .has_value());
 }
 
 }  // namespace

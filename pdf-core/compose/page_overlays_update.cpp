@@ -356,29 +356,67 @@ class PageOverlays::Update {
     return text.text();
   }
 
-  // The page's content cleared of what its covers took, as a new stream.
-  std::optional<std::vector<std::string>> covered_streams(std::uint32_t index, Appended& outcome) {
+  // The page's content cleared of what its covers took, as a new stream;
+  // the copies of forms it draws instead of the originals go to `xobjects`.
+  std::optional<std::vector<std::string>> covered_streams(std::uint32_t index, Appended& outcome,
+                                                          Entries& xobjects) {
     const SavedPage& page = pages_[index];
     const PdfValue* resources = page.object.value.find("Resources");
     if (!resources && page.inherited_resources) resources = &*page.inherited_resources;
-    auto content = covers_->covered_content_of(index, file_, page.object.value, resources);
-    if (!content) {
+    auto covered =
+        covers_->covered_content_of(index, file_, page.object.value, resources,
+                                    [&](std::string text) { return writer_.new_object(std::move(text)); });
+    if (!covered) {
       outcome.unwritten_covers.insert(index);
       return std::vector<std::string>{};
     }
+    for (auto& [name, number] : covered->xobjects) xobjects.emplace_back(std::move(name), reference(number));
+    const std::string& content = covered->content;
     // Quickly packed: this content is written for every covered page.
-    auto packed = deflated({reinterpret_cast<const std::uint8_t*>(content->data()), content->size()}, 1);
+    auto packed = deflated({reinterpret_cast<const std::uint8_t*>(content.data()), content.size()}, 1);
     if (!packed) return std::nullopt;
     return std::vector<std::string>{
         reference(writer_.new_object(stream_object(*packed, "/Filter /FlateDecode ")))};
+  }
+
+  // The page's own resources: `home`'s with the added names and the
+  // page's own XObjects `xobjects` (copies no other page draws), written
+  // into the page.
+  std::string own_resources(const ResourceHome& home, const Entries& xobjects) {
+    DictionaryText text =
+        home.dictionary ? DictionaryText(file_, *home.dictionary) : DictionaryText(file_, PdfValue{});
+    for (const auto& [kind, entries] : added_.by_kind()) {
+      const bool own = kind == "XObject";
+      if (entries->empty() && !own) continue;
+      const PdfValue* found = home.dictionary ? home.dictionary->find(kind) : nullptr;
+      const PdfValue* names_value = found;
+      if (found && found->kind == Kind::Reference) {
+        if (!own) {
+          kinds_to_extend_[found->object].insert(kind);
+          continue;
+        }
+        // Read by find_resources; written here into the page, the shared one left as it is.
+        names_value = &kind_objects_.at(found->object).value;
+      }
+      DictionaryText names = names_value && names_value->kind == Kind::Dictionary
+                                 ? DictionaryText(file_, *names_value)
+                                 : DictionaryText(file_, PdfValue{});
+      for (const auto& [name, value] : *entries) names.set(name, value);
+      if (own) {
+        for (const auto& [name, value] : xobjects) names.set(name, value);
+      }
+      text.set(kind, names.text());
+    }
+    return text.text();
   }
 
   // The page's content streams between a saved graphics state and the
   // overlay, and the added resources where the page finds them.
   bool write_page(std::uint32_t index, const std::vector<Item>& items, Appended& outcome) {
     const SavedPage& page = pages_[index];
+    Entries xobjects;
     const auto streams =
-        covers_ && covers_->has(index) ? covered_streams(index, outcome) : page_streams(page);
+        covers_ && covers_->has(index) ? covered_streams(index, outcome, xobjects) : page_streams(page);
     if (!streams) return false;
     if (!outcome.unwritten_covers.empty()) return true;  // nothing is written; the pages are only listed
     std::string contents = "[";
@@ -392,7 +430,9 @@ class PageOverlays::Update {
     DictionaryText text(file_, page.object.value);
     text.set("Contents", contents);
     const ResourceHome& home = homes_.at(index);
-    if (home.shared) {
+    if (!xobjects.empty()) {
+      text.set("Resources", own_resources(home, xobjects));
+    } else if (home.shared) {
       if (shared_written_.insert(home.shared->number).second &&
           !writer_.rewrite(*home.shared, extended_resources(home.dictionary))) {
         return false;

@@ -16,6 +16,7 @@ namespace tavorin::pdf {
 
 namespace {
 
+using engine_const::kPageObjForm;
 using engine_const::kPageObjText;
 
 CoreError engine_step(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
@@ -39,6 +40,7 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
   std::vector<std::uint32_t> to_remove;
   std::vector<std::uint32_t> touched;  // every object changed, by index
   std::vector<std::uint32_t> within;   // every object lying wholly under the cover
+  std::vector<std::pair<std::uint32_t, FPDF_PAGEOBJECT>> straddling_forms;
   for (int index = 0;; ++index) {
     FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page.get(), index);
     if (!object) break;
@@ -55,6 +57,8 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
       to_remove.push_back(static_cast<std::uint32_t>(index));
       covered.push_back(object);
       touched.push_back(static_cast<std::uint32_t>(index));
+    } else if (api.FPDFPageObj_GetType(object) == kPageObjForm && overlaps_strictly(*box, rect)) {
+      straddling_forms.emplace_back(static_cast<std::uint32_t>(index), object);
     }
   }
   if (rewrites && rewrites->takes(page_index)) {
@@ -66,6 +70,8 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
     }
     for (const std::uint32_t index : to_remove) rewrites->remove(page_index, index);
     for (const std::uint32_t index : within) rewrites->hide(page_index, index);
+    for (const auto& [index, form] : straddling_forms)
+      rewrites->note_form(api, page_index, index, form, rect);
     return {};
   }
   // Blanking and removing write the page anew; refuse rather than lose

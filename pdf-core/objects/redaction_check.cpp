@@ -46,7 +46,9 @@ bool form_has_object_in_rect(const PdfiumApi& api, FPDF_PAGEOBJECT form, const P
     if (!corners) continue;
     if (!overlaps_strictly(box_around(transform_corners(*corners, page_from_form)), rect)) continue;
     const int type = api.FPDFPageObj_GetType(child);
-    if (type == ec::kPageObjText || type == ec::kPageObjImage || type == ec::kPageObjShading) return true;
+    // Text is taken out of the forms a cover follows, down to its deepest.
+    if (type == ec::kPageObjText && depth > kDeepestCoveredText) return true;
+    if (type == ec::kPageObjImage || type == ec::kPageObjShading) return true;
     if (type == ec::kPageObjForm &&
         form_has_object_in_rect(api, child, rect, page_from_form, static_cast<std::uint8_t>(depth + 1))) {
       return true;

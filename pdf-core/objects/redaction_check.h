@@ -3,7 +3,9 @@
 // objects lying wholly inside it and the annotations and form widgets it
 // overlaps; it cannot take away a picture that reaches past the area, a
 // shading (the engine cannot write a page holding one again), or text,
-// pictures and shadings inside a form XObject that reaches past the area.
+// pictures and shadings inside a form XObject that reaches past the area,
+// nor text nested in forms deeper than a cover follows. Text in the forms it
+// follows leaves the file with the cover.
 #pragma once
 
 #include <cstdint>
@@ -30,13 +32,16 @@ struct DisplayedArea {
 // left <= right and bottom <= top. A negative size counts as 0.
 PdfRect displayed_area_to_page(const PageFrame& frame, const DisplayedArea& area);
 
-// Forms are searched to this depth (0 for a form lying on the page), so at
-// most eight levels.
-inline constexpr std::uint8_t kDeepestSearchedForm = 7;
+// Forms are searched to this depth (0 for a form lying on the page).
+inline constexpr std::uint8_t kDeepestSearchedForm = 31;
+// A cover takes text out of forms down to this depth (eight levels); the
+// text of deeper forms stays in the file.
+inline constexpr std::uint8_t kDeepestCoveredText = 7;
 
-// Whether the form XObject `form`, at nesting `depth`, holds a text, image
-// or shading object (directly or in forms nested in it) that overlaps
-// `rect` strictly. The
+// Whether the form XObject `form`, at nesting `depth`, holds an image or a
+// shading object, or text nested deeper than a cover follows (directly or
+// in forms nested in it), that overlaps `rect` strictly: what a cover
+// would leave in the file. The
 // boxes of the form's children are in the form's own space, so each is
 // carried to page space through `page_from_parent` (the product of the
 // matrices of the forms around `form`; identity for a form on the page)
@@ -49,8 +54,8 @@ bool form_has_object_in_rect(const PdfiumApi& api, FPDF_PAGEOBJECT form, const P
 // Whether a cover over `area` of page `page_index` would leave something in
 // the file: true when a picture reaching past the area or a shading lies
 // under it, or a form XObject of the page that the cover would not remove
-// holds text, a picture or a shading under the area. NoSuchPage when the page cannot be opened. Only
-// reads. Takes the PDFium lock itself; the caller holds the registry mutex.
+// holds a picture, a shading or too deeply nested text under the area. NoSuchPage when the page cannot be
+// opened. Only reads. Takes the PDFium lock itself; the caller holds the registry mutex.
 std::expected<bool, CoreError> redaction_blocked(const OwnedDocument& document, std::uint32_t page_index,
                                                  const DisplayedArea& area);
 

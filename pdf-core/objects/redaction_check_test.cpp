@@ -42,8 +42,9 @@ testing::TestPage page_with_form(const char* placement = "1 0 0 1 100 100") {
 const std::string kFarMark = "0 0 0 rg 400 400 5 5 re f\n";
 const std::string kText = "BT /F1 12 Tf 10 10 Td (Secret) Tj ET\n";  // about 10..45, 7..19 in the form
 
-TEST(RedactionBlocked, TextInAStraddlingFormBlocks) {
-  EXPECT_TRUE(blocked(page_with_form(), {form_xobject(kText + kFarMark)}, area_pt(100, 100, 200, 150)));
+// The cover takes the text out of the form when the plan is saved.
+TEST(RedactionBlocked, TextInAStraddlingFormDoesNotBlock) {
+  EXPECT_FALSE(blocked(page_with_form(), {form_xobject(kText + kFarMark)}, area_pt(100, 100, 200, 150)));
 }
 
 const std::string kImage = testing::make_stream(
@@ -95,9 +96,10 @@ TEST(RedactionBlocked, FormsWhollyInsideOrOutsideAreDecidedByTheirBox) {
 }
 
 TEST(RedactionBlocked, TouchingAnEdgeIsNoOverlap) {
-  auto document =
-      testing::open_built_pdf(testing::make_pdf({page_with_form()}, {form_xobject(kText + kFarMark)}));
-  // Find the text's right edge in page space, then put the rectangle's left edge on it.
+  const std::string resources = fmt::format("/XObject << /Im0 {} 0 R >>", extra_object_id(1, 1));
+  auto document = testing::open_built_pdf(testing::make_pdf(
+      {page_with_form()}, {form_xobject("q 30 0 0 10 10 10 cm /Im0 Do Q\n" + kFarMark, resources), kImage}));
+  // Find the picture's right edge in page space, then put the rectangle's left edge on it.
   PdfiumLock lock;
   auto page = open_page(lock, document->loaded(), 0);
   const PdfiumApi& api = document->loaded().api();
@@ -120,7 +122,10 @@ TEST(RedactionBlocked, ScaledFormsAreCheckedWhereTheyAreDrawn) {
     const char* matrix = scaled_by_page ? "1 0 0 1 0 0" : "3 0 0 3 0 0";
     SCOPED_TRACE(placement);
     const testing::TestPage page = page_with_form(placement);
-    const std::vector<std::string> objects{form_xobject(kText + "0 0 0 rg 150 150 5 5 re f\n", "", matrix)};
+    const std::string resources = fmt::format("/XObject << /Im0 {} 0 R >>", extra_object_id(1, 1));
+    const std::vector<std::string> objects{
+        form_xobject("q 30 0 0 10 10 10 cm /Im0 Do Q\n0 0 0 rg 150 150 5 5 re f\n", resources, matrix),
+        kImage};
     // Drawn at about (130..235, 121..157) on the page.
     EXPECT_TRUE(blocked(page, objects, area_pt(150, 120, 250, 140)));
     // Where the text would be without the scale: nothing there.
@@ -141,11 +146,12 @@ std::vector<std::string> nested_forms(int levels) {
   return objects;
 }
 
-TEST(RedactionBlocked, FormsAreSearchedEightLevelsDeep) {
+// A cover takes text out of forms eight levels deep; deeper text stays.
+TEST(RedactionBlocked, TextDeeperThanCoversReachBlocks) {
   const DisplayedArea area = area_pt(100, 100, 200, 150);
-  EXPECT_TRUE(blocked(page_with_form(), nested_forms(3), area));
-  EXPECT_TRUE(blocked(page_with_form(), nested_forms(8), area));
-  EXPECT_FALSE(blocked(page_with_form(), nested_forms(9), area));
+  EXPECT_FALSE(blocked(page_with_form(), nested_forms(3), area));
+  EXPECT_FALSE(blocked(page_with_form(), nested_forms(8), area));
+  EXPECT_TRUE(blocked(page_with_form(), nested_forms(9), area));
 }
 
 TEST(RedactionBlocked, PageTextAloneNeverBlocks) {

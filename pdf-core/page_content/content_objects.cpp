@@ -119,8 +119,10 @@ const std::unordered_map<std::string_view, Operator>& operators() {
 class Interpreter {
  public:
   Interpreter(std::string_view content, const std::vector<ContentToken>& tokens,
-              const ContentResources& resources)
-      : content_(content), tokens_(tokens), resources_(resources) {}
+              const ContentResources& resources, const ContentMatrix& start)
+      : content_(content), tokens_(tokens), resources_(resources) {
+    state_.ctm = start;
+  }
 
   std::vector<ContentObject> run() {
     for (std::size_t i = 0; i < tokens_.size(); ++i) {
@@ -385,8 +387,8 @@ class Interpreter {
 }  // namespace
 
 std::vector<ContentObject> content_objects(std::string_view content, const std::vector<ContentToken>& tokens,
-                                           const ContentResources& resources) {
-  return Interpreter(content, tokens, resources).run();
+                                           const ContentResources& resources, const ContentMatrix& start) {
+  return Interpreter(content, tokens, resources, start).run();
 }
 
 }  // namespace tavorin::pdf

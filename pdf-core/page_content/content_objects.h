@@ -58,7 +58,10 @@ struct ContentResources {
   std::function<bool(std::string_view name)> has_shading;
 };
 
+// `start`: the matrix the content is drawn in (a form's own /Matrix, as the
+// engine reports the objects inside a form).
 std::vector<ContentObject> content_objects(std::string_view content, const std::vector<ContentToken>& tokens,
-                                           const ContentResources& resources);
+                                           const ContentResources& resources,
+                                           const ContentMatrix& start = {1, 0, 0, 1, 0, 0});
 
 }  // namespace tavorin::pdf

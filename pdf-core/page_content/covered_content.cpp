@@ -160,7 +160,14 @@ std::optional<std::string> covered_content(std::string_view content, const std::
                                            const std::vector<EngineObject>& engine,
                                            const std::vector<CoveredFate>& fates,
                                            const std::vector<TextShow>& shows,
-                                           const std::vector<PdfRect>& covers, const NamedProperties& named) {
+                                           const std::vector<PdfRect>& covers, const NamedProperties& named,
+                                           const ContentDrawing& drawing) {
+  const ContentMatrix& m = drawing.to_page;
+  auto under_cover = [&](const ShownGlyph& glyph) {
+    const double x = m[0] * glyph.middle_x + m[2] * glyph.middle_y + m[4];
+    const double y = m[1] * glyph.middle_x + m[3] * glyph.middle_y + m[5];
+    return std::any_of(covers.begin(), covers.end(), [&](const PdfRect& r) { return inside(r, x, y); });
+  };
   std::vector<Edit> edits;
   std::set<std::size_t> scrubbed;  // marked-content dictionaries, by token
   // The named properties (their name operands' tokens) around each object.
@@ -200,9 +207,7 @@ std::optional<std::string> covered_content(std::string_view content, const std::
         std::vector<bool> cut(show->glyphs.size());
         bool any = false;
         for (std::size_t g = 0; g < cut.size(); ++g) {
-          const ShownGlyph& glyph = show->glyphs[g];
-          cut[g] = std::any_of(covers.begin(), covers.end(),
-                               [&](const PdfRect& r) { return inside(r, glyph.middle_x, glyph.middle_y); });
+          cut[g] = under_cover(show->glyphs[g]);
           any = any || cut[g];
         }
         if (!any) continue;
@@ -212,7 +217,13 @@ std::optional<std::string> covered_content(std::string_view content, const std::
         continue;
       }
     }
-    if (fates[k] == CoveredFate::Kept) continue;
+    if (fates[k] == CoveredFate::Kept) {
+      if (const auto name = drawing.renamed.find(k); name != drawing.renamed.end()) {
+        const PdfValue& operand = tokens[object.first_token].value;
+        edits.push_back({operand.begin, operand.end, "/" + name->second});
+      }
+      continue;
+    }
     scrub(k);
     if (object.kind == ObjectKind::Text) {
       auto edit = blanked(content, tokens, objects, engine, k);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,16 @@ enum class CoveredFate { Kept, Blanked, Removed };
 // named properties carry none.
 using NamedProperties = std::function<std::optional<std::string>(std::string_view name)>;
 
+// How a content is drawn on the page and which of its forms are drawn by
+// other names: `to_page` carries the points of the content's space (a
+// form's, its /Matrix applied) to page space, where the covers lie;
+// `renamed` gives, by object index, the new name of a form or picture
+// drawn from a copy of its own.
+struct ContentDrawing {
+  ContentMatrix to_page{1, 0, 0, 1, 0, 0};
+  std::map<std::size_t, std::string> renamed;
+};
+
 // `content` (read into `tokens`, `objects` and `shows`; `objects` match
 // `engine`) with each object's fate applied and the glyphs whose middles lie
 // in one of `covers` (page space) taken out of their shows. A text object
@@ -53,6 +64,7 @@ std::optional<std::string> covered_content(std::string_view content, const std::
                                            const std::vector<CoveredFate>& fates,
                                            const std::vector<TextShow>& shows = {},
                                            const std::vector<PdfRect>& covers = {},
-                                           const NamedProperties& named = {});
+                                           const NamedProperties& named = {},
+                                           const ContentDrawing& drawing = {});
 
 }  // namespace tavorin::pdf

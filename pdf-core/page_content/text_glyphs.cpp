@@ -38,8 +38,11 @@ struct State {
 
 class Reader {
  public:
-  Reader(std::string_view content, const std::vector<ContentToken>& tokens, const ContentFontLookup& fonts)
-      : content_(content), tokens_(tokens), fonts_(fonts) {}
+  Reader(std::string_view content, const std::vector<ContentToken>& tokens, const ContentFontLookup& fonts,
+         const Matrix& start)
+      : content_(content), tokens_(tokens), fonts_(fonts) {
+    state_.ctm = start;
+  }
 
   std::vector<TextShow> run() {
     for (std::size_t i = 0; i < tokens_.size(); ++i) {
@@ -194,8 +197,8 @@ class Reader {
 }  // namespace
 
 std::vector<TextShow> text_shows(std::string_view content, const std::vector<ContentToken>& tokens,
-                                 const ContentFontLookup& fonts) {
-  return Reader(content, tokens, fonts).run();
+                                 const ContentFontLookup& fonts, const std::array<double, 6>& start) {
+  return Reader(content, tokens, fonts, start).run();
 }
 
 }  // namespace tavorin::pdf

@@ -5,6 +5,7 @@
 // leave the others where they were.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -42,8 +43,10 @@ struct TextShow {
 // read); null for a font that cannot be followed.
 using ContentFontLookup = std::function<const ContentFont*(std::string_view name)>;
 
-// Every text show (Tj, TJ, ', ") of `content` read into `tokens`, in order.
+// Every text show (Tj, TJ, ', ") of `content` read into `tokens`, in order;
+// `start` is the matrix the content is drawn in (a form's own /Matrix).
 std::vector<TextShow> text_shows(std::string_view content, const std::vector<ContentToken>& tokens,
-                                 const ContentFontLookup& fonts);
+                                 const ContentFontLookup& fonts,
+                                 const std::array<double, 6>& start = {1, 0, 0, 1, 0, 0});
 
 }  // namespace tavorin::pdf
