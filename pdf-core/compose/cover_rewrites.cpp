@@ -112,14 +112,14 @@ std::optional<CoveredStream> CoverRewrites::covered_content_of(std::uint32_t pag
   if (!content) return std::nullopt;
   const ContentMatrix identity{1, 0, 0, 1, 0, 0};
   return covered_stream(file, *content, resources, identity, identity, recorded.objects, recorded.fates,
-                        recorded.forms, recorded.covers, new_object);
+                        recorded.forms, recorded.pictures, recorded.covers, new_object);
 }
 
 bool CoverRewrites::covers_forms(std::uint32_t page) const {
   const auto found = pages_.find(page);
   if (found == pages_.end()) return false;
   return std::any_of(found->second.forms.begin(), found->second.forms.end(),
-                     [](const auto& form) { return form.second.covered(); });
+                     [](const auto& form) { return form.second.text_covered(); });
 }
 
 void CoverRewrites::note_form(const PdfiumApi& api, std::uint32_t page, std::uint32_t index,

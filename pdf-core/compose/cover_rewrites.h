@@ -94,6 +94,9 @@ class CoverRewrites {
 
   // The form object at `index` of the open page `page` reaches past a
   // cover over `rect`: what of its text lies under it is noted.
+  // The picture at `index` of the page reaches past a cover: its covered
+  // pixels are painted out in the saved file when they can be read.
+  void note_picture(std::uint32_t page, std::uint32_t index) { pages_.at(page).pictures.insert(index); }
   void note_form(const PdfiumApi& api, std::uint32_t page, std::uint32_t index, FPDF_PAGEOBJECT form,
                  const PdfRect& rect);
 
@@ -104,6 +107,7 @@ class CoverRewrites {
     std::vector<PdfRect> covers;
     std::set<std::uint32_t> hidden;
     std::map<std::uint32_t, CoveredForm> forms;  // by index
+    std::set<std::uint32_t> pictures;            // reaching past a cover, by index
   };
   std::set<std::uint32_t> engine_pages_;
   std::set<std::uint32_t> measured_pages_;

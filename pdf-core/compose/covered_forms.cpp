@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "compose/covered_pictures.h"
 #include "compose/update_object_text.h"
 #include "files/pdf_syntax.h"
 #include "files/saved_pdf_streams.h"
@@ -72,9 +73,14 @@ std::string entries_of(const std::string& dictionary_text) {
 }  // namespace
 
 bool CoveredForm::covered() const {
+  return !pictures.empty() || text_covered() ||
+         std::any_of(forms.begin(), forms.end(), [](const auto& form) { return form.second.covered(); });
+}
+
+bool CoveredForm::text_covered() const {
   return std::any_of(fates.begin(), fates.end(),
                      [](CoveredFate fate) { return fate != CoveredFate::Kept; }) ||
-         std::any_of(forms.begin(), forms.end(), [](const auto& form) { return form.second.covered(); });
+         std::any_of(forms.begin(), forms.end(), [](const auto& form) { return form.second.text_covered(); });
 }
 
 EngineObject engine_object(const PdfiumApi& api, FPDF_PAGEOBJECT object) {
@@ -111,6 +117,8 @@ void note_form_under(const PdfiumApi& api, FPDF_PAGEOBJECT form, const ContentMa
     const auto index = static_cast<std::uint32_t>(i);
     if (type == ec::kPageObjText) {
       record.fates[index] = CoveredFate::Blanked;
+    } else if (type == ec::kPageObjImage) {
+      record.pictures.insert(index);
     } else if (type == ec::kPageObjForm) {
       note_form_under(api, child, record.to_page, rect, record.forms[index], depth + 1);
     }
@@ -134,6 +142,7 @@ std::optional<CoveredStream> covered_stream(const SavedPdf& file, const std::str
                                             const std::vector<EngineObject>& engine,
                                             const std::vector<CoveredFate>& fates,
                                             const std::map<std::uint32_t, CoveredForm>& forms,
+                                            const std::set<std::uint32_t>& pictures,
                                             const std::vector<PdfRect>& covers, const NewObject& new_object) {
   const auto tokens = read_content_tokens(content);
   if (!tokens) return std::nullopt;
@@ -182,6 +191,20 @@ std::optional<CoveredStream> covered_stream(const SavedPdf& file, const std::str
     out.xobjects.emplace_back(std::move(name), *copy);
   }
 
+  for (const std::uint32_t index : pictures) {
+    if (index >= fates.size() || fates[index] != CoveredFate::Kept) continue;
+    const ContentObject& object = objects[index];
+    // An inline picture is one token; it stays as it was.
+    if (object.kind != ContentObject::Kind::Image || object.first_token == object.last_token) continue;
+    const auto stream = xobject_stream(decoded_pdf_name((*tokens)[object.first_token].value.text));
+    if (!stream) continue;
+    const auto copy = painted_picture(file, *stream, multiply(object.matrix, to_page), covers);
+    if (!copy) continue;  // nothing under a cover wholly, or samples not read: the picture stays
+    std::string name = free_xobject_name(file, xobject_entry, counter);
+    drawing.renamed[index] = name;
+    out.xobjects.emplace_back(std::move(name), new_object(*copy));
+  }
+
   const auto font_names = dictionary ? dictionary_of(file, dictionary->find("Font")) : std::nullopt;
   std::map<std::string, std::optional<ContentFont>, std::less<>> fonts;
   const ContentFontLookup lookup = [&](std::string_view name) -> const ContentFont* {
@@ -225,8 +248,9 @@ std::optional<std::uint32_t> write_covered_form(const SavedPdf& file, const PdfO
   if (!content) return std::nullopt;
   const PdfValue* own = stream.value.find("Resources");
   const PdfValue* resources = own ? own : inherited;
-  const auto covered = covered_stream(file, *content, resources, form_matrix(stream), record.to_page,
-                                      record.objects, record.fates, record.forms, covers, new_object);
+  const auto covered =
+      covered_stream(file, *content, resources, form_matrix(stream), record.to_page, record.objects,
+                     record.fates, record.forms, record.pictures, covers, new_object);
   if (!covered) return std::nullopt;
 
   DictionaryText dictionary(file, stream.value);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,9 +30,12 @@ struct CoveredForm {
   std::vector<EngineObject> objects;           // the form's own objects, in order
   std::vector<CoveredFate> fates;              // by index: Blanked for text a cover touches
   std::map<std::uint32_t, CoveredForm> forms;  // forms drawn inside it that a cover touches, by index
+  std::set<std::uint32_t> pictures;            // pictures drawn inside it that reach past a cover
 
   // Whether anything in it (or in a form inside it) is under a cover.
   bool covered() const;
+  // Whether text in it (or in a form inside it) is under a cover.
+  bool text_covered() const;
 };
 
 // The engine's record of a page object: its type, matrix and font size.
@@ -65,19 +69,18 @@ std::optional<std::uint32_t> write_covered_form(const SavedPdf& file, const PdfO
 // The content `content` of a page or form, drawn with `resources` (a
 // dictionary or a reference; null: none), written again without what the
 // covers take: `objects` and `fates` are the engine's objects and what the
-// covers do to them, `forms` the forms inside it that covers touch, each
-// given a copy of its own. Answers the content and the copies to add to
+// covers do to them, `forms` the forms inside it that covers touch and
+// `pictures` the pictures that reach past a cover, each given a copy of its
+// own (a picture: when its covered pixels can be painted out). Answers the content and the copies to add to
 // the resources' XObject dictionary (name, object number), or nothing.
 struct CoveredStream {
   std::string content;
   std::vector<std::pair<std::string, std::uint32_t>> xobjects;
 };
-std::optional<CoveredStream> covered_stream(const SavedPdf& file, const std::string& content,
-                                            const PdfValue* resources, const ContentMatrix& start,
-                                            const ContentMatrix& to_page,
-                                            const std::vector<EngineObject>& objects,
-                                            const std::vector<CoveredFate>& fates,
-                                            const std::map<std::uint32_t, CoveredForm>& forms,
-                                            const std::vector<PdfRect>& covers, const NewObject& new_object);
+std::optional<CoveredStream> covered_stream(
+    const SavedPdf& file, const std::string& content, const PdfValue* resources, const ContentMatrix& start,
+    const ContentMatrix& to_page, const std::vector<EngineObject>& objects,
+    const std::vector<CoveredFate>& fates, const std::map<std::uint32_t, CoveredForm>& forms,
+    const std::set<std::uint32_t>& pictures, const std::vector<PdfRect>& covers, const NewObject& new_object);
 
 }  // namespace tavorin::pdf

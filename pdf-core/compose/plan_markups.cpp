@@ -17,6 +17,7 @@ namespace tavorin::pdf {
 namespace {
 
 using engine_const::kPageObjForm;
+using engine_const::kPageObjImage;
 using engine_const::kPageObjText;
 
 CoreError engine_step(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
@@ -41,6 +42,7 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
   std::vector<std::uint32_t> touched;  // every object changed, by index
   std::vector<std::uint32_t> within;   // every object lying wholly under the cover
   std::vector<std::pair<std::uint32_t, FPDF_PAGEOBJECT>> straddling_forms;
+  std::vector<std::uint32_t> straddling_pictures;
   for (int index = 0;; ++index) {
     FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page.get(), index);
     if (!object) break;
@@ -59,6 +61,8 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
       touched.push_back(static_cast<std::uint32_t>(index));
     } else if (api.FPDFPageObj_GetType(object) == kPageObjForm && overlaps_strictly(*box, rect)) {
       straddling_forms.emplace_back(static_cast<std::uint32_t>(index), object);
+    } else if (api.FPDFPageObj_GetType(object) == kPageObjImage && overlaps_strictly(*box, rect)) {
+      straddling_pictures.push_back(static_cast<std::uint32_t>(index));
     }
   }
   if (rewrites && rewrites->takes(page_index)) {
@@ -72,6 +76,7 @@ std::expected<void, CoreError> clear_under(const PdfiumLock& lock, const LoadedD
     for (const std::uint32_t index : within) rewrites->hide(page_index, index);
     for (const auto& [index, form] : straddling_forms)
       rewrites->note_form(api, page_index, index, form, rect);
+    for (const std::uint32_t index : straddling_pictures) rewrites->note_picture(page_index, index);
     return {};
   }
   // Blanking and removing write the page anew; refuse rather than lose

@@ -1,0 +1,29 @@
+// The covered parts of a picture. A picture that reaches past a cover
+// cannot leave the page whole; the covered page draws instead a copy of it
+// whose pixels lying wholly under a cover are painted white, every other
+// pixel kept byte for byte, so nothing outside the cover changes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/saved_pdf_objects.h"
+#include "geometry/pdf_rect.h"
+#include "page_content/content_objects.h"
+
+namespace tavorin::pdf {
+
+// The text of a copy of the image XObject `stream` of `file`, drawn by
+// `image_to_page` (the unit square to page space), with the pixels lying
+// wholly under one of `covers` painted white. Nothing when no pixel lies
+// wholly under a cover, or when the picture's samples cannot be read
+// (filters other than FlateDecode, with or without a PNG predictor; other
+// than 8 bits a component; colour spaces other than DeviceGray, DeviceRGB,
+// DeviceCMYK or an ICC profile of 1, 3 or 4 components; a stencil mask):
+// such a picture stays as it was.
+std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject& stream,
+                                           const ContentMatrix& image_to_page,
+                                           const std::vector<PdfRect>& covers);
+
+}  // namespace tavorin::pdf
