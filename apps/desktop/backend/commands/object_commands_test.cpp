@@ -16,13 +16,19 @@ using tavorin::testing::TestPage;
 
 const std::string kMalformed = "файл повреждён или не является PDF: ";
 
-// Text inside a form drawn three times larger at (100, 100).
+// A picture inside a form drawn three times larger at (100, 100): a cover
+// leaves what of it reaches past the cover in the file.
 std::string scaled_form_page() {
   TestPage page{.content = "q 3 0 0 3 100 100 cm /Fm0 Do Q\n",
                 .resources = fmt::format("/XObject << /Fm0 {} 0 R >>", extra_object_id(1, 0))};
-  return make_pdf({page}, {make_stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] "
-                                       "/Resources << /Font << /F1 3 0 R >> >>",
-                                       "BT /F1 12 Tf 10 10 Td (Secret) Tj ET\n0 0 0 rg 150 150 5 5 re f")});
+  return make_pdf({page},
+                  {make_stream(fmt::format("/Type /XObject /Subtype /Form /BBox [0 0 200 200] "
+                                           "/Resources << /XObject << /Im0 {} 0 R >> >>",
+                                           extra_object_id(1, 1)),
+                               "q 30 0 0 10 10 10 cm /Im0 Do Q\n0 0 0 rg 150 150 5 5 re f"),
+                   make_stream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+                               "/BitsPerComponent 8 /Filter /ASCIIHexDecode",
+                               "00>")});
 }
 
 class ObjectCommands : public ::testing::Test {
@@ -194,7 +200,7 @@ TEST_F(ObjectCommands, FailedEditsAnswerTheirErrorButMarkTheDocument) {
 
 TEST_F(ObjectCommands, RedactionBlockedLooksInsideScaledForms) {
   open(scaled_form_page());
-  // The text is drawn at about (130..235, 121..157) of the 612 x 792 page.
+  // The picture is drawn at about (130..220, 130..160) of the 612 x 792 page.
   const auto area = [](float l, float b, float r, float t) {
     return fmt::format(R"({{"docId":1,"page":0,"x":{},"y":{},"width":{},"height":{}}})", l / 612, b / 792,
                        (r - l) / 612, (t - b) / 792);
