@@ -139,7 +139,7 @@ TEST(PlanRegenerationGuard, EditsOnPagesWithInlinePicturesAreRefusedAndCoversKee
       "q 40 0 0 30 300 500 cm BI /W 2 /H 2 /CS /RGB /BPC 8 /F /AHx ID FF000000FF000000FF0000FF> EI Q\n";
   testing::write_file(dir / "in.pdf", testing::make_pdf({testing::TestPage{.content = inline_picture}}));
   const std::string expected =
-      "на странице есть встроенные картинки, заливки или текст, которые PDFium не может записать заново: "
+      "на странице есть встроенные картинки, заливки или текст, которые программа не может записать заново: "
       "правка стёрла бы их";
 
   EditPlan moved = testing::whole_document_plan(1);

@@ -285,7 +285,7 @@ TEST(LiveEditGuard, RefusesEditsThatWouldEraseWhatTheEngineCannotWrite) {
   EXPECT_EQ(moved.error().kind(), CoreErrorKind::Unsupported);
   EXPECT_EQ(
       moved.error().display(),
-      "на странице есть встроенные картинки, заливки или текст, которые PDFium не может записать заново: "
+      "на странице есть встроенные картинки, заливки или текст, которые программа не может записать заново: "
       "правка стёрла бы их");
   auto after = list_page_objects(*document, 0, DescriptionDetail::Brief);
   ASSERT_EQ(after->size(), 3u);
