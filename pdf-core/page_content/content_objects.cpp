@@ -26,6 +26,7 @@ struct GraphicsState {
   double horizontal_scale = 1;
   double rise = 0;
   double leading = 0;
+  int render_mode = 0;
 };
 
 // A point of the path being built, as far as the engine's count of points goes.
@@ -46,6 +47,7 @@ enum class Operator {
   Rise,
   TextMatrix,
   Leading,
+  RenderMode,
   MoveText,
   NextLine,
   ShowText,
@@ -84,6 +86,7 @@ const std::unordered_map<std::string_view, Operator>& operators() {
       {"Ts", Operator::Rise},
       {"Tm", Operator::TextMatrix},
       {"TL", Operator::Leading},
+      {"Tr", Operator::RenderMode},
       {"Td", Operator::MoveText},
       {"TD", Operator::MoveText},
       {"T*", Operator::NextLine},
@@ -192,6 +195,7 @@ class Interpreter {
     text.font_size = s.font_size;
     text.horizontal_scale = s.horizontal_scale;
     text.rise = s.rise;
+    text.render_mode = s.render_mode;
     text.continues_pen = seen_text_ && !pen_reset_;
     text.pen_space_changed = pen_space_changed_;
     text.pen_shift_before = pen_shift_;
@@ -330,6 +334,7 @@ class Interpreter {
         break;
       case Operator::NextLine: move_line(0, -state_.leading); break;
       case Operator::Leading: state_.leading = number(0); break;
+      case Operator::RenderMode: state_.render_mode = static_cast<int>(number(0)); break;
       case Operator::ShowText: show(op); break;
       case Operator::ShowPositioned: show_positioned(op); break;
       case Operator::NextLineShow:

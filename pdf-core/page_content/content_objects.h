@@ -44,6 +44,7 @@ struct ContentObject {
   double font_size = 0;
   double horizontal_scale = 1;  // Tz / 100
   double rise = 0;
+  int render_mode = 0;  // Tr
   // Whether the show starts where the previous text object's pen stopped
   // (nothing between them set the pen anew), and whether something between
   // them changed the space the pen lives in (a cm, q or Q), which no pen

@@ -1,5 +1,7 @@
 #include "page_content/edited_content.h"
 
+#include "page_content/glyph_cuts.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -66,8 +68,12 @@ class Rewriter {
  public:
   Rewriter(std::string_view content, const std::vector<ContentToken>& tokens,
            const std::vector<ContentObject>& objects, const std::vector<EngineObject>& engine,
-           const std::map<std::size_t, ContentChange>& changes)
-      : content_(content), tokens_(tokens), objects_(objects), engine_(engine), changes_(changes) {}
+           const std::map<std::size_t, ContentChange>& changes, const std::vector<TextShow>& shows)
+      : content_(content), tokens_(tokens), objects_(objects), engine_(engine), changes_(changes) {
+    for (const TextShow& show : shows) {
+      if (show.known) shows_.emplace(show.op, &show);
+    }
+  }
 
   std::optional<std::string> run() {
     std::vector<Edit> edits;
@@ -117,15 +123,42 @@ class Rewriter {
     return p;
   }
 
-  // After text `k` was drawn on its own: the line matrix back as it was and
-  // the pen where the next text continues it ("" when nothing continues it).
-  std::optional<std::string> restored_pen(std::size_t k) const {
+  // How far along its line the numbers before the first string of text
+  // `k`'s TJ array move the pen (text space): the engine's place for the
+  // text lies past them.
+  double leading_shift(std::size_t k) const {
     const ContentObject& text = objects_[k];
-    std::string out = matrix_text(text.line_matrix) + " Tm";
+    if (tokens_[text.last_token].value.text != "TJ" || text.last_token == 0) return 0;
+    const PdfValue& array = tokens_[text.last_token - 1].value;
+    if (array.kind != PdfValue::Kind::Array) return 0;
+    double kerning = 0;
+    for (const PdfValue& item : array.items) {
+      if (item.kind == PdfValue::Kind::String) break;
+      kerning += item.number().value_or(0);
+    }
+    return -kerning * text.font_size * text.horizontal_scale / 1000;
+  }
+
+  // The show of text `k` as it was, with Tj or TJ (a ' or " show's string
+  // with Tj: its line move and spacing are made apart).
+  std::string original_show(std::size_t k) const {
+    const ContentObject& text = objects_[k];
+    const std::string& op = tokens_[text.last_token].value.text;
+    if (op == "Tj" || op == "TJ") return std::string(range_text(text.first_token, text.last_token));
+    if (text.last_token > text.first_token) return std::string(token_text(text.last_token - 1)) + " Tj";
+    return "";
+  }
+
+  // Where the text after text `k` continues the pen, the pen moved there
+  // from the start of `k`'s line as the engine measures it (which draws it
+  // there to the pixel); "" when nothing continues it there, nothing when
+  // it cannot be measured so.
+  std::optional<std::string> pen_to_next(std::size_t k) const {
+    const ContentObject& text = objects_[k];
     std::size_t next = k + 1;
     while (next < objects_.size() && objects_[next].kind != ObjectKind::Text) ++next;
-    if (next == objects_.size() || !objects_[next].continues_pen) return out;
-    if (changes_.contains(next) && !changes_.at(next).removed) return out;  // it is placed on its own
+    if (next == objects_.size() || !objects_[next].continues_pen) return std::string();
+    if (changes_.contains(next) && !changes_.at(next).removed) return std::string();  // placed on its own
     if (objects_[next].pen_space_changed) return std::nullopt;
     const auto target = text_origin(next);
     if (!target) return std::nullopt;
@@ -136,11 +169,30 @@ class Rewriter {
     const double tx = (dx * line[3] - dy * line[2]) / det;
     const double ty = (dy * line[0] - dx * line[1]) / det;
     if (std::fabs(ty) > 0.01 * std::max(1.0, std::fabs(text.font_size))) return std::nullopt;
-    const double shift = tx - objects_[next].pen_shift_before;
+    const double shift = tx - objects_[next].pen_shift_before - leading_shift(next);
     const double per_unit = text.font_size * text.horizontal_scale / 1000;
-    if (std::fabs(shift) < 1e-6) return out;
+    if (std::fabs(shift) < 1e-6) return std::string();
     if (!(std::fabs(per_unit) > 1e-12)) return std::nullopt;
-    return out + fmt::format(" [{}] TJ", number_text(-shift / per_unit));
+    return fmt::format(" [{}] TJ", number_text(-shift / per_unit));
+  }
+
+  // After text `k` was drawn on its own: the line matrix back as it was and
+  // the pen where the text after it continues: a TJ of numbers moving the
+  // pen as `k`'s glyphs did by its font's widths (as the format measures
+  // them; the engine measures some glyphs a few hundredths of a point
+  // apart); else measured by the engine; else the original show made once
+  // more, invisibly.
+  std::string restored_pen(std::size_t k) const {
+    const ContentObject& text = objects_[k];
+    std::string out = matrix_text(text.line_matrix) + " Tm";
+    if (const auto found = shows_.find(text.last_token); found != shows_.end()) {
+      const TextShow& show = *found->second;
+      return out + " " + show_without_glyphs(show, std::vector<bool>(show.glyphs.size(), true));
+    }
+    if (auto measured = pen_to_next(k)) return out + *measured;
+    const std::string show = original_show(k);
+    if (show.empty()) return out;
+    return fmt::format("{} 3 Tr {} {} Tr", out, show, text.render_mode);
   }
 
   std::optional<Edit> text_edit(std::size_t k, const ContentChange& change) const {
@@ -155,23 +207,22 @@ class Rewriter {
       };
       prefix = fmt::format("{} Tw {} Tc ", spacing(2), spacing(1));
     }
-    auto restore = restored_pen(k);
-    if (!restore) return std::nullopt;
+    const std::string restore = restored_pen(k);
     std::string drawn;
     if (!change.removed) {
       std::string show;
       if (change.text_codes) {
         show = show_string_text(*change.text_codes);
-      } else if (op == "Tj" || op == "TJ") {
-        show = std::string(range_text(text.first_token, text.last_token));
-      } else if (text.last_token > text.first_token) {
-        show = std::string(token_text(text.last_token - 1)) + " Tj";
+      } else {
+        show = original_show(k);
       }
       const auto origin = text_origin(k);
       if (!origin) return std::nullopt;
       ContentMatrix start = text.line_matrix;
-      start[4] = origin->x;
-      start[5] = origin->y;
+      // The show below moves the pen past its leading numbers again.
+      const double lead = change.text_codes ? 0 : leading_shift(k);
+      start[4] = origin->x - lead * start[0];
+      start[5] = origin->y - lead * start[1];
       std::string placed;
       if (change.transform) {
         const auto back = inverse(text.ctm);
@@ -182,7 +233,7 @@ class Rewriter {
           fmt::format("ET q {}{}BT {} Tm {} ET Q BT ", placed, paint_text(change), matrix_text(start), show);
     }
     return Edit{tokens_[text.first_token].value.begin, tokens_[text.last_token].value.end,
-                prefix + drawn + *restore};
+                prefix + drawn + restore};
   }
 
   std::optional<Edit> other_edit(std::size_t k, const ContentChange& change) const {
@@ -224,6 +275,7 @@ class Rewriter {
   const std::vector<ContentObject>& objects_;
   const std::vector<EngineObject>& engine_;
   const std::map<std::size_t, ContentChange>& changes_;
+  std::map<std::size_t, const TextShow*> shows_;  // followed shows by operator token
 };
 
 }  // namespace
@@ -237,8 +289,9 @@ std::string show_string_text(std::string_view codes) {
 std::optional<std::string> edited_content(std::string_view content, const std::vector<ContentToken>& tokens,
                                           const std::vector<ContentObject>& objects,
                                           const std::vector<EngineObject>& engine,
-                                          const std::map<std::size_t, ContentChange>& changes) {
-  return Rewriter(content, tokens, objects, engine, changes).run();
+                                          const std::map<std::size_t, ContentChange>& changes,
+                                          const std::vector<TextShow>& shows) {
+  return Rewriter(content, tokens, objects, engine, changes, shows).run();
 }
 
 }  // namespace tavorin::pdf

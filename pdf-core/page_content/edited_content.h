@@ -16,6 +16,7 @@
 
 #include "page_content/content_objects.h"
 #include "page_content/covered_content.h"
+#include "page_content/text_glyphs.h"
 
 namespace tavorin::pdf {
 
@@ -34,15 +35,17 @@ struct ContentChange {
 
 // `content` (read into `tokens` and `objects`, which match `engine`, the
 // engine's objects with their full matrices) with `changes` (by object
-// index) applied. A text object is drawn in a text object of its own at the
-// place the engine shows it, and the pen after it is put back where the
-// text after it continues. Nothing when that cannot be done without moving
-// other objects (the next text continues the pen across a change of space
-// or rise, a text matrix or transformation that cannot be inverted).
+// index) applied. A changed text is drawn in a text object of its own at
+// the place the engine shows it; where it was, a TJ of numbers moves the
+// pen exactly as its glyphs did (from `shows`, the page's text shows; a
+// show whose font is not read is made again invisibly instead), so the
+// text after it stays in place. Nothing when a text matrix or
+// transformation cannot be inverted, or edits overlap.
 std::optional<std::string> edited_content(std::string_view content, const std::vector<ContentToken>& tokens,
                                           const std::vector<ContentObject>& objects,
                                           const std::vector<EngineObject>& engine,
-                                          const std::map<std::size_t, ContentChange>& changes);
+                                          const std::map<std::size_t, ContentChange>& changes,
+                                          const std::vector<TextShow>& shows = {});
 
 // The content operators drawing the show string `codes` (bytes) with Tj.
 std::string show_string_text(std::string_view codes);

@@ -1,5 +1,6 @@
 #include "page_content/saved_page_objects.h"
 
+#include <map>
 #include <set>
 
 #include "files/pdf_syntax.h"
@@ -110,6 +111,18 @@ std::optional<PageContentObjects> read_page_content_objects(const SavedPdf& file
   };
   names.has_shading = [&](std::string_view name) { return shadings && named(*shadings, name) != nullptr; };
   out.objects = content_objects(out.content, out.tokens, names);
+
+  const auto font_names = dictionary ? dictionary_of(file, dictionary->find("Font")) : std::nullopt;
+  std::map<std::string, std::optional<ContentFont>, std::less<>> fonts;
+  const ContentFontLookup lookup = [&](std::string_view name) -> const ContentFont* {
+    auto font = fonts.find(name);
+    if (font == fonts.end()) {
+      const PdfValue* entry = font_names ? named(*font_names, name) : nullptr;
+      font = fonts.emplace(std::string(name), entry ? read_content_font(file, *entry) : std::nullopt).first;
+    }
+    return font->second ? &*font->second : nullptr;
+  };
+  out.shows = text_shows(out.content, out.tokens, lookup);
   return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "files/saved_pdf_objects.h"
 #include "page_content/content_objects.h"
+#include "page_content/text_glyphs.h"
 
 namespace tavorin::pdf {
 
@@ -25,6 +26,7 @@ struct PageContentObjects {
   std::string content;
   std::vector<ContentToken> tokens;
   std::vector<ContentObject> objects;
+  std::vector<TextShow> shows;  // every text show, its glyphs followed where its font is read
 };
 
 // The content of `page` read by the engine's rules, with the names of its
