@@ -246,9 +246,7 @@ std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, 
     for (const Markup& markup : plan.markups) {
       if (markup.kind == MarkupKind::Cover) covered.insert(markup.page);
     }
-    if (auto done =
-            apply_object_edits(lock, document, plan.objects, covered);
-        !done) {
+    if (auto done = apply_object_edits(lock, document, plan.objects, covered); !done) {
       return done;
     }
   }

@@ -189,7 +189,8 @@ std::expected<std::vector<std::uint8_t>, CoreError> saved_with_content_edits(con
                                                                              LoadedDocument& document) {
   for (;;) {
     BufferWriter buffer;
-    if (auto saved = save_engine_document(lock, document, buffer); !saved) return std::unexpected(saved.error());
+    if (auto saved = save_engine_document(lock, document, buffer); !saved)
+      return std::unexpected(saved.error());
     auto unwritten = append_content_edits(lock, document, buffer.bytes());
     if (!unwritten) return std::unexpected(unwritten.error());
     if (unwritten->empty()) return std::move(buffer.bytes());

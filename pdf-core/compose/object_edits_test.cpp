@@ -144,14 +144,15 @@ TEST(PlanObjectEdits, EditsOnPagesWithInlinePicturesKeepThemAndCoversToo) {
   auto edit = testing::save_plan_of(dir / "in.pdf", moved, dir / "moved.pdf");
   ASSERT_TRUE(edit.has_value()) << edit.error().display();
   EXPECT_EQ(testing::qpdf_problems(dir / "moved.pdf"), "");
-  testing::inspect_page(dir / "moved.pdf", 0, [](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
-    ASSERT_EQ(api.FPDFPage_CountObjects(page), 2);
-    float left = 0, bottom = 0, right = 0, top = 0;
-    ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, 0), &left, &bottom, &right, &top));
-    EXPECT_NEAR(left, 15, 0.01);
-    EXPECT_NEAR(bottom, 15, 0.01);
-    EXPECT_EQ(api.FPDFPageObj_GetType(api.FPDFPage_GetObject(page, 1)), engine_const::kPageObjImage);
-  });
+  testing::inspect_page(
+      dir / "moved.pdf", 0, [](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
+        ASSERT_EQ(api.FPDFPage_CountObjects(page), 2);
+        float left = 0, bottom = 0, right = 0, top = 0;
+        ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, 0), &left, &bottom, &right, &top));
+        EXPECT_NEAR(left, 15, 0.01);
+        EXPECT_NEAR(bottom, 15, 0.01);
+        EXPECT_EQ(api.FPDFPageObj_GetType(api.FPDFPage_GetObject(page, 1)), engine_const::kPageObjImage);
+      });
 
   EditPlan covered = testing::whole_document_plan(1);
   covered.markups = {Markup{MarkupKind::Cover, 0, 0.0f, 0.0f, 0.2f, 0.2f, {0, 0, 0}, 1.0f}};
