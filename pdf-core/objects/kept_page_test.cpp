@@ -117,7 +117,9 @@ TEST_P(KeptPage, EditsAndUndoReachTheRightObjectsAfterTextTheWriterLeavesOut) {
   std::vector<std::optional<ObjectPaint>> fills;
   // Text that shows nothing stays in the page's own content; only what shows counts.
   for (const PageObjectInfo& info : records(*reopened->document)) {
-    if (info.kind != PageObjectKind::Text || !info.text.value_or("").empty()) fills.push_back(info.fill);
+    const std::string text = info.text.value_or("");
+    const bool blank = text.find_first_not_of(' ') == std::string::npos;
+    if (info.kind != PageObjectKind::Text || !blank) fills.push_back(info.fill);
   }
   // Hello, the blue square, the picture (or the green square), After.
   ASSERT_EQ(fills.size(), 4u);
