@@ -166,8 +166,8 @@ struct Page {
 constexpr Page kPages[] = {
     {"matplotlib-type3-picture.pdf", 0, false},
     {"gs-inline-image.pdf", 0},
-    {"gnuplot-manual-pages.pdf", 0},
-    {"gnuplot-manual-pages.pdf", 1},
+    {"gnuplot-manual-edit-pages.pdf", 0},
+    {"gnuplot-manual-edit-pages.pdf", 1},
 };
 
 TEST(ContentEdits, EachEditSavesAndChangesOnlyItsPlace) {
