@@ -94,6 +94,11 @@ class LoadedDocument {
   // The open file the engine reads this document from (borrowed), or -1 for
   // a document parsed from memory or created empty.
   int source_fd() const;
+  // Whether the file the engine reads this document from has been changed
+  // in place since it was opened (its size or time of change differ), so
+  // that what the engine reads now is no longer the document; false for a
+  // document without a file.
+  bool source_rewritten() const;
 
   // Fonts loaded into this document by edits; closed with it.
   void keep_font(FPDF_FONT font) { fonts_.emplace_back(font, FontCloser{api_}); }
@@ -194,6 +199,10 @@ inline constexpr const char* kNoPagesText =
 // A file whose encryption dictionary is damaged: the engine asks for a password no one has.
 inline constexpr const char* kDamagedEncryptionText =
     "словарь шифрования (/Encrypt) повреждён, поэтому файл не открыть ни с каким паролем";
+
+// The error of a document whose file another program rewrote in place while
+// it was open (see LoadedDocument::source_rewritten); `label` names the file.
+CoreError source_rewritten_error(std::string_view label);
 
 class OwnedDocument {
  public:
