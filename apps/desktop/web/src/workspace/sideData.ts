@@ -13,9 +13,7 @@
 import type { FormFieldInfo } from "../engine/wire";
 import type { Ctx } from "./context";
 import {
-  documentDataAsked,
   documentDataCleared,
-  documentDataFailed,
   documentDataLoaded,
   documentFontsCleared,
   documentFontsLoaded,
@@ -78,13 +76,12 @@ export function watchSideData(ctx: Ctx): SideData {
     } else {
       dispatch(formForgotten);
       dispatch(documentFontsCleared);
-      dispatch(documentDataAsked);
       const afterPictures = ctx.deps().afterPictures?.() ?? Promise.resolve();
       void afterPictures.then(() => {
         if (mine !== generation) return;
         Promise.all([handle.signatures(), handle.outline()]).then(
           ([docSignatures, outline]) => mine === generation && dispatch(documentDataLoaded, { docSignatures, outline }),
-          () => mine === generation && dispatch(documentDataFailed),
+          () => undefined,
         );
       });
     }

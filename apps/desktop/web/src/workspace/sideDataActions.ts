@@ -10,17 +10,6 @@ import { setError, type WorkspaceState } from "./state";
 
 type DocumentData = Pick<WorkspaceState, "docSignatures" | "outline">;
 
-/** The documents changed: the first one's outline is asked again and not known until it answers. */
-export const documentDataAsked = (state: WorkspaceState): WorkspaceState =>
-  state.outlineKnown ? { ...state, outlineKnown: false } : state;
-
-/** The first document's outline could not be read: it has none to show. */
-export const documentDataFailed = (state: WorkspaceState): WorkspaceState => ({
-  ...state,
-  outline: [],
-  outlineKnown: true,
-});
-
 /** The tab holds no document: nothing of one is listed. */
 export const documentDataCleared = (state: WorkspaceState): WorkspaceState => ({
   ...state,
@@ -28,7 +17,6 @@ export const documentDataCleared = (state: WorkspaceState): WorkspaceState => ({
   fieldsOf: null,
   docSignatures: [],
   outline: [],
-  outlineKnown: false,
   documentFonts: [],
 });
 
@@ -36,7 +24,6 @@ export const documentDataCleared = (state: WorkspaceState): WorkspaceState => ({
 export const documentDataLoaded = (state: WorkspaceState, data: DocumentData): WorkspaceState => ({
   ...state,
   ...data,
-  outlineKnown: true,
 });
 
 /** The fields document `source` answered, kept while it is still the first document. */

@@ -218,14 +218,7 @@ export function PageGrid(props: PageGridProps) {
           ? `${cellIds}-${anchor.current}`
           : undefined
       }
-      onPointerDownCapture={(event) => {
-        // Focus a press gave shows no frame; the keys show it again.
-        event.currentTarget.dataset.focusBy = "pointer";
-      }}
-      onKeyDown={(event) => {
-        delete event.currentTarget.dataset.focusBy;
-        onKeyDown(event);
-      }}
+      onKeyDown={onKeyDown}
     >
       <div
         className="page-grid-canvas"
