@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <future>
 
 #include "document/open_file.h"
@@ -199,6 +201,54 @@ TEST(LoadDocumentFromBytes, SignatureAndEmptinessRules) {
       EXPECT_EQ(owned.error().display(), c.error);
     }
   }
+}
+
+}  // namespace
+}  // namespace tavorin::pdf
+
+namespace tavorin::pdf {
+namespace {
+
+std::string read_whole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(OpenDocumentFile, AFileRewrittenInPlaceWhileOpenIsRefusedByNameNotDrawnAsSomethingElse) {
+  // The engine reads an open file on demand: once another program has written
+  // other bytes into the same file, pages would be read from the new bytes.
+  TempDir dir;
+  const std::filesystem::path path = dir / "rewritten.pdf";
+  write_file(path, read_whole(testing::fixture_pdf("gnuplot-manual-pages.pdf")));
+  auto opened = open_document_file(path.string(), std::nullopt);
+  ASSERT_TRUE(opened.has_value()) << opened.error().display();
+  ASSERT_TRUE(render_page_bitmap(*opened->document, 0, WidthRequest{200}).has_value());
+
+  write_file(
+      path,
+      read_whole(testing::fixture_pdf("pdflatex-4-pages.pdf")));  // the same file, truncated and written
+  for (std::uint32_t page : {0u, 5u}) {
+    auto drawn = render_page_bitmap(*opened->document, page, WidthRequest{200});
+    ASSERT_FALSE(drawn.has_value()) << "page " << page;
+    EXPECT_EQ(drawn.error().kind(), CoreErrorKind::Io);
+    EXPECT_EQ(drawn.error().display(),
+              "не удалось открыть файл: файл «rewritten.pdf» изменила другая программа, пока он был открыт: "
+              "закройте вкладку и откройте "
+              "файл заново");
+  }
+}
+
+TEST(OpenDocumentFile, AFileReplacedByAnotherUnderItsNameKeepsDrawingTheOneOpened) {
+  // Saving over an open file puts a new file in its place; the open one is read on as it was.
+  TempDir dir;
+  const std::filesystem::path path = dir / "saved-over.pdf";
+  write_file(path, read_whole(testing::fixture_pdf("gnuplot-manual-pages.pdf")));
+  auto opened = open_document_file(path.string(), std::nullopt);
+  ASSERT_TRUE(opened.has_value()) << opened.error().display();
+  write_file(dir / "new.pdf", read_whole(testing::fixture_pdf("pdflatex-4-pages.pdf")));
+  std::filesystem::rename(dir / "new.pdf", path);
+  auto drawn = render_page_bitmap(*opened->document, 5, WidthRequest{200});
+  EXPECT_TRUE(drawn.has_value()) << drawn.error().display();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "document/owned_document.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,16 +11,34 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "document/damaged_encryption.h"
 
 namespace tavorin::pdf {
 
+// The first and last bytes of an open file (up to 4 KiB each), where a PDF
+// keeps its header and its cross-reference offsets.
+static std::pair<std::string, std::string> ends_of(int fd, off_t size) {
+  constexpr off_t kEnd = 4096;
+  auto read = [fd](off_t at, off_t count) {
+    std::string bytes(static_cast<std::size_t>(std::max<off_t>(count, 0)), '\0');
+    const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), at);
+    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return bytes;
+  };
+  return {read(0, std::min(size, kEnd)), read(std::max<off_t>(0, size - kEnd), std::min(size, kEnd))};
+}
+
 // The engine's file access record, owning the open file it reads from.
 struct FileBlockReader {
   FPDF_FILEACCESS access{};
   int fd = -1;
+  // What the file was when opened: the engine reads it on demand, so a file
+  // another program rewrites in place would be read as something else.
+  struct stat opened {};
+  std::string head, tail;  // its first and last bytes then
 
   ~FileBlockReader() {
     if (fd >= 0) ::close(fd);
@@ -58,7 +77,6 @@ LoadedDocument::LoadedDocument(LoadedDocument&& other) noexcept
       session_pages_(std::exchange(other.session_pages_, std::nullopt)),
       kept_pages_(std::exchange(other.kept_pages_, {})),
       page_edits_(std::exchange(other.page_edits_, {})),
-      content_edits_(std::exchange(other.content_edits_, {})),
       rotations_(std::exchange(other.rotations_, {})) {
   other.fonts_.clear();
   other.placed_fonts_.clear();
@@ -76,6 +94,23 @@ LoadedDocument::~LoadedDocument() {
 }
 
 int LoadedDocument::source_fd() const { return reader_ ? reader_->fd : -1; }
+
+CoreError source_rewritten_error(std::string_view label) {
+  return CoreError::io_text(
+      "файл «" + std::string(label) +
+      "» изменила другая программа, пока он был открыт: закройте вкладку и откройте файл заново");
+}
+
+bool LoadedDocument::source_rewritten() const {
+  if (!reader_) return false;
+  struct stat now {};
+  if (::fstat(reader_->fd, &now) != 0) return true;
+  const struct stat& was = reader_->opened;
+  if (now.st_size != was.st_size) return true;
+  if (now.st_mtim.tv_sec == was.st_mtim.tv_sec && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec) return false;
+  // Written again: the same bytes (a copy put back) are still the document.
+  return ends_of(reader_->fd, now.st_size) != std::pair{reader_->head, reader_->tail};
+}
 
 void LoadedDocument::begin_page_session() {
   if (!session_pages_) session_pages_.emplace();
@@ -185,6 +220,8 @@ std::expected<LoadedDocument, CoreError> load_document_from_file(const PdfiumLoc
                                                                  const std::optional<std::string>& password) {
   auto reader = std::make_unique<FileBlockReader>();
   reader->fd = fd;
+  ::fstat(fd, &reader->opened);
+  std::tie(reader->head, reader->tail) = ends_of(fd, reader->opened.st_size);
   auto api_result = get_pdfium();
   if (!api_result) return std::unexpected(api_result.error());
   const PdfiumApi& api = **api_result;

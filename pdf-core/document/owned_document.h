@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "document/content_edit_log.h"
 #include "errors/core_error.h"
 #include "engine/handles.h"
 #include "engine/pdfium_engine.h"
@@ -95,6 +94,11 @@ class LoadedDocument {
   // The open file the engine reads this document from (borrowed), or -1 for
   // a document parsed from memory or created empty.
   int source_fd() const;
+  // Whether the file the engine reads this document from has been changed
+  // in place since it was opened (its size or time of change differ), so
+  // that what the engine reads now is no longer the document; false for a
+  // document without a file.
+  bool source_rewritten() const;
 
   // Fonts loaded into this document by edits; closed with it.
   void keep_font(FPDF_FONT font) { fonts_.emplace_back(font, FontCloser{api_}); }
@@ -132,11 +136,6 @@ class LoadedDocument {
   // The kept page `index`, or null.
   FPDF_PAGE kept_page(std::uint32_t index) const;
 
-  // Live edits not yet in the pages' content, by page index (see
-  // content_edit_log.h); a save writes them into the saved copy's content.
-  std::map<std::uint32_t, PageContentEdits>& content_edits() { return content_edits_; }
-  const std::map<std::uint32_t, PageContentEdits>& content_edits() const { return content_edits_; }
-
   // The own rotation (0, 90, 180 or 270) of pages loaded so far, noted on
   // every load and after every turn, so that a page drawn once answers its
   // rotation without a second load. Call with the PDFium lock held.
@@ -164,7 +163,6 @@ class LoadedDocument {
   mutable std::optional<std::map<std::uint32_t, PagePtr>> session_pages_;
   std::map<std::uint32_t, PagePtr> kept_pages_;
   std::map<std::uint32_t, std::uint64_t> page_edits_;
-  std::map<std::uint32_t, PageContentEdits> content_edits_;
   mutable std::map<std::uint32_t, std::uint32_t> rotations_;
 };
 
@@ -201,6 +199,10 @@ inline constexpr const char* kNoPagesText =
 // A file whose encryption dictionary is damaged: the engine asks for a password no one has.
 inline constexpr const char* kDamagedEncryptionText =
     "словарь шифрования (/Encrypt) повреждён, поэтому файл не открыть ни с каким паролем";
+
+// The error of a document whose file another program rewrote in place while
+// it was open (see LoadedDocument::source_rewritten); `label` names the file.
+CoreError source_rewritten_error(std::string_view label);
 
 class OwnedDocument {
  public:

@@ -107,4 +107,14 @@ bool covers_cyrillic(Bytes cmap_table) {
   return true;
 }
 
+bool covers_latin(Bytes cmap_table) {
+  const CodePointRanges codes = cmap_code_points(cmap_table);
+  for (std::uint32_t first : {std::uint32_t{'A'}, std::uint32_t{'a'}}) {
+    for (std::uint32_t letter = first; letter < first + 26; ++letter) {
+      if (!codes.contains(letter)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace tavorin::fonts

@@ -38,4 +38,8 @@ void read_cmap_format12(Bytes subtable, CodePointRanges& codes, CharacterMapBudg
 // А я Ё ё Щ Ъ (U+0410, U+044F, U+0401, U+0451, U+0429, U+042A).
 bool covers_cyrillic(Bytes cmap_table);
 
+// Whether the table's character map holds every basic Latin letter, A to Z
+// and a to z.
+bool covers_latin(Bytes cmap_table);
+
 }  // namespace tavorin::fonts

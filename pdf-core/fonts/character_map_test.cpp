@@ -112,5 +112,14 @@ TEST(CharacterMap, CyrillicNeedsAllSixTestLetters) {
   EXPECT_FALSE(covers_cyrillic(Blob{0, 0}));
 }
 
+TEST(CharacterMap, LatinNeedsEveryLetterOfBothCases) {
+  EXPECT_TRUE(covers_latin(testing::latin_cmap()));
+  // Capitals alone, or every letter but z.
+  EXPECT_FALSE(covers_latin(make_cmap({make_format4({{0x41, 0x5A, 1, {}}})})));
+  EXPECT_FALSE(covers_latin(make_cmap({make_format4({{0x41, 0x5A, 1, {}}, {0x61, 0x79, 1, {}}})})));
+  EXPECT_FALSE(covers_latin(make_cmap({make_format4({{0x401, 0x451, 1, {}}})})));
+  EXPECT_FALSE(covers_latin(Blob{0, 0}));
+}
+
 }  // namespace
 }  // namespace tavorin::fonts

@@ -123,6 +123,7 @@ std::optional<FontEntry> read_font_file_entry(const std::string& path) {
   FontEntry entry;
   if (const auto cmap = read_table(file.get(), size, *records, "cmap", kMaxCmapTableRead)) {
     entry.cyrillic = covers_cyrillic(*cmap);
+    entry.latin = covers_latin(*cmap);
   }
   entry.style = style_from_file_name(path, *family);
   if (entry.style && !file_name_begins_with_family(path, *family)) {

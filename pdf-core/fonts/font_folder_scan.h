@@ -17,6 +17,7 @@ struct FontEntry {
   std::string path;                  // the folder as given joined with the file's path below it
   std::optional<std::string> style;  // see `read_font_file_entry`; absent for a regular face
   bool cyrillic = false;             // the character map covers А я Ё ё Щ Ъ
+  bool latin = false;                // the character map covers A-Z and a-z
   bool operator==(const FontEntry&) const = default;
 };
 

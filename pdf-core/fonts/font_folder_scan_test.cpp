@@ -54,7 +54,7 @@ TEST(FontFolderScan, EntryCarriesFamilyPathStyleAndCyrillic) {
                           {"cmap", testing::make_cmap({testing::make_format4({{0x401, 0x451, 1, {}}})})}}));
   const auto entries = scan(dir.path());
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0], (FontEntry{"Serif", (dir.path() / "Serif Bold.ttf").string(), "Bold", true}));
+  EXPECT_EQ(entries[0], (FontEntry{"Serif", (dir.path() / "Serif Bold.ttf").string(), "Bold", true, false}));
 
   // The folder given with a trailing slash gets no second one.
   std::vector<FontEntry> again;

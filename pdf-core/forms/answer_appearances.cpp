@@ -85,6 +85,16 @@ bool has_normal_appearance(SavedObjects& objects, const PdfValue& annotation) {
   return appearances && objects.resolve(appearances->find("N"));
 }
 
+// Whether the field of `widget` holds a text value (a text or a choice).
+bool holds_text(SavedObjects& objects, const PdfValue& widget) {
+  const PdfValue* value = objects.resolve(objects.inherited(widget, "V"));
+  if (!value) return false;
+  if (value->kind == Kind::Array) return !value->items.empty();
+  if (value->kind != Kind::String) return false;
+  const auto text = decoded_pdf_string(objects.file().text_of(*value));
+  return !text || !text->empty();
+}
+
 // The answer a widget is marked with, if it is marked.
 std::optional<std::size_t> mark_of(SavedObjects& objects, const PdfValue& widget) {
   const PdfValue* mark = objects.resolve(widget.find(kAnswerMarkKey));
@@ -170,7 +180,10 @@ class AnswerUpdate {
         if (!drawn) all_drawn = false;
         // A value written here whose answer no font shows: readers draw it.
         if (!drawn && answers_[*mark].value) start_asking_ = true;
-      } else if (!has_normal_appearance(objects_, annotation->value)) {
+      } else if (!has_normal_appearance(objects_, annotation->value) ||
+                 (readers_draw && holds_text(objects_, annotation->value))) {
+        // A text the form left to readers to draw: its own appearance may
+        // well not show it (LibreOffice writes them empty).
         all_drawn = false;
       }
     }

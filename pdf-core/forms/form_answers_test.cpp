@@ -129,6 +129,21 @@ TEST(FormAnswers, AnswersTheFormLeftToReadersAreDrawnToo) {
   EXPECT_EQ(testing::qpdf_readable(saved).find("/NeedAppearances"), std::string::npos);
 }
 
+// LibreOffice asks readers to draw its fields and writes their appearances
+// empty: answers already in the form stay for readers to draw while one
+// other answer is saved.
+TEST(FormAnswers, AnswersWhoseAppearanceShowsNothingStayForReadersToDraw) {
+  testing::TempDir dir;
+  EditPlan plan = testing::whole_document_plan(1);
+  plan.fills = {{"Last Name", "Иванов"}};
+  ASSERT_TRUE(testing::save_plan_of(testing::fixture_pdf("libreoffice-form.pdf"), plan, dir / "saved.pdf")
+                  .has_value());
+  const std::string shown = testing::text_with_poppler(dir / "saved.pdf");
+  EXPECT_TRUE(holds_text(shown, "Alice")) << shown;
+  EXPECT_TRUE(holds_text(shown, "Bob")) << shown;
+  EXPECT_EQ(value_of(dir / "saved.pdf", "Last Name"), "Иванов");
+}
+
 // Where the form draws its own fields, only the filled answer is drawn
 // anew; the marks that tell the saving which widgets to draw never stay in
 // the file.

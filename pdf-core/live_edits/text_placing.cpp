@@ -1,7 +1,5 @@
 #include "live_edits/text_placing.h"
 
-#include "live_edits/logged_edits.h"
-
 #include <cmath>
 #include <utility>
 
@@ -110,8 +108,8 @@ std::expected<std::uint32_t, CoreError> add_text(OwnedDocument& owned, std::uint
   if (auto placed = place_new_object(api, nullptr, frame, inserted, x, y); !placed) {
     return std::unexpected(placed.error());
   }
-  if (auto regenerated = regenerate_with_new_object(lock, document, page_index, page->get()); !regenerated) {
-    return std::unexpected(regenerated.error());
+  if (!api.FPDFPage_GenerateContent(page->get())) {
+    return std::unexpected(engine_error(api, "regenerating the page content"));
   }
   return last_object_index(api, page->get());
 }
@@ -161,8 +159,8 @@ std::expected<std::uint32_t, CoreError> retype_text(OwnedDocument& owned, std::u
   auto page = open_page_to_edit(lock, document, page_index);
   if (!page) return std::unexpected(missing_page_error(page.error(), page_index, count));
   api.FPDFPage_InsertObject(page->get(), object.release());
-  if (auto regenerated = regenerate_with_new_object(lock, document, page_index, page->get()); !regenerated) {
-    return std::unexpected(regenerated.error());
+  if (!api.FPDFPage_GenerateContent(page->get())) {
+    return std::unexpected(engine_error(api, "regenerating the page content"));
   }
   return last_object_index(api, page->get());
 }

@@ -224,7 +224,7 @@ std::expected<bool, CoreError> rewriting_changes_page(const PdfiumApi& api, cons
 
 CoreError unwritable_page_error() {
   return CoreError::unsupported(
-      "на странице есть встроенные картинки, заливки или текст, которые PDFium не может записать заново: "
+      "на странице есть встроенные картинки, заливки или текст, которые программа не может записать заново: "
       "правка стёрла бы их");
 }
 

@@ -17,7 +17,7 @@
 namespace tavorin::pdf {
 
 // Unsupported "на странице есть встроенные картинки, заливки или текст,
-// которые PDFium не может записать заново: правка стёрла бы их"
+// которые программа не может записать заново: правка стёрла бы их"
 CoreError unwritable_page_error();
 
 // Whether rewriting the contents that hold the objects `object_indices` of

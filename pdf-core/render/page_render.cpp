@@ -54,6 +54,7 @@ std::expected<BitmapSize, CoreError> render_page_into(const OwnedDocument& owned
   const PdfiumApi& api = document.api();
   const std::uint32_t count = page_count(lock, document);
   if (page_index >= count) return std::unexpected(CoreError::no_such_page(page_index, count));
+  if (document.source_rewritten()) return std::unexpected(source_rewritten_error(document.label()));
   auto page = open_page(lock, document, page_index);
   if (!page) return std::unexpected(page.error());
 

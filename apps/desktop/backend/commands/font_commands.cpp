@@ -56,7 +56,7 @@ Answer missing_glyphs(std::vector<std::uint8_t> font, std::string text) {
   return JsonAnswer{out.take()};
 }
 
-// [{"name", "style"?, "path", "cyrillic"}], one entry per family. Paths that
+// [{"name", "style"?, "path", "cyrillic", "latin"}], one entry per family. Paths that
 // are not UTF-8 never reach the list: the scan passes them over.
 Answer list_system_fonts() {
   const auto fonts = fonts::scan_system_fonts();
@@ -65,7 +65,8 @@ Answer list_system_fonts() {
   for (const auto& font : fonts) {
     out.begin_object().field("name", std::string_view(font.name));
     if (font.style) out.field("style", std::string_view(*font.style));
-    out.field("path", std::string_view(font.path)).field("cyrillic", font.cyrillic).end_object();
+    out.field("path", std::string_view(font.path)).field("cyrillic", font.cyrillic);
+    out.field("latin", font.latin).end_object();
   }
   out.end_array();
   return JsonAnswer{out.take()};

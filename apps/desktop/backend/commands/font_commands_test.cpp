@@ -98,12 +98,17 @@ TEST_F(FontCommands, ListSystemFontsAnswersOneRegularEntryPerFamily) {
   const std::string fonts = backend.run("list_system_fonts");
   EXPECT_NE(
       fonts.find(
-          R"({"name":"DejaVu Sans","path":"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf","cyrillic":true})"),
+          R"({"name":"DejaVu Sans","path":"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf","cyrillic":true,"latin":true})"),
       std::string::npos)
       << fonts.substr(0, 400);
   EXPECT_NE(
       fonts.find(
-          R"({"name":"Liberation Serif","path":"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf","cyrillic":true})"),
+          R"({"name":"Liberation Serif","path":"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf","cyrillic":true,"latin":true})"),
+      std::string::npos);
+  // An Arabic face has neither alphabet: it must not pass for a Latin font that only lacks Cyrillic.
+  EXPECT_NE(
+      fonts.find(
+          R"({"name":"Noto Kufi Arabic","path":"/usr/share/fonts/truetype/noto/NotoKufiArabic-Regular.ttf","cyrillic":false,"latin":false})"),
       std::string::npos);
   EXPECT_EQ(fonts.find("\"name\":\"DejaVu Sans\"", fonts.find("\"name\":\"DejaVu Sans\"") + 1),
             std::string::npos);

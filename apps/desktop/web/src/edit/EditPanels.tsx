@@ -7,7 +7,7 @@ import type { NativeEngine } from "../engine";
 import type { FontInput } from "../engine/documentHandle";
 import type { Rgb } from "../engine/editPlan";
 import { message, SaidError, type Message } from "../i18n";
-import { isSideways, normalizeDeg } from "../shared/geometry";
+import { boxToFractions, contentBox, isSideways, normalizeDeg, type Rect } from "../shared/geometry";
 import { closeInspector, closePlacer, closeTextPanel } from "../workspace/frame";
 import { canUndo, hiddenAt } from "../workspace/selectors";
 import { useFrame, useTab, useWorkspace } from "../workspace/useWorkspace";
@@ -157,7 +157,7 @@ function TextPanelSlot({
   );
   const onPlace = useCallback(
     (text: string, font: FontInput, sizePt: number, color: Rgb) =>
-      orThrow(ws.placeText(text, font, sizePt, color), () => ws.store.get().error),
+      orThrow(ws.placeText(text, font, sizePt, color, partInView(ws.store.get().current)), () => ws.store.get().error),
     [ws],
   );
   return (
@@ -170,6 +170,27 @@ function TextPanelSlot({
       onClose={() => ws.store.dispatch(closeTextPanel)}
     />
   );
+}
+
+/**
+ * The part of the page at plan position `position` the reader sees, in
+ * fractions of the page as shown; null when it is not on screen.
+ */
+function partInView(position: number): Rect | null {
+  // Other tabs keep their pages mounted, hidden: the one on screen has a size.
+  const papers = document.querySelectorAll(`.page-cell[data-page="${position + 1}"] .page-paper`);
+  const paper = Array.from(papers).find((element) => element.getBoundingClientRect().width > 0);
+  const view = paper?.closest(".page-scroll");
+  if (!paper || !view) return null;
+  const page = contentBox(paper);
+  const seen = view.getBoundingClientRect();
+  const left = Math.max(page.left, seen.left);
+  const top = Math.max(page.top, seen.top);
+  const right = Math.min(page.left + page.width, seen.right);
+  const bottom = Math.min(page.top + page.height, seen.bottom);
+  if (right <= left || bottom <= top) return null;
+  const box = { left: left - page.left, top: top - page.top, width: right - left, height: bottom - top };
+  return boxToFractions(box, { width: page.width, height: page.height });
 }
 
 function PlacerSlot({ placer }: { placer: { name: string; image: ImageData } }) {

@@ -57,19 +57,44 @@ describe("describeEngineError", () => {
       "В этой картинке ничего не видно. Похоже, файл пустой: ни росчерка, ни следа чернил в нём нет.",
     ],
     ["cancelled", "Операция отменена"],
-    ["engine_init", "Не удалось запустить движок. сообщение"],
+    ["engine_init", "Не удалось запустить движок. Сообщение"],
     ["no_such_page", "Страница не найдена"],
-    ["io", "Не удалось прочитать файл. сообщение"],
-    ["unsupported", "Так здесь нельзя. сообщение"],
-    ["pdfium", "Ошибка обработки документа. сообщение"],
-    ["something_new", "Ошибка обработки документа. сообщение"],
+    ["io", "Не удалось прочитать файл. Сообщение"],
+    ["unsupported", "Так здесь нельзя. Сообщение"],
+    ["pdfium", "Ошибка обработки документа. Сообщение"],
+    ["something_new", "Ошибка обработки документа. Сообщение"],
   ])("%s reads as one line", (code, line) => {
     expect(engineErrorLine(new PdfEngineError(code, "сообщение"))).toBe(line);
   });
 
+  it.each([
+    [
+      "unsupported",
+      "на странице есть встроенные картинки, заливки или текст, которые программа не может записать заново: правка стёрла бы их",
+      "Так здесь нельзя. На странице есть встроенные картинки, заливки или текст, которые программа не может записать заново: правка стёрла бы их",
+      "That cannot be done here. The page holds inline pictures, shadings or text that the program cannot write anew: the edit would erase them",
+    ],
+    [
+      "io",
+      "не удалось открыть файл: нет такого файла или папки",
+      "Не удалось прочитать файл. Не удалось открыть файл: нет такого файла или папки",
+      "The file could not be read. Could not open the file: no such file or folder",
+    ],
+    [
+      "pdfium",
+      "страница 4 повреждена, её не удаётся прочитать",
+      "Ошибка обработки документа. Страница 4 повреждена, её не удаётся прочитать",
+      "The document could not be processed. Page 4 is damaged and cannot be read",
+    ],
+  ])("words a backend message under its title as a sentence in the interface's language (%s)", (code, said, ru, en) => {
+    const error = new PdfEngineError(code, said);
+    expect(engineErrorLine(error, undefined, translator("ru"))).toBe(ru);
+    expect(engineErrorLine(error, undefined, translator("en"))).toBe(en);
+  });
+
   it("shows a plain-text refusal under the processing title", () => {
     expect(engineErrorLine("invalid args `plan` for command `apply_plan`: missing field `pages`")).toBe(
-      "Ошибка обработки документа. invalid args `plan` for command `apply_plan`: missing field `pages`",
+      "Ошибка обработки документа. Invalid args `plan` for command `apply_plan`: missing field `pages`",
     );
   });
 
@@ -97,12 +122,12 @@ describe("describeEngineError", () => {
     }
     // A message the dictionary does not know is shown as it came.
     expect(engineErrorLine(new PdfEngineError("io", "нет такого файла"), undefined, en)).toBe(
-      "The file could not be read. нет такого файла",
+      "The file could not be read. Нет такого файла",
     );
     // A system failure the backend words with the file's name: the name stays, the rest is English.
     const full = new PdfEngineError("io", "не удалось сохранить «отчёт.pdf»: на диске не осталось места");
     expect(describeEngineError(full, undefined, en).hint).toBe(
-      "could not save “отчёт.pdf”: there is no space left on the disk",
+      "Could not save “отчёт.pdf”: there is no space left on the disk",
     );
   });
 });

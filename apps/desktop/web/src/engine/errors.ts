@@ -4,7 +4,7 @@
 // against the backend's message shapes so a file name or a reason inside it
 // does not keep it from being translated.
 import { describe } from "../bridge";
-import { backendMessage, say } from "../i18n";
+import { backendMessage, say, sentence } from "../i18n";
 
 /** The backend's nine codes, "file_too_large", which the native engine never produces, and "no_ink", the page's
  * name for a signature photo in which the backend found no ink. */
@@ -76,11 +76,15 @@ const MIB = 1048576;
 
 /** The title and, for some codes, the hint shown for an error. */
 export function describeEngineError(error: unknown, limits?: EngineLimits, t: Words = asWritten): EngineErrorText {
-  const { title, hint } = describeInRussian(error, limits);
-  return hint === undefined ? { title: t(title) } : { title: t(title), hint: say(backendMessage(hint), t) };
+  const { title, hint } = engineErrorWords(error, limits);
+  // Each is a sentence of its own, though the backend's words (a hint, or a title taken from its message) start in
+  // lower case.
+  const shown = (text: string) => say(sentence(backendMessage(text)), t);
+  return hint === undefined ? { title: shown(title) } : { title: shown(title), hint: shown(hint) };
 }
 
-function describeInRussian(error: unknown, limits?: EngineLimits): EngineErrorText {
+/** The title and hint as written, in Russian, the backend's words as it said them (to be translated when shown). */
+export function engineErrorWords(error: unknown, limits?: EngineLimits): EngineErrorText {
   const { code, message } = PdfEngineError.fromWire(error);
   switch (code) {
     case "password_required":

@@ -37,6 +37,14 @@ describe("OverflowRow", () => {
     expect(screen.getByRole("menu", { hidden: true }).hidden).toBe(true);
   });
 
+  it("in a hidden tab (nothing laid out) puts nothing behind 'Ещё': it is measured once shown", () => {
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(0);
+    render(<OverflowRow className="tools" items={tools([])} />);
+    const row = document.querySelector(".tools")!;
+    const inRow = [...row.querySelectorAll(":scope > .row-slot button")].map((b) => b.textContent);
+    expect(inRow).toEqual(["A", "B", "C", "D"]);
+  });
+
   it("opens on a click, runs the picked tool and closes; Escape closes it without reaching the window", () => {
     const picked: string[] = [];
     render(<OverflowRow className="tools" items={tools(picked)} />);

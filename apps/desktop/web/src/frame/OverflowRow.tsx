@@ -12,6 +12,7 @@ import {
   type KeyboardEvent as ReactKeyboardEvent,
   type ReactNode,
 } from "react";
+import { flushSync } from "react-dom";
 import { LangContext, useT } from "../i18n";
 import { nextFocus } from "../settings/menuPlacement";
 import { fitRow, sepBetweenTools, type RowItemKind } from "./overflowFit";
@@ -47,16 +48,17 @@ export function OverflowRow({ className, items, children }: OverflowRowProps) {
   const more = useRef<HTMLButtonElement>(null);
   const menu = useRef<HTMLDivElement>(null);
   const [fit, setFit] = useState<Fit | null>(null);
-  const [size, setSize] = useState(0);
+  const [size, setSize] = useState("");
   const [open, setOpen] = useState(false);
   const kinds = items.map((item) => item.kind ?? "tool");
   const key = `${lang}|${size}|${items.map((item) => item.key).join(",")}`;
   const measuring = fit === null || fit.key !== key;
   const inRow = measuring ? items.map(() => true) : fit.shown;
 
-  // Measured with every item in the row and the control beside them.
+  // Measured with every item in the row and the control beside them; a row
+  // not laid out (its tab hidden) has no room to measure and waits to be shown.
   useLayoutEffect(() => {
-    if (!measuring || !row.current) return;
+    if (!measuring || !row.current || row.current.clientWidth === 0) return;
     const slots = Array.from(row.current.querySelectorAll<HTMLElement>(":scope > .row-slot"));
     const style = getComputedStyle(row.current);
     const found = fitRow({
@@ -70,13 +72,24 @@ export function OverflowRow({ className, items, children }: OverflowRowProps) {
     setFit({ key, shown: found });
   }, [measuring, key, kinds, items]);
 
-  // A new width or a new font size: measured again.
+  // A new width or a new font size, or the row shown again after its tab was
+  // hidden: measured again before that frame is painted, so the row never
+  // shows a fit made for another size. Hidden, it keeps the fit it had.
+  const hiddenSince = useRef(false);
   useEffect(() => {
     const element = row.current;
     if (!element || typeof ResizeObserver === "undefined") return;
+    let shown = 0;
     const observer = new ResizeObserver(([entry]) => {
       const box = entry.contentRect;
-      setSize(Math.round(box.width) * 10000 + Math.round(box.height));
+      if (box.width === 0 && box.height === 0) {
+        hiddenSince.current = true;
+        return;
+      }
+      if (hiddenSince.current) shown += 1;
+      hiddenSince.current = false;
+      const next = `${Math.round(box.width)}x${Math.round(box.height)}#${shown}`;
+      flushSync(() => setSize(next));
     });
     observer.observe(element);
     return () => observer.disconnect();

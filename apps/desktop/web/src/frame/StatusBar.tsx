@@ -33,24 +33,31 @@ export function StatusBar({ empty, engineReady, engineError }: StatusBarProps) {
   const nav = open && mode !== "composer";
   return (
     <footer className={nav ? "statusbar" : "statusbar plain"}>
-      {!engineReady && !engineError && <span>{t("Загрузка движка…")}</span>}
-      {engineError && (
-        <span className="err" title={engineError}>
-          {engineError}
-        </span>
-      )}
-      {error && (
-        <span className="err" title={error}>
-          {error}
-        </span>
-      )}
-      {!error && status && (
-        <span className="status-note" title={status}>
-          {status}
-        </span>
-      )}
+      {/* Three columns: what is said, the page navigation in the middle, the counts; none covers another. */}
+      <div className="status-said">
+        {!engineReady && !engineError && <span>{t("Загрузка движка…")}</span>}
+        {engineError && (
+          <span className="err" title={engineError}>
+            {engineError}
+          </span>
+        )}
+        {error && (
+          <span className="err" title={error}>
+            {error}
+          </span>
+        )}
+        {!error && status && (
+          <span className="status-note" title={status}>
+            {status}
+          </span>
+        )}
+      </div>
       {nav && <PageNav />}
-      {open && <span className="counts">{counts}</span>}
+      {open && (
+        <span className="counts" title={counts}>
+          {counts}
+        </span>
+      )}
     </footer>
   );
 }

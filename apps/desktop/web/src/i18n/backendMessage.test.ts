@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { backendMessage } from "./backendMessage";
-import { BACKEND_REASONS_EN, BACKEND_SHAPES_EN } from "./backendTexts";
+import { BACKEND_MESSAGES_EN, BACKEND_REASONS_EN, BACKEND_SHAPES_EN } from "./backendTexts";
 import { EN } from "./dictionary";
 import { say } from "./message";
 import { translator } from "./translator";
@@ -21,14 +21,35 @@ describe("backend messages", () => {
     ["не удалось открыть файл: нет такого файла или папки", "could not open the file: no such file or folder"],
     // A reason the page does not know stays as the backend said it, inside the translated shape.
     ["не удалось сохранить «a.pdf»: системная ошибка 140", "could not save “a.pdf”: системная ошибка 140"],
-    ["файл пустой", "файл пустой"],
+    ["файл пустой", "the file is empty"],
+    // A message in a message: the document layer's reason behind its prefix, a number inside the reason.
+    [
+      "файл повреждён или не является PDF: на странице нет объекта 12 (всего 9)",
+      "the file is damaged or is not a PDF: the page has no object 12 (it has 9)",
+    ],
+    ["страница 7 не существует (в документе 3)", "page 7 does not exist (the document has 3)"],
+    ["в шрифте «Liberation Serif» нет знаков: ж, ё", "the font “Liberation Serif” lacks the characters: ж, ё"],
+    [
+      "картинка не разобрана: данные повреждены (bad huffman code)",
+      "the picture could not be read: the data is damaged (bad huffman code)",
+    ],
+    ["ошибка PDFium: saving the document (file error)", "the PDF engine failed: saving the document (file error)"],
+    ["системная ошибка 140", "системная ошибка 140"],
   ])("%s", (said, english) => {
     expect(say(backendMessage(said), en)).toBe(english);
     expect(say(backendMessage(said), ru)).toBe(said);
   });
 
-  it("every shape and reason is in the English dictionary", () => {
-    for (const text of [...Object.keys(BACKEND_SHAPES_EN), ...Object.keys(BACKEND_REASONS_EN)])
-      expect(EN[text], text).toBeTruthy();
+  it("names no engine in the words the program writes itself", () => {
+    // The engine's name stays only where the backend's fixed texts carry it, never in the English.
+    const english = [BACKEND_SHAPES_EN, BACKEND_REASONS_EN, BACKEND_MESSAGES_EN].flatMap((table) =>
+      Object.values(table),
+    );
+    expect(english.filter((text) => /PDFium|FreeType/.test(text))).toEqual([]);
+  });
+
+  it("every shape, reason and message is in the English dictionary", () => {
+    const texts = [BACKEND_SHAPES_EN, BACKEND_REASONS_EN, BACKEND_MESSAGES_EN].flatMap((table) => Object.keys(table));
+    for (const text of texts) expect(EN[text], text).toBeTruthy();
   });
 });

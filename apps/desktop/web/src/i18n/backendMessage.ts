@@ -7,7 +7,7 @@ import { BACKEND_SHAPES_EN } from "./backendTexts";
 import { message, type Message } from "./message";
 
 // Placeholders whose value is a text of the backend's own, translated too.
-const WORDED = new Set(["reason"]);
+const WORDED = new Set(["reason", "detail"]);
 
 const escaped = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 

@@ -1,10 +1,11 @@
 // The English interface: each entry maps a Russian text, exactly as written at
 // its place of use, to the English shown for it. Data only; see translator.ts.
-import { BACKEND_REASONS_EN, BACKEND_SHAPES_EN } from "./backendTexts";
+import { BACKEND_MESSAGES_EN, BACKEND_REASONS_EN, BACKEND_SHAPES_EN } from "./backendTexts";
 
 export const EN: Readonly<Record<string, string>> = {
   ...BACKEND_SHAPES_EN,
   ...BACKEND_REASONS_EN,
+  ...BACKEND_MESSAGES_EN,
   Просмотр: "View",
   Пометки: "Markup",
   Правка: "Edit",
@@ -672,8 +673,6 @@ export const EN: Readonly<Record<string, string>> = {
   "В документе не осталось ни одной страницы": "no page is left in the document",
   "файл не читается как картинка: он повреждён или это не PNG, JPEG, GIF, WebP или BMP":
     "the file does not read as a picture: it is damaged or not a PNG, JPEG, GIF, WebP or BMP",
-  "на снимке не найдено чернил: слишком светлый, пустой или не в фокусе":
-    "no ink found in the photo: it is too light, blank or out of focus",
   "Не удалось прочитать картинку": "The picture could not be read",
   // Status lines and what undo names.
   "Записка оставлена": "Note left",
@@ -730,8 +729,4 @@ export const EN: Readonly<Record<string, string>> = {
   "Правая кнопка": "Right button",
   // A live edit the document refused, with its reason.
   "Правка не применена: {reason}": "The edit was not applied: {reason}",
-  "в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом":
-    "the font of this text has no such characters: it can be set again in another font",
-  "менять содержимое можно только у текстового объекта": "only a text object's content can be changed",
-  "набрать заново можно только текстовый объект": "only a text object can be set again",
 };

@@ -9,7 +9,7 @@ export {
   type Translate,
 } from "./translator";
 export { LangContext, useT } from "./LangContext";
-export { joined, lowerCase, message, SaidError, saidBy, say, type Message } from "./message";
+export { capitalized, joined, lowerCase, message, SaidError, saidBy, say, sentence, type Message } from "./message";
 export { plural } from "./plural";
 export { UNTRANSLATED } from "./untranslated";
 export { backendMessage } from "./backendMessage";

@@ -12,6 +12,8 @@ export type Message =
       readonly values: Readonly<Record<string, string | number | Message>>;
       /** Shown in lower case, as a label inside another text ("Отменено: удалено страниц: 2"). */
       readonly lower?: boolean;
+      /** Shown with a capital first letter, as a sentence of its own ("Так здесь нельзя. На странице…"). */
+      readonly capital?: boolean;
     };
 
 /** A message with values for the placeholders of its text. */
@@ -23,6 +25,13 @@ export const message = (text: string, values: Readonly<Record<string, string | n
 /** The message, shown in lower case. */
 export const lowerCase = (said: Message): Message =>
   typeof said === "string" ? { text: said, values: {}, lower: true } : { ...said, lower: true };
+
+/** The message as a sentence of its own: its first letter a capital. */
+export const sentence = (said: Message): Message =>
+  typeof said === "string" ? { text: said, values: {}, capital: true } : { ...said, capital: true };
+
+/** `text` with a capital first letter (the backend's messages start in lower case, being parts of a line). */
+export const capitalized = (text: string): string => text.charAt(0).toLocaleUpperCase() + text.slice(1);
 
 /** The messages one after another, `separator` between them (a separator of punctuation, not words). */
 export function joined(parts: readonly Message[], separator: string): Message {
@@ -53,5 +62,6 @@ export function say(said: Message, t: Translate): string {
   for (const [name, value] of Object.entries(said.values))
     values[name] = typeof value === "object" ? say(value, t) : value;
   const shown = fill(t(said.text), values);
-  return said.lower ? shown.toLowerCase() : shown;
+  if (said.lower) return shown.toLowerCase();
+  return said.capital ? capitalized(shown) : shown;
 }

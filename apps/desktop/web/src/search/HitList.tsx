@@ -7,7 +7,7 @@ import { memo, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import type { SearchHit } from "../engine/wire";
 import { useT } from "../i18n";
-import { hitRow } from "./hitContext";
+import { hitRow, withoutUnnamed } from "./hitContext";
 import { hitWindow } from "./hitWindow";
 
 export type HitListProps = {
@@ -149,7 +149,7 @@ const HitRow = memo(function HitRow(props: {
       <span className="search-page">
         {t("с.")} {hit.page + 1}
       </span>
-      <span className="search-context" title={hit.context}>
+      <span className="search-context" title={withoutUnnamed(hit.context)}>
         {before}
         {match && <mark>{match}</mark>}
         {after}

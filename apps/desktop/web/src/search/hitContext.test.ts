@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { hitRow, ROW_LEAD } from "./hitContext";
+import { hitRow, ROW_LEAD, withoutUnnamed } from "./hitContext";
 
 // A context as the engine makes it: 40 characters either side of the match,
 // an ellipsis where it cut, white space collapsed.
@@ -38,5 +38,19 @@ describe("a hit's row", () => {
     const context = "the start " + "y".repeat(30) + "the" + " ".repeat(0) + "z".repeat(40) + "…";
     const row = hitRow(context, "the", false);
     expect(context.lastIndexOf(row.match + row.after)).toBe(40);
+  });
+
+  it.each([
+    ["Total \uFFFD\uFFFD\uFFFD sales", "Total … sales"],
+    ["\uFFFD \uFFFD \uFFFD sales", "… sales"],
+    ["…\uFFFD\uFFFDsales", "…sales"],
+    ["plain text", "plain text"],
+  ])("shows glyphs the file names no letter for as one ellipsis: %j", (context, shown) => {
+    expect(withoutUnnamed(context)).toBe(shown);
+  });
+
+  it("marks the match in a context with unnamed glyphs and shows none of them", () => {
+    const row = hitRow("\uFFFD\uFFFD Net sales \uFFFD\uFFFD rose", "sales", false);
+    expect(row).toEqual({ before: "… Net ", match: "sales", after: " … rose" });
   });
 });

@@ -11,6 +11,17 @@ export const ROW_LEAD = 14;
 
 export type HitRow = { before: string; match: string; after: string };
 
+/** Glyphs the file gives no letter for come as U+FFFD; a run of them (spaces between included). */
+const UNNAMED = /\uFFFD(?:[\s\uFFFD]*\uFFFD)?/gu;
+
+/**
+ * The text as a row shows it: a run of glyphs without letters becomes one
+ * ellipsis (text left out), never a row of replacement marks.
+ */
+export function withoutUnnamed(text: string): string {
+  return text.replace(UNNAMED, ELLIPSIS).replace(/…(?:\s*…)+/gu, ELLIPSIS);
+}
+
 const collapse = (text: string) => text.trim().split(/\s+/u).filter(Boolean).join(" ");
 
 /** Where `needle` occurs in `hay`, every start. */
@@ -29,6 +40,11 @@ function starts(hay: string, needle: string): number[] {
  * shown whole, nothing marked.
  */
 export function hitRow(context: string, query: string, matchCase: boolean): HitRow {
+  const { before, match, after } = splitContext(context, query, matchCase);
+  return { before: withoutUnnamed(before), match: withoutUnnamed(match), after: withoutUnnamed(after) };
+}
+
+function splitContext(context: string, query: string, matchCase: boolean): HitRow {
   const needle = collapse(query);
   const fold = (text: string) => (matchCase ? text : text.toLowerCase());
   const hay = fold(context);

@@ -6,6 +6,8 @@ import { Icon, type IconName } from "../settings";
 
 export type OutlinePanelProps = {
   entries: readonly OutlineEntry[];
+  /** The document has answered its outline; until then nothing is said to be missing. */
+  known?: boolean;
   current: number;
   onPick: (planIndex: number) => void;
   /** The plan position showing a page of the first document, or null. */
@@ -26,8 +28,15 @@ export function activeOutlineEntry(
   return active;
 }
 
-export function OutlinePanel({ entries, current, onPick, toPlan }: OutlinePanelProps) {
+export function OutlinePanel({ entries, known = true, current, onPick, toPlan }: OutlinePanelProps) {
   const t = useT();
+  if (entries.length === 0 && !known) {
+    return (
+      <p className="sidebar-empty" role="status" aria-busy="true">
+        {t("Загружаю…")}
+      </p>
+    );
+  }
   if (entries.length === 0) {
     return (
       <p className="sidebar-empty">

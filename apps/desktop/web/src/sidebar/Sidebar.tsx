@@ -1,7 +1,8 @@
 // The side column's frame: a head button whose menu chooses what the column
 // shows and how the page view lays pages out, and the chosen list below.
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { useT } from "../i18n";
+import { nextFocus } from "../settings/menuPlacement";
 import type { PageLayout } from "../view/layout";
 
 export type SidebarMode = "thumbs" | "outline" | "notes" | "contact";
@@ -25,7 +26,8 @@ export type SidebarProps = {
   onHide: () => void;
   layout: PageLayout;
   onLayout: (layout: PageLayout) => void;
-  counts: { outline: number; notes: number };
+  /** The outline's entries, null while the document has not answered them. */
+  counts: { outline: number | null; notes: number };
   children?: ReactNode;
 };
 
@@ -33,6 +35,8 @@ export function Sidebar({ mode, onMode, onHide, layout, onLayout, counts, childr
   const t = useT();
   const [open, setOpen] = useState(false);
   const head = useRef<HTMLDivElement>(null);
+  const control = useRef<HTMLButtonElement>(null);
+  const menu = useRef<HTMLDivElement>(null);
   const shown = SIDEBAR_MODES.find((entry) => entry.mode === mode) ?? SIDEBAR_MODES[0];
 
   // A press outside the head closes the menu.
@@ -45,10 +49,35 @@ export function Sidebar({ mode, onMode, onHide, layout, onLayout, counts, childr
     return () => window.removeEventListener("pointerdown", onPress);
   }, [open]);
 
+  // Opened, the checked mode takes the focus, as in the other menus; the arrows, Home and End move it.
+  useEffect(() => {
+    const list = menu.current;
+    if (!open || !list) return;
+    (list.querySelector<HTMLButtonElement>('[aria-checked="true"]') ?? list.querySelector("button"))?.focus();
+  }, [open]);
+  const items = () => Array.from(menu.current?.querySelectorAll<HTMLButtonElement>("button") ?? []);
+  const onMenuKey = (event: KeyboardEvent) => {
+    if (event.key === "Escape") {
+      event.preventDefault();
+      event.stopPropagation();
+      setOpen(false);
+      control.current?.focus();
+      return;
+    }
+    const buttons = items();
+    const target = nextFocus(event.key, buttons.indexOf(document.activeElement as HTMLButtonElement), buttons.length);
+    if (target === null) return;
+    event.preventDefault();
+    buttons[target].focus();
+  };
+
   const choose = (action: () => void) => () => {
     setOpen(false);
+    // Back to the control: the item that had the focus is gone.
+    control.current?.focus();
     action();
   };
+  // An outline not yet answered is not called empty.
   const empty = (entry: SidebarMode) =>
     (entry === "outline" && counts.outline === 0) || (entry === "notes" && counts.notes === 0);
 
@@ -56,6 +85,7 @@ export function Sidebar({ mode, onMode, onHide, layout, onLayout, counts, childr
     <div className="sidebar">
       <div ref={head} className="sidebar-head">
         <button
+          ref={control}
           type="button"
           className="sidebar-head-button"
           title={t("Что показывать в колонке")}
@@ -69,7 +99,18 @@ export function Sidebar({ mode, onMode, onHide, layout, onLayout, counts, childr
           </span>
         </button>
         {open && (
-          <div className="sidebar-menu" role="menu">
+          <div
+            ref={menu}
+            className="sidebar-menu"
+            role="menu"
+            aria-label={t("Что показывать в колонке")}
+            onKeyDown={onMenuKey}
+            onBlur={(event) => {
+              // Tabbing out of the menu closes it.
+              const to = event.relatedTarget as Node | null;
+              if (to && !head.current?.contains(to)) setOpen(false);
+            }}
+          >
             <button type="button" role="menuitem" onClick={choose(onHide)}>
               {t("Скрыть боковое меню")}
             </button>

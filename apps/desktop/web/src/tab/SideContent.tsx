@@ -15,6 +15,7 @@ export function SideContent({ tools, renderer }: { tools: FrameTools; renderer: 
   const current = useTab((s) => s.current);
   const revisions = useTab((s) => s.revisions);
   const outline = useTab((s) => s.outline);
+  const outlineKnown = useTab((s) => s.outlineKnown);
   const layout = useTab((s) => s.pageLayout);
   // The marks list shows every placed mark, so its "empty" tag counts them all.
   const marks = useTab((s) => tabMarks(s).length);
@@ -35,11 +36,13 @@ export function SideContent({ tools, renderer }: { tools: FrameTools; renderer: 
       onHide={() => ws.store.dispatch(hideSidebar)}
       layout={layout}
       onLayout={(pageLayout) => ws.store.dispatch(setPageLayout, pageLayout)}
-      counts={{ outline: outline.length, notes: marks }}
+      counts={{ outline: outlineKnown ? outline.length : null, notes: marks }}
     >
       {mode === "thumbs" && <PageSidebar {...list} />}
       {mode === "contact" && <ContactSheet {...list} />}
-      {mode === "outline" && <OutlinePanel entries={outline} current={current} onPick={pick} toPlan={toPlan} />}
+      {mode === "outline" && (
+        <OutlinePanel entries={outline} known={outlineKnown} current={current} onPick={pick} toPlan={toPlan} />
+      )}
       {mode === "notes" && <MarksSlot />}
     </Sidebar>
   );

@@ -1,8 +1,8 @@
 // What every part of a tab's controller shares: the store (changed only by
 // dispatching its named actions), the current services, the serial queue of
 // live operations and small helpers.
-import { describeEngineError, PdfEngineError, type EngineLimits } from "../engine/errors";
-import { backendMessage, message, translator, type Message, type Translate } from "../i18n";
+import { engineErrorWords, PdfEngineError, type EngineLimits } from "../engine/errors";
+import { backendMessage, message, sentence, translator, type Message, type Translate } from "../i18n";
 import { createStore, type Store } from "../shared/store";
 import { settle } from "./invariants";
 import type { WorkspaceDeps } from "./ports";
@@ -54,9 +54,10 @@ export function createCtx(deps: () => WorkspaceDeps, startMode: Mode = "reader")
 
 /** A failure's line as a message: its Russian title and hint, each translated when shown. */
 export function errorLine(error: unknown, limits?: EngineLimits): Message {
-  const { title, hint } = describeEngineError(error, limits);
+  const { title, hint } = engineErrorWords(error, limits);
   // A failure with no words of its own (an empty hint) shows its title alone.
-  return hint ? message("{title}. {hint}", { title: message(title, {}), hint: backendMessage(hint) }) : title;
+  const said = (text: string) => sentence(backendMessage(text));
+  return hint ? message("{title}. {hint}", { title: said(title), hint: said(hint) }) : said(title);
 }
 
 // The document layer's plain messages (a refusal's reason) travel as
@@ -73,5 +74,5 @@ export function refusalLine(error: unknown, limits?: EngineLimits): Message {
   if (code !== "malformed" || !text.startsWith(MALFORMED_PREFIX)) return errorLine(error, limits);
   const reason = text.slice(MALFORMED_PREFIX.length).trim();
   if (reason === "") return errorLine(error, limits);
-  return message("Правка не применена: {reason}", { reason: message(reason, {}) });
+  return message("Правка не применена: {reason}", { reason: backendMessage(reason) });
 }

@@ -17,7 +17,8 @@ import {
   transformChanges,
   type Change,
 } from "./liveEdits";
-import { turnedSize } from "../shared/geometry";
+import { turnedSize, type Rect } from "../shared/geometry";
+import { newTextSpot } from "./textSpot";
 import { touchedObjects, type PageObjects } from "./groupKeeping";
 import { sourceAt, sourcePageId } from "./model";
 import {
@@ -246,15 +247,26 @@ export function editModeOps(ctx: Ctx, history: HistoryOps) {
     }
   }
 
-  /** Real text on the current page; the new object becomes the selected one. */
-  async function placeText(text: string, font: FontInput, sizePt: number, color: Rgb): Promise<boolean> {
+  /**
+   * Real text on the current page, in the part of it in view (`shown`,
+   * fractions of the page as shown; null when not known); the new object
+   * becomes the selected one.
+   */
+  async function placeText(
+    text: string,
+    font: FontInput,
+    sizePt: number,
+    color: Rgb,
+    shown: Rect | null = null,
+  ): Promise<boolean> {
     const position = get().current;
     const at = pageAt(position);
     if (!at?.handle) return false;
     const handle = at.handle;
+    const spot = newTextSpot(shown, get().lists.pages[position]?.rotationDeg ?? 0);
     try {
       const created = await ctx.serial(() =>
-        handle.addText(at.page.pageIndex, text, font, sizePt, at.size.width / 4, at.size.height / 2, color),
+        handle.addText(at.page.pageIndex, text, font, sizePt, spot.x * at.size.width, spot.y * at.size.height, color),
       );
       await afterPlacing(position, created, "Надпись поставлена");
       const status = "Надпись поставлена; её можно двигать и править как обычный текст";

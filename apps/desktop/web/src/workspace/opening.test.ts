@@ -140,7 +140,7 @@ describe("opening documents", () => {
     });
     await t.tab.openInput(input("/папка/gone.pdf"), "replace");
     // The line names the file; the empty tab is named after it.
-    const gone = "gone.pdf: Не удалось прочитать файл. не удалось открыть файл: нет такого файла";
+    const gone = "gone.pdf: Не удалось прочитать файл. Не удалось открыть файл: нет такого файла";
     expect(t.openFailures()).toEqual([gone]);
     expect(tabTitle(t.state(), translator("ru"))).toBe("gone.pdf — TavorinPDF");
     expect(logged.mock.calls[0][0]).toBe("[Tavorin] открытие документа:");

@@ -144,7 +144,7 @@ describe("saving", () => {
     t.tab.rotateCurrent(90);
     expect(await t.tab.save()).toBe(false);
     expect(t.state().dirty).toBe(true);
-    expect(t.error()).toBe("Не удалось прочитать файл. не удалось открыть файл: нет места");
+    expect(t.error()).toBe("Не удалось прочитать файл. Не удалось открыть файл: нет места");
   });
 });
 

@@ -13,7 +13,9 @@
 import type { FormFieldInfo } from "../engine/wire";
 import type { Ctx } from "./context";
 import {
+  documentDataAsked,
   documentDataCleared,
+  documentDataFailed,
   documentDataLoaded,
   documentFontsCleared,
   documentFontsLoaded,
@@ -76,12 +78,13 @@ export function watchSideData(ctx: Ctx): SideData {
     } else {
       dispatch(formForgotten);
       dispatch(documentFontsCleared);
+      dispatch(documentDataAsked);
       const afterPictures = ctx.deps().afterPictures?.() ?? Promise.resolve();
       void afterPictures.then(() => {
         if (mine !== generation) return;
         Promise.all([handle.signatures(), handle.outline()]).then(
           ([docSignatures, outline]) => mine === generation && dispatch(documentDataLoaded, { docSignatures, outline }),
-          () => undefined,
+          () => mine === generation && dispatch(documentDataFailed),
         );
       });
     }

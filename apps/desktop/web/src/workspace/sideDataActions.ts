@@ -10,6 +10,17 @@ import { setError, type WorkspaceState } from "./state";
 
 type DocumentData = Pick<WorkspaceState, "docSignatures" | "outline">;
 
+/** The documents changed: the first one's outline is asked again and not known until it answers. */
+export const documentDataAsked = (state: WorkspaceState): WorkspaceState =>
+  state.outlineKnown ? { ...state, outlineKnown: false } : state;
+
+/** The first document's outline could not be read: it has none to show. */
+export const documentDataFailed = (state: WorkspaceState): WorkspaceState => ({
+  ...state,
+  outline: [],
+  outlineKnown: true,
+});
+
 /** The tab holds no document: nothing of one is listed. */
 export const documentDataCleared = (state: WorkspaceState): WorkspaceState => ({
   ...state,
@@ -17,6 +28,7 @@ export const documentDataCleared = (state: WorkspaceState): WorkspaceState => ({
   fieldsOf: null,
   docSignatures: [],
   outline: [],
+  outlineKnown: false,
   documentFonts: [],
 });
 
@@ -24,6 +36,7 @@ export const documentDataCleared = (state: WorkspaceState): WorkspaceState => ({
 export const documentDataLoaded = (state: WorkspaceState, data: DocumentData): WorkspaceState => ({
   ...state,
   ...data,
+  outlineKnown: true,
 });
 
 /** The fields document `source` answered, kept while it is still the first document. */

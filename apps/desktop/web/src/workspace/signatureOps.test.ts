@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { engineErrorLine } from "../engine/errors";
 import { translator } from "../i18n/translator";
+import { capitalized } from "../i18n/message";
 import { wireError } from "../testing";
 import { NO_INK_ON_PHOTO, UNREADABLE_PICTURE } from "./signatureOps";
 import { chooseTool } from "./tools";
@@ -125,9 +126,9 @@ describe("signature operations of a tab", () => {
       () => null,
       (thrown: unknown) => thrown,
     );
-    expect(engineErrorLine(failure)).toBe(NO_INK_ON_PHOTO);
+    expect(engineErrorLine(failure)).toBe("На снимке не найдено чернил: слишком светлый, пустой или не в фокусе");
     expect(engineErrorLine(failure, undefined, translator("en"))).toBe(
-      "no ink found in the photo: it is too light, blank or out of focus",
+      "No ink found in the photo: it is too light, blank or out of focus",
     );
     expect(t.state().signatures).toEqual([]);
   });
@@ -143,7 +144,7 @@ describe("signature operations of a tab", () => {
         () => null,
         (thrown: unknown) => thrown,
       );
-      expect(engineErrorLine(failure)).toBe(`Не удалось прочитать файл. ${UNREADABLE_PICTURE}`);
+      expect(engineErrorLine(failure)).toBe(`Не удалось прочитать файл. ${capitalized(UNREADABLE_PICTURE)}`);
       expect(engineErrorLine(failure, undefined, translator("en"))).toMatch(/^The file could not be read\. /);
       expect(t.state().signatures).toEqual([]);
     },

@@ -121,6 +121,8 @@ export type WorkspaceState = {
   fieldsOf: number | null;
   docSignatures: readonly DocumentSignature[];
   outline: readonly OutlineEntry[];
+  /** The first document has answered its outline (until then an empty `outline` says nothing). */
+  outlineKnown: boolean;
   documentFonts: readonly DocumentFont[];
   systemFonts: readonly SystemFont[];
   repertoire: FontRepertoire;
@@ -205,6 +207,7 @@ export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
     fieldsOf: null,
     docSignatures: [],
     outline: [],
+    outlineKnown: false,
     documentFonts: [],
     systemFonts: [],
     repertoire: {},

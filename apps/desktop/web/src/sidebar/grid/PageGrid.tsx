@@ -218,7 +218,14 @@ export function PageGrid(props: PageGridProps) {
           ? `${cellIds}-${anchor.current}`
           : undefined
       }
-      onKeyDown={onKeyDown}
+      onPointerDownCapture={(event) => {
+        // Focus a press gave shows no frame; the keys show it again.
+        event.currentTarget.dataset.focusBy = "pointer";
+      }}
+      onKeyDown={(event) => {
+        delete event.currentTarget.dataset.focusBy;
+        onKeyDown(event);
+      }}
     >
       <div
         className="page-grid-canvas"
