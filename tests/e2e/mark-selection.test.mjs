@@ -78,7 +78,9 @@ async function annotatePage(session) {
 }
 
 const SELECTED = `return [...document.querySelectorAll('.page-cell .selected')].map((e) => e.className)`;
+// A drag over two lines of text highlights each line: one mark a line.
 const highlight = `document.querySelector('.page-cell[data-page="1"] .annotation[data-kind="highlight"]')`;
+const pickedHighlight = `document.querySelector('.page-cell[data-page="1"] .annotation[data-kind="highlight"].selected')`;
 const cover = `document.querySelector('.page-cell[data-page="1"] .markup[data-kind="cover"]')`;
 
 describe("selecting marks", () => {
@@ -93,9 +95,9 @@ describe("selecting marks", () => {
         await session.waitFor(`return ${highlight} !== null`);
         await tool(session, "Маркер"); // the tool off: marks take the pointer
         await clickAt(session, at(0.4, 0.32));
-        await session.waitFor(`return ${highlight}?.classList.contains("selected")`, { what: "the highlight picked" });
+        await session.waitFor(`return ${pickedHighlight} !== null`, { what: "the highlight picked" });
         await tool(session, "Замазка");
-        await session.waitFor(`return !${highlight}.classList.contains("selected")`, {
+        await session.waitFor(`return ${pickedHighlight} === null`, {
           what: "the highlight no longer selected once a tool is chosen",
         });
         await drag(session, at(0.2, 0.6), at(0.6, 0.7));
@@ -122,7 +124,7 @@ describe("selecting marks", () => {
         await session.waitFor(`return ${highlight} !== null`);
         await tool(session, "Маркер");
         await clickAt(session, at(0.4, 0.32));
-        await session.waitFor(`return ${highlight}?.classList.contains("selected")`, { what: "the highlight picked" });
+        await session.waitFor(`return ${pickedHighlight} !== null`, { what: "the highlight picked" });
         await clickAt(session, at(0.5, 0.9));
         await session.waitFor(`return document.querySelectorAll(".page-cell .selected").length === 0`, {
           what: "nothing selected after a click on the paper",

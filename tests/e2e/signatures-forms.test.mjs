@@ -230,10 +230,11 @@ describe("signature panel and language", () => {
       await session.waitFor(`${line} !== ""`, { what: "the failure's line" });
       const russian = await session.execute(line);
       // Named as a photo without ink, not as a damaged PDF.
-      assert.equal(russian, "на снимке не найдено чернил: слишком светлый, пустой или не в фокусе");
+      // Shown on its own line, the backend's words start with a capital.
+      assert.equal(russian, "На снимке не найдено чернил: слишком светлый, пустой или не в фокусе");
       await language("en");
       await session.waitFor(`return /^[^А-Яа-яЁё]+$/.test((() => { ${line} })())`, { what: "the line in English" });
-      assert.equal(await session.execute(line), "no ink found in the photo: it is too light, blank or out of focus");
+      assert.equal(await session.execute(line), "No ink found in the photo: it is too light, blank or out of focus");
       await screenshot(session, "signature-error-en");
       assert.deepEqual(await session.execute(`return window.__errors ?? []`), []);
     } finally {
