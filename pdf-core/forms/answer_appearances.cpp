@@ -295,6 +295,9 @@ class AnswerUpdate {
         text.set("DA",
                  pdf_literal(fmt::format("/{} {} Tf {}", faces.front().resource_name, look->look.font_size,
                                          fill_color_operator(look->look.text_color))));
+        // A reader drawing the field looks for that font in the widget's
+        // own resources first (LibreOffice writes some): the form's have it.
+        text.remove("DR");
       }
     }
     return rewrite(widget, text.text());

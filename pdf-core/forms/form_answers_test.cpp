@@ -142,6 +142,7 @@ TEST(FormAnswers, AnswersWhoseAppearanceShowsNothingStayForReadersToDraw) {
   EXPECT_TRUE(holds_text(shown, "Alice")) << shown;
   EXPECT_TRUE(holds_text(shown, "Bob")) << shown;
   EXPECT_EQ(value_of(dir / "saved.pdf", "Last Name"), "Иванов");
+  EXPECT_TRUE(holds_text(shown, "Иванов")) << shown;
 }
 
 // Where the form draws its own fields, only the filled answer is drawn
