@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "compose/covered_pictures.h"
+#include "compose/unused_resources.h"
 #include "compose/update_object_text.h"
 #include "files/pdf_syntax.h"
 #include "files/saved_pdf_streams.h"
@@ -184,8 +185,9 @@ std::optional<CoveredStream> covered_stream(const SavedPdf& file, const std::str
     if (object.kind != ContentObject::Kind::Form) return std::nullopt;
     const auto stream = xobject_stream(decoded_pdf_name((*tokens)[object.first_token].value.text));
     if (!stream) return std::nullopt;
-    const auto copy = write_covered_form(file, *stream, form, resources, covers, new_object);
+    const auto copy = write_covered_form(file, *stream, form, resources, covers, new_object, out.replaced);
     if (!copy) return std::nullopt;
+    out.replaced.insert(stream->number);
     std::string name = free_xobject_name(file, xobject_entry, counter);
     drawing.renamed[index] = name;
     out.xobjects.emplace_back(std::move(name), *copy);
@@ -200,6 +202,7 @@ std::optional<CoveredStream> covered_stream(const SavedPdf& file, const std::str
     if (!stream) continue;
     const auto copy = painted_picture(file, *stream, multiply(object.matrix, to_page), covers);
     if (!copy) continue;  // nothing under a cover wholly, or samples not read: the picture stays
+    out.replaced.insert(stream->number);
     std::string name = free_xobject_name(file, xobject_entry, counter);
     drawing.renamed[index] = name;
     out.xobjects.emplace_back(std::move(name), new_object(*copy));
@@ -243,7 +246,8 @@ std::optional<CoveredStream> covered_stream(const SavedPdf& file, const std::str
 std::optional<std::uint32_t> write_covered_form(const SavedPdf& file, const PdfObject& stream,
                                                 const CoveredForm& record, const PdfValue* inherited,
                                                 const std::vector<PdfRect>& covers,
-                                                const NewObject& new_object) {
+                                                const NewObject& new_object,
+                                                std::set<std::uint32_t>& replaced) {
   const auto content = decoded_stream(file, stream);
   if (!content) return std::nullopt;
   const PdfValue* own = stream.value.find("Resources");
@@ -255,19 +259,15 @@ std::optional<std::uint32_t> write_covered_form(const SavedPdf& file, const PdfO
 
   DictionaryText dictionary(file, stream.value);
   for (const char* key : {"Length", "Filter", "DecodeParms", "DL"}) dictionary.remove(key);
-  if (!covered->xobjects.empty()) {
-    // The copy draws the copies of the forms inside it, under names of its own.
-    const auto resources_dictionary = dictionary_of(file, resources);
-    DictionaryText resources_text =
-        resources_dictionary ? DictionaryText(file, *resources_dictionary) : DictionaryText(file, PdfValue{});
-    const PdfValue* xobject_entry = resources_dictionary ? resources_dictionary->find("XObject") : nullptr;
-    const auto xobjects = dictionary_of(file, xobject_entry);
-    DictionaryText xobjects_text =
-        xobjects ? DictionaryText(file, *xobjects) : DictionaryText(file, PdfValue{});
+  replaced.insert(covered->replaced.begin(), covered->replaced.end());
+  // The copy names only what it draws (the copies of the forms inside it
+  // among them, under names of its own), so it reaches no original it took
+  // covered parts out of; resources it borrowed are written into it.
+  if (resources) {
+    AddedNames added;
     for (const auto& [name, number] : covered->xobjects)
-      xobjects_text.set(name, fmt::format("{} 0 R", number));
-    resources_text.set("XObject", xobjects_text.text());
-    dictionary.set("Resources", resources_text.text());
+      added["XObject"].emplace_back(name, fmt::format("{} 0 R", number));
+    dictionary.set("Resources", resources_for(file, resources, covered->content, added));
   }
   const auto packed = deflated(covered->content, 1);
   if (!packed) return std::nullopt;

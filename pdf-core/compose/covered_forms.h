@@ -61,10 +61,12 @@ std::string free_xobject_name(const SavedPdf& file, const PdfValue* xobjects, in
 // the resources the form draws with when it names none. Answers the
 // copy's object number, or nothing when its content cannot be read by the
 // engine's rules into the objects recorded (nothing is then to be trusted).
+// The originals of the copies made inside it go to `replaced`.
 std::optional<std::uint32_t> write_covered_form(const SavedPdf& file, const PdfObject& stream,
                                                 const CoveredForm& record, const PdfValue* inherited,
                                                 const std::vector<PdfRect>& covers,
-                                                const NewObject& new_object);
+                                                const NewObject& new_object,
+                                                std::set<std::uint32_t>& replaced);
 
 // The content `content` of a page or form, drawn with `resources` (a
 // dictionary or a reference; null: none), written again without what the
@@ -72,10 +74,12 @@ std::optional<std::uint32_t> write_covered_form(const SavedPdf& file, const PdfO
 // covers do to them, `forms` the forms inside it that covers touch and
 // `pictures` the pictures that reach past a cover, each given a copy of its
 // own (a picture: when its covered pixels can be painted out). Answers the content and the copies to add to
-// the resources' XObject dictionary (name, object number), or nothing.
+// the resources' XObject dictionary (name, object number) and the
+// originals they stand for (the copies inside copies too), or nothing.
 struct CoveredStream {
   std::string content;
   std::vector<std::pair<std::string, std::uint32_t>> xobjects;
+  std::set<std::uint32_t> replaced;
 };
 std::optional<CoveredStream> covered_stream(
     const SavedPdf& file, const std::string& content, const PdfValue* resources, const ContentMatrix& start,

@@ -8,6 +8,7 @@
 
 #include "compose/overlay_font_objects.h"
 #include "compose/page_overlays.h"
+#include "compose/unused_resources.h"
 #include "compose/update_object_text.h"
 #include "files/saved_pdf_objects.h"
 #include "text/pdf_number.h"
@@ -169,7 +170,10 @@ class PageOverlays::Update {
       if (!write_page(index, *items, outcome)) return outcome;
     }
     if (!outcome.unwritten_covers.empty() || !extend_kind_objects()) return outcome;
-    if (covers_) wipe_covered_streams(bytes);
+    if (covers_) {
+      wipe_covered_streams(bytes);
+      wipe_unreached_originals(bytes);
+    }
     append_update(bytes, file_, writer_.objects());
     outcome.written = true;
     return outcome;
@@ -359,7 +363,7 @@ class PageOverlays::Update {
   // The page's content cleared of what its covers took, as a new stream;
   // the copies of forms it draws instead of the originals go to `xobjects`.
   std::optional<std::vector<std::string>> covered_streams(std::uint32_t index, Appended& outcome,
-                                                          Entries& xobjects) {
+                                                          Entries& xobjects, std::string& content_out) {
     const SavedPage& page = pages_[index];
     const PdfValue* resources = page.object.value.find("Resources");
     if (!resources && page.inherited_resources) resources = &*page.inherited_resources;
@@ -371,6 +375,8 @@ class PageOverlays::Update {
       return std::vector<std::string>{};
     }
     for (auto& [name, number] : covered->xobjects) xobjects.emplace_back(std::move(name), reference(number));
+    replaced_.insert(covered->replaced.begin(), covered->replaced.end());
+    content_out = covered->content;
     const std::string& content = covered->content;
     // Quickly packed: this content is written for every covered page.
     auto packed = deflated({reinterpret_cast<const std::uint8_t*>(content.data()), content.size()}, 1);
@@ -379,35 +385,79 @@ class PageOverlays::Update {
         reference(writer_.new_object(stream_object(*packed, "/Filter /FlateDecode ")))};
   }
 
-  // The page's own resources: `home`'s with the added names and the
-  // page's own XObjects `xobjects` (copies no other page draws), written
-  // into the page.
-  std::string own_resources(const ResourceHome& home, const Entries& xobjects) {
-    DictionaryText text =
-        home.dictionary ? DictionaryText(file_, *home.dictionary) : DictionaryText(file_, PdfValue{});
-    for (const auto& [kind, entries] : added_.by_kind()) {
-      const bool own = kind == "XObject";
-      if (entries->empty() && !own) continue;
-      const PdfValue* found = home.dictionary ? home.dictionary->find(kind) : nullptr;
-      const PdfValue* names_value = found;
-      if (found && found->kind == Kind::Reference) {
-        if (!own) {
-          kinds_to_extend_[found->object].insert(kind);
-          continue;
-        }
-        // Read by find_resources; written here into the page, the shared one left as it is.
-        names_value = &kind_objects_.at(found->object).value;
+  // The page's own resources for its content `content`: `home`'s names
+  // that content still uses, the added names and the page's own XObjects
+  // `xobjects` (copies no other page draws), written into the page. The
+  // originals the copies stand for are no longer named there.
+  std::string own_resources(const ResourceHome& home, const Entries& xobjects, const std::string& content) {
+    AddedNames added;
+    for (const auto& [kind, entries] : added_.by_kind()) added[kind] = *entries;
+    for (const auto& entry : xobjects) added["XObject"].push_back(entry);
+    return resources_for(file_, home.dictionary, content, added);
+  }
+
+  // The originals that covered pages draw copies of, wiped from the file
+  // (their bytes and their object) when nothing in the updated file reaches
+  // them any more: what a cover took out of a form or a picture must not
+  // stay in an earlier part of the file either.
+  void wipe_unreached_originals(std::vector<std::uint8_t>& bytes) {
+    if (replaced_.empty()) return;
+    std::set<std::uint32_t> reached;
+    std::vector<std::uint32_t> pending;
+    const auto visit = [&](const auto& self, const PdfValue& value) -> void {
+      if (value.kind == Kind::Reference) pending.push_back(value.object);
+      for (const PdfValue& item : value.items) self(self, item);
+      for (const auto& [key, item] : value.entries) self(self, item);
+    };
+    visit(visit, file_.trailer());
+    while (!pending.empty()) {
+      const std::uint32_t number = pending.back();
+      pending.pop_back();
+      if (!reached.insert(number).second) continue;
+      const auto written = writer_.objects().find(number);
+      if (written != writer_.objects().end()) {
+        references_in(written->second.second, pending);
+      } else if (const auto object = file_.object(number)) {
+        visit(visit, object->value);
       }
-      DictionaryText names = names_value && names_value->kind == Kind::Dictionary
-                                 ? DictionaryText(file_, *names_value)
-                                 : DictionaryText(file_, PdfValue{});
-      for (const auto& [name, value] : *entries) names.set(name, value);
-      if (own) {
-        for (const auto& [name, value] : xobjects) names.set(name, value);
-      }
-      text.set(kind, names.text());
     }
-    return text.text();
+    for (const std::uint32_t number : replaced_) {
+      if (reached.contains(number)) continue;
+      const auto object = file_.object(number);
+      if (!object || !object->is_stream) continue;
+      const auto data = file_.stream_data(*object);
+      if (!data || !writer_.rewrite(*object, stream_object(""))) continue;
+      const std::size_t at = static_cast<std::size_t>(data->data() - bytes.data());
+      std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                bytes.begin() + static_cast<std::ptrdiff_t>(at + data->size()), std::uint8_t{' '});
+    }
+  }
+
+  // Every "N G R" in the text of a written object, stream data included:
+  // a chance match only keeps an object.
+  static void references_in(std::string_view text, std::vector<std::uint32_t>& out) {
+    const auto digits = [&](std::size_t& at) {
+      const std::size_t from = at;
+      while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+      return at > from;
+    };
+    const auto spaces = [&](std::size_t& at) {
+      const std::size_t from = at;
+      while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r')) ++at;
+      return at > from;
+    };
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      if (text[at] < '0' || text[at] > '9' || (at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9'))
+        continue;
+      std::size_t end = at;
+      if (!digits(end) || !spaces(end) || !digits(end) || !spaces(end) || end >= text.size() ||
+          text[end] != 'R')
+        continue;
+      std::uint32_t number = 0;
+      for (std::size_t i = at; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        number = number * 10 + static_cast<std::uint32_t>(text[i] - '0');
+      out.push_back(number);
+    }
   }
 
   // The page's content streams between a saved graphics state and the
@@ -415,8 +465,10 @@ class PageOverlays::Update {
   bool write_page(std::uint32_t index, const std::vector<Item>& items, Appended& outcome) {
     const SavedPage& page = pages_[index];
     Entries xobjects;
-    const auto streams =
-        covers_ && covers_->has(index) ? covered_streams(index, outcome, xobjects) : page_streams(page);
+    std::string covered_content;
+    const auto streams = covers_ && covers_->has(index)
+                             ? covered_streams(index, outcome, xobjects, covered_content)
+                             : page_streams(page);
     if (!streams) return false;
     if (!outcome.unwritten_covers.empty()) return true;  // nothing is written; the pages are only listed
     std::string contents = "[";
@@ -431,7 +483,7 @@ class PageOverlays::Update {
     text.set("Contents", contents);
     const ResourceHome& home = homes_.at(index);
     if (!xobjects.empty()) {
-      text.set("Resources", own_resources(home, xobjects));
+      text.set("Resources", own_resources(home, xobjects, covered_content));
     } else if (home.shared) {
       if (shared_written_.insert(home.shared->number).second &&
           !writer_.rewrite(*home.shared, extended_resources(home.dictionary))) {
@@ -468,6 +520,7 @@ class PageOverlays::Update {
       kind_objects_;  // Font, ExtGState, XObject dictionaries given by reference
   std::map<std::uint32_t, std::set<std::string>> kinds_to_extend_;  // object -> the kinds it lists
   std::set<std::uint32_t> shared_written_;
+  std::set<std::uint32_t> replaced_;  // originals covered pages draw copies of
   std::set<std::string> taken_;
   int suffix_ = 0;
   AddedResources added_;
