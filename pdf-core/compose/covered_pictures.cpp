@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "compose/dct_samples.h"
 #include "compose/update_object_text.h"
 #include "files/deflated.h"
 #include "files/saved_pdf_streams.h"
@@ -43,6 +44,20 @@ int components(const SavedPdf& file, const PdfValue* value) {
   return count == 1 || count == 3 || count == 4 ? count : 0;
 }
 
+// Whether the picture's data is JPEG alone, read as its colour space says
+// (no colour transform of its own given).
+bool jpeg_alone(const PdfValue& dictionary) {
+  const PdfValue* filter = dictionary.find("Filter");
+  if (filter && filter->kind == Kind::Array && filter->items.size() == 1) filter = &filter->items[0];
+  if (!filter || filter->kind != Kind::Name || (filter->text != "DCTDecode" && filter->text != "DCT"))
+    return false;
+  const PdfValue* parameters = dictionary.find("DecodeParms");
+  if (parameters && parameters->kind == Kind::Array && parameters->items.size() == 1)
+    parameters = &parameters->items[0];
+  return !parameters || parameters->kind == Kind::Null ||
+         (parameters->kind == Kind::Dictionary && parameters->entries.empty());
+}
+
 bool inside(const PdfRect& r, double x, double y) {
   return x >= r.left && x <= r.right && y >= r.bottom && y <= r.top;
 }
@@ -63,8 +78,10 @@ std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject
   if (n == 0 || !(width >= 1 && height >= 1 && width * height * n <= kMostSamples)) return std::nullopt;
   const auto data = file.stream_data(stream);
   if (!data) return std::nullopt;
-  auto samples = decoded_stream_data(*data, dictionary, kMostSamples);
   const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+  // A JPEG copy is written losslessly: only the covered pixels change.
+  auto samples = jpeg_alone(dictionary) ? dct_samples(*data, n, w, h, kMostSamples)
+                                        : decoded_stream_data(*data, dictionary, kMostSamples);
   const std::size_t row = w * static_cast<std::size_t>(n);
   if (!samples || samples->size() < row * h) return std::nullopt;
 

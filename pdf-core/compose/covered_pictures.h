@@ -18,8 +18,9 @@ namespace tavorin::pdf {
 // `image_to_page` (the unit square to page space), with the pixels lying
 // wholly under one of `covers` painted white. Nothing when no pixel lies
 // wholly under a cover, or when the picture's samples cannot be read
-// (filters other than FlateDecode, with or without a PNG predictor; other
-// than 8 bits a component; colour spaces other than DeviceGray, DeviceRGB,
+// (filters other than FlateDecode, with or without a PNG predictor, or
+// DCTDecode of grey or colour pictures, whose copy is written deflated so
+// that no other pixel changes; other than 8 bits a component; colour spaces other than DeviceGray, DeviceRGB,
 // DeviceCMYK or an ICC profile of 1, 3 or 4 components; a stencil mask):
 // such a picture stays as it was.
 std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject& stream,

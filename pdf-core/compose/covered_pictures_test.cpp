@@ -40,8 +40,16 @@ std::optional<testing::RgbImage> first_picture(const fs::path& pdf, int page, co
   return image;
 }
 
-TEST(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
-  const fs::path source = testing::fixture_pdf("pdflatex-shared-forms.pdf");
+struct PictureFile {
+  const char* name;
+  int pages;
+};
+
+class CoverOverPartOfAPicture : public ::testing::TestWithParam<PictureFile> {};
+
+TEST_P(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
+  const fs::path source = testing::fixture_pdf(GetParam().name);
+  const int pages = GetParam().pages;
   testing::TempDir dir;
   PdfRect picture{};
   testing::PageFrame frame;
@@ -58,7 +66,7 @@ TEST(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
   // The left half of the picture, and beyond it above, below and to the left.
   const PdfRect cover{picture.left - 5, picture.bottom - 5, picture.left + picture.width() / 2,
                       picture.top + 5};
-  EditPlan plan = testing::whole_document_plan(3);
+  EditPlan plan = testing::whole_document_plan(static_cast<std::uint32_t>(pages));
   plan.markups = {Markup{MarkupKind::Cover,
                          0,
                          cover.left / frame.width,
@@ -96,7 +104,7 @@ TEST(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
   EXPECT_GT(kept, 0);
 
   // The page outside the cover, and the other pages, drawn as they were.
-  for (int page = 0; page < 3; ++page) {
+  for (int page = 0; page < pages; ++page) {
     for (const bool poppler : {false, true}) {
       SCOPED_TRACE(fmt::format("page {} {}", page, poppler ? "poppler" : "engine"));
       const auto drawn_before = poppler ? testing::render_with_poppler(source, page, 100)
@@ -109,6 +117,13 @@ TEST(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
     }
   }
 }
+
+// A PNG picture stored deflated, and a JPEG photo: its copy is written
+// deflated, so no pixel beside the cover changes.
+INSTANTIATE_TEST_SUITE_P(Pictures, CoverOverPartOfAPicture,
+                         ::testing::Values(PictureFile{"pdflatex-shared-forms.pdf", 3},
+                                           PictureFile{"pdflatex-image.pdf", 1}),
+                         [](const auto& param) { return std::to_string(param.index); });
 
 }  // namespace
 }  // namespace tavorin::pdf
