@@ -552,6 +552,8 @@ export const EN: Readonly<Record<string, string>> = {
   " точек · на странице": " pixels · on the page",
   " пт": " pt",
   "Не удалось показать страницу: {error}": "Could not show the page: {error}",
+  "Не удалось показать": "Could not show",
+  "не удалось показать: {reason}": "could not show: {reason}",
   "Такие ссылки не открываются: {uri}": "Links like this are not opened: {uri}",
   "Страница {n}": "Page {n}",
   "повёрнута на {deg}°": "turned by {deg}°",

@@ -1,6 +1,6 @@
 // The side column's page thumbnails and its contact sheet: only the rows
 // near the view exist; pictures are asked for nearest the current page first.
-import { useEffect, useEffectEvent, useRef, useState, type ReactNode, type RefObject } from "react";
+import { useEffect, useEffectEvent, useRef, useState, type CSSProperties, type ReactNode, type RefObject } from "react";
 import { flushSync } from "react-dom";
 import { fill, useT } from "../i18n";
 import { pixelRatio } from "../shared/raster";
@@ -16,7 +16,8 @@ import {
   type PlanDocuments,
 } from "./sheetMetrics";
 import { renderQueue } from "../view/pictures/renderQueue";
-import { ThumbPicture, useViewport } from "./ThumbPicture";
+import { failureReason, useThumbFailure } from "./thumbFailure";
+import { ThumbPicture, useViewport, type ThumbPictureProps } from "./ThumbPicture";
 import { thumbKey, type ThumbnailRenderer } from "./thumbnails";
 
 export type PageListProps = {
@@ -103,6 +104,39 @@ function useListPictures(
   }, [current]);
 }
 
+type ThumbButtonProps = ThumbPictureProps & {
+  className: string;
+  /** Plan position of the page. */
+  index: number;
+  current: boolean;
+  title?: string;
+  style: CSSProperties;
+  onSelect: (index: number) => void;
+};
+
+/** One page of a list: named by its number, and by why it could not be drawn when it could not. */
+function ThumbButton({ className, index, current, title, style, onSelect, ...picture }: ThumbButtonProps) {
+  const t = useT();
+  const failure = useThumbFailure(picture.renderer, picture.pictureKey);
+  const name = fill(t("Страница {n}"), { n: index + 1 });
+  const failed =
+    failure === undefined ? null : fill(t("не удалось показать: {reason}"), { reason: failureReason(failure, t) });
+  return (
+    <button
+      type="button"
+      className={current ? `${className} current` : className}
+      aria-current={current ? "page" : undefined}
+      aria-label={failed ? `${name}, ${failed}` : name}
+      title={title}
+      style={style}
+      onClick={() => onSelect(index)}
+    >
+      <ThumbPicture {...picture} />
+      <span className="thumb-number">{index + 1}</span>
+    </button>
+  );
+}
+
 export function PageSidebar(props: PageListProps) {
   const t = useT();
   const { plan, documents, renderer, current, onSelect, width, revisions } = props;
@@ -122,24 +156,19 @@ export function PageSidebar(props: PageListProps) {
           const page = plan[i];
           const aspect = planPageAspect(page, documents);
           return (
-            <button
+            <ThumbButton
               key={i}
-              type="button"
-              className={i === current ? "thumb current" : "thumb"}
-              aria-current={i === current ? "page" : undefined}
-              aria-label={fill(t("Страница {n}"), { n: i + 1 })}
+              className="thumb"
+              index={i}
+              current={i === current}
               style={{ top: `${i * rowHeight}px`, height: `${rowHeight}px` }}
-              onClick={() => onSelect(i)}
-            >
-              <ThumbPicture
-                renderer={renderer}
-                pictureKey={keyOf(page, pictureWidth, revisions)}
-                width={itemWidth}
-                height={Math.round(itemWidth / aspect)}
-                rotationDeg={page.rotationDeg}
-              />
-              <span className="thumb-number">{i + 1}</span>
-            </button>
+              onSelect={onSelect}
+              renderer={renderer}
+              pictureKey={keyOf(page, pictureWidth, revisions)}
+              width={itemWidth}
+              height={Math.round(itemWidth / aspect)}
+              rotationDeg={page.rotationDeg}
+            />
           );
         })}
       </div>
@@ -173,30 +202,25 @@ export function ContactSheet(props: PageListProps) {
     const boxHeight = m.cellHeight - 14;
     const paperWidth = Math.min(m.cellWidth, Math.round(boxHeight * aspect));
     return (
-      <button
+      <ThumbButton
         key={i}
-        type="button"
-        className={i === current ? "contact-cell current" : "contact-cell"}
+        className="contact-cell"
+        index={i}
+        current={i === current}
         title={String(i + 1)}
-        aria-label={fill(t("Страница {n}"), { n: i + 1 })}
-        aria-current={i === current ? "page" : undefined}
         style={{
           left: `${(i % m.columns) * (m.cellWidth + 6)}px`,
           top: `${Math.floor(i / m.columns) * m.rowPitch}px`,
           width: `${m.cellWidth}px`,
           height: `${m.cellHeight}px`,
         }}
-        onClick={() => onSelect(i)}
-      >
-        <ThumbPicture
-          renderer={renderer}
-          pictureKey={keyOf(page, pictureWidth, revisions)}
-          width={paperWidth}
-          height={Math.min(boxHeight, Math.round(paperWidth / aspect))}
-          rotationDeg={page.rotationDeg}
-        />
-        <span className="thumb-number">{i + 1}</span>
-      </button>
+        onSelect={onSelect}
+        renderer={renderer}
+        pictureKey={keyOf(page, pictureWidth, revisions)}
+        width={paperWidth}
+        height={Math.min(boxHeight, Math.round(paperWidth / aspect))}
+        rotationDeg={page.rotationDeg}
+      />
     );
   });
 

@@ -1,10 +1,16 @@
 // One small page picture from the thumbnail renderer, drawn into a canvas
 // once it is there (a placeholder until then), turned by the page's planned
-// rotation about the paper's centre.
+// rotation about the paper's centre. A page that could not be drawn says so
+// with a mark and a short word, the reason in its tooltip.
 import { memo, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { fill, useT } from "../i18n";
 import { turnedSize } from "../shared/geometry";
 import { drawPicture } from "../shared/raster";
+import { failureReason, useThumbFailure } from "./thumbFailure";
 import type { ThumbnailRenderer } from "./thumbnails";
+
+/** Papers narrower than this show the mark alone: the word would not fit. */
+const WORD_FITS_PX = 60;
 
 export type ThumbPictureProps = {
   renderer: ThumbnailRenderer;
@@ -25,8 +31,11 @@ export const ThumbPicture = memo(function ThumbPicture({
   rotationDeg,
   pendingLabel,
 }: ThumbPictureProps) {
+  const t = useT();
   const canvas = useRef<HTMLCanvasElement>(null);
   const [ready, setReady] = useState(false);
+  const failure = useThumbFailure(renderer, pictureKey);
+  const failed = !ready && failure !== undefined;
 
   useLayoutEffect(() => {
     const draw = () => {
@@ -44,10 +53,21 @@ export const ThumbPicture = memo(function ThumbPicture({
   const turned = turnedSize({ width, height }, rotationDeg);
   return (
     <div
-      className={ready ? "thumb-sheet" : "thumb-sheet pending"}
+      className={ready ? "thumb-sheet" : failed ? "thumb-sheet failed" : "thumb-sheet pending"}
       style={{ position: "relative", width: `${width}px`, height: `${height}px`, overflow: "hidden" }}
-      aria-label={ready ? undefined : pendingLabel}
+      aria-label={ready || failed ? undefined : pendingLabel}
+      title={
+        failed ? fill(t("Не удалось показать страницу: {error}"), { error: failureReason(failure, t) }) : undefined
+      }
     >
+      {failed && (
+        <span className="thumb-failed">
+          <span className="thumb-failed-mark" aria-hidden="true">
+            ⚠
+          </span>
+          {width >= WORD_FITS_PX && <span className="thumb-failed-word">{t("Не удалось показать")}</span>}
+        </span>
+      )}
       <canvas
         ref={canvas}
         className="thumb-canvas"

@@ -89,7 +89,7 @@ describe("ThumbnailRenderer", () => {
     expect(seen).toEqual(["3:1:120"]);
   });
 
-  it("never sends a key on its way again when the list is asked anew; a failed one may be asked again", async () => {
+  it("never sends a key on its way again when the list is asked anew, nor a failed one", async () => {
     const { calls, renderer, seen, answerAll } = setup();
     renderer.request([req(1), req(2), req(3)]);
     await flushPromises();
@@ -103,8 +103,8 @@ describe("ThumbnailRenderer", () => {
     await flushPromises();
     renderer.request([req(1), req(2), req(3)]);
     await answerAll();
-    expect(calls.map((c) => c.index)).toEqual([1, 2, 3, 2]);
-    expect(seen.sort()).toEqual(["3:1:120", "3:2:120", "3:3:120"]);
+    expect(calls.map((c) => c.index)).toEqual([1, 2, 3]);
+    expect(seen.sort()).toEqual(["3:1:120", "3:3:120"]);
   });
 
   it("drops the old pending requests for a new list but finishes the renders in flight", async () => {

@@ -8,8 +8,13 @@
 // trip of a request and of its answer takes longer than drawing a small page.
 // So the next thumbnail is sent while one renders: the backend goes from one
 // to the next without waiting for the page in between.
+//
+// A page that cannot be drawn is remembered with its error, so its row can
+// say so instead of a blank; it is not asked again until the page changes
+// (a new key) or the renderer is cleared.
 import type { DocumentHandle } from "../engine/documentHandle";
 import type { RenderedPage } from "../engine/render";
+import { PdfEngineError } from "../engine/errors";
 import { keepPixels, type Picture, type PictureMaker } from "../shared/raster";
 import { RANK_THUMBNAILS, renderQueue as defaultQueue, type RenderQueue } from "../view/pictures/renderQueue";
 
@@ -39,7 +44,10 @@ export type ThumbnailOptions = {
   now?: () => number;
 };
 
+const isCancel = (error: unknown) => error instanceof PdfEngineError && error.code === "cancelled";
+
 type Listener = (key: string, picture: Picture) => void;
+type FailureListener = (key: string, error: unknown) => void;
 
 export class ThumbnailRenderer {
   readonly #capacity: number;
@@ -52,6 +60,9 @@ export class ThumbnailRenderer {
   /** Keys sent and not stored yet, with the generation they were sent in: never asked for twice. */
   readonly #inFlight = new Map<string, number>();
   readonly #listeners = new Set<Listener>();
+  readonly #failureListeners = new Set<FailureListener>();
+  /** Keys whose page could not be drawn, with the error. */
+  readonly #failed = new Map<string, unknown>();
   /** Keys of the last request list: on screen now, never evicted. */
   #shown = new Set<string>();
   #order = 0;
@@ -90,12 +101,23 @@ export class ThumbnailRenderer {
     return () => this.#listeners.delete(listener);
   }
 
-  /** Replaces every pending request by those of `list` neither cached nor on their way, and starts the pump. */
+  /** Listens for pages that could not be drawn: the key and the error. */
+  subscribeFailures(listener: FailureListener): () => void {
+    this.#failureListeners.add(listener);
+    return () => this.#failureListeners.delete(listener);
+  }
+
+  /** Why the page of `key` could not be drawn, or undefined when it did not fail. */
+  failure(key: string): unknown {
+    return this.#failed.get(key);
+  }
+
+  /** Replaces every pending request by those of `list` neither cached, failed nor on their way, and starts the pump. */
   request(list: readonly ThumbnailRequest[]): void {
     this.#pending.clear();
     this.#shown = new Set(list.map((request) => request.key));
     for (const request of list) {
-      if (this.#cache.has(request.key) || this.#inFlight.has(request.key)) continue;
+      if (this.#cache.has(request.key) || this.#inFlight.has(request.key) || this.#failed.has(request.key)) continue;
       this.#pending.set(request.key, { ...request, order: (this.#order += 1) });
     }
     this.#pump();
@@ -106,6 +128,7 @@ export class ThumbnailRenderer {
     this.#generation += 1;
     this.#pending.clear();
     this.#inFlight.clear();
+    this.#failed.clear();
     this.#shown = new Set();
     for (const picture of this.#cache.values()) picture.close();
     this.#cache.clear();
@@ -181,7 +204,7 @@ export class ThumbnailRenderer {
     const generation = this.#generation;
     const { key, pageIndex, width, priority } = request;
     this.#inFlight.set(key, generation);
-    // Landed or failed, the key may be asked for again (a failure on a later request).
+    // Landed, the key is no longer on its way.
     const landed = () => {
       if (this.#inFlight.get(key) === generation) this.#inFlight.delete(key);
     };
@@ -191,9 +214,13 @@ export class ThumbnailRenderer {
         rank: () => RANK_THUMBNAILS + priority,
         run: (signal) => handle.renderPage(pageIndex, { kind: "width", width }, signal),
       });
-    } catch {
+    } catch (error) {
       landed();
-      return; // a failed render is dropped; the row keeps its placeholder
+      // A render given up (the document closing) is no fault of the page.
+      if (generation !== this.#generation || isCancel(error)) return;
+      this.#failed.set(key, error);
+      for (const listener of [...this.#failureListeners]) listener(key, error);
+      return;
     }
     // The picture is kept once the next page is on its way: the backend is not kept waiting.
     this.#makePicture(page).then((picture) => {

@@ -20,6 +20,7 @@ import { clientToFraction, contentBox } from "../../shared/geometry";
 import { pixelRatio } from "../../shared/raster";
 import type { ViewPage } from "../../view/layout";
 import { forScreen, planPageAspect } from "../sheetMetrics";
+import { failureReason, useThumbFailure } from "../thumbFailure";
 import { ThumbPicture } from "../ThumbPicture";
 import { thumbKey, type ThumbnailRenderer } from "../thumbnails";
 import {
@@ -266,9 +267,11 @@ const GridCell = memo(function GridCell(props: GridCellProps) {
   const t = useT();
   const { position, page, aspect, placing } = props;
   const paper = paperBox(aspect);
+  const failure = useThumbFailure(props.renderer, props.pictureKey);
   // Named by its page and what is done to it; whether it is selected, the option says itself.
   const name = [
     fill(t("Страница {n}"), { n: position + 1 }),
+    failure !== undefined ? fill(t("не удалось показать: {reason}"), { reason: failureReason(failure, t) }) : null,
     page.rotationDeg !== 0 ? fill(t("повёрнута на {deg}°"), { deg: page.rotationDeg }) : null,
     props.cut ? t("разрез перед ней") : null,
     props.label ?? null,
