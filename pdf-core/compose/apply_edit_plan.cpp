@@ -11,7 +11,9 @@
 #include "compose/plan_markups.h"
 #include "annotations/callouts.h"
 #include "compose/dangling_bookmarks.h"
+#include "compose/content_edit_update.h"
 #include "compose/cover_rewrites.h"
+#include "live_edits/logged_edits.h"
 #include "compose/crop.h"
 #include "compose/image_stamps.h"
 #include "annotations/ink_drawings.h"
@@ -125,11 +127,23 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
                                            CoverRewrites& covers, const AnswersToDraw& answers,
                                            std::uint64_t page_count, ByteWriter& output) {
   const BookmarkWalk bookmarks = walk_bookmarks(lock, document);
-  if (!repair_buttons && !bookmarks.has_dangling() && overlays.empty() && covers.empty() && answers.empty()) {
+  if (!repair_buttons && !bookmarks.has_dangling() && overlays.empty() && covers.empty() && answers.empty() &&
+      document.content_edits().empty()) {
     return save_document_to_writer(lock, document, output);
   }
   BufferWriter buffer;
-  if (auto saved = save_document_to_writer(lock, document, buffer); !saved) return saved;
+  if (auto saved = save_engine_document(lock, document, buffer); !saved) return saved;
+  // Edited objects are written into the pages' own content before anything
+  // is laid over it; a page whose content cannot be written so is left to
+  // the engine, and the document saved again.
+  auto unwritten = append_content_edits(lock, document, buffer.bytes());
+  if (!unwritten) return std::unexpected(unwritten.error());
+  if (!unwritten->empty()) {
+    for (const std::uint32_t page : *unwritten) {
+      if (auto written = write_logged_page_by_engine(lock, document, page); !written) return written;
+    }
+    return save_mended(lock, document, repair_buttons, overlays, covers, answers, page_count, output);
+  }
   const PageOverlays::Appended appended = overlays.append_to(buffer.bytes(), page_count, &covers);
   if (!appended.unwritten_covers.empty()) {
     if (auto cleared = clear_by_engine(lock, document, appended.unwritten_covers, covers); !cleared) {
@@ -228,7 +242,13 @@ std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, 
                                                         PageOverlays* overlays, CoverRewrites* covers) {
   const std::uint64_t page_count = plan.pages.size();
   if (!plan.objects.empty()) {
-    if (auto done = apply_object_edits(lock, document, plan.objects); !done) return done;
+    std::set<std::uint64_t> covered;  // their deletions are the engine's, with the covers
+    for (const Markup& markup : plan.markups) {
+      if (markup.kind == MarkupKind::Cover) covered.insert(markup.page);
+    }
+    if (auto done = apply_object_edits(lock, document, plan.objects, covered); !done) {
+      return done;
+    }
   }
   if (auto done = apply_markups(lock, document, plan.markups, overlays, covers); !done) return done;
   if (auto done = apply_annotations(lock, document, plan.annotations); !done) return done;

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <fmt/format.h>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "document/page_access.h"
+#include "live_edits/logged_edits.h"
 #include "objects/regeneration_guard.h"
 #include "plan/plan_geometry.h"
 #include "text/utf16.h"
@@ -20,7 +22,10 @@ using engine_const::kPageObjText;
 
 CoreError step_failed(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
 
-std::expected<void, CoreError> apply_one_edit(const PdfiumApi& api, FPDF_PAGE page, const ObjectEdit& edit) {
+// Applies `edit` to its object; with `regenerate`, the page's content is
+// written by the engine after a move or a resize.
+std::expected<void, CoreError> apply_one_edit(const PdfiumApi& api, FPDF_PAGE page, const ObjectEdit& edit,
+                                              bool regenerate) {
   const int count = api.FPDFPage_CountObjects(page);
   if (count < 0 || edit.object >= static_cast<std::uint32_t>(count)) {
     return std::unexpected(CoreError::malformed(
@@ -35,7 +40,7 @@ std::expected<void, CoreError> apply_one_edit(const PdfiumApi& api, FPDF_PAGE pa
         using Op = std::decay_t<decltype(op)>;
         if constexpr (std::is_same_v<Op, MoveOp>) {
           api.FPDFPageObj_Transform(object, 1, 0, 0, 1, op.dx, op.dy);
-          if (!api.FPDFPage_GenerateContent(page))
+          if (regenerate && !api.FPDFPage_GenerateContent(page))
             return std::unexpected(step_failed("regenerating the page"));
         } else if constexpr (std::is_same_v<Op, SetTextOp>) {
           if (type != kPageObjText) {
@@ -59,53 +64,99 @@ std::expected<void, CoreError> apply_one_edit(const PdfiumApi& api, FPDF_PAGE pa
             return std::unexpected(step_failed("setting the stroke width"));
           }
         } else if constexpr (std::is_same_v<Op, ResizeOp>) {
-          return resize_page_object(api, page, object, op.width, op.height);
+          return resize_page_object(api, regenerate ? page : nullptr, object, op.width, op.height);
         }
         return {};
       },
       edit.op);
 }
 
-std::expected<void, CoreError> apply_page_group(const PdfiumLock& lock, LoadedDocument& document,
-                                                std::uint64_t page_index,
-                                                const std::vector<const ObjectEdit*>& edits) {
-  const PdfiumApi& api = document.api();
-  if (page_index > UINT32_MAX) return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
-  auto page = open_page(lock, document, static_cast<std::uint32_t>(page_index));
-  if (!page) return std::unexpected(page.error());
+// The live edit doing what the plan's `op` does; nothing for a deletion.
+std::optional<LiveOp> as_live_op(const ObjectOp& op) {
+  return std::visit(
+      [](const auto& value) -> std::optional<LiveOp> {
+        using Op = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<Op, DeleteOp>) {
+          return std::nullopt;
+        } else {
+          return LiveOp{value};
+        }
+      },
+      op);
+}
 
-  // The page is written anew below; refuse rather than lose what the engine
-  // cannot write back (inline pictures, "sh" shadings).
-  std::vector<std::uint32_t> edited;
-  for (const ObjectEdit* edit : edits) edited.push_back(edit->object);
-  if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(),
-                                                   static_cast<std::uint32_t>(page_index), edited);
-      !safe) {
-    return safe;
-  }
-
+// The deletions of `edits`, ascending, each once.
+std::vector<std::uint32_t> deletions_of(const std::vector<const ObjectEdit*>& edits) {
   std::vector<std::uint32_t> deletions;
   for (const ObjectEdit* edit : edits) {
-    if (std::holds_alternative<DeleteOp>(edit->op)) {
-      deletions.push_back(edit->object);
-      continue;
-    }
-    if (auto applied = apply_one_edit(api, page->get(), *edit); !applied) return applied;
+    if (std::holds_alternative<DeleteOp>(edit->op)) deletions.push_back(edit->object);
   }
-
   std::sort(deletions.begin(), deletions.end());
   deletions.erase(std::unique(deletions.begin(), deletions.end()), deletions.end());
+  return deletions;
+}
+
+// The engine writes the page's content anew (a page other steps write
+// through the engine too): refused when that would lose what it shows.
+std::expected<void, CoreError> apply_group_by_engine(const PdfiumLock& lock, LoadedDocument& document,
+                                                     std::uint32_t page_index, FPDF_PAGE page,
+                                                     const std::vector<const ObjectEdit*>& edits) {
+  const PdfiumApi& api = document.api();
+  std::vector<std::uint32_t> edited;
+  for (const ObjectEdit* edit : edits) edited.push_back(edit->object);
+  if (auto safe = check_regeneration_keeps_objects(lock, document, page, page_index, edited); !safe) {
+    return safe;
+  }
+  for (const ObjectEdit* edit : edits) {
+    if (std::holds_alternative<DeleteOp>(edit->op)) continue;
+    if (auto applied = apply_one_edit(api, page, *edit, true); !applied) return applied;
+  }
+  const std::vector<std::uint32_t> deletions = deletions_of(edits);
   for (auto it = deletions.rbegin(); it != deletions.rend(); ++it) {
-    const int count = api.FPDFPage_CountObjects(page->get());
+    const int count = api.FPDFPage_CountObjects(page);
     if (count < 0 || *it >= static_cast<std::uint32_t>(count)) continue;
-    auto removed = remove_page_object_at(api, page->get(), *it);
+    auto removed = remove_page_object_at(api, page, *it);
     if (!removed) return std::unexpected(error_from_pdfium_text(removed.error()));
   }
-
   // TAVORIN_NO_REGEN, a developer switch read for each page: the edited content stays as the
   // engine keeps it, not written back into the page.
-  if (std::getenv("TAVORIN_NO_REGEN") == nullptr && !api.FPDFPage_GenerateContent(page->get())) {
+  if (std::getenv("TAVORIN_NO_REGEN") == nullptr && !api.FPDFPage_GenerateContent(page)) {
     return std::unexpected(step_failed("regenerating the page"));
+  }
+  return {};
+}
+
+std::expected<void, CoreError> apply_page_group(const PdfiumLock& lock, LoadedDocument& document,
+                                                std::uint64_t page_index,
+                                                const std::vector<const ObjectEdit*>& edits, bool by_engine) {
+  const PdfiumApi& api = document.api();
+  if (page_index > UINT32_MAX) return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
+  const auto index = static_cast<std::uint32_t>(page_index);
+  auto page = open_page(lock, document, index);
+  if (!page) return std::unexpected(page.error());
+  if (by_engine) return apply_group_by_engine(lock, document, index, page->get(), edits);
+
+  // The objects change in memory and the changes are noted, for the save
+  // to write them into the page's own content: every other byte of it
+  // stays, whatever the engine could not write again.
+  PageContentEdits& log = begin_logged_edits(api, document, index, page->get());
+  for (const ObjectEdit* edit : edits) {
+    const std::optional<LiveOp> op = as_live_op(edit->op);
+    if (!op) continue;
+    FPDF_PAGEOBJECT object = nullptr;
+    const int count = api.FPDFPage_CountObjects(page->get());
+    if (count >= 0 && edit->object < static_cast<std::uint32_t>(count)) {
+      object = api.FPDFPage_GetObject(page->get(), static_cast<int>(edit->object));
+    }
+    const auto transform =
+        object ? logged_transform(api, object, *op) : std::array<double, 6>{1, 0, 0, 1, 0, 0};
+    if (auto applied = apply_one_edit(api, page->get(), *edit, false); !applied) return applied;
+    note_change(log.changes[edit->object], *op, transform);
+  }
+  // A deleted object stays in memory until the page's content is written without it.
+  const int count = api.FPDFPage_CountObjects(page->get());
+  for (const std::uint32_t deleted : deletions_of(edits)) {
+    if (count >= 0 && deleted < static_cast<std::uint32_t>(count)) log.changes[deleted].removed = true;
   }
   return {};
 }
@@ -130,11 +181,15 @@ std::expected<PageObjectPtr, EngineFailure> remove_page_object_at(const PdfiumAp
 }
 
 std::expected<void, CoreError> apply_object_edits(const PdfiumLock& lock, LoadedDocument& document,
-                                                  std::span<const ObjectEdit> edits) {
+                                                  std::span<const ObjectEdit> edits,
+                                                  const std::set<std::uint64_t>& engine_pages) {
   std::map<std::uint64_t, std::vector<const ObjectEdit*>> groups;
   for (const ObjectEdit& edit : edits) groups[edit.page].push_back(&edit);
   for (const auto& [page_index, group] : groups) {
-    if (auto applied = apply_page_group(lock, document, page_index, group); !applied) return applied;
+    if (auto applied = apply_page_group(lock, document, page_index, group, engine_pages.contains(page_index));
+        !applied) {
+      return applied;
+    }
   }
   return {};
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <set>
 #include <span>
 
 #include "plan/edit_plan.h"
@@ -15,14 +16,18 @@ namespace tavorin::pdf {
 
 // Applies `edits` page by page in ascending page order, each page opened
 // once. Within a page: every non-delete edit in plan order (indices as the
-// page was before this group's deletions), then the deletions from the
-// highest index down (repeats once, indices past the end skipped), then a
-// content regeneration unless TAVORIN_NO_REGEN is set.
-// Malformed "на странице нет объекта {i} (всего {n})" for a non-delete edit
-// past the end; Malformed "менять содержимое можно только у текстового
-// объекта" for setText on anything but text. Call with the PDFium lock held.
+// page was before this group's deletions), then the deletions (repeats
+// once, indices past the end skipped). The objects change in memory and the
+// changes are noted in the document's content edits, for the save to write
+// them into the page's own content. Malformed "на странице нет объекта {i}
+// (всего {n})" for a non-delete edit past the end; Malformed "менять
+// содержимое можно только у текстового объекта" for setText on anything
+// but text. On `engine_pages` (pages other steps write through the engine)
+// the engine writes the page at once instead, deletions from the highest
+// index down, unless TAVORIN_NO_REGEN is set. Call with the PDFium lock held.
 std::expected<void, CoreError> apply_object_edits(const PdfiumLock& lock, LoadedDocument& document,
-                                                  std::span<const ObjectEdit> edits);
+                                                  std::span<const ObjectEdit> edits,
+                                                  const std::set<std::uint64_t>& engine_pages = {});
 
 // Takes the object at `index` off the page and regenerates the content. The
 // returned object belongs to no page; it is destroyed when the handle goes.

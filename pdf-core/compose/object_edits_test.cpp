@@ -110,16 +110,16 @@ TEST_F(ObjectEdits, FaultsEndThePlan) {
   }
 }
 
-TEST_F(ObjectEdits, TheNoRegenSwitchLeavesTheContentAsTheEngineKeepsIt) {
+TEST_F(ObjectEdits, TheNoRegenSwitchLeavesTheChangesInThePagesOwnContent) {
   ::setenv("TAVORIN_NO_REGEN", "", 1);
-  // A fill change alone is written only by a regeneration, which the switch skips.
+  // No regeneration is needed: the fill is written into the page's own content.
   auto result = edit({{0, 0, SetFillOp{{255, 0, 0}, 255}}}, {TestPage{.content = squares(1)}});
   ::unsetenv("TAVORIN_NO_REGEN");
   ASSERT_TRUE(result);
   inspect_page(dir_ / "out.pdf", 0, [](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
     unsigned r = 0, g = 0, b = 0, a = 0;
     ASSERT_TRUE(api.FPDFPageObj_GetFillColor(api.FPDFPage_GetObject(page, 0), &r, &g, &b, &a));
-    EXPECT_EQ(r, 0u);
+    EXPECT_EQ(r, 255u);
   });
 }
 
@@ -130,24 +130,29 @@ namespace tavorin::pdf {
 namespace {
 
 // The engine writes neither inline pictures nor "sh" shadings back when it
-// writes a page anew: a plan that would do so is refused, not saved without
-// them. A cover's page is written without the engine and keeps them.
-TEST(PlanRegenerationGuard, EditsOnPagesWithInlinePicturesAreRefusedAndCoversKeepThem) {
+// writes a page anew: an object edit is written into the page's own
+// content instead, which keeps them. A cover's page keeps them too.
+TEST(PlanObjectEdits, EditsOnPagesWithInlinePicturesKeepThemAndCoversToo) {
   testing::TempDir dir;
   const std::string inline_picture =
       "0 0 1 rg 10 10 50 50 re f\n"
       "q 40 0 0 30 300 500 cm BI /W 2 /H 2 /CS /RGB /BPC 8 /F /AHx ID FF000000FF000000FF0000FF> EI Q\n";
   testing::write_file(dir / "in.pdf", testing::make_pdf({testing::TestPage{.content = inline_picture}}));
-  const std::string expected =
-      "на странице есть встроенные картинки, заливки или текст, которые программа не может записать заново: "
-      "правка стёрла бы их";
 
   EditPlan moved = testing::whole_document_plan(1);
   moved.objects = {{0, 0, MoveOp{5, 5}}};
   auto edit = testing::save_plan_of(dir / "in.pdf", moved, dir / "moved.pdf");
-  ASSERT_FALSE(edit.has_value());
-  EXPECT_EQ(edit.error().display(), expected);
-  EXPECT_FALSE(std::filesystem::exists(dir / "moved.pdf"));
+  ASSERT_TRUE(edit.has_value()) << edit.error().display();
+  EXPECT_EQ(testing::qpdf_problems(dir / "moved.pdf"), "");
+  testing::inspect_page(
+      dir / "moved.pdf", 0, [](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
+        ASSERT_EQ(api.FPDFPage_CountObjects(page), 2);
+        float left = 0, bottom = 0, right = 0, top = 0;
+        ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, 0), &left, &bottom, &right, &top));
+        EXPECT_NEAR(left, 15, 0.01);
+        EXPECT_NEAR(bottom, 15, 0.01);
+        EXPECT_EQ(api.FPDFPageObj_GetType(api.FPDFPage_GetObject(page, 1)), engine_const::kPageObjImage);
+      });
 
   EditPlan covered = testing::whole_document_plan(1);
   covered.markups = {Markup{MarkupKind::Cover, 0, 0.0f, 0.0f, 0.2f, 0.2f, {0, 0, 0}, 1.0f}};

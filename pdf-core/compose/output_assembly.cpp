@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fmt/format.h>
 
+#include "compose/content_edit_update.h"
 #include "compose/save_document.h"
 #include "document/page_access.h"
 
@@ -142,15 +143,12 @@ std::expected<void, CoreError> check_planned_pages(const PdfiumLock&, std::span<
   return {};
 }
 
-std::expected<LoadedDocument, CoreError> working_copy(const PdfiumLock& lock, const OwnedDocument& source,
+std::expected<LoadedDocument, CoreError> working_copy(const PdfiumLock& lock, OwnedDocument& source,
                                                       std::vector<std::unique_ptr<ByteSource>>& bytes) {
   if (!source.edited()) return reload_document(lock, source);
-  BufferWriter buffer;
-  if (auto saved = save_document_to_writer(lock, source.loaded(), buffer); !saved) {
-    return std::unexpected(saved.error());
-  }
-  bytes.push_back(
-      std::make_unique<ByteSource>(ByteSource{std::move(buffer.bytes()), source.loaded().label()}));
+  auto saved = saved_with_content_edits(lock, source.loaded_mut());
+  if (!saved) return std::unexpected(saved.error());
+  bytes.push_back(std::make_unique<ByteSource>(ByteSource{std::move(*saved), source.loaded().label()}));
   return load_document_from_bytes(lock, *bytes.back(), source.password());
 }
 

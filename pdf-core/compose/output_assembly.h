@@ -73,8 +73,11 @@ std::expected<void, CoreError> check_planned_pages(const PdfiumLock& lock, std::
 
 // A document of its own with the content `source` holds now: a fresh load
 // of what it was opened from, or once edited, a load of its saved bytes
-// (kept in `bytes`, which must outlive the copy). Call with the PDFium lock held.
-std::expected<LoadedDocument, CoreError> working_copy(const PdfiumLock& lock, const OwnedDocument& source,
+// with the live edits noted for its pages written into their content (kept
+// in `bytes`, which must outlive the copy); a page whose content cannot
+// take them is written by the engine in `source` first. Call with the
+// PDFium lock held.
+std::expected<LoadedDocument, CoreError> working_copy(const PdfiumLock& lock, OwnedDocument& source,
                                                       std::vector<std::unique_ptr<ByteSource>>& bytes);
 
 // Documents imported from in place of open sources (their filled copies), by id.

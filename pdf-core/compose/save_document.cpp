@@ -1,5 +1,7 @@
 #include "compose/save_document.h"
 
+#include "compose/content_edit_update.h"
+
 #include "files/write_all_fd.h"
 
 namespace tavorin::pdf {
@@ -34,8 +36,21 @@ int write_block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
 
 }  // namespace
 
-std::expected<void, CoreError> save_document_to_writer(const PdfiumLock&, const LoadedDocument& document,
+std::expected<void, CoreError> save_document_to_writer(const PdfiumLock& lock, const LoadedDocument& document,
                                                        ByteWriter& writer) {
+  if (document.content_edits().empty()) return save_engine_document(lock, document, writer);
+  // Writing the noted edits may leave a page to the engine, which changes the open document.
+  auto saved = saved_with_content_edits(lock, const_cast<LoadedDocument&>(document));
+  if (!saved) return std::unexpected(saved.error());
+  if (auto written = writer.write(*saved); !written) return std::unexpected(CoreError::io(written.error()));
+  if (auto flushed = writer.flush(); !flushed) {
+    return std::unexpected(CoreError::pdfium("saving the document: " + flushed.error().message()));
+  }
+  return {};
+}
+
+std::expected<void, CoreError> save_engine_document(const PdfiumLock&, const LoadedDocument& document,
+                                                    ByteWriter& writer) {
   WriteBlockAdapter adapter;
   adapter.version = 1;
   adapter.WriteBlock = &write_block;

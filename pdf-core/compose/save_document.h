@@ -47,8 +47,13 @@ class BufferWriter final : public ByteWriter {
 // loaded one. A write the writer fails (a full disk) is an Io error with the
 // system's text; any other refused save is a Pdfium error; a failed flush
 // afterwards is a Pdfium error carrying the system text.
-// Call with the PDFium lock held.
+// Edits noted for the pages' content (content_edit_log.h) are written into
+// it (content_edit_update.h). Call with the PDFium lock held.
 std::expected<void, CoreError> save_document_to_writer(const PdfiumLock& lock, const LoadedDocument& document,
                                                        ByteWriter& writer);
+
+// The engine's own save, without the noted edits.
+std::expected<void, CoreError> save_engine_document(const PdfiumLock& lock, const LoadedDocument& document,
+                                                    ByteWriter& writer);
 
 }  // namespace tavorin::pdf

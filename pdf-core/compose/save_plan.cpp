@@ -1,5 +1,7 @@
 #include "compose/save_plan.h"
 
+#include "compose/content_edit_update.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -55,7 +57,22 @@ struct OutputSources {
   std::optional<LoadedDocument> base;
   ImportReplacements replacements;
   std::optional<FormFillOutcome> fills;
+  std::map<std::uint32_t, const ByteSource*> saved_of;  // an edited source's saved bytes, by id
+
+  // A working copy of `source` (document `id`), kept with the bytes it parses.
+  std::expected<LoadedDocument, CoreError> copy_of(const PdfiumLock& lock, std::uint32_t id,
+                                                   OwnedDocument& source) {
+    const std::size_t before = bytes.size();
+    auto copy = working_copy(lock, source, bytes);
+    if (copy && bytes.size() > before) saved_of[id] = bytes.back().get();
+    return copy;
+  }
 };
+
+const ByteSource* find_saved(const OutputSources& prepared, std::uint32_t id) {
+  const auto found = prepared.saved_of.find(id);
+  return found != prepared.saved_of.end() ? found->second : nullptr;
+}
 
 // The distinct pages of `id` the plan uses, ascending.
 std::vector<std::uint32_t> pages_used_of(const EditPlan& plan, std::uint32_t id) {
@@ -70,29 +87,39 @@ std::vector<std::uint32_t> pages_used_of(const EditPlan& plan, std::uint32_t id)
 
 // The bytes a fresh working copy of `source` was loaded from, for the fills
 // to read its form in: the copy's own file read whole, the edits saved for
-// it (the last of `saved`), or the bytes the source was opened from; empty
-// when they cannot be read. `read` keeps a file read.
+// it (`saved`), or the bytes the source was opened from; empty when they
+// cannot be read. `read` keeps a file read.
 std::span<const std::uint8_t> bytes_of_copy(const OwnedDocument& source, const LoadedDocument& copy,
-                                            const std::vector<std::unique_ptr<ByteSource>>& saved,
+                                            const ByteSource* saved,
                                             std::optional<std::vector<std::uint8_t>>& read) {
   if (copy.source_fd() >= 0) {
     read = read_document_file(copy);
     return read ? std::span<const std::uint8_t>(*read) : std::span<const std::uint8_t>();
   }
-  if (source.edited()) return saved.empty() ? std::span<const std::uint8_t>() : saved.back()->data;
+  if (source.edited())
+    return saved ? std::span<const std::uint8_t>(saved->data) : std::span<const std::uint8_t>();
   return source.source().data;
 }
 
 std::expected<void, CoreError> prepare_sources(const PdfiumLock& lock, const EditPlan& plan,
                                                const SourceMap& sources, OutputSources& prepared) {
   const std::uint32_t first = plan.pages.front().source;
-  auto base = working_copy(lock, *sources.at(first), prepared.bytes);
+  auto base = prepared.copy_of(lock, first, *sources.at(first));
   if (!base) return std::unexpected(base.error());
   prepared.base.emplace(std::move(*base));
+  // Other sources whose live edits are only noted: their pages come from a
+  // copy with the edits written into its content.
+  for (const auto& [id, source] : sources) {
+    if (id == first || source->loaded().content_edits().empty()) continue;
+    auto copy = prepared.copy_of(lock, id, *source);
+    if (!copy) return std::unexpected(copy.error());
+    prepared.copies.push_back(std::make_unique<LoadedDocument>(std::move(*copy)));
+    prepared.replacements[id] = prepared.copies.back().get();
+  }
   if (plan.fills.empty()) return {};
   std::optional<std::vector<std::uint8_t>> base_read;
   const std::span<const std::uint8_t> base_bytes =
-      bytes_of_copy(*sources.at(first), *prepared.base, prepared.bytes, base_read);
+      bytes_of_copy(*sources.at(first), *prepared.base, find_saved(prepared, first), base_read);
 
   FormFiller filler(plan.fills);
   for (const auto& [id, source] : sources) {
@@ -101,12 +128,16 @@ std::expected<void, CoreError> prepare_sources(const PdfiumLock& lock, const Edi
     std::span<const std::uint8_t> bytes = base_bytes;
     if (id != first) {
       if (!source->loaded().has_form()) continue;  // no field to fill there
-      auto copy = working_copy(lock, *source, prepared.bytes);
-      if (!copy) return std::unexpected(copy.error());
-      prepared.copies.push_back(std::make_unique<LoadedDocument>(std::move(*copy)));
-      target = prepared.copies.back().get();
-      prepared.replacements[id] = target;
-      bytes = bytes_of_copy(*source, *target, prepared.bytes, read);
+      if (const auto made = prepared.replacements.find(id); made != prepared.replacements.end()) {
+        target = const_cast<LoadedDocument*>(made->second);  // one of prepared.copies
+      } else {
+        auto copy = prepared.copy_of(lock, id, *source);
+        if (!copy) return std::unexpected(copy.error());
+        prepared.copies.push_back(std::make_unique<LoadedDocument>(std::move(*copy)));
+        target = prepared.copies.back().get();
+        prepared.replacements[id] = target;
+      }
+      bytes = bytes_of_copy(*source, *target, find_saved(prepared, id), read);
     } else if (!target->has_form()) {
       continue;
     }
@@ -195,25 +226,25 @@ std::expected<void, CoreError> check_pages_readable(const PdfiumLock& lock, cons
 // assembly: a filled or edited copy saved now, else the bytes it was opened
 // from. `held` keeps what was saved or read.
 std::expected<std::map<std::uint32_t, AssemblySource>, CoreError> assembly_sources(
-    const PdfiumLock& lock, const EditPlan& plan, const SourceMap& sources, const OutputSources& prepared,
+    const PdfiumLock& lock, const EditPlan& plan, const SourceMap& sources, OutputSources& prepared,
     std::vector<std::vector<std::uint8_t>>& held) {
   std::map<std::uint32_t, AssemblySource> inputs;
   const std::uint32_t first = plan.pages.front().source;
   for (const PlannedPage& page : plan.pages) {
     if (inputs.contains(page.source)) continue;
-    const OwnedDocument& source = *sources.at(page.source);
-    const LoadedDocument* changed = nullptr;
+    OwnedDocument& source = *sources.at(page.source);
+    LoadedDocument* changed = nullptr;
     if (page.source == first && prepared.base) changed = &*prepared.base;
     if (const auto replaced = prepared.replacements.find(page.source);
         replaced != prepared.replacements.end())
-      changed = replaced->second;
-    if (!changed && source.edited()) changed = &source.loaded();
+      changed = const_cast<LoadedDocument*>(replaced->second);  // one of prepared.copies
+    if (!changed && source.edited()) changed = &source.loaded_mut();
     std::span<const std::uint8_t> bytes;
     if (changed) {
-      BufferWriter buffer;
-      if (auto saved = save_document_to_writer(lock, *changed, buffer); !saved)
-        return std::unexpected(saved.error());
-      bytes = held.emplace_back(std::move(buffer.bytes()));
+      // Live edits are written into the pages' own content.
+      auto saved = saved_with_content_edits(lock, *changed);
+      if (!saved) return std::unexpected(saved.error());
+      bytes = held.emplace_back(std::move(*saved));
     } else if (source.loaded().source_fd() >= 0) {
       auto read = read_document_file(source.loaded());
       if (!read || read->size() != source.loaded().byte_len()) {

@@ -77,6 +77,7 @@ LoadedDocument::LoadedDocument(LoadedDocument&& other) noexcept
       session_pages_(std::exchange(other.session_pages_, std::nullopt)),
       kept_pages_(std::exchange(other.kept_pages_, {})),
       page_edits_(std::exchange(other.page_edits_, {})),
+      content_edits_(std::exchange(other.content_edits_, {})),
       rotations_(std::exchange(other.rotations_, {})) {
   other.fonts_.clear();
   other.placed_fonts_.clear();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "document/content_edit_log.h"
 #include "errors/core_error.h"
 #include "engine/handles.h"
 #include "engine/pdfium_engine.h"
@@ -136,6 +137,11 @@ class LoadedDocument {
   // The kept page `index`, or null.
   FPDF_PAGE kept_page(std::uint32_t index) const;
 
+  // Live edits not yet in the pages' content, by page index (see
+  // content_edit_log.h); a save writes them into the saved copy's content.
+  std::map<std::uint32_t, PageContentEdits>& content_edits() { return content_edits_; }
+  const std::map<std::uint32_t, PageContentEdits>& content_edits() const { return content_edits_; }
+
   // The own rotation (0, 90, 180 or 270) of pages loaded so far, noted on
   // every load and after every turn, so that a page drawn once answers its
   // rotation without a second load. Call with the PDFium lock held.
@@ -163,6 +169,7 @@ class LoadedDocument {
   mutable std::optional<std::map<std::uint32_t, PagePtr>> session_pages_;
   std::map<std::uint32_t, PagePtr> kept_pages_;
   std::map<std::uint32_t, std::uint64_t> page_edits_;
+  std::map<std::uint32_t, PageContentEdits> content_edits_;
   mutable std::map<std::uint32_t, std::uint32_t> rotations_;
 };
 

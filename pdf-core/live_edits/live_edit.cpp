@@ -1,6 +1,7 @@
 #include "live_edits/live_edit.h"
 
 #include <cmath>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -9,8 +10,8 @@
 #include "objects/object_bounds.h"
 #include "objects/object_errors.h"
 #include "objects/placement.h"
-#include "objects/regeneration_guard.h"
 #include "plan/plan_values_check.h"
+#include "live_edits/logged_edits.h"
 #include "engine/handles.h"
 #include "text/code_points.h"
 #include "text/unicode.h"
@@ -91,6 +92,9 @@ struct OpApplier {
   FPDF_PAGE page;
   std::uint32_t index;
   FPDF_PAGEOBJECT object;
+  // Set when the text went into its placed font as a new object, which only
+  // the engine's regeneration writes.
+  bool* replaced_object = nullptr;
 
   Result translate(float dx, float dy) const {
     // The box must stay finite, or the page's content would hold numbers no
@@ -145,7 +149,10 @@ struct OpApplier {
     if (!encodes) return std::unexpected(encodes.error());
     if (!*encodes) {
       // Placed text keeps its font file: the embedded cut grows to the new letters.
-      if (auto replaced = set_text_in_placed_font(document, page, index, object, op.text)) return *replaced;
+      if (auto replaced = set_text_in_placed_font(document, page, index, object, op.text)) {
+        if (replaced_object && *replaced) *replaced_object = true;
+        return *replaced;
+      }
       return std::unexpected(unencodable_text_error());
     }
     if (!api.FPDFText_SetText(object, reinterpret_cast<FPDF_WIDESTRING>(units.c_str()))) {
@@ -240,8 +247,6 @@ std::expected<void, CoreError> edit_page_objects(OwnedDocument& owned, std::uint
   if (!page) return std::unexpected(page.error());
 
   const int count = api.FPDFPage_CountObjects(page->get());
-  std::vector<std::uint32_t> indices;
-  indices.reserve(edits.size());
   for (const ObjectLiveEdit& edit : edits) {
     if (count <= 0 || edit.object >= static_cast<std::uint32_t>(count)) {
       return std::unexpected(missing_object_error(edit.object));
@@ -250,11 +255,15 @@ std::expected<void, CoreError> edit_page_objects(OwnedDocument& owned, std::uint
       return std::unexpected(engine_refusal("taking a page object"));
     }
     if (auto ok = check_op_numbers(edit.op); !ok) return ok;
-    indices.push_back(edit.object);
   }
-  if (auto safe = check_regeneration_keeps_objects(lock, document, page->get(), page_index, indices); !safe) {
-    return safe;
-  }
+  // The changes are noted for the page's content, which the engine could
+  // not always write back; the open page shows them at once.
+  const std::optional<PageContentEdits> log_before =
+      document.content_edits().contains(page_index)
+          ? std::optional<PageContentEdits>(document.content_edits().at(page_index))
+          : std::nullopt;
+  PageContentEdits& log = begin_logged_edits(api, document, page_index, page->get());
+  bool replaced_object = false;
 
   // The opposite of every edit applied so far, to take them back when a
   // later one fails.
@@ -265,6 +274,11 @@ std::expected<void, CoreError> edit_page_objects(OwnedDocument& owned, std::uint
       FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), static_cast<int>(undo->object));
       if (object) (void)std::visit(OpApplier{api, document, page->get(), undo->object, object}, undo->op);
     }
+    if (log_before) {
+      document.content_edits()[page_index] = *log_before;
+    } else {
+      document.content_edits().erase(page_index);
+    }
   };
   for (const ObjectLiveEdit& edit : edits) {
     // Fetched for each edit: a text set in its placed font replaces the object.
@@ -274,16 +288,23 @@ std::expected<void, CoreError> edit_page_objects(OwnedDocument& owned, std::uint
       return std::unexpected(engine_refusal("taking a page object"));
     }
     std::optional<LiveOp> opposite = opposite_edit(api, page->get(), object, edit.op);
-    if (auto applied = std::visit(OpApplier{api, document, page->get(), edit.object, object}, edit.op);
-        !applied) {
+    const auto transform = logged_transform(api, object, edit.op);
+    OpApplier applier{api, document, page->get(), edit.object, object};
+    applier.replaced_object = &replaced_object;
+    if (auto applied = std::visit(applier, edit.op); !applied) {
       take_back();
       return applied;
     }
     if (opposite) taken_back.push_back({edit.object, std::move(*opposite)});
+    note_change(log.changes[edit.object], edit.op, transform);
   }
-  if (auto regenerated = regenerate_page_content(api, page->get()); !regenerated) {
-    take_back();
-    return regenerated;
+  if (replaced_object) {
+    // The engine writes the placed font's new object, and the noted changes with it.
+    if (auto regenerated = regenerate_with_new_object(lock, document, page_index, page->get());
+        !regenerated) {
+      take_back();
+      return regenerated;
+    }
   }
   return {};
 }

@@ -262,9 +262,19 @@ TEST_F(LiveEdit, AnEmptyGroupEditChangesNothing) {
 namespace tavorin::pdf {
 namespace {
 
-// The engine rewrites neither inline pictures nor "sh" shadings: an edit of
-// any object in the same content would silently erase them.
-TEST(LiveEditGuard, RefusesEditsThatWouldEraseWhatTheEngineCannotWrite) {
+// The saved copy of `document`, opened again.
+std::unique_ptr<OwnedDocument> saved_again(OwnedDocument& document) {
+  BufferWriter writer;
+  {
+    PdfiumLock lock;
+    if (!save_document_to_writer(lock, document.loaded(), writer)) return nullptr;
+  }
+  return testing::open_pdf_bytes(std::move(writer.bytes()));
+}
+
+// The engine rewrites neither inline pictures nor "sh" shadings: an edit is
+// written into the page's own content, and they stay.
+TEST(LiveEditGuard, EditsBesideWhatTheEngineCannotWriteKeepIt) {
   const std::size_t shading = testing::extra_object_id(1, 0);
   const testing::TestPage page{
       .content =
@@ -279,23 +289,20 @@ TEST(LiveEditGuard, RefusesEditsThatWouldEraseWhatTheEngineCannotWrite) {
   ASSERT_TRUE(before.has_value());
   ASSERT_EQ(before->size(), 3u);
 
-  auto moved = edit_page_object(*document, 0, 0, MoveOp{1, 1});
-  ASSERT_FALSE(moved.has_value());
-  // Not a damaged file: an edit this page cannot take.
-  EXPECT_EQ(moved.error().kind(), CoreErrorKind::Unsupported);
-  EXPECT_EQ(
-      moved.error().display(),
-      "на странице есть встроенные картинки, заливки или текст, которые программа не может записать заново: "
-      "правка стёрла бы их");
-  auto after = list_page_objects(*document, 0, DescriptionDetail::Brief);
+  ASSERT_TRUE(edit_page_object(*document, 0, 0, MoveOp{1, 1}).has_value());
+  auto saved = saved_again(*document);
+  ASSERT_TRUE(saved);
+  auto after = list_page_objects(*saved, 0, DescriptionDetail::Brief);
+  ASSERT_TRUE(after.has_value());
   ASSERT_EQ(after->size(), 3u);
-  EXPECT_FLOAT_EQ((*after)[0].x, (*before)[0].x);
+  EXPECT_FLOAT_EQ((*after)[0].x, (*before)[0].x + 1);
+  EXPECT_EQ((*after)[1].kind, PageObjectKind::Image);
+  EXPECT_EQ((*after)[2].kind, PageObjectKind::Shading);
 }
 
-// Text in a Type3 font is left out too: where its glyphs have ink, the
-// edit is refused even on a page without pictures; where they have none,
-// nothing changes what the page shows and the edit goes through.
-TEST(LiveEditGuard, Type3TextWithInkStopsEditsAndTextWithoutInkDoesNot) {
+// Text in a Type3 font is left out too: the edit is written into the
+// page's own content, which keeps it, whether its glyphs have ink or not.
+TEST(LiveEditGuard, EditsBesideType3TextKeepIt) {
   const std::size_t font = testing::extra_object_id(1, 0);
   for (const bool inked : {true, false}) {
     SCOPED_TRACE(inked ? "glyph with ink" : "glyph without ink");
@@ -310,11 +317,12 @@ TEST(LiveEditGuard, Type3TextWithInkStopsEditsAndTextWithoutInkDoesNot) {
              "/LastChar 1 /Widths [1000] >>",
              font + 1),
          testing::make_stream("", inked ? "1000 0 d0 0 0 800 800 re f" : "1000 0 d0")}));
-    auto moved = edit_page_object(*document, 0, 0, MoveOp{1, 1});
-    EXPECT_EQ(moved.has_value(), !inked);
-    if (inked) {
-      EXPECT_EQ(moved.error().kind(), CoreErrorKind::Unsupported);
-    }
+    ASSERT_TRUE(edit_page_object(*document, 0, 0, MoveOp{1, 1}).has_value());
+    auto saved = saved_again(*document);
+    ASSERT_TRUE(saved);
+    auto after = list_page_objects(*saved, 0, DescriptionDetail::Brief);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->size(), 2u);
   }
 }
 

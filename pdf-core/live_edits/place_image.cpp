@@ -1,5 +1,7 @@
 #include "live_edits/place_image.h"
 
+#include "live_edits/logged_edits.h"
+
 #include <cmath>
 
 #include <fmt/format.h>
@@ -64,7 +66,7 @@ std::expected<std::uint32_t, CoreError> add_image_to_page(OwnedDocument& documen
   if (auto placed = place_new_object(api, nullptr, frame, inserted, x, y); !placed) {
     return std::unexpected(placed.error());
   }
-  if (auto regenerated = regenerate_page_content(api, page->get()); !regenerated) {
+  if (auto regenerated = regenerate_with_new_object(lock, loaded, page_index, page->get()); !regenerated) {
     return std::unexpected(regenerated.error());
   }
   return static_cast<std::uint32_t>(index);

@@ -1,5 +1,7 @@
 #include "live_edits/text_placing.h"
 
+#include "live_edits/logged_edits.h"
+
 #include <cmath>
 #include <utility>
 
@@ -108,8 +110,8 @@ std::expected<std::uint32_t, CoreError> add_text(OwnedDocument& owned, std::uint
   if (auto placed = place_new_object(api, nullptr, frame, inserted, x, y); !placed) {
     return std::unexpected(placed.error());
   }
-  if (!api.FPDFPage_GenerateContent(page->get())) {
-    return std::unexpected(engine_error(api, "regenerating the page content"));
+  if (auto regenerated = regenerate_with_new_object(lock, document, page_index, page->get()); !regenerated) {
+    return std::unexpected(regenerated.error());
   }
   return last_object_index(api, page->get());
 }
@@ -159,8 +161,8 @@ std::expected<std::uint32_t, CoreError> retype_text(OwnedDocument& owned, std::u
   auto page = open_page_to_edit(lock, document, page_index);
   if (!page) return std::unexpected(missing_page_error(page.error(), page_index, count));
   api.FPDFPage_InsertObject(page->get(), object.release());
-  if (!api.FPDFPage_GenerateContent(page->get())) {
-    return std::unexpected(engine_error(api, "regenerating the page content"));
+  if (auto regenerated = regenerate_with_new_object(lock, document, page_index, page->get()); !regenerated) {
+    return std::unexpected(regenerated.error());
   }
   return last_object_index(api, page->get());
 }

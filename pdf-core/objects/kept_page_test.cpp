@@ -115,7 +115,12 @@ TEST_P(KeptPage, EditsAndUndoReachTheRightObjectsAfterTextTheWriterLeavesOut) {
   auto reopened = open_document_file((dir / "out.pdf").string(), std::nullopt);
   ASSERT_TRUE(reopened);
   std::vector<std::optional<ObjectPaint>> fills;
-  for (const PageObjectInfo& info : records(*reopened->document)) fills.push_back(info.fill);
+  // Text that shows nothing stays in the page's own content; only what shows counts.
+  for (const PageObjectInfo& info : records(*reopened->document)) {
+    const std::string text = info.text.value_or("");
+    const bool blank = text.find_first_not_of(' ') == std::string::npos;
+    if (info.kind != PageObjectKind::Text || !blank) fills.push_back(info.fill);
+  }
   // Hello, the blue square, the picture (or the green square), After.
   ASSERT_EQ(fills.size(), 4u);
   EXPECT_EQ(fills[1], (ObjectPaint{0, 0, 255, 255}));

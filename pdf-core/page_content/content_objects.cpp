@@ -25,6 +25,8 @@ struct GraphicsState {
   double font_size = 0;
   double horizontal_scale = 1;
   double rise = 0;
+  double leading = 0;
+  int render_mode = 0;
 };
 
 // A point of the path being built, as far as the engine's count of points goes.
@@ -44,6 +46,8 @@ enum class Operator {
   HorizontalScale,
   Rise,
   TextMatrix,
+  Leading,
+  RenderMode,
   MoveText,
   NextLine,
   ShowText,
@@ -81,6 +85,8 @@ const std::unordered_map<std::string_view, Operator>& operators() {
       {"Tz", Operator::HorizontalScale},
       {"Ts", Operator::Rise},
       {"Tm", Operator::TextMatrix},
+      {"TL", Operator::Leading},
+      {"Tr", Operator::RenderMode},
       {"Td", Operator::MoveText},
       {"TD", Operator::MoveText},
       {"T*", Operator::NextLine},
@@ -165,6 +171,9 @@ class Interpreter {
     object.first_token = first;
     object.last_token = last;
     object.matrix = matrix;
+    object.ctm = state_.ctm;
+    object.path_begin = first;
+    object.line_matrix = line_matrix_;
     for (const std::size_t marked : marked_) {
       if (marked != kNoProperties) object.marked_with.push_back(marked);
     }
@@ -186,6 +195,7 @@ class Interpreter {
     text.font_size = s.font_size;
     text.horizontal_scale = s.horizontal_scale;
     text.rise = s.rise;
+    text.render_mode = s.render_mode;
     text.continues_pen = seen_text_ && !pen_reset_;
     text.pen_space_changed = pen_space_changed_;
     text.pen_shift_before = pen_shift_;
@@ -193,6 +203,17 @@ class Interpreter {
     pen_reset_ = false;
     pen_space_changed_ = false;
     pen_shift_ = 0;
+  }
+
+  void move_line(double tx, double ty) {
+    line_matrix_ = multiply({1, 0, 0, 1, tx, ty}, line_matrix_);
+    reset_pen();
+  }
+
+  // The first token of a path construction operator, when it starts a path.
+  void note_path_start(std::size_t op) {
+    if (!building_path_) path_start_ = first_token(op);
+    building_path_ = true;
   }
 
   void reset_pen() {
@@ -270,8 +291,10 @@ class Interpreter {
   void paint(std::size_t op, bool draws) {
     std::vector<PathPoint> points;
     points.swap(path_);
+    const std::size_t begin = building_path_ ? path_start_ : op;
+    building_path_ = false;
     if (points.size() < 2 || !draws) return;
-    add(ObjectKind::Path, op, op, state_.ctm);
+    add(ObjectKind::Path, op, op, state_.ctm).path_begin = begin;
   }
 
   void operate(Operator kind, std::size_t op) {
@@ -291,6 +314,7 @@ class Interpreter {
         break;
       case Operator::BeginText:
         state_.text_matrix = {1, 0, 0, 1, 0, 0};
+        line_matrix_ = {1, 0, 0, 1, 0, 0};
         reset_pen();
         break;
       case Operator::SetFont:
@@ -301,25 +325,39 @@ class Interpreter {
       case Operator::Rise: state_.rise = number(0); break;
       case Operator::TextMatrix:
         state_.text_matrix = {number(5), number(4), number(3), number(2), number(1), number(0)};
+        line_matrix_ = state_.text_matrix;
         reset_pen();
         break;
       case Operator::MoveText:
-      case Operator::NextLine: reset_pen(); break;
+        if (tokens_[op].value.text == "TD") state_.leading = -number(0);
+        move_line(number(1), number(0));
+        break;
+      case Operator::NextLine: move_line(0, -state_.leading); break;
+      case Operator::Leading: state_.leading = number(0); break;
+      case Operator::RenderMode: state_.render_mode = static_cast<int>(number(0)); break;
       case Operator::ShowText: show(op); break;
       case Operator::ShowPositioned: show_positioned(op); break;
       case Operator::NextLineShow:
       case Operator::NextLineShowSpaced:
-        reset_pen();
+        move_line(0, -state_.leading);
         show(op);
         break;
-      case Operator::MoveTo: path_point(number(1), number(0), true); break;
-      case Operator::LineTo: path_point(number(1), number(0), false); break;
+      case Operator::MoveTo:
+        note_path_start(op);
+        path_point(number(1), number(0), true);
+        break;
+      case Operator::LineTo:
+        note_path_start(op);
+        path_point(number(1), number(0), false);
+        break;
       case Operator::CurveTo:
       case Operator::CurveToV:
       case Operator::CurveToY:
+        note_path_start(op);
         for (int i = 0; i < 3; ++i) path_point(number(1), number(0), false);
         break;
       case Operator::Rectangle: {
+        note_path_start(op);
         const double x = number(3), y = number(2), w = number(1), h = number(0);
         path_point(x, y, true);
         path_point(x + w, y, false);
@@ -328,7 +366,10 @@ class Interpreter {
         path_point_closing(x, y);
         break;
       }
-      case Operator::ClosePath: close_path(); break;
+      case Operator::ClosePath:
+        note_path_start(op);
+        close_path();
+        break;
       case Operator::Fill:
       case Operator::Stroke:
       case Operator::FillStroke: paint(op, true); break;
@@ -375,6 +416,9 @@ class Interpreter {
   GraphicsState state_;
   std::vector<GraphicsState> saved_;
   std::vector<PathPoint> path_;
+  bool building_path_ = false;
+  std::size_t path_start_ = 0;
+  ContentMatrix line_matrix_{1, 0, 0, 1, 0, 0};
   double start_x_ = 0, start_y_ = 0, current_x_ = 0, current_y_ = 0;
   std::vector<std::size_t> marked_;
   bool seen_text_ = false;

@@ -31,11 +31,20 @@ struct ContentObject {
   // force; for text the horizontal scaling, the text matrix and that, of
   // which only a b c d are compared (e f is where the text starts).
   ContentMatrix matrix{1, 0, 0, 1, 0, 0};
+  // The transformation matrix in force where the object is drawn.
+  ContentMatrix ctm{1, 0, 0, 1, 0, 0};
+  // A path: the first token of its construction (where a clip set with it
+  // begins too); any other object: first_token.
+  std::size_t path_begin = 0;
 
   // Text only.
+  // The text line matrix in force at the show (after the line move of a
+  // ' or " show), all six numbers.
+  ContentMatrix line_matrix{1, 0, 0, 1, 0, 0};
   double font_size = 0;
   double horizontal_scale = 1;  // Tz / 100
   double rise = 0;
+  int render_mode = 0;  // Tr
   // Whether the show starts where the previous text object's pen stopped
   // (nothing between them set the pen anew), and whether something between
   // them changed the space the pen lives in (a cm, q or Q), which no pen

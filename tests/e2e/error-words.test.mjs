@@ -1,15 +1,16 @@
-// End-to-end test of how a refused edit is worded, in the real application:
-// Ghostscript writes a small picture as an inline image, which the program
-// cannot write anew, so moving the text beside it is refused.
-// The status bar says why in the program's own words, as a sentence (a
-// capital after the full stop), wholly in the interface's language, and
+// End-to-end test of how a failure is worded, in the real application: the
+// title of Ghostscript's page (which stores a picture inline) is dragged,
+// which is taken, and the copy is saved into a "folder" that is a file, which
+// fails. The status bar says why in the program's own words, as a sentence
+// (a capital after the full stop), wholly in the interface's language, and
 // names no engine; checked in both languages at both window sizes.
 import assert from "node:assert/strict";
 import { copyFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, screenshot } from "./harness.mjs";
+import { Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
 import {
+  liveEditsDone,
   middleOf,
   objectLayer,
   openEditMode,
@@ -19,48 +20,60 @@ import {
 import { drag } from "./pageActions.mjs";
 import { LANGS, resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
 
+const CTRL = "\uE009";
+
 let desktop;
 let driver;
 let file;
+let target;
 before(async () => {
   desktop = await Desktop.start();
   driver = await desktop.driver();
   file = join(desktop.home, "note.pdf");
   copyFileSync(join(FIXTURES, "ghostscript-inline-image.pdf"), file);
+  // A path under a regular file: no folder is there to save into.
+  target = join(file, "saved.pdf");
 });
 after(async () => {
   await desktop?.stop();
 });
 
-const REFUSAL = {
-  ru: "Так здесь нельзя. На странице есть встроенные картинки, заливки или текст, которые программа не может записать заново: правка стёрла бы их",
-  en: "That cannot be done here. The page holds inline pictures, shadings or text that the program cannot write anew: the edit would erase them",
+const FAILURE = {
+  ru: "Не удалось прочитать файл. Не удалось сохранить «saved.pdf»: часть пути не является папкой",
+  en: "The file could not be read. Could not save “saved.pdf”: a part of the path is not a folder",
 };
 
-describe("a refused edit's words", () => {
+describe("a failure's words", () => {
   it("are one sentence after another in the interface's language, naming no engine", async () => {
     await inSession(
       driver,
-      [file],
+      [file, `--automation-save-to=${target}`],
       async (session) => {
         await openEditMode(session);
         const layer = await objectLayer(session, 420);
         const title = middleOf(layer, wordBox(file, "Quarterly"));
         await pointAtObject(session, title);
         await drag(session, title, { x: title.x + 30, y: title.y + 40 });
+        // The page's picture stored inline does not stop the edit.
+        await liveEditsDone(session);
+        assert.equal(
+          await session.execute(`return document.querySelector(".statusbar .err")?.textContent ?? ""`),
+          "",
+        );
+        await keys(session, ["s"], [CTRL]);
         await session.waitFor(
-          `return document.querySelector(".statusbar .err")?.textContent === ${JSON.stringify(REFUSAL.ru)}`,
+          `return document.querySelector(".statusbar .err")?.textContent === ${JSON.stringify(FAILURE.ru)}`,
           {
-            what: "the refusal, worded in Russian",
+            what: "the failure, worded in Russian",
           },
         );
         for (const lang of LANGS) {
           if (lang === "en") await switchLanguage(session, "en");
-          const shown = word(lang, REFUSAL.ru, REFUSAL.en);
+          const shown = word(lang, FAILURE.ru, FAILURE.en);
           await session.waitFor(
             `return document.querySelector(".statusbar .err")?.textContent === ${JSON.stringify(shown)}`,
             {
-              what: `the refusal in ${lang}`,
+              what: `the failure in ${lang}`,
             },
           );
           const text = await session.execute(

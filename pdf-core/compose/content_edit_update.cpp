@@ -1,0 +1,206 @@
+#include "compose/content_edit_update.h"
+
+#include <fmt/format.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "compose/save_document.h"
+#include "compose/update_object_text.h"
+#include "live_edits/logged_edits.h"
+#include "engine/handles.h"
+#include "files/deflated.h"
+#include "files/pdf_syntax.h"
+#include "files/saved_pdf_objects.h"
+#include "page_content/edited_content.h"
+#include "page_content/saved_page_objects.h"
+#include "text/utf16.h"
+
+namespace tavorin::pdf {
+
+namespace {
+
+using PageObjectKey = std::pair<std::uint32_t, std::uint32_t>;  // page, object
+
+struct CollectingWriter : FPDF_FILEWRITE {
+  std::vector<std::uint8_t> bytes;
+};
+
+int collect_block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
+  auto* writer = static_cast<CollectingWriter*>(self);
+  const auto* begin = static_cast<const std::uint8_t*>(data);
+  writer->bytes.insert(writer->bytes.end(), begin, begin + size);
+  return 1;
+}
+
+// The show string of the first text the content of `page` draws.
+std::optional<std::string> first_show_string(const SavedPdf& file, std::uint32_t page) {
+  const auto found = find_saved_page(file, page);
+  if (!found) return std::nullopt;
+  const auto read = read_page_content_objects(file, *found);
+  if (!read) return std::nullopt;
+  for (const ContentObject& object : read->objects) {
+    if (object.kind != ContentObject::Kind::Text || object.last_token == 0) continue;
+    const PdfValue& operand = read->tokens[object.last_token - 1].value;
+    std::string codes;
+    auto add = [&](const PdfValue& value) {
+      if (value.kind != PdfValue::Kind::String) return;
+      if (auto bytes = decoded_pdf_string(
+              std::string_view(read->content).substr(value.begin, value.end - value.begin))) {
+        codes += *bytes;
+      }
+    };
+    if (operand.kind == PdfValue::Kind::Array) {
+      for (const PdfValue& item : operand.items) add(item);
+    } else {
+      add(operand);
+    }
+    return codes;
+  }
+  return std::nullopt;
+}
+
+// Each new text in the codes of its object's font, as the engine encodes
+// it: set in that font on pages of a scratch copy of the saved file, whose
+// content the engine writes. Texts it cannot encode are left out.
+std::map<PageObjectKey, std::string> encoded_texts(const PdfiumApi& api,
+                                                   const std::vector<std::uint8_t>& bytes,
+                                                   const std::map<PageObjectKey, std::string>& texts) {
+  std::map<PageObjectKey, std::string> out;
+  if (texts.empty()) return out;
+  DocumentPtr scratch(api.FPDF_LoadMemDocument64(bytes.data(), bytes.size(), nullptr), DocumentCloser{&api});
+  if (!scratch) return out;
+  const int first_new = api.FPDF_GetPageCount(scratch.get());
+  std::vector<PageObjectKey> order;
+  for (const auto& [key, text] : texts) {
+    PagePtr page(api.FPDF_LoadPage(scratch.get(), static_cast<int>(key.first)), PageCloser{&api});
+    FPDF_PAGEOBJECT object =
+        page ? api.FPDFPage_GetObject(page.get(), static_cast<int>(key.second)) : nullptr;
+    if (!object) continue;
+    float size = 0;
+    if (!api.FPDFTextObj_GetFontSize(object, &size) || !(size > 0)) size = 1;
+    PageObjectPtr probe(api.FPDFPageObj_CreateTextObj(scratch.get(), api.FPDFTextObj_GetFont(object), size),
+                        PageObjectDestroyer{&api});
+    const std::u16string units = text::utf8_to_utf16(text);
+    if (!probe || !api.FPDFText_SetText(probe.get(), reinterpret_cast<FPDF_WIDESTRING>(units.c_str())))
+      continue;
+    const int at = first_new + static_cast<int>(order.size());
+    PagePtr holder(api.FPDFPage_New(scratch.get(), at, 100, 100), PageCloser{&api});
+    if (!holder) continue;
+    api.FPDFPage_InsertObject(holder.get(), probe.release());
+    if (!api.FPDFPage_GenerateContent(holder.get())) return out;
+    order.push_back(key);
+  }
+  CollectingWriter writer;
+  writer.version = 1;
+  writer.WriteBlock = &collect_block;
+  if (order.empty() || !api.FPDF_SaveAsCopy(scratch.get(), &writer, 0)) return out;
+  const auto file = SavedPdf::read(writer.bytes);
+  if (!file) return out;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (auto codes = first_show_string(*file, static_cast<std::uint32_t>(first_new + i))) {
+      out.emplace(order[i], std::move(*codes));
+    }
+  }
+  return out;
+}
+
+bool is_identity(const std::array<double, 6>& m) {
+  return m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1 && m[4] == 0 && m[5] == 0;
+}
+
+// The page's new content, or nothing when it cannot be written here.
+std::optional<std::string> page_written(const SavedPdf& file, const SavedPageObject& page,
+                                        std::uint32_t index, const PageContentEdits& edits,
+                                        const std::map<PageObjectKey, std::string>& codes) {
+  const auto read = read_page_content_objects(file, page);
+  if (!read) return std::nullopt;
+  std::vector<EngineObject> engine;
+  engine.reserve(edits.objects.size());
+  for (const LoggedObject& object : edits.objects)
+    engine.push_back({object.type, object.matrix, object.font_size});
+  if (!objects_match(read->objects, engine)) return std::nullopt;
+  std::map<std::size_t, ContentChange> changes;
+  for (const auto& [object, logged] : edits.changes) {
+    if (!logged.removed && (logged.fill_alpha < 255 || logged.stroke_alpha < 255)) return std::nullopt;
+    ContentChange change;
+    change.removed = logged.removed;
+    if (!is_identity(logged.transform)) change.transform = logged.transform;
+    change.fill = logged.fill;
+    change.stroke = logged.stroke;
+    change.stroke_width = logged.stroke_width;
+    if (logged.text && !logged.removed) {
+      const auto found = codes.find({index, object});
+      if (found == codes.end()) return std::nullopt;
+      change.text_codes = found->second;
+    }
+    changes.emplace(object, std::move(change));
+  }
+  return edited_content(read->content, read->tokens, read->objects, engine, changes, read->shows);
+}
+
+}  // namespace
+
+std::expected<std::set<std::uint32_t>, CoreError> append_content_edits(const PdfiumLock&,
+                                                                       const LoadedDocument& document,
+                                                                       std::vector<std::uint8_t>& bytes) {
+  std::set<std::uint32_t> unwritten;
+  const auto& pages = document.content_edits();
+  if (pages.empty()) return unwritten;
+  for (const auto& [index, edits] : pages) unwritten.insert(index);
+  const auto file = SavedPdf::read(bytes);
+  if (!file || file->trailer().find("Encrypt")) return unwritten;
+  const PdfValue* size = file->trailer().find("Size");
+  const auto next = size ? size->number() : std::nullopt;
+  if (!next || *next < 1 || *next > 8'000'000) return unwritten;
+
+  std::map<PageObjectKey, std::string> texts;
+  for (const auto& [index, edits] : pages) {
+    for (const auto& [object, change] : edits.changes) {
+      if (change.text && !change.removed) texts.emplace(PageObjectKey{index, object}, *change.text);
+    }
+  }
+  const auto codes = encoded_texts(document.api(), bytes, texts);
+
+  std::map<std::uint32_t, std::pair<std::uint32_t, std::string>> objects;
+  auto number = static_cast<std::uint32_t>(*next);
+  unwritten.clear();
+  for (const auto& [index, edits] : pages) {
+    const auto page = find_saved_page(*file, index);
+    const auto content = page ? page_written(*file, *page, index, edits, codes) : std::nullopt;
+    auto packed = content ? deflated(*content, 1) : std::nullopt;
+    if (!packed) {
+      unwritten.insert(index);
+      continue;
+    }
+    const std::uint32_t stream = number++;
+    objects[stream] = {0, stream_object(*packed, "/Filter /FlateDecode ")};
+    DictionaryText text(*file, page->object.value);
+    text.set("Contents", fmt::format("{} 0 R", stream));
+    objects[page->object.number] = {page->object.generation, text.text()};
+  }
+  if (!unwritten.empty()) return unwritten;
+  append_update(bytes, *file, objects);
+  return unwritten;
+}
+
+std::expected<std::vector<std::uint8_t>, CoreError> saved_with_content_edits(const PdfiumLock& lock,
+                                                                             LoadedDocument& document) {
+  for (;;) {
+    BufferWriter buffer;
+    if (auto saved = save_engine_document(lock, document, buffer); !saved)
+      return std::unexpected(saved.error());
+    auto unwritten = append_content_edits(lock, document, buffer.bytes());
+    if (!unwritten) return std::unexpected(unwritten.error());
+    if (unwritten->empty()) return std::move(buffer.bytes());
+    // Each such page leaves the noted edits, so the next round writes them all.
+    for (const std::uint32_t page : *unwritten) {
+      if (auto written = write_logged_page_by_engine(lock, document, page); !written) {
+        return std::unexpected(written.error());
+      }
+    }
+  }
+}
+
+}  // namespace tavorin::pdf

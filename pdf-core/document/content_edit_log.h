@@ -1,0 +1,46 @@
+// Live edits of page objects kept as changes of the page's content, to be
+// written into the page's own content when the document is saved: the
+// engine shows the edited objects at once, but cannot write every page it
+// can draw (Type3 text, inline pictures, shadings would be lost).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavorin::pdf {
+
+// An object of the page as its content draws it, before any logged change:
+// the engine's type, matrix and (for text) font size.
+struct LoggedObject {
+  int type = 0;
+  std::array<double, 6> matrix{1, 0, 0, 1, 0, 0};
+  double font_size = 0;
+};
+
+struct LoggedChange {
+  // Page-space transform applied after the object's own (identity: none).
+  std::array<double, 6> transform{1, 0, 0, 1, 0, 0};
+  std::optional<std::array<double, 3>> fill;  // 0..1
+  std::optional<std::array<double, 3>> stroke;
+  std::optional<double> stroke_width;
+  // The last fill and stroke alpha set (255: opaque); a translucent paint
+  // needs a graphics state the content does not have, and leaves the page
+  // to the engine's writing.
+  int fill_alpha = 255;
+  int stroke_alpha = 255;
+  std::optional<std::string> text;  // UTF-8, as the engine was given it
+  // Taken out of the page (an object the plan deletes); the engine still
+  // holds it until the content is written.
+  bool removed = false;
+};
+
+struct PageContentEdits {
+  std::vector<LoggedObject> objects;              // the page as its content draws it
+  std::map<std::uint32_t, LoggedChange> changes;  // by object index
+};
+
+}  // namespace tavorin::pdf
