@@ -273,13 +273,15 @@ export function DesktopShell() {
               renderBatch={renderBatch}
             />
           </div>
-          <UpdateNotice version={version} log={logVersion} />
-          <UpdateBar
-            итог={updates.result}
-            ход={updates.progress}
-            onClose={updates.closeBar}
-            onRestart={updates.install}
-          />
+          <div className="update-bars">
+            <UpdateNotice version={version} log={logVersion} />
+            <UpdateBar
+              итог={updates.result}
+              ход={updates.progress}
+              onClose={updates.closeBar}
+              onRestart={updates.install}
+            />
+          </div>
           {question && <MergeQuestion paths={question.paths} onAnswer={answerQuestion} />}
           {failed.length > 0 && <FailedPictures failed={failed} onClose={() => setFailed([])} />}
         </div>
