@@ -1,5 +1,6 @@
 #include "compose/save_document.h"
 
+#include "compose/cff_font_types.h"
 #include "compose/content_edit_update.h"
 
 #include "files/write_all_fd.h"
@@ -34,6 +35,31 @@ int write_block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
   return 0;
 }
 
+// The engine's save straight into `writer`, not flushed.
+std::expected<void, CoreError> engine_save(const LoadedDocument& document, ByteWriter& writer) {
+  WriteBlockAdapter adapter;
+  adapter.version = 1;
+  adapter.WriteBlock = &write_block;
+  adapter.writer = &writer;
+  const PdfiumApi& api = document.api();
+  const FPDF_BOOL saved = document.save_version() ? api.FPDF_SaveWithVersion(document.handle(), &adapter, 0,
+                                                                             *document.save_version())
+                                                  : api.FPDF_SaveAsCopy(document.handle(), &adapter, 0);
+  // The engine does not always pass a failed write on: the writer's own
+  // record decides.
+  if (adapter.failure) return std::unexpected(CoreError::io(adapter.failure));
+  if (!saved) return std::unexpected(error_from_pdfium(EngineFailure::unknown("saving the document")));
+  return {};
+}
+
+// Fingerprints of the programs with CFF outlines placed text embedded.
+std::vector<std::uint64_t> cff_programs(const LoadedDocument& document) {
+  std::vector<std::uint64_t> programs;
+  for (const PlacedFont& placed : document.placed_fonts())
+    programs.insert(programs.end(), placed.cff_programs.begin(), placed.cff_programs.end());
+  return programs;
+}
+
 }  // namespace
 
 std::expected<void, CoreError> save_document_to_writer(const PdfiumLock& lock, const LoadedDocument& document,
@@ -51,18 +77,18 @@ std::expected<void, CoreError> save_document_to_writer(const PdfiumLock& lock, c
 
 std::expected<void, CoreError> save_engine_document(const PdfiumLock&, const LoadedDocument& document,
                                                     ByteWriter& writer) {
-  WriteBlockAdapter adapter;
-  adapter.version = 1;
-  adapter.WriteBlock = &write_block;
-  adapter.writer = &writer;
-  const PdfiumApi& api = document.api();
-  const FPDF_BOOL saved = document.save_version() ? api.FPDF_SaveWithVersion(document.handle(), &adapter, 0,
-                                                                             *document.save_version())
-                                                  : api.FPDF_SaveAsCopy(document.handle(), &adapter, 0);
-  // The engine does not always pass a failed write on: the writer's own
-  // record decides.
-  if (adapter.failure) return std::unexpected(CoreError::io(adapter.failure));
-  if (!saved) return std::unexpected(error_from_pdfium(EngineFailure::unknown("saving the document")));
+  const std::vector<std::uint64_t> programs = cff_programs(document);
+  if (programs.empty()) {
+    if (auto saved = engine_save(document, writer); !saved) return saved;
+  } else {
+    // Through memory: the fonts are written anew before the sink gets any byte.
+    BufferWriter buffer;
+    if (auto saved = engine_save(document, buffer); !saved) return saved;
+    retype_cff_fonts(buffer.bytes(), programs);
+    if (auto written = writer.write(buffer.bytes()); !written) {
+      return std::unexpected(CoreError::io(written.error()));
+    }
+  }
   if (auto flushed = writer.flush(); !flushed) {
     return std::unexpected(CoreError::pdfium("saving the document: " + flushed.error().message()));
   }

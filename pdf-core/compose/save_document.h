@@ -52,7 +52,10 @@ class BufferWriter final : public ByteWriter {
 std::expected<void, CoreError> save_document_to_writer(const PdfiumLock& lock, const LoadedDocument& document,
                                                        ByteWriter& writer);
 
-// The engine's own save, without the noted edits.
+// The engine's own save, without the noted edits. Fonts with CFF outlines
+// that placed text embedded are written anew under their own type
+// (retype_cff_fonts), the bytes then going through memory before the
+// writer gets them.
 std::expected<void, CoreError> save_engine_document(const PdfiumLock& lock, const LoadedDocument& document,
                                                     ByteWriter& writer);
 

@@ -59,6 +59,9 @@ struct PlacedFont {
   FPDF_FONT current = nullptr;     // the embedded font holding exactly `characters`
   std::vector<FPDF_FONT> loaded;   // every font embedded for this file, `current` last
   bool whole_file = false;         // `current` is the whole file (it could not be cut)
+  // Fingerprints (fonts::program_print) of the programs embedded for this
+  // file that have CFF outlines, which saving gives their own font type.
+  std::vector<std::uint64_t> cff_programs;
 };
 
 // A loaded engine document. It must be destroyed while the PDFium lock is
@@ -105,6 +108,7 @@ class LoadedDocument {
   void keep_font(FPDF_FONT font) { fonts_.emplace_back(font, FontCloser{api_}); }
   // The font files text placing has embedded into this document.
   std::vector<PlacedFont>& placed_fonts() { return placed_fonts_; }
+  const std::vector<PlacedFont>& placed_fonts() const { return placed_fonts_; }
 
   // A page session keeps every page opened through `open_page` open until
   // the session ends, lending the same engine page to each caller. The

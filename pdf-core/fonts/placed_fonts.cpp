@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/handles.h"
+#include "fonts/cff_outlines.h"
 #include "fonts/font_subset.h"
 #include "fonts/glyph_coverage.h"
 #include "text/code_points.h"
@@ -50,6 +51,9 @@ std::expected<FPDF_FONT, CoreError> embed_grown(LoadedDocument& document, Placed
   const bool whole_file = !font;
   if (whole_file) font = load(placed.file);
   if (!font) return std::unexpected(engine_error(api, "loading the font"));
+  const std::span<const std::uint8_t> program =
+      whole_file ? std::span<const std::uint8_t>(placed.file) : *cut;
+  if (fonts::cff_outlines(program)) placed.cff_programs.push_back(fonts::program_print(program));
   document.keep_font(font);
   placed.loaded.push_back(font);
   placed.current = font;

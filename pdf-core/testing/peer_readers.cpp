@@ -183,6 +183,11 @@ std::optional<RgbImage> render_with_poppler(const std::filesystem::path& pdf, in
   return read_ppm(dir / "page.ppm");
 }
 
+std::string pdffonts(const std::filesystem::path& pdf) {
+  int status = 0;
+  return run("pdffonts " + quoted(pdf), status);
+}
+
 std::string poppler_complaints(const std::filesystem::path& pdf) {
   TempDir dir;
   int status = 0;

@@ -21,6 +21,10 @@ std::string qpdf_problems(const std::filesystem::path& pdf,
 int qpdf_dangling_bookmarks(const std::filesystem::path& pdf,
                             const std::optional<std::string>& password = std::nullopt);
 
+// What poppler's pdffonts prints: a line for each font (name, type,
+// encoding, embedded, subset, ToUnicode, object) below two header lines.
+std::string pdffonts(const std::filesystem::path& pdf);
+
 // What poppler's pdfinfo prints with `options` (for example "-dests").
 std::string pdfinfo(const std::filesystem::path& pdf, std::string_view options = "",
                     const std::optional<std::string>& password = std::nullopt);
