@@ -233,8 +233,8 @@ export const EN: Readonly<Record<string, string>> = {
     "The browser has no access to the system's fonts. Choose a font file — TTF or OTF — and it will be embedded in the document.",
   "Ими надпись не нарисуется — PDF рисует только то, что есть в шрифте. Выберите другой шрифт или замените эти знаки.":
     "The text cannot be drawn with them — a PDF draws only what the font contains. Choose another font or replace these characters.",
-  "Надпись ложится в середину страницы настоящим текстом: её можно выделить, подвинуть с привязками, поправить и найти поиском. Шрифт внедряется в документ, поэтому у получателя она выглядит так же, как у вас.":
-    "The text goes in the middle of the page as real text: you can select it, move it with snapping, correct it and find it with search. The font is embedded in the document, so the recipient sees it just as you do.",
+  "Надпись ложится на видимую часть страницы настоящим текстом: её можно выделить, подвинуть с привязками, поправить и найти поиском. Шрифт внедряется в документ, поэтому у получателя она выглядит так же, как у вас.":
+    "The text goes on the part of the page in view as real text: you can select it, move it with snapping, correct it and find it with search. The font is embedded in the document, so the recipient sees it just as you do.",
   "Набирать ими нельзя: в PDF внедряются только те начертания, что уже встречались в документе. Буквы, которой в нём не было, в шрифте нет.":
     "You cannot type with these: a PDF embeds only the glyphs already used in the document. A letter that never appeared in it is not in the font.",
   "Пакетная обработка": "Batch processing",
