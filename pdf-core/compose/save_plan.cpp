@@ -141,7 +141,7 @@ std::expected<void, CoreError> prepare_sources(const PdfiumLock& lock, const Edi
     } else if (!target->has_form()) {
       continue;
     }
-    if (auto done = filler.fill_pages(lock, *target, pages_used_of(plan, id), bytes); !done) return done;
+    if (auto done = filler.fill_pages(lock, *target, pages_used_of(plan, id), bytes, id); !done) return done;
   }
   auto outcome = filler.finish();
   if (!outcome) return std::unexpected(outcome.error());

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <stdexcept>
 
 #include "document/open_file.h"
@@ -33,9 +34,10 @@ class SavePlanStructure : public ::testing::Test {
   }
 
   fs::path save(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pages, const std::string& name,
-                SavedPlan* saved_plan = nullptr) {
+                SavedPlan* saved_plan = nullptr, std::vector<FieldFill> fills = {}) {
     EditPlan plan;
     for (auto [source, index] : pages) plan.pages.push_back({source, index, 0});
+    plan.fills = std::move(fills);
     const fs::path target = dir_ / name;
     auto saved = save_edit_plan(plan, sources_, {}, target.string());
     EXPECT_TRUE(saved) << saved.error().display();
@@ -147,6 +149,57 @@ TEST_F(SavePlanStructure, AFormPageUsedTwiceGetsFieldsOfItsOwnAndTellsTheRenames
   EXPECT_EQ(fields.size(), 2 * qpdf_fields(fixture_pdf("pdflatex-forms.pdf")).size());
   EXPECT_EQ(distinct.size(), fields.size());
   EXPECT_EQ(saved.renamed_fields.size(), fields.size() / 2);
+}
+
+// Our listing of the reopened file as name -> value (the last widget of a name).
+std::map<std::string, std::string> listed_values(const fs::path& path) {
+  auto opened = open_document_file(path.string(), std::nullopt);
+  std::map<std::string, std::string> values;
+  if (!opened) return values;
+  for (const FormFieldInfo& field : list_form_fields(*opened->document)) {
+    values[field.name] = field.value.value_or("");
+  }
+  return values;
+}
+
+TEST_F(SavePlanStructure, AFillNamingItsSourceReachesThatSourcesFieldWhenTheNamesClash) {
+  open_source(1, fixture_pdf("pdflatex-forms.pdf"));
+  open_source(2, fixture_pdf("pdflatex-forms.pdf"));
+  SavedPlan saved;
+  const fs::path both = save({{1, 0}, {2, 0}}, "both.pdf", &saved,
+                             {{"Name", "Alice", 1}, {"Name", "Bob", 2}, {"Check", "да", 2}});
+  std::string renamed_name;
+  for (const auto& [from, to] : saved.renamed_fields) {
+    if (from == "Name") renamed_name = to;
+  }
+  ASSERT_FALSE(renamed_name.empty());
+  auto values = listed_values(both);
+  EXPECT_EQ(values["Name"], "Alice");
+  EXPECT_EQ(values[renamed_name], "Bob");
+  // The first form's box stays as it was; the second's is ticked.
+  std::string renamed_check;
+  for (const auto& [from, to] : saved.renamed_fields) {
+    if (from == "Check") renamed_check = to;
+  }
+  ASSERT_FALSE(renamed_check.empty());
+  EXPECT_EQ(values["Check"], "");
+  EXPECT_EQ(values[renamed_check], "да");
+  EXPECT_NE(testing::text_with_poppler(both).find("Bob"), std::string::npos);
+
+  // A fill without a source fills the field of that name in every source.
+  values = listed_values(save({{1, 0}, {2, 0}}, "same.pdf", nullptr, {{"Name", "Both"}}));
+  EXPECT_EQ(values["Name"], "Both");
+  EXPECT_EQ(values[renamed_name], "Both");
+
+  // A fill for a source that has no such field is refused by name.
+  EditPlan plan;
+  plan.pages = {{1, 0, 0}, {2, 0, 0}};
+  plan.fills = {{"Name", "x", 3}};
+  auto refused = save_edit_plan(plan, sources_, {}, (dir_ / "refused.pdf").string());
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().display().ends_with("в документе нет поля «Name»"))
+      << refused.error().display();
+  EXPECT_FALSE(fs::exists(dir_ / "refused.pdf"));
 }
 
 TEST_F(SavePlanStructure, EverySourcesOutlineIsKeptInOrder) {

@@ -34,10 +34,22 @@ struct FormPage {
 };
 
 struct FillState {
-  std::set<std::string>& pending;        // names no widget has carried yet
-  std::set<std::string>& settled_radio;  // radio groups already given their button
+  PendingFills& pending;                 // fills no widget has taken yet
+  std::set<std::string>& settled_radio;  // radio groups of this document already given their button
   FormFillOutcome& outcome;
-  bool mark_answers = false;  // the saved bytes can be mended
+  bool mark_answers = false;         // the saved bytes can be mended
+  std::int64_t source = kAnySource;  // the document walked; kAnySource: every fill is for it
+
+  // A widget of field `name` took its fill: every fill of that name meant for this document is done.
+  void settle(const std::string& name) {
+    for (auto at = pending.lower_bound({name, INT64_MIN}); at != pending.end() && at->first == name;) {
+      if (source == kAnySource || at->second == kAnySource || at->second == source) {
+        at = pending.erase(at);
+      } else {
+        ++at;
+      }
+    }
+  }
 };
 
 // Presses the space bar on the focused button, as a user toggling it would;
@@ -180,7 +192,7 @@ std::expected<void, CoreError> fill_widget(const FormPage& at, FPDF_ANNOTATION w
           CoreError::malformed(fmt::format("поле «{}» такого типа заполнить нельзя", *name)));
   }
   if (!done) return done;
-  state.pending.erase(*name);
+  state.settle(*name);
   return {};
 }
 
@@ -234,7 +246,7 @@ std::expected<void, CoreError> fill_text_from_file(const PdfiumApi& api, FPDF_AN
   }
   answers.push_back(
       DrawnAnswer{std::move(shown), true, fill.value, (read.flags & field_flags::kRichText) != 0});
-  state.pending.erase(read.name);
+  state.settle(read.name);
   return {};
 }
 
@@ -248,30 +260,36 @@ bool in_standard_fonts(std::string_view text) {
 }
 
 FormFiller::FormFiller(std::span<const FieldFill> fills) : fills_(fills) {
-  for (const FieldFill& fill : fills) {
-    pending_.insert(fill.name);
-    first_fill_.emplace(fill.name, &fill);
-  }
+  for (const FieldFill& fill : fills) pending_.emplace(fill.name, fill.source ? *fill.source : kAnySource);
 }
 
 std::expected<void, CoreError> FormFiller::fill_pages(const PdfiumLock& lock, LoadedDocument& document,
                                                       std::span<const std::uint32_t> pages,
-                                                      std::span<const std::uint8_t> file) {
+                                                      std::span<const std::uint8_t> file,
+                                                      std::optional<std::uint32_t> source) {
   const PdfiumApi& api = document.api();
+  // The fills meant for this document, in plan order, and the first of each name.
+  std::vector<FieldFill> fills;
+  for (const FieldFill& fill : fills_) {
+    if (!source || !fill.source || *fill.source == *source) fills.push_back(fill);
+  }
+  std::map<std::string, const FieldFill*> first_fill;
+  for (const FieldFill& fill : fills) first_fill.emplace(fill.name, &fill);
   // An encrypted file's strings cannot be read back from its saved bytes.
   const bool encrypted = api.FPDF_GetSecurityHandlerRevision(document.handle()) != -1;
   const auto page_count = static_cast<std::uint32_t>(std::max(0, api.FPDF_GetPageCount(document.handle())));
   const auto from_file = file.empty() ? std::nullopt : widgets_from_file(file, page_count);
   FPDF_FORMHANDLE form = document.form();
   if (!form) return {};
-  FillState state{pending_, settled_radio_, outcome_, !encrypted};
+  std::set<std::string> settled_radio;
+  FillState state{pending_, settled_radio, outcome_, !encrypted, source ? std::int64_t{*source} : kAnySource};
   bool others = state.mark_answers;
   if (from_file && others) {
     std::size_t unfilled = 0;
     for (const std::uint32_t p : pages) {
       if (p >= from_file->size()) continue;
       for (const FileWidget& widget : (*from_file)[p]) {
-        if (!first_fill_.contains(widget.name) && concerns_fills(widget, {}, true)) ++unfilled;
+        if (!first_fill.contains(widget.name) && concerns_fills(widget, {}, true)) ++unfilled;
       }
     }
     others = unfilled <= kMostUnfilledDrawn;
@@ -281,7 +299,7 @@ std::expected<void, CoreError> FormFiller::fill_pages(const PdfiumLock& lock, Lo
     wanted.clear();
     if (from_file && p < from_file->size()) {
       for (const FileWidget& widget : (*from_file)[p]) {
-        if (concerns_fills(widget, first_fill_, others)) wanted.push_back(&widget);
+        if (concerns_fills(widget, first_fill, others)) wanted.push_back(&widget);
       }
       if (wanted.empty()) continue;
     }
@@ -295,7 +313,7 @@ std::expected<void, CoreError> FormFiller::fill_pages(const PdfiumLock& lock, Lo
       const AnnotationPtr widget(api.FPDFPage_GetAnnot(page->get(), a), AnnotationCloser{&api});
       if (!widget) return {};
       if (!view) view.emplace(api, form, page->get());
-      return fill_widget(at, widget.get(), fills_, state);
+      return fill_widget(at, widget.get(), fills, state);
     };
     if (!from_file) {
       for (int a = 0; a < count; ++a) {
@@ -305,8 +323,8 @@ std::expected<void, CoreError> FormFiller::fill_pages(const PdfiumLock& lock, Lo
     }
     for (const FileWidget* read : wanted) {
       if (read->annotation >= count) break;
-      const auto fill = first_fill_.find(read->name);
-      if (!state.mark_answers || read->kind != FieldKind::Text || fill == first_fill_.end()) {
+      const auto fill = first_fill.find(read->name);
+      if (!state.mark_answers || read->kind != FieldKind::Text || fill == first_fill.end()) {
         if (auto filled = fill_at(read->annotation); !filled) return filled;
         continue;
       }
@@ -322,7 +340,8 @@ std::expected<void, CoreError> FormFiller::fill_pages(const PdfiumLock& lock, Lo
 
 std::expected<FormFillOutcome, CoreError> FormFiller::finish() const {
   if (!pending_.empty()) {
-    return std::unexpected(CoreError::malformed(fmt::format("в документе нет поля «{}»", *pending_.begin())));
+    return std::unexpected(
+        CoreError::malformed(fmt::format("в документе нет поля «{}»", pending_.begin()->first)));
   }
   return outcome_;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ bool in_standard_fonts(std::string_view text);
 // it out again.
 inline constexpr const char* kAnswerMarkKey = "TavorinAnswer";
 
+// Fills no widget has taken yet: (name, source id or kAnySource).
+inline constexpr std::int64_t kAnySource = -1;
+using PendingFills = std::set<std::pair<std::string, std::int64_t>>;
+
 // What the fills did that the saving must know.
 struct FormFillOutcome {
   // A button state had to be written straight into a widget, which the
@@ -62,7 +67,8 @@ struct FormFillOutcome {
 // check boxes are ticked by "да" and unticked otherwise; a radio group gets
 // exactly one button on: for "да" the one already on, else its first
 // button; for a button's export value that button. Fills may be spread
-// over several documents (the sources of an output), page by page.
+// over several documents (the sources of an output), page by page; a fill
+// that names its source goes into that document's field only.
 class FormFiller {
  public:
   explicit FormFiller(std::span<const FieldFill> fills);
@@ -73,19 +79,20 @@ class FormFiller {
   // loaded from, unchanged since: the widgets the fills concern are then
   // found in them once, and the engine looks only at those (each of its
   // answers about a widget searches the fields of its name's level, which
-  // makes a walk over every widget of a large form take minutes).
+  // makes a walk over every widget of a large form take minutes). `source`
+  // is the id of the document the plan knows it by: only the fills naming
+  // no source or this one go into it; none: every fill does.
   std::expected<void, CoreError> fill_pages(const PdfiumLock& lock, LoadedDocument& document,
                                             std::span<const std::uint32_t> pages,
-                                            std::span<const std::uint8_t> file = {});
+                                            std::span<const std::uint8_t> file = {},
+                                            std::optional<std::uint32_t> source = std::nullopt);
 
   // Malformed "в документе нет поля «{}»" naming the smallest name no widget carried.
   std::expected<FormFillOutcome, CoreError> finish() const;
 
  private:
   std::span<const FieldFill> fills_;
-  std::map<std::string, const FieldFill*> first_fill_;  // by name: the first fill of that name
-  std::set<std::string> pending_;
-  std::set<std::string> settled_radio_;
+  PendingFills pending_;
   FormFillOutcome outcome_;
 };
 

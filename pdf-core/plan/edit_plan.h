@@ -119,9 +119,12 @@ struct Annotation {
 
 // A value for every widget of the form field `name` (full name).
 // Check boxes: "да" ticks, anything else unticks; radio buttons: "да" selects.
+// `source`, when given, is the document (registry id) whose field it is:
+// documents merged into one output may each have a field of that name.
 struct FieldFill {
   std::string name;
   std::string value;
+  std::optional<std::uint32_t> source;  // none: that field in every source
   bool operator==(const FieldFill&) const = default;
 };
 

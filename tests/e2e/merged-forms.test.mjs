@@ -1,9 +1,10 @@
 // Two forms merged into one tab in the real window: a LibreOffice form
-// (answered "Alice" and "Bob") and a pdfTeX form. An answer typed in the
-// form panel is saved beside the answers the LibreOffice form had, and the
-// pdfTeX form's fields stay fields of the saved file; a form merged with a
-// copy of itself is saved with the copy's fields renamed, which the save
-// report names.
+// (answered "Alice" and "Bob") and a pdfTeX form. The form panel lists the
+// fields of both, each document's under its name; answers typed into a
+// field of each are saved beside the answers the LibreOffice form had, and
+// the pdfTeX form's fields stay fields of the saved file; a form merged with
+// a copy of itself is saved with the copy's fields renamed, which the save
+// report names, each copy's field keeping the answer typed into it.
 import assert from "node:assert/strict";
 import { copyFileSync } from "node:fs";
 import { execFileSync } from "node:child_process";
@@ -54,8 +55,33 @@ async function mergeAndShowForm(session, pages) {
 const fieldNames = (session) =>
   session.execute(`return [...document.querySelectorAll(".form-panel .form-field-name")].map((n) => n.textContent)`);
 
+/** The text input of the `nth` (0-based) listed field named `name`. */
+const fieldInput = (name, nth = 0) =>
+  `[...document.querySelectorAll(".form-panel .form-field")].filter((f) => f.querySelector(".form-field-name")?.textContent === ${JSON.stringify(name)})[${nth}]?.querySelector("input.form-input")`;
+
+/** Types `text` into a field's input like a person; Enter leaves it. */
+async function typeInto(session, input, text) {
+  await session.waitFor(`return ${input} != null`);
+  await session.execute(`${input}.scrollIntoView({ block: "center" }); ${input}.focus(); return 1;`);
+  await session.waitFor(`return document.activeElement === ${input}`);
+  await keys(session, [...text, "\uE007"]);
+  await session.waitFor(`return ${input}.value === ${JSON.stringify(text)} && document.activeElement !== ${input}`);
+}
+
+/** What qpdf reads as each field's value, by full name (its JSON marks text strings "u:"). */
+function qpdfValues(path) {
+  const read = JSON.parse(execFileSync("qpdf", ["--json", "--json-key=acroform", path]).toString());
+  return new Map(read.acroform.fields.map((f) => [f.fullname, String(f.value).replace(/^u:/, "")]));
+}
+
+/** `qpdf --check` of a saved file: no warning, nothing unreachable. */
+function checkedClean(path) {
+  const said = execFileSync("qpdf", ["--check", path], { encoding: "utf8" });
+  assert.doesNotMatch(said, /WARNING|not reachable/i, said);
+}
+
 describe("merged forms", () => {
-  it("an answer typed after the merge is saved beside both files' own answers and fields", async () => {
+  it("the panel lists both forms' fields; an answer typed into each is saved into its own form", async () => {
     const target = join(desktop.home, "merged-forms.pdf");
     const latex = formFieldsOf(LATEX).map((f) => f.name);
     await inSession(
@@ -63,13 +89,26 @@ describe("merged forms", () => {
       [OFFICE, LATEX, `--automation-save-to=${target}`],
       async (session) => {
         await mergeAndShowForm(session, 2);
-        const input = `[...document.querySelectorAll(".form-panel .form-field")].find((f) => f.querySelector(".form-field-name")?.textContent === "Last Name")?.querySelector("input.form-input")`;
-        await session.waitFor(`return ${input} != null`);
-        // Type into the text field like a person; Enter leaves it.
-        await session.execute(`${input}.focus(); return 1;`);
-        await session.waitFor(`return document.activeElement === ${input}`);
-        await keys(session, [..."Petrova", "\uE007"]);
-        await session.waitFor(`return ${input}.value === "Petrova"`);
+        await session.waitFor(`return ${fieldInput("Name")} != null`);
+        // Every field of both documents, each document's under its name.
+        const names = await fieldNames(session);
+        for (const name of ["Last Name", "First Name", "Name", "Check", "Submit"]) {
+          assert.ok(names.includes(name), `${name} is listed: ${names}`);
+        }
+        const files = await session.execute(
+          `return [...document.querySelectorAll(".form-panel .form-file")].map((n) => n.textContent)`,
+        );
+        assert.deepEqual(files, ["libreoffice-form.pdf", "pdflatex-forms.pdf"]);
+        await typeInto(session, fieldInput("Last Name"), "Petrova");
+        await typeInto(session, fieldInput("Name"), "Ivanov");
+        const box = `[...document.querySelectorAll(".form-panel .form-field")].find((f) => f.querySelector(".form-field-name")?.textContent === "Check")?.querySelector("input[type=checkbox]")`;
+        await session.execute(`${box}.click(); return 1;`);
+        await session.waitFor(`return ${box}.checked`);
+        assert.match(
+          await session.execute(`return document.querySelector(".form-summary")?.textContent ?? ""`),
+          /^Заполнено 5 из \d+/,
+        );
+        await session.painted();
         await screenshot(session, "merged-forms-panel");
         await keys(session, ["s"], [CTRL]);
         await waitForFile(target, { session });
@@ -77,14 +116,22 @@ describe("merged forms", () => {
       },
       "merged-forms-failed",
     );
-    execFileSync("qpdf", ["--check", target]);
+    checkedClean(target);
     const saved = formFieldsOf(target);
     const values = new Map(saved.map((f) => [f.name, f.value]));
     assert.equal(values.get("Last Name"), "Petrova");
+    assert.equal(values.get("Name"), "Ivanov");
+    assert.equal(values.get("Check"), "да");
     assert.equal(values.get("First Name"), "Alice");
     assert.equal(values.get("First Name_2"), "Bob");
     for (const name of latex) assert.ok(values.has(name), `the pdfTeX form's field ${name} is in the saved file`);
     assert.ok(saved.filter((f) => latex.includes(f.name)).every((f) => f.page === 1));
+    const byQpdf = qpdfValues(target);
+    assert.equal(byQpdf.get("Last Name"), "Petrova");
+    assert.equal(byQpdf.get("Name"), "Ivanov");
+    const text = execFileSync("pdftotext", ["-layout", target, "-"]).toString();
+    assert.match(text, /Petrova/);
+    assert.match(text, /Ivanov/);
   });
 
   it("a form merged with a copy of itself is saved with the copy's fields renamed, and the save report says so", async () => {
@@ -98,6 +145,9 @@ describe("merged forms", () => {
       [first, second, `--automation-save-to=${target}`],
       async (session) => {
         await mergeAndShowForm(session, 2);
+        // One name in both copies: each keeps the answer typed into it.
+        await typeInto(session, fieldInput("Name", 0), "Anna");
+        await typeInto(session, fieldInput("Name", 1), "Boris");
         await keys(session, ["s"], [CTRL]);
         await waitForFile(target, { session });
         await session.waitFor(
@@ -108,7 +158,15 @@ describe("merged forms", () => {
       },
       "merged-forms-renamed-failed",
     );
-    const names = formFieldsOf(target).map((f) => f.name);
+    checkedClean(target);
+    const saved = formFieldsOf(target);
+    const names = saved.map((f) => f.name);
     assert.equal(new Set(names).size, names.length, `distinct names: ${names}`);
+    const values = new Map(saved.map((f) => [f.name, f.value]));
+    assert.equal(values.get("Name"), "Anna");
+    assert.equal(values.get("Name+1"), "Boris");
+    const text = execFileSync("pdftotext", ["-layout", target, "-"]).toString();
+    assert.match(text, /Anna/);
+    assert.match(text, /Boris/);
   });
 });

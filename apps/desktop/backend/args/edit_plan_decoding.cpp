@@ -180,8 +180,9 @@ Decoded<Annotation> decode_annotation(JsonRef value) {
 }
 
 Decoded<FieldFill> decode_field_fill(JsonRef value) {
-  static const std::array<Member<FieldFill>, 2> members = {member("name", &FieldFill::name, decode_string),
-                                                           member("value", &FieldFill::value, decode_string)};
+  static const std::array<Member<FieldFill>, 3> members = {
+      member("name", &FieldFill::name, decode_string), member("value", &FieldFill::value, decode_string),
+      member("source", &FieldFill::source, optional_of(decode_u32), false)};
   return decode_struct(value, "FieldFill", members_of(members));
 }
 

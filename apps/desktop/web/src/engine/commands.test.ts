@@ -132,7 +132,7 @@ describe("structured arguments", () => {
         "contents",
         "author",
       ]),
-      FieldFill: membersOf<FieldFill>()(["name", "value"]),
+      FieldFill: membersOf<FieldFill>()(["name", "value", "source"]),
       Ink: membersOf<Ink>()(["page", "strokes", "color", "width", "opacity"]),
       Callout: membersOf<Callout>()(["page", "x", "y", "width", "height", "tip", "color", "contents"]),
       Numbering: membersOf<Numbering>()(["place", "format", "start", "from", "to", "sizePt", "marginPt", "color"]),

@@ -107,6 +107,11 @@ export type FieldFill = {
   /** The field's full name as the form-field listing reports it. */
   name: string;
   value: string;
+  /**
+   * The document whose field it is (documents merged into one file may each
+   * have a field of that name); left out: that field in every document.
+   */
+  source?: number;
 };
 
 /** A freehand drawing: each stroke a polyline through its points. */

@@ -74,6 +74,47 @@ describe("FormPanel", () => {
     expect(onReveal).toHaveBeenCalledWith(fields[3]);
   });
 
+  it("fields of several documents stand under their names; an answer names the field's document", () => {
+    const onChange = vi.fn();
+    const merged = [
+      field("Name", { source: 1, value: "Иван" }),
+      field("Name", { source: 2 }),
+      field("Check", { source: 2, kind: "checkbox" }),
+    ];
+    const files = new Map([
+      [1, "первая.pdf"],
+      [2, "вторая.pdf"],
+    ]);
+    const fills = [{ name: "Name", value: "Борис", source: 2 }];
+    const view = render(
+      <FormPanel
+        fields={merged}
+        fills={fills}
+        files={files}
+        onChange={onChange}
+        onReveal={() => undefined}
+        onClose={() => undefined}
+      />,
+    );
+    const entries = [...view.container.querySelectorAll<HTMLElement>(".form-field")];
+    expect(entries.map((entry) => entry.querySelector(".form-file")?.textContent ?? null)).toEqual([
+      "первая.pdf",
+      "вторая.pdf",
+      null,
+    ]);
+    const inputs = entries.map((entry) => entry.querySelector<HTMLInputElement>("input"));
+    // One name, two documents: each shows its own value.
+    expect([inputs[0]!.value, inputs[1]!.value]).toEqual(["Иван", "Борис"]);
+    fireEvent.focus(inputs[0]!);
+    fireEvent.change(inputs[0]!, { target: { value: "Анна" } });
+    fireEvent.blur(inputs[0]!);
+    fireEvent.click(inputs[2]!);
+    expect(onChange.mock.calls).toEqual([
+      ["Name", "Анна", 1],
+      ["Check", "да", 2],
+    ]);
+  });
+
   it("a document without fields says so", () => {
     const view = render(
       <FormPanel

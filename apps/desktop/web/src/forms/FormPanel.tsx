@@ -21,12 +21,18 @@ export type FormPanelProps = {
   /** null while the document's form is being listed (a large one takes seconds). */
   fields: readonly FormField[] | null;
   fills: readonly FieldFill[];
-  onChange: (name: string, value: string) => void;
+  /** An answer to the field `name` of document `source` (when the fields name their documents). */
+  onChange: (name: string, value: string, source?: number) => void;
   onReveal: (field: FormField) => void;
   onClose: () => void;
+  /**
+   * The documents' names by id, when the fields come from more than one:
+   * each document's fields then stand under its name.
+   */
+  files?: ReadonlyMap<number, string>;
 };
 
-export function FormPanel({ fields, fills, onChange, onReveal, onClose }: FormPanelProps) {
+export function FormPanel({ fields, fills, onChange, onReveal, onClose, files }: FormPanelProps) {
   const t = useT();
   const head = (
     <div className="form-head">
@@ -58,13 +64,13 @@ export function FormPanel({ fields, fills, onChange, onReveal, onClose }: FormPa
       </section>
     );
   }
-  return <FieldList head={head} fields={fields} fills={fills} onChange={onChange} onReveal={onReveal} />;
+  return <FieldList head={head} fields={fields} fills={fills} onChange={onChange} onReveal={onReveal} files={files} />;
 }
 
 type ListProps = Omit<FormPanelProps, "fields" | "onClose"> & { head: ReactNode; fields: readonly FormField[] };
 
 /** The listed form: its counts, its filter and every field, shown as a window. */
-function FieldList({ head, fields, fills, onChange, onReveal }: ListProps) {
+function FieldList({ head, fields, fills, onChange, onReveal, files }: ListProps) {
   const t = useT();
   const [onlyEmpty, setOnlyEmpty] = useState(false);
   const counts = useMemo(() => fillCounts(fields, fills), [fields, fills]);
@@ -114,11 +120,18 @@ function FieldList({ head, fields, fills, onChange, onReveal }: ListProps) {
           renderEntry={(at) => {
             const index = listed[at];
             const field = fields[index];
+            // A document's fields follow each other: its name heads the first one listed.
+            const before = at > 0 ? fields[listed[at - 1]] : null;
+            const file =
+              files && field.source !== undefined && before?.source !== field.source
+                ? (files.get(field.source) ?? null)
+                : null;
             // Each widget has its own key: the buttons of a radio group share their name.
             return (
               <FieldEntry
-                key={`${field.page}:${field.name}:${index}`}
+                key={`${field.source ?? ""}:${field.page}:${field.name}:${index}`}
                 field={field}
+                file={file}
                 value={currentValue(field, fills)}
                 onChange={onChange}
                 onReveal={onReveal}
@@ -131,19 +144,33 @@ function FieldList({ head, fields, fills, onChange, onReveal }: ListProps) {
   );
 }
 
+/** Reports an answer to `field`, naming its document when it has one. */
+function answer(onChange: FormPanelProps["onChange"], field: FormField, value: string) {
+  if (field.source === undefined) onChange(field.name, value);
+  else onChange(field.name, value, field.source);
+}
+
 type EntryProps = {
   field: FormField;
+  /** The document's name heading its first field, or null. */
+  file: string | null;
   value: string;
   onChange: FormPanelProps["onChange"];
   onReveal: FormPanelProps["onReveal"];
 };
 
-function FieldEntry({ field, value, onChange, onReveal }: EntryProps) {
+function FieldEntry({ field, file, value, onChange, onReveal }: EntryProps) {
   const t = useT();
   const fillable = isFillable(field);
   const label = fieldLabel(field);
   return (
-    <li className={fillable ? "form-field" : "form-field read-only"} data-kind={field.kind} data-entry="">
+    <li
+      className={fillable ? "form-field" : "form-field read-only"}
+      data-kind={field.kind}
+      data-source={field.source}
+      data-entry=""
+    >
+      {file !== null && <p className="form-file">{file}</p>}
       <div className="form-field-head">
         <button
           type="button"
@@ -167,8 +194,7 @@ function FieldEntry({ field, value, onChange, onReveal }: EntryProps) {
             checked={value === CHECKED}
             disabled={!fillable}
             onChange={(event) => {
-              if (field.kind === "radio") onChange(field.name, radioValue(field));
-              else onChange(field.name, event.target.checked ? CHECKED : "");
+              answer(onChange, field, field.kind === "radio" ? radioValue(field) : event.target.checked ? CHECKED : "");
             }}
           />
           {buttonText(field, value === CHECKED, t)}
@@ -213,7 +239,7 @@ function TextEntry({
   }, [value, focused]);
   const leave = () => {
     setFocused(false);
-    if (draft !== value) onChange(field.name, draft);
+    if (draft !== value) answer(onChange, field, draft);
   };
   const common = {
     className: "form-input",

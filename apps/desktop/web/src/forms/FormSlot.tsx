@@ -1,5 +1,6 @@
 // The form panel as the tab's frame shows it (annotate mode, "Форма"),
-// waiting while the tab lists the form.
+// waiting while the tab lists the form of every document it holds.
+import { useMemo } from "react";
 import { closeFormPanel } from "../workspace/frame";
 import { goToPage } from "../workspace/navigation";
 import { listedFields } from "../workspace/selectors";
@@ -10,14 +11,21 @@ import { FormPanel } from "./FormPanel";
 export function FormSlot() {
   const ws = useWorkspace();
   const open = useFrame((s) => s.formPanel);
-  // null until the form is listed: opening the panel has it listed.
+  // null until the forms are listed: opening the panel has them listed.
   const fields = useTab(listedFields);
   const fills = useTab((s) => s.fills);
+  const documents = useTab((s) => s.documents);
+  // Fields of several documents stand under their documents' names.
+  const files = useMemo(() => {
+    const sources = new Set((fields ?? []).map((field) => field.source));
+    if (sources.size < 2) return undefined;
+    return new Map([...documents].map(([id, summary]) => [id, summary.label]));
+  }, [fields, documents]);
   if (!open) return null;
-  // The fields are those of the first document: show the first planned copy of the field's page.
+  // Show the first planned copy of the field's page of its document.
   const reveal = (field: FormField) => {
     const s = ws.store.get();
-    const source = s.documents.keys().next().value;
+    const source = field.source ?? s.documents.keys().next().value;
     const position = s.lists.pages.findIndex((page) => page.source === source && page.pageIndex === field.page);
     if (position >= 0) ws.store.dispatch(goToPage, position);
   };
@@ -26,6 +34,7 @@ export function FormSlot() {
       <FormPanel
         fields={fields}
         fills={fills}
+        files={files}
         onChange={ws.answerField}
         onReveal={reveal}
         onClose={() => ws.store.dispatch(closeFormPanel)}

@@ -5,8 +5,18 @@ import type { FormFieldInfo } from "../engine/wire";
 /** The value of a ticked check box or radio button. */
 export const CHECKED = "да";
 
-/** A listed widget; the backend adds each button's own "on" value. */
-export type FormField = FormFieldInfo & { exportValue?: string | null };
+/**
+ * A listed widget; the backend adds each button's own "on" value, the tab
+ * the document it belongs to (a tab may hold several forms).
+ */
+export type FormField = FormFieldInfo & { exportValue?: string | null; source?: number };
+
+/** Whether `fill` answers `field`: the same name in the same document. */
+export const fillsField = (fill: FieldFill, field: Pick<FormField, "name" | "source">) =>
+  fill.name === field.name && fill.source === field.source;
+
+/** The key of a field's group (its name within its document). */
+const groupKey = (field: Pick<FormField, "name" | "source">) => `${field.source ?? ""}:${field.name}`;
 
 /** Filled here: not read-only, and a text field, check box or radio button. */
 export const isFillable = (field: FormField) =>
@@ -30,7 +40,7 @@ export const radioValue = (field: FormField) => field.exportValue || CHECKED;
 export function currentValue(field: FormField, fills: readonly FieldFill[]): string {
   return valueWith(
     field,
-    fills.find((candidate) => candidate.name === field.name),
+    fills.find((candidate) => fillsField(candidate, field)),
   );
 }
 
@@ -40,10 +50,13 @@ function valueWith(field: FormField, fill: FieldFill | undefined): string {
   return fill.value;
 }
 
-/** The first fill of each name, as currentValue finds them. */
+/** The first fill of each field (name within its document), as currentValue finds them. */
 function fillsByName(fills: readonly FieldFill[]): Map<string, FieldFill> {
   const out = new Map<string, FieldFill>();
-  for (const fill of fills) if (!out.has(fill.name)) out.set(fill.name, fill);
+  for (const fill of fills) {
+    const key = groupKey(fill);
+    if (!out.has(key)) out.set(key, fill);
+  }
   return out;
 }
 
@@ -59,15 +72,15 @@ function countedFields(
   const groups = new Map<string, { field: FormField; value: string }>();
   const byName = fillsByName(fills);
   for (const field of fields) {
-    const value = valueWith(field, byName.get(field.name));
+    const value = valueWith(field, byName.get(groupKey(field)));
     if (field.kind !== "radio") {
       out.push({ field, value });
       continue;
     }
-    const group = groups.get(field.name);
+    const group = groups.get(groupKey(field));
     if (!group) {
       const entry = { field, value };
-      groups.set(field.name, entry);
+      groups.set(groupKey(field), entry);
       out.push(entry);
     } else if (value) {
       group.value = value;
@@ -97,13 +110,13 @@ export function requiredLeft(fields: readonly FormField[], fills: readonly Field
  */
 export function emptyFieldsOf(fields: readonly FormField[], fills: readonly FieldFill[]): boolean[] {
   const byName = fillsByName(fills);
-  const values = fields.map((field) => valueWith(field, byName.get(field.name)));
+  const values = fields.map((field) => valueWith(field, byName.get(groupKey(field))));
   const answeredGroups = new Set<string>();
   fields.forEach((field, index) => {
-    if (field.kind === "radio" && values[index] !== "") answeredGroups.add(field.name);
+    if (field.kind === "radio" && values[index] !== "") answeredGroups.add(groupKey(field));
   });
   return fields.map((field, index) =>
-    field.kind === "radio" ? !answeredGroups.has(field.name) : values[index] === "",
+    field.kind === "radio" ? !answeredGroups.has(groupKey(field)) : values[index] === "",
   );
 }
 

@@ -27,7 +27,7 @@ import { goToPage, setZoom } from "../workspace/navigation";
 import { toggleContours } from "../workspace/objectActions";
 import { toggleNotesPanel } from "../workspace/notesPanel";
 import { findText, openSearch, stepHit, toggleSearch } from "../workspace/search";
-import { canRedo, canUndo, fileCount, firstHasForm, undoLabel } from "../workspace/selectors";
+import { canRedo, canUndo, fileCount, tabHasForm, undoLabel } from "../workspace/selectors";
 import { backToReading, setStatus, type Mode, type WorkspaceState } from "../workspace/state";
 import { ANNOTATE_TOOLS, chooseTool, dropTool, type ToolId } from "../workspace/tools";
 import type { Workspace } from "../workspace/workspace";
@@ -396,7 +396,7 @@ const COMMAND_LIST = [
     label: "Форма",
     title: "Заполнить поля анкеты или бланка",
     icon: "form",
-    shown: firstHasForm,
+    shown: tabHasForm,
     active: (s) => s.frame.formPanel,
     perform: ({ ws }) => ws.store.dispatch(toggleFormPanel),
   },

@@ -2,7 +2,7 @@
 // the page selection, opening a page, numbering, crop, the watermark's
 // settings and form answers. The pages-mode operations dispatch them.
 import type { Message } from "../i18n";
-import type { Crop, Numbering } from "../engine/editPlan";
+import type { Crop, FieldFill, Numbering } from "../engine/editPlan";
 import { goToPage } from "./navigation";
 import type { Watermark } from "./pageSettings";
 import { transformLists, type PageTransform } from "./planLists";
@@ -54,9 +54,15 @@ export const setWatermark = (state: WorkspaceState, watermark: Watermark | null)
   watermark,
 });
 
-/** A form field's answer, replacing any earlier answer of that field. */
-export const answerField = (state: WorkspaceState, { name, value }: { name: string; value: string }) => ({
+/**
+ * A form field's answer, replacing any earlier answer of that field; the
+ * field is named within its document (`source`), when it gives one.
+ */
+export const answerField = (state: WorkspaceState, { name, value, source }: FieldFill) => ({
   ...state,
-  fills: [...state.fills.filter((fill) => fill.name !== name), { name, value }],
+  fills: [
+    ...state.fills.filter((fill) => fill.name !== name || fill.source !== source),
+    source === undefined ? { name, value } : { name, value, source },
+  ],
   dirty: true,
 });

@@ -155,9 +155,9 @@ export function pagesModeOps(ctx: Ctx, history: HistoryOps) {
     ctx.store.dispatch(setWatermark, null);
   }
 
-  /** The form panel's answer: replaces any earlier answer of that field. */
-  function answerField(name: string, value: string): void {
-    ctx.store.dispatch(answered, { name, value });
+  /** The form panel's answer: replaces any earlier answer of that field (of document `source`). */
+  function answerField(name: string, value: string, source?: number): void {
+    ctx.store.dispatch(answered, source === undefined ? { name, value } : { name, value, source });
   }
 
   return {

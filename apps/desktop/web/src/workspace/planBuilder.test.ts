@@ -176,6 +176,34 @@ describe("plans of the output files", () => {
   });
 });
 
+describe("fills of merged documents", () => {
+  it("a fill naming its document goes into the file holding that document's field page, even when the first has that name too", () => {
+    const keys: KeySource = { next: 1 };
+    const { input: base } = input(1);
+    const lists: PlanLists = {
+      ...base.lists,
+      pages: keyPages([...pagesOfDocument(1, 2), ...pagesOfDocument(2, 2)], keys),
+    };
+    const merged: PlanInput = {
+      ...base,
+      lists,
+      fields: [
+        { ...field("имя", 0), source: 1 },
+        { ...field("имя", 1), source: 2 },
+      ],
+      fills: [
+        { name: "имя", value: "Анна", source: 1 },
+        { name: "имя", value: "Борис", source: 2 },
+      ],
+    };
+    const files = buildOutputPlans(withCuts(merged, [2]), true);
+    expect(files.map((f) => f.plan.fills)).toEqual([
+      [{ name: "имя", value: "Анна", source: 1 }],
+      [{ name: "имя", value: "Борис", source: 2 }],
+    ]);
+  });
+});
+
 describe("the plan check", () => {
   const plan = (...pages: Array<[number, number]>) =>
     pages.map(([source, pageIndex]) => ({ source, pageIndex, rotationDeg: 90 }));

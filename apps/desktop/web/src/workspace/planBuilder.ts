@@ -28,9 +28,9 @@ export type PlanInput = {
   fills: readonly FieldFill[];
   numbering: Numbering | null;
   crop: Crop | null;
-  /** The first document's form fields (one record per widget). */
-  fields: readonly FormFieldInfo[];
-  /** The first document's id, null without documents. */
+  /** The documents' form fields (one record per widget), each with its document when known. */
+  fields: readonly (FormFieldInfo & { source?: number })[];
+  /** The first document's id (whose fields and fills name no document), null without documents. */
   firstSource: number | null;
 };
 
@@ -147,27 +147,30 @@ export function buildOutputPlans(input: PlanInput, split: boolean): OutputFile[]
 
 /**
  * The file each fill goes into (-1: none). A fill goes where the first
- * planned copy of one of its field's pages (of the first document) lies;
- * a fill whose field's pages are all left out of the plan goes nowhere, since
- * the backend would refuse a field it cannot find. A fill of a name the
- * field list does not know goes into the only file, or nowhere when there
- * are several.
+ * planned copy of one of its field's pages (of its document, the first one
+ * when it names none) lies; a fill whose field's pages are all left out of
+ * the plan goes nowhere, since the backend would refuse a field it cannot
+ * find. A fill of a name the field list does not know goes into the only
+ * file, or nowhere when there are several.
  */
 function fillsByPart(input: PlanInput, ranges: Array<[number, number]>): number[] {
   const pagesOfField = new Map<string, number[]>();
+  const keyOf = (source: number | null | undefined, name: string) => `${source ?? input.firstSource}:${name}`;
   for (const field of input.fields) {
-    const list = pagesOfField.get(field.name);
+    const key = keyOf(field.source, field.name);
+    const list = pagesOfField.get(key);
     if (list) list.push(field.page);
-    else pagesOfField.set(field.name, [field.page]);
+    else pagesOfField.set(key, [field.page]);
   }
   const bySource = positionsBySource(input.lists.pages);
   const partOf = (position: number) => ranges.findIndex(([start, end]) => position >= start && position < end);
   return input.fills.map((fill) => {
-    const fieldPages = pagesOfField.get(fill.name);
-    if (!fieldPages || input.firstSource === null) return ranges.length === 1 ? 0 : -1;
+    const source = fill.source ?? input.firstSource;
+    const fieldPages = pagesOfField.get(keyOf(source, fill.name));
+    if (!fieldPages || source === null) return ranges.length === 1 ? 0 : -1;
     let first = Infinity;
     for (const pageIndex of fieldPages) {
-      const position = bySource.get(sourcePageId({ source: input.firstSource, pageIndex }))?.[0];
+      const position = bySource.get(sourcePageId({ source, pageIndex }))?.[0];
       if (position !== undefined && position < first) first = position;
     }
     return first === Infinity ? -1 : partOf(first);

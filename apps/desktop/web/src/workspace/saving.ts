@@ -2,11 +2,11 @@
 // dialog) and printing it (the whole plan written to a private file that the
 // window's print facility prints and removes).
 import type { SaveStep } from "../engine/nativeEngine";
-import type { FormFieldInfo, RenamedField } from "../engine/wire";
+import type { RenamedField } from "../engine/wire";
 import { fill, joined, message, plural, type Message } from "../i18n";
 import type { Ctx } from "./context";
 import { buildOutputPlans, saveBaseName, type PlanInput } from "./planBuilder";
-import type { WorkspaceState } from "./state";
+import type { ListedField, WorkspaceState } from "./state";
 import { beginWork, endBusy, saved, setBusyStep, setError, setStatus } from "./state";
 
 const MIB = 1048576;
@@ -21,10 +21,6 @@ const STEP_LABELS: Record<SaveStep, Message> = {
 
 export type SavingOps = ReturnType<typeof savingOps>;
 
-/**
- * What the plan builder needs of a tab's state; `fields` are the first
- * document's form fields, needed only to place answers to them (fills).
- */
 // Fields named at most in the save report; the rest are counted.
 const RENAMES_NAMED = 3;
 
@@ -39,7 +35,11 @@ function withRenames(report: Message, renamed: readonly RenamedField[]): Message
   return joined([report, message("переименованы совпавшие поля ({n}): {list}", { n: renamed.length, list })], "; ");
 }
 
-export function planInput(state: WorkspaceState, fields: readonly FormFieldInfo[]): PlanInput {
+/**
+ * What the plan builder needs of a tab's state; `fields` are the documents'
+ * form fields, needed only to place answers to them (fills).
+ */
+export function planInput(state: WorkspaceState, fields: readonly ListedField[]): PlanInput {
   const first = state.documents.keys().next();
   return {
     lists: state.lists,
@@ -71,17 +71,17 @@ export function firstLabel(state: WorkspaceState): string | null {
 }
 
 /**
- * `formFields` lists the first document's form fields (once); saving and
- * printing wait for it only when there are answers to place, which exist
- * only once the fields were listed for the form panel.
+ * `formFields` lists the documents' form fields (once); saving and printing
+ * wait for it only when there are answers to place, which exist only once
+ * the fields were listed for the form panel.
  */
-export function savingOps(ctx: Ctx, formFields: () => Promise<readonly FormFieldInfo[]>) {
+export function savingOps(ctx: Ctx, formFields: () => Promise<readonly ListedField[]>) {
   const { get } = ctx;
 
   const onStep = (step: SaveStep) => ctx.store.dispatch(setBusyStep, STEP_LABELS[step] ?? null);
 
   const fieldsForFills = (state: WorkspaceState) =>
-    state.fills.length > 0 ? formFields() : Promise.resolve<readonly FormFieldInfo[]>([]);
+    state.fills.length > 0 ? formFields() : Promise.resolve<readonly ListedField[]>([]);
 
   /** Whether `paths` may be written: none of them exists yet, or the person agreed to replace those that do. */
   async function confirmReplacing(paths: string[]): Promise<boolean> {

@@ -1,6 +1,5 @@
 // Readings of a tab's state for the frame, the page view and the panels.
 // Each takes the state (and what else it needs) and changes nothing.
-import type { FormFieldInfo } from "../engine/wire";
 import type { Translate } from "../i18n";
 import { fill } from "../i18n";
 import {
@@ -14,7 +13,7 @@ import {
   type PageAnnotation,
 } from "./model";
 import { turnedSize } from "../shared/geometry";
-import { fileName, type WorkspaceState } from "./state";
+import { fileName, formKey, type ListedField, type WorkspaceState } from "./state";
 
 /** The window title in the interface language: "• " while unsaved, the first document, how many more. */
 export function tabTitle(state: WorkspaceState, t: Translate): string {
@@ -33,20 +32,21 @@ export function tabTitle(state: WorkspaceState, t: Translate): string {
  * form is listed, else what opening it told (it has a form).
  */
 export function documentHasForm(state: WorkspaceState, source: number): boolean {
-  if (state.fieldsOf === source) return state.fields.length > 0;
+  if (state.documents.has(source) && state.fieldsOf === formKey(state)) {
+    return state.fields.some((field) => field.source === source);
+  }
   return state.documents.get(source)?.hasForm ?? false;
 }
 
-/** Whether the first document has form fields (see `documentHasForm`). */
-export function firstHasForm(state: WorkspaceState): boolean {
-  const first = state.documents.keys().next();
-  return !first.done && documentHasForm(state, first.value);
+/** Whether any document of the tab has form fields (see `documentHasForm`). */
+export function tabHasForm(state: WorkspaceState): boolean {
+  for (const source of state.documents.keys()) if (documentHasForm(state, source)) return true;
+  return false;
 }
 
-/** The first document's form fields, or null while they are not listed. */
-export function listedFields(state: WorkspaceState): readonly FormFieldInfo[] | null {
-  const first = state.documents.keys().next();
-  return !first.done && state.fieldsOf === first.value ? state.fields : null;
+/** Every document's form fields, or null while they are not listed. */
+export function listedFields(state: WorkspaceState): readonly ListedField[] | null {
+  return state.documents.size > 0 && state.fieldsOf === formKey(state) ? state.fields : null;
 }
 
 /** The notice about the first document's digital signatures (shown outside reading mode until dismissed). */

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { deferred, documentInfo, wireError } from "../testing";
 import { closeFormPanel, toggleFormPanel } from "./frame";
 import { viewShowsPage } from "./navigation";
-import { firstHasForm, listedFields } from "./selectors";
+import { listedFields, tabHasForm } from "./selectors";
 import { input, testTab } from "./testTab";
 
 const field = {
@@ -69,6 +69,10 @@ describe("side data and the page last read", () => {
 
   it("drops form fields answered for documents the tab no longer holds", async () => {
     const t2 = testTab();
+    t2.fake.invoke.answer("open_document", ({ path }) => {
+      const opened = documentInfo(path.includes("b") ? 2 : 1, 2, path.slice(1));
+      return { ...opened, info: { ...opened.info, hasForm: true } };
+    });
     const late = deferred<(typeof field)[]>();
     t2.fake.invoke.answer("form_fields", () => late.promise);
     await t2.tab.openInput(input("/a-2.pdf"), "replace");
@@ -77,7 +81,7 @@ describe("side data and the page last read", () => {
     await t2.tab.openInput(input("/b-2.pdf"), "replace");
     late.resolve([field]);
     await t2.settle();
-    expect(t2.state()).toMatchObject({ fields: [], fieldsOf: 2 });
+    expect(t2.state()).toMatchObject({ fields: [], fieldsOf: "2" });
     expect(t2.fake.invoke.callsOf("form_fields").map((call) => call.args.docId)).toEqual([1, 2]);
   });
 });
@@ -96,7 +100,7 @@ describe("the form listed when needed", () => {
     await t2.tab.openInput(input("/form.pdf"), "replace");
     await t2.settle();
     expect(t2.fake.invoke.callsOf("form_fields")).toHaveLength(0);
-    expect(firstHasForm(t2.state())).toBe(true);
+    expect(tabHasForm(t2.state())).toBe(true);
     expect(listedFields(t2.state())).toBeNull();
 
     t2.tab.store.dispatch(toggleFormPanel);
@@ -107,16 +111,16 @@ describe("the form listed when needed", () => {
     expect(listedFields(t2.state())).toBeNull();
     listing.resolve([field]);
     await t2.settle();
-    expect(listedFields(t2.state())).toEqual([field]);
+    expect(listedFields(t2.state())).toEqual([{ ...field, source: 1 }]);
 
     // Answers saved go where their field's page is; the form is not listed again.
-    t2.tab.answerField("имя", "Анна");
+    t2.tab.answerField("имя", "Анна", 1);
     expect(await t2.tab.save()).toBe(true);
-    expect(t2.plans().at(-1)?.plan.fills).toEqual([{ name: "имя", value: "Анна" }]);
+    expect(t2.plans().at(-1)?.plan.fills).toEqual([{ name: "имя", value: "Анна", source: 1 }]);
     expect(t2.fake.invoke.callsOf("form_fields")).toHaveLength(1);
   });
 
-  it("saving without answers lists nothing; answers kept for another first document wait for its listing", async () => {
+  it("saving without answers lists nothing; every document's form is listed once, in the tab's order", async () => {
     const t2 = testTab();
     t2.fake.invoke.answer("open_document", ({ path }) => withForm(path.includes("b") ? 2 : 1, 2, path.slice(1)));
     t2.fake.invoke.answer("form_fields", [field]);
@@ -126,19 +130,28 @@ describe("the form listed when needed", () => {
 
     t2.tab.store.dispatch(toggleFormPanel);
     await t2.settle();
-    t2.tab.answerField("имя", "Анна");
-    // Another document added keeps the listing; it no longer holds once another one is first.
+    t2.tab.answerField("имя", "Анна", 1);
+    // Another document added is listed beside the first, which is not asked again.
     await t2.tab.openInput(input("/b.pdf"), "append");
     await t2.settle();
-    expect(listedFields(t2.state())).toEqual([field]);
+    expect(listedFields(t2.state())).toEqual([
+      { ...field, source: 1 },
+      { ...field, source: 2 },
+    ]);
+    expect(t2.fake.invoke.callsOf("form_fields").map((call) => call.args.docId)).toEqual([1, 2]);
     t2.tab.store.dispatch(closeFormPanel);
     t2.tab.store.dispatch((s) => ({ ...s, documents: new Map([...s.documents].reverse()) }));
     await t2.settle();
     expect(listedFields(t2.state())).toBeNull();
-    expect(t2.fake.invoke.callsOf("form_fields").map((call) => call.args.docId)).toEqual([1]);
+    // The same name in both documents: each answer goes to its own document's field.
+    t2.tab.answerField("имя", "Борис", 2);
     expect(await t2.tab.save()).toBe(true);
     expect(t2.fake.invoke.callsOf("form_fields").map((call) => call.args.docId)).toEqual([1, 2]);
-    expect(listedFields(t2.state())).toEqual([field]);
+    expect(listedFields(t2.state())?.map((f) => f.source)).toEqual([2, 1]);
+    expect(t2.plans().at(-1)?.plan.fills).toEqual([
+      { name: "имя", value: "Анна", source: 1 },
+      { name: "имя", value: "Борис", source: 2 },
+    ]);
   });
 
   it("a listing that fails closes the waiting panel and says why", async () => {

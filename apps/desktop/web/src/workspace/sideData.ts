@@ -6,10 +6,12 @@
 // asks for first. Every answer whose trigger changed again before it came is
 // dropped; failures keep what was there.
 //
-// The first document's form fields are listed only when something needs
-// them: the form panel opens, or saving has answers to place. The engine
-// builds its whole form to list it, seconds for a form of tens of thousands
-// of fields, and answers nothing else meanwhile.
+// Every document's form fields are listed only when something needs them:
+// the form panel opens, or saving has answers to place. The engine reads
+// the whole form to list it, seconds for a form of tens of thousands of
+// fields, and answers nothing else meanwhile; a document's answer is kept
+// for the life of the tab (ids are not reused), so merging another document
+// in lists only that one.
 import type { FormFieldInfo } from "../engine/wire";
 import type { Ctx } from "./context";
 import {
@@ -28,7 +30,7 @@ import {
 } from "./sideDataActions";
 import type { WorkspaceEngine } from "./ports";
 import { listedFields } from "./selectors";
-import type { WorkspaceState } from "./state";
+import { formKey, type ListedField, type WorkspaceState } from "./state";
 
 const FONT_PAGES = 50;
 
@@ -45,10 +47,10 @@ export type SideData = {
   stop(): void;
   engineChanged(engine: WorkspaceEngine | null | undefined): void;
   /**
-   * The first document's form fields, listed once per document (callers
-   * while it runs share the listing); rejects when listing fails.
+   * Every document's form fields in the tab's order, each document listed
+   * once (callers while it runs share the listing); rejects when listing fails.
    */
-  formFields(): Promise<readonly FormFieldInfo[]>;
+  formFields(): Promise<readonly ListedField[]>;
 };
 
 export function watchSideData(ctx: Ctx): SideData {
@@ -62,8 +64,10 @@ export function watchSideData(ctx: Ctx): SideData {
   let generation = 0;
   let repertoireGeneration = 0;
   let fontsEngine: WorkspaceEngine | null = null;
-  /** The listing on its way, for the document it lists. */
-  let listing: { source: number; fields: Promise<readonly FormFieldInfo[]> } | null = null;
+  /** The listing on its way, for the documents it lists (`formKey`). */
+  let listing: { key: string; fields: Promise<readonly ListedField[]> } | null = null;
+  /** Each document's answer, by id. */
+  const listedOf = new Map<number, readonly ListedField[]>();
 
   const firstHandle = (state: WorkspaceState) => {
     const first = state.documents.keys().next();
@@ -115,17 +119,34 @@ export function watchSideData(ctx: Ctx): SideData {
     );
   }
 
-  function formFields(): Promise<readonly FormFieldInfo[]> {
+  /** The fields of document `source`, as answered before or asked now. */
+  async function fieldsOf(source: number): Promise<readonly ListedField[]> {
+    const known = listedOf.get(source);
+    if (known) return known;
+    const handle = get().handles.get(source);
+    // A document that said on opening it has no form has nothing to list.
+    if (!handle || get().documents.get(source)?.hasForm === false) return [];
+    const answer: readonly FormFieldInfo[] = await handle.formFields();
+    const fields = answer.map((field) => ({ ...field, source }));
+    listedOf.set(source, fields);
+    return fields;
+  }
+
+  function formFields(): Promise<readonly ListedField[]> {
     const state = get();
-    const first = state.documents.keys().next();
-    if (first.done) return Promise.resolve([]);
-    const source = first.value;
-    if (state.fieldsOf === source) return Promise.resolve(state.fields);
-    if (listing?.source === source) return listing.fields;
-    const handle = state.handles.get(source);
-    if (!handle) return Promise.resolve([]);
-    const fields = handle.formFields();
-    const mine = { source, fields };
+    if (state.documents.size === 0) return Promise.resolve([]);
+    const key = formKey(state);
+    if (state.fieldsOf === key) return Promise.resolve(state.fields);
+    if (listing?.key === key) return listing.fields;
+    const sources = [...state.documents.keys()];
+    for (const id of listedOf.keys()) if (!state.documents.has(id)) listedOf.delete(id);
+    // One after another: the backend answers one command at a time anyway.
+    const fields = (async () => {
+      const all: ListedField[] = [];
+      for (const source of sources) all.push(...(await fieldsOf(source)));
+      return all;
+    })();
+    const mine = { key, fields };
     listing = mine;
     const done = () => {
       if (listing === mine) listing = null;
@@ -133,11 +154,11 @@ export function watchSideData(ctx: Ctx): SideData {
     fields.then(
       (answer) => {
         done();
-        dispatch(formListed, { source, fields: answer });
+        dispatch(formListed, { key, fields: answer });
       },
       (thrown: unknown) => {
         done();
-        if (get().documents.keys().next().value === source) dispatch(formListingFailed, ctx.errorLine(thrown));
+        if (formKey(get()) === key) dispatch(formListingFailed, ctx.errorLine(thrown));
       },
     );
     return fields;

@@ -1,12 +1,12 @@
 // The data a tab fetches beside its pages, as pure actions `(state, payload)
-// -> state`: the first document's signatures and outline, its form fields
+// -> state`: the first document's signatures and outline, every document's form fields
 // when something needs them, the fonts of edit mode, the installed fonts,
 // and the page last read in a document. The side-data watcher dispatches
 // them with the answers.
-import type { DocumentFont, FontRepertoire, FormFieldInfo, SystemFont } from "../engine/wire";
+import type { DocumentFont, FontRepertoire, SystemFont } from "../engine/wire";
 import { message, type Message } from "../i18n";
 import { closeFormPanel } from "./frame";
-import { setError, type WorkspaceState } from "./state";
+import { formKey, setError, type ListedField, type WorkspaceState } from "./state";
 
 type DocumentData = Pick<WorkspaceState, "docSignatures" | "outline">;
 
@@ -39,20 +39,18 @@ export const documentDataLoaded = (state: WorkspaceState, data: DocumentData): W
   outlineKnown: true,
 });
 
-/** The fields document `source` answered, kept while it is still the first document. */
+/** The fields of the documents `key` names (`formKey`), kept while the tab holds just those documents. */
 export function formListed(
   state: WorkspaceState,
-  { source, fields }: { source: number; fields: readonly FormFieldInfo[] },
+  { key, fields }: { key: string; fields: readonly ListedField[] },
 ): WorkspaceState {
-  if (state.documents.keys().next().value !== source) return state;
-  return { ...state, fields, fieldsOf: source };
+  if (formKey(state) !== key) return state;
+  return { ...state, fields, fieldsOf: key };
 }
 
-/** Another first document: the fields listed for the one before no longer hold. */
+/** Other documents: the fields listed for the ones before no longer hold. */
 export const formForgotten = (state: WorkspaceState): WorkspaceState =>
-  state.fieldsOf === null || state.documents.keys().next().value === state.fieldsOf
-    ? state
-    : { ...state, fields: [], fieldsOf: null };
+  state.fieldsOf === null || formKey(state) === state.fieldsOf ? state : { ...state, fields: [], fieldsOf: null };
 
 /** The form could not be listed: the panel waiting for it closes and the failure shows. */
 export const formListingFailed = (state: WorkspaceState, error: Message): WorkspaceState =>

@@ -67,6 +67,12 @@ export type TextDraft = {
 export type Zoom = "fit-page" | "fit-width" | number;
 export type { PageLayout };
 
+/** A form field with the document it belongs to. */
+export type ListedField = FormFieldInfo & { source: number };
+
+/** Which documents a form listing covers: the tab's documents in order. */
+export const formKey = (state: Pick<WorkspaceState, "documents">): string => [...state.documents.keys()].join(",");
+
 export type WorkspaceState = {
   // documents
   /** Source id -> summary, in the order the documents entered the tab; the first one names the tab. */
@@ -112,13 +118,13 @@ export type WorkspaceState = {
   pendingSignature: number | null;
   // side data of the first document and the system
   /**
-   * The first document's form fields, once something needed them (the form
-   * panel, saving answers to them): listing a large form takes the engine
-   * seconds, during which it does nothing else.
+   * Every document's form fields in the order of `documents`, once something
+   * needed them (the form panel, saving answers to them): listing a large
+   * form takes the engine seconds, during which it does nothing else.
    */
-  fields: readonly FormFieldInfo[];
-  /** The document whose form `fields` lists; null while it is not listed. */
-  fieldsOf: number | null;
+  fields: readonly ListedField[];
+  /** The documents whose forms `fields` lists (`formKey`); null while they are not listed. */
+  fieldsOf: string | null;
   docSignatures: readonly DocumentSignature[];
   outline: readonly OutlineEntry[];
   /** The first document has answered its outline (until then an empty `outline` says nothing). */
