@@ -1,4 +1,6 @@
 import { describe, expect, it } from "vitest";
+import { dispatchEvent } from "../bridge/events";
+import { SAVE_PROGRESS_EVENT } from "../engine/nativeEngine";
 import { say, translator } from "../i18n";
 import { defaultNumbering } from "./pageSettings";
 import { input, testTab } from "./testTab";
@@ -53,6 +55,30 @@ describe("saving", () => {
     expect(say(t.state().status, translator("en"))).toBe(
       "Saved: 4 pages, 2.0 MB, in 10 ms; fields with clashing names renamed (4): «Имя» → «Имя_2», «Дата» → «Дата_2», «Город» → «Город_2», …",
     );
+  });
+
+  it("while a save runs, the veil says each step the backend reports with how much it has to do", async () => {
+    const t = testTab();
+    const seen: string[] = [];
+    t.fake.invoke.answer("apply_plan", async ({ plan, path }) => {
+      for (const step of ["assembling", "writing", "finishing"]) {
+        dispatchEvent(SAVE_PROGRESS_EVENT, JSON.stringify({ step }));
+        await Promise.resolve();
+        seen.push(say(t.state().busyStep!, translator("ru")), say(t.state().busyStep!, translator("en")));
+      }
+      return { path, byteLen: 1, pageCount: plan.pages.length };
+    });
+    await t.tab.openInput(input("/Журнал-2000.pdf"), "replace");
+    expect(await t.tab.save()).toBe(true);
+    expect(seen).toEqual([
+      "Собираю страницы: 2000",
+      "Assembling the pages: 2000",
+      "Записываю файл: 2000 стр.",
+      "Writing the file: 2000 pages",
+      "Завершаю запись",
+      "Finishing the file",
+    ]);
+    expect(t.state().busyStep).toBeNull();
   });
 
   it("a one-page document's save report reads right in both languages", async () => {

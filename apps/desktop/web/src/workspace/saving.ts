@@ -2,6 +2,7 @@
 // dialog) and printing it (the whole plan written to a private file that the
 // window's print facility prints and removes).
 import type { SaveStep } from "../engine/nativeEngine";
+import type { EditPlan } from "../engine/editPlan";
 import type { RenamedField } from "../engine/wire";
 import { fill, joined, message, plural, type Message } from "../i18n";
 import type { Ctx } from "./context";
@@ -11,13 +12,19 @@ import { beginWork, endBusy, saved, setBusyStep, setError, setStatus } from "./s
 
 const MIB = 1048576;
 
-/** What the busy veil says of each step of a save. */
-const STEP_LABELS: Record<SaveStep, Message> = {
-  filling: "Заполняю поля формы",
-  assembling: "Собираю страницы",
-  writing: "Записываю файл",
-  finishing: "Завершаю запись",
-};
+/** What the busy veil says of a step of a save: what it does and how much it has to do. */
+export function stepLabel(step: SaveStep, plan: EditPlan): Message {
+  switch (step) {
+    case "filling":
+      return message("Заполняю поля формы: ответов {n}", { n: plan.fills?.length ?? 0 });
+    case "assembling":
+      return message("Собираю страницы: {n}", { n: plan.pages.length });
+    case "writing":
+      return message("Записываю файл: {n} стр.", { n: plan.pages.length });
+    default:
+      return "Завершаю запись";
+  }
+}
 
 export type SavingOps = ReturnType<typeof savingOps>;
 
@@ -78,7 +85,16 @@ export function firstLabel(state: WorkspaceState): string | null {
 export function savingOps(ctx: Ctx, formFields: () => Promise<readonly ListedField[]>) {
   const { get } = ctx;
 
-  const onStep = (step: SaveStep) => ctx.store.dispatch(setBusyStep, STEP_LABELS[step] ?? null);
+  /** Tells the veil each step of writing `plan`, the `k`th of `files` files. */
+  const onStep =
+    (plan: EditPlan, k = 0, files = 1) =>
+    (step: SaveStep) =>
+      ctx.store.dispatch(
+        setBusyStep,
+        files > 1
+          ? joined([message("Файл {k} из {n}", { k: k + 1, n: files }), stepLabel(step, plan)], ": ")
+          : stepLabel(step, plan),
+      );
 
   const fieldsForFills = (state: WorkspaceState) =>
     state.fills.length > 0 ? formFields() : Promise.resolve<readonly ListedField[]>([]);
@@ -125,7 +141,12 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly ListedFie
         let bytes = 0;
         const renamed: RenamedField[] = [];
         for (let k = 0; k < files.length; k++) {
-          const written = await engine.applyPlan(files[k].plan, { kind: "path", path: targets[k] }, undefined, onStep);
+          const written = await engine.applyPlan(
+            files[k].plan,
+            { kind: "path", path: targets[k] },
+            undefined,
+            onStep(files[k].plan, k, files.length),
+          );
           wrote();
           bytes += written.byteLen;
           renamed.push(...(written.renamedFields ?? []));
@@ -151,7 +172,7 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly ListedFie
       const path = pickSavePath ? await pickSavePath(base + "-edited.pdf", firstFolder(state)) : null;
       if (!path) return false;
       started = ctx.now();
-      const written = await engine.applyPlan(files[0].plan, { kind: "path", path }, undefined, onStep);
+      const written = await engine.applyPlan(files[0].plan, { kind: "path", path }, undefined, onStep(files[0].plan));
       wrote();
       const status = message(
         written.pageCount === 1
