@@ -30,7 +30,8 @@
 // objects packed in object streams and its cross-references in a stream:
 // the whole listing read from the file beside the engine's listing.
 // --quick runs small forms once, so the benchmark keeps working (the packed
-// shape at its smallest size only); --packed runs only the packed shape.
+// shape at its smallest size only); --packed runs only the packed shape,
+// --bare only the form without appearances.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -382,7 +383,8 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
   const bool packed_only = argc > 1 && std::strcmp(argv[1], "--packed") == 0;
-  const int options = quick || packed_only ? 2 : 1;
+  const bool bare_only = argc > 1 && std::strcmp(argv[1], "--bare") == 0;
+  const int options = quick || packed_only || bare_only ? 2 : 1;
   std::vector<int> sizes = quick ? std::vector<int>{300, 6000} : std::vector<int>{3000, 10000, 30000};
   // Field counts given after the options replace the usual ones.
   if (argc > options) sizes.clear();
@@ -392,6 +394,7 @@ int main(int argc, char** argv) {
   for (const int fields : sizes) {
     if (!packed_only && !measure_bare(fields, runs, dir)) return 1;
   }
+  if (bare_only) return 0;
   for (const bool nested : {false, true}) {
     for (const int fields : sizes) {
       if (!packed_only && !measure(fields, runs, dir, nested)) return 1;
