@@ -15,6 +15,7 @@
 #include "files/saved_pdf_objects.h"
 #include "page_content/edited_content.h"
 #include "page_content/saved_page_objects.h"
+#include "text/pdf_number.h"
 #include "text/utf16.h"
 
 namespace tavorin::pdf {
@@ -110,10 +111,63 @@ bool is_identity(const std::array<double, 6>& m) {
   return m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1 && m[4] == 0 && m[5] == 0;
 }
 
+// The graphics states a page's translucent paints need, added to its
+// resources under names the page does not use.
+struct PageStates {
+  PdfValue resources;                                // the page's own or inherited, followed by reference
+  PdfValue states;                                   // their ExtGState dictionary, followed likewise
+  std::map<std::pair<int, int>, std::string> names;  // by fill and stroke alpha
+
+  std::string name_for(int fill, int stroke) {
+    auto [found, fresh] = names.try_emplace({fill, stroke});
+    if (!fresh) return found->second;
+    for (std::size_t n = names.size();; ++n) {
+      std::string name = fmt::format("TvAlpha{}", n);
+      if (states.find(name)) continue;
+      bool used = false;
+      for (const auto& [key, other] : names) used = used || other == name;
+      if (!used) return found->second = std::move(name);
+    }
+  }
+};
+
+// A dictionary `value` is or refers to; nothing when it is neither.
+std::optional<PdfValue> dictionary_at(const SavedPdf& file, const std::optional<PdfValue>& value) {
+  if (!value) return PdfValue{.kind = PdfValue::Kind::Dictionary};
+  if (value->kind == PdfValue::Kind::Dictionary) return *value;
+  if (value->kind != PdfValue::Kind::Reference) return std::nullopt;
+  auto object = file.object(value->object);
+  if (!object || object->is_stream || object->value.kind != PdfValue::Kind::Dictionary) return std::nullopt;
+  return std::move(object->value);
+}
+
+std::optional<PageStates> page_states(const SavedPdf& file, const SavedPageObject& page) {
+  auto resources = dictionary_at(file, page.resources);
+  if (!resources) return std::nullopt;
+  const PdfValue* found = resources->find("ExtGState");
+  auto states = dictionary_at(file, found ? std::optional<PdfValue>(*found) : std::nullopt);
+  if (!states) return std::nullopt;
+  return PageStates{std::move(*resources), std::move(*states), {}};
+}
+
+// The page's resources with the states `added` holds, as text.
+std::string resources_with_states(const SavedPdf& file, const PageStates& added) {
+  DictionaryText states(file, added.states);
+  for (const auto& [alpha, name] : added.names) {
+    states.set(name, fmt::format("<</Type /ExtGState /ca {} /CA {}>>", text::pdf_number(alpha.first / 255.0f),
+                                 text::pdf_number(alpha.second / 255.0f)));
+  }
+  DictionaryText resources(file, added.resources);
+  resources.set("ExtGState", states.text());
+  return resources.text();
+}
+
 // The page's new content, or nothing when it cannot be written here.
+// Translucent paints take their states from `states`.
 std::optional<std::string> page_written(const SavedPdf& file, const SavedPageObject& page,
                                         std::uint32_t index, const PageContentEdits& edits,
-                                        const std::map<PageObjectKey, std::string>& codes) {
+                                        const std::map<PageObjectKey, std::string>& codes,
+                                        std::optional<PageStates>& states) {
   const auto read = read_page_content_objects(file, page);
   if (!read) return std::nullopt;
   std::vector<EngineObject> engine;
@@ -123,9 +177,13 @@ std::optional<std::string> page_written(const SavedPdf& file, const SavedPageObj
   if (!objects_match(read->objects, engine)) return std::nullopt;
   std::map<std::size_t, ContentChange> changes;
   for (const auto& [object, logged] : edits.changes) {
-    if (!logged.removed && (logged.fill_alpha < 255 || logged.stroke_alpha < 255)) return std::nullopt;
     ContentChange change;
     change.removed = logged.removed;
+    if (!logged.removed && (logged.fill_alpha < 255 || logged.stroke_alpha < 255)) {
+      if (!states) states = page_states(file, page);
+      if (!states) return std::nullopt;
+      change.state = states->name_for(logged.fill_alpha, logged.stroke_alpha);
+    }
     if (!is_identity(logged.transform)) change.transform = logged.transform;
     change.fill = logged.fill;
     change.stroke = logged.stroke;
@@ -168,7 +226,8 @@ std::expected<std::set<std::uint32_t>, CoreError> append_content_edits(const Pdf
   unwritten.clear();
   for (const auto& [index, edits] : pages) {
     const auto page = find_saved_page(*file, index);
-    const auto content = page ? page_written(*file, *page, index, edits, codes) : std::nullopt;
+    std::optional<PageStates> states;
+    const auto content = page ? page_written(*file, *page, index, edits, codes, states) : std::nullopt;
     auto packed = content ? deflated(*content, 1) : std::nullopt;
     if (!packed) {
       unwritten.insert(index);
@@ -178,6 +237,7 @@ std::expected<std::set<std::uint32_t>, CoreError> append_content_edits(const Pdf
     objects[stream] = {0, stream_object(*packed, "/Filter /FlateDecode ")};
     DictionaryText text(*file, page->object.value);
     text.set("Contents", fmt::format("{} 0 R", stream));
+    if (states && !states->names.empty()) text.set("Resources", resources_with_states(*file, *states));
     objects[page->object.number] = {page->object.generation, text.text()};
   }
   if (!unwritten.empty()) return unwritten;

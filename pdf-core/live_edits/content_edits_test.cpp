@@ -125,13 +125,14 @@ Edit doubled_text() {
   };
 }
 
-// Both paints of a path changed, as the inspector does one after the other.
-Edit repainted() {
-  return [](OwnedDocument& document, std::uint32_t page,
-            std::uint32_t object) -> std::expected<std::vector<std::uint32_t>, CoreError> {
-    if (auto done = edit_page_object(document, page, object, SetFillOp{{220, 20, 20}, 255}); !done)
+// Both paints of a path changed, as the inspector does one after the other
+// (translucent ones through a graphics state of the page's resources).
+Edit repainted(std::uint8_t alpha = 255) {
+  return [alpha](OwnedDocument& document, std::uint32_t page,
+                 std::uint32_t object) -> std::expected<std::vector<std::uint32_t>, CoreError> {
+    if (auto done = edit_page_object(document, page, object, SetFillOp{{220, 20, 20}, alpha}); !done)
       return std::unexpected(done.error());
-    if (auto done = edit_page_object(document, page, object, SetStrokeOp{{20, 160, 20}, 255, 2}); !done)
+    if (auto done = edit_page_object(document, page, object, SetStrokeOp{{20, 160, 20}, alpha, 2}); !done)
       return std::unexpected(done.error());
     return std::vector<std::uint32_t>{};
   };
@@ -183,9 +184,11 @@ TEST(ContentEdits, EachEditSavesAndChangesOnlyItsPlace) {
       {"change the text", PageObjectKind::Text, doubled_text()},
       {"change the font", PageObjectKind::Text, retype(font)},
       {"colour the text", PageObjectKind::Text, live(SetFillOp{{220, 20, 20}, 255})},
+      {"colour the text translucent", PageObjectKind::Text, live(SetFillOp{{20, 20, 220}, 96})},
       {"hide the text", PageObjectKind::Text, live(SetHiddenOp{true})},
       {"move a path", PageObjectKind::Path, live(MoveOp{-12, 9})},
       {"colour a path", PageObjectKind::Path, repainted()},
+      {"colour a path translucent", PageObjectKind::Path, repainted(128)},
       {"resize the picture", PageObjectKind::Image, live(ResizeOp{40, 30})},
       {"hide the picture", PageObjectKind::Image, live(SetHiddenOp{true})},
   };

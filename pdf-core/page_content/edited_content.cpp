@@ -52,6 +52,7 @@ std::string colour_text(const std::array<double, 3>& c, const char* op) {
 // The graphics-state operators that set the change's colours and width.
 std::string paint_text(const ContentChange& change) {
   std::string out;
+  if (change.state) out += "/" + *change.state + " gs ";
   if (change.fill) out += colour_text(*change.fill, "rg");
   if (change.stroke) out += colour_text(*change.stroke, "RG");
   if (change.stroke_width) out += number_text(*change.stroke_width) + " w ";

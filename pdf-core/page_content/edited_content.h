@@ -28,6 +28,9 @@ struct ContentChange {
   std::optional<std::array<double, 3>> fill;
   std::optional<std::array<double, 3>> stroke;
   std::optional<double> stroke_width;
+  // A graphics state resource (by name) set before the colours: a
+  // translucent paint's opacity.
+  std::optional<std::string> state;
   // A text's new show string, as the bytes of its font's codes.
   std::optional<std::string> text_codes;
   bool removed = false;
