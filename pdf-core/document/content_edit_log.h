@@ -28,8 +28,7 @@ struct LoggedChange {
   std::optional<std::array<double, 3>> stroke;
   std::optional<double> stroke_width;
   // The last fill and stroke alpha set (255: opaque); a translucent paint
-  // needs a graphics state the content does not have, and leaves the page
-  // to the engine's writing.
+  // is drawn through a graphics state added to the page's resources.
   int fill_alpha = 255;
   int stroke_alpha = 255;
   std::optional<std::string> text;  // UTF-8, as the engine was given it
