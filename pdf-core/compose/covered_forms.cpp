@@ -196,13 +196,21 @@ std::optional<CoveredStream> covered_stream(const SavedPdf& file, const std::str
   for (const std::uint32_t index : pictures) {
     if (index >= fates.size() || fates[index] != CoveredFate::Kept) continue;
     const ContentObject& object = objects[index];
-    // An inline picture is one token; it stays as it was.
-    if (object.kind != ContentObject::Kind::Image || object.first_token == object.last_token) continue;
-    const auto stream = xobject_stream(decoded_pdf_name((*tokens)[object.first_token].value.text));
-    if (!stream) continue;
-    const auto copy = painted_picture(file, *stream, multiply(object.matrix, to_page), covers);
+    if (object.kind != ContentObject::Kind::Image) continue;
+    const ContentMatrix image_to_page = multiply(object.matrix, to_page);
+    std::optional<std::string> copy;
+    if (object.first_token == object.last_token) {
+      // An inline picture: the content draws its copy by name instead.
+      const auto spaces = dictionary ? dictionary_of(file, dictionary->find("ColorSpace")) : std::nullopt;
+      copy = painted_inline_picture(file, content, (*tokens)[object.first_token], spaces ? &*spaces : nullptr,
+                                    image_to_page, covers);
+    } else {
+      const auto stream = xobject_stream(decoded_pdf_name((*tokens)[object.first_token].value.text));
+      if (!stream) continue;
+      copy = painted_picture(file, *stream, image_to_page, covers);
+      if (copy) out.replaced.insert(stream->number);
+    }
     if (!copy) continue;  // nothing under a cover wholly, or samples not read: the picture stays
-    out.replaced.insert(stream->number);
     std::string name = free_xobject_name(file, xobject_entry, counter);
     drawing.renamed[index] = name;
     out.xobjects.emplace_back(std::move(name), new_object(*copy));

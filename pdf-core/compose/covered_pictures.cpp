@@ -1,11 +1,15 @@
 #include "compose/covered_pictures.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "compose/dct_samples.h"
 #include "compose/update_object_text.h"
 #include "files/deflated.h"
+#include "files/pdf_syntax.h"
 #include "files/saved_pdf_streams.h"
 
 namespace tavorin::pdf {
@@ -62,26 +66,26 @@ bool inside(const PdfRect& r, double x, double y) {
   return x >= r.left && x <= r.right && y >= r.bottom && y <= r.top;
 }
 
-}  // namespace
-
-std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject& stream,
+// The samples of a picture described by `dictionary` (its colour space
+// `space`) stored as `data`, with the pixels drawn by `m` wholly under one
+// of `covers` painted white; nothing when none is, or when they cannot be
+// read.
+std::optional<std::string> painted_samples(const SavedPdf& file, const PdfValue& dictionary,
+                                           const PdfValue* space, std::span<const std::uint8_t> data,
                                            const ContentMatrix& m, const std::vector<PdfRect>& covers) {
-  const PdfValue& dictionary = stream.value;
   const PdfValue* mask = dictionary.find("ImageMask");
   if (mask && mask->kind == Kind::Boolean && mask->text == "true") return std::nullopt;
   const PdfValue* bits = dictionary.find("BitsPerComponent");
   const PdfValue* width_value = dictionary.find("Width");
   const PdfValue* height_value = dictionary.find("Height");
   if (!bits || bits->number() != 8.0 || !width_value || !height_value) return std::nullopt;
-  const int n = components(file, dictionary.find("ColorSpace"));
+  const int n = components(file, space);
   const double width = width_value->number().value_or(0), height = height_value->number().value_or(0);
   if (n == 0 || !(width >= 1 && height >= 1 && width * height * n <= kMostSamples)) return std::nullopt;
-  const auto data = file.stream_data(stream);
-  if (!data) return std::nullopt;
   const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
   // A JPEG copy is written losslessly: only the covered pixels change.
-  auto samples = jpeg_alone(dictionary) ? dct_samples(*data, n, w, h, kMostSamples)
-                                        : decoded_stream_data(*data, dictionary, kMostSamples);
+  auto samples = jpeg_alone(dictionary) ? dct_samples(data, n, w, h, kMostSamples)
+                                        : decoded_stream_data(data, dictionary, kMostSamples);
   const std::size_t row = w * static_cast<std::size_t>(n);
   if (!samples || samples->size() < row * h) return std::nullopt;
 
@@ -107,6 +111,40 @@ std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject
   }
   if (!changed) return std::nullopt;
   samples->resize(row * h);
+  return samples;
+}
+
+// An inline picture's key or name value written out in full.
+std::string_view full_name(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+      {"BPC", "BitsPerComponent"}, {"CS", "ColorSpace"},      {"D", "Decode"},
+      {"DP", "DecodeParms"},       {"F", "Filter"},           {"H", "Height"},
+      {"IM", "ImageMask"},         {"I", "Interpolate"},      {"W", "Width"},
+      {"G", "DeviceGray"},         {"RGB", "DeviceRGB"},      {"CMYK", "DeviceCMYK"},
+      {"AHx", "ASCIIHexDecode"},   {"A85", "ASCII85Decode"},  {"LZW", "LZWDecode"},
+      {"Fl", "FlateDecode"},       {"RL", "RunLengthDecode"}, {"CCF", "CCITTFaxDecode"},
+      {"DCT", "DCTDecode"}};
+  for (const auto& [short_name, name_in_full] : kNames) {
+    if (name == short_name) return name_in_full;
+  }
+  return name;
+}
+
+PdfValue in_full(PdfValue value) {
+  if (value.kind == Kind::Name) value.text = std::string(full_name(decoded_pdf_name(value.text)));
+  for (PdfValue& item : value.items) item = in_full(std::move(item));
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject& stream,
+                                           const ContentMatrix& m, const std::vector<PdfRect>& covers) {
+  const auto data = file.stream_data(stream);
+  if (!data) return std::nullopt;
+  const PdfValue& dictionary = stream.value;
+  const auto samples = painted_samples(file, dictionary, dictionary.find("ColorSpace"), *data, m, covers);
+  if (!samples) return std::nullopt;
   DictionaryText copy(file, dictionary);
   for (const char* key : {"Length", "Filter", "DecodeParms", "DL"}) copy.remove(key);
   const auto packed = deflated(*samples, 1);
@@ -114,6 +152,49 @@ std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject
   const std::string text = copy.text();
   const std::string entries = text.size() > 4 ? text.substr(2, text.size() - 4) + " " : "";
   return stream_object(*packed, entries + "/Filter /FlateDecode ");
+}
+
+std::optional<std::string> painted_inline_picture(const SavedPdf& file, std::string_view content,
+                                                  const ContentToken& token, const PdfValue* colour_spaces,
+                                                  const ContentMatrix& m,
+                                                  const std::vector<PdfRect>& covers) {
+  PdfValue dictionary;
+  dictionary.kind = Kind::Dictionary;
+  std::string kept;  // entries the copy keeps as written
+  for (const auto& [key, value] : token.value.entries) {
+    const std::string name(full_name(decoded_pdf_name(key)));
+    if (name == "Decode" || name == "Interpolate")
+      kept += "/" + name + " " + std::string(content.substr(value.begin, value.end - value.begin)) + " ";
+    dictionary.entries.emplace_back(name, in_full(value));
+  }
+  // A colour space other than a device's is named in the resources.
+  const PdfValue* space = dictionary.find("ColorSpace");
+  std::string space_text;
+  if (space && space->kind == Kind::Name && components(file, space) == 0) {
+    space = nullptr;
+    if (colour_spaces) {
+      for (const auto& [key, value] : colour_spaces->entries) {
+        if (decoded_pdf_name(key) == dictionary.find("ColorSpace")->text) space = &value;
+      }
+    }
+    if (!space) return std::nullopt;
+    space_text = std::string(file.text_of(*space));
+  } else if (space && space->kind == Kind::Name) {
+    space_text = "/" + space->text;
+  } else {
+    return std::nullopt;  // a colour space written out inline: not read here
+  }
+  if (token.data_end < token.data_begin || token.data_end > content.size()) return std::nullopt;
+  const auto data = std::span(reinterpret_cast<const std::uint8_t*>(content.data()) + token.data_begin,
+                              token.data_end - token.data_begin);
+  const auto samples = painted_samples(file, dictionary, space, data, m, covers);
+  if (!samples) return std::nullopt;
+  const auto packed = deflated(*samples, 1);
+  if (!packed) return std::nullopt;
+  return stream_object(*packed, fmt::format("/Type /XObject /Subtype /Image /Width {} /Height {} "
+                                            "/BitsPerComponent 8 /ColorSpace {} {}/Filter /FlateDecode ",
+                                            dictionary.find("Width")->text, dictionary.find("Height")->text,
+                                            space_text, kept));
 }
 
 }  // namespace tavorin::pdf

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/saved_pdf_objects.h"
@@ -26,5 +27,13 @@ namespace tavorin::pdf {
 std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject& stream,
                                            const ContentMatrix& image_to_page,
                                            const std::vector<PdfRect>& covers);
+
+// The same for the inline picture `token` of `content`, as the text of an
+// image XObject the content draws instead; `colour_spaces` is the
+// ColorSpace dictionary of the content's resources (null: none).
+std::optional<std::string> painted_inline_picture(const SavedPdf& file, std::string_view content,
+                                                  const ContentToken& token, const PdfValue* colour_spaces,
+                                                  const ContentMatrix& image_to_page,
+                                                  const std::vector<PdfRect>& covers);
 
 }  // namespace tavorin::pdf

@@ -1,5 +1,6 @@
 #include "page_content/content_lexer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "files/pdf_syntax.h"
@@ -72,7 +73,8 @@ std::optional<std::size_t> end_word_from(std::string_view content, std::size_t f
 
 // Reads an inline picture from after its "BI": its dictionary up to "ID",
 // its data, and the "EI" that ends it.
-bool inline_image(std::string_view content, PdfSyntaxReader& reader, PdfValue& image) {
+bool inline_image(std::string_view content, PdfSyntaxReader& reader, PdfValue& image, std::size_t& data_begin,
+                  std::size_t& data_end) {
   for (;;) {
     auto key = reader.value();
     if (!key) return false;
@@ -84,6 +86,7 @@ bool inline_image(std::string_view content, PdfSyntaxReader& reader, PdfValue& i
   }
   std::size_t data = reader.position();
   if (data < content.size() && is_pdf_white_space(static_cast<std::uint8_t>(content[data]))) ++data;
+  data_begin = data;
   // Data of a known length is skipped whole, then words up to the "EI";
   // other data ends at the first "EI" standing as a word.
   if (const auto length = unfiltered_length(image); length && *length <= content.size() - data) {
@@ -93,6 +96,7 @@ bool inline_image(std::string_view content, PdfSyntaxReader& reader, PdfValue& i
       if (!word) break;
       if (word->kind == Kind::Keyword && word->text == "EI") {
         image.end = reader.position();
+        data_end = data + *length;
         return true;
       }
     }
@@ -101,6 +105,8 @@ bool inline_image(std::string_view content, PdfSyntaxReader& reader, PdfValue& i
   if (!end) return false;
   reader.set_position(*end);
   image.end = *end;
+  // The white space before the "EI" ends the data.
+  data_end = std::max(data, *end - 3);
   return true;
 }
 
@@ -122,7 +128,7 @@ std::optional<std::vector<ContentToken>> read_content_tokens(std::string_view co
         PdfValue image;
         image.kind = Kind::Dictionary;
         image.begin = value->begin;
-        if (!inline_image(content, reader, image)) return std::nullopt;
+        if (!inline_image(content, reader, image, token.data_begin, token.data_end)) return std::nullopt;
         token.value = std::move(image);
         tokens.push_back(std::move(token));
         continue;

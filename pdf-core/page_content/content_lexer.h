@@ -19,6 +19,9 @@ struct ContentToken {
   // inline picture runs from its BI to its EI, its dictionary's entries in
   // `value.entries`. `value.begin` and `value.end` are the token's bytes.
   PdfValue value;
+  // An inline picture's data: [data_begin, data_end) of the content.
+  std::size_t data_begin = 0;
+  std::size_t data_end = 0;
 };
 
 // Every token of `content` in order, or nothing when its syntax cannot be

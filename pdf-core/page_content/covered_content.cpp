@@ -219,8 +219,11 @@ std::optional<std::string> covered_content(std::string_view content, const std::
     }
     if (fates[k] == CoveredFate::Kept) {
       if (const auto name = drawing.renamed.find(k); name != drawing.renamed.end()) {
-        const PdfValue& operand = tokens[object.first_token].value;
-        edits.push_back({operand.begin, operand.end, "/" + name->second});
+        const ContentToken& first = tokens[object.first_token];
+        // An inline picture gives way to its copy drawn by name.
+        const bool inline_picture = first.kind == ContentToken::Kind::InlineImage;
+        edits.push_back(
+            {first.value.begin, first.value.end, "/" + name->second + (inline_picture ? " Do" : "")});
       }
       continue;
     }
