@@ -43,6 +43,10 @@ std::optional<testing::RgbImage> first_picture(const fs::path& pdf, int page, co
 struct PictureFile {
   const char* name;
   int pages;
+  // Whether pdfimages reads the original picture (it cannot inflate
+  // Ghostscript's inline one, which poppler draws all the same): if not,
+  // the pixels kept are proven by the page drawn outside the cover alone.
+  bool original_extracted = true;
 };
 
 class CoverOverPartOfAPicture : public ::testing::TestWithParam<PictureFile> {};
@@ -80,8 +84,8 @@ TEST_P(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
   ASSERT_TRUE(saved) << saved.error().display();
   EXPECT_EQ(testing::qpdf_problems(out), "");
 
-  const auto before = first_picture(source, 0, dir.path());
   const auto after = first_picture(out, 0, dir.path());
+  const auto before = GetParam().original_extracted ? first_picture(source, 0, dir.path()) : after;
   ASSERT_TRUE(before && after);
   ASSERT_EQ(after->width, before->width);
   ASSERT_EQ(after->height, before->height);
@@ -118,11 +122,13 @@ TEST_P(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
   }
 }
 
-// A PNG picture stored deflated, and a JPEG photo: its copy is written
-// deflated, so no pixel beside the cover changes.
+// A PNG picture stored deflated, a JPEG photo (its copy is written
+// deflated, so no pixel beside the cover changes) and an inline picture
+// (the page draws its copy by name instead).
 INSTANTIATE_TEST_SUITE_P(Pictures, CoverOverPartOfAPicture,
                          ::testing::Values(PictureFile{"pdflatex-shared-forms.pdf", 3},
-                                           PictureFile{"pdflatex-image.pdf", 1}),
+                                           PictureFile{"pdflatex-image.pdf", 1},
+                                           PictureFile{"ghostscript-inline-image.pdf", 1, false}),
                          [](const auto& param) { return std::to_string(param.index); });
 
 }  // namespace

@@ -67,6 +67,16 @@ struct FS_QUADPOINTSF {
   float x1, y1, x2, y2, x3, y3, x4, y4;
 };
 
+struct FPDF_IMAGEOBJ_METADATA {
+  unsigned int width;
+  unsigned int height;
+  float horizontal_dpi;
+  float vertical_dpi;
+  unsigned int bits_per_pixel;
+  int colorspace;
+  int marked_content_id;
+};
+
 // Block reader handed to FPDF_LoadCustomDocument.
 struct FPDF_FILEACCESS {
   unsigned long m_FileLen;
@@ -149,6 +159,12 @@ inline constexpr int kPageObjPath = 2;
 inline constexpr int kPageObjImage = 3;
 inline constexpr int kPageObjShading = 4;
 inline constexpr int kPageObjForm = 5;
+
+// Picture colour space families (FPDF_IMAGEOBJ_METADATA::colorspace).
+inline constexpr int kColorSpaceDeviceGray = 1;
+inline constexpr int kColorSpaceDeviceRgb = 2;
+inline constexpr int kColorSpaceDeviceCmyk = 3;
+inline constexpr int kColorSpaceIccBased = 7;
 
 // Path fill modes.
 inline constexpr int kFillModeNone = 0;

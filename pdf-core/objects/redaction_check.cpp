@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "document/page_access.h"
+#include "objects/paintable_picture.h"
 
 namespace tavorin::pdf {
 
@@ -32,7 +33,7 @@ PdfRect displayed_area_to_page(const PageFrame& frame, const DisplayedArea& area
 }
 
 bool form_has_object_in_rect(const PdfiumApi& api, FPDF_PAGEOBJECT form, const PdfRect& rect,
-                             const FS_MATRIX& page_from_parent, std::uint8_t depth) {
+                             const FS_MATRIX& page_from_parent, std::uint8_t depth, FPDF_PAGE page) {
   if (depth > kDeepestSearchedForm || api.FPDFPageObj_GetType(form) != ec::kPageObjForm) return false;
   FS_MATRIX form_matrix = kIdentityMatrix;
   if (!api.FPDFPageObj_GetMatrix(form, &form_matrix)) form_matrix = kIdentityMatrix;
@@ -48,9 +49,14 @@ bool form_has_object_in_rect(const PdfiumApi& api, FPDF_PAGEOBJECT form, const P
     const int type = api.FPDFPageObj_GetType(child);
     // Text is taken out of the forms a cover follows, down to its deepest.
     if (type == ec::kPageObjText && depth > kDeepestCoveredText) return true;
-    if (type == ec::kPageObjImage || type == ec::kPageObjShading) return true;
-    if (type == ec::kPageObjForm &&
-        form_has_object_in_rect(api, child, rect, page_from_form, static_cast<std::uint8_t>(depth + 1))) {
+    // A picture is painted out in the forms a cover follows, when the save reads it.
+    if (type == ec::kPageObjImage &&
+        (depth > kDeepestCoveredText || !page || !picture_paintable(api, page, child))) {
+      return true;
+    }
+    if (type == ec::kPageObjShading) return true;
+    if (type == ec::kPageObjForm && form_has_object_in_rect(api, child, rect, page_from_form,
+                                                            static_cast<std::uint8_t>(depth + 1), page)) {
       return true;
     }
   }
@@ -78,11 +84,15 @@ std::expected<bool, CoreError> redaction_blocked(const OwnedDocument& owned, std
         // cannot be read is never removed, so its content is searched like
         // a straddling one.
         if (box && (lies_within(*box, rect) || !overlaps_strictly(*box, rect))) continue;
-        if (form_has_object_in_rect(api, object, rect, kIdentityMatrix, 0)) return true;
+        if (form_has_object_in_rect(api, object, rect, kIdentityMatrix, 0, page->get())) return true;
         break;
       case ec::kPageObjImage:
-        // A picture reaching past the area is kept whole, under the cover too.
-        if (box && overlaps_strictly(*box, rect) && !lies_within(*box, rect)) return true;
+        // A picture reaching past the area is painted out under it when
+        // the save reads it, and kept whole otherwise.
+        if (box && overlaps_strictly(*box, rect) && !lies_within(*box, rect) &&
+            !picture_paintable(api, page->get(), object)) {
+          return true;
+        }
         break;
       case ec::kPageObjShading:
         // The engine cannot write a page with a shading again, so a cover

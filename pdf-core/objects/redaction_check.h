@@ -1,11 +1,13 @@
 // Whether covering an area of a page would leave something it covers in the
 // file. A cover blanks the page's own text objects under it, removes the
 // objects lying wholly inside it and the annotations and form widgets it
-// overlaps; it cannot take away a picture that reaches past the area, a
-// shading (the engine cannot write a page holding one again), or text,
-// pictures and shadings inside a form XObject that reaches past the area,
-// nor text nested in forms deeper than a cover follows. Text in the forms it
-// follows leaves the file with the cover.
+// overlaps, and paints out what it hides of the pictures it reaches that
+// the save can read (see picture_paintable); it cannot take away another
+// picture that reaches past the area, a shading (the engine cannot write a
+// page holding one again), or shadings inside a form XObject that reaches
+// past the area, nor text and pictures nested in forms deeper than a cover
+// follows. Text and pictures in the forms it follows leave the file with
+// the cover.
 #pragma once
 
 #include <cstdint>
@@ -38,23 +40,27 @@ inline constexpr std::uint8_t kDeepestSearchedForm = 31;
 // text of deeper forms stays in the file.
 inline constexpr std::uint8_t kDeepestCoveredText = 7;
 
-// Whether the form XObject `form`, at nesting `depth`, holds an image or a
-// shading object, or text nested deeper than a cover follows (directly or
+// Whether the form XObject `form`, at nesting `depth`, holds a picture the
+// save leaves whole or a shading object, or text nested deeper than a cover
+// follows (directly or
 // in forms nested in it), that overlaps `rect` strictly: what a cover
 // would leave in the file. The
 // boxes of the form's children are in the form's own space, so each is
 // carried to page space through `page_from_parent` (the product of the
 // matrices of the forms around `form`; identity for a form on the page)
 // and the form's own matrix before it is compared with the page-space
-// `rect`. No for an object that is not a form or a depth past
-// kDeepestSearchedForm. Call with the PDFium lock held and the page open.
+// `rect`. A picture the save paints out (read through `page`, the open
+// page; without it, none is) does not count. No for an object that is not
+// a form or a depth past kDeepestSearchedForm. Call with the PDFium lock
+// held and the page open.
 bool form_has_object_in_rect(const PdfiumApi& api, FPDF_PAGEOBJECT form, const PdfRect& rect,
-                             const FS_MATRIX& page_from_parent, std::uint8_t depth);
+                             const FS_MATRIX& page_from_parent, std::uint8_t depth, FPDF_PAGE page = nullptr);
 
 // Whether a cover over `area` of page `page_index` would leave something in
-// the file: true when a picture reaching past the area or a shading lies
-// under it, or a form XObject of the page that the cover would not remove
-// holds a picture, a shading or too deeply nested text under the area. NoSuchPage when the page cannot be
+// the file: true when a picture reaching past the area that the save
+// leaves whole or a shading lies under it, or a form XObject of the page
+// that the cover would not remove holds such a picture, a shading or too
+// deeply nested text under the area. NoSuchPage when the page cannot be
 // opened. Only reads. Takes the PDFium lock itself; the caller holds the registry mutex.
 std::expected<bool, CoreError> redaction_blocked(const OwnedDocument& document, std::uint32_t page_index,
                                                  const DisplayedArea& area);

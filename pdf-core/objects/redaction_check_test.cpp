@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "document/page_access.h"
+#include "testing/open_documents.h"
 #include "testing/test_pages.h"
 
 namespace tavorin::pdf {
@@ -62,6 +64,80 @@ TEST(RedactionBlocked, PicturesInAFormBlockAndPathsDoNot) {
                       area_pt(100, 100, 200, 150)));
   EXPECT_FALSE(blocked(page_with_form(), {form_xobject(path + kFarMark, resources), kImage},
                        area_pt(100, 100, 200, 150)));
+}
+
+struct StoredPicture {
+  const char* what;
+  std::string entries;  // beside /Type /XObject /Subtype /Image /Width 2 /Height 2
+  std::string data;
+  bool blocks;
+};
+
+class PictureUnderACover : public ::testing::TestWithParam<StoredPicture> {};
+
+// Whether a picture reaching past the cover warns: the save paints out the
+// covered pixels of the pictures it reads, and leaves the others whole.
+TEST_P(PictureUnderACover, WarnsOnlyOfWhatTheSaveLeavesWhole) {
+  const StoredPicture& c = GetParam();
+  const std::string image =
+      testing::make_stream("/Type /XObject /Subtype /Image /Width 2 /Height 2 " + c.entries, c.data);
+  const testing::TestPage page{.content = "q 100 0 0 50 100 100 cm /Im0 Do Q\n",
+                               .resources = fmt::format("/XObject << /Im0 {} 0 R >>", extra_object_id(1, 0))};
+  EXPECT_EQ(blocked(page, {image}, area_pt(50, 50, 150, 120)), c.blocks) << "on the page";
+  const std::string resources = fmt::format("/XObject << /Im0 {} 0 R >>", extra_object_id(1, 1));
+  EXPECT_EQ(blocked(page_with_form(),
+                    {form_xobject("q 30 0 0 10 10 10 cm /Im0 Do Q\n" + kFarMark, resources), image},
+                    area_pt(100, 100, 120, 150)),
+            c.blocks)
+      << "in a form";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, PictureUnderACover,
+    ::testing::Values(
+        StoredPicture{"grey", "/ColorSpace /DeviceGray /BitsPerComponent 8", "\x10\x20\x30\x40", false},
+        StoredPicture{"CMYK", "/ColorSpace /DeviceCMYK /BitsPerComponent 8", std::string(16, '\x40'), false},
+        StoredPicture{"16 bits", "/ColorSpace /DeviceGray /BitsPerComponent 16", std::string(8, '\x40'),
+                      true},
+        StoredPicture{"1 bit", "/ColorSpace /DeviceGray /BitsPerComponent 1", "\x40\x80", true},
+        StoredPicture{"a palette", "/ColorSpace [/Indexed /DeviceRGB 1 <000000ffffff>] /BitsPerComponent 8",
+                      "\x00\x01\x01\x00", true},
+        StoredPicture{"a stencil", "/ImageMask true /BitsPerComponent 1", "\x40\x80", true},
+        StoredPicture{"hexadecimal", "/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /ASCIIHexDecode",
+                      "10203040>", true}),
+    [](const auto& param) { return std::to_string(param.index); });
+
+// Real files: a JPEG photo (pdfTeX) and an inline picture (Ghostscript),
+// half covered.
+TEST(RedactionBlocked, JpegAndInlinePicturesAreNotWarnedOf) {
+  for (const char* name : {"pdflatex-image.pdf", "ghostscript-inline-image.pdf"}) {
+    SCOPED_TRACE(name);
+    auto document = testing::open_fixture(name);
+    ASSERT_TRUE(document);
+    PdfRect picture{};
+    float width = 0, height = 0;
+    {
+      PdfiumLock lock;
+      const LoadedDocument& loaded = document->loaded();
+      const PdfiumApi& api = loaded.api();
+      auto page = open_page_or_no_such_page(lock, loaded, 0);
+      ASSERT_TRUE(page);
+      width = api.FPDF_GetPageWidthF(page->get());
+      height = api.FPDF_GetPageHeightF(page->get());
+      for (int i = 0; i < api.FPDFPage_CountObjects(page->get()); ++i) {
+        FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), i);
+        if (api.FPDFPageObj_GetType(object) != engine_const::kPageObjImage) continue;
+        ASSERT_TRUE(
+            api.FPDFPageObj_GetBounds(object, &picture.left, &picture.bottom, &picture.right, &picture.top));
+      }
+    }
+    ASSERT_GT(picture.width(), 50);
+    const DisplayedArea half{(picture.left - 5) / width, (picture.bottom - 5) / height,
+                             (picture.width() / 2 + 5) / width, (picture.height() + 10) / height};
+    auto blocked = redaction_blocked(*document, 0, half);
+    ASSERT_TRUE(blocked) << blocked.error().display();
+    EXPECT_FALSE(*blocked);
+  }
 }
 
 // A picture on the page drawn at 100..200 x 100..150.
