@@ -207,8 +207,13 @@ std::optional<CoveredStream> covered_stream(const SavedPdf& file, const std::str
     } else {
       const auto stream = xobject_stream(decoded_pdf_name((*tokens)[object.first_token].value.text));
       if (!stream) continue;
-      copy = painted_picture(file, *stream, image_to_page, covers);
-      if (copy) out.replaced.insert(stream->number);
+      copy = painted_picture(file, *stream, image_to_page, covers, new_object);
+      if (copy) {
+        out.replaced.insert(stream->number);
+        // Its soft mask too, which the copy may draw a copy of instead.
+        const PdfValue* mask = stream->value.find("SMask");
+        if (mask && mask->kind == Kind::Reference) out.replaced.insert(mask->object);
+      }
     }
     if (!copy) continue;  // nothing under a cover wholly, or samples not read: the picture stays
     std::string name = free_xobject_name(file, xobject_entry, counter);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <span>
 
 #include "compose/dct_samples.h"
@@ -72,7 +73,8 @@ bool inside(const PdfRect& r, double x, double y) {
 // read.
 std::optional<std::string> painted_samples(const SavedPdf& file, const PdfValue& dictionary,
                                            const PdfValue* space, std::span<const std::uint8_t> data,
-                                           const ContentMatrix& m, const std::vector<PdfRect>& covers) {
+                                           const ContentMatrix& m, const std::vector<PdfRect>& covers,
+                                           std::optional<char> paint = std::nullopt) {
   const PdfValue* mask = dictionary.find("ImageMask");
   if (mask && mask->kind == Kind::Boolean && mask->text == "true") return std::nullopt;
   const PdfValue* bits = dictionary.find("BitsPerComponent");
@@ -96,7 +98,7 @@ std::optional<std::string> painted_samples(const SavedPdf& file, const PdfValue&
     return inside(r, m[0] * u + m[2] * v + m[4], m[1] * u + m[3] * v + m[5]);
   };
   // White in every colour space read here: full components, or none of CMYK.
-  const char paint = n == 4 ? '\0' : '\xff';
+  if (!paint) paint = n == 4 ? '\0' : '\xff';
   bool changed = false;
   for (std::size_t j = 0; j < h; ++j) {
     for (std::size_t i = 0; i < w; ++i) {
@@ -105,7 +107,7 @@ std::optional<std::string> painted_samples(const SavedPdf& file, const PdfValue&
                corner_under(i + 1, j + 1, r);
       });
       if (!under) continue;
-      std::fill_n(samples->begin() + static_cast<std::ptrdiff_t>(j * row + i * n), n, paint);
+      std::fill_n(samples->begin() + static_cast<std::ptrdiff_t>(j * row + i * n), n, *paint);
       changed = true;
     }
   }
@@ -139,7 +141,8 @@ PdfValue in_full(PdfValue value) {
 }  // namespace
 
 std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject& stream,
-                                           const ContentMatrix& m, const std::vector<PdfRect>& covers) {
+                                           const ContentMatrix& m, const std::vector<PdfRect>& covers,
+                                           const std::function<std::uint32_t(std::string)>& new_object) {
   const auto data = file.stream_data(stream);
   if (!data) return std::nullopt;
   const PdfValue& dictionary = stream.value;
@@ -147,6 +150,28 @@ std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject
   if (!samples) return std::nullopt;
   DictionaryText copy(file, dictionary);
   for (const char* key : {"Length", "Filter", "DecodeParms", "DL"}) copy.remove(key);
+  // The soft mask keeps the shape of what was covered: under the cover it
+  // is made wholly transparent, so nothing of the picture is drawn there
+  // and no trace of its shape stays.
+  const PdfValue* soft_mask = dictionary.find("SMask");
+  const auto mask =
+      soft_mask && soft_mask->kind == Kind::Reference ? file.object(soft_mask->object) : std::nullopt;
+  const auto mask_data = mask && mask->is_stream ? file.stream_data(*mask) : std::nullopt;
+  if (mask_data) {
+    const PdfValue grey{.kind = Kind::Name, .text = "DeviceGray"};
+    const auto mask_samples = painted_samples(file, mask->value, &grey, *mask_data, m, covers, '\0');
+    if (mask_samples) {
+      DictionaryText mask_copy(file, mask->value);
+      for (const char* key : {"Length", "Filter", "DecodeParms", "DL"}) mask_copy.remove(key);
+      const auto packed_mask = deflated(*mask_samples, 1);
+      if (packed_mask) {
+        const std::string text = mask_copy.text();
+        const std::string entries = text.size() > 4 ? text.substr(2, text.size() - 4) + " " : "";
+        copy.set("SMask", fmt::format("{} 0 R", new_object(stream_object(
+                                                    *packed_mask, entries + "/Filter /FlateDecode "))));
+      }
+    }
+  }
   const auto packed = deflated(*samples, 1);
   if (!packed) return std::nullopt;
   const std::string text = copy.text();

@@ -4,6 +4,8 @@
 // pixel kept byte for byte, so nothing outside the cover changes.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,9 +26,12 @@ namespace tavorin::pdf {
 // that no other pixel changes; other than 8 bits a component; colour spaces other than DeviceGray, DeviceRGB,
 // DeviceCMYK or an ICC profile of 1, 3 or 4 components; a stencil mask):
 // such a picture stays as it was.
+// Its soft mask, when it has one the same way readable, is copied (made by
+// `new_object`) with the pixels under a cover transparent.
 std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject& stream,
                                            const ContentMatrix& image_to_page,
-                                           const std::vector<PdfRect>& covers);
+                                           const std::vector<PdfRect>& covers,
+                                           const std::function<std::uint32_t(std::string)>& new_object);
 
 // The same for the inline picture `token` of `content`, as the text of an
 // image XObject the content draws instead; `colour_spaces` is the

@@ -21,23 +21,60 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first picture of page `page` as pdfimages writes it (PPM, 8-bit RGB).
-std::optional<testing::RgbImage> first_picture(const fs::path& pdf, int page, const fs::path& dir) {
+// The `number`th image of page `page` as pdfimages writes it (a picture
+// as 8-bit RGB, a soft mask as grey, given here as RGB too).
+std::optional<testing::RgbImage> extracted(const fs::path& pdf, int page, const fs::path& dir, int number) {
   const fs::path prefix = dir / "picture";
   const std::string command = fmt::format("pdfimages -q -f {0} -l {0} '{1}' '{2}' 2>/dev/null", page + 1,
                                           pdf.string(), prefix.string());
   if (std::system(command.c_str()) != 0) return std::nullopt;
-  std::ifstream in(prefix.string() + "-000.ppm", std::ios::binary);
-  std::string magic;
-  int width = 0, height = 0, most = 0;
-  in >> magic >> width >> height >> most;
-  in.get();
-  if (magic != "P6" || most != 255 || width <= 0 || height <= 0) return std::nullopt;
-  testing::RgbImage image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3)};
-  in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
-  if (!in) return std::nullopt;
-  fs::remove(prefix.string() + "-000.ppm");
+  std::optional<testing::RgbImage> image;
+  for (const char* kind : {"ppm", "pgm"}) {
+    const std::string name = fmt::format("{}-{:03}.{}", prefix.string(), number, kind);
+    std::ifstream in(name, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, most = 0;
+    in >> magic >> width >> height >> most;
+    in.get();
+    const int channels = magic == "P6" ? 3 : 1;
+    if (!in || (magic != "P6" && magic != "P5") || most != 255 || width <= 0 || height <= 0) continue;
+    std::vector<std::uint8_t> samples(std::size_t(width) * height * channels);
+    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
+    if (!in) continue;
+    image = testing::RgbImage{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3)};
+    for (std::size_t i = 0; i < image->rgb.size(); ++i) image->rgb[i] = samples[channels == 3 ? i : i / 3];
+  }
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().string().starts_with("picture-")) fs::remove(entry.path());
+  }
   return image;
+}
+
+// Counts, for the left half of `after` (the part wholly under the cover)
+// the pixels of value `painted`, and for its right half the pixels that
+// differ from `before`.
+void expect_left_half_painted(const testing::RgbImage& before, const testing::RgbImage& after,
+                              std::uint8_t painted) {
+  ASSERT_EQ(after.width, before.width);
+  ASSERT_EQ(after.height, before.height);
+  const int half = before.width / 2;
+  int covered = 0, kept = 0, changed = 0;
+  for (int y = 0; y < before.height; ++y) {
+    for (int x = 0; x < before.width; ++x) {
+      const std::size_t i = (std::size_t(y) * before.width + x) * 3;
+      const bool same = std::equal(&after.rgb[i], &after.rgb[i] + 3, &before.rgb[i]);
+      const bool is_painted =
+          after.rgb[i] == painted && after.rgb[i + 1] == painted && after.rgb[i + 2] == painted;
+      if (x < half - 1) covered += is_painted;
+      if (x > half) {
+        kept += same;
+        changed += !same;
+      }
+    }
+  }
+  EXPECT_EQ(covered, (half - 1) * before.height) << "the covered pixels are painted out";
+  EXPECT_EQ(changed, 0) << "the pixels beside the cover are kept";
+  EXPECT_GT(kept, 0);
 }
 
 struct PictureFile {
@@ -47,6 +84,7 @@ struct PictureFile {
   // Ghostscript's inline one, which poppler draws all the same): if not,
   // the pixels kept are proven by the page drawn outside the cover alone.
   bool original_extracted = true;
+  bool soft_mask = false;
 };
 
 class CoverOverPartOfAPicture : public ::testing::TestWithParam<PictureFile> {};
@@ -84,28 +122,17 @@ TEST_P(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
   ASSERT_TRUE(saved) << saved.error().display();
   EXPECT_EQ(testing::qpdf_problems(out), "");
 
-  const auto after = first_picture(out, 0, dir.path());
-  const auto before = GetParam().original_extracted ? first_picture(source, 0, dir.path()) : after;
+  const auto after = extracted(out, 0, dir.path(), 0);
+  const auto before = GetParam().original_extracted ? extracted(source, 0, dir.path(), 0) : after;
   ASSERT_TRUE(before && after);
-  ASSERT_EQ(after->width, before->width);
-  ASSERT_EQ(after->height, before->height);
-  const int half = before->width / 2;
-  int white = 0, kept = 0, changed = 0;
-  for (int y = 0; y < before->height; ++y) {
-    for (int x = 0; x < before->width; ++x) {
-      const std::size_t i = (std::size_t(y) * before->width + x) * 3;
-      const bool same = std::equal(&after->rgb[i], &after->rgb[i] + 3, &before->rgb[i]);
-      const bool is_white = after->rgb[i] == 255 && after->rgb[i + 1] == 255 && after->rgb[i + 2] == 255;
-      if (x < half - 1) white += is_white;
-      if (x > half) {
-        kept += same;
-        changed += !same;
-      }
-    }
+  expect_left_half_painted(*before, *after, 255);
+  if (GetParam().soft_mask) {
+    // Under the cover the picture is made wholly transparent.
+    const auto mask_before = extracted(source, 0, dir.path(), 1);
+    const auto mask_after = extracted(out, 0, dir.path(), 1);
+    ASSERT_TRUE(mask_before && mask_after);
+    expect_left_half_painted(*mask_before, *mask_after, 0);
   }
-  EXPECT_EQ(white, (half - 1) * before->height) << "the covered pixels are painted out";
-  EXPECT_EQ(changed, 0) << "the pixels beside the cover are kept";
-  EXPECT_GT(kept, 0);
 
   // The page outside the cover, and the other pages, drawn as they were.
   for (int page = 0; page < pages; ++page) {
@@ -123,12 +150,13 @@ TEST_P(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
 }
 
 // A PNG picture stored deflated, a JPEG photo (its copy is written
-// deflated, so no pixel beside the cover changes) and an inline picture
-// (the page draws its copy by name instead).
+// deflated, so no pixel beside the cover changes), an inline picture (the
+// page draws its copy by name instead) and a picture with a soft mask.
 INSTANTIATE_TEST_SUITE_P(Pictures, CoverOverPartOfAPicture,
                          ::testing::Values(PictureFile{"pdflatex-shared-forms.pdf", 3},
                                            PictureFile{"pdflatex-image.pdf", 1},
-                                           PictureFile{"ghostscript-inline-image.pdf", 1, false}),
+                                           PictureFile{"ghostscript-inline-image.pdf", 1, false},
+                                           PictureFile{"pdflatex-soft-mask.pdf", 1, true, true}),
                          [](const auto& param) { return std::to_string(param.index); });
 
 }  // namespace
