@@ -43,7 +43,8 @@ std::size_t count_of(const std::string& text, std::string_view what) {
 std::string page_objects(const fs::path& pdf, int page, const fs::path& dir) {
   const fs::path one = dir / "one.pdf", readable = dir / "one-qdf.pdf";
   const std::string command = fmt::format(
-      "qpdf --empty --pages '{0}' {1} -- '{2}' && qpdf --qdf --object-streams=disable '{2}' '{3}'",
+      "qpdf --empty --remove-unreferenced-resources=no --pages '{0}' {1} -- '{2}' && qpdf --qdf "
+      "--object-streams=disable '{2}' '{3}'",
       pdf.string(), page + 1, one.string(), readable.string());
   if (std::system(command.c_str()) != 0) return "";
   return testing::read_file(readable);
@@ -112,6 +113,41 @@ TEST(CoveredOriginals, AreNotReachedFromTheCoveredPageNorKeptWhenNoPageDrawsThem
   ASSERT_GT(original.size(), 1000u);
   const std::string written = testing::read_file(out);
   EXPECT_EQ(written.find(original), std::string::npos);
+}
+
+// LibreOffice shares one resources dictionary between all pages: the
+// picture only page 1 draws is named for page 2 too. Once covered, it is
+// named by no page and its bytes leave the file.
+TEST(CoveredOriginals, LeaveResourcesSharedWithPagesThatDoNotDrawThem) {
+  const fs::path source = testing::fixture_pdf("libreoffice-shared-picture.pdf");
+  testing::TempDir dir;
+  PdfRect picture{};
+  testing::PageFrame frame;
+  testing::inspect_page(source, 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE handle) {
+    frame = {api.FPDF_GetPageWidthF(handle), api.FPDF_GetPageHeightF(handle)};
+    for (int i = 0; i < api.FPDFPage_CountObjects(handle); ++i) {
+      FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(handle, i);
+      if (api.FPDFPageObj_GetType(object) != engine_const::kPageObjImage) continue;
+      ASSERT_TRUE(
+          api.FPDFPageObj_GetBounds(object, &picture.left, &picture.bottom, &picture.right, &picture.top));
+    }
+  });
+  ASSERT_GT(picture.width(), 100);
+  EditPlan plan = testing::whole_document_plan(2);
+  plan.markups = {cover_of(
+      {picture.left - 5, picture.bottom - 5, picture.left + picture.width() / 2, picture.top + 5}, frame, 0)};
+  const fs::path out = dir / "out.pdf";
+  auto saved = testing::save_plan_of(source, plan, out);
+  ASSERT_TRUE(saved) << saved.error().display();
+  EXPECT_EQ(testing::qpdf_problems(out), "");
+  ASSERT_EQ(count_of(page_objects(source, 1, dir.path()), "/Subtype /Image"), 1u);
+  EXPECT_EQ(count_of(page_objects(out, 1, dir.path()), "/Subtype /Image"), 0u);
+  EXPECT_EQ(count_of(page_objects(out, 0, dir.path()), "/Subtype /Image"), 1u);
+  const std::string original = first_picture_bytes(source);
+  ASSERT_GT(original.size(), 1000u);
+  EXPECT_EQ(testing::read_file(out).find(original), std::string::npos);
+  for (int page = 0; page < 2; ++page)
+    EXPECT_EQ(testing::page_words(out, page), testing::page_words(source, page));
 }
 
 struct OnePageForm {

@@ -6,6 +6,7 @@
 #include <set>
 #include <variant>
 
+#include "compose/left_originals.h"
 #include "compose/overlay_font_objects.h"
 #include "compose/page_overlays.h"
 #include "compose/unused_resources.h"
@@ -402,6 +403,21 @@ class PageOverlays::Update {
   // stay in an earlier part of the file either.
   void wipe_unreached_originals(std::vector<std::uint8_t>& bytes) {
     if (replaced_.empty()) return;
+    // Resources the covered pages shared name the originals no more where
+    // no page drawing from them draws those.
+    if (!left_holders_.empty()) {
+      std::vector<DrawingPage> drawing;
+      for (std::uint32_t index = 0; index < pages_.size(); ++index) {
+        if (own_pages_.contains(index)) continue;
+        const SavedPage& page = pages_[index];
+        const PdfValue* resources = page.object.value.find("Resources");
+        if (!resources && page.inherited_resources) resources = &*page.inherited_resources;
+        drawing.push_back({&page.object.value, resources});
+      }
+      for (auto& [number, text] : holders_without_originals(file_, left_holders_, replaced_, drawing)) {
+        if (const auto holder = file_.object(number)) writer_.rewrite(*holder, std::move(text));
+      }
+    }
     std::set<std::uint32_t> reached;
     std::vector<std::uint32_t> pending;
     const auto visit = [&](const auto& self, const PdfValue& value) -> void {
@@ -484,6 +500,10 @@ class PageOverlays::Update {
     const ResourceHome& home = homes_.at(index);
     if (!xobjects.empty()) {
       text.set("Resources", own_resources(home, xobjects, covered_content));
+      own_pages_.insert(index);
+      if (home.shared) left_holders_.emplace(home.shared->number, true);
+      const PdfValue* named = home.dictionary ? home.dictionary->find("XObject") : nullptr;
+      if (named && named->kind == Kind::Reference) left_holders_.emplace(named->object, false);
     } else if (home.shared) {
       if (shared_written_.insert(home.shared->number).second &&
           !writer_.rewrite(*home.shared, extended_resources(home.dictionary))) {
@@ -520,7 +540,9 @@ class PageOverlays::Update {
       kind_objects_;  // Font, ExtGState, XObject dictionaries given by reference
   std::map<std::uint32_t, std::set<std::string>> kinds_to_extend_;  // object -> the kinds it lists
   std::set<std::uint32_t> shared_written_;
-  std::set<std::uint32_t> replaced_;  // originals covered pages draw copies of
+  std::set<std::uint32_t> replaced_;            // originals covered pages draw copies of
+  std::set<std::uint32_t> own_pages_;           // covered pages given resources of their own
+  std::map<std::uint32_t, bool> left_holders_;  // resources (true) or XObject dictionaries they drew from
   std::set<std::string> taken_;
   int suffix_ = 0;
   AddedResources added_;
