@@ -94,6 +94,9 @@ std::expected<void, CoreError> clear_by_engine(const PdfiumLock& lock, LoadedDoc
           "который не удалось прочитать",
           index + 1)));
     }
+    // Edits held only in memory would be lost with the page read anew: the
+    // engine writes them first, and the page is read back with them.
+    if (auto written = write_logged_page_by_engine(lock, document, index); !written) return written;
     document.close_session_page(index);
     auto page = open_page(lock, document, index);
     if (!page) return std::unexpected(page.error());
@@ -242,11 +245,20 @@ std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, 
                                                         PageOverlays* overlays, CoverRewrites* covers) {
   const std::uint64_t page_count = plan.pages.size();
   if (!plan.objects.empty()) {
-    std::set<std::uint64_t> covered;  // their deletions are the engine's, with the covers
+    // A covered page's moves and changes are written into its own content
+    // before the covers read it, the objects one for one with the engine's
+    // in memory. A deletion would take one out of the content while the
+    // engine still holds it: such a page is the engine's, with its covers.
+    std::set<std::uint64_t> covered;
     for (const Markup& markup : plan.markups) {
       if (markup.kind == MarkupKind::Cover) covered.insert(markup.page);
     }
-    if (auto done = apply_object_edits(lock, document, plan.objects, covered); !done) {
+    std::set<std::uint64_t> by_engine;
+    for (const ObjectEdit& edit : plan.objects) {
+      if (std::holds_alternative<DeleteOp>(edit.op) && covered.contains(edit.page))
+        by_engine.insert(edit.page);
+    }
+    if (auto done = apply_object_edits(lock, document, plan.objects, by_engine); !done) {
       return done;
     }
   }

@@ -128,6 +128,8 @@ TEST(CoverBesideMarks, SavesInOnePlanOnAType3Page) {
                            .tip = PlanPoint{0.5f, 0.2f},
                            .color = {0, 0, 200},
                            .contents = "see here"}};
+  // And an object of the page moved, in the same plan.
+  plan.objects = {{0, 0, MoveOp{0, -20}}};
   const fs::path out = dir / "out.pdf";
   auto saved = testing::save_plan_of(source, plan, out);
   ASSERT_TRUE(saved) << saved.error().display();
