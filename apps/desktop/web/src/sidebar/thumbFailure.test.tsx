@@ -17,6 +17,9 @@ const BROKEN = "файл повреждён или не является PDF: с
 function renderer() {
   const made = new ThumbnailRenderer({
     queue: new RenderQueue(2),
+    // A clock that stands still: on a busy machine the pump would otherwise
+    // hand the rest of its run to a timer the flushed promises do not reach.
+    now: () => 0,
     makePicture: (page: RenderedPage) =>
       Promise.resolve({ width: page.width, height: page.height, closed: false, close() {}, drawInto() {} }),
   });
