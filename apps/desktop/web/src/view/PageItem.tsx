@@ -46,9 +46,9 @@ export type PageItemProps = PageItemShared & {
 const NO_TEXT: TextAndLinks = { runs: [], links: [] };
 const ENGINE_PREFIX = "PdfEngineError: ";
 
-/** A failure's text form with the engine's own message in the interface's language. */
+/** A failure's reason in the interface's language, without the name of the error's class. */
 const errorText = (error: string, t: Translate) =>
-  error.startsWith(ENGINE_PREFIX) ? ENGINE_PREFIX + say(backendMessage(error.slice(ENGINE_PREFIX.length)), t) : error;
+  error.startsWith(ENGINE_PREFIX) ? say(backendMessage(error.slice(ENGINE_PREFIX.length)), t) : error;
 const px = (value: number) => `${value}px`;
 
 export const PageItem = memo(function PageItem(props: PageItemProps) {
