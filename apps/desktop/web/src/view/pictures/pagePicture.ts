@@ -4,19 +4,16 @@
 // render queue and is tied to the page's key and mount: a stale answer is
 // dropped. A failed tile answers its plan, so it is asked for again only
 // once the plan changes.
-import type { DocumentHandle } from "../../engine/documentHandle";
 import { PdfEngineError } from "../../engine/errors";
 import type { RenderedPage } from "../../engine/render";
 import { turnedSize } from "../../shared/geometry";
 import { keepAnswerPixels, keepPixels, type Picture, type PictureMaker } from "../../shared/raster";
 import { picturePlan, planRegion, SETTLE_MS, type PicturePlan, type Region, type Visible } from "./planning";
-import { picturesAhead, type PicturesAhead } from "./picturesAhead";
+import { picturesAhead, type PictureSource, type PicturesAhead } from "./picturesAhead";
 import { renderQueue as defaultQueue, type RenderQueue } from "./renderQueue";
 import { pageBitmapStore, regionStore, type PageBitmapStore, type RegionStore } from "./stores";
 
 const isEngineCancel = (error: unknown) => error instanceof PdfEngineError && error.code === "cancelled";
-
-export type PictureSource = Pick<DocumentHandle, "renderPage">;
 
 export type PagePictureInput = {
   handle: PictureSource | null;

@@ -5,11 +5,14 @@
 // would start a frame or more later. The page, once mounted, takes the
 // answer on its way instead of asking again; an answer no page took is kept
 // in the store of whole-page pictures, where a page mounted later finds it.
+import type { DocumentHandle } from "../../engine/documentHandle";
 import type { RenderedPage } from "../../engine/render";
 import { keepAnswerPixels, type PictureMaker } from "../../shared/raster";
 import { renderQueue as defaultQueue, RANK_VISIBLE, type RenderQueue } from "./renderQueue";
 import { pageBitmapStore, type PageBitmapStore } from "./stores";
-import type { PictureSource } from "./pagePicture";
+
+/** What draws a page: the document, or a stand-in in tests. */
+export type PictureSource = Pick<DocumentHandle, "renderPage">;
 
 /** A picture on its way, taken by the page that shows it. */
 export type PictureAhead = {

@@ -9,7 +9,8 @@ import { contentBox, turnedSize, unturnBoxRect } from "../../shared/geometry";
 import { drawInBands } from "../../shared/bandedDraw";
 import { drawPicture, drawRendered, pixelRatio, type Picture } from "../../shared/raster";
 import { baseCanvases, shown } from "./canvasPool";
-import { PagePicture, type PictureSource, type PictureState } from "./pagePicture";
+import { PagePicture, type PictureState } from "./pagePicture";
+import type { PictureSource } from "./picturesAhead";
 import type { Region, Visible } from "./planning";
 import { RANK_OFF_SCREEN, RANK_TILE, RANK_VISIBLE } from "./renderQueue";
 
