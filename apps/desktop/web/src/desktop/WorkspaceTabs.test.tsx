@@ -89,11 +89,11 @@ describe("the tab strip", () => {
     const { props, view } = setup();
     view.rerender(<WorkspaceTabs {...props} droppedPaths={["/a.pdf"]} />);
     report("/a.pdf", "• a.pdf — TavorinPDF", true);
-    act(() => fireEvent.click(screen.getByRole("button", { name: "Новая вкладка" })));
+    act(() => void fireEvent.click(screen.getByRole("button", { name: "Новая вкладка" })));
     expect(names()).toEqual(["a.pdf", "Новая вкладка"]);
     expect(props.onDirtyChange).toHaveBeenLastCalledWith(true);
 
-    act(() => fireEvent.mouseDown(screen.getAllByRole("tab")[0], { button: 1 }));
+    act(() => void fireEvent.mouseDown(screen.getAllByRole("tab")[0], { button: 1 }));
     expect(screen.getByRole("dialog", { name: "Правки не сохранены" }).textContent).toContain(
       "В документе «a.pdf» есть правки.",
     );
@@ -101,7 +101,7 @@ describe("the tab strip", () => {
     await answer("Отмена");
     expect(names()).toEqual(["a.pdf", "Новая вкладка"]);
 
-    act(() => fireEvent.click(screen.getAllByRole("button", { name: "Закрыть вкладку" })[0]));
+    act(() => void fireEvent.click(screen.getAllByRole("button", { name: "Закрыть вкладку" })[0]));
     await answer("Не сохранять");
     expect(names()).toEqual(["Новая вкладка"]);
     expect(props.onDirtyChange).toHaveBeenLastCalledWith(false);

@@ -186,15 +186,20 @@ export function WorkspaceTabs(props: WorkspaceTabsProps) {
     outer.current.onDroppedHandled();
   }, [droppedPaths, droppedTogether]);
 
-  const onOpenInNewTab = useCallback(async (paths: string[]) => {
+  const onOpenInNewTab = useCallback((paths: string[]) => {
     if (paths.length === 0) return;
     const prepare = outer.current.подготовить;
     if (!prepare) {
       setState((current) => openFiles(current, paths, false));
       return;
     }
-    const prepared = await prepare(paths);
-    if (prepared && prepared.пути.length > 0) setState((current) => openFiles(current, prepared.пути, prepared.вместе));
+    prepare(paths).then(
+      (prepared) => {
+        if (prepared && prepared.пути.length > 0)
+          setState((current) => openFiles(current, prepared.пути, prepared.вместе));
+      },
+      (error: unknown) => console.error("[Tavorin] файлы не открылись:", error),
+    );
   }, []);
   const onNewBlankTab = useCallback(() => setState(openBlank), []);
 

@@ -206,20 +206,20 @@ function PlacerSlot({ placer }: { placer: { name: string; image: ImageData } }) 
         pageWidthPt={widthPt}
         pageHeightPt={heightPt}
         onCancel={close}
-        onPlace={async (image, widthPt, heightPt, reduced) => {
+        onPlace={(image, widthPt, heightPt, reduced) => {
           close();
-          const placed = await ws.placeImage(
-            { width: image.width, height: image.height, rgba: image.rgba },
-            widthPt,
-            heightPt,
-          );
-          if (placed && reduced) {
-            const status = message("Картинка вставлена уменьшенной до {w} × {h} точек — больше на странице не видно", {
-              w: image.width,
-              h: image.height,
+          // A failed placing shows on the error line and answers false; it never rejects.
+          void ws
+            .placeImage({ width: image.width, height: image.height, rgba: image.rgba }, widthPt, heightPt)
+            .then((placed) => {
+              if (placed && reduced) {
+                const status = message(
+                  "Картинка вставлена уменьшенной до {w} × {h} точек — больше на странице не видно",
+                  { w: image.width, h: image.height },
+                );
+                ws.store.dispatch(setStatus, status);
+              }
             });
-            ws.store.dispatch(setStatus, status);
-          }
         }}
       />
     </div>

@@ -58,12 +58,16 @@ export function FontChooser({ label, fonts, text, choice, onChoice }: Props) {
           type="file"
           hidden
           accept=".ttf,.otf,.ttc,font/ttf,font/otf"
-          onChange={async (e) => {
+          onChange={(e) => {
             const file = e.target.files?.[0];
             e.target.value = "";
             if (!file) return;
-            const bytes = new Uint8Array(await file.arrayBuffer());
-            onChoice({ path: null, file: { name: fileFontName(file.name), bytes } });
+            // A file that cannot be read (gone meanwhile) leaves the choice as it was.
+            file.arrayBuffer().then(
+              (buffer) =>
+                onChoice({ path: null, file: { name: fileFontName(file.name), bytes: new Uint8Array(buffer) } }),
+              (error: unknown) => console.error("[Tavorin] файл шрифта не прочитан:", error),
+            );
           }}
         />
       </label>

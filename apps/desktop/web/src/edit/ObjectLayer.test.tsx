@@ -67,7 +67,7 @@ describe("ObjectLayer", () => {
     expect(view.container.querySelector(".object-box.hidden")?.getAttribute("title")).toBe("Контур");
     expect(view.container.querySelector(".object-frame")).toBeNull();
     fireEvent.pointerMove(layer, { clientX: 150, clientY: 90 });
-    act(() => vi.advanceTimersToNextFrame());
+    act(() => void vi.advanceTimersToNextFrame());
     expect(layer.className).toContain("over-object");
     expect(view.container.querySelector(".object-box.hover")).not.toBeNull();
     vi.useRealTimers();

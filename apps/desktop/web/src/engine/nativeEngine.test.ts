@@ -46,7 +46,7 @@ describe("NativeEngine", () => {
     const handle = await opening;
     expect(handle).toBeInstanceOf(DocumentHandle);
     expect([handle.sourceId, handle.info, handle.isOpen]).toEqual([12, answer.info, true]);
-    handle.pageText(0);
+    void handle.pageText(0);
     expect(invoke.last().args).toEqual({ docId: 12, page: 0 });
   });
 

@@ -260,12 +260,14 @@ const COMMAND_LIST = [
     label: "Копировать",
     keys: "{mod}+C",
     enabled: menuText,
-    perform: async (tools) => {
+    perform: (tools) => {
       const { ws } = tools;
       const text = menuOf(tools)?.text ?? "";
       if (text.trim() === "") return;
-      const copied = await copyText(text);
-      ws.store.dispatch(setStatus, copied ? "Скопировано" : "Буфер обмена недоступен");
+      // A refused clipboard answers false; the copy never rejects.
+      void copyText(text).then((copied) =>
+        ws.store.dispatch(setStatus, copied ? "Скопировано" : "Буфер обмена недоступен"),
+      );
     },
   },
   { id: "selectText", label: "Выделить весь текст страницы", keys: "{mod}+A", perform: selectPageTextOrSay },

@@ -37,13 +37,13 @@ describe("SearchPanel", () => {
     const { props, field } = setup({ query: "old" });
     expect(document.activeElement).toBe(field);
     fireEvent.change(field, { target: { value: "a" } });
-    act(() => vi.advanceTimersByTime(200));
+    act(() => void vi.advanceTimersByTime(200));
     fireEvent.change(field, { target: { value: "ab" } });
-    act(() => vi.advanceTimersByTime(200));
+    act(() => void vi.advanceTimersByTime(200));
     fireEvent.change(field, { target: { value: "abc" } });
-    act(() => vi.advanceTimersByTime(249));
+    act(() => void vi.advanceTimersByTime(249));
     expect(props.onQueryChange).not.toHaveBeenCalled();
-    act(() => vi.advanceTimersByTime(1));
+    act(() => void vi.advanceTimersByTime(1));
     expect(props.onQueryChange).toHaveBeenCalledTimes(1);
     expect(props.onQueryChange).toHaveBeenCalledWith("abc");
   });
@@ -68,16 +68,16 @@ describe("SearchPanel", () => {
   it("sends what was typed at once when it closes before the pause, and nothing when all was sent", () => {
     const typedThenClosed = setup({ query: "old" });
     fireEvent.change(typedThenClosed.field, { target: { value: "Zebr" } });
-    act(() => vi.advanceTimersByTime(250));
+    act(() => void vi.advanceTimersByTime(250));
     fireEvent.change(typedThenClosed.field, { target: { value: "Zebrafish" } });
     typedThenClosed.view.unmount();
     expect(vi.mocked(typedThenClosed.props.onQueryChange).mock.calls).toEqual([["Zebr"], ["Zebrafish"]]);
-    act(() => vi.advanceTimersByTime(1000));
+    act(() => void vi.advanceTimersByTime(1000));
     expect(typedThenClosed.props.onQueryChange).toHaveBeenCalledTimes(2);
 
     const settled = setup({ query: "old" });
     fireEvent.change(settled.field, { target: { value: "new" } });
-    act(() => vi.advanceTimersByTime(250));
+    act(() => void vi.advanceTimersByTime(250));
     settled.view.unmount();
     expect(vi.mocked(settled.props.onQueryChange).mock.calls).toEqual([["new"]]);
   });

@@ -241,7 +241,7 @@ describe("every drag of the page ends with its component", () => {
     const live = windowListeners();
     const { unmount, calls } = start();
     expect(live.size).toBeGreaterThan(0);
-    act(() => fireEvent.pointerMove(window, { clientX: 22, clientY: 21 }));
+    act(() => void fireEvent.pointerMove(window, { clientX: 22, clientY: 21 }));
     for (const call of calls) call.mockClear();
     unmount();
     expect(live.size).toBe(0);

@@ -257,7 +257,8 @@ function usePageText(handle: PageHandle | null, page: ViewPage, revision: number
     setText(NO_TEXT);
     if (!readable || !handle) return;
     let live = true;
-    pageTextAndLinks(handle, page.source, page.pageIndex, revision).then((answer) => {
+    // A failed read answers no text and no links; it never rejects.
+    void pageTextAndLinks(handle, page.source, page.pageIndex, revision).then((answer) => {
       if (live) setText(answer);
     });
     return () => {

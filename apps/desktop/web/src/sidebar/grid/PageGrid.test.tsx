@@ -144,10 +144,10 @@ describe("dragging pages in the grid", () => {
     const grid = document.querySelector<HTMLElement>(".page-grid")!;
     fireEvent.pointerDown(cell(0), { button: 0, clientX: 50, clientY: 100 });
     fireEvent.pointerMove(window, { clientX: 50, clientY: 590 });
-    act(() => vi.advanceTimersByTime(16 * 3));
+    act(() => void vi.advanceTimersByTime(16 * 3));
     expect(grid.scrollTop).toBe(54);
     fireEvent.pointerUp(window, { clientX: 50, clientY: 590 });
-    act(() => vi.advanceTimersByTime(16 * 3));
+    act(() => void vi.advanceTimersByTime(16 * 3));
     expect(grid.scrollTop).toBe(54);
   });
 });
@@ -163,14 +163,14 @@ describe("scrolling the grid", () => {
     const onScrollTop = vi.fn();
     const { unmount } = render(<Harness onScrollTop={onScrollTop} />);
     const grid = document.querySelector<HTMLElement>(".page-grid")!;
-    act(() => vi.advanceTimersByTime(1000));
+    act(() => void vi.advanceTimersByTime(1000));
     onScrollTop.mockClear();
     for (const top of [18, 36, 54, 72]) {
       scrollTo(grid, top);
-      act(() => vi.advanceTimersByTime(16));
+      act(() => void vi.advanceTimersByTime(16));
     }
     expect(onScrollTop).not.toHaveBeenCalled();
-    act(() => vi.advanceTimersByTime(1000));
+    act(() => void vi.advanceTimersByTime(1000));
     expect(onScrollTop.mock.calls).toEqual([[72]]);
     scrollTo(grid, 90);
     unmount();
@@ -182,13 +182,13 @@ describe("scrolling the grid", () => {
     const onScrollTop = vi.fn();
     const { unmount } = render(<Harness onScrollTop={onScrollTop} />);
     const grid = document.querySelector<HTMLElement>(".page-grid")!;
-    act(() => vi.advanceTimersByTime(1000));
+    act(() => void vi.advanceTimersByTime(1000));
     scrollTo(grid, 72);
-    act(() => vi.advanceTimersByTime(1000));
+    act(() => void vi.advanceTimersByTime(1000));
     onScrollTop.mockClear();
     grid.checkVisibility = () => false;
     scrollTo(grid, 0);
-    act(() => vi.advanceTimersByTime(1000));
+    act(() => void vi.advanceTimersByTime(1000));
     unmount();
     expect(onScrollTop).not.toHaveBeenCalled();
   });
@@ -198,18 +198,18 @@ describe("scrolling the grid", () => {
     const onScrollTop = vi.fn();
     render(<Harness onScrollTop={onScrollTop} />);
     const grid = document.querySelector<HTMLElement>(".page-grid")!;
-    act(() => vi.advanceTimersByTime(1000));
+    act(() => void vi.advanceTimersByTime(1000));
     onScrollTop.mockClear();
     fireEvent.pointerDown(cell(0), { button: 0, clientX: 50, clientY: 100 });
     fireEvent.pointerMove(window, { clientX: 50, clientY: 590 });
     for (let frame = 0; frame < 5; frame += 1) {
-      act(() => vi.advanceTimersByTime(300));
+      act(() => void vi.advanceTimersByTime(300));
       fireEvent.scroll(grid);
     }
     expect(grid.scrollTop).toBeGreaterThan(0);
     expect(onScrollTop).not.toHaveBeenCalled();
     fireEvent.pointerUp(window, { clientX: 50, clientY: 590 });
-    act(() => vi.advanceTimersByTime(1000));
+    act(() => void vi.advanceTimersByTime(1000));
     expect(onScrollTop.mock.calls).toEqual([[grid.scrollTop]]);
   });
 });

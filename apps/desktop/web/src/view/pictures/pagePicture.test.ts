@@ -264,7 +264,7 @@ describe("a page shown large", () => {
     const queue = new RenderQueue(1);
     const { handle, view, deps, input } = setup();
     const busy = fakeHandle();
-    queue.schedule({ rank: () => 0, run: () => busy.renderPage(0, { kind: "width", width: 1 }) });
+    void queue.schedule({ rank: () => 0, run: () => busy.renderPage(0, { kind: "width", width: 1 }) });
     await flushPromises();
     const picture = new PagePicture(view, { ...deps, queue });
     picture.update(input(large));

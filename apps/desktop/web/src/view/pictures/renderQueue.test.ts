@@ -40,7 +40,7 @@ describe("RenderQueue", () => {
       ["far", () => farRank],
       ["near", () => 10],
     ] as const) {
-      queue.schedule(job(name, rank)).then((value) => results.push(value));
+      void queue.schedule(job(name, rank)).then((value) => results.push(value));
     }
     await flushPromises();
     expect(started).toEqual(["a", "b"]);
@@ -65,11 +65,11 @@ describe("RenderQueue", () => {
     const screen = frames();
     const queue = new RenderQueue(2, screen.afterPaint);
     const { started, answers, job } = recorder();
-    for (const name of ["t1", "t2", "t3"]) queue.schedule(job(name, () => RANK_THUMBNAILS + 1));
+    for (const name of ["t1", "t2", "t3"]) void queue.schedule(job(name, () => RANK_THUMBNAILS + 1));
     await flushPromises();
     expect(started).toEqual(["t1", "t2"]);
-    queue.schedule(job("page 1", () => RANK_VISIBLE));
-    queue.schedule(job("page 2", () => RANK_VISIBLE));
+    void queue.schedule(job("page 1", () => RANK_VISIBLE));
+    void queue.schedule(job("page 2", () => RANK_VISIBLE));
     await flushPromises();
     // The first page goes out beside the thumbnails; the second waits for a place like any job.
     expect(started).toEqual(["t1", "t2", "page 1"]);
@@ -95,10 +95,10 @@ describe("RenderQueue", () => {
     const { answers, job } = recorder();
     let served = false;
     void queue.pagesServed(1000).then(() => (served = true));
-    queue.schedule(job("thumb", () => RANK_THUMBNAILS));
+    void queue.schedule(job("thumb", () => RANK_THUMBNAILS));
     await flushPromises();
-    queue.schedule(job("page 1", () => RANK_VISIBLE));
-    queue.schedule(job("page 2", () => RANK_VISIBLE));
+    void queue.schedule(job("page 1", () => RANK_VISIBLE));
+    void queue.schedule(job("page 2", () => RANK_VISIBLE));
     await flushPromises();
     answers.get("thumb")!.resolve("T");
     answers.get("page 1")!.resolve("P1");
@@ -124,8 +124,8 @@ describe("RenderQueue", () => {
     const { answers, job } = recorder();
     let shown = false;
     void queue.shownPainted(1000).then(() => (shown = true));
-    queue.schedule(job("in view", () => RANK_VISIBLE));
-    queue.schedule(job("above", () => RANK_OFF_SCREEN + 10));
+    void queue.schedule(job("in view", () => RANK_VISIBLE));
+    void queue.schedule(job("above", () => RANK_OFF_SCREEN + 10));
     await flushPromises();
     paint();
     await flushPromises();
@@ -146,7 +146,7 @@ describe("RenderQueue", () => {
     expect(again).toBe(true);
     // A page on screen that never comes: the limit answers.
     let late = false;
-    queue.schedule(job("slow", () => RANK_VISIBLE));
+    void queue.schedule(job("slow", () => RANK_VISIBLE));
     void queue.shownPainted(1000).then(() => (late = true));
     paint();
     await vi.advanceTimersByTimeAsync(999);
@@ -161,9 +161,9 @@ describe("RenderQueue", () => {
     const screen = frames();
     const queue = new RenderQueue(2, screen.afterPaint);
     const { started, answers, job } = recorder();
-    queue.schedule(job("page above", () => 2 + 300));
-    queue.schedule(job("page in view", () => RANK_VISIBLE));
-    queue.schedule(job("page below", () => 2 + 900));
+    void queue.schedule(job("page above", () => 2 + 300));
+    void queue.schedule(job("page in view", () => RANK_VISIBLE));
+    void queue.schedule(job("page below", () => 2 + 900));
     await flushPromises();
     // Alone, though two could be in flight: the pages off screen wait until it is painted.
     expect(started).toEqual(["page in view"]);
@@ -179,7 +179,7 @@ describe("RenderQueue", () => {
     const queue = new RenderQueue(1);
     const { started, answers, job } = recorder();
     const gone = new AbortController();
-    queue.schedule(job("first", () => 0));
+    void queue.schedule(job("first", () => 0));
     await flushPromises();
     const withdrawn = queue.schedule(job("left the band", () => 0, gone.signal));
     gone.abort();
@@ -196,7 +196,7 @@ describe("RenderQueue", () => {
     const queue = new RenderQueue(1);
     const { started, answers, job } = recorder();
     const failed = queue.schedule(job("bad", () => 0));
-    queue.schedule(job("next", () => 0));
+    void queue.schedule(job("next", () => 0));
     await flushPromises();
     answers.get("bad")!.reject(new Error("broken page"));
     await expect(failed).rejects.toThrow("broken page");
