@@ -7,6 +7,13 @@ import { describe, expect, it } from "vitest";
 
 const LEFT_OUT = new Set(["testing"]);
 
+/**
+ * The bottom of the stack, lowest first: the shell's page side, the
+ * translator, the engine adapter, shared helpers, the UI kit, settings. Each
+ * imports only folders before it here; everything else stands above them.
+ */
+const LOW_ORDER = ["bridge", "i18n", "engine", "shared", "kit", "settings"];
+
 /** Every source of the page by its path from src ("./view/PageItem.tsx"), as text. */
 const SOURCES = import.meta.glob(["./**/*.ts", "./**/*.tsx", "!./**/*.test.ts", "!./**/*.test.tsx"], {
   query: "?raw",
@@ -83,6 +90,16 @@ describe("the page's folders", () => {
     expect(Object.keys(SOURCES).length).toBeGreaterThan(100);
     const cycles = findCycles(readFolderGraph(SOURCES));
     expect(cycles, "folder cycles:\n  " + cycles.join("\n\n  ")).toEqual([]);
+  });
+
+  it("keep the services low: each imports only those before it in the order", () => {
+    const graph = readFolderGraph(SOURCES);
+    const upward = LOW_ORDER.flatMap((folder, place) =>
+      [...(graph.get(folder) ?? [])]
+        .filter(([target]) => !LOW_ORDER.slice(0, place).includes(target))
+        .map(([, shown]) => shown),
+    );
+    expect(upward).toEqual([]);
   });
 
   it("finds a cycle through three folders", () => {

@@ -2,7 +2,7 @@
 // button to show it, its text, and an editor to rewrite or remove it.
 import { useState } from "react";
 import { fill, useT } from "../i18n";
-import { Icon } from "../settings";
+import { Icon } from "../kit";
 import { вHex } from "./colors/colorMath";
 import type { NoteItem } from "./marks/lists";
 

@@ -1,6 +1,6 @@
 // The side column's marks list fed from the tab.
 import { useMemo } from "react";
-import type { IconName } from "../settings";
+import type { IconName } from "../kit";
 import { MarksPanel } from "../sidebar";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 import { activeMark, pickMark, tabMarks } from "./notesActions";

@@ -1,7 +1,7 @@
 // "Пакетная обработка": the modal overlay that holds the batch panel.
 import { useId, useRef, type ReactNode } from "react";
 import { useT } from "../i18n";
-import { DialogHead } from "../settings/DialogHead";
+import { DialogHead } from "../kit/DialogHead";
 import { useDialogFocus } from "../shared/dialogFocus";
 
 export function BatchOverlay({ onClose, children }: { onClose: () => void; children: ReactNode }) {

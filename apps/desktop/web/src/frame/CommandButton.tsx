@@ -2,7 +2,7 @@
 // table: its icon and label, its tooltip with the keys, disabled and shown
 // as on by the command's own rules.
 import type { ReactNode } from "react";
-import { Icon } from "../settings";
+import { Icon } from "../kit";
 import { command, type CommandId } from "./commands";
 import { useCommand } from "./useCommand";
 

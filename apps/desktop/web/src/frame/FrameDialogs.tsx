@@ -1,7 +1,8 @@
 // The dialogs over a tab: settings, keys, properties and the three Pages-mode
 // dialogs (numbering, crop, watermark). A press outside a dialog closes it.
 import { useT } from "../i18n";
-import { DialogOverlay, modifierLabel, PropertiesDialog, SettingsDialog, ShortcutsDialog } from "../settings";
+import { modifierLabel, PropertiesDialog, SettingsDialog, ShortcutsDialog } from "../settings";
+import { DialogOverlay } from "../kit";
 import { useAppSettings } from "../settings/appSettings";
 import {
   closeKeys,

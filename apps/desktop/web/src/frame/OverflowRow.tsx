@@ -14,7 +14,7 @@ import {
 } from "react";
 import { flushSync } from "react-dom";
 import { LangContext, useT } from "../i18n";
-import { nextFocus } from "../settings/menuPlacement";
+import { nextFocus } from "../kit/menuPlacement";
 import { fitRow, sepBetweenTools, type RowItemKind } from "./overflowFit";
 
 export type RowItem = {

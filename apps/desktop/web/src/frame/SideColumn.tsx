@@ -2,7 +2,8 @@
 // it again. What it holds is given by the stage.
 import type { ReactNode } from "react";
 import { useT } from "../i18n";
-import { Icon, storeSetting } from "../settings";
+import { storeSetting } from "../settings";
+import { Icon } from "../kit";
 import { clampSidebarWidth, setSidebarWidth, showSidebar } from "../workspace/frame";
 import { useDrag } from "../shared/pointerDrag";
 import { useFrame, useWorkspace } from "../workspace/useWorkspace";

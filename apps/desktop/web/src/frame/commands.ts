@@ -5,7 +5,8 @@
 // wherever it is reached.
 import type { Translate } from "../i18n";
 import { fill, plural, say } from "../i18n";
-import { modifierLabel, type IconName } from "../settings";
+import { modifierLabel } from "../settings";
+import { type IconName } from "../kit";
 import {
   armSnapshot,
   cancelSnapshot,

@@ -1,5 +1,5 @@
 // The items of the page's context menu, from the command table.
-import type { ContextMenuItem } from "../settings";
+import type { ContextMenuItem } from "../kit";
 import { commandLabel, isEnabled, isShown, keysText, runCommand, type CommandId, type CommandTools } from "./commands";
 
 const MENU: ReadonlyArray<CommandId | "sep"> = [

@@ -2,7 +2,7 @@
 // the text layer, signatures and form fields. It shows only what it is given.
 import { useId } from "react";
 import { useT } from "../i18n";
-import { DialogHead } from "./DialogHead";
+import { DialogHead } from "../kit";
 import { propertyNotes, propertyRows, type PropertiesFacts } from "./properties";
 
 export interface PropertiesDialogProps extends PropertiesFacts {

@@ -3,7 +3,7 @@
 // holds the values, applies and stores them.
 import { useId } from "react";
 import { LANGS, useT, type Lang, type Translate } from "../i18n";
-import { DialogHead } from "./DialogHead";
+import { DialogHead } from "../kit";
 import { DOWNLOAD_PAGE, addressWithoutScheme } from "./downloadPage";
 import { DENSITIES, THEMES, type Density, type Theme } from "./theme";
 

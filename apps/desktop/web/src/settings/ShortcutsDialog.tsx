@@ -1,7 +1,7 @@
 // The keys dialog (opened with F1): every shortcut of the workspace by group.
 import { useId } from "react";
 import { useT } from "../i18n";
-import { DialogHead } from "./DialogHead";
+import { DialogHead } from "../kit";
 
 export interface ShortcutGroup {
   title: string;

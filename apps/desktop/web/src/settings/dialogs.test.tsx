@@ -1,9 +1,7 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { LangContext, translator } from "../i18n";
-import { DialogOverlay } from "./DialogOverlay";
-import { Icon } from "./Icon";
-import { ICONS } from "./icons";
+import { DialogOverlay } from "../kit";
 import { SettingsDialog, type SettingsDialogProps } from "./SettingsDialog";
 import { shortcutGroups } from "../frame/shortcuts";
 import { ShortcutsDialog } from "./ShortcutsDialog";
@@ -142,26 +140,6 @@ describe("ShortcutsDialog", () => {
     expect(keys).toContain("Ctrl+Alt+U");
     expect(keys.some((key) => key?.includes("⌘"))).toBe(false);
     expect(keys).toHaveLength(22);
-  });
-});
-
-describe("Icon", () => {
-  it("holds the 43 named drawings", () => {
-    expect(Object.keys(ICONS)).toHaveLength(43);
-  });
-
-  it("draws a hidden, unfocusable line image of the given size", () => {
-    const { container } = render(<Icon name="save" size={14} />);
-    const svg = container.querySelector("svg")!;
-    expect(svg.getAttribute("class")).toBe("icon-svg");
-    expect(svg.getAttribute("width")).toBe("14");
-    expect(svg.getAttribute("viewBox")).toBe("0 0 24 24");
-    expect(svg.getAttribute("fill")).toBe("none");
-    expect(svg.getAttribute("stroke")).toBe("currentColor");
-    expect(svg.getAttribute("stroke-width")).toBe("1.6");
-    expect(svg.getAttribute("aria-hidden")).toBe("true");
-    expect(svg.getAttribute("focusable")).toBe("false");
-    expect(svg.querySelectorAll("path").length).toBeGreaterThan(0);
   });
 });
 

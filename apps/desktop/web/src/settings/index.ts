@@ -1,4 +1,4 @@
-// Settings, dialogs, icons, key matching and recent documents.
+// Settings, their dialogs, key matching and recent documents.
 export { readStored, writeStored, removeStored } from "./storage";
 export {
   SETTINGS,
@@ -43,11 +43,6 @@ export { keyIs, keyMatches, modifierHeld, modifierLabel, shortcutText, isMacLike
 export { formatPdfDate } from "./pdfDate";
 export { pointsToMm, mebibytes } from "./properties";
 export { DOWNLOAD_PAGE, addressWithoutScheme } from "./downloadPage";
-export { Icon } from "./Icon";
-export { ICONS, type IconName } from "./icons";
 export { SettingsDialog, type SettingsDialogProps } from "./SettingsDialog";
 export { ShortcutsDialog, type ShortcutGroup } from "./ShortcutsDialog";
 export { PropertiesDialog, type PropertiesDialogProps } from "./PropertiesDialog";
-export { ContextMenu, type ContextMenuItem, type ContextMenuEntry, type ContextMenuProps } from "./ContextMenu";
-export { DialogOverlay } from "./DialogOverlay";
-export { placeMenu } from "./menuPlacement";

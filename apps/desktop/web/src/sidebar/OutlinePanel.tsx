@@ -2,7 +2,7 @@
 import type { OutlineEntry } from "../engine/wire";
 import type { Rgb } from "../engine/editPlan";
 import { fill, useT } from "../i18n";
-import { Icon, type IconName } from "../settings";
+import { Icon, type IconName } from "../kit";
 
 export type OutlinePanelProps = {
   entries: readonly OutlineEntry[];

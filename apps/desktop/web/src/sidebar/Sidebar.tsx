@@ -2,7 +2,7 @@
 // shows and how the page view lays pages out, and the chosen list below.
 import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { useT } from "../i18n";
-import { nextFocus } from "../settings/menuPlacement";
+import { nextFocus } from "../kit/menuPlacement";
 import type { PageLayout } from "../view/layout";
 
 export type SidebarMode = "thumbs" | "outline" | "notes" | "contact";

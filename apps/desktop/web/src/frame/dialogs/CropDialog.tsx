@@ -4,7 +4,7 @@
 import { useId } from "react";
 import type { Crop } from "../../engine/editPlan";
 import { useT } from "../../i18n";
-import { DialogHead } from "../../settings/DialogHead";
+import { DialogHead } from "../../kit/DialogHead";
 import { cropLeavesPage, cropRemainder, defaultCrop, isEmptyCrop } from "../../workspace/pageSettings";
 import { NumberField } from "./NumberField";
 import { cropMarginEntry, fromEntry, millimetres, percentShown, toEntry } from "./entries";

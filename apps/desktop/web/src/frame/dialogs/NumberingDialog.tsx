@@ -4,7 +4,7 @@
 import { useId } from "react";
 import type { NumberPlace, Numbering } from "../../engine/editPlan";
 import { useT, type Translate } from "../../i18n";
-import { DialogHead } from "../../settings/DialogHead";
+import { DialogHead } from "../../kit/DialogHead";
 import { defaultNumbering, NUMBER_FORMATS, NUMBER_PLACES } from "../../workspace/pageSettings";
 import { NumberField } from "./NumberField";
 import { fromEntry, marginEntry, sizeEntry, startEntry, toEntry } from "./entries";

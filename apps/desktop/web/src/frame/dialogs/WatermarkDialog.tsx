@@ -1,7 +1,7 @@
 // "Водяной знак": edits a draft, sent only by the main button.
 import { useId, useState } from "react";
 import { useT } from "../../i18n";
-import { DialogHead } from "../../settings/DialogHead";
+import { DialogHead } from "../../kit/DialogHead";
 import {
   DEFAULT_WATERMARK,
   WATERMARK_READY_TEXTS,

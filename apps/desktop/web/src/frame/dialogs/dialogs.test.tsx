@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Crop, Numbering } from "../../engine/editPlan";
-import { DialogOverlay } from "../../settings/DialogOverlay";
+import { DialogOverlay } from "../../kit/DialogOverlay";
 import { defaultCrop, defaultNumbering } from "../../workspace/pageSettings";
 import { CropDialog } from "./CropDialog";
 import { NumberingDialog } from "./NumberingDialog";
