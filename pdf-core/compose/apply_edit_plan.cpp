@@ -203,19 +203,23 @@ class PageSession {
   LoadedDocument& document_;
 };
 
-// The pages other steps write through the engine after the covers, whose
-// covers the engine clears too: none but the pages of object edits when
-// they are not written at once (those are written before the covers, which
-// then read what the engine wrote). Annotations, inks and callouts do not
-// touch the page's content: the covered page, left as it was in memory,
-// gives the engine nothing to write there.
-std::set<std::uint32_t> pages_written_by_engine(const EditPlan& plan) {
-  std::set<std::uint32_t> pages;
-  if (std::getenv("TAVORIN_NO_REGEN") == nullptr) return pages;
-  for (const ObjectEdit& edit : plan.objects) {
-    if (edit.page <= UINT32_MAX) pages.insert(static_cast<std::uint32_t>(edit.page));
+// Deletions on pages the covers write: each becomes one more object the
+// covers take out (a page the covers never recorded has its deletions noted
+// as the page's content edits instead).
+std::expected<void, CoreError> delete_beside_covers(const PdfiumLock& lock, LoadedDocument& document,
+                                                    const std::vector<ObjectEdit>& deletions,
+                                                    CoverRewrites& covers) {
+  std::vector<ObjectEdit> unrecorded;
+  for (const ObjectEdit& edit : deletions) {
+    if (edit.page <= UINT32_MAX && covers.has(static_cast<std::uint32_t>(edit.page)) &&
+        edit.object <= UINT32_MAX) {
+      covers.remove(static_cast<std::uint32_t>(edit.page), static_cast<std::uint32_t>(edit.object));
+    } else {
+      unrecorded.push_back(edit);
+    }
   }
-  return pages;
+  if (unrecorded.empty()) return {};
+  return apply_object_edits(lock, document, unrecorded);
 }
 
 // Page numbers as overlays: into `overlays`, in Helvetica or, for labels
@@ -244,25 +248,35 @@ std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, 
                                                         const StampSignatureMap& signatures,
                                                         PageOverlays* overlays, CoverRewrites* covers) {
   const std::uint64_t page_count = plan.pages.size();
-  if (!plan.objects.empty()) {
-    // A covered page's moves and changes are written into its own content
-    // before the covers read it, the objects one for one with the engine's
-    // in memory. A deletion would take one out of the content while the
-    // engine still holds it: such a page is the engine's, with its covers.
-    std::set<std::uint64_t> covered;
-    for (const Markup& markup : plan.markups) {
-      if (markup.kind == MarkupKind::Cover) covered.insert(markup.page);
-    }
-    std::set<std::uint64_t> by_engine;
-    for (const ObjectEdit& edit : plan.objects) {
-      if (std::holds_alternative<DeleteOp>(edit.op) && covered.contains(edit.page))
-        by_engine.insert(edit.page);
-    }
-    if (auto done = apply_object_edits(lock, document, plan.objects, by_engine); !done) {
-      return done;
+  // A deletion on a covered page is left to the covers, which write the
+  // page's content once with every object they recorded: taken out of the
+  // engine's page first, the object would leave the content and the
+  // engine's objects no longer one for one.
+  std::set<std::uint64_t> covered;
+  for (const Markup& markup : plan.markups) {
+    if (markup.kind == MarkupKind::Cover) covered.insert(markup.page);
+  }
+  std::vector<ObjectEdit> edits;
+  std::vector<ObjectEdit> deletions_under_covers;
+  std::set<std::uint64_t> by_engine;
+  for (const ObjectEdit& edit : plan.objects) {
+    const bool deletion = std::holds_alternative<DeleteOp>(edit.op) && covered.contains(edit.page);
+    if (deletion && covers) {
+      deletions_under_covers.push_back(edit);
+    } else {
+      // Without covers written into the saved file the engine clears the
+      // page anyway, and takes the deletion with it.
+      if (deletion) by_engine.insert(edit.page);
+      edits.push_back(edit);
     }
   }
+  if (!edits.empty()) {
+    if (auto done = apply_object_edits(lock, document, edits, by_engine); !done) return done;
+  }
   if (auto done = apply_markups(lock, document, plan.markups, overlays, covers); !done) return done;
+  if (!deletions_under_covers.empty()) {
+    if (auto done = delete_beside_covers(lock, document, deletions_under_covers, *covers); !done) return done;
+  }
   if (auto done = apply_annotations(lock, document, plan.annotations); !done) return done;
   if (!plan.inks.empty()) {
     if (auto done = add_ink(lock, document, plan.inks); !done) return done;
@@ -303,7 +317,7 @@ std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const Edi
   const bool encrypted = document.api().FPDF_GetSecurityHandlerRevision(document.handle()) != -1;
   const bool in_saved_file = !encrypted && route == OverlayRoute::SavedFile;
   PageOverlays deferred;
-  CoverRewrites covers(pages_written_by_engine(plan));
+  CoverRewrites covers;
   PageSession session(document);
   if (auto done =
           apply_page_content_steps(lock, plan, document, signatures, in_saved_file ? &deferred : nullptr,

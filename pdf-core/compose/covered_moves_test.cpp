@@ -2,7 +2,8 @@
 // writes both into the page's own content, also where the page's text is
 // in a Type3 font (which the engine cannot write again): the saved page
 // lacks exactly the covered word, shows the moved words moved, and differs
-// from the original nowhere else.
+// from the original nowhere else. Likewise a deletion beside a cover, also
+// on a page of inline pictures.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -158,6 +159,114 @@ TEST_P(CoverBesideAMove, WritesBothIntoThePagesOwnContent) {
 INSTANTIATE_TEST_SUITE_P(Type3Pages, CoverBesideAMove,
                          ::testing::Values(CoverAndMove{"matplotlib-type3.pdf", "northern", "measured"},
                                            CoverAndMove{"matplotlib-type3-picture.pdf", "wave", "sin"}));
+
+}  // namespace
+}  // namespace tavorin::pdf
+
+namespace tavorin::pdf {
+namespace {
+
+struct CoverAndDeletion {
+  const char* fixture;
+  const char* covered;
+  const char* deleted;  // a word of the text object deleted
+  // The covers blank the covered word's whole text object: its glyphs
+  // cannot be followed on that page (Ghostscript's lines share one text).
+  bool blanks_whole = false;
+};
+
+class CoverBesideADeletion : public ::testing::TestWithParam<CoverAndDeletion> {};
+
+// Whether the middle of the word `placed` ("text x0 y0 x1 y1", y down) lies in `box` (y up).
+bool word_within(const std::string& placed, const PdfRect& box, double page_height) {
+  std::istringstream in(placed);
+  std::string text;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  in >> text >> x0 >> y0 >> x1 >> y1;
+  const double x = (x0 + x1) / 2, y = page_height - (y0 + y1) / 2;
+  return box.left <= x && x <= box.right && box.bottom <= y && y <= box.top;
+}
+
+TEST_P(CoverBesideADeletion, WritesBothIntoThePagesOwnContent) {
+  const CoverAndDeletion& c = GetParam();
+  const fs::path source = testing::fixture_pdf(c.fixture);
+  testing::TempDir dir;
+  const auto [word, frame] = word_box(source, 0, c.covered, 0);
+  const PdfRect rect{word.left - 1, word.bottom - 1, word.right + 1, word.top + 1};
+  const std::optional<std::uint32_t> deleted =
+      text_object_at(source, word_box(source, 0, c.deleted, 0).first);
+  ASSERT_TRUE(deleted) << c.deleted;
+  PdfRect deleted_box{};
+  testing::inspect_page(source, 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
+    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page, static_cast<int>(*deleted));
+    ASSERT_TRUE(api.FPDFPageObj_GetBounds(object, &deleted_box.left, &deleted_box.bottom, &deleted_box.right,
+                                          &deleted_box.top));
+  });
+  EditPlan plan = testing::whole_document_plan(1);
+  plan.markups = {Markup{MarkupKind::Cover,
+                         0,
+                         rect.left / frame.width,
+                         rect.bottom / frame.height,
+                         rect.width() / frame.width,
+                         rect.height() / frame.height,
+                         {255, 255, 255},
+                         1.0f}};
+  plan.objects = {{0, *deleted, DeleteOp{}}};
+  std::vector<PdfRect> gone{deleted_box};  // where no word is left
+  if (c.blanks_whole) {
+    const auto blanked = text_object_at(source, word);
+    ASSERT_TRUE(blanked);
+    testing::inspect_page(source, 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
+      PdfRect box{};
+      ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, static_cast<int>(*blanked)),
+                                            &box.left, &box.bottom, &box.right, &box.top));
+      gone.push_back(box);
+    });
+  }
+  const fs::path out = dir / "out.pdf";
+  auto saved = testing::save_plan_of(source, plan, out);
+  ASSERT_TRUE(saved) << saved.error().display();
+  EXPECT_EQ(testing::qpdf_problems(out), "");
+
+  // Every word but the covered one and those of the deleted object, where it was.
+  std::vector<std::string> expected;
+  bool deleted_seen = false;
+  for (const std::string& w : placed_words(source, 0)) {
+    if (w.starts_with(std::string(c.covered) + " ")) continue;
+    if (std::any_of(gone.begin(), gone.end(),
+                    [&](const PdfRect& box) { return word_within(w, box, frame.height); })) {
+      deleted_seen = deleted_seen || w.starts_with(std::string(c.deleted) + " ");
+      continue;
+    }
+    expected.push_back(w);
+  }
+  EXPECT_TRUE(deleted_seen);
+  std::vector<std::string> after = placed_words(out, 0);
+  std::sort(expected.begin(), expected.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, expected);
+
+  // Drawn by poppler, the page differs only under the cover and where the deleted object was.
+  std::vector<PdfRect> changed = gone;
+  changed.push_back(rect);
+  const auto original = testing::render_with_poppler(source, 0, 100);
+  const auto rendered = testing::render_with_poppler(out, 0, 100);
+  ASSERT_TRUE(original && rendered);
+  const PdfRect nothing{-10, -10, -9, -9};
+  EXPECT_LE(testing::differing_outside(with_white(*original, frame, changed, 2),
+                                       with_white(*rendered, frame, changed, 2), frame, nothing, 0),
+            40);
+  EXPECT_GT(testing::differing_outside(with_white(*original, frame, {rect}, 2),
+                                       with_white(*rendered, frame, {rect}, 2), frame, nothing, 0),
+            20);
+}
+
+INSTANTIATE_TEST_SUITE_P(PagesTheEngineCannotWrite, CoverBesideADeletion,
+                         ::testing::Values(CoverAndDeletion{"matplotlib-type3.pdf", "northern", "measured"},
+                                           CoverAndDeletion{"matplotlib-type3-picture.pdf", "wave", "sin"},
+                                           CoverAndDeletion{"ghostscript-inline-image.pdf", "note",
+                                                            "Shipments", true},
+                                           CoverAndDeletion{"gnuplot-page41.pdf", "garbage", "Valid"}));
 
 }  // namespace
 }  // namespace tavorin::pdf

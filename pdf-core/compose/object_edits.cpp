@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <fmt/format.h>
 #include <map>
 #include <optional>
@@ -118,9 +117,7 @@ std::expected<void, CoreError> apply_group_by_engine(const PdfiumLock& lock, Loa
     auto removed = remove_page_object_at(api, page, *it);
     if (!removed) return std::unexpected(error_from_pdfium_text(removed.error()));
   }
-  // TAVORIN_NO_REGEN, a developer switch read for each page: the edited content stays as the
-  // engine keeps it, not written back into the page.
-  if (std::getenv("TAVORIN_NO_REGEN") == nullptr && !api.FPDFPage_GenerateContent(page)) {
+  if (!api.FPDFPage_GenerateContent(page)) {
     return std::unexpected(step_failed("regenerating the page"));
   }
   return {};

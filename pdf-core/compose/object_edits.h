@@ -24,7 +24,7 @@ namespace tavorin::pdf {
 // содержимое можно только у текстового объекта" for setText on anything
 // but text. On `engine_pages` (pages other steps write through the engine)
 // the engine writes the page at once instead, deletions from the highest
-// index down, unless TAVORIN_NO_REGEN is set. Call with the PDFium lock held.
+// index down. Call with the PDFium lock held.
 std::expected<void, CoreError> apply_object_edits(const PdfiumLock& lock, LoadedDocument& document,
                                                   std::span<const ObjectEdit> edits,
                                                   const std::set<std::uint64_t>& engine_pages = {});

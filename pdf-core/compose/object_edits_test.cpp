@@ -110,11 +110,8 @@ TEST_F(ObjectEdits, FaultsEndThePlan) {
   }
 }
 
-TEST_F(ObjectEdits, TheNoRegenSwitchLeavesTheChangesInThePagesOwnContent) {
-  ::setenv("TAVORIN_NO_REGEN", "", 1);
-  // No regeneration is needed: the fill is written into the page's own content.
+TEST_F(ObjectEdits, AFillIsWrittenIntoThePagesOwnContent) {
   auto result = edit({{0, 0, SetFillOp{{255, 0, 0}, 255}}}, {TestPage{.content = squares(1)}});
-  ::unsetenv("TAVORIN_NO_REGEN");
   ASSERT_TRUE(result);
   inspect_page(dir_ / "out.pdf", 0, [](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
     unsigned r = 0, g = 0, b = 0, a = 0;

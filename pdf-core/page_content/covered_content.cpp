@@ -202,7 +202,8 @@ std::optional<std::string> covered_content(std::string_view content, const std::
   };
   for (std::size_t k = 0; k < objects.size() && k < fates.size(); ++k) {
     const ContentObject& object = objects[k];
-    if (object.kind == ObjectKind::Text && !covers.empty()) {
+    // A text the plan deletes leaves whole, wherever the covers lie.
+    if (object.kind == ObjectKind::Text && !covers.empty() && fates[k] != CoveredFate::Removed) {
       if (const TextShow* show = followed_show(shows, object, engine[k])) {
         std::vector<bool> cut(show->glyphs.size());
         bool any = false;
