@@ -31,16 +31,6 @@ FS_MATRIX engine_matrix(const ContentMatrix& m) {
           static_cast<float>(m[3]), static_cast<float>(m[4]), static_cast<float>(m[5])};
 }
 
-// The dictionary `value` stands for: itself, or the object it refers to.
-std::optional<PdfValue> dictionary_of(const SavedPdf& file, const PdfValue* value) {
-  if (!value) return std::nullopt;
-  if (value->kind == Kind::Dictionary) return *value;
-  if (value->kind != Kind::Reference) return std::nullopt;
-  auto object = file.object(value->object);
-  if (!object || object->value.kind != Kind::Dictionary) return std::nullopt;
-  return std::move(object->value);
-}
-
 // The entry of `dictionary` under `name` as the content names it (the
 // dictionary's keys may spell it with escapes).
 const PdfValue* named(const PdfValue& dictionary, std::string_view name) {

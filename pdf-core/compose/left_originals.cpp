@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "compose/drawn_resource_names.h"
 #include "files/pdf_syntax.h"
 #include "files/saved_pdf_streams.h"
-#include "page_content/content_resource_names.h"
 
 namespace tavorin::pdf {
 
@@ -12,40 +12,13 @@ namespace {
 
 using Kind = PdfValue::Kind;
 
-std::optional<PdfValue> dictionary_of(const SavedPdf& file, const PdfValue* value) {
-  if (!value) return std::nullopt;
-  if (value->kind == Kind::Dictionary) return *value;
-  if (value->kind != Kind::Reference) return std::nullopt;
-  auto object = file.object(value->object);
-  if (!object || object->value.kind != Kind::Dictionary) return std::nullopt;
-  return std::move(object->value);
-}
-
-// Whether `value` refers to a `subtype` without resources of its own.
-bool borrows_resources(const SavedPdf& file, const PdfValue& value, std::string_view subtype) {
-  if (value.kind != Kind::Reference) return false;
-  const auto object = file.object(value.object);
-  if (!object || object->value.kind != Kind::Dictionary) return false;
-  const PdfValue* type = object->value.find("Subtype");
-  return type && type->kind == Kind::Name && type->text == subtype && !object->value.find("Resources");
-}
-
 // The XObject names the page draws, or nothing when it cannot be told.
 std::optional<std::set<std::string>> drawn_names(const SavedPdf& file, const DrawingPage& page) {
   const auto content = page_content(file, *page.page);
   if (!content) return std::nullopt;
-  auto used = used_resource_names(*content);
-  if (!used) return std::nullopt;
   const auto resources = dictionary_of(file, page.resources);
-  for (const auto& [kind, subtype] : {std::pair{"XObject", "Form"}, std::pair{"Font", "Type3"}}) {
-    const auto names = resources ? dictionary_of(file, resources->find(kind)) : std::nullopt;
-    if (!names) continue;
-    const auto& listed = (*used)[kind];
-    for (const auto& [key, value] : names->entries) {
-      if (listed.contains(decoded_pdf_name(key)) && borrows_resources(file, value, subtype))
-        return std::nullopt;
-    }
-  }
+  auto used = drawn_resource_names(file, resources ? &*resources : nullptr, *content);
+  if (!used) return std::nullopt;
   return std::move((*used)["XObject"]);
 }
 

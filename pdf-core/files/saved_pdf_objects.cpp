@@ -400,4 +400,13 @@ void append_update(std::vector<std::uint8_t>& bytes, const SavedPdf& file,
   append(fmt::format("trailer\n{}\nstartxref\n{}\n%%EOF\n", trailer.text(), xref));
 }
 
+std::optional<PdfValue> dictionary_of(const SavedPdf& file, const PdfValue* value) {
+  if (!value) return std::nullopt;
+  if (value->kind == PdfValue::Kind::Dictionary) return *value;
+  if (value->kind != PdfValue::Kind::Reference) return std::nullopt;
+  auto object = file.object(value->object);
+  if (!object || object->value.kind != PdfValue::Kind::Dictionary) return std::nullopt;
+  return std::move(object->value);
+}
+
 }  // namespace tavorin::pdf

@@ -111,6 +111,10 @@ class SavedPdf {
   std::size_t startxref_ = 0;
 };
 
+// The dictionary `value` of `file` stands for: itself, or the object it
+// refers to; nothing for any other value (null: none).
+std::optional<PdfValue> dictionary_of(const SavedPdf& file, const PdfValue* value);
+
 // A dictionary written anew: its entries in their order, each either its
 // old bytes or a replacement; entries can be dropped or added.
 class DictionaryText {
