@@ -36,17 +36,6 @@ struct FormWord {
 
 class CoverOverFormText : public ::testing::TestWithParam<FormWord> {};
 
-Markup cover_of(const PdfRect& rect, const testing::PageFrame& frame, std::uint64_t page) {
-  return Markup{MarkupKind::Cover,
-                page,
-                rect.left / frame.width,
-                rect.bottom / frame.height,
-                rect.width() / frame.width,
-                rect.height() / frame.height,
-                {255, 255, 255},
-                1.0f};
-}
-
 TEST_P(CoverOverFormText, TakesOutTheWordOnThatPageOnly) {
   const FormWord& c = GetParam();
   const fs::path source = testing::fixture_pdf(kSharedForms);
@@ -55,7 +44,7 @@ TEST_P(CoverOverFormText, TakesOutTheWordOnThatPageOnly) {
   ASSERT_LT(word.left, word.right);
   const PdfRect rect{word.left - 1, word.bottom - 1, word.right + 1, word.top + 1};
   EditPlan plan = testing::whole_document_plan(kPages);
-  plan.markups = {cover_of(rect, frame, static_cast<std::uint64_t>(c.page))};
+  plan.markups = {testing::white_cover(rect, frame, static_cast<std::uint64_t>(c.page))};
   const fs::path out = dir / "out.pdf";
   auto saved = testing::save_plan_of(source, plan, out);
   ASSERT_TRUE(saved) << saved.error().display();
@@ -110,7 +99,7 @@ TEST(CoverOverFormText, FollowsTheFormsOwnMatrix) {
                         {form}));
   // "Secret" lies at about (110..180, 340..360) on the page, "Kept" at 420.
   EditPlan plan = testing::whole_document_plan(1);
-  plan.markups = {cover_of({100, 330, 250, 370}, {612, 792}, 0)};
+  plan.markups = {testing::white_cover({100, 330, 250, 370}, {612, 792}, 0)};
   const fs::path out = dir / "out.pdf";
   auto saved = testing::save_plan_of(dir / "in.pdf", plan, out);
   ASSERT_TRUE(saved) << saved.error().display();

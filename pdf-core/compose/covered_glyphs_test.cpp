@@ -45,14 +45,7 @@ TEST_P(CoverOverOneWord, TakesOutThatWordAndLeavesTheRestAsItWas) {
   const PdfRect rect{word.left - 1, word.bottom - 1, word.right + 1, word.top + 1};
   EditPlan plan;
   plan.pages = {{1, static_cast<std::uint32_t>(c.page), 0}};
-  plan.markups = {Markup{MarkupKind::Cover,
-                         0,
-                         rect.left / frame.width,
-                         rect.bottom / frame.height,
-                         rect.width() / frame.width,
-                         rect.height() / frame.height,
-                         {255, 255, 255},
-                         1.0f}};
+  plan.markups = {testing::white_cover(rect, frame, 0)};
   const fs::path out = dir / "out.pdf";
   auto saved = testing::save_plan_of(source, plan, out);
   ASSERT_TRUE(saved) << saved.error().display();
@@ -103,14 +96,7 @@ TEST(CoverBesideMarks, SavesInOnePlanOnAType3Page) {
   const auto [word, frame] = word_box(source, 0, "northern", 0);
   const PdfRect rect{word.left - 1, word.bottom - 1, word.right + 1, word.top + 1};
   EditPlan plan = testing::whole_document_plan(1);
-  plan.markups = {Markup{MarkupKind::Cover,
-                         0,
-                         rect.left / frame.width,
-                         rect.bottom / frame.height,
-                         rect.width() / frame.width,
-                         rect.height() / frame.height,
-                         {255, 255, 255},
-                         1.0f}};
+  plan.markups = {testing::white_cover(rect, frame, 0)};
   plan.annotations = {Annotation{.kind = AnnotationKind::Highlight,
                                  .page = 0,
                                  .x = 0.1f,

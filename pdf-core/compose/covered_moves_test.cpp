@@ -89,14 +89,7 @@ TEST_P(CoverBesideAMove, WritesBothIntoThePagesOwnContent) {
                                           &before_move.top));
   });
   EditPlan plan = testing::whole_document_plan(1);
-  plan.markups = {Markup{MarkupKind::Cover,
-                         0,
-                         rect.left / frame.width,
-                         rect.bottom / frame.height,
-                         rect.width() / frame.width,
-                         rect.height() / frame.height,
-                         {255, 255, 255},
-                         1.0f}};
+  plan.markups = {testing::white_cover(rect, frame, 0)};
   constexpr float kDown = 20;
   plan.objects = {{0, *moved, MoveOp{0, -kDown}}};
   const fs::path out = dir / "out.pdf";
@@ -203,14 +196,7 @@ TEST_P(CoverBesideADeletion, WritesBothIntoThePagesOwnContent) {
                                           &deleted_box.top));
   });
   EditPlan plan = testing::whole_document_plan(1);
-  plan.markups = {Markup{MarkupKind::Cover,
-                         0,
-                         rect.left / frame.width,
-                         rect.bottom / frame.height,
-                         rect.width() / frame.width,
-                         rect.height() / frame.height,
-                         {255, 255, 255},
-                         1.0f}};
+  plan.markups = {testing::white_cover(rect, frame, 0)};
   plan.objects = {{0, *deleted, DeleteOp{}}};
   std::vector<PdfRect> gone{deleted_box};  // where no word is left
   if (c.blanks_whole) {

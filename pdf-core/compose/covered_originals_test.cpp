@@ -21,17 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Markup cover_of(const PdfRect& rect, const testing::PageFrame& frame, std::uint64_t page) {
-  return Markup{MarkupKind::Cover,
-                page,
-                rect.left / frame.width,
-                rect.bottom / frame.height,
-                rect.width() / frame.width,
-                rect.height() / frame.height,
-                {255, 255, 255},
-                1.0f};
-}
-
 std::size_t count_of(const std::string& text, std::string_view what) {
   std::size_t count = 0;
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
@@ -85,9 +74,10 @@ TEST(CoveredOriginals, AreNotReachedFromTheCoveredPageNorKeptWhenNoPageDrawsThem
   ASSERT_GT(picture.width(), 100);
   EditPlan plan = testing::whole_document_plan(3);
   plan.markups = {
-      cover_of({word.left - 1, word.bottom - 1, word.right + 1, word.top + 1}, frame, 0),
-      cover_of({picture.left - 5, picture.bottom - 5, picture.left + picture.width() / 2, picture.top + 5},
-               frame, 0)};
+      testing::white_cover({word.left - 1, word.bottom - 1, word.right + 1, word.top + 1}, frame, 0),
+      testing::white_cover(
+          {picture.left - 5, picture.bottom - 5, picture.left + picture.width() / 2, picture.top + 5}, frame,
+          0)};
   const fs::path out = dir / "out.pdf";
   auto saved = testing::save_plan_of(source, plan, out);
   ASSERT_TRUE(saved) << saved.error().display();
@@ -134,7 +124,7 @@ TEST(CoveredOriginals, LeaveResourcesSharedWithPagesThatDoNotDrawThem) {
   });
   ASSERT_GT(picture.width(), 100);
   EditPlan plan = testing::whole_document_plan(2);
-  plan.markups = {cover_of(
+  plan.markups = {testing::white_cover(
       {picture.left - 5, picture.bottom - 5, picture.left + picture.width() / 2, picture.top + 5}, frame, 0)};
   const fs::path out = dir / "out.pdf";
   auto saved = testing::save_plan_of(source, plan, out);
@@ -175,7 +165,7 @@ TEST_P(CoveredFormOfOnePage, LeavesNoCopyOfTheCoveredWordInTheFile) {
                                        c.page_resources)}},
           {form}));
   EditPlan plan = testing::whole_document_plan(1);
-  plan.markups = {cover_of({100, 310, 200, 340}, {612, 792}, 0)};
+  plan.markups = {testing::white_cover({100, 310, 200, 340}, {612, 792}, 0)};
   const fs::path out = dir / "out.pdf";
   auto saved = testing::save_plan_of(dir / "in.pdf", plan, out);
   ASSERT_TRUE(saved) << saved.error().display();

@@ -109,14 +109,7 @@ TEST_P(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
   const PdfRect cover{picture.left - 5, picture.bottom - 5, picture.left + picture.width() / 2,
                       picture.top + 5};
   EditPlan plan = testing::whole_document_plan(static_cast<std::uint32_t>(pages));
-  plan.markups = {Markup{MarkupKind::Cover,
-                         0,
-                         cover.left / frame.width,
-                         cover.bottom / frame.height,
-                         cover.width() / frame.width,
-                         cover.height() / frame.height,
-                         {255, 255, 255},
-                         1.0f}};
+  plan.markups = {testing::white_cover(cover, frame, 0)};
   const fs::path out = dir / "out.pdf";
   auto saved = testing::save_plan_of(source, plan, out);
   ASSERT_TRUE(saved) << saved.error().display();

@@ -13,6 +13,17 @@
 
 namespace tavorin::testing {
 
+pdf::Markup white_cover(const pdf::PdfRect& rect, const PageFrame& frame, std::uint64_t page) {
+  return pdf::Markup{pdf::MarkupKind::Cover,
+                     page,
+                     rect.left / frame.width,
+                     rect.bottom / frame.height,
+                     rect.width() / frame.width,
+                     rect.height() / frame.height,
+                     {255, 255, 255},
+                     1.0f};
+}
+
 // Words of page `page` (from 0) as pdftotext reads them, counted.
 std::map<std::string, int> page_words(const std::filesystem::path& pdf, int page) {
   const std::string command =

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/pdf_rect.h"
+#include "plan/edit_plan.h"
 #include "testing/peer_readers.h"
 
 namespace tavorin::testing {
@@ -25,6 +26,10 @@ std::map<std::string, int> page_words(const std::filesystem::path& pdf, int page
 // page, as the engine measures its characters, and the page's size.
 std::pair<pdf::PdfRect, PageFrame> word_box(const std::filesystem::path& pdf, int page,
                                             const std::string& word, int occurrence);
+
+// A white cover over `rect` (points) of page `page` of the plan, whose
+// size is `frame`.
+pdf::Markup white_cover(const pdf::PdfRect& rect, const PageFrame& frame, std::uint64_t page);
 
 // Pixels of `a` outside `skipped` (page points, y up) grown by `margin`
 // pixels that no pixel of `b` within one pixel of them matches: what
