@@ -2,57 +2,19 @@
 
 #include <array>
 
-namespace tavorin::args {
+#include "args/shared_edit_decoding.h"
 
-namespace {
+namespace tavorin::args {
 
 using namespace pdf;
 
-template <typename T, std::size_t N>
-std::span<const Member<T>> members_of(const std::array<Member<T>, N>& table) {
-  return {table.data(), table.size()};
-}
-
-template <typename Decoder>
-auto list_of(Decoder decoder) {
-  return [decoder](JsonRef value) { return decode_list(value, decoder); };
-}
-
-template <typename Decoder>
-auto optional_of(Decoder decoder) {
-  return [decoder](JsonRef value) { return decode_optional(value, decoder); };
-}
-
-template <typename Enum, std::size_t N>
-Decoded<Enum> decode_enum(JsonRef value, const std::array<std::string_view, N>& names) {
-  auto index = decode_name_enum(value, std::span<const std::string_view>(names.data(), names.size()));
-  if (!index) return std::unexpected(index.error());
-  return static_cast<Enum>(*index);
-}
+namespace {
 
 constexpr std::array<std::string_view, 6> kObjectOpNames = {"move",    "delete",    "setText",
                                                             "setFill", "setStroke", "resize"};
 constexpr TaggedUnion kObjectOp{"ObjectOp", "kind", kObjectOpNames};
 
-template <typename Op>
-Decoded<ObjectOp> decode_op(const VariantBody& body, std::string_view variant,
-                            std::span<const Member<Op>> members) {
-  return decode_variant_as<ObjectOp>(body, kObjectOp, variant, members);
-}
-
 }  // namespace
-
-Decoded<RgbColor> decode_rgb_color(JsonRef value) {
-  auto rgb = decode_color(value);
-  if (!rgb) return std::unexpected(rgb.error());
-  return RgbColor{(*rgb)[0], (*rgb)[1], (*rgb)[2]};
-}
-
-Decoded<PlanPoint> decode_plan_point(JsonRef value) {
-  auto xy = decode_array_of<float, 2>(value, decode_f32);
-  if (!xy) return std::unexpected(xy.error());
-  return PlanPoint{(*xy)[0], (*xy)[1]};
-}
 
 Decoded<std::optional<PlanPoint>> decode_callout_tip(JsonRef value) {
   return decode_optional(value, decode_plan_point);
@@ -79,50 +41,15 @@ Decoded<MarkupKind> decode_markup_kind(JsonRef value) {
   return decode_enum<MarkupKind>(value, names);
 }
 
-std::span<const Member<MoveOp>> move_op_members() {
-  static const std::array<Member<MoveOp>, 2> members = {member("dx", &MoveOp::dx, decode_f32),
-                                                        member("dy", &MoveOp::dy, decode_f32)};
-  return members_of(members);
-}
-
-std::span<const Member<SetTextOp>> set_text_op_members() {
-  static const std::array<Member<SetTextOp>, 1> members = {member("text", &SetTextOp::text, decode_string)};
-  return members_of(members);
-}
-
-std::span<const Member<SetFillOp>> set_fill_op_members() {
-  static const std::array<Member<SetFillOp>, 2> members = {
-      member("color", &SetFillOp::color, decode_rgb_color), member("alpha", &SetFillOp::alpha, decode_u8)};
-  return members_of(members);
-}
-
-std::span<const Member<SetStrokeOp>> set_stroke_op_members() {
-  static const std::array<Member<SetStrokeOp>, 3> members = {
-      member("color", &SetStrokeOp::color, decode_rgb_color), member("alpha", &SetStrokeOp::alpha, decode_u8),
-      member("width", &SetStrokeOp::width, decode_f32)};
-  return members_of(members);
-}
-
-std::span<const Member<ResizeOp>> resize_op_members() {
-  static const std::array<Member<ResizeOp>, 2> members = {member("width", &ResizeOp::width, decode_f32),
-                                                          member("height", &ResizeOp::height, decode_f32)};
-  return members_of(members);
-}
-
 Decoded<ObjectOp> decode_object_op(JsonRef value) {
   auto tag = decode_union_tag(value, kObjectOp);
   if (!tag) return std::unexpected(tag.error());
-  const VariantBody& body = tag->second;
-  switch (tag->first) {
-    case 0: return decode_op(body, "Move", move_op_members());
-    case 1:
-      if (auto error = check_unit_variant(body)) return std::unexpected(*error);
-      return ObjectOp(DeleteOp{});
-    case 2: return decode_op(body, "SetText", set_text_op_members());
-    case 3: return decode_op(body, "SetFill", set_fill_op_members());
-    case 4: return decode_op(body, "SetStroke", set_stroke_op_members());
-    default: return decode_op(body, "Resize", resize_op_members());
-  }
+  const auto& [index, body] = *tag;
+  const std::string_view kind = kObjectOpNames[index];
+  if (auto shared = decode_shared_op<ObjectOp>(body, kObjectOp, kind)) return std::move(*shared);
+  // "delete", the one without members.
+  if (auto error = check_unit_variant(body)) return std::unexpected(*error);
+  return ObjectOp(DeleteOp{});
 }
 
 Decoded<PlannedPage> decode_planned_page(JsonRef value) {

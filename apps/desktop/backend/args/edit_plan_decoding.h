@@ -3,6 +3,7 @@
 // with the error texts of the structured decoders.
 #pragma once
 
+#include "args/shared_edit_decoding.h"
 #include "args/structured_decoding.h"
 #include "plan/edit_plan.h"
 
@@ -22,21 +23,11 @@ Decoded<pdf::Callout> decode_callout(JsonRef value);
 Decoded<pdf::Numbering> decode_numbering(JsonRef value);
 Decoded<pdf::Crop> decode_crop(JsonRef value);
 
-Decoded<pdf::RgbColor> decode_rgb_color(JsonRef value);
-Decoded<pdf::PlanPoint> decode_plan_point(JsonRef value);
 Decoded<std::optional<pdf::PlanPoint>> decode_callout_tip(JsonRef value);
 Decoded<std::vector<pdf::InkStroke>> decode_ink_strokes(JsonRef value);
 Decoded<pdf::NumberPlace> decode_number_place(JsonRef value);
 Decoded<pdf::AnnotationKind> decode_annotation_kind(JsonRef value);
 Decoded<pdf::MarkupKind> decode_markup_kind(JsonRef value);
 Decoded<pdf::ObjectOp> decode_object_op(JsonRef value);
-
-// The members of the edits that plan object edits share with live edits
-// (same keys and kinds, in wire order).
-std::span<const Member<pdf::MoveOp>> move_op_members();
-std::span<const Member<pdf::SetTextOp>> set_text_op_members();
-std::span<const Member<pdf::SetFillOp>> set_fill_op_members();
-std::span<const Member<pdf::SetStrokeOp>> set_stroke_op_members();
-std::span<const Member<pdf::ResizeOp>> resize_op_members();
 
 }  // namespace tavorin::args
