@@ -2,10 +2,11 @@
 // text layer over them, only the pages near the view mounted, Ctrl+wheel
 // zooming the pages and not the web view, and search marks over the same
 // words as the text on a page with its own rotation. It uses the page's test
-// stage ("#view-harness", shown only to a window driven by WebDriver).
+// stage (src/testing/viewHarness/), built apart from the application's page
+// and run in the real window in the page's place.
 // Screenshots go to build/e2e-screens/.
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { spawnSync } from "node:child_process";
@@ -13,19 +14,22 @@ import { Desktop, FIXTURES, ROOT, waitFor } from "./harness.mjs";
 import { doubleClick } from "./pageActions.mjs";
 
 const SCREENS = join(ROOT, "build/e2e-screens");
+const HARNESS = join(ROOT, "build/view-harness");
 
 let desktop;
 let driver;
 let session;
 before(async () => {
+  const built = spawnSync(join(ROOT, "scripts/build-view-harness"), [HARNESS], { stdio: "inherit" });
+  if (built.status !== 0) throw new Error(`the view harness did not build (${built.status ?? built.error})`);
   desktop = await Desktop.start();
   driver = await desktop.driver();
   session = await driver.session([]);
-  // Reloaded after the script has answered: a page going away while the
-  // driver reads the answer makes the answer unreadable. The page being
-  // replaced is marked, so only the reloaded one is waited for.
-  await session.execute(`window.__replacedByReload = true; location.hash = "#view-harness"; setTimeout(() => location.reload(), 50); return 1;`);
-  await session.waitFor("return !window.__replacedByReload && !!window.__TAVORIN_VIEW_HARNESS__");
+  // The page is shown first (its style sheet stays for the stage), then the
+  // stage's script takes the shell's calls over and puts itself in its place.
+  await session.waitFor(`return !!document.querySelector("#root > *")`);
+  await session.execute(`${readFileSync(join(HARNESS, "view-harness.js"), "utf8")}\nreturn 1;`);
+  await session.waitFor("return !!window.__TAVORIN_VIEW_HARNESS__");
 });
 after(async () => {
   await session?.close();

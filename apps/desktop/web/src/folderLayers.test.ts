@@ -57,6 +57,25 @@ export function readFolderGraph(sources: Record<string, string>): FolderGraph {
   return graph;
 }
 
+/** Every source the entry `start` reaches through its relative imports, by path from src. */
+export function reachedFrom(start: string, sources: Record<string, string>): Set<string> {
+  const reached = new Set<string>();
+  const resolve = (name: string) =>
+    ["", ".ts", ".tsx", "/index.ts", "/index.tsx"].map((end) => name + end).find((path) => path in sources);
+  const walk = (path: string) => {
+    if (reached.has(path)) return;
+    reached.add(path);
+    for (const match of sources[path].matchAll(IMPORTED)) {
+      const name = match[1] ?? match[2];
+      if (!name.startsWith(".")) continue;
+      const target = resolve("./" + resolvePath(path.slice(2), name));
+      if (target) walk(target);
+    }
+  };
+  walk(start);
+  return reached;
+}
+
 /** Every cycle found by a depth-first walk, each as its folders in order with the import that leads on. */
 export function findCycles(graph: FolderGraph): string[] {
   const marks = new Map<string, "open" | "done">();
@@ -100,6 +119,20 @@ describe("the page's folders", () => {
         .map(([, shown]) => shown),
     );
     expect(upward).toEqual([]);
+  });
+
+  it("leave the test helpers out of the product: no product folder imports testing/", () => {
+    const graph = readFolderGraph(SOURCES);
+    const reaching = [...graph.values()].flatMap((edges) => (edges.has("testing") ? [edges.get("testing")] : []));
+    expect(reaching).toEqual([]);
+  });
+
+  it("leave the page's entry short of every test helper: nothing main.tsx reaches is in testing/", () => {
+    const reached = reachedFrom("./main.tsx", SOURCES);
+    expect(reached.has("./app/App.tsx")).toBe(true);
+    expect([...reached].filter((path) => path.startsWith("./testing/") || /fake|harness|bench/i.test(path))).toEqual(
+      [],
+    );
   });
 
   it("finds a cycle through three folders", () => {

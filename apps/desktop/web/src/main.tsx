@@ -3,13 +3,12 @@
 import { createRoot } from "react-dom/client";
 import { installBridge, installErrorCapture } from "./bridge";
 import { App } from "./app/App";
-import { viewHarnessWanted } from "./app/ViewHarness";
 import { askPendingFilesEarly } from "./desktop/pendingFiles";
 import "./styles/app.css";
 
 installErrorCapture();
 installBridge();
-if (!viewHarnessWanted()) askPendingFilesEarly();
+askPendingFilesEarly();
 
 const root = document.getElementById("root");
 if (root) createRoot(root).render(<App />);

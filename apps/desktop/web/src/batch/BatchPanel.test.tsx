@@ -2,7 +2,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/re
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { LangContext } from "../i18n";
 import { BatchPanel, type BatchPanelProps } from "./BatchPanel";
-import { fakeBatchEngine } from "./fakeBatchEngine";
+import { fakeBatchEngine } from "../testing/fakeBatchEngine";
 
 const inputs = (...paths: string[]) => paths.map((path) => ({ kind: "path" as const, path }));
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { say, translator, type Lang } from "../i18n";
 import { freePath } from "./batchNames";
 import { runBatch, type BatchJob } from "./batchRun";
-import { fakeBatchEngine } from "./fakeBatchEngine";
+import { fakeBatchEngine } from "../testing/fakeBatchEngine";
 
 const job = (over: Partial<BatchJob> & Pick<BatchJob, "engine" | "files">): BatchJob => ({
   action: "split-pages",

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { fakeUpdater } from "./fakeUpdater";
+import { fakeUpdater } from "../testing/fakeUpdater";
 import { translator } from "../i18n";
 import { errorText } from "./updateFailure";
 import { checkForUpdate, compareVersions, updateStatusLine, type DownloadEvent } from "./updates";

@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LangContext, translator, type Lang } from "../i18n";
 import { loadSetting, storeSetting } from "../settings";
-import { fakeUpdater } from "./fakeUpdater";
+import { fakeUpdater } from "../testing/fakeUpdater";
 import { UpdateBar } from "./UpdateBar";
 import type { DownloadEvent, UpdaterPort } from "./updates";
 import { CHECK_INTERVAL_MS, FIRST_CHECK_DELAY_MS, useUpdates, type Updates } from "./useUpdates";

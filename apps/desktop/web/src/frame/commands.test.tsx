@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { translator } from "../i18n";
 import { openMenu, showProperties, toggleKeys, toggleSignaturePopover } from "../workspace/frame";
 import { openTextDraft } from "../workspace/marks";
-import { input, testTab } from "../workspace/testTab";
+import { input, testTab } from "../testing/testTab";
 import { chooseTool } from "../workspace/tools";
 import { WorkspaceContext } from "../workspace/useWorkspace";
 import { command, isEnabled, runCommand, type CommandTools } from "./commands";

@@ -8,7 +8,7 @@ import { ObjectLayer } from "../edit/ObjectLayer";
 import { SideColumn } from "../frame/SideColumn";
 import { useGridDrag } from "../sidebar/grid/useGridDrag";
 import { usePageDrag } from "../view/usePageDrag";
-import { testTab } from "../workspace/testTab";
+import { testTab } from "../testing/testTab";
 import { WorkspaceContext } from "../workspace/useWorkspace";
 import { followPointer } from "./pointerDrag";
 

@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ThumbnailRenderer } from "../sidebar";
 import { WorkspaceContext } from "../workspace/useWorkspace";
-import { input, testTab } from "../workspace/testTab";
+import { input, testTab } from "../testing/testTab";
 import { GridView } from "./GridView";
 
 // jsdom has no pointer events; mouse events carry the same positions.

@@ -6,7 +6,7 @@ import { translator } from "../i18n";
 import { createFakeEngine, documentInfo, flushPromises, resetEngineCaches } from "../testing";
 import { goToPage, viewShowsPage } from "../workspace/navigation";
 import { setModeAction, type Mode } from "../workspace/state";
-import { input, testTab } from "../workspace/testTab";
+import { input, testTab } from "../testing/testTab";
 import { WorkspaceContext } from "../workspace/useWorkspace";
 import { ReadingView } from "./ReadingView";
 import { Workspace } from "./Workspace";

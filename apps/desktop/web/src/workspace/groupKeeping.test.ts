@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { groupObjects } from "../edit/grouping";
 import type { LiveOp, PageObjectInfo } from "../engine/wire";
 import { touchedObjects } from "./groupKeeping";
-import { input, testTab } from "./testTab";
+import { input, testTab } from "../testing/testTab";
 
 const line = (index: number, x: number, y: number, text?: string): PageObjectInfo => ({
   index,

@@ -6,7 +6,7 @@ import { commandTitle } from "../frame/commands";
 import { revertedToOpened } from "./historyActions";
 import { openFailureLine } from "./openingActions";
 import { initialWorkspaceState } from "./state";
-import { input, testTab } from "./testTab";
+import { input, testTab } from "../testing/testTab";
 
 const en = translator("en");
 const ru = translator("ru");

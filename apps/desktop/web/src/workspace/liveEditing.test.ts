@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { PageObjectInfo } from "../engine/wire";
 import { movePages } from "./pageOps";
 import { hiddenAt } from "./selectors";
-import { input, testTab } from "./testTab";
+import { input, testTab } from "../testing/testTab";
 
 const text = (index: number, x: number, t = "строка"): PageObjectInfo => ({
   index,

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { say, translator } from "../i18n";
 import { documentInfo, wireError } from "../testing";
 import { tabTitle } from "./selectors";
-import { input, testTab } from "./testTab";
+import { input, testTab } from "../testing/testTab";
 
 const order = (t: ReturnType<typeof testTab>) => t.state().lists.pages.map((p) => `${p.source}:${p.pageIndex}`);
 

@@ -3,7 +3,7 @@ import { dispatchEvent } from "../bridge/events";
 import { SAVE_PROGRESS_EVENT } from "../engine/nativeEngine";
 import { say, translator } from "../i18n";
 import { defaultNumbering } from "./pageSettings";
-import { input, testTab } from "./testTab";
+import { input, testTab } from "../testing/testTab";
 
 const note = {
   kind: "note" as const,

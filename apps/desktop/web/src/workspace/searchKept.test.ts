@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { PageObjectInfo, SearchHit } from "../engine/wire";
 import { deletePages, duplicatePages, movePages, rotatePages } from "./pageOps";
 import { openSearch, setQuery } from "./search";
-import { input, testTab } from "./testTab";
+import { input, testTab } from "../testing/testTab";
 
 const line = (index: number, x: number, text: string): PageObjectInfo => ({
   index,

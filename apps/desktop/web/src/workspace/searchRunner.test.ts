@@ -3,7 +3,7 @@ import type { SearchHit } from "../engine/wire";
 import { deferred, flushPromises } from "../testing";
 import { goToPage } from "./navigation";
 import { closeSearch, openSearch, pickHit, setQuery, stepHit } from "./search";
-import { input, testTab } from "./testTab";
+import { input, testTab } from "../testing/testTab";
 
 const hit = (page: number, y: number): SearchHit => ({ page, x: 0, y, width: 5, height: 5, context: `${page}:${y}` });
 

@@ -3,7 +3,7 @@ import { deferred, documentInfo, wireError } from "../testing";
 import { closeFormPanel, toggleFormPanel } from "./frame";
 import { viewShowsPage } from "./navigation";
 import { listedFields, tabHasForm } from "./selectors";
-import { input, testTab } from "./testTab";
+import { input, testTab } from "../testing/testTab";
 
 const field = {
   name: "имя",

@@ -5,7 +5,7 @@ import { capitalized } from "../i18n/message";
 import { wireError } from "../testing";
 import { NO_INK_ON_PHOTO, UNREADABLE_PICTURE } from "./signatureOps";
 import { chooseTool } from "./tools";
-import { input, testTab } from "./testTab";
+import { input, testTab } from "../testing/testTab";
 
 const picture = { width: 800, height: 124, rgba: new Uint8Array(800 * 124 * 4) };
 

@@ -1,13 +1,15 @@
-// A test-only stage for the page view, shown when the window runs under
-// automation (navigator.webdriver) and the address ends in "#view-harness".
-// It opens the documents the test names
-// and shows them in PageScroll beside the sidebar, holding the little state
-// a tab would hold. The test drives it through window.__TAVORIN_VIEW_HARNESS__.
+// A test-only stage for the page view, never part of the page's bundle: built
+// apart (scripts/build-view-harness) and run by an end-to-end test in the real
+// window in place of the page (stage.tsx). It opens the documents the test
+// names and shows them in PageScroll beside the sidebar, holding the little
+// state a tab would hold, and zooms by the page's own steps. The test drives
+// it through window.__TAVORIN_VIEW_HARNESS__.
 import { useEffect, useMemo, useRef, useState } from "react";
-import { NativeEngine } from "../engine/nativeEngine";
-import type { DocumentHandle } from "../engine/documentHandle";
-import type { DocumentSummary, SearchHit } from "../engine/wire";
-import { LangContext } from "../i18n";
+import { NativeEngine } from "../../engine/nativeEngine";
+import type { DocumentHandle } from "../../engine/documentHandle";
+import type { DocumentSummary, SearchHit } from "../../engine/wire";
+import { zoomStep } from "../../frame/zoom";
+import { LangContext } from "../../i18n";
 import {
   Sidebar,
   PageSidebar,
@@ -16,13 +18,8 @@ import {
   ThumbnailRenderer,
   thumbKey,
   type SidebarMode,
-} from "../sidebar";
-import { PageScroll, type PageLayout, type ViewPage, type Zoom } from "../view";
-
-/** True in a window driven by WebDriver whose address asks for the harness. */
-export function viewHarnessWanted(): boolean {
-  return typeof window !== "undefined" && navigator.webdriver === true && window.location.hash === "#view-harness";
-}
+} from "../../sidebar";
+import { PageScroll, type PageLayout, type ViewPage, type Zoom } from "../../view";
 
 type HarnessState = {
   documents: Map<number, DocumentSummary>;
@@ -42,8 +39,6 @@ type HarnessState = {
   selection: ReadonlySet<number>;
   sidebarShown: boolean;
 };
-
-const STEPS = [0.25, 0.33, 0.5, 0.67, 0.75, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4, 5, 6, 8];
 
 declare global {
   interface Window {
@@ -153,11 +148,8 @@ export function ViewHarness() {
     window.__TAVORIN_VIEW_HARNESS__ = api as unknown as Record<string, (...args: never[]) => unknown>;
   }, [engine, renderer, memo]);
 
-  const zoomStep = (step: 1 | -1) => {
-    const now = scale.current;
-    const next = step > 0 ? STEPS.find((s) => s > now + 1e-6) : [...STEPS].reverse().find((s) => s < now - 1e-6);
-    if (next !== undefined) setState((was) => ({ ...was, zoom: next }));
-  };
+  const onZoomStep = (direction: 1 | -1) =>
+    setState((was) => ({ ...was, zoom: zoomStep(was.zoom, scale.current, direction) }));
 
   const set = (changes: Partial<HarnessState>) => setState((was) => ({ ...was, ...changes }));
   const { plan, documents, handles, current, sidebarMode, sidebarWidth } = state;
@@ -221,7 +213,7 @@ export function ViewHarness() {
             readable
             onCurrentChange={(position) => set({ current: position })}
             onScaleChange={(value) => (scale.current = value)}
-            onZoomStep={zoomStep}
+            onZoomStep={onZoomStep}
           />
         )}
       </div>

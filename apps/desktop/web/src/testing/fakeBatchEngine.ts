@@ -1,7 +1,7 @@
 // A stand-in engine for batch tests: documents by path with a page count, a
 // list of what was written, and paths that fail to open.
 import { PdfEngineError, type EditPlan } from "../engine";
-import type { BatchEngine } from "./batchRun";
+import type { BatchEngine } from "../batch/batchRun";
 
 export function fakeBatchEngine(pageCounts: Record<string, number>, failing: ReadonlySet<string> = new Set()) {
   const applied: Array<{ path: string; plan: EditPlan }> = [];

@@ -4,10 +4,10 @@
 // moving one page, deleting 500 selected pages, undo and redo (each must fit
 // one 16 ms frame), and the memory the history's 100 snapshots take beside
 // what 100 full copies of the plan lists would.
-import { createFakeEngine, documentInfo } from "../../testing";
-import { movePages } from "../pageOps";
-import type { PlanLists } from "../model";
-import { createWorkspace } from "../workspace";
+import { createFakeEngine, documentInfo } from "..";
+import { movePages } from "../../workspace/pageOps";
+import type { PlanLists } from "../../workspace/model";
+import { createWorkspace } from "../../workspace/workspace";
 
 const PAGES = 1000;
 const env = (globalThis as unknown as { process: { env: Record<string, string | undefined> } }).process.env;

@@ -3,11 +3,11 @@
 // has 5 pages), live edits and plans succeed unless a test says otherwise.
 import type { EditPlan } from "../engine/editPlan";
 import { say, translator } from "../i18n";
-import { createFakeEngine, documentInfo, flushPromises, wireError } from "../testing";
-import type { PrintPort, WorkspaceDeps } from "./ports";
-import type { Input } from "./state";
-import { openFailureLine } from "./openingActions";
-import { createWorkspace } from "./workspace";
+import { createFakeEngine, documentInfo, flushPromises, wireError } from ".";
+import type { PrintPort, WorkspaceDeps } from "../workspace/ports";
+import type { Input } from "../workspace/state";
+import { openFailureLine } from "../workspace/openingActions";
+import { createWorkspace } from "../workspace/workspace";
 
 export const input = (path: string): Input => ({ kind: "path", path });
 

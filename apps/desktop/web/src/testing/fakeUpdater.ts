@@ -1,5 +1,5 @@
 // A stand-in for the shell's updater in tests: answers nothing new and logs to a list.
-import type { UpdaterPort } from "./updates";
+import type { UpdaterPort } from "../desktop/updates";
 
 export function fakeUpdater(overrides: Partial<UpdaterPort> = {}): UpdaterPort & { lines: string[] } {
   const lines: string[] = [];
