@@ -20,11 +20,11 @@
 
 #include "args/structured_decoding.h"
 #include "protocol/answer.h"
+#include "protocol/command_fn.h"
 #include "protocol/invocation.h"
 
 namespace tavorin::backend {
 
-using CommandFn = std::function<Answer(Invocation&)>;
 // A decoding failure: the whole rejection text.
 template <typename T>
 using ArgResult = std::expected<T, std::string>;

@@ -1,4 +1,5 @@
 // Opening and closing documents.
+#include "args/command_args.h"
 #include "commands/document_info_json.h"
 #include "document/open_file.h"
 #include "protocol/command_table.h"

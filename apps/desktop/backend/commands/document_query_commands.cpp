@@ -3,6 +3,7 @@
 // registry while the PDF layer reads, and writes its JSON after letting go.
 #include <optional>
 
+#include "args/command_args.h"
 #include "args/structured_decoding.h"
 #include "commands/open_document.h"
 #include "document/page_rotations.h"

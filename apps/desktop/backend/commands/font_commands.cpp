@@ -1,6 +1,7 @@
 // The font commands: the fonts a document uses and what characters each is
 // used for, the installed system fonts, reading a font file the user picked,
 // and which characters of a text a font cannot show.
+#include "args/command_args.h"
 #include "commands/open_document.h"
 #include "fonts/document_fonts.h"
 #include "fonts/font_file_loading.h"

@@ -2,6 +2,7 @@
 // web or mail address to the user's default program.
 #include <string>
 
+#include "args/command_args.h"
 #include "commands/open_document.h"
 #include "json/json_writer.h"
 #include "navigation/page_links.h"

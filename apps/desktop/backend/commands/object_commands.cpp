@@ -1,6 +1,7 @@
 // The page-object commands: records of a page's objects or of one object,
 // live edits of an object or of a group of objects as one change, and whether covering an area would leave
 // text in the file.
+#include "args/command_args.h"
 #include "commands/open_document.h"
 #include "args/live_op_decoding.h"
 #include "commands/object_records_json.h"

@@ -1,5 +1,6 @@
 // Pictures: a picture file turned into a one-page PDF (image_to_pdf), and a
 // picture placed on a page of an open document (add_image).
+#include "args/command_args.h"
 #include "args/structured_decoding.h"
 #include "commands/open_document.h"
 #include "compose/picture_to_pdf.h"

@@ -2,6 +2,7 @@
 // RGBA bytes behind an 8-byte header (width and height, u32 little-endian).
 #include <new>
 
+#include "args/command_args.h"
 #include "commands/open_document.h"
 #include "protocol/command_table.h"
 #include "render/page_render.h"

@@ -1,4 +1,5 @@
 // Documents that need no file of the user's: the built-in sample and blank pages.
+#include "args/command_args.h"
 #include "commands/document_info_json.h"
 #include "document/open_file.h"
 #include "identity/private_temp_dir.h"

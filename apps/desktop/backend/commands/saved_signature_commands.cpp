@@ -1,4 +1,5 @@
 // The saved-signature library on disk: stored, listed and deleted by key.
+#include "args/command_args.h"
 #include "json/json_writer.h"
 #include "library/saved_signatures.h"
 #include "protocol/command_table.h"

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "args/command_args.h"
 #include "args/edit_plan_decoding.h"
 #include "commands/open_document.h"
 #include "compose/save_plan.h"

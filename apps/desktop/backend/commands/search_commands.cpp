@@ -2,6 +2,7 @@
 // read are kept for the next search of the document.
 #include <array>
 
+#include "args/command_args.h"
 #include "commands/open_document.h"
 #include "args/structured_decoding.h"
 #include "json/json_writer.h"

@@ -1,5 +1,6 @@
 // The in-memory signature set: ink extracted from a photo or a rendered
 // picture goes in by add_signature and is dropped by remove_signature.
+#include "args/command_args.h"
 #include "json/json_writer.h"
 #include "protocol/command_table.h"
 #include "signature/ink_extraction.h"

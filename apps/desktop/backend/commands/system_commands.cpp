@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "args/command_args.h"
 #include "files/write_all_fd.h"
 #include "json/json_writer.h"
 #include "identity/private_temp_dir.h"

@@ -1,6 +1,7 @@
 // Placing text: new text in a chosen font (add_text), and an existing text
 // line set again in another font (retype_text). Both change the open
 // document at once and answer the new object's index.
+#include "args/command_args.h"
 #include "args/font_input.h"
 #include "commands/open_document.h"
 #include "live_edits/text_placing.h"

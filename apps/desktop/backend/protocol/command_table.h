@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "args/command_args.h"
+#include "protocol/command_fn.h"
 
 namespace tavorin::backend {
 
