@@ -6,10 +6,9 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, keys, screenshot, waitForFile } from "./harness.mjs";
+import { CTRL, Desktop, FIXTURES, keys, pointer, screenshot, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
-const CTRL = "\uE009";
 
 let desktop;
 let driver;
@@ -35,12 +34,6 @@ async function annotate(session, label) {
   );
   // The last number: how much of the page's height is in the window.
   return box.map(Math.round);
-}
-
-async function pointer(session, actions) {
-  await session.command("POST", "/actions", {
-    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }],
-  });
 }
 
 async function save(session, target) {

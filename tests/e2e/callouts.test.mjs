@@ -8,15 +8,10 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
+import { BACKSPACE, CTRL, Desktop, ENTER, ESCAPE, FIXTURES, inSession, keys, screenshot, SHIFT } from "./harness.mjs";
 import { boxOf, click, doubleClick, drag, pressButton, save } from "./pageActions.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
-const ENTER = "\uE007";
-const SHIFT = "\uE008";
-const ESCAPE = "\uE00C";
-const BACKSPACE = "\uE003";
-const CTRL = "\uE009";
 
 let desktop;
 let driver;

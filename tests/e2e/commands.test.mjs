@@ -5,11 +5,9 @@ import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, keys, quietMoment, screenshot, waitFor, waitForFile } from "./harness.mjs";
+import { CTRL, Desktop, ESCAPE, FIXTURES, inSession, keys, pointer, quietMoment, screenshot, waitFor, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
-const CTRL = "\uE009";
-const ESCAPE = "\uE00C";
 
 let desktop;
 let driver;
@@ -20,13 +18,6 @@ before(async () => {
 after(async () => {
   await desktop?.stop();
 });
-
-async function pointer(session, actions) {
-  await session.command("POST", "/actions", {
-    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }],
-  });
-  await session.painted();
-}
 
 /** A right click in the middle of page 1: the context menu opens. */
 async function openMenu(session) {

@@ -8,11 +8,10 @@ import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP, Desktop, inSession, keys, waitFor, waitForFile } from "./harness.mjs";
+import { APP, CTRL, Desktop, inSession, keys, pointer, waitFor, waitForFile } from "./harness.mjs";
 import { linesAndRulePdf } from "./editFixtures.mjs";
 
 const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
-const CTRL = "\uE009";
 const PAGE_HEIGHT = 792;
 
 let desktop;
@@ -47,13 +46,6 @@ function objects(file) {
   const answer = JSON.parse(out.at(-1));
   assert.ok(answer.ok, `list_objects answered: ${out.at(-1)}`);
   return answer.ok;
-}
-
-async function pointer(session, actions) {
-  await session.command("POST", "/actions", {
-    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }],
-  });
-  await session.painted();
 }
 
 const at = (x, y) => ({ type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport", duration: 30 });

@@ -7,10 +7,9 @@ import { execFileSync } from "node:child_process";
 import { copyFileSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, keys, screenshot, waitFor, waitForFile } from "./harness.mjs";
-import { liveEditsDone, middleOf, objectLayer, openEditMode, pointAtObject, pointer, pointerMove, wordBox } from "./editMode.mjs";
+import { CTRL, Desktop, FIXTURES, inSession, keys, pointer, screenshot, waitFor, waitForFile } from "./harness.mjs";
+import { liveEditsDone, middleOf, objectLayer, openEditMode, pointAtObject, pointerMove, wordBox } from "./editMode.mjs";
 
-const CTRL = "\uE009";
 const PAGE_WIDTH = 595;
 
 let desktop;

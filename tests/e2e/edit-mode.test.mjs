@@ -6,12 +6,11 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, keys, waitForFile } from "./harness.mjs";
-import { liveEditsDone, middleOf, objectLayer, openEditMode, pointAtObject, pointer, pointerMove, wordBox } from "./editMode.mjs";
+import { CTRL, Desktop, FIXTURES, inSession, keys, pointer, waitForFile } from "./harness.mjs";
+import { liveEditsDone, middleOf, objectLayer, openEditMode, pointAtObject, pointerMove, wordBox } from "./editMode.mjs";
 
 const WRITER = join(FIXTURES, "libre-office-link.pdf");
 const PAGE_WIDTH_PT = 595.304;
-const CTRL = "\uE009";
 
 let desktop;
 let driver;

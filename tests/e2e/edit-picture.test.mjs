@@ -8,8 +8,8 @@ import { writeFileSync } from "node:fs";
 import { crc32, deflateSync } from "node:zlib";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, keys, waitForFile } from "./harness.mjs";
-import { liveEditsDone, openEditMode, pointer, pointerMove } from "./editMode.mjs";
+import { Desktop, FIXTURES, inSession, keys, pointer, waitForFile } from "./harness.mjs";
+import { liveEditsDone, openEditMode, pointerMove } from "./editMode.mjs";
 
 const WRITER = join(FIXTURES, "libre-office-link.pdf");
 

@@ -7,13 +7,11 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
-import { pointAtObject, pointer, pointerMove, wordBox } from "./editMode.mjs";
+import { CTRL, Desktop, END, FIXTURES, inSession, keys, pointer, screenshot } from "./harness.mjs";
+import { pointAtObject, pointerMove, wordBox } from "./editMode.mjs";
 import { click, LANGS, resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
-const END = "\uE010";
-const CTRL = "\uE009";
 
 let desktop;
 let driver;

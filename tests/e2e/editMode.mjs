@@ -3,7 +3,7 @@
 // a live edit taken into the document.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { waitFor } from "./harness.mjs";
+import { pointer, waitFor } from "./harness.mjs";
 
 const EDIT_TAB = `[...document.querySelectorAll('.modes [role="tab"]')].find((b) => b.textContent.trim() === "Правка")`;
 // The header's undo button: on once an edit has reached the document and is recorded.
@@ -40,10 +40,6 @@ export const middleOf = (layer, box) => ({
 
 /** A pointer move to (x, y) of the window. */
 export const pointerMove = (x, y) => ({ type: "pointerMove", x, y, origin: "viewport", duration: 50 });
-
-/** Runs pointer `actions` with the mouse. */
-export const pointer = (session, actions) =>
-  session.command("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
 
 /**
  * Holds the pointer over (x, y), nudging it a pixel to and fro, until the

@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { copyFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
+import { CTRL, Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
 import {
   liveEditsDone,
   middleOf,
@@ -20,7 +20,6 @@ import {
 import { drag } from "./pageActions.mjs";
 import { LANGS, resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
 
-const CTRL = "\uE009";
 
 let desktop;
 let driver;

@@ -8,8 +8,8 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP, Desktop, FIXTURES, keys, screenshot } from "./harness.mjs";
-import { middleOf, objectLayer, pointAtObject, pointer, pointerMove, wordBox } from "./editMode.mjs";
+import { APP, Desktop, FIXTURES, keys, pointer, screenshot } from "./harness.mjs";
+import { middleOf, objectLayer, pointAtObject, pointerMove, wordBox } from "./editMode.mjs";
 import { resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
 
 const WRITER = join(FIXTURES, "libre-office-link.pdf");

@@ -433,6 +433,20 @@ export class Session {
   }
 }
 
+/** WebDriver's codes of the keys the tests press (with `keys`). */
+export const CTRL = "\uE009";
+export const ESCAPE = "\uE00C";
+export const ENTER = "\uE007";
+export const SHIFT = "\uE008";
+export const RIGHT = "\uE014";
+export const END = "\uE010";
+export const DOWN = "\uE015";
+export const ALT = "\uE00A";
+export const TAB = "\uE004";
+export const SPACE = "\uE00D";
+export const DELETE = "\uE017";
+export const BACKSPACE = "\uE003";
+
 /**
  * Presses `values` in turn while `modifiers` are held (WebDriver key codes
  * such as "\uE009" for Ctrl). The page has handled the keys when this
@@ -443,6 +457,12 @@ export async function keys(session, values, modifiers = []) {
   const up = modifiers.map((value) => ({ type: "keyUp", value }));
   const pressed = values.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
   await session.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [...down, ...pressed, ...up] }] });
+  await session.painted();
+}
+
+/** Runs WebDriver pointer `actions` with the mouse as one gesture; resolves once the page has painted after it. */
+export async function pointer(session, actions) {
+  await session.command("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
   await session.painted();
 }
 

@@ -7,9 +7,8 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP, Desktop, FIXTURES, keys, screenshot, waitForFile } from "./harness.mjs";
-import { pointer } from "./pageActions.mjs";
-import { CTRL, resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
+import { APP, CTRL, Desktop, FIXTURES, keys, pointer, screenshot, waitForFile } from "./harness.mjs";
+import { resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");

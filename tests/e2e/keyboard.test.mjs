@@ -8,19 +8,12 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, keys, screenshot, waitForFile } from "./harness.mjs";
+import { CTRL, Desktop, DOWN, END, ENTER, ESCAPE, FIXTURES, keys, RIGHT, screenshot, SHIFT, SPACE, TAB, waitForFile } from "./harness.mjs";
 import { formPdf } from "./signatureFixtures.mjs";
-import { click, CTRL, ESCAPE, LANGS, pointer, resize, SIZES, storeLanguage, switchLanguage, word } from "./windowFit.mjs";
+import { click, LANGS, pointer, resize, SIZES, storeLanguage, switchLanguage, word } from "./windowFit.mjs";
 import { writeFileSync } from "node:fs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
-const SHIFT = "\uE008";
-const TAB = "\uE004";
-const ENTER = "\uE007";
-const DOWN = "\uE015";
-const RIGHT = "\uE014";
-const END = "\uE010";
-const SPACE = "\uE00D";
 const F1 = "\uE031";
 const F10 = "\uE03A";
 

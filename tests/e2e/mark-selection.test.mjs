@@ -5,12 +5,9 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, keys, revealTool, screenshot } from "./harness.mjs";
+import { DELETE, Desktop, ENTER, ESCAPE, FIXTURES, inSession, keys, pointer, revealTool, screenshot } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
-const DELETE = "\uE017";
-const ENTER = "\uE007";
-const ESCAPE = "\uE00C";
 
 let desktop;
 let driver;
@@ -21,13 +18,6 @@ before(async () => {
 after(async () => {
   await desktop?.stop();
 });
-
-async function pointer(session, actions) {
-  await session.command("POST", "/actions", {
-    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }],
-  });
-  await session.painted();
-}
 
 /** A real click at a window point. */
 const clickAt = (session, { x, y }) =>

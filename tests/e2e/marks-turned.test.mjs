@@ -8,8 +8,8 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, screenshot } from "./harness.mjs";
-import { drag, pointer, pressButton, save } from "./pageActions.mjs";
+import { Desktop, FIXTURES, inSession, pointer, screenshot } from "./harness.mjs";
+import { drag, pressButton, save } from "./pageActions.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const PAPER = `.page-cell[data-page="1"] .page-paper`;

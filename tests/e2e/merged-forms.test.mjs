@@ -10,12 +10,11 @@ import { copyFileSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP, Desktop, FIXTURES, inSession, keys, screenshot, waitForFile } from "./harness.mjs";
+import { APP, CTRL, Desktop, FIXTURES, inSession, keys, screenshot, waitForFile } from "./harness.mjs";
 
 const OFFICE = join(FIXTURES, "libreoffice-form.pdf");
 const LATEX = join(FIXTURES, "pdflatex-forms.pdf");
 const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
-const CTRL = "\uE009";
 
 let desktop;
 let driver;

@@ -8,7 +8,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
+import { Desktop, DOWN, ENTER, ESCAPE, FIXTURES, inSession, keys, RIGHT, screenshot } from "./harness.mjs";
 import {
   box,
   click,
@@ -27,10 +27,6 @@ const TITLES = [
   "Measure theory on locally compact Hausdorff spaces with countable bases",
   "Riesz representation of positive linear functionals on continuous functions",
 ];
-const DOWN = "\uE015";
-const RIGHT = "\uE014";
-const ENTER = "\uE007";
-const ESCAPE = "\uE00C";
 
 let desktop;
 let driver;

@@ -8,11 +8,10 @@ import assert from "node:assert/strict";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, keys, screenshot, waitFor } from "./harness.mjs";
+import { Desktop, ENTER, FIXTURES, inSession, keys, screenshot, waitFor } from "./harness.mjs";
 import { click, LANGS, resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
-const ENTER = "\uE007";
 const LOCKED = join(FIXTURES, "libreoffice-writer-password.pdf");
 const PASSWORD = "openpassword";
 

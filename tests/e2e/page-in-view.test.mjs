@@ -7,14 +7,13 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, keys, revealTool, screenshot } from "./harness.mjs";
-import { middleOf, objectLayer, openEditMode, pointAtObject, pointer, pointerMove, wordBox } from "./editMode.mjs";
-import { box, CTRL, pageDrawn, resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
+import { ALT, CTRL, Desktop, FIXTURES, inSession, keys, pointer, revealTool, screenshot } from "./harness.mjs";
+import { middleOf, objectLayer, openEditMode, pointAtObject, pointerMove, wordBox } from "./editMode.mjs";
+import { box, pageDrawn, resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
 
 const WRITER = join(FIXTURES, "libre-office-link.pdf");
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const GLYPHS = join(FIXTURES, "lmodern-glyph-table.pdf");
-const ALT = "\uE00A";
 
 let desktop;
 let driver;

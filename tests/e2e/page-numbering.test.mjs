@@ -7,10 +7,9 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, inSession, FIXTURES, keys, revealTool, screenshot, waitForFile } from "./harness.mjs";
+import { CTRL, Desktop, FIXTURES, inSession, keys, revealTool, screenshot, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
-const CTRL = "\uE009";
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
 let desktop;

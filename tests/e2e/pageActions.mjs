@@ -3,18 +3,9 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { dirname, join } from "node:path";
-import { APP, keys, revealTool, waitFor, waitForFile } from "./harness.mjs";
+import { APP, CTRL, keys, pointer, revealTool, waitFor, waitForFile } from "./harness.mjs";
 
 const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
-const CTRL = "\uE009";
-
-/** Runs mouse actions (WebDriver pointer actions) as one gesture. */
-export async function pointer(session, actions) {
-  await session.command("POST", "/actions", {
-    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }],
-  });
-  await session.painted();
-}
 
 const at = (p) => ({ type: "pointerMove", x: Math.round(p.x), y: Math.round(p.y), duration: 0 });
 

@@ -9,20 +9,10 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { doubleClick } from "./pageActions.mjs";
 import { showTab } from "./windowFit.mjs";
-import {
-  Desktop,
-  FIXTURES,
-  inSession,
-  keys,
-  quietMoment,
-  screenshot,
-} from "./harness.mjs";
+import { CTRL, Desktop, ENTER, ESCAPE, FIXTURES, inSession, keys, quietMoment, screenshot } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
-const ENTER = "\uE007";
-const ESCAPE = "\uE00C";
 const F3 = "\uE033";
-const CTRL = "\uE009";
 
 let desktop;
 let driver;

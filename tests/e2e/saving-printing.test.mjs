@@ -10,7 +10,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statSyn
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { assemblePdf } from "./signatureFixtures.mjs";
-import { Desktop, inSession, FIXTURES, ROOT, childProcesses, ended, keys, processStat, screenshot, waitFor, waitForFile } from "./harness.mjs";
+import { childProcesses, Desktop, ended, FIXTURES, inSession, keys, pointer, processStat, ROOT, screenshot, waitFor, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const ONE = join(FIXTURES, "minimal-document.pdf");
@@ -53,10 +53,6 @@ const applicationPids = () =>
     .filter((child) => child.spawnfile === "WebKitWebDriver")
     .flatMap((child) => childProcesses(child.pid))
     .filter((pid) => !ended(pid) && processStat(pid)?.command === "tavorin");
-
-/** Runs pointer `actions` with the mouse. */
-const pointer = (session, actions) =>
-  session.command("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
 
 /** A point of the page grid's cell at `position`: across its picture at `across` (0..1), half-way down. */
 const paperPoint = (session, position, across) =>

@@ -6,13 +6,12 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
+import { Desktop, ESCAPE, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
 import { boxOf, chooseFile, click, pressButton } from "./pageActions.mjs";
 import { png, signaturePhoto } from "./signatureFixtures.mjs";
 import { LANGS, resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
-const ESCAPE = "\uE00C";
 const PHOTO_HINT = {
   ru: "Годится и снимок росчерка на бумаге: программа вырежет подпись из фона сама.",
   en: "A photo of a signature on paper works too: the program cuts the signature out of the background itself.",

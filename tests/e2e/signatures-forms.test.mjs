@@ -8,12 +8,11 @@ import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP, Desktop, FIXTURES, keys, screenshot, waitForFile } from "./harness.mjs";
+import { APP, CTRL, Desktop, FIXTURES, keys, screenshot, waitForFile } from "./harness.mjs";
 import { formPdf, largeFormPdf, png, signaturePhoto } from "./signatureFixtures.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
-const CTRL = "\uE009";
 
 let desktop;
 let driver;

@@ -8,12 +8,11 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
+import { CTRL, Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
 import { boxOf, click, doubleClick, pressButton, save } from "./pageActions.mjs";
 import { decodePng, LANGS, resize, SIZES, switchLanguage } from "./windowFit.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
-const CTRL = "\uE009";
 const PAPER = `.page-cell[data-page="1"] .page-paper`;
 
 let desktop;

@@ -5,9 +5,9 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP, Desktop, FIXTURES, inSession, keys, limit, screenshot, waitFor } from "./harness.mjs";
-import { doubleClick, pointer } from "./pageActions.mjs";
-import { CTRL, screenPixels, showTab } from "./windowFit.mjs";
+import { APP, CTRL, Desktop, FIXTURES, inSession, keys, limit, pointer, screenshot, waitFor } from "./harness.mjs";
+import { doubleClick } from "./pageActions.mjs";
+import { screenPixels, showTab } from "./windowFit.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const MINIMAL = join(FIXTURES, "minimal-document.pdf");

@@ -16,10 +16,8 @@ import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, limit, ROOT, Session, waitFor } from "./harness.mjs";
+import { ALT, CTRL, Desktop, FIXTURES, limit, ROOT, Session, waitFor } from "./harness.mjs";
 
-const CTRL = "\uE009";
-const ALT = "\uE00A";
 const ARTIFACTS = join(ROOT, "build/e2e-artifacts");
 const SETTINGS_BUTTON = '.head-actions button[aria-label="Настройки"], .head-actions button[aria-label="Settings"]';
 const have = (tool) => spawnSync("sh", ["-c", `command -v ${tool}`]).status === 0;

@@ -10,10 +10,9 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, inSession, FIXTURES, keys, revealTool, screenshot, waitForFile } from "./harness.mjs";
+import { CTRL, Desktop, FIXTURES, inSession, keys, revealTool, screenshot, waitForFile } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
-const CTRL = "\uE009";
 const WATERMARK_BUTTON = '.toolbar button[title="Надпись поперёк каждого листа: «Копия», «Не для тиража»"]';
 
 let desktop;

@@ -8,8 +8,8 @@ import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
-import { box, click, ESCAPE, pageDrawn, pressAt, resize, SIZES, storeLanguage, switchLanguage, word } from "./windowFit.mjs";
+import { Desktop, ESCAPE, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
+import { box, click, pageDrawn, pressAt, resize, SIZES, storeLanguage, switchLanguage, word } from "./windowFit.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const LOCKED = join(FIXTURES, "libreoffice-writer-password.pdf");

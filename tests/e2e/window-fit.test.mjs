@@ -6,8 +6,8 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
-import { clickFound, ESCAPE, pageDrawn, resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
+import { Desktop, ESCAPE, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
+import { clickFound, pageDrawn, resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
 
 const FORMS = join(FIXTURES, "pdflatex-forms.pdf");
 

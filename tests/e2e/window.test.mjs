@@ -6,7 +6,7 @@ import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP, Desktop, FIXTURES, limit, ROOT, waitFor, within } from "./harness.mjs";
+import { APP, CTRL, Desktop, FIXTURES, limit, ROOT, SHIFT, waitFor, within } from "./harness.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 const ONE = join(FIXTURES, "minimal-document.pdf");
@@ -76,8 +76,6 @@ async function press(session, chords) {
 // The empty window, once the page listens for dropped files: the version in
 // its header comes from the same start-up step that starts listening.
 const READY_FOR_DROPS = `return !!document.querySelector(".drop") && !!document.querySelector(".brand .version")?.textContent`;
-const CTRL = "\uE009";
-const SHIFT = "\uE008";
 
 describe("documents from outside open in tabs", () => {
   it("a PDF named on the command line opens in a tab named after it", async () => {

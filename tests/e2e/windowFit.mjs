@@ -2,7 +2,7 @@
 // the smallest it allows), its two languages, moving the real pointer and
 // keys, boxes of elements, and the pixels of a screenshot.
 import { inflateSync } from "node:zlib";
-import { keys } from "./harness.mjs";
+import { CTRL, ESCAPE, keys } from "./harness.mjs";
 
 /** The window's default size and the smallest it allows. */
 export const SIZES = [
@@ -10,8 +10,6 @@ export const SIZES = [
   [720, 520],
 ];
 export const LANGS = ["ru", "en"];
-export const CTRL = "\uE009";
-export const ESCAPE = "\uE00C";
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
 /** The window at `width` x `height`, once the page has taken the size. */
