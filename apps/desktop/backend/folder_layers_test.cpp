@@ -25,10 +25,22 @@ namespace fs = std::filesystem;
 
 // The stack, lowest first. The README's "Layers" block lists the same
 // folders, highest first.
-constexpr std::array<std::string_view, 15> kLayers{
-    "json",     "identity", "state",    "system",     "startup",   "library",
-    "protocol", "args",     "commands", "shell/core", "shell/gtk", "shell/web_extension",
-    "tools",    "fuzz",     "testing"};
+constexpr std::array<std::string_view, 16> kLayers{"json",
+                                                   "identity",
+                                                   "state",
+                                                   "system",
+                                                   "startup",
+                                                   "library",
+                                                   "protocol",
+                                                   "args",
+                                                   "commands",
+                                                   "shell/core",
+                                                   "shell/updater",
+                                                   "shell/gtk",
+                                                   "shell/web_extension",
+                                                   "tools",
+                                                   "fuzz",
+                                                   "testing"};
 
 // The quoted name of an #include line, or nothing.
 std::string included_name(const std::string& line) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/exit_cleanup.h"
-#include "core/updater.h"
+#include "updater/updater.h"
 
 namespace tavorin::shell {
 

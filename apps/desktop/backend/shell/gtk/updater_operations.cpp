@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "core/app_config.h"
-#include "core/update_manifest.h"
-#include "core/updater.h"
 #include "gtk/shell_app.h"
-#include "json/json_writer.h"
 #include "identity/app_folders.h"
+#include "json/json_writer.h"
 #include "platform/platform_values.h"
+#include "updater/update_manifest.h"
+#include "updater/updater.h"
 #include "update_settings.h"  // generated: the endpoints and the public key
 
 namespace tavorin::shell {

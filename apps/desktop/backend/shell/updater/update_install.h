@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/update_error.h"
-#include "core/update_unpack.h"
+#include "updater/update_error.h"
+#include "updater/update_unpack.h"
 
 namespace tavorin::shell {
 

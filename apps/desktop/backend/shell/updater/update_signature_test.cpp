@@ -1,4 +1,4 @@
-#include "core/update_signature.h"
+#include "updater/update_signature.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "core/update_test_support.h"
+#include "updater/update_test_support.h"
 
 namespace tavorin::shell {
 namespace {

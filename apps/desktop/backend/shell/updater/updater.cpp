@@ -1,10 +1,10 @@
-#include "core/updater.h"
+#include "updater/updater.h"
 
 #include <fmt/format.h>
 #include <sys/stat.h>
 
-#include "core/update_install.h"
-#include "core/update_signature.h"
+#include "updater/update_install.h"
+#include "updater/update_signature.h"
 
 namespace tavorin::shell {
 

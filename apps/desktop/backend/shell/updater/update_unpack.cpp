@@ -1,4 +1,4 @@
-#include "core/update_unpack.h"
+#include "updater/update_unpack.h"
 
 #include <archive.h>
 #include <archive_entry.h>

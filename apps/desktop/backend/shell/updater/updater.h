@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "core/update_error.h"
-#include "core/update_fetch.h"
-#include "core/update_manifest.h"
-#include "core/update_unpack.h"
+#include "updater/update_error.h"
+#include "updater/update_fetch.h"
+#include "updater/update_manifest.h"
+#include "updater/update_unpack.h"
 
 namespace tavorin::shell {
 

@@ -1,4 +1,4 @@
-#include "core/update_error.h"
+#include "updater/update_error.h"
 
 namespace tavorin::shell {
 

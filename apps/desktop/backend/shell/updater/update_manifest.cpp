@@ -1,4 +1,4 @@
-#include "core/update_manifest.h"
+#include "updater/update_manifest.h"
 
 #include <fmt/format.h>
 

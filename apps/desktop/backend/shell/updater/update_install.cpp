@@ -1,4 +1,4 @@
-#include "core/update_install.h"
+#include "updater/update_install.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>

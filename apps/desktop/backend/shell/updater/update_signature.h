@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/update_error.h"
+#include "updater/update_error.h"
 
 namespace tavorin::shell {
 

@@ -1,4 +1,4 @@
-#include "core/update_fetch.h"
+#include "updater/update_fetch.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>

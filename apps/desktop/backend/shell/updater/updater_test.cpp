@@ -1,11 +1,11 @@
-#include "core/updater.h"
+#include "updater/updater.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/update_install.h"
-#include "core/update_manifest.h"
-#include "core/update_test_support.h"
+#include "updater/update_install.h"
+#include "updater/update_manifest.h"
+#include "updater/update_test_support.h"
 
 namespace tavorin::shell {
 namespace {

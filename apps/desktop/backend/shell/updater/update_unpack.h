@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "core/update_error.h"
+#include "updater/update_error.h"
 
 namespace tavorin::shell {
 

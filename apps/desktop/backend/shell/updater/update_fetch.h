@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "core/update_error.h"
+#include "updater/update_error.h"
 
 namespace tavorin::shell {
 

@@ -1,4 +1,4 @@
-#include "core/update_signature.h"
+#include "updater/update_signature.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>

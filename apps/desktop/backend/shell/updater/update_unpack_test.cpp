@@ -1,11 +1,11 @@
-#include "core/update_unpack.h"
+#include "updater/update_unpack.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "core/update_install.h"
-#include "core/update_test_support.h"
+#include "updater/update_install.h"
+#include "updater/update_test_support.h"
 
 namespace tavorin::shell {
 namespace {
