@@ -1,7 +1,8 @@
 // The edit plan: the page's description of one output document, sent with
 // the target path to `apply_plan`. These types mirror what the backend
-// decodes (apps/desktop/backend/args/edit_plan_decoding.cpp); the test beside
-// this file compares their keys with that decoder.
+// decodes (apps/desktop/backend/args/edit_plan_decoding.cpp); commands.test.ts
+// compares their keys with that decoder, and wireFixture.ts, which holds one
+// of every shape, is decoded by the backend's own tests.
 //
 // Units: every `page` (and `from`, `to`) is a position in `pages`, that is a
 // page of the output document. Positions and sizes given as fractions run
