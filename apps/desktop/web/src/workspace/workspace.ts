@@ -2,7 +2,7 @@
 // actions live in state.ts and the model modules; the operations here add
 // the engine calls, dialogs and messages around them.
 import { createCtx } from "./context";
-import { editModeOps } from "./editMode";
+import { editModeOps } from "./editMode/editModeOps";
 import { historyOps } from "./historyOps";
 import { openingOps } from "./opening";
 import { pagesModeOps } from "./pagesMode";

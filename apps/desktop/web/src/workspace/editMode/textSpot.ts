@@ -1,6 +1,6 @@
 // Where a new text box starts: in the part of the page the reader sees, so
 // that at a zoom that shows only part of a page it does not land off screen.
-import { unturnFractions, type Point, type Rect } from "../shared/geometry";
+import { unturnFractions, type Point, type Rect } from "../../shared/geometry";
 
 /** The start with the whole page in view: a quarter across, half way up. */
 export const PAGE_SPOT: Point = { x: 0.25, y: 0.5 };
