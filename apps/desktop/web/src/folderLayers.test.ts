@@ -104,6 +104,25 @@ export function findCycles(graph: FolderGraph): string[] {
   return cycles;
 }
 
+/** file -> imported file -> the import, for the sources of one folder among themselves. */
+export function readFileGraph(sources: Record<string, string>, folder: string): FolderGraph {
+  const graph: FolderGraph = new Map();
+  const known = (path: string) =>
+    [".ts", ".tsx", "/index.ts"].map((end) => path + end).find((name) => `./${name}` in sources);
+  for (const [path, text] of Object.entries(sources)) {
+    const file = path.slice(2);
+    if (!file.startsWith(`${folder}/`)) continue;
+    const edges = new Map<string, string>();
+    graph.set(file, edges);
+    for (const match of text.matchAll(IMPORTED)) {
+      const name = match[1] ?? match[2];
+      const target = name.startsWith(".") ? known(resolvePath(file, name)) : undefined;
+      if (target?.startsWith(`${folder}/`)) edges.set(target, `imports ${name}`);
+    }
+  }
+  return graph;
+}
+
 describe("the page's folders", () => {
   it("import one another one way only", () => {
     expect(Object.keys(SOURCES).length).toBeGreaterThan(100);
@@ -133,6 +152,11 @@ describe("the page's folders", () => {
     expect([...reached].filter((path) => path.startsWith("./testing/") || /fake|harness|bench/i.test(path))).toEqual(
       [],
     );
+  });
+
+  it("keep the tab's model free of file cycles: its state types sit below the actions", () => {
+    const cycles = findCycles(readFileGraph(SOURCES, "workspace"));
+    expect(cycles, "file cycles:\n  " + cycles.join("\n\n  ")).toEqual([]);
   });
 
   it("finds a cycle through three folders", () => {

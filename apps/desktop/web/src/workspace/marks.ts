@@ -1,7 +1,6 @@
 // The selected mark by key: copied into the tab's mark clipboard (a cover
 // or a stamp, kept apart from the system clipboard), pasted onto the
 // current page, and removed.
-import type { PlacedMarkup, PlacedStamp } from "./model";
 import { select, withoutMark } from "./selection";
 import { commitLists, type WorkspaceState } from "./state";
 
@@ -16,8 +15,6 @@ export const openTextDraft = (
 
 export const closeTextDraft = (state: WorkspaceState): WorkspaceState =>
   state.textDraft === null ? state : { ...state, textDraft: null };
-
-export type CopiedMark = { kind: "markup"; item: PlacedMarkup } | { kind: "stamp"; item: PlacedStamp };
 
 /** The selected cover or stamp goes into the mark clipboard. */
 export function copySelectedMark(state: WorkspaceState): WorkspaceState {

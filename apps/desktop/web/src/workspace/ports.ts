@@ -5,7 +5,7 @@ import type { NativeEngine } from "../engine/nativeEngine";
 import type { SignatureStore } from "../engine/signatureStore";
 import type { Rgb } from "../engine/editPlan";
 import type { Translate } from "../i18n";
-import type { Input } from "./state";
+import type { Input } from "./slices/document";
 import type { PageObjectInfo } from "../engine/wire";
 
 /** RGBA pixels of a picture. */

@@ -1,12 +1,10 @@
 // What is selected: one mark, one stamp or one page object, or nothing. It
 // is one value, so Delete, a colour choice and the tool settings bar act on
 // exactly what shows selected.
+import type { MarkKind, Selected } from "./slices/marks";
 import type { WorkspaceState } from "./state";
 
-/** The kinds of marks a page carries, by the list that holds them. */
-export type MarkKind = "annotation" | "drawing" | "callout" | "markup" | "stamp";
-
-export type Selected = { kind: MarkKind; index: number } | { kind: "object"; page: number; index: number };
+export type { MarkKind, Selected } from "./slices/marks";
 
 const same = (a: Selected | null, b: Selected | null) =>
   a === b ||

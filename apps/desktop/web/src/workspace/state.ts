@@ -1,249 +1,46 @@
-// The state of one document tab and its pure actions `(state, payload) ->
-// state`. Asynchronous work (engine calls, dialogs) lives in the workspace
+// The state of one document tab, made of the slices in slices/, and the
+// pure actions `(state, payload) -> state` that reach across them.
+// Asynchronous work (engine calls, dialogs) lives in the workspace
 // controller, which dispatches these actions with its results.
 import type { Message } from "../i18n";
-import type { Crop, FieldFill, Numbering, Rgb } from "../engine/editPlan";
-import type {
-  DocumentFont,
-  DocumentSignature,
-  DocumentSummary,
-  FontRepertoire,
-  FormFieldInfo,
-  OutlineEntry,
-  PageObjectInfo,
-  SystemFont,
-} from "../engine/wire";
-import type { History } from "./history";
-import { EMPTY_HISTORY, pushEntry, snapshotEntry } from "./history";
-import type { Drawing, PageAnnotation, PageCallout, PageKey, PlanLists, SourcePageId } from "./model";
-import { EMPTY_LISTS } from "./model";
-import { loadSetting, type PageLayout } from "../settings";
-import { initialFrameState, type FrameState } from "./frame";
-import type { CopiedMark } from "./marks";
-import type { Watermark } from "./pageSettings";
-import type { PlanHit } from "./searchRun";
-import type { Selected } from "./selection";
-import { INITIAL_TOOL_COLORS, type ToolId } from "./tools";
-import type { WorkspaceHandle } from "./ports";
+import { pushEntry, snapshotEntry } from "./history";
+import type { PlanLists, SourcePageId } from "./model";
+import { initialDocumentSlice, type DocumentSlice } from "./slices/document";
+import { initialFrameSlice, type FrameSlice } from "./slices/frame";
+import { initialMarksSlice, type MarksSlice, type Selected } from "./slices/marks";
+import { initialPlanSlice, type PlanSlice } from "./slices/plan";
+import { initialSearchSlice, type SearchSlice } from "./slices/search";
+import { initialSignatureSlice, type SignatureSlice } from "./slices/signatures";
+import { initialViewSlice, type Mode, type ViewSlice } from "./slices/view";
+import { initialWorkSlice, type WorkSlice } from "./slices/work";
 
-export type Mode = "reader" | "annotate" | "edit" | "composer";
-export type OpenMode = "replace" | "append";
-/** What a tab opens: in this program always a file path. */
-export type Input = { kind: "path"; path: string };
+export type { Input, ListedField, OpenMode } from "./slices/document";
+export { fileName, formKey } from "./slices/document";
+export type { TextDraft } from "./slices/marks";
+export type { SignatureEntry } from "./slices/signatures";
+export type { Mode, PageLayout, Zoom } from "./slices/view";
+export type { OpenFailure, PasswordPrompt } from "./slices/work";
 
-/** A file that did not open: its name and the line that says why. */
-export type OpenFailure = { name: string; line: Message };
-
-export type PasswordPrompt = { input: Input; mode: OpenMode; wrong: boolean };
-
-/** The name a file is shown by: the last part of its path. */
-export const fileName = (input: Input): string => input.path.slice(input.path.lastIndexOf("/") + 1) || input.path;
-
-/** A picture of the backend's signature set as the tab knows it. */
-export type SignatureEntry = {
-  id: number;
-  width: number;
-  height: number;
-  rgba: Uint8Array;
-  inkCoverage: number;
-  storeKey?: string;
-  /** Typed text and watermark pictures: never listed in the signature panel. */
-  hidden: boolean;
-};
-
-/**
- * The open text popup: where, and when it rewrites a typed-text stamp, that
- * stamp's index, text, size and colour (the stamp keeps its own colour).
- */
-export type TextDraft = {
-  page: number;
-  x: number;
-  y: number;
-  stamp?: number;
-  value?: string;
-  sizePt?: number;
-  color?: Rgb;
-};
-export type Zoom = "fit-page" | "fit-width" | number;
-export type { PageLayout };
-
-/** A form field with the document it belongs to. */
-export type ListedField = FormFieldInfo & { source: number };
-
-/** Which documents a form listing covers: the tab's documents in order. */
-export const formKey = (state: Pick<WorkspaceState, "documents">): string => [...state.documents.keys()].join(",");
-
-export type WorkspaceState = {
-  // documents
-  /** Source id -> summary, in the order the documents entered the tab; the first one names the tab. */
-  documents: ReadonlyMap<number, DocumentSummary>;
-  handles: ReadonlyMap<number, WorkspaceHandle>;
-  // the plan
-  lists: PlanLists;
-  /** The next page key to hand out. */
-  nextKey: PageKey;
-  annotations: readonly PageAnnotation[];
-  drawings: readonly Drawing[];
-  callouts: readonly PageCallout[];
-  fills: readonly FieldFill[];
-  numbering: Numbering | null;
-  crop: Crop | null;
-  watermark: Watermark | null;
-  // live edits, per source page
-  hiddenObjects: ReadonlyMap<SourcePageId, ReadonlySet<number>>;
-  objects: ReadonlyMap<SourcePageId, readonly PageObjectInfo[]>;
-  revisions: ReadonlyMap<SourcePageId, number>;
-  /** Documents changed by live edits: saved from the open document, never as a copy of their file. */
-  editedSources: ReadonlySet<number>;
-  /** Text and pictures placed live since the last replacing open (no undo exists for them). */
-  placedLive: number;
-  // modes, tools, selections
-  mode: Mode;
-  current: number;
-  /** Pages selected in Pages mode. */
-  selection: ReadonlySet<number>;
-  /** The one selected mark, stamp or page object. */
-  selected: Selected | null;
-  /** Edit mode gathers touching path pieces of one paint into contours ("Контуры"). */
-  contours: boolean;
-  tool: ToolId | null;
-  /** The colour of the current tool (highlight's when no tool is on). */
-  toolColor: Rgb;
-  /** Each tool's own colour, kept for the life of the tab. */
-  toolColors: Readonly<Record<string, Rgb>>;
-  brush: string;
-  penWidth: number;
-  textDraft: TextDraft | null;
-  signatures: readonly SignatureEntry[];
-  pendingSignature: number | null;
-  // side data of the first document and the system
-  /**
-   * Every document's form fields in the order of `documents`, once something
-   * needed them (the form panel, saving answers to them): listing a large
-   * form takes the engine seconds, during which it does nothing else.
-   */
-  fields: readonly ListedField[];
-  /** The documents whose forms `fields` lists (`formKey`); null while they are not listed. */
-  fieldsOf: string | null;
-  docSignatures: readonly DocumentSignature[];
-  outline: readonly OutlineEntry[];
-  /** The first document has answered its outline (until then an empty `outline` says nothing). */
-  outlineKnown: boolean;
-  documentFonts: readonly DocumentFont[];
-  systemFonts: readonly SystemFont[];
-  repertoire: FontRepertoire;
-  // view
-  zoom: Zoom;
-  pageLayout: PageLayout;
-  /** The page view's last scroll offset for these documents, or null when it has none. */
-  scrollMemo: number | null;
-  /** The page grid's last scroll offset. */
-  gridScroll: number;
-  /** Pixels per point of the current page, as the page view reports it. */
-  scale: number;
-  // the frame around the pages
-  frame: FrameState;
-  /** The mark clipboard: a copied cover or stamp, kept in the tab apart from the system clipboard. */
-  copiedMark: CopiedMark | null;
-  // work and messages
-  dirty: boolean;
-  busy: boolean;
-  /** What the busy veil names, translated when shown. */
-  busyLabel: Message | null;
-  /** The step of the work the veil says is under way (a save's), or null. */
-  busyStep: Message | null;
-  /** The status line's message, translated when shown. */
-  status: Message;
-  /** The error line's message, translated when shown; "" when there is none. */
-  error: Message;
-  passwordPrompt: PasswordPrompt | null;
-  /** The name of the file whose opening failed while the tab held no document: the tab is named after it. */
-  failedOpen: string | null;
-  /** Every file that did not open, with why, oldest first; listed until the user dismisses the list. */
-  openFailures: readonly OpenFailure[];
-  openingSnapshot: PlanLists | null;
-  history: History;
-  // search
-  hits: readonly PlanHit[];
-  activeHit: number | null;
-  /** Raised each time the reader picks or steps to a hit: the page view shows it. */
-  hitReveal: number;
-  searchOpen: boolean;
-  query: string;
-  matchCase: boolean;
-  wholeWord: boolean;
-  /** A search runs. */
-  searchBusy: boolean;
-  /** A search has finished for the current query. */
-  searched: boolean;
-};
+/** One tab's state: its slices, each typed (with its starting value) in slices/. */
+export type WorkspaceState = DocumentSlice &
+  PlanSlice &
+  ViewSlice &
+  MarksSlice &
+  SignatureSlice &
+  FrameSlice &
+  WorkSlice &
+  SearchSlice;
 
 export function initialWorkspaceState(mode: Mode = "reader"): WorkspaceState {
   return {
-    documents: new Map(),
-    handles: new Map(),
-    lists: EMPTY_LISTS,
-    nextKey: 1,
-    annotations: [],
-    drawings: [],
-    callouts: [],
-    fills: [],
-    numbering: null,
-    crop: null,
-    watermark: null,
-    hiddenObjects: new Map(),
-    objects: new Map(),
-    revisions: new Map(),
-    editedSources: new Set(),
-    placedLive: 0,
-    mode,
-    current: 0,
-    selection: new Set(),
-    selected: null,
-    contours: true,
-    tool: null,
-    toolColor: INITIAL_TOOL_COLORS.highlight,
-    toolColors: INITIAL_TOOL_COLORS,
-    brush: "pen",
-    penWidth: 1.8,
-    textDraft: null,
-    signatures: [],
-    pendingSignature: null,
-    fields: [],
-    fieldsOf: null,
-    docSignatures: [],
-    outline: [],
-    outlineKnown: false,
-    documentFonts: [],
-    systemFonts: [],
-    repertoire: {},
-    zoom: "fit-width",
-    pageLayout: loadSetting("pageLayout"),
-    scrollMemo: null,
-    gridScroll: 0,
-    scale: 1,
-    frame: initialFrameState(),
-    copiedMark: null,
-    dirty: false,
-    busy: false,
-    busyLabel: null,
-    busyStep: null,
-    status: "",
-    error: "",
-    passwordPrompt: null,
-    failedOpen: null,
-    openFailures: [],
-    openingSnapshot: null,
-    history: EMPTY_HISTORY,
-    hits: [],
-    activeHit: null,
-    hitReveal: 0,
-    searchOpen: false,
-    query: "",
-    matchCase: false,
-    wholeWord: false,
-    searchBusy: false,
-    searched: false,
+    ...initialDocumentSlice(),
+    ...initialPlanSlice(),
+    ...initialViewSlice(mode),
+    ...initialMarksSlice(),
+    ...initialSignatureSlice(),
+    ...initialFrameSlice(),
+    ...initialWorkSlice(),
+    ...initialSearchSlice(),
   };
 }
 

@@ -4,9 +4,10 @@
 // read these records instead of testing tool names.
 import type { AnnotationKind, Rgb } from "../engine/editPlan";
 import { withFrame } from "./frame";
+import { RED, type ToolId } from "./slices/marks";
 import type { WorkspaceState } from "./state";
 
-export type ToolId = "highlight" | "underline" | "strike" | "squiggly" | "callout" | "draw" | "note" | "text" | "cover";
+export { INITIAL_TOOL_COLORS, type ToolId } from "./slices/marks";
 
 /** The rectangle a drag reports: a line at the foot or through the middle of the drag, or the drag itself. */
 export type DragShape = "underline" | "squiggly" | "strike" | "highlight" | "cover";
@@ -114,23 +115,6 @@ const BY_ID = new Map<string, AnnotateTool>(ANNOTATE_TOOLS.map((tool) => [tool.i
 
 /** The tool of an id, or null (no tool, or a name that is none). */
 export const toolById = (id: string | null | undefined): AnnotateTool | null => (id ? (BY_ID.get(id) ?? null) : null);
-
-const YELLOW: Rgb = [255, 222, 87];
-const RED: Rgb = [214, 40, 32];
-const INK: Rgb = [24, 24, 26];
-
-/** The colour each tool starts with in a new tab (each tool keeps its own for the life of the tab). */
-export const INITIAL_TOOL_COLORS: Readonly<Record<string, Rgb>> = {
-  highlight: YELLOW,
-  note: YELLOW,
-  underline: RED,
-  strike: RED,
-  squiggly: RED,
-  draw: RED,
-  callout: RED,
-  text: INK,
-  cover: INK,
-};
 
 /** The current tool colour: the tool's own, highlight's when no tool is on, red for a tool without one. */
 export function toolColorOf(tool: string | null, colors: Readonly<Record<string, Rgb>>): Rgb {

@@ -1,0 +1,30 @@
+// The search slice of a tab's state: the panel, the query and its options,
+// and the hits of the last run. Types only, with the slice's starting value.
+import type { PlanHit } from "../searchRun";
+
+export type SearchSlice = {
+  hits: readonly PlanHit[];
+  activeHit: number | null;
+  /** Raised each time the reader picks or steps to a hit: the page view shows it. */
+  hitReveal: number;
+  searchOpen: boolean;
+  query: string;
+  matchCase: boolean;
+  wholeWord: boolean;
+  /** A search runs. */
+  searchBusy: boolean;
+  /** A search has finished for the current query. */
+  searched: boolean;
+};
+
+export const initialSearchSlice = (): SearchSlice => ({
+  hits: [],
+  activeHit: null,
+  hitReveal: 0,
+  searchOpen: false,
+  query: "",
+  matchCase: false,
+  wholeWord: false,
+  searchBusy: false,
+  searched: false,
+});
