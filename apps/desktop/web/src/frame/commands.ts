@@ -27,7 +27,7 @@ import { closeTextDraft, copySelectedMark, pasteMark, removeSelectedMark } from 
 import { goToPage, setZoom } from "../workspace/navigation";
 import { toggleContours } from "../workspace/objectActions";
 import { toggleNotesPanel } from "../workspace/notesPanel";
-import { findText, openSearch, stepHit, toggleSearch } from "../workspace/search";
+import { findText, openSearch, stepHit, toggleSearch } from "../search/searchActions";
 import { canRedo, canUndo, fileCount, tabHasForm, undoLabel } from "../workspace/selectors";
 import { backToReading, setStatus, type Mode, type WorkspaceState } from "../workspace/state";
 import { ANNOTATE_TOOLS, chooseTool, dropTool, type ToolId } from "../workspace/tools";

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { SearchHit } from "../engine/wire";
 import { fill, useT } from "../i18n";
-import { SEARCH_LIMIT, SEARCH_SETTLE_MS } from "../workspace/searchRun";
+import { SEARCH_LIMIT, SEARCH_SETTLE_MS } from "./searchRun";
 import { HitList } from "./HitList";
 import { useRowHeight } from "./useRowHeight";
 

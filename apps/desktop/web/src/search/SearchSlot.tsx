@@ -2,7 +2,7 @@
 // itself (it goes on in every mode); the panel shows the hits and sends the
 // reader's query, options, picks and steps.
 import { useCallback } from "react";
-import { closeSearch, pickHit, setMatchCase, setQuery, setWholeWord, stepHit } from "../workspace/search";
+import { closeSearch, pickHit, setMatchCase, setQuery, setWholeWord, stepHit } from "./searchActions";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 import { SearchPanel } from "./SearchPanel";
 

@@ -29,6 +29,7 @@ import { useKeyMap } from "../frame/useKeyMap";
 import { FormSlot } from "../forms/FormSlot";
 import { useT, type Translate } from "../i18n";
 import { SearchSlot } from "../search/SearchSlot";
+import { watchSearch } from "../search/searchRunner";
 import { addRecent, placeFor, savePlace } from "../settings";
 import { ContextMenu } from "../kit";
 import { ThumbnailRenderer } from "../sidebar";
@@ -69,17 +70,20 @@ export function Workspace(props: WorkspaceFrameProps) {
     [renderer],
   );
   useEffect(() => () => renderer.clear(), [renderer]);
-  const ws = useWorkspaceModel({
-    ...props,
-    addRecent,
-    placeFor,
-    savePlace,
-    thumbnails,
-    afterPictures,
-    renderTextImage,
-    decodePicture,
-    groupObjects,
-  });
+  const ws = useWorkspaceModel(
+    {
+      ...props,
+      addRecent,
+      placeFor,
+      savePlace,
+      thumbnails,
+      afterPictures,
+      renderTextImage,
+      decodePicture,
+      groupObjects,
+    },
+    FEATURE_WATCHERS,
+  );
   const { onOpenInNewTab, pickFiles, onNewBlankTab } = props;
   const batchAvailable = !!props.renderBatch && !!pickFiles && !!props.pickSavePath && !!props.pickSaveDir;
   const services = useMemo<FrameServices>(
@@ -114,6 +118,9 @@ export function Workspace(props: WorkspaceFrameProps) {
 }
 
 /** The document's side data waits for the first pictures, at most this long. */
+/** What the features keep doing for every tab: the search runs. */
+const FEATURE_WATCHERS = [watchSearch];
+
 const PICTURES_WAIT_MS = 1500;
 const afterPictures = () => renderQueue.pagesServed(PICTURES_WAIT_MS);
 

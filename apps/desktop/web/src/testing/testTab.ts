@@ -4,6 +4,7 @@
 import type { EditPlan } from "../engine/editPlan";
 import { say, translator } from "../i18n";
 import { createFakeEngine, documentInfo, flushPromises, wireError } from ".";
+import type { TabWatcher } from "../workspace/context";
 import type { PrintPort, WorkspaceDeps } from "../workspace/ports";
 import type { Input } from "../workspace/state";
 import { openFailureLine } from "../workspace/openingActions";
@@ -11,7 +12,8 @@ import { createWorkspace } from "../workspace/workspace";
 
 export const input = (path: string): Input => ({ kind: "path", path });
 
-export function testTab(changes: Partial<WorkspaceDeps> = {}) {
+/** `watchers`: the features' watchers the test needs (the search runs). */
+export function testTab(changes: Partial<WorkspaceDeps> = {}, watchers: readonly TabWatcher[] = []) {
   const fake = createFakeEngine();
   let nextId = 1;
   const passwords = new Map<string, string>();
@@ -51,7 +53,7 @@ export function testTab(changes: Partial<WorkspaceDeps> = {}) {
     now: () => (clock += 10),
     ...changes,
   };
-  const tab = createWorkspace(() => deps);
+  const tab = createWorkspace(() => deps, "reader", watchers);
   return {
     tab,
     fake,

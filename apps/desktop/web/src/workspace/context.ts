@@ -29,6 +29,13 @@ export type Ctx = {
   refusalLine(error: unknown): Message;
 };
 
+/**
+ * Something a feature keeps doing for a tab while the tab lives (the search
+ * runs): started with the tab, and stopped when it goes. The tab's composing
+ * component hands them in, so the model names no feature.
+ */
+export type TabWatcher = (ctx: Ctx) => { start(): void; stop(): void };
+
 export function createCtx(deps: () => WorkspaceDeps, startMode: Mode = "reader"): Ctx {
   const store = createStore(initialWorkspaceState(startMode), settle);
   let chain: Promise<unknown> = Promise.resolve();

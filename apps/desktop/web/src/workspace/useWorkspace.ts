@@ -23,6 +23,7 @@ import { createContext, useContext, useEffect, useRef, useState } from "react";
 import { useT } from "../i18n";
 import { useStore } from "../shared/store";
 import { addRecent, placeFor, savePlace } from "../settings/recent";
+import type { TabWatcher } from "./context";
 import type { FrameState } from "./frame";
 import { tabTitle } from "./selectors";
 import type { WorkspaceDeps } from "./ports";
@@ -81,11 +82,12 @@ const DEFAULT_SERVICES: Partial<WorkspaceDeps> = {
   savePlace,
 };
 
-export function useWorkspaceModel(props: WorkspaceProps): Workspace {
+/** `watchers`: the features' watchers of the tab (the same list for the tab's life). */
+export function useWorkspaceModel(props: WorkspaceProps, watchers: readonly TabWatcher[] = []): Workspace {
   const t = useT();
   const deps = useRef<WorkspaceDeps>({ ...DEFAULT_SERVICES, ...props, t });
   deps.current = { ...DEFAULT_SERVICES, ...props, t };
-  const [workspace] = useState(() => createWorkspace(() => deps.current, props.startMode ?? "reader"));
+  const [workspace] = useState(() => createWorkspace(() => deps.current, props.startMode ?? "reader", watchers));
   const { engine, droppedPaths, startBlank, onTitleChange, onDirtyChange, onSaveChange, onDroppedHandled } = props;
 
   useEffect(() => {

@@ -1,6 +1,10 @@
 // The search slice of a tab's state: the panel, the query and its options,
-// and the hits of the last run. Types only, with the slice's starting value.
-import type { PlanHit } from "../searchRun";
+// and the hits of the last run. Types only, with the slice's starting value;
+// the search's actions and its runs are the search folder's own.
+import type { SearchHit } from "../../engine/wire";
+
+/** A hit as the tab keeps it: `page` is the plan position, and the document page it was found on. */
+export type PlanHit = SearchHit & { source: number; pageIndex: number };
 
 export type SearchSlice = {
   hits: readonly PlanHit[];

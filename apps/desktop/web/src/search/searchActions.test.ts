@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { toggleNotesPanel } from "./notesPanel";
-import { findText, openSearch, searchCleared, searchFinished, searchStarted, toggleSearch } from "./search";
+import { toggleNotesPanel } from "../workspace/notesPanel";
+import { findText, openSearch, searchCleared, searchFinished, searchStarted, toggleSearch } from "./searchActions";
 import type { PlanHit } from "./searchRun";
-import { initialWorkspaceState, setModeAction, type Mode, type WorkspaceState } from "./state";
+import { initialWorkspaceState, setModeAction, type Mode, type WorkspaceState } from "../workspace/state";
 
 const hit = (page: number): PlanHit => ({
   page,

@@ -4,6 +4,7 @@
 import type { DocumentSummary, SearchHit, SearchOptions } from "../engine/wire";
 import type { Rect, Size } from "../shared/geometry";
 import { normalizeDeg, pointsToFractions, turnedSize } from "../shared/geometry";
+import type { PlanHit } from "../workspace/slices/search";
 
 /** A tab's search stops after this many hits over all its documents. */
 export const SEARCH_LIMIT = 300;
@@ -26,8 +27,7 @@ export type SearchPlanPage = { source: number; pageIndex: number; rotationDeg: n
 /** How a planned page is shown: its whole turn and its unrotated size in points. */
 export type ShownGeometry = (position: number) => { deg: number; unrotated: Size } | null;
 
-/** A hit as the tab keeps it: `page` is the plan position, and the document page it was found on. */
-export type PlanHit = SearchHit & { source: number; pageIndex: number };
+export type { PlanHit } from "../workspace/slices/search";
 
 /** Whether two hits are the same place of the same document page (wherever the plan puts that page). */
 export const sameHit = (a: PlanHit, b: PlanHit) =>

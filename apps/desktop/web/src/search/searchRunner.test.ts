@@ -1,15 +1,16 @@
 import { describe, expect, it } from "vitest";
 import type { SearchHit } from "../engine/wire";
 import { deferred, flushPromises } from "../testing";
-import { goToPage } from "./navigation";
-import { closeSearch, openSearch, pickHit, setQuery, stepHit } from "./search";
+import { goToPage } from "../workspace/navigation";
 import { input, testTab } from "../testing/testTab";
+import { closeSearch, openSearch, pickHit, setQuery, stepHit } from "./searchActions";
+import { watchSearch } from "./searchRunner";
 
 const hit = (page: number, y: number): SearchHit => ({ page, x: 0, y, width: 5, height: 5, context: `${page}:${y}` });
 
 /** A tab of one 5-page document whose search answers as the test says. */
 async function searchingTab() {
-  const t = testTab();
+  const t = testTab({}, [watchSearch]);
   const answers: Array<ReturnType<typeof deferred<SearchHit[]>>> = [];
   t.fake.invoke.answer("search_text", () => {
     const answer = deferred<SearchHit[]>();

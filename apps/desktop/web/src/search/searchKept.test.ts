@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { PageObjectInfo, SearchHit } from "../engine/wire";
-import { deletePages, duplicatePages, movePages, rotatePages } from "./pageOps";
-import { openSearch, setQuery } from "./search";
+import { deletePages, duplicatePages, movePages, rotatePages } from "../workspace/pageOps";
 import { input, testTab } from "../testing/testTab";
+import { openSearch, setQuery } from "./searchActions";
+import { watchSearch } from "./searchRunner";
 
 const line = (index: number, x: number, text: string): PageObjectInfo => ({
   index,
@@ -20,9 +21,12 @@ const line = (index: number, x: number, text: string): PageObjectInfo => ({
  * many times as that document was asked; `asked` counts the questions.
  */
 async function keptTab() {
-  const t = testTab({
-    groupObjects: (objects) => [{ members: objects.map((o) => o.index), x: 10, y: 100, width: 80, height: 10 }],
-  });
+  const t = testTab(
+    {
+      groupObjects: (objects) => [{ members: objects.map((o) => o.index), x: 10, y: 100, width: 80, height: 10 }],
+    },
+    [watchSearch],
+  );
   t.fake.invoke.answer("list_objects", [line(0, 10, "Ит"), line(1, 40, "о"), line(2, 70, "г")]);
   t.fake.invoke.answer("add_text", 3);
   t.fake.invoke.answer("add_image", 4);

@@ -3,9 +3,9 @@
 // search that runs again (the plan changed) keeps the active hit where it
 // can and moves nothing.
 import type { Message } from "../i18n";
-import { closeNotes } from "./frame";
+import { closeNotes } from "../workspace/frame";
 import { sameHit, stepIndex, type PlanHit } from "./searchRun";
-import { readingStageFor, type WorkspaceState } from "./state";
+import { readingStageFor, type WorkspaceState } from "../workspace/state";
 
 /** Words taken from the page's selection as a query ("Найти это в документе"). */
 const SEARCH_QUERY_MAX = 80;

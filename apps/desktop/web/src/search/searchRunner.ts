@@ -3,8 +3,9 @@
 // (whichever mode shows). A run overtaken by a newer one changes nothing.
 // A search the documents have answered before, with nothing changed since,
 // is answered at once from what they kept.
-import type { Ctx } from "./context";
-import { searchCleared, searchFailed, searchFinished, searchStarted } from "./search";
+import type { Ctx } from "../workspace/context";
+import type { WorkspaceState } from "../workspace/state";
+import { searchCleared, searchFailed, searchFinished, searchStarted } from "./searchActions";
 import {
   createRunCounter,
   keptHits,
@@ -14,7 +15,6 @@ import {
   shownGeometry,
   type PlanHit,
 } from "./searchRun";
-import type { WorkspaceState } from "./state";
 
 export function watchSearch(ctx: Ctx): { start(): void; stop(): void } {
   const runs = createRunCounter();
