@@ -1,25 +1,53 @@
 #include "gtk/ipc_handler.h"
 
 #include <libsoup/soup.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "core/answer_files.h"
 #include "core/ipc_request.h"
 #include "core/page_origin.h"
+#include "gtk/answer_delivery.h"
+#include "gtk/command_run.h"
 #include "gtk/ipc_reply.h"
 #include "gtk/object_ref.h"
 #include "gtk/page_window.h"
-#include "gtk/raw_handoff.h"
 #include "gtk/shell_app.h"
 #include "gtk/shell_operations.h"
-#include "protocol/invoke_handler.h"
 
 namespace tavorin::shell {
+
+namespace {
+
+// A request of the page's own, in one of our windows, named and with its body.
+struct PageRequest {
+  WebKitWebView* view;
+  PageWindow* window;
+  std::string name;
+  std::string body;
+};
+
+std::optional<PageRequest> check_page_request(ShellApp& shell, WebKitURISchemeRequest* request,
+                                              IpcReply& reply);
+std::optional<CommandRequest> check_command_request(WebKitURISchemeRequest* request, PageRequest page,
+                                                    IpcReply& reply);
+void queue_command(ShellApp& shell, WebKitWebView* view, CommandRequest command, IpcReply reply);
+
+}  // namespace
+
+void handle_ipc_request(ShellApp& shell, WebKitURISchemeRequest* request) {
+  IpcReply reply(request);
+  std::optional<PageRequest> page = check_page_request(shell, request, reply);
+  if (!page) return;
+  if (page->name.starts_with("plugin:"))
+    return run_shell_operation(shell, *page->window, page->name, page->body, std::move(reply));
+  WebKitWebView* view = page->view;
+  std::optional<CommandRequest> command = check_command_request(request, std::move(*page), reply);
+  if (!command) return;
+  queue_command(shell, view, std::move(*command), std::move(reply));
+}
 
 namespace {
 
@@ -42,133 +70,72 @@ std::optional<std::string_view> origin_of(WebKitURISchemeRequest* request) {
   return std::string_view(origin);
 }
 
-}  // namespace
-
-void handle_ipc_request(ShellApp& shell, WebKitURISchemeRequest* request) {
-  IpcReply reply(request);
+// The checks every request gets: our page, in our window, POSTing a name.
+// A request that fails one is answered here (a preflight too).
+std::optional<PageRequest> check_page_request(ShellApp& shell, WebKitURISchemeRequest* request,
+                                              IpcReply& reply) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   PageWindow* window = view ? shell.find_window(view) : nullptr;
   const char* view_uri = view ? webkit_web_view_get_uri(view) : nullptr;
   if (!window || !ipc_request_allowed(origin_of(request), view_uri ? view_uri : "")) {
     reply.send(rejection_answer("запрос пришёл не со страницы приложения"));
-    return;
+    return std::nullopt;
   }
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method && std::strcmp(method, "OPTIONS") == 0) {
     reply.send_preflight();
-    return;
+    return std::nullopt;
   }
   if (!method || std::strcmp(method, "POST") != 0) {
     reply.send(rejection_answer("команды принимаются только запросом POST"));
-    return;
+    return std::nullopt;
   }
-  const auto command = command_from_ipc_path(webkit_uri_scheme_request_get_path(request));
-  if (!command) {
+  auto name = command_from_ipc_path(webkit_uri_scheme_request_get_path(request));
+  if (!name) {
     reply.send(rejection_answer("в запросе нет имени команды"));
-    return;
+    return std::nullopt;
   }
-  std::string body = read_body(request);
-  if (command->starts_with("plugin:")) {
-    run_shell_operation(shell, *window, *command, body, std::move(reply));
-    return;
-  }
+  return PageRequest{view, window, std::move(*name), read_body(request)};
+}
+
+// The checks of a backend command's transport: the address's options, and
+// the byte region its references name (after the JSON text in the body, or
+// handed over beside the request). A request that fails one is answered here.
+std::optional<CommandRequest> check_command_request(WebKitURISchemeRequest* request, PageRequest page,
+                                                    IpcReply& reply) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const auto options = ipc_request_options(uri ? uri : "");
   if (!options) {
     reply.send(rejection_answer("непонятный адрес запроса"));
-    return;
+    return std::nullopt;
   }
-  // The byte region its references name: after the JSON text in the body,
-  // or handed over beside the request.
   std::optional<MappedBytes> beside;
   if (options->beside_id) {
-    beside = window->request_bytes().take(*options->beside_id);
+    beside = page.window->request_bytes().take(*options->beside_id);
     if (!beside) {
       reply.send(rejection_answer("байты запроса не дошли до приложения"));
-      return;
+      return std::nullopt;
     }
-  } else if (options->head_size && *options->head_size > body.size()) {
+  } else if (options->head_size && *options->head_size > page.body.size()) {
     reply.send(rejection_answer("заголовок запроса длиннее самого запроса"));
-    return;
+    return std::nullopt;
   }
+  return CommandRequest{std::move(page.name), std::move(page.body), *options, std::move(beside),
+                        page.window->answer_files()};
+}
 
-  // The command runs on the worker; the reply is finished here on the main
-  // loop, where the view is looked up again in case its window has gone.
-  // A large raw answer goes out in the memory file the command wrote it
-  // into (`file`), or else in a sealed copy (`sealed`).
-  struct Outcome {
-    IpcAnswer answer;
-    double command_ms = 0;
-    std::optional<AnswerFile> file;
-    std::expected<SealedAnswer, std::string> sealed = std::unexpected(std::string());
-  };
-  shell.worker().submit<Outcome>(
-      [&shell, name = std::string(*command), body = std::move(body), options = *options,
-       beside = std::make_shared<std::optional<MappedBytes>>(std::move(beside)),
-       files = window->answer_files()] {
-        Outcome outcome;
-        AnswerFileLender lender(files, kHandoffMinimumBytes);
-        backend::CommandContext context = shell.command_context();
-        if (options.handoff) context.lender = &lender;
-        const gint64 started = g_get_monotonic_time();
-        backend::Payload payload = backend::Payload::text(body);
-        if (*beside) {
-          payload = backend::Payload::text_with_bytes(body, (*beside)->bytes());
-        } else if (options.head_size) {
-          const std::string_view all(body);
-          const auto region = all.substr(*options.head_size);
-          payload = backend::Payload::text_with_bytes(
-              all.substr(0, *options.head_size),
-              std::span(reinterpret_cast<const std::uint8_t*>(region.data()), region.size()));
-        }
-        outcome.answer =
-            to_ipc_answer(backend::invoke_handler(name, payload, context), options.framed_answers);
-        beside->reset();  // the region is let go on the worker, as soon as the command is done
-        outcome.command_ms = static_cast<double>(g_get_monotonic_time() - started) / 1000.0;
-        const bool bytes = outcome.answer.form == AnswerForm::Raw || outcome.answer.form == AnswerForm::Bytes;
-        outcome.file = lender.take(outcome.answer.raw);
-        if (outcome.file) {
-          outcome.answer = IpcAnswer{outcome.answer.form, 200, {}, {}, outcome.answer.head_size};
-        } else if (options.handoff && bytes && outcome.answer.raw.size >= kHandoffMinimumBytes) {
-          outcome.sealed = seal_raw_answer(std::span(outcome.answer.raw.data.get(), outcome.answer.raw.size));
-          // Released here rather than on the main thread: the page gets the file.
-          if (outcome.sealed)
-            outcome.answer = IpcAnswer{outcome.answer.form, 200, {}, {}, outcome.answer.head_size};
-        }
-        return outcome;
-      },
+// The command runs on the worker; the reply is finished on the main loop,
+// where the view is looked up again in case its window has gone.
+void queue_command(ShellApp& shell, WebKitWebView* view, CommandRequest command, IpcReply reply) {
+  auto files = command.files;
+  shell.worker().submit<CommandOutcome>(
+      [&shell, command = std::move(command)]() mutable { return run_command(shell, command); },
       [&shell, view = ObjectRef<WebKitWebView>::share(view), reply = std::move(reply),
-       files = window->answer_files()](Outcome outcome) mutable {
-        reply.set_command_duration(outcome.command_ms);
-        // Without a memory file (not asked for, too small, or not made) the
-        // bytes go in the body.
-        if (!outcome.file && !outcome.sealed) return reply.send(std::move(outcome.answer));
-        if (!shell.find_window(view.get())) return reply.send(rejection_answer("окно страницы уже закрыто"));
-        // A Bytes answer names the size of its head beside the delivery.
-        std::optional<std::size_t> head;
-        if (outcome.answer.form == AnswerForm::Bytes) head = outcome.answer.head_size;
-        auto finish = [reply = std::move(reply),
-                       head](std::expected<std::uint64_t, std::string> delivered) mutable {
-          if (delivered) return reply.send_handoff(*delivered, head);
-          reply.send(rejection_answer("ответ не передан странице: " + delivered.error()));
-        };
-        if (!outcome.file) {
-          const SealedAnswer sealed = std::move(*outcome.sealed);
-          return hand_off_raw_answer(view.get(), sealed.fd(), sealed.size(), std::move(finish));
-        }
-        auto reader = outcome.file->open_for_reading();
-        if (!reader) return finish(std::unexpected(reader.error()));
-        const std::size_t size = outcome.file->size();
-        // The file is used again once the helper has read it, and only for this page.
-        hand_off_raw_answer(
-            view.get(), *reader, size,
-            [finish = std::move(finish), files = std::move(files),
-             file = std::move(*outcome.file)](std::expected<std::uint64_t, std::string> delivered) mutable {
-              if (delivered) files->give_back(std::move(file));
-              finish(std::move(delivered));
-            });
-        ::close(*reader);
+       files = std::move(files)](CommandOutcome outcome) mutable {
+        deliver_command_outcome(shell, view.get(), std::move(reply), std::move(outcome), std::move(files));
       });
 }
+
+}  // namespace
 
 }  // namespace tavorin::shell
