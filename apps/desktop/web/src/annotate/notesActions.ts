@@ -1,7 +1,7 @@
 // The notes panel's list and the side column's marks list, and what picking,
 // rewriting and removing an entry does to the tab: pure actions on its state.
 import { firstPositionOf, positionsByKey } from "../workspace/model";
-import type { WorkspaceState } from "../workspace/state";
+import { showPage, type WorkspaceState } from "../workspace/state";
 import { select, selectedIndex, withoutMark, type Selected } from "../workspace/selection";
 import { marksList, notesList, type MarkItem, type NoteItem } from "./marks/lists";
 import { removeCallout } from "./markActions";
@@ -25,7 +25,7 @@ export function activeNote(selected: Selected | null): { source: NoteItem["sourc
 /** A picked entry: its page becomes current and it alone is selected. */
 export function pickNote(state: WorkspaceState, item: NoteItem): WorkspaceState {
   const selected = select(state, { kind: item.source === "callout" ? "callout" : "annotation", index: item.index });
-  return { ...selected, current: item.page };
+  return showPage(selected, item.page);
 }
 
 export function editNote(state: WorkspaceState, payload: { item: NoteItem; text: string }): WorkspaceState {
@@ -82,5 +82,5 @@ export function activeMark(selected: Selected | null): { source: MarkItem["sourc
 
 /** A picked entry of the marks list: its page becomes current and it alone is selected. */
 export function pickMark(state: WorkspaceState, item: Pick<MarkItem, "source" | "index" | "page">): WorkspaceState {
-  return { ...select(state, { kind: item.source, index: item.index }), current: item.page };
+  return showPage(select(state, { kind: item.source, index: item.index }), item.page);
 }

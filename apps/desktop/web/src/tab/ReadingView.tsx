@@ -15,7 +15,7 @@ import { PageStamps } from "../signatures/useSignatures";
 import { PageScroll, type PageItemShared, type PageLayerContext } from "../view";
 import { snapshotDrawn } from "../workspace/frame";
 import { closeTextDraft, openTextDraft } from "../workspace/marks";
-import { heldDocuments, rememberScroll, reportScale, viewShowsPage, watchPageNamed } from "../workspace/navigation";
+import { heldDocuments, rememberScroll, reportScale, viewShowsPage, watchGoTo } from "../workspace/navigation";
 import { pageNotDrawn } from "../workspace/pageFaults";
 import { shownPageSize } from "../workspace/selectors";
 import { clearSelection } from "../workspace/selection";
@@ -31,6 +31,7 @@ export function ReadingView({ tools, engine }: { tools: CommandTools; engine?: N
   const zoom = useTab((s) => s.zoom);
   const pageLayout = useTab((s) => s.pageLayout);
   const current = useTab((s) => s.current);
+  const goTo = useTab((s) => s.goTo);
   const hits = useTab((s) => s.hits);
   const activeHit = useTab((s) => s.activeHit);
   const hitReveal = useTab((s) => s.hitReveal);
@@ -47,7 +48,7 @@ export function ReadingView({ tools, engine }: { tools: CommandTools; engine?: N
   // Each offset the view tells goes with the documents it was read against.
   const held = useTab(heldDocuments);
   const onScrollMemo = useCallback((offset: number) => ws.store.dispatch(rememberScroll, { offset, held }), [ws, held]);
-  const watchNamed = useCallback((told: (position: number) => void) => watchPageNamed(ws.store, told), [ws]);
+  const watchRequests = useCallback((told: (position: number) => void) => watchGoTo(ws.store, told), [ws]);
 
   return (
     <PageScroll
@@ -58,13 +59,14 @@ export function ReadingView({ tools, engine }: { tools: CommandTools; engine?: N
       zoom={zoom}
       pageLayout={pageLayout}
       current={current}
+      goTo={goTo}
       // Read when the view is placed; the view reports every later offset.
       scrollMemo={ws.store.get().scrollMemo}
       onScrollMemo={onScrollMemo}
       hits={hits}
       activeHit={activeHit}
       hitReveal={hitReveal}
-      watchNamed={watchNamed}
+      watchGoTo={watchRequests}
       editable={mode === "annotate" || mode === "edit"}
       readable={mode === "reader" || (mode === "annotate" && tool === null)}
       snapshotMode={snapshot}

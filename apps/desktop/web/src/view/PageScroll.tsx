@@ -1,9 +1,9 @@
 // The reading surface of a tab: the planned pages laid out for a page layout
 // and a zoom, with only the pages near the visible part mounted. The owner
 // holds the current page and the last scroll offset; the view starts from
-// them, goes to pages the owner names, brings a picked search hit into view,
-// reports the page and the offset the reader scrolls to, and turns a Ctrl-
-// or Cmd-wheel and a two-finger pinch into zoom steps.
+// them, carries out each request to go to a page, brings a picked search hit
+// into view, reports the page and the offset the reader scrolls to, and turns
+// a Ctrl- or Cmd-wheel and a two-finger pinch into zoom steps.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { DocumentSummary, SearchHit } from "../engine/wire";
 import { computeLayout, mountedRange, type PageLayout, type ViewPage, type Zoom } from "./layout";
@@ -15,9 +15,9 @@ import { pixelRatio } from "../shared/raster";
 import { useRenderProbe } from "../shared/probe";
 import type { PageItemShared } from "./pageItemProps";
 import { hiddenView } from "../shared/hiddenView";
-import { usePositioning } from "./usePositioning";
+import { usePositioning, type PageRequest } from "./usePositioning";
 import { TextGate } from "./textGate";
-import { useAskAhead, type WatchNamed } from "./useAskAhead";
+import { useAskAhead, type WatchGoTo } from "./useAskAhead";
 import { useZoomGestures, type ZoomAnchor } from "./useZoomGestures";
 import { useT } from "../i18n";
 
@@ -29,20 +29,24 @@ export type PageScrollProps = PageItemShared & {
   pageLayout: PageLayout;
   /** Plan position of the current page. */
   current: number;
+  /** The owner's last request to go to a page: the view goes there each time its `seq` is raised. */
+  goTo?: PageRequest;
   /** The last offset the view reported for these documents, or null; read when the view is placed. */
   scrollMemo: number | null;
   hits?: readonly SearchHit[];
   activeHit?: number | null;
   /** Raised by the owner each time the active hit is to be brought into view. */
   hitReveal?: number;
-  /** Tells the view of a page named to go to when it is named, before it renders again. */
-  watchNamed?: WatchNamed;
+  /** Tells the view of each request to go to a page as it is made, before the view renders again. */
+  watchGoTo?: WatchGoTo;
   onCurrentChange?: (position: number) => void;
   /** The scroll offset of the view once it is placed, told when scrolling pauses and when the view goes. */
   onScrollMemo?: (offset: number) => void;
   onScaleChange?: (scale: number) => void;
   onZoomStep?: (step: 1 | -1) => void;
 };
+
+const NO_REQUEST: PageRequest = { page: 0, seq: 0 };
 
 export function PageScroll(props: PageScrollProps) {
   const {
@@ -52,11 +56,12 @@ export function PageScroll(props: PageScrollProps) {
     zoom,
     pageLayout,
     current,
+    goTo = NO_REQUEST,
     scrollMemo,
     hits,
     activeHit,
     hitReveal = 0,
-    watchNamed,
+    watchGoTo,
     onCurrentChange,
     onScrollMemo,
     onScaleChange,
@@ -142,6 +147,7 @@ export function PageScroll(props: PageScrollProps) {
     zoom,
     pageLayout,
     current,
+    goTo,
     scrollMemo,
     hits,
     activeHit,
@@ -178,7 +184,7 @@ export function PageScroll(props: PageScrollProps) {
   // of no width would ask for a picture of the smallest size first.
   const [first, last] =
     view.width > 0 ? mountedRange(layout.items, scrollTop, view.height, pageLayout, current) : [0, -1];
-  useAskAhead(scroller, watchNamed, {
+  useAskAhead(scroller, watchGoTo, {
     plan,
     items: layout.items,
     handles,

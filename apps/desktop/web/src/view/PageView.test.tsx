@@ -353,13 +353,13 @@ describe("PageScroll", () => {
     expect(wheel(100, false)).toBe(false);
   });
 
-  it("asks for a named page's picture as it is named, at the width the page then shows, and draws that answer", async () => {
+  it("asks for the picture of a page gone to as it is asked for, at the width the page then shows, and draws that answer", async () => {
     let tell: (position: number) => void = () => undefined;
-    const { fake, props, view, mounted } = setup({ watchNamed: (told) => ((tell = told), () => undefined) });
+    const { fake, props, view, mounted } = setup({ watchGoTo: (told) => ((tell = told), () => undefined) });
     await flushPromises();
     for (const call of fake.invoke.callsOf("render_page")) call.resolve(renderAnswer(595, 842));
     await flushPromises();
-    // Named: the picture leaves before the view renders again.
+    // Asked for: the picture leaves before the view renders again.
     tell(17);
     expect(
       fake.invoke
@@ -367,7 +367,7 @@ describe("PageScroll", () => {
         .slice(2)
         .map((c) => c.args),
     ).toEqual([{ docId: 1, index: 17, width: 595 }]);
-    act(() => view.rerender(<PageScroll {...props} current={17} />));
+    act(() => view.rerender(<PageScroll {...props} current={17} goTo={{ page: 17, seq: 1 }} />));
     expect(mounted()).toContain(18);
     await flushPromises();
     // The mounted page asked for nothing more of itself; the one above it asks for its own.
@@ -384,7 +384,7 @@ describe("PageScroll", () => {
     await flushPromises();
   });
 
-  it("goes to a page the owner names, with that page mounted in the render that scrolls there", () => {
+  it("goes to a page asked for, once for each request, with that page mounted in the render that scrolls there", () => {
     const { props, view, scroller, mounted } = setup();
     // The pages mounted when the view scrolled to the named page.
     const own = Object.getOwnPropertyDescriptor(Element.prototype, "scrollTop")!;
@@ -397,10 +397,22 @@ describe("PageScroll", () => {
         own.set!.call(scroller, top);
       },
     });
-    act(() => view.rerender(<PageScroll {...props} current={7} />));
+    act(() => view.rerender(<PageScroll {...props} current={7} goTo={{ page: 7, seq: 1 }} />));
     expect(scroller.scrollTop).toBe(866 * 7);
     expect(mountedWhenScrolled).toContain(8);
     expect(mounted()).toEqual(mountedWhenScrolled);
+    // The reader scrolls on: the page reached is reported, and the request carried out is not carried out again.
+    scroller.scrollTop = 866 * 3;
+    fireEvent.scroll(scroller);
+    expect(props.onCurrentChange).toHaveBeenLastCalledWith(3);
+    act(() => view.rerender(<PageScroll {...props} current={3} goTo={{ page: 7, seq: 1 }} />));
+    expect(scroller.scrollTop).toBe(866 * 3);
+    // The same page asked for again is a new request: the view goes back there.
+    act(() => view.rerender(<PageScroll {...props} current={7} goTo={{ page: 7, seq: 2 }} />));
+    expect(scroller.scrollTop).toBe(866 * 7);
+    // A current page that comes without a request (the owner took the view's report) moves nothing.
+    act(() => view.rerender(<PageScroll {...props} current={12} goTo={{ page: 7, seq: 2 }} />));
+    expect(scroller.scrollTop).toBe(866 * 7);
   });
 });
 

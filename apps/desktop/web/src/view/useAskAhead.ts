@@ -1,5 +1,5 @@
-// The picture of a page the owner names is asked for as soon as it is named,
-// within the key press or click that names it: the view's layout already
+// The picture of a page gone to is asked for as soon as the request is made,
+// within the key press or click that makes it: the view's layout already
 // gives the page's size, while the page itself is mounted only after the tree
 // has rendered again and the view has scrolled there. The page, mounted, takes
 // the answer on its way (pictures/picturesAhead.ts).
@@ -13,11 +13,11 @@ import { picturesAhead } from "./pictures/picturesAhead";
 import { bitmapKey } from "./pictures/stores";
 
 /**
- * Tells `told` of each page the owner names while the layout stays as the
- * view last drew it (a zoom or a new plan in the same change would give the
- * page another size); answers a function that stops telling.
+ * Tells `told` of the page of each request to go to a page while the layout
+ * stays as the view last drew it (a zoom or a new plan in the same change
+ * would give the page another size); answers a function that stops telling.
  */
-export type WatchNamed = (told: (position: number) => void) => () => void;
+export type WatchGoTo = (told: (position: number) => void) => () => void;
 
 type Latest = {
   plan: readonly ViewPage[];
@@ -32,7 +32,7 @@ type Latest = {
 
 export function useAskAhead(
   scroller: RefObject<HTMLElement | null>,
-  watch: WatchNamed | undefined,
+  watch: WatchGoTo | undefined,
   latest: Latest,
 ): void {
   const now = useRef(latest);

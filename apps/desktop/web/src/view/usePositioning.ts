@@ -4,17 +4,19 @@
 // - placed (on mounting, or when the first pages arrive): at the remembered
 //   offset when that offset still shows the current page, else at the
 //   current page's top;
-// - a current page the owner names (one the view did not report) is gone to;
+// - each new request to go to a page (its sequence number raised) is carried
+//   out once;
 // - a raised reveal counter brings the active search hit into view (the
 //   owner raises it when the reader picks or steps to a hit); the offset it
-//   will scroll to, like that of a page named, is known while rendering, so
-//   the pages there are mounted in the same render;
+//   will scroll to, like that of a page requested, is known while rendering,
+//   so the pages there are mounted in the same render;
 // - after a change of zoom, size or layout: the wheel's anchor back under
 //   the pointer, or the current page's top (the page the reader scrolled to
 //   when that scroll's event has not come yet);
 // - scrolling by the reader reports the page at the probe line, and the
 //   offset once scrolling pauses; the view's own scrolling reports the
-//   offset only.
+//   offset only, so the current page comes back to the owner only from the
+//   reader.
 import { useEffect, useLayoutEffect, useRef, type RefObject } from "react";
 import type { SearchHit } from "../engine/wire";
 import { currentFromScroll, offsetForPage, type Layout, type PageLayout, type Zoom } from "./layout";
@@ -36,6 +38,8 @@ type Options = {
   pageLayout: PageLayout;
   plan: readonly { rotationDeg: number }[];
   current: number;
+  /** The owner's last request to go to a page; a new `seq` asks again. */
+  goTo: PageRequest;
   /** The last offset the view reported, or null when there is none for these documents. */
   scrollMemo: number | null;
   hits?: readonly SearchHit[];
@@ -76,6 +80,9 @@ export function revealOffset(o: HitView, top: number, height: number): number | 
   return Math.max(0, edge - height / 3);
 }
 
+/** A request to go to a page: only a new `seq` is carried out. */
+export type PageRequest = { page: number; seq: number };
+
 export type Positioning = {
   /** Call it with each new scroll offset; it answers whether the reader moved the view. */
   scrolled: (scrollTop: number) => boolean;
@@ -95,10 +102,10 @@ export function usePositioning(options: Options): Positioning {
     passes: 0,
     armed: false,
     armKey: "",
-    /** The current page as the view knows it: reported by it, or named by the owner and gone to. */
+    /** The page the view last reported, or went to when asked: a report tells only a change of it. */
     known: -1,
-    /** The owner's current page as last seen: only a change of it names a page to go to. */
-    named: -1,
+    /** The sequence number of the last request to go to a page the view carried out (or found already done). */
+    request: options.goTo.seq,
     goTo: null as number | null,
     reveal: options.hitReveal,
     /** The offset the view last scrolled itself to: its scroll event reads no current page. */
@@ -109,7 +116,7 @@ export function usePositioning(options: Options): Positioning {
     seen: null as { items: Layout["items"]; height: number } | null,
     scale: NaN,
   });
-  const { layout, view, zoom, pageLayout, current } = options;
+  const { layout, view, zoom, pageLayout, current, goTo } = options;
 
   const scrollTo = (element: HTMLElement, top: number, left?: number) => {
     element.scrollTop = Math.max(0, top);
@@ -143,7 +150,8 @@ export function usePositioning(options: Options): Positioning {
       if (reached(element, target) || s.passes > MAX_PASSES) {
         s.placed = true;
         s.armed = false;
-        s.known = s.named = o.current;
+        s.known = o.current;
+        s.request = o.goTo.seq;
         s.reveal = o.hitReveal;
       }
       return;
@@ -152,17 +160,16 @@ export function usePositioning(options: Options): Positioning {
     // The reader picked or stepped to a hit: the hit's page is current, and the hit is shown.
     if (o.hitReveal !== s.reveal) {
       s.reveal = o.hitReveal;
-      s.known = s.named = o.current;
+      s.request = o.goTo.seq;
+      s.known = o.current;
       s.goTo = null;
       revealHit(element, o);
-    } else if (o.current !== s.named) {
-      s.named = o.current;
-      if (o.current !== s.known) {
-        s.known = o.current;
-        s.goTo = o.current;
-      }
+    } else if (o.goTo.seq !== s.request) {
+      s.request = o.goTo.seq;
+      s.known = o.goTo.page;
+      s.goTo = o.goTo.page;
     }
-    // The owner named another page: go there (again at each layout pass until reached).
+    // A page was asked for: go there (again at each layout pass until reached).
     if (s.goTo !== null) {
       const target = offsetForPage(items[s.goTo]);
       scrollTo(element, pageLayout === "single" ? 0 : target);
@@ -227,14 +234,14 @@ export function usePositioning(options: Options): Positioning {
   }, [layout, current]);
 
   const tellMemo = useQuietReport(options.onScrollMemo);
-  const known = state.current;
-  const pending = known.placed && options.hitReveal !== known.reveal && view.height > 0;
-  // A page the owner names (not one the view reported) is gone to in this commit.
-  const named =
-    known.placed && view.height > 0 && pageLayout !== "single" && current !== known.named && current !== known.known
-      ? layout.items[current]
+  const kept = state.current;
+  const pending = kept.placed && options.hitReveal !== kept.reveal && view.height > 0;
+  // A page asked for is gone to in this commit.
+  const asked =
+    kept.placed && view.height > 0 && pageLayout !== "single" && goTo.seq !== kept.request
+      ? layout.items[goTo.page]
       : undefined;
-  const goingTo = pending ? revealOffset(options, known.top, view.height) : named ? offsetForPage(named) : null;
+  const goingTo = pending ? revealOffset(options, kept.top, view.height) : asked ? offsetForPage(asked) : null;
   const scrolled = (scrollTop: number) => {
     const s = state.current;
     const o = latest.current;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { createStore } from "../shared/store";
-import { goToPage, setZoom, viewShowsPage, watchPageNamed } from "./navigation";
+import { goToPage, setZoom, viewShowsPage, watchGoTo } from "./navigation";
 import { initialWorkspaceState, type WorkspaceState } from "./state";
 
 const tab = (pages: number): WorkspaceState => ({
@@ -14,21 +14,38 @@ const tab = (pages: number): WorkspaceState => ({
   nextKey: pages + 1,
 });
 
-describe("a page named to go to", () => {
-  it("is told at once, as it is set, only when the pages keep their layout", () => {
+describe("a request to go to a page", () => {
+  it("is made by going to another page, never by the reader's own scrolling", () => {
+    let state = goToPage(tab(10), 7);
+    expect(state.current).toBe(7);
+    expect(state.goTo).toEqual({ page: 7, seq: 1 });
+    // The page is current already: nothing to ask.
+    expect(goToPage(state, 7)).toBe(state);
+    // The view reports the page the reader scrolled to: current, and no request.
+    state = viewShowsPage(state, 3);
+    expect(state.current).toBe(3);
+    expect(state.goTo).toEqual({ page: 7, seq: 1 });
+    // Going back to the page of the last request is a new request.
+    expect(goToPage(state, 7).goTo).toEqual({ page: 7, seq: 2 });
+    expect(goToPage(state, 40).goTo).toEqual({ page: 9, seq: 2 });
+  });
+
+  it("is told at once, as it is made, only when the pages keep their layout", () => {
     const store = createStore(tab(10));
     const told: number[] = [];
-    const stop = watchPageNamed(store, (position) => told.push(position));
+    const stop = watchGoTo(store, (position) => told.push(position));
     store.dispatch(goToPage, 9);
     expect(told).toEqual([9]);
+    // The reader's scrolling asks for nothing: the view has that page in hand.
     store.dispatch(viewShowsPage, 4);
     store.dispatch(setZoom, 2);
     // The page and the zoom at once: the page would show at a size the view has not laid out.
-    store.dispatch((state) => ({ ...setZoom(state, 1.5), current: 0 }));
-    store.dispatch(goToPage, 0);
-    expect(told).toEqual([9, 4]);
+    store.dispatch((state) => goToPage(setZoom(state, 1.5), 0));
+    expect(told).toEqual([9]);
+    store.dispatch(goToPage, 6);
+    expect(told).toEqual([9, 6]);
     stop();
     store.dispatch(goToPage, 5);
-    expect(told).toEqual([9, 4]);
+    expect(told).toEqual([9, 6]);
   });
 });

@@ -1,7 +1,8 @@
-// Where the reader is and how the pages are shown: the current page, the
-// zoom, the page layout and the scale the page view reports.
+// Where the reader is and how the pages are shown: the current page (gone
+// to by a request the page view carries out, or reported by the view as the
+// reader scrolls), the zoom, the page layout and the scale the view reports.
 import type { Store } from "../shared/store";
-import type { PageLayout, WorkspaceState, Zoom } from "./state";
+import { showPage, type PageLayout, type WorkspaceState, type Zoom } from "./state";
 
 /** The page view shows another page as the reader scrolls: it becomes current (the view does not move). */
 export function viewShowsPage(state: WorkspaceState, position: number): WorkspaceState {
@@ -26,32 +27,31 @@ export const rememberScroll = (state: WorkspaceState, { offset, held }: { offset
 export const rememberGridScroll = (state: WorkspaceState, offset: number): WorkspaceState =>
   state.gridScroll === offset ? state : { ...state, gridScroll: offset };
 
-/** Makes a page current (kept within the plan); nothing happens on an empty plan. */
+/** Makes a page current (kept within the plan) and asks the view to go there; nothing happens on an empty plan. */
 export function goToPage(state: WorkspaceState, position: number): WorkspaceState {
   const count = state.lists.pages.length;
-  const next = Math.max(0, Math.min(position, count - 1));
-  return count === 0 || next === state.current ? state : { ...state, current: next };
+  return count === 0 ? state : showPage(state, Math.max(0, Math.min(position, count - 1)));
 }
 
 /**
- * Tells `told` of each new current page at once, as it is set, while what
- * lays the pages out (the plan, the documents, the zoom and the page layout)
- * stays the same: the page view asks for the picture of a page gone to before
- * it renders again. Answers a function that stops telling.
+ * Tells `told` of each request to go to a page at once, as it is made, while
+ * what lays the pages out (the plan, the documents, the zoom and the page
+ * layout) stays the same: the page view asks for the picture of a page gone
+ * to before it renders again. Answers a function that stops telling.
  */
-export function watchPageNamed(store: Store<WorkspaceState>, told: (position: number) => void): () => void {
+export function watchGoTo(store: Store<WorkspaceState>, told: (position: number) => void): () => void {
   let was = store.get();
   return store.subscribe(() => {
     const now = store.get();
     const before = was;
     was = now;
-    if (now.current === before.current) return;
+    if (now.goTo.seq === before.goTo.seq) return;
     const sameLayout =
       now.lists.pages === before.lists.pages &&
       now.documents === before.documents &&
       now.zoom === before.zoom &&
       now.pageLayout === before.pageLayout;
-    if (sameLayout) told(now.current);
+    if (sameLayout) told(now.goTo.page);
   });
 }
 

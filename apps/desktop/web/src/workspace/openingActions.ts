@@ -10,8 +10,9 @@ import { pagesOfDocument } from "./pageOps";
 import { keyPages } from "./planLists";
 import type { WorkspaceHandle } from "./ports";
 import {
-  clampCurrent,
+  keepCurrentIn,
   resetForReplace,
+  showPage,
   type OpenFailure,
   type OpenMode,
   type PasswordPrompt,
@@ -30,7 +31,7 @@ export function openedAlone(state: WorkspaceState, handle: WorkspaceHandle): Wor
   const { pages, nextKey } = keyedPages(state, handle);
   const lists: PlanLists = { pages, stamps: [], markups: [], cuts: new Set() };
   return {
-    ...resetForReplace(state),
+    ...showPage(resetForReplace(state), 0),
     documents: new Map([[handle.sourceId, handle.info]]),
     handles: new Map([[handle.sourceId, handle]]),
     editedSources: new Set(),
@@ -39,7 +40,6 @@ export function openedAlone(state: WorkspaceState, handle: WorkspaceHandle): Wor
     nextKey,
     openingSnapshot: lists,
     dirty: false,
-    current: 0,
     selection: new Set(),
     failedOpen: null,
   };
@@ -50,14 +50,13 @@ export function appended(state: WorkspaceState, handle: WorkspaceHandle): Worksp
   const { pages, nextKey } = keyedPages(state, handle);
   const next = { ...state.lists, pages: [...state.lists.pages, ...pages] };
   return {
-    ...state,
+    ...keepCurrentIn(state, next.pages.length),
     documents: new Map([...state.documents, [handle.sourceId, handle.info]]),
     handles: new Map([...state.handles, [handle.sourceId, handle]]),
     history: pushEntry(state.history, snapshotEntry(state.lists)),
     lists: next,
     nextKey,
     dirty: true,
-    current: clampCurrent(state.current, next.pages.length),
     selection: new Set(),
   };
 }

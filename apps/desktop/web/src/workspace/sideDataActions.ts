@@ -6,7 +6,7 @@
 import type { DocumentFont, FontRepertoire, SystemFont } from "../engine/wire";
 import { message, type Message } from "../i18n";
 import { closeFormPanel } from "./frame";
-import { formKey, setError, type ListedField, type WorkspaceState } from "./state";
+import { formKey, setError, showPage, type ListedField, type WorkspaceState } from "./state";
 
 type DocumentData = Pick<WorkspaceState, "docSignatures" | "outline">;
 
@@ -84,5 +84,5 @@ export const systemFontsLoaded = (state: WorkspaceState, systemFonts: readonly S
 export function placeRecalled(state: WorkspaceState, { page }: { page: number | null }) {
   const forgot = state.scrollMemo === null ? state : { ...state, scrollMemo: null };
   if (page === null || page <= 0 || page >= state.lists.pages.length) return forgot;
-  return { ...forgot, current: page, status: message("Вернулись на страницу {page}", { page: page + 1 }) };
+  return { ...showPage(forgot, page), status: message("Вернулись на страницу {page}", { page: page + 1 }) };
 }

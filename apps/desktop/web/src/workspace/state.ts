@@ -103,15 +103,25 @@ export function clampCurrent(current: number, pageCount: number): number {
   return Math.max(0, Math.min(current, pageCount - 1));
 }
 
+/**
+ * Another page becomes current by something other than the reader's
+ * scrolling: the page view is asked to go there (a new request).
+ */
+export const showPage = (state: WorkspaceState, page: number): WorkspaceState =>
+  page === state.current ? state : { ...state, current: page, goTo: { page, seq: state.goTo.seq + 1 } };
+
+/** The current page kept within a plan of `pageCount` pages (the view goes to it when that moves it). */
+export const keepCurrentIn = (state: WorkspaceState, pageCount: number): WorkspaceState =>
+  showPage(state, clampCurrent(state.current, pageCount));
+
 /** Records the four lists before a change, then sets them; a label becomes the status. */
 export function commitLists(state: WorkspaceState, payload: { next: PlanLists; label?: Message }): WorkspaceState {
   const { next, label } = payload;
   return {
-    ...state,
+    ...keepCurrentIn(state, next.pages.length),
     history: pushEntry(state.history, snapshotEntry(state.lists, label)),
     lists: next,
     dirty: true,
-    current: clampCurrent(state.current, next.pages.length),
     status: label !== undefined ? label : state.status,
   };
 }
@@ -119,10 +129,9 @@ export function commitLists(state: WorkspaceState, payload: { next: PlanLists; l
 /** Puts four lists back; page, stamp and markup selections are cleared. */
 export function restoreLists(state: WorkspaceState, snapshot: PlanLists): WorkspaceState {
   return {
-    ...state,
+    ...keepCurrentIn(state, snapshot.pages.length),
     lists: snapshot,
     dirty: true,
-    current: clampCurrent(state.current, snapshot.pages.length),
     selection: new Set(),
     selected: selectedAfterRestore(state.selected),
   };

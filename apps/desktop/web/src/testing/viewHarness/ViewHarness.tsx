@@ -28,6 +28,8 @@ type HarnessState = {
   zoom: Zoom;
   pageLayout: PageLayout;
   current: number;
+  /** The last request to go to a page (a page set from outside the view). */
+  goTo: { page: number; seq: number };
   hits: readonly SearchHit[];
   activeHit: number | null;
   /** Raised with each search: the view shows the first hit. */
@@ -39,6 +41,14 @@ type HarnessState = {
   selection: ReadonlySet<number>;
   sidebarShown: boolean;
 };
+
+/** Another page made current from outside the view: the view is asked to go there. */
+const goingTo = (was: HarnessState, page: number): HarnessState =>
+  page === was.current ? was : { ...was, current: page, goTo: { page, seq: was.goTo.seq + 1 } };
+
+/** The harness state with `changes`; a current page among them is a request to go there. */
+const changed = (was: HarnessState, { current, ...rest }: Partial<HarnessState>): HarnessState =>
+  current === undefined ? { ...was, ...rest } : { ...goingTo(was, current), ...rest };
 
 declare global {
   interface Window {
@@ -59,6 +69,7 @@ export function ViewHarness() {
     zoom: "fit-width",
     pageLayout: "continuous",
     current: 0,
+    goTo: { page: 0, seq: 0 },
     hits: [],
     activeHit: null,
     hitReveal: 0,
@@ -83,11 +94,10 @@ export function ViewHarness() {
       );
       memo.current = null;
       setState((was) => ({
-        ...was,
+        ...goingTo(was, 0),
         documents: new Map([[handle.sourceId, handle.info]]),
         handles: new Map([[handle.sourceId, handle]]),
         plan: handle.info.pages.map((_, pageIndex) => ({ source: handle.sourceId, pageIndex, rotationDeg })),
-        current: 0,
         hits: [],
         activeHit: null,
       }));
@@ -100,7 +110,7 @@ export function ViewHarness() {
           (e: unknown) => setError(String(e)),
         ),
       openSample: async () => show(await engine.openSample()),
-      set: (changes: Partial<HarnessState>) => setState((was) => ({ ...was, ...changes })),
+      set: (changes: Partial<HarnessState>) => setState((was) => changed(was, changes)),
       search: async (query: string) => {
         const handle = [...latest.current.handles.values()][0];
         const hits = await handle.search(query, { matchCase: false, wholeWord: false }, 500);
@@ -151,7 +161,7 @@ export function ViewHarness() {
   const onZoomStep = (direction: 1 | -1) =>
     setState((was) => ({ ...was, zoom: zoomStep(was.zoom, scale.current, direction) }));
 
-  const set = (changes: Partial<HarnessState>) => setState((was) => ({ ...was, ...changes }));
+  const set = (changes: Partial<HarnessState>) => setState((was) => changed(was, changes));
   const { plan, documents, handles, current, sidebarMode, sidebarWidth } = state;
   const listProps = {
     plan,
@@ -205,13 +215,14 @@ export function ViewHarness() {
             zoom={state.zoom}
             pageLayout={state.pageLayout}
             current={current}
+            goTo={state.goTo}
             scrollMemo={memo.current}
             onScrollMemo={(offset) => (memo.current = offset)}
             hits={state.hits}
             activeHit={state.activeHit}
             hitReveal={state.hitReveal}
             readable
-            onCurrentChange={(position) => set({ current: position })}
+            onCurrentChange={(position) => setState((was) => ({ ...was, current: position }))}
             onScaleChange={(value) => (scale.current = value)}
             onZoomStep={onZoomStep}
           />

@@ -8,9 +8,17 @@ export type Mode = "reader" | "annotate" | "edit" | "composer";
 export type Zoom = "fit-page" | "fit-width" | number;
 export type { PageLayout };
 
+/**
+ * A request to the page view to show a page: made afresh (a higher `seq`)
+ * each time something other than the reader's own scrolling goes to a page.
+ */
+export type PageRequest = { page: number; seq: number };
+
 export type ViewSlice = {
   mode: Mode;
   current: number;
+  /** The last page gone to by a command, a link, a pick: the page view carries each request out once. */
+  goTo: PageRequest;
   /** Pages selected in Pages mode. */
   selection: ReadonlySet<number>;
   zoom: Zoom;
@@ -26,6 +34,7 @@ export type ViewSlice = {
 export const initialViewSlice = (mode: Mode): ViewSlice => ({
   mode,
   current: 0,
+  goTo: { page: 0, seq: 0 },
   selection: new Set(),
   zoom: "fit-width",
   pageLayout: loadSetting("pageLayout"),
