@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "compose/added_objects.h"
 #include "compose/save_document.h"
 #include "compose/update_object_text.h"
 #include "live_edits/logged_edits.h"
@@ -150,24 +151,39 @@ std::optional<PageStates> page_states(const SavedPdf& file, const SavedPageObjec
   return PageStates{std::move(*resources), std::move(*states), {}};
 }
 
-// The page's resources with the states `added` holds, as text.
-std::string resources_with_states(const SavedPdf& file, const PageStates& added) {
-  DictionaryText states(file, added.states);
-  for (const auto& [alpha, name] : added.names) {
-    states.set(name, fmt::format("<</Type /ExtGState /ca {} /CA {}>>", text::pdf_number(alpha.first / 255.0f),
-                                 text::pdf_number(alpha.second / 255.0f)));
+using ResourceAdditions = std::map<std::string, std::map<std::string, std::string>>;
+
+// The page's resources `resources` with `additions` (by category, name ->
+// value), as text.
+std::string resources_with(const SavedPdf& file, const PdfValue& resources,
+                           const ResourceAdditions& additions) {
+  DictionaryText out(file, resources);
+  for (const auto& [category, entries] : additions) {
+    const PdfValue* found = resources.find(category);
+    const auto existing = dictionary_at(file, found ? std::optional<PdfValue>(*found) : std::nullopt);
+    DictionaryText merged(file, existing ? *existing : PdfValue{.kind = PdfValue::Kind::Dictionary});
+    for (const auto& [name, value] : entries) merged.set(name, value);
+    out.set(category, merged.text());
   }
-  DictionaryText resources(file, added.resources);
-  resources.set("ExtGState", states.text());
-  return resources.text();
+  return out.text();
+}
+
+// Whether the page's resources `resources` name `name` in `category`.
+bool resource_named(const SavedPdf& file, const PdfValue& resources, std::string_view category,
+                    std::string_view name) {
+  const PdfValue* found = resources.find(category);
+  if (!found) return false;
+  const auto entries = dictionary_at(file, *found);
+  return !entries || entries->find(name);
 }
 
 // The page's new content, or nothing when it cannot be written here.
 // Translucent paints take their states from `states`.
+// The objects added to the page, drawn by `added`, come after it.
 std::optional<std::string> page_written(const SavedPdf& file, const SavedPageObject& page,
                                         std::uint32_t index, const PageContentEdits& edits,
                                         const std::map<PageObjectKey, std::string>& codes,
-                                        std::optional<PageStates>& states) {
+                                        std::optional<PageStates>& states, const AddedContent* added) {
   const auto read = read_page_content_objects(file, page);
   if (!read) return std::nullopt;
   std::vector<EngineObject> engine;
@@ -177,6 +193,7 @@ std::optional<std::string> page_written(const SavedPdf& file, const SavedPageObj
   if (!objects_match(read->objects, engine)) return std::nullopt;
   std::map<std::size_t, ContentChange> changes;
   for (const auto& [object, logged] : edits.changes) {
+    if (object >= edits.objects.size()) continue;  // an added object, written from what made it
     ContentChange change;
     change.removed = logged.removed;
     if (!logged.removed && (logged.fill_alpha < 255 || logged.stroke_alpha < 255)) {
@@ -195,12 +212,14 @@ std::optional<std::string> page_written(const SavedPdf& file, const SavedPageObj
     }
     changes.emplace(object, std::move(change));
   }
-  return edited_content(read->content, read->tokens, read->objects, engine, changes, read->shows);
+  auto edited = edited_content(read->content, read->tokens, read->objects, engine, changes, read->shows);
+  if (!edited || !added) return edited;
+  return content_then_added(*edited, read->tokens, added->operators);
 }
 
 }  // namespace
 
-std::expected<std::set<std::uint32_t>, CoreError> append_content_edits(const PdfiumLock&,
+std::expected<std::set<std::uint32_t>, CoreError> append_content_edits(const PdfiumLock& lock,
                                                                        const LoadedDocument& document,
                                                                        std::vector<std::uint8_t>& bytes) {
   std::set<std::uint32_t> unwritten;
@@ -216,7 +235,8 @@ std::expected<std::set<std::uint32_t>, CoreError> append_content_edits(const Pdf
   std::map<PageObjectKey, std::string> texts;
   for (const auto& [index, edits] : pages) {
     for (const auto& [object, change] : edits.changes) {
-      if (change.text && !change.removed) texts.emplace(PageObjectKey{index, object}, *change.text);
+      if (change.text && !change.removed && object < edits.objects.size())
+        texts.emplace(PageObjectKey{index, object}, *change.text);
     }
   }
   const auto codes = encoded_texts(document.api(), bytes, texts);
@@ -226,8 +246,19 @@ std::expected<std::set<std::uint32_t>, CoreError> append_content_edits(const Pdf
   unwritten.clear();
   for (const auto& [index, edits] : pages) {
     const auto page = find_saved_page(*file, index);
+    const auto resources = page ? dictionary_at(*file, page->resources) : std::nullopt;
+    std::optional<AddedContent> added;
+    if (resources && !edits.added.empty()) {
+      added = added_content(lock, document.api(), edits, number,
+                            [&](std::string_view category, std::string_view name) {
+                              return resource_named(*file, *resources, category, name);
+                            });
+    }
     std::optional<PageStates> states;
-    const auto content = page ? page_written(*file, *page, index, edits, codes, states) : std::nullopt;
+    const bool addable = edits.added.empty() || added;
+    const auto content = page && resources && addable ? page_written(*file, *page, index, edits, codes,
+                                                                     states, added ? &*added : nullptr)
+                                                      : std::nullopt;
     auto packed = content ? deflated(*content, 1) : std::nullopt;
     if (!packed) {
       unwritten.insert(index);
@@ -235,10 +266,22 @@ std::expected<std::set<std::uint32_t>, CoreError> append_content_edits(const Pdf
     }
     const std::uint32_t stream = number++;
     objects[stream] = {0, stream_object(*packed, "/Filter /FlateDecode ")};
-    DictionaryText text(*file, page->object.value);
-    text.set("Contents", fmt::format("{} 0 R", stream));
-    if (states && !states->names.empty()) text.set("Resources", resources_with_states(*file, *states));
-    objects[page->object.number] = {page->object.generation, text.text()};
+    DictionaryText dictionary(*file, page->object.value);
+    dictionary.set("Contents", fmt::format("{} 0 R", stream));
+    ResourceAdditions additions;
+    if (added) {
+      additions = added->resources;
+      for (auto& [object, body] : added->objects) objects[object] = {0, std::move(body)};
+    }
+    if (states) {
+      for (const auto& [alpha, name] : states->names) {
+        additions["ExtGState"][name] =
+            fmt::format("<</Type /ExtGState /ca {} /CA {}>>", text::pdf_number(alpha.first / 255.0f),
+                        text::pdf_number(alpha.second / 255.0f));
+      }
+    }
+    if (!additions.empty()) dictionary.set("Resources", resources_with(*file, *resources, additions));
+    objects[page->object.number] = {page->object.generation, dictionary.text()};
   }
   if (!unwritten.empty()) return unwritten;
   append_update(bytes, *file, objects);

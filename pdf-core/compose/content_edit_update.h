@@ -1,7 +1,8 @@
 // The live edits and object deletions noted for a document's pages
 // (content_edit_log.h) written into a save of it as an incremental update:
 // each such page gets a new content stream, its old content with only the
-// changed objects' operators rewritten. Time in proportion to the pages
+// changed objects' operators rewritten, and the objects put on it since
+// drawn after it (added_objects.h). Time in proportion to the pages
 // changed, after one reading of the saved file's cross-references.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,8 +38,27 @@ struct LoggedChange {
   bool removed = false;
 };
 
+// An object put on the page since its content was last written: what the
+// save makes it from, after the page's own content, in a state of its own.
+// Its changes since are noted by its index like any other's.
+struct AddedObject {
+  enum class Kind { Text, Picture };
+  Kind kind = Kind::Text;
+  std::array<double, 6> matrix{1, 0, 0, 1, 0, 0};  // page space, as first placed
+  // Text: the font file it is set in, its size, its text (UTF-8) and fill.
+  std::shared_ptr<const std::vector<std::uint8_t>> font;
+  double font_size = 0;
+  std::string text;
+  std::array<unsigned, 4> fill{0, 0, 0, 255};
+  // Picture: its pixels, RGBA rows from the top (the matrix gives its size).
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::shared_ptr<const std::vector<std::uint8_t>> rgba;
+};
+
 struct PageContentEdits {
   std::vector<LoggedObject> objects;              // the page as its content draws it
+  std::vector<AddedObject> added;                 // numbered on from the last of `objects`
   std::map<std::uint32_t, LoggedChange> changes;  // by object index
 };
 

@@ -290,16 +290,19 @@ std::expected<void, CoreError> edit_page_objects(OwnedDocument& owned, std::uint
     std::optional<LiveOp> opposite = opposite_edit(api, page->get(), object, edit.op);
     const auto transform = logged_transform(api, object, edit.op);
     OpApplier applier{api, document, page->get(), edit.object, object};
-    applier.replaced_object = &replaced_object;
+    bool replaced_here = false;
+    applier.replaced_object = &replaced_here;
     if (auto applied = std::visit(applier, edit.op); !applied) {
       take_back();
       return applied;
     }
+    // A new object is written from what it was made of, its text noted with it.
+    if (replaced_here && edit.object < log.objects.size()) replaced_object = true;
     if (opposite) taken_back.push_back({edit.object, std::move(*opposite)});
     note_change(log.changes[edit.object], edit.op, transform);
   }
   if (replaced_object) {
-    // The engine writes the placed font's new object, and the noted changes with it.
+    // The engine writes the placed font's object in an old one's place, and the noted changes with it.
     if (auto regenerated = regenerate_with_new_object(lock, document, page_index, page->get());
         !regenerated) {
       take_back();

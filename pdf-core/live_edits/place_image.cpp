@@ -3,6 +3,7 @@
 #include "live_edits/logged_edits.h"
 
 #include <cmath>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -44,7 +45,7 @@ std::expected<std::uint32_t, CoreError> add_image_to_page(OwnedDocument& documen
 
   LoadedDocument& loaded = document.loaded_mut();
   const PdfiumApi& api = loaded.api();
-  const pictures::DecodedPicture picture{image.width, image.height, std::move(image.rgba)};
+  pictures::DecodedPicture picture{image.width, image.height, std::move(image.rgba)};
   auto object = image_object_from_pixels(lock, loaded, picture, width_pt, height_pt);
   if (!object) return std::unexpected(error_from_pdfium_text(object.error()));
 
@@ -66,8 +67,12 @@ std::expected<std::uint32_t, CoreError> add_image_to_page(OwnedDocument& documen
   if (auto placed = place_new_object(api, nullptr, frame, inserted, x, y); !placed) {
     return std::unexpected(placed.error());
   }
-  if (auto regenerated = regenerate_with_new_object(lock, loaded, page_index, page->get()); !regenerated) {
-    return std::unexpected(regenerated.error());
+  AddedObject added{.kind = AddedObject::Kind::Picture,
+                    .width = picture.width,
+                    .height = picture.height,
+                    .rgba = std::make_shared<const std::vector<std::uint8_t>>(std::move(picture.rgba))};
+  if (auto noted = note_new_object(lock, loaded, page_index, page->get(), std::move(added)); !noted) {
+    return std::unexpected(noted.error());
   }
   return static_cast<std::uint32_t>(index);
 }

@@ -3,6 +3,7 @@
 #include "live_edits/logged_edits.h"
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include <fmt/format.h>
@@ -110,8 +111,13 @@ std::expected<std::uint32_t, CoreError> add_text(OwnedDocument& owned, std::uint
   if (auto placed = place_new_object(api, nullptr, frame, inserted, x, y); !placed) {
     return std::unexpected(placed.error());
   }
-  if (auto regenerated = regenerate_with_new_object(lock, document, page_index, page->get()); !regenerated) {
-    return std::unexpected(regenerated.error());
+  AddedObject added{.kind = AddedObject::Kind::Text,
+                    .font = std::make_shared<const std::vector<std::uint8_t>>(font.bytes),
+                    .font_size = size_pt,
+                    .text = text,
+                    .fill = {color[0], color[1], color[2], 255}};
+  if (auto noted = note_new_object(lock, document, page_index, page->get(), std::move(added), true); !noted) {
+    return std::unexpected(noted.error());
   }
   return last_object_index(api, page->get());
 }
@@ -161,8 +167,13 @@ std::expected<std::uint32_t, CoreError> retype_text(OwnedDocument& owned, std::u
   auto page = open_page_to_edit(lock, document, page_index);
   if (!page) return std::unexpected(missing_page_error(page.error(), page_index, count));
   api.FPDFPage_InsertObject(page->get(), object.release());
-  if (auto regenerated = regenerate_with_new_object(lock, document, page_index, page->get()); !regenerated) {
-    return std::unexpected(regenerated.error());
+  AddedObject added{.kind = AddedObject::Kind::Text,
+                    .font = std::make_shared<const std::vector<std::uint8_t>>(font.bytes),
+                    .font_size = size,
+                    .text = text,
+                    .fill = {red, green, blue, alpha}};
+  if (auto noted = note_new_object(lock, document, page_index, page->get(), std::move(added), true); !noted) {
+    return std::unexpected(noted.error());
   }
   return last_object_index(api, page->get());
 }
