@@ -1,6 +1,7 @@
 // A live edit in the real window on a page whose content holds a picture
 // stored inline (Ghostscript's output): a line dragged with the mouse in edit
-// mode is taken, and the saved page has it in its new place while the inline
+// mode is taken, a text placed from the text panel beside it, and the saved
+// page has the line in its new place and the new text while the inline
 // picture, the other line and every other pixel stay as they were.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -11,6 +12,14 @@ import { CTRL, Desktop, FIXTURES, inSession, keys, pointer, screenshot, waitFor,
 import { liveEditsDone, middleOf, objectLayer, openEditMode, pointAtObject, pointerMove, wordBox } from "./editMode.mjs";
 
 const PAGE_WIDTH = 595;
+const PLACED = "Zephyrquill";
+
+/** Sets a form control's value the way typing does, so React sees it. */
+const setValue = (selector, value, event) => `
+  const el = document.querySelector(${JSON.stringify(selector)});
+  const proto = Object.getPrototypeOf(el);
+  Object.getOwnPropertyDescriptor(proto, "value").set.call(el, ${JSON.stringify(value)});
+  el.dispatchEvent(new Event(${JSON.stringify(event)}, { bubbles: true }));`;
 
 let desktop;
 let driver;
@@ -54,7 +63,7 @@ function changedOutside(a, b, boxes) {
 }
 
 describe("a live edit beside an inline picture", () => {
-  it("moves a line dragged with the mouse and keeps the picture and the rest of the page", async () => {
+  it("moves a line dragged with the mouse, places a text beside it and keeps the picture and the rest of the page", async () => {
     const target = join(desktop.home, "inline-picture-moved.pdf");
     const start = { second: wordBox(source, "Second"), text: wordBox(source, "text"), inline: wordBox(source, "Inline") };
     await inSession(
@@ -71,6 +80,19 @@ describe("a live edit beside an inline picture", () => {
         await liveEditsDone(session);
         assert.equal(await session.execute(`return document.querySelector(".statusbar .err")?.textContent ?? ""`), "");
         await screenshot(session, "edit-inline-picture-moved");
+        // A text placed beside the pending move goes into the page's own content too.
+        await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.trim() === "Надпись").click()`);
+        await session.waitFor(`return document.querySelector(".text-panel textarea") !== null`);
+        await session.execute(setValue(".text-panel textarea", PLACED, "input"));
+        const dejavu = await session.waitFor(
+          `return [...document.querySelectorAll(".text-panel select option")].map((o) => o.value).find((v) => v.endsWith("/DejaVuSans.ttf")) ?? null`,
+          { what: "DejaVu Sans to be offered" },
+        );
+        await session.execute(setValue(".text-panel .font-chooser select", dejavu, "change"));
+        await session.waitFor(`return document.querySelector(".text-panel .place-text")?.disabled === false`);
+        await session.execute(`document.querySelector(".text-panel .place-text").click()`);
+        await session.waitFor(`return document.querySelector(".text-panel textarea").value === "" && document.querySelector(".object-box.selected") !== null`);
+        assert.equal(await session.execute(`return document.querySelector(".statusbar .err")?.textContent ?? ""`), "");
         await keys(session, ["s"], [CTRL]);
         await waitForFile(target, { session });
         await waitFor(
@@ -92,7 +114,11 @@ describe("a live edit beside an inline picture", () => {
     assert.ok(moved.yMin - start.second.yMin > 60 && moved.yMin - start.second.yMin < 100, `the line moved down: ${start.second.yMin} -> ${moved.yMin}`);
     assert.ok(Math.abs(moved.xMin - start.second.xMin) < 2, `the line kept its column: ${start.second.xMin} -> ${moved.xMin}`);
     assert.deepEqual(wordBox(target, "Inline"), start.inline, "the other line stays");
-    assert.match(execFileSync("pdftotext", [target, "-"]).toString(), /Inline picture below\s+Second line of text/);
+    const text = execFileSync("pdftotext", [target, "-"]).toString();
+    assert.match(text, /Inline picture below/);
+    assert.match(text, /Second line of text/);
+    const placed = wordBox(target, PLACED);
+    assert.ok(placed, "the placed text is in the saved file");
     // The picture is still stored inline in the page's content.
     assert.match(unpacked(target), /\bBI\b[\s\S]*\bID\b[\s\S]*\bEI\b/);
     // Only the line's old and new places differ on the drawn page.
@@ -100,6 +126,7 @@ describe("a live edit beside an inline picture", () => {
     const difference = changedOutside(drawn(source, join(desktop.home, "before")), drawn(target, join(desktop.home, "after")), [
       line(start.second),
       line(moved),
+      placed,
     ]);
     assert.equal(difference.outside, 0, "no pixel outside the line's places changed");
     assert.ok(difference.within > 50, `the line's places changed: ${difference.within} pixels`);
