@@ -9,7 +9,7 @@ import { FontChooser, NO_FONT, type FontChoice } from "./FontChooser";
 import type { ObjectGroup } from "./grouping";
 import { countReplacement, isCyrillic, missingInFont, shownBox, unshownBox, type SystemFont } from "./inspectorModel";
 import { objectKindLabel } from "./layerGeometry";
-import { NumberField } from "./NumberField";
+import { InspectorNumberField } from "./InspectorNumberField";
 import { PaintRow } from "./PaintRow";
 
 export type ShownPage = { widthPt: number; heightPt: number; rotationDeg: number };
@@ -118,15 +118,15 @@ function Geometry({ group, page, onMoveTo, onResize }: ObjectPanelProps & { grou
   };
   return (
     <div className="object-geometry">
-      <NumberField label="X" value={shown.x} onCommit={(x) => commit({ ...shown, x }, false)} />
-      <NumberField label="Y" value={shown.y} onCommit={(y) => commit({ ...shown, y }, false)} />
-      <NumberField
+      <InspectorNumberField label="X" value={shown.x} onCommit={(x) => commit({ ...shown, x }, false)} />
+      <InspectorNumberField label="Y" value={shown.y} onCommit={(y) => commit({ ...shown, y }, false)} />
+      <InspectorNumberField
         label={t("Ширина")}
         value={shown.width}
         min={0.1}
         onCommit={(width) => commit({ ...shown, width }, true)}
       />
-      <NumberField
+      <InspectorNumberField
         label={t("Высота")}
         value={shown.height}
         min={0.1}

@@ -7,7 +7,7 @@ import { fill, useT } from "../i18n";
 import { ColorPicker } from "../annotate/colors/ColorPicker";
 import { вHex, изHex } from "../annotate/colors/colorMath";
 import type { Anchor } from "../annotate/colors/placement";
-import { NumberField } from "./NumberField";
+import { InspectorNumberField } from "./InspectorNumberField";
 
 export type Paint = { color: Rgb; alpha: number };
 
@@ -83,7 +83,7 @@ export function PaintRow({ label, paint, onChange, width, onWidth }: Props) {
         </button>
       )}
       {onWidth && (
-        <NumberField
+        <InspectorNumberField
           className="number-field paint-width"
           label={t("пт")}
           value={width ?? 1}

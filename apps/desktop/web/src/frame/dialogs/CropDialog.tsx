@@ -6,8 +6,9 @@ import type { Crop } from "../../engine/editPlan";
 import { useT } from "../../i18n";
 import { DialogHead } from "../../kit/DialogHead";
 import { cropLeavesPage, cropRemainder, defaultCrop, isEmptyCrop } from "../../workspace/pageSettings";
-import { NumberField } from "./NumberField";
-import { cropMarginEntry, fromEntry, millimetres, percentShown, toEntry } from "./entries";
+import { DialogNumberField } from "./DialogNumberField";
+import { PageRangeFields } from "./PageRangeFields";
+import { cropMarginEntry, millimetres, percentShown } from "./entries";
 
 export type CropDialogProps = {
   /** The tab's crop, or null when there is none. */
@@ -45,7 +46,7 @@ export function CropDialog({ crop, pageCount, page, onChange, onClose }: CropDia
       <DialogHead id={headingId} title={t("Обрезка полей")} onClose={onClose} />
       <div className="crop-fields">
         {sides.map(([side, label, length]) => (
-          <NumberField
+          <DialogNumberField
             key={side}
             label={label}
             value={percentShown(shown[side])}
@@ -56,7 +57,7 @@ export function CropDialog({ crop, pageCount, page, onChange, onClose }: CropDia
             <span className="crop-mm">
               {millimetres(length, shown[side])} {t("мм")}
             </span>
-          </NumberField>
+          </DialogNumberField>
         ))}
       </div>
       <label className="crop-content">
@@ -73,20 +74,7 @@ export function CropDialog({ crop, pageCount, page, onChange, onClose }: CropDia
         )}
       </p>
       <div className="numbering-numbers">
-        <NumberField
-          label={t("С листа")}
-          value={shown.from + 1}
-          min={1}
-          max={pageCount}
-          onEntry={(text) => onChange(fromEntry(shown, text, pageCount))}
-        />
-        <NumberField
-          label={t("По лист")}
-          value={shown.to + 1}
-          min={1}
-          max={pageCount}
-          onEntry={(text) => onChange(toEntry(shown, text, pageCount))}
-        />
+        <PageRangeFields shown={shown} pageCount={pageCount} onChange={onChange} />
       </div>
       <p className="settings-note">
         {shown.byContent

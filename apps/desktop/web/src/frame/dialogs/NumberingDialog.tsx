@@ -6,8 +6,9 @@ import type { NumberPlace, Numbering } from "../../engine/editPlan";
 import { useT, type Translate } from "../../i18n";
 import { DialogHead } from "../../kit/DialogHead";
 import { defaultNumbering, NUMBER_FORMATS, NUMBER_PLACES } from "../../workspace/pageSettings";
-import { NumberField } from "./NumberField";
-import { fromEntry, marginEntry, sizeEntry, startEntry, toEntry } from "./entries";
+import { DialogNumberField } from "./DialogNumberField";
+import { PageRangeFields } from "./PageRangeFields";
+import { marginEntry, sizeEntry, startEntry } from "./entries";
 
 export type NumberingDialogProps = {
   /** The tab's numbering, or null when there is none. */
@@ -84,40 +85,27 @@ export function NumberingDialog({ numbering, pageCount, onChange, onClose }: Num
         </div>
       </fieldset>
       <div className="numbering-numbers">
-        <NumberField
+        <DialogNumberField
           label={t("Кегль")}
           value={shown.sizePt}
           min={4}
           max={48}
           onEntry={(text) => change({ sizePt: sizeEntry(shown.sizePt, text) })}
         />
-        <NumberField
+        <DialogNumberField
           label={t("Отступ")}
           value={shown.marginPt}
           min={0}
           max={144}
           onEntry={(text) => change({ marginPt: marginEntry(text) })}
         />
-        <NumberField
+        <DialogNumberField
           label={t("Начать с")}
           value={shown.start}
           min={1}
           onEntry={(text) => change({ start: startEntry(text) })}
         />
-        <NumberField
-          label={t("С листа")}
-          value={shown.from + 1}
-          min={1}
-          max={pageCount}
-          onEntry={(text) => onChange(fromEntry(shown, text, pageCount))}
-        />
-        <NumberField
-          label={t("По лист")}
-          value={shown.to + 1}
-          min={1}
-          max={pageCount}
-          onEntry={(text) => onChange(toEntry(shown, text, pageCount))}
-        />
+        <PageRangeFields shown={shown} pageCount={pageCount} onChange={onChange} />
       </div>
       <p className="settings-note">
         {t(

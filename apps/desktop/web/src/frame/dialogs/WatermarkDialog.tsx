@@ -8,7 +8,7 @@ import {
   type Watermark,
   type WatermarkSettings,
 } from "../../workspace/pageSettings";
-import { NumberField } from "./NumberField";
+import { DialogNumberField } from "./DialogNumberField";
 import { angleEntry, opacityEntry, watermarkWidthEntry } from "./entries";
 
 export type WatermarkDialogProps = {
@@ -57,21 +57,21 @@ export function WatermarkDialog({ watermark, busy, onApply, onRemove, onClose }:
         ))}
       </div>
       <div className="numbering-numbers">
-        <NumberField
+        <DialogNumberField
           label={t("Ширина, %")}
           value={Math.round(draft.width * 100)}
           min={10}
           max={100}
           onEntry={(text) => change({ width: watermarkWidthEntry(text) })}
         />
-        <NumberField
+        <DialogNumberField
           label={t("Наклон, °")}
           value={draft.angle}
           min={-90}
           max={90}
           onEntry={(text) => change({ angle: angleEntry(text) })}
         />
-        <NumberField
+        <DialogNumberField
           label={t("Плотность, %")}
           value={Math.round(draft.opacity * 100)}
           min={3}

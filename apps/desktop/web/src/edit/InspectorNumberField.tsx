@@ -1,4 +1,4 @@
-// A number field of the edit panels: shows the value rounded to one decimal,
+// The number field of the object inspector's panels: shows the value rounded to one decimal,
 // follows it while not focused, and commits what was typed on leaving
 // (Enter leaves, Escape restores and leaves).
 import { DecimalField } from "../shared/DecimalField";
@@ -12,7 +12,7 @@ type Props = {
   onCommit: (value: number) => void;
 };
 
-export function NumberField({ label, value, min, className, onCommit }: Props) {
+export function InspectorNumberField({ label, value, min, className, onCommit }: Props) {
   return (
     <label className={className ?? "number-field"}>
       <span>{label}</span>

@@ -1,11 +1,11 @@
-// A number field of the Pages-mode dialogs. While the person types, the
+// The number field of the Pages-mode dialogs, reporting every entry. While the person types, the
 // field shows what was typed and reports every entry; the dialog turns the
 // entry into a setting by its own rules, and the field shows that setting
 // again once it loses the focus. Escape reports the entry it had when
 // focused, so the setting goes back (the shared number field's rule).
 import { DecimalField } from "../../shared/DecimalField";
 
-export type NumberFieldProps = {
+export type DialogNumberFieldProps = {
   label: string;
   value: number;
   min?: number;
@@ -15,7 +15,7 @@ export type NumberFieldProps = {
   children?: React.ReactNode;
 };
 
-export function NumberField({ label, value, min, max, step = 1, onEntry, children }: NumberFieldProps) {
+export function DialogNumberField({ label, value, min, max, step = 1, onEntry, children }: DialogNumberFieldProps) {
   return (
     <label>
       <span>{label}</span>
