@@ -5,6 +5,7 @@
 
 #include "engine/handles.h"
 #include "forms/field_flags.h"
+#include "forms/form_page_view.h"
 #include "objects/object_bounds.h"
 
 namespace tavorin::pdf {
@@ -38,23 +39,6 @@ std::set<int> covered_annotations(const PdfiumApi& api, FPDF_PAGE page, const Pd
   }
   return covered;
 }
-
-// Registers the page with the form while widgets are typed into.
-class FormPageView {
- public:
-  FormPageView(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_PAGE page)
-      : api_(api), form_(form), page_(page) {
-    api_.FORM_OnAfterLoadPage(page_, form_);
-  }
-  ~FormPageView() { api_.FORM_OnBeforeClosePage(page_, form_); }
-  FormPageView(const FormPageView&) = delete;
-  FormPageView& operator=(const FormPageView&) = delete;
-
- private:
-  const PdfiumApi& api_;
-  FPDF_FORMHANDLE form_;
-  FPDF_PAGE page_;
-};
 
 // Empties the fields of the covered widgets through the form, where the
 // value may sit in a parent field the widget's own entries do not reach.

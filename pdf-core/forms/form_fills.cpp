@@ -10,6 +10,7 @@
 #include "document/page_access.h"
 #include "engine/handles.h"
 #include "forms/field_flags.h"
+#include "forms/form_page_view.h"
 #include "forms/field_tree_listing.h"
 #include "forms/form_field_listing.h"
 #include "forms/widget_reading.h"
@@ -195,23 +196,6 @@ std::expected<void, CoreError> fill_widget(const FormPage& at, FPDF_ANNOTATION w
   state.settle(*name);
   return {};
 }
-
-// Registers the page with the form for the walk and takes it off again after.
-class FormPageView {
- public:
-  FormPageView(const PdfiumApi& api, FPDF_FORMHANDLE form, FPDF_PAGE page)
-      : api_(api), form_(form), page_(page) {
-    api_.FORM_OnAfterLoadPage(page_, form_);
-  }
-  ~FormPageView() { api_.FORM_OnBeforeClosePage(page_, form_); }
-  FormPageView(const FormPageView&) = delete;
-  FormPageView& operator=(const FormPageView&) = delete;
-
- private:
-  const PdfiumApi& api_;
-  FPDF_FORMHANDLE form_;
-  FPDF_PAGE page_;
-};
 
 // Answers of unfilled fields are drawn (see mark_answer) while they are
 // this few; past that each would add an appearance stream to the file for a
