@@ -101,23 +101,10 @@ std::expected<void, CoreError> numbers_in_embedded_font(const PdfiumLock& lock, 
     if (!text || !api.FPDFText_SetText(text.get(), reinterpret_cast<FPDF_WIDESTRING>(wide.c_str()))) {
       return std::unexpected(step_failed("setting the number's text"));
     }
-    auto page = open_page_to_read(lock, document, index);
-    if (!page) {
-      return std::unexpected(missing_page_error(
-          page.error(), index, static_cast<std::uint32_t>(std::min<std::uint64_t>(page_count, UINT32_MAX))));
-    }
-    if (auto placed = place_number(api, numbering, page->get(), text.get()); !placed) return placed;
-    FS_MATRIX matrix{};
-    const auto box = page_object_bounds(api, text.get());
-    if (!api.FPDFPageObj_GetMatrix(text.get(), &matrix) || !box)
-      return std::unexpected(step_failed("placing the number"));
-    overlays.add(index, OverlayText{.text = std::move(wide),
-                                    .codes = std::move(codes),
-                                    .size_pt = numbering.size_pt,
-                                    .color = numbering.color,
-                                    .matrix = {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f},
-                                    .box = *box,
-                                    .font = shared});
+    auto added = add_number_overlay(
+        lock, document, numbering, index, page_count, text.get(),
+        OverlayText{.text = std::move(wide), .codes = std::move(codes), .font = shared}, overlays);
+    if (!added) return added;
   }
   return {};
 }

@@ -170,20 +170,31 @@ std::expected<void, CoreError> numbers_as_overlays(const PdfiumLock& lock, Loade
     if (!text || !api.FPDFText_SetText(text.get(), reinterpret_cast<FPDF_WIDESTRING>(wide.c_str()))) {
       return std::unexpected(step_failed("setting the number's text"));
     }
-    auto page = numbered_page(open_page_to_read(lock, document, index), index, page_count);
-    if (!page) return std::unexpected(page.error());
-    if (auto placed = place_number(api, numbering, page->get(), text.get()); !placed) return placed;
-    FS_MATRIX matrix{};
-    const auto box = page_object_bounds(api, text.get());
-    if (!api.FPDFPageObj_GetMatrix(text.get(), &matrix) || !box)
-      return std::unexpected(step_failed("placing the number"));
-    overlays.add(index, OverlayText{.text = std::move(wide),
-                                    .codes = std::move(*bytes),
-                                    .size_pt = numbering.size_pt,
-                                    .color = numbering.color,
-                                    .matrix = {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f},
-                                    .box = *box});
+    auto added =
+        add_number_overlay(lock, document, numbering, index, page_count, text.get(),
+                           OverlayText{.text = std::move(wide), .codes = std::move(*bytes)}, overlays);
+    if (!added) return added;
   }
+  return {};
+}
+
+std::expected<void, CoreError> add_number_overlay(const PdfiumLock& lock, LoadedDocument& document,
+                                                  const Numbering& numbering, std::uint32_t index,
+                                                  std::uint64_t page_count, FPDF_PAGEOBJECT text,
+                                                  OverlayText overlay, PageOverlays& overlays) {
+  const PdfiumApi& api = document.api();
+  auto page = numbered_page(open_page_to_read(lock, document, index), index, page_count);
+  if (!page) return std::unexpected(page.error());
+  if (auto placed = place_number(api, numbering, page->get(), text); !placed) return placed;
+  FS_MATRIX matrix{};
+  const auto box = page_object_bounds(api, text);
+  if (!api.FPDFPageObj_GetMatrix(text, &matrix) || !box)
+    return std::unexpected(step_failed("placing the number"));
+  overlay.size_pt = numbering.size_pt;
+  overlay.color = numbering.color;
+  overlay.matrix = {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f};
+  overlay.box = *box;
+  overlays.add(index, std::move(overlay));
   return {};
 }
 

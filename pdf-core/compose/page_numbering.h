@@ -16,6 +16,7 @@
 namespace tavorin::pdf {
 
 class PageOverlays;
+struct OverlayText;
 
 // The printed label of each numbered page (from..to of page_count planned
 // pages), in page order; empty labels are left out.
@@ -36,6 +37,15 @@ std::expected<void, CoreError> numbers_as_overlays(const PdfiumLock& lock, Loade
 // refuses a step.
 std::expected<void, CoreError> place_number(const PdfiumApi& api, const Numbering& numbering, FPDF_PAGE page,
                                             FPDF_PAGEOBJECT text);
+
+// Places the number `text` (a text object not yet on a page) on page `index`
+// of the output as the engine would draw it, and adds `overlay` (its text,
+// codes and font) to `overlays` with the numbering's size and colour and the
+// placed matrix and box. Call with the PDFium lock held.
+std::expected<void, CoreError> add_number_overlay(const PdfiumLock& lock, LoadedDocument& document,
+                                                  const Numbering& numbering, std::uint32_t index,
+                                                  std::uint64_t page_count, FPDF_PAGEOBJECT text,
+                                                  OverlayText overlay, PageOverlays& overlays);
 
 // Writes the page numbers on the pages from..to of the output (page_count =
 // planned pages) through the engine, in Helvetica or, for labels Helvetica
