@@ -15,6 +15,7 @@
 #include "objects/object_errors.h"
 #include "platform/platform_values.h"
 #include "testing/open_documents.h"
+#include "testing/edited_pixels.h"
 #include "testing/peer_readers.h"
 #include "testing/plan_saving.h"
 #include "testing/test_support.h"
@@ -25,53 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kDpi = 72;
+// A shade apart is no change: the engine and poppler measure some glyphs a
+// few hundredths of a point apart from the font's widths.
 constexpr int kShade = 48;
-
-struct PixelBox {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-};
-
-// The object's box on a page drawn at kDpi (rows from the top), with a
-// margin for antialiased edges.
-PixelBox pixels_of(const PageObjectInfo& object, float page_height) {
-  constexpr float kPad = 3;
-  return PixelBox{
-      static_cast<int>(object.x - kPad), static_cast<int>(page_height - object.y - object.height - kPad),
-      static_cast<int>(object.x + object.width + kPad), static_cast<int>(page_height - object.y + kPad)};
-}
-
-struct PictureDifference {
-  int inside = 0;
-  int outside = 0;
-};
-
-PictureDifference compare(const testing::RgbImage& a, const testing::RgbImage& b,
-                          const std::vector<PixelBox>& edited) {
-  PictureDifference difference;
-  if (a.width != b.width || a.height != b.height) return {0, -1};
-  for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x) {
-      const std::size_t at = (static_cast<std::size_t>(y) * a.width + x) * 3;
-      // A shade apart is no change: the engine and poppler measure some
-      // glyphs a few hundredths of a point apart from the font's widths.
-      int most = 0;
-      for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(int{a.rgb[at + c]} - int{b.rgb[at + c]}));
-      if (most <= kShade) continue;
-      const bool in_edit =
-          std::any_of(edited.begin(), edited.end(), [&](const PixelBox& box) { return box.holds(x, y); });
-      ++(in_edit ? difference.inside : difference.outside);
-    }
-  }
-  return difference;
-}
-
-TextFont retyping_font() {
-  for (const auto& path : platform::outline_text_font_candidates()) {
-    if (auto bytes = read_regular_file(path)) return TextFont{"Sans", std::move(*bytes)};
-  }
-  return {};
-}
 
 std::vector<PageObjectInfo> records_of(OwnedDocument& document, std::uint32_t page) {
   auto infos = list_page_objects(document, page, DescriptionDetail::Full);
@@ -172,7 +129,7 @@ constexpr Page kPages[] = {
 };
 
 TEST(ContentEdits, EachEditSavesAndChangesOnlyItsPlace) {
-  const TextFont font = retyping_font();
+  const TextFont font = testing::retyping_font();
   ASSERT_FALSE(font.bytes.empty()) << "no sans-serif font installed";
   struct Case {
     const char* name;
@@ -222,11 +179,11 @@ TEST(ContentEdits, EachEditSavesAndChangesOnlyItsPlace) {
 
       // Where the edit drew: the object's place before and after, a new object's place.
       const std::vector<PageObjectInfo> after = records_of(*document, source.index);
-      std::vector<PixelBox> edited = {pixels_of(before[*object], page_height)};
+      std::vector<testing::PixelBox> edited = {testing::pixels_of(before[*object], page_height)};
       for (const PageObjectInfo& record : after) {
         const bool shown_here = record.y < page_height;
         const bool changed = record.index == *object || record.index >= before.size();
-        if (changed && shown_here) edited.push_back(pixels_of(record, page_height));
+        if (changed && shown_here) edited.push_back(testing::pixels_of(record, page_height));
       }
       // A text that continues the edited one's line starts where the font's
       // widths put it; the engine, measuring some glyphs a few hundredths of
@@ -234,7 +191,7 @@ TEST(ContentEdits, EachEditSavesAndChangesOnlyItsPlace) {
       for (const PageObjectInfo& record : before) {
         if (record.index <= *object || record.kind == PageObjectKind::Path) continue;
         if (record.kind == PageObjectKind::Text && std::abs(record.y - before[*object].y) < 2)
-          edited.push_back(pixels_of(record, page_height));
+          edited.push_back(testing::pixels_of(record, page_height));
         break;
       }
 
@@ -249,8 +206,8 @@ TEST(ContentEdits, EachEditSavesAndChangesOnlyItsPlace) {
         const auto shown = by_engine ? testing::render_with_engine(saved, 0, kDpi)
                                      : testing::render_with_poppler(saved, 0, kDpi);
         ASSERT_TRUE(shown.has_value());
-        const PictureDifference difference =
-            compare(by_engine ? *original_engine : *original, *shown, edited);
+        const testing::PixelDifference difference =
+            testing::differing_pixels(by_engine ? *original_engine : *original, *shown, edited, kShade);
         EXPECT_GT(difference.inside, 10);
         EXPECT_EQ(difference.outside, 0);
       }

@@ -18,6 +18,7 @@
 #include "objects/describe_objects.h"
 #include "platform/platform_values.h"
 #include "testing/open_documents.h"
+#include "testing/edited_pixels.h"
 #include "testing/peer_readers.h"
 #include "testing/plan_saving.h"
 #include "testing/test_support.h"
@@ -30,44 +31,6 @@ namespace fs = std::filesystem;
 constexpr int kDpi = 72;
 constexpr int kShade = 48;
 constexpr const char* kNewText = "Zephyrquill";
-
-struct PixelBox {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-};
-
-PixelBox pixels_of(const PageObjectInfo& object, float page_height) {
-  constexpr float kPad = 3;
-  return PixelBox{
-      static_cast<int>(object.x - kPad), static_cast<int>(page_height - object.y - object.height - kPad),
-      static_cast<int>(object.x + object.width + kPad), static_cast<int>(page_height - object.y + kPad)};
-}
-
-// Pixels differing by more than a shade, inside and outside `boxes`.
-std::pair<int, int> differences(const testing::RgbImage& a, const testing::RgbImage& b,
-                                const std::vector<PixelBox>& boxes) {
-  if (a.width != b.width || a.height != b.height) return {0, -1};
-  int inside = 0, outside = 0;
-  for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x) {
-      const std::size_t at = (static_cast<std::size_t>(y) * a.width + x) * 3;
-      int most = 0;
-      for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(int{a.rgb[at + c]} - int{b.rgb[at + c]}));
-      if (most <= kShade) continue;
-      const bool in_box =
-          std::any_of(boxes.begin(), boxes.end(), [&](const PixelBox& box) { return box.holds(x, y); });
-      ++(in_box ? inside : outside);
-    }
-  }
-  return {inside, outside};
-}
-
-TextFont sans_font() {
-  for (const auto& path : platform::outline_text_font_candidates()) {
-    if (auto bytes = read_regular_file(path)) return TextFont{"Sans", std::move(*bytes)};
-  }
-  return {};
-}
 
 // A 16 × 8 picture, a red half beside a half-transparent blue one.
 ImageInput two_colour_picture() {
@@ -132,7 +95,7 @@ std::expected<std::uint32_t, CoreError> new_picture(OwnedDocument& document, con
 }
 
 TEST(NewObjects, GoIntoThePagesOwnContent) {
-  const TextFont font = sans_font();
+  const TextFont font = testing::retyping_font();
   ASSERT_FALSE(font.bytes.empty()) << "no sans-serif font installed";
   struct Case {
     const char* name;
@@ -205,10 +168,10 @@ TEST(NewObjects, GoIntoThePagesOwnContent) {
       ASSERT_GE(after.size(), before.size());
       for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i].kind, before[i].kind) << i;
 
-      std::vector<PixelBox> changed = {pixels_of(before[*old_text], page_height)};
+      std::vector<testing::PixelBox> changed = {testing::pixels_of(before[*old_text], page_height)};
       for (const PageObjectInfo& record : after) {
         if (record.y < page_height && (record.index == *old_text || record.index >= before.size()))
-          changed.push_back(pixels_of(record, page_height));
+          changed.push_back(testing::pixels_of(record, page_height));
       }
 
       EditPlan plan;
@@ -222,7 +185,7 @@ TEST(NewObjects, GoIntoThePagesOwnContent) {
 
       const auto shown = testing::render_with_poppler(saved, 0, kDpi);
       ASSERT_TRUE(shown.has_value());
-      const auto [inside, outside] = differences(*original, *shown, changed);
+      const auto [inside, outside] = testing::differing_pixels(*original, *shown, changed, kShade);
       EXPECT_GT(inside, 10);
       EXPECT_LE(outside, source.unsteady);
 

@@ -13,6 +13,7 @@
 #include "objects/describe_objects.h"
 #include "platform/platform_values.h"
 #include "testing/open_documents.h"
+#include "testing/edited_pixels.h"
 #include "testing/peer_readers.h"
 #include "testing/plan_saving.h"
 #include "testing/test_support.h"
@@ -36,54 +37,6 @@ bool same_place(const PageObjectInfo& a, const PageObjectInfo& b) {
          a.height == b.height;
 }
 
-// A rectangle in pixels of a page drawn at kDpi, rows from the top.
-struct PixelBox {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-};
-
-PixelBox pixels_of(const PageObjectInfo& object, float page_height) {
-  constexpr float kPad = 3;  // points: antialiased edges
-  const float scale = kDpi / 72.0f;
-  return PixelBox{static_cast<int>((object.x - kPad) * scale),
-                  static_cast<int>((page_height - object.y - object.height - kPad) * scale),
-                  static_cast<int>((object.x + object.width + kPad) * scale),
-                  static_cast<int>((page_height - object.y + kPad) * scale)};
-}
-
-struct PictureDifference {
-  int inside = 0;   // differing pixels within the edited places
-  int outside = 0;  // differing pixels anywhere else
-};
-
-PictureDifference compare(const testing::RgbImage& a, const testing::RgbImage& b,
-                          const std::vector<PixelBox>& edited) {
-  PictureDifference difference;
-  if (a.width != b.width || a.height != b.height) {
-    difference.outside = -1;
-    return difference;
-  }
-  for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x) {
-      const std::size_t at = (static_cast<std::size_t>(y) * a.width + x) * 3;
-      if (!std::equal(&a.rgb[at], &a.rgb[at + 3], &b.rgb[at])) {
-        const bool in_edit =
-            std::any_of(edited.begin(), edited.end(), [&](const PixelBox& box) { return box.holds(x, y); });
-        ++(in_edit ? difference.inside : difference.outside);
-      }
-    }
-  }
-  return difference;
-}
-
-// A font file for retyping, read whole.
-TextFont retyping_font() {
-  for (const auto& path : platform::outline_text_font_candidates()) {
-    if (auto bytes = read_regular_file(path)) return TextFont{"Sans", std::move(*bytes)};
-  }
-  return {};
-}
-
 TEST(WordProcessorPage, EditsGoThroughKeepEveryIndexAndChangeOnlyTheirPlace) {
   const testing::WordProcessorPage page = testing::word_processor_page();
   ASSERT_EQ(page.words.size(), 55u * 19u);
@@ -91,7 +44,7 @@ TEST(WordProcessorPage, EditsGoThroughKeepEveryIndexAndChangeOnlyTheirPlace) {
   testing::write_file(dir / "original.pdf", page.pdf);
   const auto original = testing::render_with_poppler(dir / "original.pdf", 0, kDpi);
   ASSERT_TRUE(original.has_value());
-  const TextFont font = retyping_font();
+  const TextFont font = testing::retyping_font();
   ASSERT_FALSE(font.bytes.empty()) << "no sans-serif font installed";
 
   // Each edit as the page makes it, answering the objects it hid (which the
@@ -143,11 +96,11 @@ TEST(WordProcessorPage, EditsGoThroughKeepEveryIndexAndChangeOnlyTheirPlace) {
     // (the object's place before and after, a new object's place) may change.
     const std::vector<PageObjectInfo> after = records_of(*document);
     ASSERT_GE(after.size(), before.size());
-    std::vector<PixelBox> edited = {pixels_of(before[edit.object], 792)};
+    std::vector<testing::PixelBox> edited = {testing::pixels_of(before[edit.object], 792)};
     for (std::uint32_t i = 0; i < after.size(); ++i) {
       const bool shown_here = after[i].y < 792;  // not hidden above the page
       if (i == edit.object || i >= before.size()) {
-        if (shown_here) edited.push_back(pixels_of(after[i], 792));
+        if (shown_here) edited.push_back(testing::pixels_of(after[i], 792));
       } else {
         EXPECT_TRUE(same_place(before[i], after[i])) << "object " << i;
       }
@@ -161,7 +114,7 @@ TEST(WordProcessorPage, EditsGoThroughKeepEveryIndexAndChangeOnlyTheirPlace) {
     EXPECT_EQ(testing::qpdf_problems(saved), "");
     const auto shown = testing::render_with_poppler(saved, 0, kDpi);
     ASSERT_TRUE(shown.has_value());
-    const PictureDifference difference = compare(*original, *shown, edited);
+    const testing::PixelDifference difference = testing::differing_pixels(*original, *shown, edited);
     EXPECT_GT(difference.inside, 10);
     EXPECT_EQ(difference.outside, 0);
   }
