@@ -12,6 +12,7 @@ import {
   type MouseEvent,
 } from "react";
 import { useT } from "../i18n";
+import { nextFocus } from "../kit";
 import { Workspace, type WorkspaceFrameProps } from "../tab/Workspace";
 import { CloseGuard } from "./CloseGuard";
 import {
@@ -311,17 +312,8 @@ export function WorkspaceTabs(props: WorkspaceTabsProps) {
 
 /** The tab an arrow, Home or End moves to from `at` among `count` (wrapping), or null for other keys. */
 export function stripTarget(key: string, at: number, count: number): number | null {
-  if (count === 0) return null;
-  switch (key) {
-    case "ArrowRight":
-      return (at + 1) % count;
-    case "ArrowLeft":
-      return (at - 1 + count) % count;
-    case "Home":
-      return 0;
-    case "End":
-      return count - 1;
-    default:
-      return null;
-  }
+  // The strip runs across: right and left step as a menu's down and up do.
+  const asMenuKey: Record<string, string> = { ArrowRight: "ArrowDown", ArrowLeft: "ArrowUp", Home: "Home", End: "End" };
+  const step = asMenuKey[key];
+  return step === undefined ? null : nextFocus(step, at, count);
 }
