@@ -13,11 +13,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +27,9 @@
 #include "../common/bench_tools.h"
 #include "fonts/glyph_coverage.h"
 #include "json/json_reader.h"
-#include "text/code_points.h"
 #include "json/json_writer.h"
 #include "protocol/invoke_handler.h"
+#include "text/code_points.h"
 
 namespace {
 

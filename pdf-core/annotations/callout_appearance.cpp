@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "text/pdf_number.h"
 #include "text/code_points.h"
+#include "text/pdf_number.h"
 
 namespace tavorin::pdf {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "plan/edit_plan.h"
 #include "fonts/outline_font.h"
+#include "plan/edit_plan.h"
 #include "plan/plan_geometry.h"
 
 namespace tavorin::pdf {

@@ -7,9 +7,9 @@
 #include "annotations/annotation_strings.h"
 #include "annotations/callout_appearance.h"
 #include "annotations/ink_drawings.h"
-#include "plan/plan_geometry.h"
 #include "document/page_access.h"
 #include "engine/handles.h"
+#include "plan/plan_geometry.h"
 #include "text/unicode.h"
 #include "text/utf16.h"
 

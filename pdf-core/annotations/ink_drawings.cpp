@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,10 +11,10 @@
 
 #include "annotations/annotation_appearance.h"
 #include "annotations/annotation_strings.h"
-#include "plan/plan_geometry.h"
-#include "plan/plan_opacity.h"
 #include "document/page_access.h"
 #include "engine/handles.h"
+#include "plan/plan_geometry.h"
+#include "plan/plan_opacity.h"
 #include "text/utf16.h"
 
 namespace tavorin::pdf {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <span>
 
-#include "plan/edit_plan.h"
-#include "errors/core_error.h"
 #include "document/owned_document.h"
+#include "errors/core_error.h"
+#include "plan/edit_plan.h"
 
 namespace tavorin::pdf {
 

@@ -5,12 +5,12 @@
 
 #include <expected>
 
-#include "plan/edit_plan.h"
-#include "errors/core_error.h"
-#include "document/owned_document.h"
-#include "forms/form_fills.h"
 #include "compose/page_overlays.h"
 #include "compose/save_document.h"
+#include "document/owned_document.h"
+#include "errors/core_error.h"
+#include "forms/form_fills.h"
+#include "plan/edit_plan.h"
 
 namespace tavorin::pdf {
 

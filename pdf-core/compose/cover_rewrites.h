@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "compose/covered_forms.h"
 #include "document/owned_document.h"
 #include "errors/core_error.h"
 #include "files/saved_pdf_objects.h"
 #include "geometry/pdf_rect.h"
-#include "compose/covered_forms.h"
 #include "page_content/covered_content.h"
 
 namespace tavorin::pdf {

@@ -5,8 +5,8 @@
 
 #include <expected>
 
-#include "errors/core_error.h"
 #include "document/owned_document.h"
+#include "errors/core_error.h"
 #include "geometry/pdf_rect.h"
 
 namespace tavorin::pdf {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "live_edits/image_object.h"
 #include "document/page_access.h"
 #include "document/page_geometry.h"
+#include "live_edits/image_object.h"
 
 namespace tavorin::pdf {
 

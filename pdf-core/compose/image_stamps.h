@@ -8,10 +8,10 @@
 #include <memory>
 #include <utility>
 
-#include "plan/edit_plan.h"
-#include "errors/core_error.h"
-#include "document/owned_document.h"
 #include "compose/page_overlays.h"
+#include "document/owned_document.h"
+#include "errors/core_error.h"
+#include "plan/edit_plan.h"
 #include "signature/extracted_signature.h"
 
 namespace tavorin::pdf {

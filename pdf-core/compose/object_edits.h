@@ -7,10 +7,10 @@
 #include <set>
 #include <span>
 
-#include "plan/edit_plan.h"
-#include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "engine/handles.h"
+#include "errors/core_error.h"
+#include "plan/edit_plan.h"
 
 namespace tavorin::pdf {
 

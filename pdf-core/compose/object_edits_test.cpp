@@ -1,7 +1,7 @@
 #include "compose/object_edits.h"
 
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include "testing/peer_readers.h"

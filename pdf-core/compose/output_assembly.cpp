@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <numeric>
-#include <set>
 #include <cerrno>
 #include <fmt/format.h>
+#include <numeric>
+#include <set>
 
 #include "compose/content_edit_update.h"
 #include "compose/save_document.h"

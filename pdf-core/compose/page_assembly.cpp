@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 
 #include <fmt/format.h>
 

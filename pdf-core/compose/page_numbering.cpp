@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "compose/page_overlays.h"
 #include "document/page_access.h"
 #include "document/page_geometry.h"
 #include "engine/handles.h"
@@ -14,7 +15,6 @@
 #include "objects/object_bounds.h"
 #include "objects/placement.h"
 #include "platform/platform_values.h"
-#include "compose/page_overlays.h"
 #include "text/code_points.h"
 #include "text/utf16.h"
 

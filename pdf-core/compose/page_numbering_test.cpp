@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "document/open_file.h"
-#include "objects/object_bounds.h"
 #include "document/page_access.h"
+#include "objects/object_bounds.h"
 #include "testing/document_probe.h"
 #include "testing/open_documents.h"
 #include "testing/plan_saving.h"

@@ -13,8 +13,8 @@
 
 #include "compose/apply_edit_plan.h"
 #include "compose/save_document.h"
-#include "signature/extracted_signature.h"
 #include "document/open_file.h"
+#include "signature/extracted_signature.h"
 #include "testing/open_documents.h"
 #include "testing/pdf_builder.h"
 #include "testing/peer_readers.h"

@@ -5,13 +5,13 @@
 
 #include <fmt/format.h>
 
-#include "live_edits/image_object.h"
 #include "compose/save_document.h"
 #include "document/document_registry.h"
 #include "document/page_access.h"
-#include "files/whole_file.h"
-#include "pictures/decode_picture.h"
 #include "files/private_folders.h"
+#include "files/whole_file.h"
+#include "live_edits/image_object.h"
+#include "pictures/decode_picture.h"
 #include "pictures/plain_jpeg.h"
 #include "text/utf8.h"
 

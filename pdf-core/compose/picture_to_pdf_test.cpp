@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "testing/picture_files.h"
 #include "document/open_file.h"
 #include "testing/peer_readers.h"
+#include "testing/picture_files.h"
 #include "testing/test_support.h"
 
 namespace tavorin::pdf {

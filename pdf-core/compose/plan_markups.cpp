@@ -6,11 +6,11 @@
 
 #include "compose/covered_annotations.h"
 #include "compose/object_edits.h"
-#include "plan/plan_geometry.h"
-#include "plan/plan_opacity.h"
 #include "document/page_access.h"
 #include "engine/handles.h"
 #include "objects/regeneration_guard.h"
+#include "plan/plan_geometry.h"
+#include "plan/plan_opacity.h"
 
 namespace tavorin::pdf {
 

@@ -8,11 +8,11 @@
 #include <span>
 #include <vector>
 
-#include "plan/edit_plan.h"
-#include "errors/core_error.h"
-#include "document/owned_document.h"
 #include "compose/cover_rewrites.h"
 #include "compose/page_overlays.h"
+#include "document/owned_document.h"
+#include "errors/core_error.h"
+#include "plan/edit_plan.h"
 
 namespace tavorin::pdf {
 

@@ -8,8 +8,8 @@
 #include <system_error>
 #include <vector>
 
-#include "errors/core_error.h"
 #include "document/owned_document.h"
+#include "errors/core_error.h"
 
 namespace tavorin::pdf {
 

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <map>
 #include <cerrno>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -14,14 +14,14 @@
 
 #include "compose/apply_edit_plan.h"
 #include "compose/page_assembly.h"
-#include "plan/plan_values_check.h"
-#include "files/replacing_file.h"
-#include "files/write_all_fd.h"
 #include "compose/save_document.h"
 #include "document/page_access.h"
+#include "files/replacing_file.h"
+#include "files/write_all_fd.h"
 #include "forms/form_field_listing.h"
 #include "forms/form_fills.h"
 #include "objects/regeneration_guard.h"
+#include "plan/plan_values_check.h"
 
 namespace tavorin::pdf {
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "plan/edit_plan.h"
 #include "compose/output_assembly.h"
 #include "errors/core_error.h"
+#include "plan/edit_plan.h"
 
 namespace tavorin::pdf {
 

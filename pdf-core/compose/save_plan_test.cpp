@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <fmt/format.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "files/replacing_file.h"
 #include "document/open_file.h"
+#include "files/replacing_file.h"
 #include "testing/document_probe.h"
 #include "testing/form_pdf.h"
 #include "testing/peer_readers.h"

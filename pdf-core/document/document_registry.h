@@ -8,8 +8,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "errors/core_error.h"
 #include "document/owned_document.h"
+#include "errors/core_error.h"
 
 namespace tavorin::pdf {
 

@@ -3,8 +3,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <future>
+#include <iterator>
 
 #include "document/open_file.h"
 #include "render/page_render.h"

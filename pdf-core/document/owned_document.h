@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "document/content_edit_log.h"
-#include "errors/core_error.h"
 #include "engine/handles.h"
 #include "engine/pdfium_engine.h"
+#include "errors/core_error.h"
 
 namespace tavorin::pdf {
 

@@ -6,9 +6,9 @@
 #include <expected>
 #include <optional>
 
-#include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "engine/handles.h"
+#include "errors/core_error.h"
 #include "geometry/pdf_rect.h"
 
 namespace tavorin::pdf {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "errors/core_error.h"
 #include "engine/pdfium_types.h"
+#include "errors/core_error.h"
 
 namespace tavorin::pdf {
 

@@ -9,10 +9,10 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
-#include <cstdint>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <utility>

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "fonts/font_names.h"
 #include "fonts/font_folder_scan.h"
+#include "fonts/font_names.h"
 #include "text/utf8.h"
 
 namespace tavorin::fonts {

@@ -1,7 +1,7 @@
 #include "fonts/font_subset.h"
 
-#include <hb-subset.h>
 #include <hb-ot.h>
+#include <hb-subset.h>
 #include <hb.h>
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "forms/form_fills.h"
 
-#include <fmt/format.h>
 #include <algorithm>
+#include <fmt/format.h>
 #include <map>
 #include <optional>
 #include <set>
@@ -10,9 +10,9 @@
 #include "document/page_access.h"
 #include "engine/handles.h"
 #include "forms/field_flags.h"
-#include "forms/form_page_view.h"
 #include "forms/field_tree_listing.h"
 #include "forms/form_field_listing.h"
+#include "forms/form_page_view.h"
 #include "forms/widget_reading.h"
 #include "text/code_points.h"
 #include "text/utf16.h"

@@ -7,15 +7,15 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "plan/edit_plan.h"
-#include "errors/core_error.h"
 #include "document/owned_document.h"
+#include "errors/core_error.h"
+#include "plan/edit_plan.h"
 
 namespace tavorin::pdf {
 

@@ -3,9 +3,9 @@
 
 #include <expected>
 
-#include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "engine/handles.h"
+#include "errors/core_error.h"
 #include "pictures/decoded_picture.h"
 
 namespace tavorin::pdf {

@@ -1,18 +1,18 @@
 #include "live_edits/live_edit.h"
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "document/page_access.h"
+#include "engine/handles.h"
 #include "fonts/placed_fonts.h"
+#include "live_edits/logged_edits.h"
 #include "objects/object_bounds.h"
 #include "objects/object_errors.h"
 #include "objects/placement.h"
 #include "plan/plan_values_check.h"
-#include "live_edits/logged_edits.h"
-#include "engine/handles.h"
 #include "text/code_points.h"
 #include "text/unicode.h"
 #include "text/utf16.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <variant>
 
-#include "plan/edit_plan.h"
-#include "errors/core_error.h"
 #include "document/owned_document.h"
+#include "errors/core_error.h"
+#include "plan/edit_plan.h"
 
 namespace tavorin::pdf {
 

@@ -4,8 +4,8 @@
 
 #include "document/page_access.h"
 #include "engine/handles.h"
-#include "objects/placement.h"
 #include "objects/object_bounds.h"
+#include "objects/placement.h"
 #include "objects/regeneration_guard.h"
 
 #include <cmath>

@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "live_edits/image_object.h"
 #include "document/page_access.h"
 #include "document/page_geometry.h"
+#include "live_edits/image_object.h"
 #include "objects/object_errors.h"
 #include "objects/placement.h"
 #include "plan/plan_values_check.h"

@@ -6,8 +6,8 @@
 #include <expected>
 #include <vector>
 
-#include "errors/core_error.h"
 #include "document/owned_document.h"
+#include "errors/core_error.h"
 
 namespace tavorin::pdf {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "compose/save_document.h"
-#include "engine/handles.h"
 #include "document/page_access.h"
+#include "engine/handles.h"
 #include "fonts/document_fonts.h"
 #include "fonts/font_file_loading.h"
 #include "fonts/system_fonts.h"
-#include "live_edits/text_placing.h"
 #include "live_edits/live_edit.h"
+#include "live_edits/text_placing.h"
 #include "render/page_render.h"
 #include "testing/document_probe.h"
 #include "testing/font_blobs.h"

@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "errors/core_error.h"
 #include "document/owned_document.h"
+#include "errors/core_error.h"
 
 namespace tavorin::pdf {
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "document/page_access.h"
+#include "errors/core_error.h"
 #include "objects/page_object_info.h"
 #include "objects/text_objects.h"
 

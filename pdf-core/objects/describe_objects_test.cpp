@@ -7,8 +7,8 @@
 #include "engine/handles.h"
 #include "fonts/text_object_walk.h"
 #include "objects/object_bounds.h"
-#include "testing/test_pages.h"
 #include "search/control_chars.h"
+#include "testing/test_pages.h"
 #include "text/code_points.h"
 #include "text/utf16.h"
 

@@ -5,8 +5,8 @@
 
 #include "compose/save_plan.h"
 #include "document/open_file.h"
-#include "objects/describe_objects.h"
 #include "live_edits/live_edit.h"
+#include "objects/describe_objects.h"
 #include "testing/open_documents.h"
 #include "testing/test_support.h"
 

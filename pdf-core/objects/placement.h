@@ -11,9 +11,9 @@
 
 #include <expected>
 
-#include "errors/core_error.h"
 #include "document/page_geometry.h"
 #include "engine/pdfium_engine.h"
+#include "errors/core_error.h"
 
 namespace tavorin::pdf {
 

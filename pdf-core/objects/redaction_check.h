@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <expected>
 
-#include "errors/core_error.h"
 #include "document/owned_document.h"
 #include "document/page_geometry.h"
+#include "errors/core_error.h"
 #include "objects/object_bounds.h"
 
 namespace tavorin::pdf {

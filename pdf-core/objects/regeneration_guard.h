@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "errors/core_error.h"
 #include "document/owned_document.h"
+#include "errors/core_error.h"
 
 namespace tavorin::pdf {
 

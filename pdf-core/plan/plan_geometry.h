@@ -6,10 +6,10 @@
 #include <expected>
 #include <optional>
 
-#include "errors/core_error.h"
 #include "document/page_access.h"
 #include "document/page_geometry.h"
 #include "engine/pdfium_engine.h"
+#include "errors/core_error.h"
 #include "objects/object_bounds.h"
 #include "objects/placement.h"
 

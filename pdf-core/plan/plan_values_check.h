@@ -9,8 +9,8 @@
 #include <expected>
 #include <string_view>
 
-#include "plan/edit_plan.h"
 #include "errors/core_error.h"
+#include "plan/edit_plan.h"
 
 namespace tavorin::pdf {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "errors/core_error.h"
 #include "document/owned_document.h"
+#include "errors/core_error.h"
 #include "render/render_geometry.h"
 
 namespace tavorin::pdf {

@@ -6,10 +6,10 @@
 #include "document/page_access.h"
 #include "engine/handles.h"
 #include "search/page_characters.h"
-#include "text/code_points.h"
-#include "text/utf16.h"
 #include "testing/open_documents.h"
 #include "testing/pdf_builder.h"
+#include "text/code_points.h"
+#include "text/utf16.h"
 
 namespace tavorin::pdf {
 namespace {

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "plan/edit_plan.h"
-#include "errors/core_error.h"
 #include "document/owned_document.h"
+#include "errors/core_error.h"
 #include "geometry/pdf_rect.h"
+#include "plan/edit_plan.h"
 
 namespace tavorin::testing {
 

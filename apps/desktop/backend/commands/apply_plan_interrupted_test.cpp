@@ -2,11 +2,11 @@
 // headless runner saves a large plan over an existing file and is killed
 // (SIGKILL) at random moments while it works. Two runners saving one target
 // at once never destroy it either, whichever is killed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>

@@ -2,11 +2,11 @@
 // live edits of an object or of a group of objects as one change, and whether covering an area would leave
 // text in the file.
 #include "args/command_args.h"
-#include "commands/open_document.h"
 #include "args/live_op_decoding.h"
 #include "commands/object_records_json.h"
-#include "objects/describe_objects.h"
+#include "commands/open_document.h"
 #include "live_edits/live_edit.h"
+#include "objects/describe_objects.h"
 #include "objects/redaction_check.h"
 #include "protocol/command_table.h"
 

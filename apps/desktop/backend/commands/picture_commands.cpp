@@ -4,11 +4,11 @@
 #include "args/structured_decoding.h"
 #include "commands/open_document.h"
 #include "compose/picture_to_pdf.h"
-#include "live_edits/place_image.h"
-#include "json/json_writer.h"
 #include "identity/app_folders.h"
 #include "identity/private_dirs.h"
 #include "identity/private_temp_dir.h"
+#include "json/json_writer.h"
+#include "live_edits/place_image.h"
 #include "protocol/command_table.h"
 
 namespace tavorin::backend {

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "args/command_args.h"
-#include "commands/open_document.h"
 #include "args/structured_decoding.h"
+#include "commands/open_document.h"
 #include "json/json_writer.h"
 #include "protocol/command_table.h"
 #include "search/text_search.h"

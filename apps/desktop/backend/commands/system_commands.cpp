@@ -11,8 +11,8 @@
 
 #include "args/command_args.h"
 #include "files/write_all_fd.h"
-#include "json/json_writer.h"
 #include "identity/private_temp_dir.h"
+#include "json/json_writer.h"
 #include "protocol/command_table.h"
 #include "startup/diagnostic_log.h"
 #include "startup/open_files.h"

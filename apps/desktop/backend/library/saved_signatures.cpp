@@ -7,12 +7,12 @@
 #include <system_error>
 
 #include "files/replacing_file.h"
-#include "files/write_all_fd.h"
 #include "files/whole_file.h"
-#include "json/json_reader.h"
-#include "json/json_writer.h"
+#include "files/write_all_fd.h"
 #include "identity/app_folders.h"
 #include "identity/private_dirs.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
 
 namespace tavorin::backend {
 

@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "files/write_all_fd.h"
+#include "identity/private_dirs.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
-#include "identity/private_dirs.h"
 
 namespace tavorin::shell {
 

@@ -12,9 +12,9 @@
 #include "identity/app_folders.h"
 #include "json/json_writer.h"
 #include "platform/platform_values.h"
+#include "update_settings.h"  // generated: the endpoints and the public key
 #include "updater/update_manifest.h"
 #include "updater/updater.h"
-#include "update_settings.h"  // generated: the endpoints and the public key
 
 namespace tavorin::shell {
 

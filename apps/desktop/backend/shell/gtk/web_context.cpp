@@ -7,8 +7,8 @@
 #include "gtk/page_scheme.h"
 #include "gtk/shell_app.h"
 #include "identity/app_folders.h"
-#include "platform/platform_values.h"
 #include "identity/private_dirs.h"
+#include "platform/platform_values.h"
 #include "shell_version.h"
 
 namespace tavorin::shell {
