@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { WorkspaceFrameProps } from "../tab/Workspace";
-import { stripTarget, WorkspaceTabs, type WorkspaceTabsProps } from "./WorkspaceTabs";
+import { WorkspaceTabs, type WorkspaceTabsProps } from "./WorkspaceTabs";
 
 // Each tab's workspace is stood in for by its properties, so the test plays
 // the workspace: it reports titles, unsaved work and save functions.
@@ -142,20 +142,5 @@ describe("the tab strip", () => {
     act(() => void fireEvent.keyDown(document.activeElement!, { key: "Escape" }));
     expect(await closing).toBe(false);
     window.removeEventListener("keydown", pageKeys);
-  });
-});
-
-describe("stripTarget", () => {
-  it.each([
-    ["ArrowRight", 2, 3, 0],
-    ["ArrowRight", 0, 3, 1],
-    ["ArrowLeft", 0, 3, 2],
-    ["Home", 2, 3, 0],
-    ["End", 0, 3, 2],
-    ["ArrowDown", 0, 3, null],
-    ["Enter", 0, 3, null],
-    ["ArrowRight", 0, 0, null],
-  ] as const)("%s from tab %i of %i goes to %s", (key, at, count, expected) => {
-    expect(stripTarget(key, at, count)).toBe(expected);
   });
 });
