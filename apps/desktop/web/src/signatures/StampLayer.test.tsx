@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { PlacedStamp } from "../workspace/model";
 import type { SignatureEntry } from "../workspace/state";
 import { StampLayer } from "./StampLayer";
-import { stampHeight } from "../workspace/stampGeometry";
+import { stampHeight } from "./stampGeometry";
 
 // jsdom has no pointer events; mouse events carry the same positions.
 if (typeof window.PointerEvent === "undefined") {

@@ -8,7 +8,7 @@ import { fractionToBoxPoint, pixelMoveToFractions } from "../shared/geometry";
 import type { PlacedStamp } from "../workspace/model";
 import type { SignatureEntry } from "../workspace/state";
 import { drawPixels } from "./SignaturePanel";
-import { stampHeight } from "../workspace/stampGeometry";
+import { stampHeight } from "./stampGeometry";
 
 export type StampLayerProps = {
   /** The page's stamps with their index in the tab's list. */

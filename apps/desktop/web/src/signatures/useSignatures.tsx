@@ -9,26 +9,27 @@ import { selectedIndex, selectMark } from "../workspace/selection";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 import { errorLine } from "../workspace/context";
 import { SignaturePanel } from "./SignaturePanel";
+import { tabSignatures } from "./signatureOps";
 import { StampLayer } from "./StampLayer";
 import "../styles/signatures-forms.css";
 
 /** Loads the library into the tab once per engine and store, and keeps unused hidden pictures out of the backend. */
 export function useSignatureLibrary(engine: NativeEngine | null | undefined, store: SignatureStore | undefined): void {
-  const ws = useWorkspace();
+  const actions = tabSignatures(useWorkspace());
   useEffect(() => {
-    if (engine && store) void ws.signatures.loadLibrary();
-  }, [ws, engine, store]);
+    if (engine && store) void actions.loadLibrary();
+  }, [actions, engine, store]);
   // Pictures dropped from the history as it moves on leave the backend's set.
   const history = useTab((s) => s.history);
   useEffect(() => {
-    void ws.signatures.sweep();
-  }, [ws, history]);
+    void actions.sweep();
+  }, [actions, history]);
 }
 
 /** The popover under the toolbar's "Подписи" button. */
 export function SignaturePopover({ engine }: { engine?: NativeEngine | null }) {
   const ws = useWorkspace();
-  const actions = ws.signatures;
+  const actions = tabSignatures(ws);
   const all = useTab((s) => s.signatures);
   const active = useTab((s) => s.pendingSignature);
   const shown = useMemo(() => all.filter((entry) => !entry.hidden), [all]);
@@ -54,7 +55,7 @@ export function SignaturePopover({ engine }: { engine?: NativeEngine | null }) {
 /** The stamps of the page in `context`, for the page view's layer slot. */
 export function PageStamps({ context }: { context: PageLayerContext }) {
   const ws = useWorkspace();
-  const actions = ws.signatures;
+  const actions = tabSignatures(ws);
   const lists = useStore(ws.store, (s) => s.lists);
   const signatures = useStore(ws.store, (s) => s.signatures);
   const selected = useStore(ws.store, (s) => selectedIndex(s.selected, "stamp"));

@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ThumbnailRenderer } from "../sidebar";
+import { tabSignatures } from "../signatures/signatureOps";
 import { WorkspaceContext } from "../workspace/useWorkspace";
 import { input, testTab } from "../testing/testTab";
 import { GridView } from "./GridView";
@@ -63,7 +64,7 @@ describe("the pages mode grid", () => {
     await t.tab.openInput(input("/a-3.pdf"), "replace");
     const entry = await t.fake.engine.addSignature({ width: 400, height: 100, rgba: new Uint8Array(400 * 100 * 4) });
     t.tab.store.dispatch((s) => ({ ...s, mode: "composer", signatures: [{ ...entry, hidden: false }] }));
-    act(() => t.tab.signatures.activate(5));
+    act(() => tabSignatures(t.tab).activate(5));
     const onReorder = vi.spyOn(t.tab, "reorder");
     const view = render(
       <WorkspaceContext.Provider value={t.tab}>

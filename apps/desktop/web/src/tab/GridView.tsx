@@ -4,6 +4,7 @@
 import { useMemo } from "react";
 import { PageGrid, type ThumbnailRenderer } from "../sidebar";
 import { StampLayer } from "../signatures/StampLayer";
+import { tabSignatures } from "../signatures/signatureOps";
 import type { PlacedStamp } from "../workspace/model";
 import { rememberGridScroll } from "../workspace/navigation";
 import { cutMarks, shownPageSize } from "../workspace/selectors";
@@ -27,7 +28,7 @@ export function GridView({ renderer }: { renderer: ThumbnailRenderer }) {
       onSelectionChange={ws.selectPages}
       onReorder={ws.reorder}
       pendingSignature={pendingSignature}
-      onPlaceStamp={ws.signatures.place}
+      onPlaceStamp={tabSignatures(ws).place}
       cuts={cutsSet(cuts)}
       onToggleCut={ws.toggleCut}
       onOpenPage={ws.openPage}
@@ -66,6 +67,7 @@ function GridStamps(props: GridStampsProps) {
 
 function PageStamps({ position, paper }: GridStampsProps) {
   const ws = useWorkspace();
+  const actions = tabSignatures(ws);
   const planned = useTab((s) => s.lists.pages[position]);
   const stamps = useTab((s) => s.lists.stamps);
   const signatures = useTab((s) => s.signatures);
@@ -95,8 +97,8 @@ function PageStamps({ position, paper }: GridStampsProps) {
       tool={null}
       editable={editable}
       onSelect={(index) => ws.store.dispatch(selectMark, { kind: "stamp", index })}
-      onMove={ws.signatures.moveStamp}
-      onResize={ws.signatures.resizeStamp}
+      onMove={actions.moveStamp}
+      onResize={actions.resizeStamp}
       onEditText={ignore}
     />
   );

@@ -11,6 +11,7 @@ import type { NativeEngine } from "../engine";
 import { runCommand, type CommandTools } from "../frame/commands";
 import { followLink } from "../frame/links";
 import { takeSnapshot } from "../frame/snapshot";
+import { tabSignatures } from "../signatures/signatureOps";
 import { PageStamps } from "../signatures/useSignatures";
 import { PageScroll, type PageItemShared, type PageLayerContext } from "../view";
 import { snapshotDrawn } from "../workspace/frame";
@@ -143,7 +144,7 @@ function useReadingHandlers(tools: CommandTools, engine: NativeEngine | null | u
       onTextSubmit: (text, size) => {
         const state = store.get();
         // Typed text of the text tool, and typed-text stamps typed again, become stamps.
-        if (!makesTextMark(state.tool)) return void ws.signatures.typeText(text, size);
+        if (!makesTextMark(state.tool)) return void tabSignatures(ws).typeText(text, size);
         const shownPt = state.textDraft ? shownPageSize(state, state.textDraft.page) : null;
         store.dispatch(submitTextMark, { text, shownPt });
       },
@@ -154,7 +155,7 @@ function useReadingHandlers(tools: CommandTools, engine: NativeEngine | null | u
       onFollowLink: (documentId, target) =>
         void followLink(tools, engine ? (url) => engine.openExternal(url) : undefined, documentId, target),
       onPlaceText: (page, x, y) => store.dispatch(openTextDraft, { page, x, y }),
-      onPlaceStamp: (page, x, y) => ws.signatures.place(page, x, y),
+      onPlaceStamp: (page, x, y) => tabSignatures(ws).place(page, x, y),
       renderLayers: (context) => <PageLayers context={context} />,
     };
   }, [tools, engine]);

@@ -1,12 +1,13 @@
 // Pages-mode changes of the tab as pure actions `(state, payload) -> state`:
 // the page selection, opening a page, numbering, crop, the watermark's
-// settings and form answers. The pages-mode operations dispatch them.
+// settings and picture, and form answers. The pages-mode operations dispatch
+// them.
 import type { Message } from "../i18n";
 import type { Crop, FieldFill, Numbering } from "../engine/editPlan";
 import { goToPage } from "./navigation";
 import type { Watermark } from "./pageSettings";
 import { transformLists, type PageTransform } from "./planLists";
-import { commitLists, setModeAction, type WorkspaceState } from "./state";
+import { commitLists, setModeAction, type SignatureEntry, type WorkspaceState } from "./state";
 
 /** The grid's selection of pages (plan positions). */
 export const selectPages = (state: WorkspaceState, selection: Iterable<number>): WorkspaceState => ({
@@ -47,6 +48,16 @@ export const setCrop = (
   state: WorkspaceState,
   { crop, status }: { crop: Crop | null; status: Message },
 ): WorkspaceState => ({ ...state, crop, dirty: true, status });
+
+/**
+ * A picture joins the tab's list of pictures as it is (the watermark's and
+ * typed text's hidden). The model's own, as the watermark needs it; the
+ * signatures' other actions are their folder's.
+ */
+export const addPicture = (state: WorkspaceState, entry: SignatureEntry): WorkspaceState => ({
+  ...state,
+  signatures: [...state.signatures, entry],
+});
 
 /** The watermark's settings as placed (its picture's id included), or none. */
 export const setWatermark = (state: WorkspaceState, watermark: Watermark | null): WorkspaceState => ({

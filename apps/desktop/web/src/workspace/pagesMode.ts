@@ -8,9 +8,9 @@ import type { HistoryOps } from "./historyOps";
 import type { PlacedStamp } from "./model";
 import { deletePages, duplicatePages, keepPages, movePages, rotatePages } from "./pageOps";
 import { watermarkBox, type WatermarkSettings } from "./pageSettings";
-import { addPicture } from "./signatureActions";
 import { toggleCut as toggleCutIn, type PageTransform } from "./planLists";
 import {
+  addPicture,
   answerField as answered,
   openPageInReader,
   pagesTransformed,

@@ -1,19 +1,25 @@
 // One tab's controller: its store and every operation on it. The pure
 // actions live in state.ts and the model modules; the operations here add
 // the engine calls, dialogs and messages around them.
-import { createCtx, type TabWatcher } from "./context";
+import { createCtx, type Ctx, type TabWatcher } from "./context";
 import { editModeOps } from "./editMode/editModeOps";
-import { historyOps } from "./historyOps";
+import { historyOps, type HistoryOps } from "./historyOps";
 import { openingOps } from "./opening";
 import { pagesModeOps } from "./pagesMode";
 import type { WorkspaceDeps } from "./ports";
 import { savingOps } from "./saving";
-import { signatureOps } from "./signatureOps";
 import { watchSideData } from "./sideData";
 import { setModeAction, type Mode } from "./state";
 import { storeViewSettings } from "./viewSettings";
 
 export type Workspace = ReturnType<typeof createWorkspace>;
+
+/**
+ * A feature's own operations on a tab (the signatures'), made from the
+ * tab's shared parts. The feature asks the tab for them (`featureOps`), so
+ * the model names no feature.
+ */
+export type FeatureOps<T> = (ctx: Ctx, history: HistoryOps) => T;
 
 /**
  * Creates a tab. `deps` is read at each use, so the parent may hand in a
@@ -34,7 +40,7 @@ export function createWorkspace(
   const edit = editModeOps(ctx, history);
   const side = watchSideData(ctx);
   const saving = savingOps(ctx, side.formFields);
-  const signatures = signatureOps(ctx, history);
+  const made = new Map<FeatureOps<unknown>, unknown>();
   const watching = watchers.map((watch) => watch(ctx));
   let unwatchSettings: (() => void) | null = null;
   const start = () => {
@@ -52,8 +58,11 @@ export function createWorkspace(
     ...pages,
     ...edit,
     ...saving,
-    /** Signatures and typed-text stamps. */
-    signatures,
+    /** The operations `make` builds for this tab, made at the first call and the same ones after. */
+    featureOps<T>(make: FeatureOps<T>): T {
+      if (!made.has(make)) made.set(make, make(ctx, history));
+      return made.get(make) as T;
+    },
     setMode: (mode: Mode) => ctx.store.dispatch(setModeAction, mode),
     engineChanged: side.engineChanged,
     /** Watches the documents for side data again after a `dispose` (a remounted tab). */

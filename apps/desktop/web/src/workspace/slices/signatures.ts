@@ -1,6 +1,7 @@
 // The signatures slice of a tab's state: the backend's signature pictures as
 // the tab knows them, and the one chosen for placing. Types only, with the
-// slice's starting value.
+// slice's starting value; the signatures' actions and operations are the
+// signatures folder's own.
 
 /** A picture of the backend's signature set as the tab knows it. */
 export type SignatureEntry = {

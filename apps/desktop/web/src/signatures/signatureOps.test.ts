@@ -3,8 +3,8 @@ import { engineErrorLine } from "../engine/errors";
 import { translator } from "../i18n/translator";
 import { capitalized } from "../i18n/message";
 import { wireError } from "../testing";
-import { NO_INK_ON_PHOTO, UNREADABLE_PICTURE } from "./signatureOps";
-import { chooseTool } from "./tools";
+import { NO_INK_ON_PHOTO, tabSignatures, UNREADABLE_PICTURE } from "./signatureOps";
+import { chooseTool } from "../workspace/tools";
 import { input, testTab } from "../testing/testTab";
 
 const picture = { width: 800, height: 124, rgba: new Uint8Array(800 * 124 * 4) };
@@ -32,7 +32,7 @@ async function signingTab() {
     return null;
   });
   await t.tab.openInput(input("/doc-3.pdf"), "replace");
-  return { ...t, actions: t.tab.signatures, refused, removedKeys: saved };
+  return { ...t, actions: tabSignatures(t.tab), refused, removedKeys: saved };
 }
 
 describe("signature operations of a tab", () => {

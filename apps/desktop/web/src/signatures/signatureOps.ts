@@ -1,17 +1,20 @@
 // The signature operations of one tab: the library, adding from a file,
 // removing, choosing, placing, typed text, moving and sizing stamps. The
 // engine, the saved-signature store and the picture makers are the tab's
-// services (WorkspaceDeps), read at each use.
+// services (WorkspaceDeps), read at each use. The tab makes them once, when
+// they are first asked for (`tabSignatures`).
 import type { Rgb } from "../engine/editPlan";
 import { PdfEngineError } from "../engine/errors";
 import type { ExtractedSignature } from "../engine/wire";
-import type { Ctx } from "./context";
-import type { HistoryOps } from "./historyOps";
-import { closeTextDraft } from "./marks";
-import { shownPageSize } from "./selectors";
+import type { Ctx } from "../workspace/context";
+import type { HistoryOps } from "../workspace/historyOps";
+import { closeTextDraft } from "../workspace/marks";
+import { shownPageSize } from "../workspace/selectors";
+import { addPicture } from "../workspace/pageActions";
+import { setStatus, type SignatureEntry } from "../workspace/state";
+import type { Workspace } from "../workspace/workspace";
 import {
   addLibrary,
-  addPicture,
   chooseSignature,
   dropPictures,
   editStampText,
@@ -23,9 +26,7 @@ import {
   textStamped,
 } from "./signatureActions";
 import { unusedHiddenPictures, withoutSignature } from "./signatureLibrary";
-import type { SignatureEntry } from "./state";
 import { signatureBox, textBox, textStampWidth } from "./stampGeometry";
-import { setStatus } from "./state";
 
 /** The stamp's typed text, kept so that it can be typed again. */
 export type StampText = { value: string; sizePt: number; color: Rgb };
@@ -217,3 +218,6 @@ export function signatureOps(ctx: Ctx, history: HistoryOps) {
 }
 
 export type SignatureOps = ReturnType<typeof signatureOps>;
+
+/** The signature operations of the tab `ws`, the same ones at every call. */
+export const tabSignatures = (ws: Workspace): SignatureOps => ws.featureOps(signatureOps);

@@ -3,21 +3,16 @@
 // and their popup. The signature operations dispatch them around the engine's
 // answers.
 import type { Message } from "../i18n";
-import { shownPageSize } from "./selectors";
-import { select } from "./selection";
+import { addPicture } from "../workspace/pageActions";
+import { shownPageSize } from "../workspace/selectors";
+import { select } from "../workspace/selection";
+import type { SignatureEntry, WorkspaceState } from "../workspace/state";
 import { mergeLibrary } from "./signatureLibrary";
-import type { SignatureEntry, WorkspaceState } from "./state";
 import { stampHeight } from "./stampGeometry";
 
 /** Pictures join the tab's list (the library's saved signatures skip those it holds already). */
 export const addLibrary = (state: WorkspaceState, loaded: readonly SignatureEntry[]): WorkspaceState =>
   loaded.length === 0 ? state : { ...state, signatures: mergeLibrary(state.signatures, loaded) };
-
-/** A picture joins the tab's list as it is (typed text, hidden). */
-export const addPicture = (state: WorkspaceState, entry: SignatureEntry): WorkspaceState => ({
-  ...state,
-  signatures: [...state.signatures, entry],
-});
 
 /** Pictures leave the tab's list (the backend no longer holds them). */
 export const dropPictures = (state: WorkspaceState, ids: readonly number[]): WorkspaceState =>

@@ -8,8 +8,8 @@ import {
   signaturePlaced,
   textFailed,
 } from "./signatureActions";
-import type { PlacedStamp } from "./model";
-import { initialWorkspaceState, type SignatureEntry, type WorkspaceState } from "./state";
+import type { PlacedStamp } from "../workspace/model";
+import { initialWorkspaceState, type SignatureEntry, type WorkspaceState } from "../workspace/state";
 
 const entry = (id: number, hidden = false): SignatureEntry => ({
   id,

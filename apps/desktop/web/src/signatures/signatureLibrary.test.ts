@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { EMPTY_HISTORY, pushEntry, snapshotEntry } from "./history";
-import type { PlanLists } from "./model";
-import { initialWorkspaceState, type SignatureEntry, type WorkspaceState } from "./state";
+import { EMPTY_HISTORY, pushEntry, snapshotEntry } from "../workspace/history";
+import type { PlanLists } from "../workspace/model";
+import { initialWorkspaceState, type SignatureEntry, type WorkspaceState } from "../workspace/state";
 import { mergeLibrary, unusedHiddenPictures, withoutSignature } from "./signatureLibrary";
 
 const entry = (id: number, extra: Partial<SignatureEntry> = {}): SignatureEntry => ({

@@ -1,7 +1,7 @@
 // The tab's signature list and the pictures the stamps and the history
 // still need. Pure functions over the tab's state.
-import type { PlanLists } from "./model";
-import type { SignatureEntry, WorkspaceState } from "./state";
+import type { PlanLists } from "../workspace/model";
+import type { SignatureEntry, WorkspaceState } from "../workspace/state";
 
 /**
  * Adds the library's pictures to the tab's list. Entries added meanwhile
