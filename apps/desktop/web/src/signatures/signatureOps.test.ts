@@ -36,6 +36,13 @@ async function signingTab() {
 }
 
 describe("signature operations of a tab", () => {
+  it("are made once per tab: the page items' stamp callbacks stay the same, and another tab has its own", () => {
+    const one = testTab().tab;
+    expect(tabSignatures(one)).toBe(tabSignatures(one));
+    expect(tabSignatures(one).place).toBe(tabSignatures(one).place);
+    expect(tabSignatures(testTab().tab)).not.toBe(tabSignatures(one));
+  });
+
   it("a file becomes a chosen signature; one click places one stamp centred there", async () => {
     const t = await signingTab();
     await t.actions.add(new File([new Uint8Array(4)], "подпись.png", { type: "image/png" }));
