@@ -9,17 +9,11 @@ import { copyFileSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { CTRL, Desktop, FIXTURES, inSession, keys, pointer, screenshot, waitFor, waitForFile } from "./harness.mjs";
-import { liveEditsDone, middleOf, objectLayer, openEditMode, pointAtObject, pointerMove, wordBox } from "./editMode.mjs";
+import { liveEditsDone, middleOf, objectLayer, openEditMode, placeText, pointAtObject, pointerMove, wordBox } from "./editMode.mjs";
 
 const PAGE_WIDTH = 595;
 const PLACED = "Zephyrquill";
 
-/** Sets a form control's value the way typing does, so React sees it. */
-const setValue = (selector, value, event) => `
-  const el = document.querySelector(${JSON.stringify(selector)});
-  const proto = Object.getPrototypeOf(el);
-  Object.getOwnPropertyDescriptor(proto, "value").set.call(el, ${JSON.stringify(value)});
-  el.dispatchEvent(new Event(${JSON.stringify(event)}, { bubbles: true }));`;
 
 let desktop;
 let driver;
@@ -81,17 +75,7 @@ describe("a live edit beside an inline picture", () => {
         assert.equal(await session.execute(`return document.querySelector(".statusbar .err")?.textContent ?? ""`), "");
         await screenshot(session, "edit-inline-picture-moved");
         // A text placed beside the pending move goes into the page's own content too.
-        await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.trim() === "Надпись").click()`);
-        await session.waitFor(`return document.querySelector(".text-panel textarea") !== null`);
-        await session.execute(setValue(".text-panel textarea", PLACED, "input"));
-        const dejavu = await session.waitFor(
-          `return [...document.querySelectorAll(".text-panel select option")].map((o) => o.value).find((v) => v.endsWith("/DejaVuSans.ttf")) ?? null`,
-          { what: "DejaVu Sans to be offered" },
-        );
-        await session.execute(setValue(".text-panel .font-chooser select", dejavu, "change"));
-        await session.waitFor(`return document.querySelector(".text-panel .place-text")?.disabled === false`);
-        await session.execute(`document.querySelector(".text-panel .place-text").click()`);
-        await session.waitFor(`return document.querySelector(".text-panel textarea").value === "" && document.querySelector(".object-box.selected") !== null`);
+        await placeText(session, PLACED);
         assert.equal(await session.execute(`return document.querySelector(".statusbar .err")?.textContent ?? ""`), "");
         await keys(session, ["s"], [CTRL]);
         await waitForFile(target, { session });

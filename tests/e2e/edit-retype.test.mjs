@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { CTRL, Desktop, FIXTURES, inSession, keys, pointer, waitForFile } from "./harness.mjs";
-import { liveEditsDone, middleOf, objectLayer, openEditMode, pointAtObject, pointerMove, wordBox } from "./editMode.mjs";
+import { liveEditsDone, middleOf, objectLayer, openEditMode, placeText, pointAtObject, pointerMove, setValue, wordBox } from "./editMode.mjs";
 
 const WRITER = join(FIXTURES, "libre-office-link.pdf");
 const NEW_TEXT = "Привет, мир";
@@ -23,12 +23,6 @@ after(async () => {
   await desktop?.stop();
 });
 
-/** Sets a form control's value the way typing does, so React sees it. */
-const setValue = (selector, value, event) => `
-  const el = document.querySelector(${JSON.stringify(selector)});
-  const proto = Object.getPrototypeOf(el);
-  Object.getOwnPropertyDescriptor(proto, "value").set.call(el, ${JSON.stringify(value)});
-  el.dispatchEvent(new Event(${JSON.stringify(event)}, { bubbles: true }));`;
 
 describe("edit mode text", () => {
   it("retypes a line in DejaVu Sans with Cyrillic text, and the saved file holds the new text", async () => {
@@ -64,19 +58,7 @@ describe("edit mode text", () => {
     const placed = "Новая надпись";
     await inSession(driver, [WRITER, `--automation-save-to=${target}`], async (session) => {
       await openEditMode(session);
-      await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.trim() === "Надпись").click()`);
-      await session.waitFor(`return document.querySelector(".text-panel textarea") !== null`);
-      await session.execute(setValue(".text-panel textarea", placed, "input"));
-      // The installed fonts are listed once the backend has read them.
-      const dejavu = await session.waitFor(
-        `return [...document.querySelectorAll(".text-panel select option")].map((o) => o.value).find((v) => v.endsWith("/DejaVuSans.ttf")) ?? null`,
-        { what: "DejaVu Sans to be offered" },
-      );
-      await session.execute(setValue(".text-panel .font-chooser select", dejavu, "change"));
-      // The glyph check answers after typing rests; then the button turns on.
-      await session.waitFor(`return document.querySelector(".text-panel .place-text")?.disabled === false`);
-      await session.execute(`document.querySelector(".text-panel .place-text").click()`);
-      await session.waitFor(`return document.querySelector(".text-panel textarea").value === "" && document.querySelector(".object-box.selected") !== null`);
+      await placeText(session, placed);
       await keys(session, ["s"], [CTRL]);
       const firstSave = await waitForFile(target);
       const text = execFileSync("pdftotext", [target, "-"]).toString();

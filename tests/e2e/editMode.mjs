@@ -61,3 +61,30 @@ export async function pointAtObject(session, { x, y }) {
 /** Resolves once every live edit made so far has reached the document (the last one is recorded for undo). */
 export const liveEditsDone = (session) =>
   session.waitFor(`const undo = ${UNDO}; return !!undo && !undo.disabled`, { what: "the live edit to reach the document" });
+
+/** Sets a form control's value the way typing does, so React sees it (a script for `session.execute`). */
+export const setValue = (selector, value, event) => `
+  const el = document.querySelector(${JSON.stringify(selector)});
+  const proto = Object.getPrototypeOf(el);
+  Object.getOwnPropertyDescriptor(proto, "value").set.call(el, ${JSON.stringify(value)});
+  el.dispatchEvent(new Event(${JSON.stringify(event)}, { bubbles: true }));`;
+
+/**
+ * Places `text` in DejaVu Sans from edit mode's text panel (the mode on);
+ * resolves once the new text is on the page and selected, the panel emptied.
+ */
+export async function placeText(session, text) {
+  await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.trim() === "Надпись").click()`);
+  await session.waitFor(`return document.querySelector(".text-panel textarea") !== null`);
+  await session.execute(setValue(".text-panel textarea", text, "input"));
+  // The installed fonts are listed once the backend has read them.
+  const dejavu = await session.waitFor(
+    `return [...document.querySelectorAll(".text-panel select option")].map((o) => o.value).find((v) => v.endsWith("/DejaVuSans.ttf")) ?? null`,
+    { what: "DejaVu Sans to be offered" },
+  );
+  await session.execute(setValue(".text-panel .font-chooser select", dejavu, "change"));
+  // The glyph check answers after typing rests; then the button turns on.
+  await session.waitFor(`return document.querySelector(".text-panel .place-text")?.disabled === false`);
+  await session.execute(`document.querySelector(".text-panel .place-text").click()`);
+  await session.waitFor(`return document.querySelector(".text-panel textarea").value === "" && document.querySelector(".object-box.selected") !== null`);
+}
