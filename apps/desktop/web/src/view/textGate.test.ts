@@ -1,7 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LayoutItem } from "./layout";
-import { TEXT_QUIET_MS, TextGate, useTextAllowed } from "./textGate";
+import { TEXT_QUIET_MS, TextGate, useTextAllowed, useViewTextGate } from "./textGate";
 
 // Ten pages 1000 px high, 1024 px apart, in a view 800 px high.
 const items: LayoutItem[] = Array.from({ length: 10 }, (_, i) => ({
@@ -90,5 +90,42 @@ describe("useTextAllowed", () => {
   it("always allows without a gate", () => {
     const { result } = renderHook(() => useTextAllowed(undefined, 5));
     expect(result.current).toBe(true);
+  });
+});
+
+describe("useViewTextGate", () => {
+  const layout = { items, height: 10 * 1024, width: 700 };
+
+  it("ends a hold when the button is let go anywhere in the window, and no more once the view goes", () => {
+    const { result, unmount } = renderHook(() => useViewTextGate(layout, 800));
+    const gate = result.current;
+    gate.at(4096);
+    gate.scrolled(4096, true);
+    gate.hold(true);
+    expect(allowed(gate)).toEqual(items.map((_, i) => i));
+    window.dispatchEvent(new Event("pointerup"));
+    expect(allowed(gate)).toEqual([]);
+    gate.hold(true);
+    window.dispatchEvent(new Event("pointercancel"));
+    expect(allowed(gate)).toEqual([]);
+    gate.hold(true);
+    unmount();
+    window.dispatchEvent(new Event("pointerup"));
+    expect(allowed(gate)).toEqual(items.map((_, i) => i));
+  });
+
+  it("tells its pages when they are laid out anew, for a new layout or view height", () => {
+    const { result, rerender } = renderHook(({ at, height }) => useViewTextGate(at, height), {
+      initialProps: { at: layout, height: 800 },
+    });
+    const told = vi.fn();
+    result.current.subscribe(told);
+    rerender({ at: layout, height: 800 });
+    expect(told).not.toHaveBeenCalled();
+    rerender({ at: { ...layout }, height: 800 });
+    expect(told).toHaveBeenCalledTimes(1);
+    rerender({ at: layout, height: 600 });
+    expect(told).toHaveBeenCalledTimes(2);
+    expect(result.current).toBeInstanceOf(TextGate);
   });
 });

@@ -6,8 +6,8 @@
 // the view lay theirs out, and a page keeps its layer for as long as it stays
 // mounted. While a button is held in the view (a selection being dragged,
 // the view scrolling under it) every page lays its text out at once.
-import { useRef, useSyncExternalStore } from "react";
-import type { LayoutItem } from "./layout";
+import { useEffect, useRef, useState, useSyncExternalStore } from "react";
+import type { Layout, LayoutItem } from "./layout";
 
 /** Quiet time after the reader's last scroll before the text of the pages in view is laid out, ms. */
 export const TEXT_QUIET_MS = 120;
@@ -120,4 +120,26 @@ export function useTextAllowed(gate: TextGate | undefined, position: number): bo
   );
   if (now) allowed.current = true;
   return now;
+}
+
+/**
+ * The view's gate, told the laid-out pages on every render and that they were
+ * laid out anew after each new layout; a button let go anywhere in the window
+ * ends a hold. The view tells it its offsets and the presses in it.
+ */
+export function useViewTextGate(layout: Layout, viewHeight: number): TextGate {
+  const [gate] = useState(() => new TextGate());
+  gate.place(layout.items, viewHeight);
+  useEffect(() => gate.relaid(), [gate, layout, viewHeight]);
+  useEffect(() => {
+    const letGo = () => gate.hold(false);
+    window.addEventListener("pointerup", letGo);
+    window.addEventListener("pointercancel", letGo);
+    return () => {
+      window.removeEventListener("pointerup", letGo);
+      window.removeEventListener("pointercancel", letGo);
+      gate.dispose();
+    };
+  }, [gate]);
+  return gate;
 }

@@ -29,7 +29,7 @@ import type { ZoomAnchor } from "./useZoomGestures";
 const ANCHOR_MS = 1000;
 const MAX_PASSES = 10;
 
-type Options = {
+export type PositioningOptions = {
   scroller: RefObject<HTMLDivElement | null>;
   anchor: RefObject<ZoomAnchor | null>;
   layout: Layout;
@@ -64,7 +64,7 @@ function reached(element: HTMLElement, target: number): boolean {
   );
 }
 
-type HitView = Pick<Options, "hits" | "activeHit" | "layout" | "plan">;
+type HitView = Pick<PositioningOptions, "hits" | "activeHit" | "layout" | "plan">;
 
 /**
  * The offset that shows the active hit with its top edge a third of the view
@@ -94,7 +94,7 @@ export type Positioning = {
   goingTo: number | null;
 };
 
-export function usePositioning(options: Options): Positioning {
+export function usePositioning(options: PositioningOptions): Positioning {
   const latest = useRef(options);
   latest.current = options;
   const state = useRef({
@@ -219,7 +219,7 @@ export function usePositioning(options: Options): Positioning {
   }
 
   // Scrolls so that the active hit's top edge lies a third of the view down, when it is out of view.
-  function revealHit(element: HTMLElement, o: Options) {
+  function revealHit(element: HTMLElement, o: PositioningOptions) {
     const height = element.clientHeight;
     const target = revealOffset(o, element.scrollTop, height);
     if (target !== null) scrollTo(element, target);
