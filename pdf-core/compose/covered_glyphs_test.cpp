@@ -85,15 +85,28 @@ INSTANTIATE_TEST_SUITE_P(RealPages, CoverOverOneWord,
                          ::testing::Values(CoveredWord{"gnuplot-page41.pdf", 0, "from", 0},
                                            CoveredWord{"pdflatex-two-columns.pdf", 0, "mollis.", 0},
                                            CoveredWord{"matplotlib-type3.pdf", 0, "northern", 0},
-                                           CoveredWord{"libreoffice-form.pdf", 0, "Name", 0}));
+                                           CoveredWord{"libreoffice-form.pdf", 0, "Name", 0},
+                                           CoveredWord{"chromium-emoji-notes.pdf", 0, "corner", 0}));
 
 // A cover beside a highlight, an ink line and a callout on a page whose text
 // is in a Type3 font (which the engine cannot write again) saves in one
-// plan, and the cover still takes out only its word.
-TEST(CoverBesideMarks, SavesInOnePlanOnAType3Page) {
-  const fs::path source = testing::fixture_pdf("matplotlib-type3.pdf");
+// plan, and the cover still takes out only its word: matplotlib's chart, and
+// a printed web page whose emoji are Type3 pictures beside its text.
+struct MarkedPage {
+  const char* file;
+  const char* covered;
+  // An object moved in the same plan, off the words the test counts.
+  std::uint32_t moved;
+  MoveOp move;
+};
+
+class CoverBesideMarks : public ::testing::TestWithParam<MarkedPage> {};
+
+TEST_P(CoverBesideMarks, SavesInOnePlanOnAType3Page) {
+  const auto [file, covered, moved, move] = GetParam();
+  const fs::path source = testing::fixture_pdf(file);
   testing::TempDir dir;
-  const auto [word, frame] = word_box(source, 0, "northern", 0);
+  const auto [word, frame] = word_box(source, 0, covered, 0);
   const PdfRect rect{word.left - 1, word.bottom - 1, word.right + 1, word.top + 1};
   EditPlan plan = testing::whole_document_plan(1);
   plan.markups = {testing::white_cover(rect, frame, 0)};
@@ -115,22 +128,27 @@ TEST(CoverBesideMarks, SavesInOnePlanOnAType3Page) {
                            .color = {0, 0, 200},
                            .contents = "see here"}};
   // And an object of the page moved, in the same plan.
-  plan.objects = {{0, 0, MoveOp{0, -20}}};
+  plan.objects = {{0, moved, move}};
   const fs::path out = dir / "out.pdf";
   auto saved = testing::save_plan_of(source, plan, out);
   ASSERT_TRUE(saved) << saved.error().display();
   EXPECT_EQ(testing::qpdf_problems(out), "");
   std::map<std::string, int> expected = page_words(source, 0);
-  expected.erase("northern");
+  expected.erase(covered);
   std::map<std::string, int> words = page_words(out, 0);
   for (const auto& [text, count] : expected) EXPECT_EQ(words[text], count) << text;
-  EXPECT_EQ(words.count("northern"), 0u);
+  EXPECT_EQ(words.count(covered), 0u);
   int annotations = 0;
   testing::inspect_page(out, 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE handle) {
     annotations = api.FPDFPage_GetAnnotCount(handle);
   });
   EXPECT_GE(annotations, 4);  // the highlight, the ink, the callout's box and its arrow
 }
+
+INSTANTIATE_TEST_SUITE_P(RealPages, CoverBesideMarks,
+                         ::testing::Values(MarkedPage{"matplotlib-type3.pdf", "northern", 0, {0, -20}},
+                                           // the heading's rocket, a Type3 emoji
+                                           MarkedPage{"chromium-emoji-notes.pdf", "corner", 16, {20, 0}}));
 
 // A crop to the content after a cover measures what is left on the page:
 // neither the cover's white box nor the text it took out.

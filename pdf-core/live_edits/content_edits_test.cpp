@@ -120,9 +120,11 @@ struct Page {
 
 // Pages that hold what the engine's content writer leaves out: Type3 text
 // with ink beside a picture (matplotlib), an inline picture (Ghostscript),
-// and pages of the gnuplot manual with both kinds of it.
+// pages of the gnuplot manual with both kinds of it, and a page as web pages
+// and online word processors print it (colour emoji as Type3 pictures).
 constexpr Page kPages[] = {
     {"matplotlib-type3-picture.pdf", 0, false},
+    {"chromium-emoji-notes.pdf", 0},
     {"gs-inline-image.pdf", 0},
     {"gnuplot-manual-edit-pages.pdf", 0},
     {"gnuplot-manual-edit-pages.pdf", 1},
