@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { useT } from "../i18n";
 import { DecimalField } from "../shared/DecimalField";
-import { useDrag } from "../shared/pointerDrag";
+import { usePressDrag } from "../shared/pointerDrag";
 import {
   cappedSize,
   CROP_HANDLES,
@@ -68,7 +68,7 @@ export function ImagePlacer({ source, pageWidthPt, onPlace, onCancel }: ImagePla
   const [widthPt, setWidthPt] = useState(() => startWidthPt(pageWidthPt));
   const pictureRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLCanvasElement>(null);
-  const follow = useDrag();
+  const follow = usePressDrag();
 
   useEffect(() => {
     const canvas = canvasRef.current;
@@ -83,8 +83,6 @@ export function ImagePlacer({ source, pageWidthPt, onPlace, onCancel }: ImagePla
   const heightPt = placedHeightPt(widthPt, size);
 
   function drag(e: ReactPointerEvent, handle: CropHandle | null) {
-    e.stopPropagation();
-    e.preventDefault();
     const box = pictureRef.current?.getBoundingClientRect();
     const w = box?.width || 1,
       h = box?.height || 1;

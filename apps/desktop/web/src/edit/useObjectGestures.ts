@@ -4,7 +4,7 @@
 // guides follow the drag; the result goes out through the callbacks.
 import { useRef, useState, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from "react";
 import type { BoxRect } from "../shared/geometry";
-import { useDrag } from "../shared/pointerDrag";
+import { usePressDrag } from "../shared/pointerDrag";
 import type { ObjectGroup } from "./grouping";
 import { hitTest, pixelBox, type LayerFrame } from "./layerGeometry";
 import { boxToUnrotated, movePosition, moveTargets, resized, resizeBox, resizeTargets, type Guide } from "./objectDrag";
@@ -29,18 +29,14 @@ export function useObjectGestures(
   const { groups, scale } = props;
   const [guides, setGuides] = useState<Guide[]>([]);
   const [preview, setPreview] = useState<Preview | null>(null);
-  const follow = useDrag();
+  const follow = usePressDrag();
   // Whether the last press met a group or a handle: its click then goes no further.
   const pressHit = useRef(false);
   const latest = useRef(props);
   latest.current = props;
 
-  /** Follows the pointer until release; the preview and the guides go with the drag. */
-  function drag(
-    start: { clientX: number; clientY: number },
-    onMove: (dx: number, dy: number, alt: boolean) => void,
-    onUp: () => void,
-  ) {
+  /** Stops the press and follows the pointer until release; the preview and the guides go with the drag. */
+  function drag(start: ReactPointerEvent, onMove: (dx: number, dy: number, alt: boolean) => void, onUp: () => void) {
     const clear = () => {
       setGuides([]);
       setPreview(null);
@@ -77,8 +73,6 @@ export function useObjectGestures(
   }
 
   function startResize(e: ReactPointerEvent, group: ObjectGroup, handle: { x: number; y: number }) {
-    e.stopPropagation();
-    e.preventDefault();
     pressHit.current = true;
     const first = group.members[0];
     latest.current.onSelect(first);
@@ -108,8 +102,6 @@ export function useObjectGestures(
     const group = first === null ? undefined : byFirst.get(first);
     pressHit.current = !!group;
     if (!group) return;
-    e.stopPropagation();
-    e.preventDefault();
     latest.current.onSelect(group.members[0]);
     startMove(e, group);
   }

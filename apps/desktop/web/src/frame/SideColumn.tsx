@@ -5,14 +5,14 @@ import { useT } from "../i18n";
 import { storeSetting } from "../settings";
 import { Icon } from "../kit";
 import { clampSidebarWidth, setSidebarWidth, showSidebar } from "../workspace/frame";
-import { useDrag } from "../shared/pointerDrag";
+import { usePressDrag } from "../shared/pointerDrag";
 import { useFrame, useWorkspace } from "../workspace/useWorkspace";
 
 export function SideColumn({ shown, children }: { shown: boolean; children: ReactNode }) {
   const t = useT();
   const ws = useWorkspace();
   const width = useFrame((s) => s.sidebarWidth);
-  const follow = useDrag();
+  const follow = usePressDrag();
   if (!shown) {
     return (
       <button
@@ -27,8 +27,6 @@ export function SideColumn({ shown, children }: { shown: boolean; children: Reac
     );
   }
   const startDrag = (event: React.PointerEvent) => {
-    event.preventDefault();
-    event.stopPropagation();
     const startX = event.clientX;
     const startWidth = ws.store.get().frame.sidebarWidth;
     const widthAt = (x: number) => clampSidebarWidth(startWidth + x - startX);

@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, renderHook } from "@testing-library/react";
 import type { PointerEvent as ReactPointerEvent, ReactElement } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
+import { ColorPicker } from "../annotate/colors/ColorPicker";
 import { AnnotationLayer } from "../annotate/layers/AnnotationLayer";
 import { InkLayer } from "../annotate/layers/InkLayer";
 import { ImagePlacer } from "../edit/ImagePlacer";
@@ -10,7 +11,7 @@ import { useGridDrag } from "../sidebar/grid/useGridDrag";
 import { usePageDrag } from "../view/usePageDrag";
 import { testTab } from "../testing/testTab";
 import { WorkspaceContext } from "../workspace/useWorkspace";
-import { followPointer } from "./pointerDrag";
+import { followPointer, usePressDrag } from "./pointerDrag";
 
 // jsdom has no pointer events; mouse events carry the same positions.
 if (typeof window.PointerEvent === "undefined") {
@@ -82,6 +83,30 @@ describe("followPointer", () => {
     drop(dispose);
     fireEvent.pointerUp(window);
     expect([onEnd.mock.calls.length, onCancel.mock.calls.length, live.size]).toEqual([0, 1, 0]);
+  });
+});
+
+describe("usePressDrag", () => {
+  it("keeps the press from everything under it and follows the pointer until the release", () => {
+    const onMove = vi.fn();
+    const onEnd = vi.fn();
+    const under = vi.fn();
+    function Handle() {
+      const drag = usePressDrag();
+      return <span className="handle" onPointerDown={(e) => drag(e, { onMove, onEnd })} />;
+    }
+    const view = render(
+      <div onPointerDown={under}>
+        <Handle />
+      </div>,
+    );
+    const delivered = fireEvent.pointerDown(view.container.querySelector(".handle")!, { clientX: 5, clientY: 5 });
+    expect([delivered, under.mock.calls.length]).toEqual([false, 0]);
+    fireEvent.pointerMove(window, { clientX: 8, clientY: 9 });
+    fireEvent.pointerUp(window, { clientX: 8, clientY: 9 });
+    fireEvent.pointerMove(window, { clientX: 20, clientY: 20 });
+    expect(onMove.mock.calls.map(([dx, dy]) => [dx, dy])).toEqual([[3, 4]]);
+    expect(onEnd).toHaveBeenCalledTimes(1);
   });
 });
 
@@ -178,6 +203,18 @@ const CASES: Case[] = [
         ".placer-crop",
       );
       return { unmount: view.unmount, calls: [onPlace] };
+    },
+  },
+  {
+    name: "the colour picker's square",
+    start: () => {
+      const onPick = vi.fn();
+      const anchor = { left: 600, top: 40, right: 630, bottom: 70 };
+      const view = mounted(
+        <ColorPicker anchor={anchor} color={[10, 20, 30]} onPick={onPick} onClose={vi.fn()} />,
+        ".color-square",
+      );
+      return { unmount: view.unmount, calls: [onPick] };
     },
   },
   {

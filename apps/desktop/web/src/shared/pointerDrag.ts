@@ -2,6 +2,8 @@
 // on when the pointer leaves the pressed element. Every drag of the page goes
 // through here: it returns a disposer, and `useDrag` disposes of a
 // component's drag when the component goes away, so no listener outlives it.
+// `usePressDrag` is the same for a press that is the drag's alone (a mark, an
+// object, a handle, a resizer): the press goes no further.
 import { useCallback, useEffect, useRef } from "react";
 
 export type DragHandlers = {
@@ -66,4 +68,29 @@ export function useDrag(): (press: { clientX: number; clientY: number }, handler
     current.current = dispose;
     return dispose;
   }, []);
+}
+
+/** A press that starts a drag: its position, and the calls that keep it from going further. */
+export type DragPress = {
+  clientX: number;
+  clientY: number;
+  stopPropagation(): void;
+  preventDefault(): void;
+};
+
+/**
+ * A component's drag started by a press that is the drag's alone: nothing
+ * under the pressed element gets the press and the browser does nothing with
+ * it (no text selected, no native drag); then as `useDrag`.
+ */
+export function usePressDrag(): (press: DragPress, handlers: DragHandlers) => Disposer {
+  const follow = useDrag();
+  return useCallback(
+    (press, handlers) => {
+      press.stopPropagation();
+      press.preventDefault();
+      return follow(press, handlers);
+    },
+    [follow],
+  );
 }

@@ -4,7 +4,7 @@
 // pointer drops the drag.
 import { useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { clientToBoxPoint, contentBox, type BoxRect, type Point, type Size } from "../shared/geometry";
-import { useDrag } from "../shared/pointerDrag";
+import { usePressDrag } from "../shared/pointerDrag";
 import { dragBox } from "./dragRects";
 
 export type DragKind = "snapshot" | "mark";
@@ -14,14 +14,12 @@ export type DragEnds = { from: Point; to: Point };
 
 export function usePageDrag(onDone: (kind: DragKind, box: BoxRect, paper: Size, ends: DragEnds) => void) {
   const [draft, setDraft] = useState<{ kind: DragKind; box: BoxRect } | null>(null);
-  const follow = useDrag();
+  const follow = usePressDrag();
   // The owner's latest callback is the one told at the release.
   const done = useRef(onDone);
   done.current = onDone;
 
   const start = (kind: DragKind, event: ReactPointerEvent<HTMLElement>) => {
-    event.preventDefault();
-    event.stopPropagation();
     const on = contentBox(event.currentTarget);
     const paper = { width: on.width, height: on.height };
     const from = clientToBoxPoint(event.clientX, event.clientY, on);

@@ -1,8 +1,14 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Rgb } from "../../engine/editPlan";
+import { hsvToRgb, rgbToHsv } from "./colorMath";
 import { ColorPicker } from "./ColorPicker";
 import { popoverPosition } from "./placement";
+
+// jsdom has no pointer events; mouse events carry the same positions and buttons.
+if (typeof window.PointerEvent === "undefined") {
+  (window as unknown as { PointerEvent: typeof MouseEvent }).PointerEvent = class PointerEvent extends MouseEvent {};
+}
 
 const anchor = { left: 600, top: 40, right: 630, bottom: 70 };
 
@@ -97,6 +103,27 @@ describe("ColorPicker", () => {
     expect(onClose).toHaveBeenCalledTimes(1);
     fireEvent.blur(g);
     expect(onPick).not.toHaveBeenCalled();
+  });
+
+  it("follows a press on the square until the release, kept within the square, while the button is down", () => {
+    const { onPick, view } = setup();
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue({
+      left: 100,
+      top: 200,
+      width: 200,
+      height: 100,
+    } as DOMRect);
+    const h = rgbToHsv([10, 20, 30]).h;
+    fireEvent.pointerDown(view.container.querySelector(".color-square")!, { button: 0, clientX: 150, clientY: 250 });
+    expect(onPick).toHaveBeenLastCalledWith(hsvToRgb({ h, s: 0.25, v: 0.5 }));
+    fireEvent.pointerMove(window, { buttons: 1, clientX: 900, clientY: 900 });
+    expect(onPick).toHaveBeenLastCalledWith(hsvToRgb({ h, s: 1, v: 0 }));
+    fireEvent.pointerMove(window, { buttons: 0, clientX: 100, clientY: 200 });
+    expect(onPick).toHaveBeenCalledTimes(2);
+    fireEvent.pointerUp(window, { clientX: 100, clientY: 200 });
+    fireEvent.pointerMove(window, { buttons: 1, clientX: 100, clientY: 200 });
+    expect(onPick).toHaveBeenCalledTimes(2);
+    vi.restoreAllMocks();
   });
 
   it("offers the palette as chips", () => {

@@ -4,6 +4,7 @@
 import { useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import type { Rgb } from "../../engine/editPlan";
 import { useT } from "../../i18n";
+import { useDrag } from "../../shared/pointerDrag";
 import { hsvToRgb, rgbToHsv, вHex, изHex } from "./colorMath";
 import { colorName } from "./fans";
 import { FanBrowser } from "./FanBrowser";
@@ -20,19 +21,32 @@ export type ColorPickerProps = {
 
 const clamp01 = (v: number) => Math.min(1, Math.max(0, v));
 
-/** Reports pointer positions (fractions of the element) while the primary button is down. */
+/**
+ * Reports pointer positions (fractions of the element, kept within it) from a
+ * press on it until the release, while the primary button is down; the drag
+ * is followed as every drag of the page is.
+ */
 function useSurface(onAt: (fx: number, fy: number) => void) {
-  const at = (e: ReactPointerEvent<HTMLDivElement>) => {
-    const box = e.currentTarget.getBoundingClientRect();
-    onAt(clamp01((e.clientX - box.left) / (box.width || 1)), clamp01((e.clientY - box.top) / (box.height || 1)));
+  const follow = useDrag();
+  // Each move tells the latest render's callback, which knows the colour picked by the move before.
+  const latest = useRef(onAt);
+  latest.current = onAt;
+  const at = (surface: Element, e: { clientX: number; clientY: number }) => {
+    const box = surface.getBoundingClientRect();
+    latest.current(
+      clamp01((e.clientX - box.left) / (box.width || 1)),
+      clamp01((e.clientY - box.top) / (box.height || 1)),
+    );
   };
   return {
     onPointerDown: (e: ReactPointerEvent<HTMLDivElement>) => {
-      e.currentTarget.setPointerCapture?.(e.pointerId);
-      at(e);
-    },
-    onPointerMove: (e: ReactPointerEvent<HTMLDivElement>) => {
-      if (e.buttons & 1) at(e);
+      const surface = e.currentTarget;
+      at(surface, e);
+      follow(e, {
+        onMove: (_dx, _dy, move) => {
+          if (move.buttons & 1) at(surface, move);
+        },
+      });
     },
   };
 }

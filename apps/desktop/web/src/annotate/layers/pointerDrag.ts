@@ -1,8 +1,9 @@
 // Drags of the marks on a page: the press is stopped (the page under the
 // mark gets nothing) and the pointer followed until its release, through the
-// page's one drag helper, so a layer that goes away takes its drag with it.
+// page's one drag helper (`usePressDrag`), so a layer that goes away takes
+// its drag with it.
 import { useCallback, type PointerEvent as ReactPointerEvent } from "react";
-import { useDrag } from "../../shared/pointerDrag";
+import { usePressDrag } from "../../shared/pointerDrag";
 
 export type MarkDrag = (
   event: ReactPointerEvent,
@@ -13,15 +14,8 @@ export type MarkDrag = (
 
 /** Starts following a drag of a mark; `onMove` gets the pointer offset in pixels since the press. */
 export function useMarkDrag(): MarkDrag {
-  const follow = useDrag();
-  return useCallback(
-    (event, onMove, onEnd, onCancel) => {
-      event.stopPropagation();
-      event.preventDefault();
-      follow(event, { onMove, onEnd, onCancel });
-    },
-    [follow],
-  );
+  const follow = usePressDrag();
+  return useCallback((event, onMove, onEnd, onCancel) => void follow(event, { onMove, onEnd, onCancel }), [follow]);
 }
 
 /** Whether placed marks take the pointer: only with no tool on, on a page open for editing. */
