@@ -256,3 +256,44 @@ describe("selecting marks", () => {
     }
   });
 });
+
+describe("colour picker", () => {
+  it("a drag on the square picks as it goes, keeps to the square's edge past it, and ends at the release", async () => {
+    const session = await driver.session([FOUR]);
+    try {
+      await annotate(session, "Рисовать");
+      await session.execute(`document.querySelector(".tool-custom").click(); return 1;`);
+      await session.waitFor(`return !!document.querySelector(".color-picker .color-square")`);
+      const [left, top, width, height] = (
+        await session.execute(
+          `const r = document.querySelector(".color-square").getBoundingClientRect(); return [r.left, r.top, r.width, r.height];`,
+        )
+      ).map(Math.round);
+      const code = () => session.execute(`return document.querySelector(".color-code input").value.toLowerCase()`);
+      const at = (fx, fy) => ({ x: left + Math.round(width * fx), y: top + Math.round(height * fy) });
+      // Pressed near the white corner: a light colour.
+      await pointer(session, [
+        { type: "pointerMove", ...at(0.1, 0.1), duration: 0 },
+        { type: "pointerDown", button: 0 },
+      ]);
+      const pressed = await session.waitFor(`const v = document.querySelector(".color-code input").value; return v || false;`);
+      // Moved with the button down: the colour follows.
+      await pointer(session, [{ type: "pointerMove", ...at(0.5, 0.5), duration: 100 }]);
+      const middle = await session.waitFor(
+        `const v = document.querySelector(".color-code input").value; return v !== ${JSON.stringify(pressed)} && v;`,
+      );
+      // Past the square's lower right corner: the darkest, full colour, which is black.
+      await pointer(session, [
+        { type: "pointerMove", x: left + width + 40, y: top + height + 40, duration: 100 },
+        { type: "pointerUp", button: 0 },
+      ]);
+      await session.waitFor(`return document.querySelector(".color-code input").value.toLowerCase() === "#000000"`);
+      // Released: moving over the square picks nothing.
+      await pointer(session, [{ type: "pointerMove", ...at(0.3, 0.3), duration: 100 }]);
+      assert.equal(await code(), "#000000", `after ${pressed} and ${middle}`);
+      assert.ok(await session.execute(`return !!document.querySelector(".color-picker")`), "the picker stays open");
+    } finally {
+      await session.close();
+    }
+  });
+});
