@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "testing/source_includes.h"
 #include "testing/test_support.h"
 
 namespace tavorin::pdf {
@@ -21,39 +21,18 @@ namespace fs = std::filesystem;
 // folder -> included folder -> one include that shows it ("a/x.cpp includes b/y.h").
 using FolderGraph = std::map<std::string, std::map<std::string, std::string>>;
 
-// The quoted name of an #include line, or nothing.
-std::string included_name(const std::string& line) {
-  std::size_t at = line.find_first_not_of(" \t");
-  if (at == std::string::npos || line[at] != '#') return {};
-  at = line.find_first_not_of(" \t", at + 1);
-  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return {};
-  const std::size_t open = line.find('"', at + 7);
-  if (open == std::string::npos) return {};
-  const std::size_t close = line.find('"', open + 1);
-  if (close == std::string::npos) return {};
-  return line.substr(open + 1, close - open - 1);
-}
-
 FolderGraph read_folder_graph(const fs::path& root) {
   FolderGraph graph;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    const fs::path relative = entry.path().lexically_relative(root);
-    const std::string name = relative.filename().string();
-    const bool source = name.ends_with(".h") || name.ends_with(".cpp") || name.ends_with(".c");
-    if (!source || name.ends_with("_test.cpp") || std::distance(relative.begin(), relative.end()) < 2)
-      continue;
-    const std::string folder = relative.begin()->string();
+  for (const testing::SourceIncludes& source : testing::read_source_includes(root)) {
+    const std::string folder = source.file.begin()->string();
     if (folder == "testing") continue;
     graph[folder];
-    std::ifstream in(entry.path());
-    for (std::string line; std::getline(in, line);) {
-      const std::string included = included_name(line);
+    for (const std::string& included : source.included) {
       const std::size_t slash = included.find('/');
       if (slash == std::string::npos) continue;
       const std::string target = included.substr(0, slash);
       if (target == folder || !fs::is_directory(root / target)) continue;
-      graph[folder].try_emplace(target, relative.string() + " includes " + included);
+      graph[folder].try_emplace(target, source.file.string() + " includes " + included);
     }
   }
   return graph;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/source_includes.h"
 #include "testing/test_support.h"
 
 namespace tavorin::backend {
@@ -41,19 +42,6 @@ constexpr std::array<std::string_view, 16> kLayers{"json",
                                                    "tools",
                                                    "fuzz",
                                                    "testing"};
-
-// The quoted name of an #include line, or nothing.
-std::string included_name(const std::string& line) {
-  std::size_t at = line.find_first_not_of(" \t");
-  if (at == std::string::npos || line[at] != '#') return {};
-  at = line.find_first_not_of(" \t", at + 1);
-  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return {};
-  const std::size_t open = line.find('"', at + 7);
-  if (open == std::string::npos) return {};
-  const std::size_t close = line.find('"', open + 1);
-  if (close == std::string::npos) return {};
-  return line.substr(open + 1, close - open - 1);
-}
 
 // The folder of a path inside the backend ("shell/gtk/x.cpp" -> "shell/gtk").
 std::string folder_of(const fs::path& relative) {
@@ -85,29 +73,21 @@ std::optional<std::size_t> layer_of(std::span<const std::string_view> layers, co
 std::vector<std::string> layer_faults(const fs::path& root, std::span<const std::string_view> layers) {
   std::vector<std::string> faults;
   std::vector<std::string> unlisted;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    const fs::path relative = entry.path().lexically_relative(root);
-    const std::string name = relative.filename().string();
-    const bool source = name.ends_with(".h") || name.ends_with(".cpp") || name.ends_with(".c");
-    if (!source || name.ends_with("_test.cpp") || std::distance(relative.begin(), relative.end()) < 2)
-      continue;
-    const std::string folder = folder_of(relative);
+  for (const tavorin::testing::SourceIncludes& source : tavorin::testing::read_source_includes(root)) {
+    const std::string folder = folder_of(source.file);
     const auto own = layer_of(layers, folder);
     if (!own) {
       if (std::find(unlisted.begin(), unlisted.end(), folder) == unlisted.end()) unlisted.push_back(folder);
       continue;
     }
-    std::ifstream in(entry.path());
-    for (std::string line; std::getline(in, line);) {
-      const std::string included = included_name(line);
+    for (const std::string& included : source.included) {
       const auto target = resolve(root, folder, included);
       if (!target) continue;
       const std::string target_folder = folder_of(*target);
       const auto layer = layer_of(layers, target_folder);
       if (layer && *layer > *own)
-        faults.push_back(relative.string() + " includes " + included + " (" + target_folder + " is above " +
-                         folder + ")");
+        faults.push_back(source.file.string() + " includes " + included + " (" + target_folder +
+                         " is above " + folder + ")");
     }
   }
   for (const std::string& folder : unlisted)
