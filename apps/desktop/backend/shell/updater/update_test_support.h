@@ -15,6 +15,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +65,28 @@ inline std::string claim(const std::string& version) {
   return "product:TavorinPDF version:" + version + " platform:linux-x64 file:tavorin.tar.zst";
 }
 
+// The release file a packaged tree of `version` carries (tavorin-release).
+inline std::string release_file(const std::string& version) {
+  return "product=TavorinPDF\nversion=" + version + "\nplatform=linux-x64\n";
+}
+
+// A packaged install of `version` at `root` (dir/opt/tavorin, say) whose
+// executable reads "old"; answers `root`.
+inline fs::path make_packaged_install(const fs::path& root, const std::string& version) {
+  fs::create_directories(root / "bin");
+  testing::write_file(root / "bin" / "tavorin", "old");
+  testing::write_file(root / "tavorin-release", release_file(version));
+  return root;
+}
+
+// The names in `dir`, sorted: what an install left beside itself.
+inline std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // A release tree for `version` packed as the package script packs it.
 inline fs::path make_release_archive(const fs::path& dir, const std::string& version,
                                      const std::string& marker = "") {
@@ -75,8 +98,7 @@ inline fs::path make_release_archive(const fs::path& dir, const std::string& ver
                                                     " \"$@\" > \"$TAVORIN_TEST_RESTART_LOG\"\n");
   fs::permissions(tree / "bin" / "tavorin",
                   fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-  testing::write_file(tree / "tavorin-release",
-                      "product=TavorinPDF\nversion=" + version + "\nplatform=linux-x64\n");
+  testing::write_file(tree / "tavorin-release", release_file(version));
   const fs::path archive = dir / (name + ".tar.zst");
   if (!run_quietly("tar --zstd -C " + in_quotes(dir / "tree") + " -cf " + in_quotes(archive) + " " + name))
     std::abort();
@@ -128,8 +150,7 @@ inline std::vector<Member> release_members(const std::string& top, const std::st
       {.path = top, .type = AE_IFDIR, .mode = 0755},
       {.path = top + "/bin", .type = AE_IFDIR, .mode = 0755},
       {.path = top + "/bin/tavorin", .mode = 0755, .data = "#!/bin/sh\necho " + version + "\n"},
-      {.path = top + "/tavorin-release",
-       .data = "product=TavorinPDF\nversion=" + version + "\nplatform=linux-x64\n"},
+      {.path = top + "/tavorin-release", .data = release_file(version)},
   };
 }
 

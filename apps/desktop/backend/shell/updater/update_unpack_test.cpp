@@ -12,7 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using update_testing::make_packaged_install;
 using update_testing::Member;
+using update_testing::names_in;
+using update_testing::release_file;
 using update_testing::release_members;
 using update_testing::write_archive;
 
@@ -21,13 +24,6 @@ constexpr const char* kTop = "tavorin-0.1.51-linux-x64";
 std::vector<Member> with(std::vector<Member> members, const std::vector<Member>& more) {
   members.insert(members.end(), more.begin(), more.end());
   return members;
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(UpdateUnpack, RefusesWhatCouldReachOutsideTheTreeOrIsNoPlainFile) {
@@ -137,11 +133,8 @@ TEST(UpdateUnpack, CapsTheUnpackedSizeAndTheEntries) {
 
 // A packaged install of 0.1.50 in dir/opt/tavorin.
 InstallPlace make_place(const fs::path& dir) {
-  const fs::path root = dir / "opt" / "tavorin";
-  fs::create_directories(root / "bin");
-  testing::write_file(root / "bin" / "tavorin", "old");
-  testing::write_file(root / "tavorin-release", "product=TavorinPDF\nversion=0.1.50\nplatform=linux-x64\n");
-  return InstallPlace{root, {"TavorinPDF", "0.1.50", "linux-x64"}};
+  return InstallPlace{make_packaged_install(dir / "opt" / "tavorin", "0.1.50"),
+                      {"TavorinPDF", "0.1.50", "linux-x64"}};
 }
 
 const ReleaseInfo kSigned{"TavorinPDF", "0.1.51", "linux-x64"};
@@ -154,8 +147,7 @@ TEST(UpdateUnpack, ATopLinkNeverTakesTheInstallsPlace) {
   fs::create_directories(elsewhere / "bin");
   testing::write_file(elsewhere / "bin" / "tavorin", "foreign");
   fs::permissions(elsewhere / "bin" / "tavorin", fs::perms::owner_all);
-  testing::write_file(elsewhere / "tavorin-release",
-                      "product=TavorinPDF\nversion=0.1.51\nplatform=linux-x64\n");
+  testing::write_file(elsewhere / "tavorin-release", release_file("0.1.51"));
   write_archive(dir / "a.tar.zst", {{.path = kTop, .type = AE_IFLNK, .link = elsewhere.string()}});
   auto installed = install_archive(place, dir / "a.tar.zst", kSigned, {});
   ASSERT_FALSE(installed.has_value());

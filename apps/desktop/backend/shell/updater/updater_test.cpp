@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using update_testing::claim;
 using update_testing::LoopbackHttps;
+using update_testing::make_packaged_install;
 using update_testing::make_release_archive;
+using update_testing::names_in;
 using update_testing::SigningKey;
 
 std::string manifest(const std::string& version, const std::string& url, const std::string& signature,
@@ -25,21 +27,11 @@ std::string manifest(const std::string& version, const std::string& url, const s
          R"(","signature":")" + escaped + R"("}}})";
 }
 
-// A packaged install of `version` in dir/home/opt/tavorin; answers its bin folder.
-fs::path make_install(const fs::path& dir, const std::string& version) {
-  const fs::path root = dir / "home" / "opt" / "tavorin";
-  fs::create_directories(root / "bin");
-  testing::write_file(root / "bin" / "tavorin", "old");
-  testing::write_file(root / "tavorin-release",
-                      "product=TavorinPDF\nversion=" + version + "\nplatform=linux-x64\n");
-  return root / "bin";
-}
-
 struct Rig {
   testing::TempDir dir;
   LoopbackHttps server{dir.path()};
   SigningKey key{dir.path(), "release"};
-  fs::path bin = make_install(dir.path(), "0.1.50");
+  fs::path bin = make_packaged_install(dir / "home" / "opt" / "tavorin", "0.1.50") / "bin";
 
   UpdaterSettings settings() const {
     return UpdaterSettings{.product = "TavorinPDF",
@@ -203,10 +195,7 @@ TEST(Updater, DownloadsVerifiesInstallsAndRestartsIntoTheNewVersion) {
     EXPECT_EQ(installed_update_executable(), *installed);
     EXPECT_THAT(testing::read_file(root / "tavorin-release"), HasSubstr("version=0.1.51"));
     // The previous version and the staging folder are gone; only the install is left beside.
-    std::vector<std::string> beside;
-    for (const auto& entry : fs::directory_iterator(root.parent_path()))
-      beside.push_back(entry.path().filename());
-    EXPECT_THAT(beside, ::testing::ElementsAre("tavorin"));
+    EXPECT_THAT(names_in(root.parent_path()), ::testing::ElementsAre("tavorin"));
     // Restarting runs the installed path: the new version starts.
     const fs::path log = rig.dir / "restart.log";
     ASSERT_EQ(
@@ -281,11 +270,7 @@ TEST(Updater, AnArchiveThatIsNotTheSignedReleaseLeavesTheInstallAlone) {
   ASSERT_FALSE(installed.has_value());
   EXPECT_THAT(installed.error().detail, HasSubstr("not the signed TavorinPDF 0.1.51"));
   EXPECT_EQ(testing::read_file(rig.bin / "tavorin"), "old");
-  std::vector<std::string> beside;
-  for (const auto& entry : fs::directory_iterator(rig.bin.parent_path().parent_path())) {
-    beside.push_back(entry.path().filename());
-  }
-  EXPECT_THAT(beside, ::testing::ElementsAre("tavorin"));
+  EXPECT_THAT(names_in(rig.bin.parent_path().parent_path()), ::testing::ElementsAre("tavorin"));
 }
 
 TEST(Updater, RunsOneCheckOrDownloadAtATime) {
