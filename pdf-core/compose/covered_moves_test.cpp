@@ -1,17 +1,20 @@
-// A plan that moves an object of a page and covers a word of the same page
-// writes both into the page's own content, also where the page's text is
-// in a Type3 font (which the engine cannot write again): the saved page
-// lacks exactly the covered word, shows the moved words moved, and differs
-// from the original nowhere else. Likewise a deletion beside a cover, also
-// on a page of inline pictures.
+// A plan that moves or deletes an object of a page and covers a word of the
+// same page writes both into the page's own content, also where the page's
+// text is in a Type3 font or the page holds inline pictures (which the engine
+// cannot write again): the saved page lacks exactly the covered word, shows
+// the moved words moved or the deleted ones gone, and differs from the
+// original nowhere else.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "testing/cover_checks.h"
 #include "testing/peer_readers.h"
@@ -26,11 +29,17 @@ using testing::page_words;
 using testing::placed_words;
 using testing::word_box;
 
-struct CoverAndMove {
+struct CoverBesideAnEdit {
   const char* fixture;
   const char* covered;
-  const char* moved;  // a word of the text object moved
+  const char* edited;    // a word of the text object moved or deleted
+  bool deletes = false;  // the object is deleted; otherwise moved kDown points down
+  // The covers blank the covered word's whole text object: its glyphs
+  // cannot be followed on that page (Ghostscript's lines share one text).
+  bool blanks_whole = false;
 };
+
+constexpr float kDown = 20;
 
 // The index of the text object of page 0 of `pdf` that holds the middle of `box`.
 std::optional<std::uint32_t> text_object_at(const fs::path& pdf, const PdfRect& box) {
@@ -48,6 +57,19 @@ std::optional<std::uint32_t> text_object_at(const fs::path& pdf, const PdfRect& 
     }
   });
   return found;
+}
+
+// The bounds of object `index` of page 0 of `pdf`.
+std::optional<PdfRect> object_bounds(const fs::path& pdf, std::uint32_t index) {
+  std::optional<PdfRect> bounds;
+  testing::inspect_page(pdf, 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
+    PdfRect box{};
+    if (api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, static_cast<int>(index)), &box.left,
+                                  &box.bottom, &box.right, &box.top)) {
+      bounds = box;
+    }
+  });
+  return bounds;
 }
 
 // `image` with the page rectangles `rects` (points, y up) grown by `margin`
@@ -71,105 +93,6 @@ testing::RgbImage with_white(testing::RgbImage image, const testing::PageFrame& 
   return image;
 }
 
-class CoverBesideAMove : public ::testing::TestWithParam<CoverAndMove> {};
-
-TEST_P(CoverBesideAMove, WritesBothIntoThePagesOwnContent) {
-  const CoverAndMove& c = GetParam();
-  const fs::path source = testing::fixture_pdf(c.fixture);
-  testing::TempDir dir;
-  const auto [word, frame] = word_box(source, 0, c.covered, 0);
-  const PdfRect rect{word.left - 1, word.bottom - 1, word.right + 1, word.top + 1};
-  const auto moved_word = word_box(source, 0, c.moved, 0).first;
-  const std::optional<std::uint32_t> moved = text_object_at(source, moved_word);
-  ASSERT_TRUE(moved) << c.moved;
-  PdfRect before_move{};
-  testing::inspect_page(source, 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
-    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page, static_cast<int>(*moved));
-    ASSERT_TRUE(api.FPDFPageObj_GetBounds(object, &before_move.left, &before_move.bottom, &before_move.right,
-                                          &before_move.top));
-  });
-  EditPlan plan = testing::whole_document_plan(1);
-  plan.markups = {testing::white_cover(rect, frame, 0)};
-  constexpr float kDown = 20;
-  plan.objects = {{0, *moved, MoveOp{0, -kDown}}};
-  const fs::path out = dir / "out.pdf";
-  auto saved = testing::save_plan_of(source, plan, out);
-  ASSERT_TRUE(saved) << saved.error().display();
-  EXPECT_EQ(testing::qpdf_problems(out), "");
-
-  std::map<std::string, int> expected = page_words(source, 0);
-  ASSERT_GT(expected[c.covered], 0);
-  if (--expected[c.covered] == 0) expected.erase(c.covered);
-  EXPECT_EQ(page_words(out, 0), expected);
-
-  // The moved object's words are read 20 points lower (pdftotext measures
-  // from the top); every other word where it was.
-  auto shifted = [&](const std::string& placed) {
-    std::istringstream in(placed);
-    std::string text;
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    in >> text >> x0 >> y0 >> x1 >> y1;
-    const double middle_y = frame.height - (y0 + y1) / 2;
-    if ((x0 + x1) / 2 < before_move.left || (x0 + x1) / 2 > before_move.right ||
-        middle_y < before_move.bottom || middle_y > before_move.top) {
-      return placed;
-    }
-    return fmt::format("{} {:.2f} {:.2f} {:.2f} {:.2f}", text, x0, y0 + kDown, x1, y1 + kDown);
-  };
-  std::vector<std::string> placed;
-  bool moved_seen = false;
-  for (const std::string& w : placed_words(source, 0)) {
-    if (w.starts_with(std::string(c.covered) + " ")) continue;
-    placed.push_back(shifted(w));
-    moved_seen = moved_seen || (placed.back() != w && w.starts_with(std::string(c.moved) + " "));
-  }
-  EXPECT_TRUE(moved_seen);
-  std::vector<std::string> after = placed_words(out, 0);
-  std::sort(placed.begin(), placed.end());
-  std::sort(after.begin(), after.end());
-  EXPECT_EQ(after, placed);
-
-  // Drawn by poppler, the page differs only under the cover and where the
-  // moved object was and is.
-  PdfRect after_move = before_move;
-  after_move.bottom -= kDown;
-  after_move.top -= kDown;
-  const std::vector<PdfRect> changed{rect, before_move, after_move};
-  const auto original = testing::render_with_poppler(source, 0, 100);
-  const auto rendered = testing::render_with_poppler(out, 0, 100);
-  ASSERT_TRUE(original && rendered);
-  const PdfRect nothing{-10, -10, -9, -9};
-  EXPECT_LE(testing::differing_outside(with_white(*original, frame, changed, 2),
-                                       with_white(*rendered, frame, changed, 2), frame, nothing, 0),
-            40);
-  // And the move shows: the old place is not as it was.
-  EXPECT_GT(
-      testing::differing_outside(with_white(*original, frame, {rect, after_move}, 2),
-                                 with_white(*rendered, frame, {rect, after_move}, 2), frame, nothing, 0),
-      20);
-}
-
-INSTANTIATE_TEST_SUITE_P(Type3Pages, CoverBesideAMove,
-                         ::testing::Values(CoverAndMove{"matplotlib-type3.pdf", "northern", "measured"},
-                                           CoverAndMove{"matplotlib-type3-picture.pdf", "wave", "sin"}));
-
-}  // namespace
-}  // namespace tavorin::pdf
-
-namespace tavorin::pdf {
-namespace {
-
-struct CoverAndDeletion {
-  const char* fixture;
-  const char* covered;
-  const char* deleted;  // a word of the text object deleted
-  // The covers blank the covered word's whole text object: its glyphs
-  // cannot be followed on that page (Ghostscript's lines share one text).
-  bool blanks_whole = false;
-};
-
-class CoverBesideADeletion : public ::testing::TestWithParam<CoverAndDeletion> {};
-
 // Whether the middle of the word `placed` ("text x0 y0 x1 y1", y down) lies in `box` (y up).
 bool word_within(const std::string& placed, const PdfRect& box, double page_height) {
   std::istringstream in(placed);
@@ -180,61 +103,88 @@ bool word_within(const std::string& placed, const PdfRect& box, double page_heig
   return box.left <= x && x <= box.right && box.bottom <= y && y <= box.top;
 }
 
-TEST_P(CoverBesideADeletion, WritesBothIntoThePagesOwnContent) {
-  const CoverAndDeletion& c = GetParam();
+// The word `placed` kDown points lower (pdftotext measures from the top).
+std::string lowered(const std::string& placed) {
+  std::istringstream in(placed);
+  std::string text;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  in >> text >> x0 >> y0 >> x1 >> y1;
+  return fmt::format("{} {:.2f} {:.2f} {:.2f} {:.2f}", text, x0, y0 + kDown, x1, y1 + kDown);
+}
+
+class CoverBesideAnEditTest : public ::testing::TestWithParam<CoverBesideAnEdit> {};
+
+TEST_P(CoverBesideAnEditTest, WritesBothIntoThePagesOwnContent) {
+  const CoverBesideAnEdit& c = GetParam();
   const fs::path source = testing::fixture_pdf(c.fixture);
   testing::TempDir dir;
   const auto [word, frame] = word_box(source, 0, c.covered, 0);
   const PdfRect rect{word.left - 1, word.bottom - 1, word.right + 1, word.top + 1};
-  const std::optional<std::uint32_t> deleted =
-      text_object_at(source, word_box(source, 0, c.deleted, 0).first);
-  ASSERT_TRUE(deleted) << c.deleted;
-  PdfRect deleted_box{};
-  testing::inspect_page(source, 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
-    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page, static_cast<int>(*deleted));
-    ASSERT_TRUE(api.FPDFPageObj_GetBounds(object, &deleted_box.left, &deleted_box.bottom, &deleted_box.right,
-                                          &deleted_box.top));
-  });
+  const std::optional<std::uint32_t> edited = text_object_at(source, word_box(source, 0, c.edited, 0).first);
+  ASSERT_TRUE(edited) << c.edited;
+  const std::optional<PdfRect> before = object_bounds(source, *edited);
+  ASSERT_TRUE(before);
   EditPlan plan = testing::whole_document_plan(1);
   plan.markups = {testing::white_cover(rect, frame, 0)};
-  plan.objects = {{0, *deleted, DeleteOp{}}};
-  std::vector<PdfRect> gone{deleted_box};  // where no word is left
+  std::vector<PdfRect> gone;      // where no word is left
+  std::vector<PdfRect> moved_to;  // where the moved object went
+  if (c.deletes) {
+    plan.objects = {{0, *edited, DeleteOp{}}};
+    gone.push_back(*before);
+  } else {
+    plan.objects = {{0, *edited, MoveOp{0, -kDown}}};
+    moved_to.push_back({before->left, before->bottom - kDown, before->right, before->top - kDown});
+  }
   if (c.blanks_whole) {
     const auto blanked = text_object_at(source, word);
     ASSERT_TRUE(blanked);
-    testing::inspect_page(source, 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
-      PdfRect box{};
-      ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, static_cast<int>(*blanked)),
-                                            &box.left, &box.bottom, &box.right, &box.top));
-      gone.push_back(box);
-    });
+    const auto box = object_bounds(source, *blanked);
+    ASSERT_TRUE(box);
+    gone.push_back(*box);
   }
   const fs::path out = dir / "out.pdf";
   auto saved = testing::save_plan_of(source, plan, out);
   ASSERT_TRUE(saved) << saved.error().display();
   EXPECT_EQ(testing::qpdf_problems(out), "");
 
-  // Every word but the covered one and those of the deleted object, where it was.
+  if (!c.deletes) {
+    // A move loses no word but the covered one.
+    std::map<std::string, int> expected = page_words(source, 0);
+    ASSERT_GT(expected[c.covered], 0);
+    if (--expected[c.covered] == 0) expected.erase(c.covered);
+    EXPECT_EQ(page_words(out, 0), expected);
+  }
+
+  // Every word but the covered one and those gone, where it was; the moved
+  // object's words kDown points lower.
   std::vector<std::string> expected;
-  bool deleted_seen = false;
+  bool edited_seen = false;
   for (const std::string& w : placed_words(source, 0)) {
     if (w.starts_with(std::string(c.covered) + " ")) continue;
+    const bool of_edited = w.starts_with(std::string(c.edited) + " ");
     if (std::any_of(gone.begin(), gone.end(),
                     [&](const PdfRect& box) { return word_within(w, box, frame.height); })) {
-      deleted_seen = deleted_seen || w.starts_with(std::string(c.deleted) + " ");
+      edited_seen = edited_seen || of_edited;
+      continue;
+    }
+    if (!c.deletes && word_within(w, *before, frame.height)) {
+      expected.push_back(lowered(w));
+      edited_seen = edited_seen || (of_edited && expected.back() != w);
       continue;
     }
     expected.push_back(w);
   }
-  EXPECT_TRUE(deleted_seen);
+  EXPECT_TRUE(edited_seen);
   std::vector<std::string> after = placed_words(out, 0);
   std::sort(expected.begin(), expected.end());
   std::sort(after.begin(), after.end());
   EXPECT_EQ(after, expected);
 
-  // Drawn by poppler, the page differs only under the cover and where the deleted object was.
+  // Drawn by poppler, the page differs only under the cover, where the
+  // object was and where it went.
   std::vector<PdfRect> changed = gone;
-  changed.push_back(rect);
+  changed.insert(changed.end(), {rect, *before});
+  changed.insert(changed.end(), moved_to.begin(), moved_to.end());
   const auto original = testing::render_with_poppler(source, 0, 100);
   const auto rendered = testing::render_with_poppler(out, 0, 100);
   ASSERT_TRUE(original && rendered);
@@ -242,17 +192,31 @@ TEST_P(CoverBesideADeletion, WritesBothIntoThePagesOwnContent) {
   EXPECT_LE(testing::differing_outside(with_white(*original, frame, changed, 2),
                                        with_white(*rendered, frame, changed, 2), frame, nothing, 0),
             40);
-  EXPECT_GT(testing::differing_outside(with_white(*original, frame, {rect}, 2),
-                                       with_white(*rendered, frame, {rect}, 2), frame, nothing, 0),
+  // And the edit shows: the object's old place is not as it was.
+  std::vector<PdfRect> kept_apart{rect};
+  kept_apart.insert(kept_apart.end(), moved_to.begin(), moved_to.end());
+  EXPECT_GT(testing::differing_outside(with_white(*original, frame, kept_apart, 2),
+                                       with_white(*rendered, frame, kept_apart, 2), frame, nothing, 0),
             20);
 }
 
-INSTANTIATE_TEST_SUITE_P(PagesTheEngineCannotWrite, CoverBesideADeletion,
-                         ::testing::Values(CoverAndDeletion{"matplotlib-type3.pdf", "northern", "measured"},
-                                           CoverAndDeletion{"matplotlib-type3-picture.pdf", "wave", "sin"},
-                                           CoverAndDeletion{"ghostscript-inline-image.pdf", "note",
-                                                            "Shipments", true},
-                                           CoverAndDeletion{"gnuplot-page41.pdf", "garbage", "Valid"}));
+std::string case_name(const ::testing::TestParamInfo<CoverBesideAnEdit>& info) {
+  std::string name = std::string(info.param.fixture) + (info.param.deletes ? "_deletion" : "_move");
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PagesTheEngineCannotWrite, CoverBesideAnEditTest,
+    ::testing::Values(CoverBesideAnEdit{"matplotlib-type3.pdf", "northern", "measured"},
+                      CoverBesideAnEdit{"matplotlib-type3-picture.pdf", "wave", "sin"},
+                      CoverBesideAnEdit{"matplotlib-type3.pdf", "northern", "measured", true},
+                      CoverBesideAnEdit{"matplotlib-type3-picture.pdf", "wave", "sin", true},
+                      CoverBesideAnEdit{"ghostscript-inline-image.pdf", "note", "Shipments", true, true},
+                      CoverBesideAnEdit{"gnuplot-page41.pdf", "garbage", "Valid", true}),
+    case_name);
 
 }  // namespace
 }  // namespace tavorin::pdf
