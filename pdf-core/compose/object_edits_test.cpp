@@ -100,7 +100,7 @@ TEST_F(ObjectEdits, FaultsEndThePlan) {
       {{{0, 5, MoveOp{1, 1}}}, "файл повреждён или не является PDF: на странице нет объекта 5 (всего 2)"},
       {{{0, 0, SetTextOp{"x"}}},
        "файл повреждён или не является PDF: менять содержимое можно только у текстового объекта"},
-      {{{0, 0, ResizeOp{0, 10}}}, "файл повреждён или не является PDF: размер должен быть больше нуля"},
+      {{{0, 0, ResizeOp{0, 10}}}, "размер должен быть больше нуля: width = 0"},
   };
   for (const auto& [edits, message] : cases) {
     auto result = edit(edits, {TestPage{.content = squares(2)}});

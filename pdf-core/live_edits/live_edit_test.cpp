@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -171,10 +173,13 @@ TEST_F(LiveEdit, BadEditsAnswerTheirErrorAndLeaveThePageAsItWas) {
     expect_error(edit_page_object(*document, 0, kRectangle, MoveOp{dx, dy}),
                  "сдвиг должен быть конечным числом");
   }
-  for (auto [w, h] :
-       {std::pair{0.0f, 10.0f}, std::pair{10.0f, -1.0f}, std::pair{kNaN, 10.0f}, std::pair{10.0f, kInf}}) {
-    expect_error(edit_page_object(*document, 0, kRectangle, ResizeOp{w, h}),
-                 "размер должен быть больше нуля");
+  for (auto [w, h, named] :
+       {std::tuple{0.0f, 10.0f, "width = 0"}, std::tuple{10.0f, -1.0f, "height = -1"},
+        std::tuple{kNaN, 10.0f, "width = nan"}, std::tuple{10.0f, kInf, "height = inf"}}) {
+    // No fault of the file: the message alone.
+    const auto resized = edit_page_object(*document, 0, kRectangle, ResizeOp{w, h});
+    ASSERT_FALSE(resized.has_value()) << named;
+    EXPECT_EQ(resized.error().display(), std::string("размер должен быть больше нуля: ") + named);
   }
   for (float width : {-1.0f, kNaN, kInf}) {
     expect_error(edit_page_object(*document, 0, kLine, SetStrokeOp{{0, 0, 255}, 255, width}),

@@ -16,7 +16,9 @@ CoreError not_retypable_error() {
   return CoreError::malformed("набрать заново можно только текстовый объект");
 }
 
-CoreError bad_size_error() { return CoreError::malformed("размер должен быть больше нуля"); }
+CoreError bad_size_error(std::string_view side, float value) {
+  return CoreError::unsupported(fmt::format("размер должен быть больше нуля: {} = {}", side, value));
+}
 
 CoreError bad_offset_error() { return CoreError::malformed("сдвиг должен быть конечным числом"); }
 

@@ -1,5 +1,6 @@
 // The errors answered for objects an edit cannot address or change. All
-// travel as Malformed with their own text.
+// travel as Malformed with their own text but a wanted size, which is no
+// fault of the file: Unsupported, shown as its message alone.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,8 @@ CoreError not_text_object_error();
 CoreError missing_object_error(std::uint32_t index);
 // "набрать заново можно только текстовый объект"
 CoreError not_retypable_error();
-// "размер должен быть больше нуля"
-CoreError bad_size_error();
+// "размер должен быть больше нуля: {side} = {value}" (side "width" or "height")
+CoreError bad_size_error(std::string_view side, float value);
 // "сдвиг должен быть конечным числом"
 CoreError bad_offset_error();
 // "толщина линии должна быть конечным числом не меньше нуля"

@@ -94,16 +94,16 @@ std::expected<void, CoreError> place_new_object(const PdfiumApi& api, FPDF_PAGE 
 std::expected<void, CoreError> resize_page_object(const PdfiumApi& api, FPDF_PAGE regenerate,
                                                   FPDF_PAGEOBJECT object, float width, float height) {
   // A thin side ignores its wanted size, but never a non-number.
-  if (!std::isfinite(width) || !std::isfinite(height)) return std::unexpected(bad_size_error());
+  if (!std::isfinite(width)) return std::unexpected(bad_size_error("width", width));
+  if (!std::isfinite(height)) return std::unexpected(bad_size_error("height", height));
   const auto box = read_box(api, object);
   if (!box) return std::unexpected(box.error());
   const float bw = box->width();
   const float bh = box->height();
   const float sx = std::fabs(bw) < kEpsilon ? 1.0f : width / bw;
   const float sy = std::fabs(bh) < kEpsilon ? 1.0f : height / bh;
-  if (!(std::isfinite(sx) && sx > 0 && std::isfinite(sy) && sy > 0)) {
-    return std::unexpected(bad_size_error());
-  }
+  if (!(std::isfinite(sx) && sx > 0)) return std::unexpected(bad_size_error("width", width));
+  if (!(std::isfinite(sy) && sy > 0)) return std::unexpected(bad_size_error("height", height));
   return transform_each(api, regenerate, object,
                         {translation(-box->left, -box->bottom), FS_MATRIX{sx, 0, 0, sy, 0, 0},
                          translation(box->left, box->bottom)});

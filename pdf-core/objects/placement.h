@@ -47,9 +47,9 @@ std::expected<void, CoreError> place_new_object(const PdfiumApi& api, FPDF_PAGE 
 
 // Scales the object so that its box becomes width x height points, its
 // lower-left corner fixed; a side thinner than 1.1920929e-7 keeps its size.
-// Malformed "размер должен быть больше нуля" for a wanted size that is not
-// finite, or when a scale factor would be zero, negative or not finite
-// (nothing changed); Pdfium error when the box
+// Unsupported "размер должен быть больше нуля: {side} = {value}" for a
+// wanted side that is not finite, or whose scale factor would be zero,
+// negative or not finite (nothing changed); Pdfium error when the box
 // cannot be read or the engine refuses a step.
 std::expected<void, CoreError> resize_page_object(const PdfiumApi& api, FPDF_PAGE regenerate,
                                                   FPDF_PAGEOBJECT object, float width, float height);

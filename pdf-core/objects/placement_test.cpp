@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -142,13 +144,17 @@ TEST_F(ResizePageObject, RefusesSizesThatAreNotPositiveNumbers) {
   auto page = open_page(lock, document->loaded(), 0);
   FPDF_PAGEOBJECT box_object = api.FPDFPage_GetObject(page->get(), 0);
   FPDF_PAGEOBJECT line = api.FPDFPage_GetObject(page->get(), 1);
-  const std::pair<float, float> sizes[] = {{0, 50}, {100, 0}, {-5, 50}, {kNaN, 50}, {100, kInf}};
-  for (auto [w, h] : sizes) {
+  // A wanted size is no fault of the file: the message alone, naming the side.
+  const std::tuple<float, float, const char*> sizes[] = {{0, 50, "width = 0"},
+                                                         {100, 0, "height = 0"},
+                                                         {-5, 50, "width = -5"},
+                                                         {kNaN, 50, "width = nan"},
+                                                         {100, kInf, "height = inf"}};
+  for (auto [w, h, named] : sizes) {
     auto resized = resize_page_object(api, page->get(), box_object, w, h);
     ASSERT_FALSE(resized.has_value()) << w << " x " << h;
-    EXPECT_EQ(resized.error().display(),
-              "файл повреждён или не является PDF: размер должен быть больше нуля");
-    EXPECT_EQ(resized.error().kind(), CoreErrorKind::Malformed);
+    EXPECT_EQ(resized.error().display(), std::string("размер должен быть больше нуля: ") + named);
+    EXPECT_EQ(resized.error().kind(), CoreErrorKind::Unsupported);
   }
   EXPECT_FALSE(resize_page_object(api, page->get(), line, 100, kNaN).has_value());
   const auto box = page_object_bounds(api, box_object);

@@ -19,10 +19,14 @@ std::string at(std::string_view list, std::size_t index, std::string_view key) {
   return fmt::format("{}[{}].{}", list, index, key);
 }
 
+// A number the plan cannot hold is no fault of the file: shown as its message alone.
+CoreError number_error(const std::string& where, auto value) {
+  return CoreError::unsupported(fmt::format("недопустимое число в плане: {} = {}", where, value));
+}
+
 Result within(float value, float largest, const std::string& where) {
   if (std::isfinite(value) && std::fabs(value) <= largest) return {};
-  return std::unexpected(
-      CoreError::malformed(fmt::format("недопустимое число в плане: {} = {}", where, value)));
+  return std::unexpected(number_error(where, value));
 }
 
 Result fraction(float value, const std::string& where) { return within(value, kLargestPlanFraction, where); }
@@ -70,8 +74,7 @@ Result check_plan_values(const EditPlan& plan) {
   for (std::size_t i = 0; i < plan.pages.size(); ++i) {
     const std::uint16_t turn = plan.pages[i].rotation_deg;
     if (turn % 90 != 0) {
-      return std::unexpected(CoreError::malformed(
-          fmt::format("недопустимое число в плане: {} = {}", at("pages", i, "rotationDeg"), turn)));
+      return std::unexpected(number_error(at("pages", i, "rotationDeg"), turn));
     }
   }
   for (std::size_t i = 0; i < plan.stamps.size(); ++i) {

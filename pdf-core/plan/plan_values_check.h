@@ -21,11 +21,11 @@ inline constexpr float kLargestPlanFraction = 1000.0f;
 // margin) stay within this.
 inline constexpr float kLargestPlanPoints = 1.0e6f;
 
-// Malformed "недопустимое число в плане: {where} = {value}" for the first
-// number out of bounds (where: "markups[0].width") or a page turn that is
-// not a multiple of 90 degrees ("pages[0].rotationDeg"), or "{where}: в
-// тексте есть знак U+0000, его нельзя записать в документ" for the first
-// such text.
+// Unsupported "недопустимое число в плане: {where} = {value}" (no fault of
+// the file, so shown as the message alone) for the first number out of
+// bounds (where: "markups[0].width") or a page turn that is not a multiple
+// of 90 degrees ("pages[0].rotationDeg"), or Malformed "{where}: в тексте
+// есть знак U+0000, его нельзя записать в документ" for the first such text.
 std::expected<void, CoreError> check_plan_values(const EditPlan& plan);
 
 // Malformed "недопустимое число: {where} = {value}" for a finite number of

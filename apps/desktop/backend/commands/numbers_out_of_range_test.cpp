@@ -19,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kRefused = R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: )";
+// A plan's number is no fault of the file: its message alone.
+const std::string kPlanRefused = R"(error: {"code":"unsupported","message":")";
 
 std::string font_json() {
   const auto bytes = tavorin::testing::read_bytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
@@ -101,11 +103,11 @@ TEST_F(NumbersOutOfRange, PlanPageTurnsAreQuarterTurns) {
   const fs::path out = dir / "turned.pdf";
   for (const char* turn : {"45", "65535", "1", "91", "359"}) {
     EXPECT_EQ(save(fmt::format("[[1, 0, {}]]", turn), out),
-              kRefused + fmt::format("недопустимое число в плане: pages[0].rotationDeg = {}\"}}", turn));
+              kPlanRefused + fmt::format("недопустимое число в плане: pages[0].rotationDeg = {}\"}}", turn));
     EXPECT_FALSE(fs::exists(out)) << turn;
   }
   EXPECT_EQ(save("[[1, 0, 0], [1, 0, 30]]", out),
-            kRefused + "недопустимое число в плане: pages[1].rotationDeg = 30\"}");
+            kPlanRefused + "недопустимое число в плане: pages[1].rotationDeg = 30\"}");
   for (const char* turn : {"0", "90", "180", "270", "360", "450", "65520"}) {
     EXPECT_TRUE(save(fmt::format("[[1, 0, {}]]", turn), out).starts_with("ok: ")) << turn;
   }

@@ -185,8 +185,9 @@ TEST_F(ObjectCommands, FailedEditsAnswerTheirErrorButMarkTheDocument) {
   EXPECT_EQ(edit(R"({"kind":"setText","text":"x"})", 3),
             R"(error: {"code":"malformed","message":")" + kMalformed +
                 R"(менять содержимое можно только у текстового объекта"})");
+  // A wanted size is no fault of the file: its message alone.
   EXPECT_EQ(edit(R"({"kind":"resize","width":0,"height":10})"),
-            R"(error: {"code":"malformed","message":")" + kMalformed + R"(размер должен быть больше нуля"})");
+            R"(error: {"code":"unsupported","message":"размер должен быть больше нуля: width = 0"})");
   EXPECT_EQ(
       edit(R"({"kind":"move","dx":1e39,"dy":0})"),
       R"(error: {"code":"malformed","message":")" + kMalformed + R"(сдвиг должен быть конечным числом"})");

@@ -74,6 +74,19 @@ describe("describeEngineError", () => {
       "Так здесь нельзя. На странице есть встроенные картинки, заливки или текст, которые программа не может записать заново: правка стёрла бы их",
       "That cannot be done here. The page holds inline pictures, shadings or text that the program cannot write anew: the edit would erase them",
     ],
+    // A number an edit cannot take is no damaged file: its message is shown.
+    [
+      "unsupported",
+      "недопустимое число в плане: pages[0].rotationDeg = 45",
+      "Так здесь нельзя. Недопустимое число в плане: pages[0].rotationDeg = 45",
+      "That cannot be done here. A number the plan cannot hold: pages[0].rotationDeg = 45",
+    ],
+    [
+      "unsupported",
+      "размер должен быть больше нуля: width = 0",
+      "Так здесь нельзя. Размер должен быть больше нуля: width = 0",
+      "That cannot be done here. The size must be greater than zero: width = 0",
+    ],
     [
       "io",
       "не удалось открыть файл: нет такого файла или папки",

@@ -151,6 +151,8 @@ const unwritable = "/nonexistent/wire-fixture.pdf";
 /** How the backend answers a malformed value: its error, the message after the kind's own words. */
 const malformed = (message: string) =>
   `error: {"code":"malformed","message":"файл повреждён или не является PDF: ${message}"}`;
+/** How the backend answers a number an edit cannot take, no fault of the file: the message alone. */
+const notTaken = (message: string) => `error: {"code":"unsupported","message":"${message}"}`;
 
 const refusalsAsSent: (Omit<Refusal, "args"> & { args: object })[] = [
   {
@@ -177,7 +179,7 @@ const refusalsAsSent: (Omit<Refusal, "args"> & { args: object })[] = [
     name: "plan page turned by 45 degrees",
     cmd: "apply_plan",
     args: { plan: { pages: [{ ...page, rotationDeg: 45 }] }, path: unwritable },
-    refusal: malformed("недопустимое число в плане: pages[0].rotationDeg = 45"),
+    refusal: notTaken("недопустимое число в плане: pages[0].rotationDeg = 45"),
   },
   {
     name: "plan text holding U+0000",
@@ -209,7 +211,13 @@ const refusalsAsSent: (Omit<Refusal, "args"> & { args: object })[] = [
     name: "live resize to nothing",
     cmd: "edit_object",
     args: { docId: doc, page: 0, object: 0, op: { kind: "resize", width: 0, height: 10 } },
-    refusal: malformed("размер должен быть больше нуля"),
+    refusal: notTaken("размер должен быть больше нуля: width = 0"),
+  },
+  {
+    name: "live resize to no height",
+    cmd: "edit_object",
+    args: { docId: doc, page: 0, object: 0, op: { kind: "resize", width: 10, height: 0 } },
+    refusal: notTaken("размер должен быть больше нуля: height = 0"),
   },
   {
     name: "live group edit without its op",
