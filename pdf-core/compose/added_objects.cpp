@@ -149,15 +149,50 @@ std::optional<PdfValue> dictionary_of(const SavedPdf& file, const PdfValue& valu
 
 std::string without_slash(const std::string& key) { return key.starts_with('/') ? key.substr(1) : key; }
 
-// What the engine wrote for the objects in `bytes`, carried over.
-std::optional<AddedContent> carried_over(std::span<const std::uint8_t> bytes, std::uint32_t& next_number,
-                                         const ResourceNameTaken& taken) {
+// The font resource each text object of `tokens` is set in (by the font
+// in effect at its end), to the saved font its text's own font is
+// (`fonts`, in order, 0: not found). A resource two saved fonts would need
+// is left out.
+std::map<std::string, std::uint32_t> saved_font_names(const std::vector<ContentToken>& tokens,
+                                                      const std::vector<std::uint32_t>& fonts) {
+  std::map<std::string, std::uint32_t> out;
+  std::set<std::string> mixed;
+  std::string current;
+  std::size_t text = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const ContentToken& token = tokens[i];
+    if (token.kind != ContentToken::Kind::Operator) continue;
+    if (token.value.text == "Tf" && i >= 2 && tokens[i - 2].value.kind == PdfValue::Kind::Name) {
+      current = tokens[i - 2].value.text;
+    } else if (token.value.text == "ET") {
+      const std::uint32_t font = text < fonts.size() ? fonts[text] : 0;
+      ++text;
+      if (current.empty()) continue;
+      const auto [found, fresh] = out.try_emplace(current, font);
+      if (!fresh && found->second != font) mixed.insert(current);
+    }
+  }
+  if (text != fonts.size()) return {};  // not one text object a block
+  for (const std::string& name : mixed) out.erase(name);
+  std::erase_if(out, [](const auto& entry) { return entry.second == 0; });
+  return out;
+}
+
+// What the engine wrote for the objects in `bytes`, carried over; the font
+// a text is set in names the saved font `text_fonts` gives for it (in
+// order, 0: none) instead of being copied.
+std::optional<AddedContent> carried_over(std::span<const std::uint8_t> bytes,
+                                         const std::vector<std::uint32_t>& text_fonts,
+                                         std::uint32_t& next_number, const ResourceNameTaken& taken) {
   const auto file = SavedPdf::read(bytes);
   if (!file) return std::nullopt;
   const auto page = find_saved_page(*file, 0);
   if (!page) return std::nullopt;
   auto operators = page_content(*file, page->object.value);
   if (!operators) return std::nullopt;
+  const auto tokens = read_content_tokens(*operators);
+  if (!tokens) return std::nullopt;
+  const std::map<std::string, std::uint32_t> saved_fonts = saved_font_names(*tokens, text_fonts);
 
   AddedContent out;
   ObjectCopier copier(*file, next_number, out.objects);
@@ -179,14 +214,14 @@ std::optional<AddedContent> carried_over(std::span<const std::uint8_t> bytes, st
         }
         used.emplace(category, ours);
         if (!renamed.emplace(name, ours).second) return std::nullopt;  // one name in two categories
-        out.resources[category][ours] = copier.text(item);
+        const auto saved = category == "Font" ? saved_fonts.find(name) : saved_fonts.end();
+        out.resources[category][ours] =
+            saved != saved_fonts.end() ? fmt::format("{} 0 R", saved->second) : copier.text(item);
       }
     }
   }
   if (!copier.finish()) return std::nullopt;
 
-  const auto tokens = read_content_tokens(*operators);
-  if (!tokens) return std::nullopt;
   std::size_t at = 0;
   for (const ContentToken& token : *tokens) {
     if (token.kind != ContentToken::Kind::Operand || token.value.kind != PdfValue::Kind::Name) continue;
@@ -203,8 +238,10 @@ std::optional<AddedContent> carried_over(std::span<const std::uint8_t> bytes, st
 }  // namespace
 
 std::optional<AddedContent> added_content(const PdfiumLock& lock, const PdfiumApi& api,
-                                          const PageContentEdits& edits, std::uint32_t& next_number,
+                                          const PageContentEdits& edits, const AddedFontNames& fonts,
+                                          SavedPlacedFonts& saved, std::uint32_t& next_number,
                                           const ResourceNameTaken& taken) {
+  std::vector<std::uint32_t> text_fonts;  // the saved font of each text made, in order
   LoadedDocument made(api, api.FPDF_CreateNewDocument(), "added objects", 0);
   if (!made.handle()) return std::nullopt;
   {
@@ -215,12 +252,15 @@ std::optional<AddedContent> added_content(const PdfiumLock& lock, const PdfiumAp
       const LoggedChange* changed = change == edits.changes.end() ? nullptr : &change->second;
       if (changed && changed->removed) continue;
       if (!make_object(lock, made, page.get(), edits.added[i], changed)) return std::nullopt;
+      if (edits.added[i].kind != AddedObject::Kind::Text) continue;
+      const std::string name = i < fonts.size() ? fonts[i] : std::string();
+      text_fonts.push_back(name.empty() ? 0 : saved.find(name).value_or(0));
     }
     if (!api.FPDFPage_GenerateContent(page.get())) return std::nullopt;
   }
   BufferWriter buffer;
   if (!save_engine_document(lock, made, buffer)) return std::nullopt;
-  return carried_over(buffer.bytes(), next_number, taken);
+  return carried_over(buffer.bytes(), text_fonts, next_number, taken);
 }
 
 std::string content_then_added(std::string_view content, const std::vector<ContentToken>& tokens,

@@ -34,12 +34,13 @@ std::string type_of(const std::string& line) {
   return type;
 }
 
-// The pdffonts line of the one font of the file.
+// The pdffonts line of the one embedded font of the file (the test page
+// keeps its own Helvetica, not embedded).
 std::string only_font(const fs::path& pdf) {
   std::istringstream lines(testing::pdffonts(pdf));
   std::string line, found;
   for (int i = 0; std::getline(lines, line); ++i) {
-    if (i < 2 || line.empty()) continue;
+    if (i < 2 || line.empty() || line.find(" yes ") == std::string::npos) continue;
     EXPECT_TRUE(found.empty()) << testing::pdffonts(pdf);
     found = line;
   }

@@ -8,7 +8,9 @@
 
 #include "compose/added_objects.h"
 #include "compose/save_document.h"
+#include "compose/saved_placed_fonts.h"
 #include "compose/update_object_text.h"
+#include "document/page_access.h"
 #include "engine/handles.h"
 #include "files/deflated.h"
 #include "files/pdf_syntax.h"
@@ -106,6 +108,30 @@ std::map<PageObjectKey, std::string> encoded_texts(const PdfiumApi& api,
     }
   }
   return out;
+}
+
+// The /BaseFont of the font each of the open page's added texts is set in
+// now (a text changed since may have moved to a larger cut of its file).
+AddedFontNames added_font_names(const PdfiumLock& lock, const LoadedDocument& document, std::uint32_t index,
+                                const PageContentEdits& edits) {
+  AddedFontNames names(edits.added.size());
+  const auto page = open_page(lock, document, index);
+  if (!page) return names;
+  const PdfiumApi& api = document.api();
+  for (std::size_t i = 0; i < edits.added.size(); ++i) {
+    if (edits.added[i].kind != AddedObject::Kind::Text) continue;
+    FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), static_cast<int>(edits.objects.size() + i));
+    FPDF_FONT font = object && api.FPDFPageObj_GetType(object) == engine_const::kPageObjText
+                         ? api.FPDFTextObj_GetFont(object)
+                         : nullptr;
+    const std::size_t length = font ? api.FPDFFont_GetBaseFontName(font, nullptr, 0) : 0;
+    if (length < 2) continue;
+    std::string name(length, '\0');
+    if (api.FPDFFont_GetBaseFontName(font, name.data(), length) != length) continue;
+    name.resize(length - 1);  // without its terminating zero
+    names[i] = std::move(name);
+  }
+  return names;
 }
 
 bool is_identity(const std::array<double, 6>& m) {
@@ -243,14 +269,15 @@ std::expected<std::set<std::uint32_t>, CoreError> append_content_edits(const Pdf
 
   std::map<std::uint32_t, std::pair<std::uint32_t, std::string>> objects;
   auto number = static_cast<std::uint32_t>(*next);
+  SavedPlacedFonts placed_fonts(*file);
   unwritten.clear();
   for (const auto& [index, edits] : pages) {
     const auto page = find_saved_page(*file, index);
     const auto resources = page ? dictionary_at(*file, page->resources) : std::nullopt;
     std::optional<AddedContent> added;
     if (resources && !edits.added.empty()) {
-      added = added_content(lock, document.api(), edits, number,
-                            [&](std::string_view category, std::string_view name) {
+      added = added_content(lock, document.api(), edits, added_font_names(lock, document, index, edits),
+                            placed_fonts, number, [&](std::string_view category, std::string_view name) {
                               return resource_named(*file, *resources, category, name);
                             });
     }

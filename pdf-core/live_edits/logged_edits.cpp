@@ -74,21 +74,9 @@ void note_change(LoggedChange& change, const LiveOp& op, const std::array<double
 }
 
 std::expected<void, CoreError> note_new_object(const PdfiumLock& lock, LoadedDocument& document,
-                                               std::uint32_t page_index, FPDF_PAGE page, AddedObject added,
-                                               bool engine_where_faithful) {
+                                               std::uint32_t page_index, FPDF_PAGE page, AddedObject added) {
   const PdfiumApi& api = document.api();
   const int count = api.FPDFPage_CountObjects(page);
-  // Noted edits stay ours: the engine would write the streams holding them.
-  const auto noted = document.content_edits().find(page_index);
-  const bool nothing_noted = noted == document.content_edits().end() ||
-                             (noted->second.changes.empty() && noted->second.added.empty());
-  if (engine_where_faithful && nothing_noted) {
-    std::vector<std::uint32_t> old_objects;
-    for (int i = 0; i + 1 < count; ++i) old_objects.push_back(static_cast<std::uint32_t>(i));
-    if (check_regeneration_keeps_objects(lock, document, page, page_index, old_objects)) {
-      return regenerate_with_new_object(lock, document, page_index, page);
-    }
-  }
   FPDF_PAGEOBJECT object = count > 0 ? api.FPDFPage_GetObject(page, count - 1) : nullptr;
   if (!object)
     return std::unexpected(error_from_pdfium_text(EngineFailure::unknown("finding the new object")));

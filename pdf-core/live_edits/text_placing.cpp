@@ -116,7 +116,7 @@ std::expected<std::uint32_t, CoreError> add_text(OwnedDocument& owned, std::uint
                     .font_size = size_pt,
                     .text = text,
                     .fill = {color[0], color[1], color[2], 255}};
-  if (auto noted = note_new_object(lock, document, page_index, page->get(), std::move(added), true); !noted) {
+  if (auto noted = note_new_object(lock, document, page_index, page->get(), std::move(added)); !noted) {
     return std::unexpected(noted.error());
   }
   return last_object_index(api, page->get());
@@ -172,7 +172,7 @@ std::expected<std::uint32_t, CoreError> retype_text(OwnedDocument& owned, std::u
                     .font_size = size,
                     .text = text,
                     .fill = {red, green, blue, alpha}};
-  if (auto noted = note_new_object(lock, document, page_index, page->get(), std::move(added), true); !noted) {
+  if (auto noted = note_new_object(lock, document, page_index, page->get(), std::move(added)); !noted) {
     return std::unexpected(noted.error());
   }
   return last_object_index(api, page->get());
