@@ -3,10 +3,6 @@ import { describe, expect, it, vi } from "vitest";
 import type { ObjectGroup } from "./grouping";
 import { ObjectLayer, type ObjectLayerProps } from "./ObjectLayer";
 
-if (typeof window.PointerEvent === "undefined") {
-  (window as unknown as { PointerEvent: typeof MouseEvent }).PointerEvent = class PointerEvent extends MouseEvent {};
-}
-
 const line: ObjectGroup = { members: [3, 4], kind: "text", text: "Привет", x: 100, y: 700, width: 100, height: 20 };
 const shape: ObjectGroup = { members: [7], kind: "path", text: "", x: 300, y: 300, width: 50, height: 50 };
 

@@ -13,11 +13,6 @@ import { testTab } from "../testing/testTab";
 import { WorkspaceContext } from "../workspace/useWorkspace";
 import { followPointer, usePressDrag } from "./pointerDrag";
 
-// jsdom has no pointer events; mouse events carry the same positions.
-if (typeof window.PointerEvent === "undefined") {
-  (window as unknown as { PointerEvent: typeof MouseEvent }).PointerEvent = class PointerEvent extends MouseEvent {};
-}
-
 /** The pointer listeners on the window: added and not yet removed. */
 function windowListeners() {
   const live = new Set<unknown>();

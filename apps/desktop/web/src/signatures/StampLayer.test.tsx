@@ -5,11 +5,6 @@ import type { SignatureEntry } from "../workspace/state";
 import { StampLayer } from "./StampLayer";
 import { stampHeight } from "./stampGeometry";
 
-// jsdom has no pointer events; mouse events carry the same positions.
-if (typeof window.PointerEvent === "undefined") {
-  (window as unknown as { PointerEvent: typeof MouseEvent }).PointerEvent = class PointerEvent extends MouseEvent {};
-}
-
 const picture: SignatureEntry = {
   id: 7,
   width: 400,

@@ -6,11 +6,6 @@ import { WorkspaceContext } from "../workspace/useWorkspace";
 import { input, testTab } from "../testing/testTab";
 import { GridView } from "./GridView";
 
-// jsdom has no pointer events; mouse events carry the same positions.
-if (typeof window.PointerEvent === "undefined") {
-  (window as unknown as { PointerEvent: typeof MouseEvent }).PointerEvent = class PointerEvent extends MouseEvent {};
-}
-
 // A grid 728 px wide and 600 px high, at the window's top-left corner.
 beforeEach(() => {
   vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(728);

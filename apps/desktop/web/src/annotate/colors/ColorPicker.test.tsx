@@ -5,11 +5,6 @@ import { hsvToRgb, rgbToHsv } from "./colorMath";
 import { ColorPicker } from "./ColorPicker";
 import { popoverPosition } from "./placement";
 
-// jsdom has no pointer events; mouse events carry the same positions and buttons.
-if (typeof window.PointerEvent === "undefined") {
-  (window as unknown as { PointerEvent: typeof MouseEvent }).PointerEvent = class PointerEvent extends MouseEvent {};
-}
-
 const anchor = { left: 600, top: 40, right: 630, bottom: 70 };
 
 function setup(color: Rgb = [10, 20, 30], palette: Rgb[] = []) {

@@ -3,11 +3,6 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { LangContext } from "../../i18n";
 import { CalloutLayer, type CalloutLayerProps, type LayerCallout } from "./CalloutLayer";
 
-// jsdom has no pointer events; mouse events carry the same positions.
-if (typeof window.PointerEvent === "undefined") {
-  (window as unknown as { PointerEvent: typeof MouseEvent }).PointerEvent = class PointerEvent extends MouseEvent {};
-}
-
 const paper = { width: 200, height: 100 };
 const callout: LayerCallout = {
   x: 0.5,

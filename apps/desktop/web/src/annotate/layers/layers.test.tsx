@@ -4,11 +4,6 @@ import type { Rgb } from "../../engine/editPlan";
 import { AnnotationLayer, MarkupLayer, type LayerAnnotation } from "./AnnotationLayer";
 import { InkLayer, type InkLayerProps } from "./InkLayer";
 
-// jsdom has no pointer events; mouse events carry the same positions.
-if (typeof window.PointerEvent === "undefined") {
-  (window as unknown as { PointerEvent: typeof MouseEvent }).PointerEvent = class PointerEvent extends MouseEvent {};
-}
-
 const RED: Rgb = [214, 40, 32];
 const paper = { width: 200, height: 100 };
 const annotation = (kind: string, x = 0.5, y = 0.5): LayerAnnotation => ({

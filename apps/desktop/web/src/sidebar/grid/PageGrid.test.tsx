@@ -39,11 +39,6 @@ function Harness(props: {
   );
 }
 
-// jsdom has no pointer events: mouse events carry the same fields the grid reads.
-if (typeof window.PointerEvent === "undefined") {
-  (window as unknown as { PointerEvent: typeof MouseEvent }).PointerEvent = class PointerEvent extends MouseEvent {};
-}
-
 // A grid 700 px wide (3 columns) and 600 px high, at the window's top-left corner.
 beforeEach(() => {
   vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(728);
