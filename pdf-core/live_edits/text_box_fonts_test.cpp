@@ -87,9 +87,9 @@ struct Page {
 };
 
 constexpr Page kPages[] = {
-    {"matplotlib-type3.pdf", 0, 1, 8},        {"matplotlib-type3-picture.pdf", 0, 1},
-    {"ghostscript-inline-image.pdf", 0, 1},   {"gs-inline-image.pdf", 0, 1},
-    {"gnuplot-manual-edit-pages.pdf", 0, 2},  {"gnuplot-page41.pdf", 0, 1},
+    {"matplotlib-type3.pdf", 0, 1, 8},       {"matplotlib-type3-picture.pdf", 0, 1},
+    {"ghostscript-inline-image.pdf", 0, 1},  {"gs-inline-image.pdf", 0, 1},
+    {"gnuplot-manual-edit-pages.pdf", 0, 2}, {"gnuplot-page41.pdf", 0, 1},
 };
 
 // The boxes put on the page: one, or a second needing letters the first
@@ -124,7 +124,8 @@ TEST(TextBoxFonts, ANewTextIsWrittenByOurWriterWithItsFontOnce) {
       ASSERT_TRUE(before);
       std::vector<testing::PixelBox> placed;
       for (std::size_t i = 0; i < boxes.texts.size(); ++i) {
-        auto index = add_text(*document, source.index, boxes.texts[i], font, 14, 40, 15 + 22 * static_cast<float>(i), {10, 90, 10});
+        auto index = add_text(*document, source.index, boxes.texts[i], font, 14, 40,
+                              15 + 22 * static_cast<float>(i), {10, 90, 10});
         ASSERT_TRUE(index) << index.error().display();
         auto after = list_page_objects(*document, source.index, DescriptionDetail::Full);
         ASSERT_TRUE(after);
