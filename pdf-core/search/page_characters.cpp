@@ -15,30 +15,49 @@ bool can_overlap(const PdfRect& box) { return box.left < box.right && box.bottom
 }  // namespace
 
 PageCharacters PageCharacters::read(const PdfiumApi& api, FPDF_TEXTPAGE text_page) {
+  PageCharacters page = read_codes(api, text_page);
+  page.file_boxes(api, text_page, std::nullopt);
+  return page;
+}
+
+PageCharacters PageCharacters::read_codes(const PdfiumApi& api, FPDF_TEXTPAGE text_page) {
   PageCharacters page;
-  const int count = api.FPDFText_CountChars(text_page);
-  if (count <= 0) {
-    page.non_space_before_.push_back(0);
-    return page;
-  }
-  page.chars_.resize(static_cast<std::size_t>(count));
-  page.non_space_before_.reserve(page.chars_.size() + 1);
-  page.non_space_before_.push_back(0);
+  const int count = std::max(api.FPDFText_CountChars(text_page), 0);
+  page.codes_.resize(static_cast<std::size_t>(count));
+  page.non_space_before_.resize(page.codes_.size() + 1);
+  page.non_space_before_[0] = 0;
   for (int i = 0; i < count; ++i) {
-    Char& c = page.chars_[static_cast<std::size_t>(i)];
-    c.code = api.FPDFText_GetUnicode(text_page, i);
+    const char32_t code = api.FPDFText_GetUnicode(text_page, i);
+    page.codes_[static_cast<std::size_t>(i)] = code;
+    page.non_space_before_[static_cast<std::size_t>(i) + 1] =
+        page.non_space_before_[static_cast<std::size_t>(i)] + (code != U' ' ? 1 : 0);
+  }
+  return page;
+}
+
+void PageCharacters::file_boxes(const PdfiumApi& api, FPDF_TEXTPAGE text_page,
+                                std::optional<PdfRect> region) {
+  placed_.clear();
+  filed_.clear();
+  huge_.clear();
+  reach_x_ = reach_y_ = 0;
+  for (std::uint32_t i = 0; i < codes_.size(); ++i) {
     double left = 0, right = 0, bottom = 0, top = 0;
-    if (api.FPDFText_GetCharBox(text_page, i, &left, &right, &bottom, &top)) {
-      c.box = rect_between(static_cast<float>(left), static_cast<float>(bottom), static_cast<float>(right),
-                           static_cast<float>(top));
+    if (!api.FPDFText_GetCharBox(text_page, static_cast<int>(i), &left, &right, &bottom, &top)) continue;
+    const PdfRect box = rect_between(static_cast<float>(left), static_cast<float>(bottom),
+                                     static_cast<float>(right), static_cast<float>(top));
+    // A box that overlaps a rectangle inside the region overlaps the region.
+    if (!can_overlap(box)) continue;
+    if (region && !(std::max(region->left, box.left) < std::min(region->right, box.right) &&
+                    std::max(region->bottom, box.bottom) < std::min(region->top, box.top))) {
+      continue;
     }
     double x = 0, y = 0;
-    if (api.FPDFText_GetCharOrigin(text_page, i, &x, &y)) c.origin_y = static_cast<float>(y);
-    page.non_space_before_.push_back(page.non_space_before_.back() + (c.code != U' ' ? 1 : 0));
+    const float origin_y =
+        api.FPDFText_GetCharOrigin(text_page, static_cast<int>(i), &x, &y) ? static_cast<float>(y) : 0.0f;
+    placed_.push_back(Placed{i, box, origin_y});
   }
-
-  page.build_grid();
-  return page;
+  build_grid();
 }
 
 void PageCharacters::build_grid() {
@@ -46,8 +65,8 @@ void PageCharacters::build_grid() {
   std::vector<float> sizes;
   float left = 0, bottom = 0, right = 0, top = 0;
   bool first = true;
-  for (const Char& c : chars_) {
-    if (!can_overlap(c.box)) continue;
+  sizes.reserve(placed_.size());
+  for (const Placed& c : placed_) {
     sizes.push_back(std::max(c.box.right - c.box.left, c.box.top - c.box.bottom));
     left = first ? c.box.left : std::min(left, c.box.left);
     bottom = first ? c.box.bottom : std::min(bottom, c.box.bottom);
@@ -67,9 +86,8 @@ void PageCharacters::build_grid() {
   rows_ = static_cast<std::uint64_t>((top - bottom) / cell_) + 1;
   const float huge = cell_ * 2;
   filed_.reserve(sizes.size());
-  for (std::uint32_t i = 0; i < chars_.size(); ++i) {
-    const PdfRect& box = chars_[i].box;
-    if (!can_overlap(box)) continue;
+  for (std::uint32_t i = 0; i < placed_.size(); ++i) {
+    const PdfRect& box = placed_[i].box;
     const float width = box.right - box.left, height = box.top - box.bottom;
     if (width > huge || height > huge) {
       huge_.push_back(i);
@@ -95,8 +113,8 @@ std::uint64_t PageCharacters::row_of(float y) const {
 }
 
 // The engine's rule: the intersection of the two rectangles is not empty.
-bool PageCharacters::overlaps(const PdfRect& rect, std::uint32_t index) const {
-  const PdfRect& box = chars_[index].box;
+bool PageCharacters::overlaps(const PdfRect& rect, std::uint32_t placed) const {
+  const PdfRect& box = placed_[placed].box;
   return std::max(rect.left, box.left) < std::min(rect.right, box.right) &&
          std::max(rect.bottom, box.bottom) < std::min(rect.top, box.top);
 }
@@ -138,21 +156,21 @@ bool PageCharacters::text_in_rect(const PdfRect& rect, std::vector<TextUnit>& ou
   // the stretch between them is followed, a run of untaken characters at a
   // time.
   float line_y = 0;
-  bool joined_to_previous = false;                          // no untaken character since the last taken one
-  bool broke_line = count_non_space(0, taken.front()) > 0;  // an untaken non-space was met
+  bool joined_to_previous = false;  // no untaken character since the last taken one
+  bool broke_line = count_non_space(0, placed_[taken.front()].index) > 0;  // an untaken non-space was met
   for (std::size_t k = 0; k < taken.size(); ++k) {
-    const std::uint32_t index = taken[k];
+    const Placed& c = placed_[taken[k]];
+    const std::uint32_t index = c.index;
     if (k > 0) {
-      const std::uint32_t previous = taken[k - 1];
+      const std::uint32_t previous = placed_[taken[k - 1]].index;
       joined_to_previous = index == previous + 1;
       if (!joined_to_previous) {
-        if (chars_[previous + 1].code == U' ') out.push_back({U' ', static_cast<int>(previous + 1)});
+        if (codes_[previous + 1] == U' ') out.push_back({U' ', static_cast<int>(previous + 1)});
         broke_line = count_non_space(previous + 1, index) > 0;
       } else {
         broke_line = false;
       }
     }
-    const Char& c = chars_[index];
     if (std::fabs(line_y - c.origin_y) > 0 && !joined_to_previous && broke_line) {
       line_y = c.origin_y;
       if (!out.empty()) {
@@ -160,10 +178,10 @@ bool PageCharacters::text_in_rect(const PdfRect& rect, std::vector<TextUnit>& ou
         out.push_back({U'\n', -1});
       }
     }
-    if (c.code != 0) out.push_back({c.code, static_cast<int>(index)});
+    if (codes_[index] != 0) out.push_back({codes_[index], static_cast<int>(index)});
   }
-  const std::uint32_t after = taken.back() + 1;
-  if (after < chars_.size() && chars_[after].code == U' ') {
+  const std::uint32_t after = placed_[taken.back()].index + 1;
+  if (after < codes_.size() && codes_[after] == U' ') {
     out.push_back({U' ', static_cast<int>(after)});
   }
 

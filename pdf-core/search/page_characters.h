@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,10 +29,19 @@ struct TextUnit {
 
 class PageCharacters {
  public:
-  // Reads every character of `text_page`. Call with the PDFium lock held.
+  // Reads every character of `text_page`, filing the boxes of all of them.
+  // Call with the PDFium lock held.
   static PageCharacters read(const PdfiumApi& api, FPDF_TEXTPAGE text_page);
+  // Reads every character's code, filing no box yet (see file_boxes).
+  static PageCharacters read_codes(const PdfiumApi& api, FPDF_TEXTPAGE text_page);
 
-  std::size_t size() const { return chars_.size(); }
+  // Files the boxes of the characters that overlap `region` (all of them
+  // when nothing), in place of those filed before; text_in_rect then
+  // answers exactly for rectangles inside `region`. `text_page` is the one
+  // read; call with the PDFium lock held.
+  void file_boxes(const PdfiumApi& api, FPDF_TEXTPAGE text_page, std::optional<PdfRect> region);
+
+  std::size_t size() const { return codes_.size(); }
 
   // The text inside `rect` (appended to `out`, which is cleared first).
   // Answers false when the text holds a code the engine could not turn into
@@ -39,21 +49,24 @@ class PageCharacters {
   bool text_in_rect(const PdfRect& rect, std::vector<TextUnit>& out) const;
 
  private:
-  struct Char {
-    char32_t code = 0;
-    PdfRect box;  // normalised
+  // A character whose box is filed.
+  struct Placed {
+    std::uint32_t index = 0;  // in the text page
+    PdfRect box;              // normalised
     float origin_y = 0;
   };
 
   void build_grid();
   std::uint64_t column_of(float x) const;
   std::uint64_t row_of(float y) const;
-  bool overlaps(const PdfRect& rect, std::uint32_t index) const;
+  bool overlaps(const PdfRect& rect, std::uint32_t placed) const;
+  // The places in `placed_` of the boxes overlapping `rect`, in page order.
   void collect_overlapping(const PdfRect& rect, std::vector<std::uint32_t>& found) const;
   // Characters other than U+0020 in [from, to).
   std::uint32_t count_non_space(std::uint32_t from, std::uint32_t to) const;
 
-  std::vector<Char> chars_;
+  std::vector<char32_t> codes_;
+  std::vector<Placed> placed_;                   // in page order
   std::vector<std::uint32_t> non_space_before_;  // prefix counts, size + 1 entries
   // A grid over the page: every character with a box that can overlap
   // anything, filed under the cell of its lower-left corner (key row *
@@ -69,7 +82,7 @@ class PageCharacters {
   std::uint64_t rows_ = 1;
   float reach_x_ = 0;  // widest and tallest box filed
   float reach_y_ = 0;
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> filed_;  // key, character
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> filed_;  // key, place in placed_
   std::vector<std::uint32_t> huge_;
   mutable std::vector<std::uint32_t> scratch_;
 };

@@ -1,11 +1,13 @@
 #include "search/page_text.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "document/page_access.h"
 #include "engine/handles.h"
 #include "search/control_chars.h"
 #include "search/page_characters.h"
+#include "search/page_rects.h"
 #include "text/code_points.h"
 #include "text/unicode.h"
 
@@ -22,33 +24,55 @@ std::expected<std::vector<TextPiece>, CoreError> extract_page_text(const OwnedDo
   if (!text_page) return std::vector<TextPiece>{};
   const PageOrigin origin = page_origin(api, page->get());
 
-  const PageCharacters characters = PageCharacters::read(api, text_page.get());
-  const int rect_count = api.FPDFText_CountRects(text_page.get(), 0, static_cast<int>(characters.size()));
+  PageCharacters characters = PageCharacters::read_codes(api, text_page.get());
+  PageRects rects(api, text_page.get(), static_cast<int>(characters.size()));
 
   std::vector<TextPiece> pieces;
   std::vector<TextUnit> units;
   std::u32string code_points;
   std::vector<int> indices;
-  for (int r = 0; r < rect_count && pieces.size() < kMaxTextPieces; ++r) {
-    double l = 0, t = 0, rt = 0, b = 0;
-    if (!api.FPDFText_GetRect(text_page.get(), r, &l, &t, &rt, &b)) break;
-    const PdfRect rect = rect_between(static_cast<float>(l), static_cast<float>(b), static_cast<float>(rt),
-                                      static_cast<float>(t));
-    if (!characters.text_in_rect(rect, units) || units.empty()) continue;
-
-    code_points.clear();
-    indices.clear();
-    bool has_control = false;
-    for (const TextUnit& unit : units) {
-      code_points.push_back(unit.code);
-      indices.push_back(unit.char_index);
-      has_control = has_control || text::is_control_char(unit.code);
+  std::vector<PdfRect> batch;
+  // The rectangles go in batches, the characters near each batch filed for
+  // it; a batch after the first (only when blank rectangles left pieces
+  // missing) is twice the one before, so the page is filed a few times at
+  // most however many blank rectangles it has.
+  int next_rect = 0;
+  std::size_t batch_size = kMaxTextPieces;
+  while (pieces.size() < kMaxTextPieces) {
+    batch.clear();
+    while (batch.size() < batch_size) {
+      const std::optional<PdfRect> rect = rects.at(next_rect);
+      if (!rect) break;
+      ++next_rect;
+      batch.push_back(*rect);
     }
-    if (has_control) code_points = normalize_control_chars(api, text_page.get(), code_points, indices);
-    std::string text = text::encode_utf8(code_points);
-    if (text::is_blank(text)) continue;
-    pieces.push_back(TextPiece{std::move(text), rect.left - origin.x, rect.bottom - origin.y,
-                               rect.right - rect.left, rect.top - rect.bottom});
+    if (batch.empty()) break;
+    PdfRect region = batch.front();
+    for (const PdfRect& rect : batch) {
+      region = PdfRect{std::min(region.left, rect.left), std::min(region.bottom, rect.bottom),
+                       std::max(region.right, rect.right), std::max(region.top, rect.top)};
+    }
+    characters.file_boxes(api, text_page.get(), region);
+    batch_size *= 2;
+
+    for (const PdfRect& rect : batch) {
+      if (pieces.size() >= kMaxTextPieces) break;
+      if (!characters.text_in_rect(rect, units) || units.empty()) continue;
+
+      code_points.clear();
+      indices.clear();
+      bool has_control = false;
+      for (const TextUnit& unit : units) {
+        code_points.push_back(unit.code);
+        indices.push_back(unit.char_index);
+        has_control = has_control || text::is_control_char(unit.code);
+      }
+      if (has_control) code_points = normalize_control_chars(api, text_page.get(), code_points, indices);
+      std::string text = text::encode_utf8(code_points);
+      if (text::is_blank(text)) continue;
+      pieces.push_back(TextPiece{std::move(text), rect.left - origin.x, rect.bottom - origin.y,
+                                 rect.right - rect.left, rect.top - rect.bottom});
+    }
   }
   return pieces;
 }
