@@ -9,7 +9,9 @@
 // - page_text on dense pages of 5,000 to 40,000 characters beside the
 //   engine's own text-in-rectangle call per piece, showing how each grows.
 // --quick runs small versions once, so the benchmark keeps working;
-// --page-text runs only the pages of hundreds of thousands of glyphs.
+// --page-text runs only the pages of hundreds of thousands of glyphs;
+// --first-call ours|engine PATH is the fresh process those pages' first
+// calls are timed in.
 #include <unistd.h>
 
 #include <algorithm>
@@ -204,8 +206,37 @@ int engine_text_page(const pdf::OwnedDocument& document) {
   return text_page ? api.FPDFText_CountChars(text_page.get()) : 0;
 }
 
+// One page_text call (`what` "ours") or the engine's own reading of the
+// page (any other `what`) on page 1 of `path`, in this process as it is:
+// answers the seconds taken, or a negative number on failure.
+double first_call(const std::string& what, const fs::path& path) {
+  Backend b;
+  const std::uint32_t id = b.open(path);
+  if (id == 0) return -1;
+  if (what == "ours") {
+    std::string answer;
+    const double seconds =
+        seconds_of([&] { answer = b.json("page_text", fmt::format(R"({{"docId":{},"page":0}})", id)); });
+    return answer.size() < 1000 ? -1 : seconds;
+  }
+  const pdf::OwnedDocument& document = **b.state.registry.lock()->get_document(id);
+  return seconds_of([&] { engine_text_page(document); });
+}
+
+// first_call in a fresh process of this program, whose memory the engine
+// has not used yet.
+double first_call_in_fresh_process(const std::string& what, const fs::path& path) {
+  const std::string out = tool_output(fmt::format(
+      "'{}' --first-call {} '{}'", fs::read_symlink("/proc/self/exe").string(), what, path.string()));
+  return out.empty() ? -1 : std::stod(out);
+}
+
 // Pages of hundreds of thousands of glyphs, in words and with every glyph
 // its own text object, beside pdftotext reading the same page from the file.
+// Ours and the floor are timed after one call of ours, so both find the
+// memory the engine takes for such a page already in the process; the
+// first call of a fresh process, where the engine's first touch of that
+// memory comes on top, is shown on its own line for both.
 bool huge_page_text_benchmark(const fs::path& folder, bool quick, int runs) {
   for (const bool per_glyph : {true, false}) {
     for (int size : quick ? std::vector<int>{100'000} : std::vector<int>{400'000, 1'000'000}) {
@@ -216,17 +247,27 @@ bool huge_page_text_benchmark(const fs::path& folder, bool quick, int runs) {
       if (id == 0) return false;
       std::string answer;
       const std::string args = fmt::format(R"({{"docId":{},"page":0}})", id);
-      const double ours = median_seconds(runs, [&] { answer = b.json("page_text", args); });
+      answer = b.json("page_text", args);
       if (answer.size() < 1000) return false;
       const pdf::OwnedDocument& document = **b.state.registry.lock()->get_document(id);
-      const double floor = median_seconds(runs, [&] { engine_text_page(document); });
+      std::vector<double> ours_times, floor_times;
+      for (int i = 0; i < runs; ++i) {  // interleaved, so drift hits both
+        ours_times.push_back(seconds_of([&] { answer = b.json("page_text", args); }));
+        floor_times.push_back(seconds_of([&] { engine_text_page(document); }));
+      }
+      const double ours = bench::median(ours_times), floor = bench::median(floor_times);
       const double peer = median_seconds(
           runs, [&] { run_tool(fmt::format("pdftotext -f 1 -l 1 '{}' /dev/null", page.string())); });
+      const double ours_first = first_call_in_fresh_process("ours", page);
+      const double floor_first = first_call_in_fresh_process("engine", page);
+      if (ours_first < 0 || floor_first < 0) return false;
       row(fmt::format("page_text, {} glyphs{}", size, per_glyph ? ", one object each" : ""), ours,
           fmt::format("pdftotext {:.3f} s, ours/pdftotext {:.2f} (target: 2 s at 1,000,000)", peer,
                       ours / peer));
       row("  floor: engine loads the page and its text", floor,
           fmt::format("ours/floor {:.2f}", ours / floor));
+      row("  first call in a fresh process", ours_first,
+          fmt::format("engine alone {:.3f} s, ours/engine {:.2f}", floor_first, ours_first / floor_first));
     }
   }
   return true;
@@ -259,6 +300,13 @@ bool page_text_benchmark(const fs::path& folder, bool quick, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --first-call ours|engine PATH: one call in this fresh process, its seconds printed.
+  if (argc == 4 && std::string_view(argv[1]) == "--first-call") {
+    const double seconds = first_call(argv[2], argv[3]);
+    if (seconds < 0) return 1;
+    std::cout << fmt::format("{:.6f}\n", seconds);
+    return 0;
+  }
   const bool quick = argc > 1 && std::string_view(argv[1]) == "--quick";
   // --page-text: only the pages of hundreds of thousands of glyphs.
   const bool huge_only = argc > 1 && std::string_view(argv[1]) == "--page-text";
