@@ -128,7 +128,8 @@ struct AnswersToDraw {
 std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocument& document,
                                            bool repair_buttons, const PageOverlays& overlays,
                                            CoverRewrites& covers, const AnswersToDraw& answers,
-                                           std::uint64_t page_count, ByteWriter& output) {
+                                           std::uint64_t page_count, ByteWriter& output,
+                                           SaveCounter* counter) {
   const BookmarkWalk bookmarks = walk_bookmarks(lock, document);
   if (!repair_buttons && !bookmarks.has_dangling() && overlays.empty() && covers.empty() && answers.empty() &&
       document.content_edits().empty()) {
@@ -145,14 +146,16 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
     for (const std::uint32_t page : *unwritten) {
       if (auto written = write_logged_page_by_engine(lock, document, page); !written) return written;
     }
-    return save_mended(lock, document, repair_buttons, overlays, covers, answers, page_count, output);
+    return save_mended(lock, document, repair_buttons, overlays, covers, answers, page_count, output,
+                       counter);
   }
-  const PageOverlays::Appended appended = overlays.append_to(buffer.bytes(), page_count, &covers);
+  const PageOverlays::Appended appended = overlays.append_to(buffer.bytes(), page_count, &covers, counter);
   if (!appended.unwritten_covers.empty()) {
     if (auto cleared = clear_by_engine(lock, document, appended.unwritten_covers, covers); !cleared) {
       return cleared;
     }
-    return save_mended(lock, document, repair_buttons, overlays, covers, answers, page_count, output);
+    return save_mended(lock, document, repair_buttons, overlays, covers, answers, page_count, output,
+                       counter);
   }
   if (!appended.written) {
     // A file laid out otherwise than this writer reads: the engine writes
@@ -164,7 +167,8 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
     }
     if (auto drawn = overlays.draw(lock, document); !drawn) return drawn;
     CoverRewrites none;
-    return save_mended(lock, document, repair_buttons, PageOverlays{}, none, answers, page_count, output);
+    return save_mended(lock, document, repair_buttons, PageOverlays{}, none, answers, page_count, output,
+                       counter);
   }
   // A file this writer cannot read keeps the engine's own appearances; the
   // values only the writer holds must reach the file.
@@ -304,7 +308,7 @@ std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, 
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
                                                LoadedDocument& document, const StampSignatureMap& signatures,
                                                ByteWriter& output, const FormFillOutcome* prefilled,
-                                               OverlayRoute route) {
+                                               OverlayRoute route, SaveCounter* counter) {
   if (auto done = apply_page_rotations(lock, document, plan.pages); !done) return done;
 
   FormFillOutcome fills = prefilled ? *prefilled : FormFillOutcome{};
@@ -331,7 +335,7 @@ std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const Edi
   }
   const AnswersToDraw answers{fills.answers, answer_fonts ? &*answer_fonts : nullptr};
   return save_mended(lock, document, fills.needs_state_repair && !encrypted, deferred, covers, answers,
-                     plan.pages.size(), output);
+                     plan.pages.size(), output, counter);
 }
 
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,

@@ -7,6 +7,7 @@
 
 #include "compose/page_overlays.h"
 #include "compose/save_document.h"
+#include "compose/save_progress.h"
 #include "document/owned_document.h"
 #include "errors/core_error.h"
 #include "forms/form_fills.h"
@@ -32,11 +33,14 @@ namespace tavorin::pdf {
 // update (see PageOverlays), which keeps saving linear in the pages; `route`
 // Engine draws them all through the engine instead (the same picture,
 // written page by page), as does an encrypted file.
+//
+// `counter`, when given, is told the pages as the overlays are written into them.
 enum class OverlayRoute { SavedFile, Engine };
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
                                                LoadedDocument& document, const StampSignatureMap& signatures,
                                                ByteWriter& output, const FormFillOutcome* prefilled = nullptr,
-                                               OverlayRoute route = OverlayRoute::SavedFile);
+                                               OverlayRoute route = OverlayRoute::SavedFile,
+                                               SaveCounter* counter = nullptr);
 // The same, written into a borrowed file descriptor.
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
                                                LoadedDocument& document, const StampSignatureMap& signatures,

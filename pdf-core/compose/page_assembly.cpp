@@ -154,7 +154,7 @@ void add_pages_left_out(const std::vector<QPDFObjectHandle>& pages, const std::v
 
 std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
                                    const std::map<std::uint32_t, AssemblySource>& sources,
-                                   AssemblyReport* report) {
+                                   AssemblyReport* report, SaveCounter* counter) {
   const std::uint32_t primary_id = pages.front().source;
   std::map<std::uint32_t, ReadSource> read;
   for (const PlannedPage& page : pages) {
@@ -199,6 +199,7 @@ std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
       copy_annotations(page, original, output_form, source, report);
     }
     output_pages.push_back(page);
+    if (counter) counter->reach(static_cast<std::uint32_t>(output_pages.size()));
   }
 
   QPDFObjectHandle tree = output.makeIndirectObject(QPDFObjectHandle::newDictionary());
@@ -233,9 +234,9 @@ std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
 
 std::expected<std::vector<std::uint8_t>, CoreError> assemble_pages(
     std::span<const PlannedPage> pages, const std::map<std::uint32_t, AssemblySource>& sources,
-    AssemblyReport* report) {
+    AssemblyReport* report, SaveCounter* counter) {
   try {
-    return assemble(pages, sources, report);
+    return assemble(pages, sources, report, counter);
   } catch (const QPDFExc& failure) {
     return std::unexpected(CoreError::malformed(fmt::format(
         "не удалось собрать страницы из «{}»: {}", failure.getFilename(), failure.getMessageDetail())));

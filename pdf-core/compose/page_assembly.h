@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/save_progress.h"
 #include "errors/core_error.h"
 #include "plan/edit_plan.h"
 
@@ -39,9 +40,10 @@ struct AssemblyReport {
 // page index checked): the first planned page's source keeps what it holds
 // beyond its pages (metadata, security, named destinations), written anew
 // with only what is reached, in time proportional to the pages and objects
-// read. Malformed when a source cannot be read.
+// read. Malformed when a source cannot be read. `counter`, when given, is
+// told the pages as they are put in.
 std::expected<std::vector<std::uint8_t>, CoreError> assemble_pages(
     std::span<const PlannedPage> pages, const std::map<std::uint32_t, AssemblySource>& sources,
-    AssemblyReport* report = nullptr);
+    AssemblyReport* report = nullptr, SaveCounter* counter = nullptr);
 
 }  // namespace tavorin::pdf

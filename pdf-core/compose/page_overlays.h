@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "compose/cover_rewrites.h"
+#include "compose/save_progress.h"
 #include "document/owned_document.h"
 #include "engine/handles.h"
 #include "errors/core_error.h"
@@ -116,8 +117,10 @@ class PageOverlays {
   // Appends the overlays to `bytes`, a file the engine saved with
   // `page_count` pages, as an incremental update, with the content of the
   // pages `covers` (null: none) cleared written again.
-  Appended append_to(std::vector<std::uint8_t>& bytes, std::uint64_t page_count,
-                     const CoverRewrites* covers) const;
+  // `counter`, when given, is told each page as its overlays are written
+  // (its plan position + 1).
+  Appended append_to(std::vector<std::uint8_t>& bytes, std::uint64_t page_count, const CoverRewrites* covers,
+                     SaveCounter* counter = nullptr) const;
   bool append_to(std::vector<std::uint8_t>& bytes, std::uint64_t page_count) const {
     return append_to(bytes, page_count, nullptr).written;
   }

@@ -163,12 +163,13 @@ class PageOverlays::Update {
     }
   }
 
-  Appended write(std::vector<std::uint8_t>& bytes) {
+  Appended write(std::vector<std::uint8_t>& bytes, SaveCounter* counter) {
     Appended outcome;
     if (page_items_.rbegin()->first >= pages_.size() || !find_resources() || !add_resources()) return outcome;
     saved_state_ = reference(writer_.new_object(stream_object("q")));
     for (const auto& [index, items] : page_items_) {
       if (!write_page(index, *items, outcome)) return outcome;
+      if (counter) counter->reach(index + 1);
     }
     if (!outcome.unwritten_covers.empty() || !extend_kind_objects()) return outcome;
     if (covers_) {
@@ -550,7 +551,7 @@ class PageOverlays::Update {
 };
 
 PageOverlays::Appended PageOverlays::append_to(std::vector<std::uint8_t>& bytes, std::uint64_t page_count,
-                                               const CoverRewrites* covers) const {
+                                               const CoverRewrites* covers, SaveCounter* counter) const {
   if (covers && covers->empty()) covers = nullptr;
   if (pages_.empty() && !covers) return {.written = true};
   const auto file = SavedPdf::read(bytes);
@@ -561,7 +562,7 @@ PageOverlays::Appended PageOverlays::append_to(std::vector<std::uint8_t>& bytes,
   auto pages = read_pages(*file);
   if (!pages || pages->size() != page_count) return {};
   Update update(*this, covers, *file, std::move(*pages), static_cast<std::uint32_t>(*next));
-  return update.write(bytes);
+  return update.write(bytes, counter);
 }
 
 }  // namespace tavorin::pdf

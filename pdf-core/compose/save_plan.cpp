@@ -102,7 +102,11 @@ std::span<const std::uint8_t> bytes_of_copy(const OwnedDocument& source, const L
 }
 
 std::expected<void, CoreError> prepare_sources(const PdfiumLock& lock, const EditPlan& plan,
-                                               const SourceMap& sources, OutputSources& prepared) {
+                                               const SourceMap& sources, OutputSources& prepared,
+                                               SaveCounter& counter) {
+  FormFiller filler(plan.fills);
+  counter.begin(SaveStep::Filling, filler.answer_count());
+  filler.tell_filled([&counter](std::uint32_t filled) { counter.reach(filled); });
   const std::uint32_t first = plan.pages.front().source;
   auto base = prepared.copy_of(lock, first, *sources.at(first));
   if (!base) return std::unexpected(base.error());
@@ -121,7 +125,6 @@ std::expected<void, CoreError> prepare_sources(const PdfiumLock& lock, const Edi
   const std::span<const std::uint8_t> base_bytes =
       bytes_of_copy(*sources.at(first), *prepared.base, find_saved(prepared, first), base_read);
 
-  FormFiller filler(plan.fills);
   for (const auto& [id, source] : sources) {
     LoadedDocument* target = &*prepared.base;
     std::optional<std::vector<std::uint8_t>> read;
@@ -283,7 +286,7 @@ bool is_whole_base(const PdfiumLock& lock, const EditPlan& plan, const OutputSou
 // engine's own page import on the working copies.
 std::expected<LoadedDocument, CoreError> output_document(const PdfiumLock& lock, const EditPlan& plan,
                                                          const SourceMap& sources, OutputSources& prepared,
-                                                         AssemblyReport& report) {
+                                                         AssemblyReport& report, SaveCounter& counter) {
   if (is_whole_base(lock, plan, prepared)) {
     LoadedDocument whole = std::move(*prepared.base);
     prepared.base.reset();
@@ -292,7 +295,7 @@ std::expected<LoadedDocument, CoreError> output_document(const PdfiumLock& lock,
   std::vector<std::vector<std::uint8_t>> held;
   auto inputs = assembly_sources(lock, plan, sources, prepared, held);
   if (!inputs) return std::unexpected(inputs.error());
-  if (auto assembled = assemble_pages(plan.pages, *inputs, &report)) {
+  if (auto assembled = assemble_pages(plan.pages, *inputs, &report, &counter)) {
     prepared.bytes.push_back(std::make_unique<ByteSource>(
         ByteSource{std::move(*assembled), sources.at(plan.pages.front().source)->loaded().label()}));
     auto loaded = load_document_from_bytes(lock, *prepared.bytes.back(),
@@ -315,36 +318,41 @@ std::expected<LoadedDocument, CoreError> output_document(const PdfiumLock& lock,
 // output document and the copies are closed before the lock goes.
 std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap& sources,
                                           const StampSignatureMap& signatures, ByteWriter& output_file,
-                                          const SaveProgress& progress, AssemblyReport& report) {
-  auto tell = [&](SaveStep step) {
-    if (progress) progress(step);
-  };
+                                          SaveCounter& counter, AssemblyReport& report) {
   PdfiumLock lock;
   if (auto engine = get_pdfium(); !engine) return std::unexpected(engine.error());
   if (auto checked = check_planned_pages(lock, plan.pages, sources); !checked) return checked;
   if (auto checked = check_pages_readable(lock, sources); !checked) return checked;
   OutputSources prepared;
   if (!plan.fills.empty()) {
-    tell(SaveStep::Filling);
-    if (auto done = prepare_sources(lock, plan, sources, prepared); !done) return done;
+    if (auto done = prepare_sources(lock, plan, sources, prepared, counter); !done) return done;
   }
-  tell(SaveStep::Assembling);
-  auto output = output_document(lock, plan, sources, prepared, report);
+  const auto page_count = static_cast<std::uint32_t>(plan.pages.size());
+  counter.begin(SaveStep::Assembling, page_count);
+  auto output = output_document(lock, plan, sources, prepared, report, counter);
   prepared.base.reset();
   if (!output) return std::unexpected(output.error());
+  counter.reach(page_count);
   const FormFillOutcome* filled = prepared.fills ? &*prepared.fills : nullptr;
-  tell(SaveStep::Writing);
-  if (plan.objects.empty()) return apply_edit_plan(lock, plan, *output, signatures, output_file, filled);
+  counter.begin(SaveStep::Writing, page_count);
+  const auto told_done = [&](std::expected<void, CoreError> written) {
+    if (written) counter.reach(page_count);
+    return written;
+  };
+  const OverlayRoute route = OverlayRoute::SavedFile;
+  if (plan.objects.empty())
+    return told_done(apply_edit_plan(lock, plan, *output, signatures, output_file, filled, route, &counter));
   EditPlan renumbered = plan;
   renumbered.objects = objects_as_saved(lock, plan, sources);
-  return apply_edit_plan(lock, renumbered, *output, signatures, output_file, filled);
+  return told_done(
+      apply_edit_plan(lock, renumbered, *output, signatures, output_file, filled, route, &counter));
 }
 
 }  // namespace
 
 std::expected<SavedPlan, CoreError> save_edit_plan(const EditPlan& plan, const SourceMap& sources,
                                                    const StampSignatureMap& signatures,
-                                                   const std::string& path, const SaveProgress& progress) {
+                                                   const std::string& path, const SaveProgress* progress) {
   auto file = ReplacingFile::prepare(path);
   if (!file) return std::unexpected(file.error());
   if (auto checked = check_page_references(plan); !checked) return std::unexpected(checked.error());
@@ -354,10 +362,11 @@ std::expected<SavedPlan, CoreError> save_edit_plan(const EditPlan& plan, const S
   }
   ReplacingFileWriter writer(*file);
   AssemblyReport report;
-  if (auto written = write_plan(plan, sources, signatures, writer, progress, report); !written) {
+  SaveCounter counter(progress);
+  if (auto written = write_plan(plan, sources, signatures, writer, counter, report); !written) {
     return std::unexpected(writer.failure() ? *writer.failure() : written.error());
   }
-  if (progress) progress(SaveStep::Finishing);
+  counter.begin(SaveStep::Finishing);
   if (auto committed = file->commit(); !committed) return std::unexpected(committed.error());
 
   struct stat info {};

@@ -5,21 +5,16 @@
 
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "compose/output_assembly.h"
+#include "compose/save_progress.h"
 #include "errors/core_error.h"
 #include "plan/edit_plan.h"
 
 namespace tavorin::pdf {
-
-// The steps of a save, in their order, as they begin (filling only when
-// the plan fills form fields).
-enum class SaveStep { Filling, Assembling, Writing, Finishing };
-using SaveProgress = std::function<void(SaveStep)>;
 
 struct SavedPlan {
   std::uint64_t byte_len = 0;    // size of the file now at the target
@@ -29,7 +24,8 @@ struct SavedPlan {
   std::vector<std::pair<std::string, std::string>> renamed_fields;
 };
 
-// Writes `plan` to `path`, telling `progress` (when given) each step as it begins. `sources` holds every
+// Writes `plan` to `path`, telling `progress` (when given) each step as it begins and how far the answers
+// filled, the pages put together and the pages written are (see SaveProgress). `sources` holds every
 // document the planned pages name and `signatures` every signature the stamps name (both borrowed: the caller
 // holds the registry and signature-set locks). Takes the PDFium lock itself. The open documents are only
 // read. On any failure the target is untouched and no temporary file remains. Errors: Io (target folder,
@@ -39,6 +35,6 @@ struct SavedPlan {
 std::expected<SavedPlan, CoreError> save_edit_plan(const EditPlan& plan, const SourceMap& sources,
                                                    const StampSignatureMap& signatures,
                                                    const std::string& path,
-                                                   const SaveProgress& progress = {});
+                                                   const SaveProgress* progress = nullptr);
 
 }  // namespace tavorin::pdf

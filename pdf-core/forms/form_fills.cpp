@@ -245,6 +245,7 @@ bool in_standard_fonts(std::string_view text) {
 
 FormFiller::FormFiller(std::span<const FieldFill> fills) : fills_(fills) {
   for (const FieldFill& fill : fills) pending_.emplace(fill.name, fill.source ? *fill.source : kAnySource);
+  answer_count_ = static_cast<std::uint32_t>(pending_.size());
 }
 
 std::expected<void, CoreError> FormFiller::fill_pages(const PdfiumLock& lock, LoadedDocument& document,
@@ -280,6 +281,7 @@ std::expected<void, CoreError> FormFiller::fill_pages(const PdfiumLock& lock, Lo
   }
   std::vector<const FileWidget*> wanted;
   for (std::uint32_t p : pages) {
+    tell();
     wanted.clear();
     if (from_file && p < from_file->size()) {
       for (const FileWidget& widget : (*from_file)[p]) {
@@ -319,6 +321,7 @@ std::expected<void, CoreError> FormFiller::fill_pages(const PdfiumLock& lock, Lo
         return filled;
     }
   }
+  tell();
   return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -90,9 +91,20 @@ class FormFiller {
   // Malformed "в документе нет поля «{}»" naming the smallest name no widget carried.
   std::expected<FormFillOutcome, CoreError> finish() const;
 
+  // The answers to place (fills of one name for one document count once),
+  // and `told` called with how many of them are placed as the walks go.
+  std::uint32_t answer_count() const { return answer_count_; }
+  void tell_filled(std::function<void(std::uint32_t filled)> told) { told_ = std::move(told); }
+
  private:
+  void tell() const {
+    if (told_) told_(answer_count_ - static_cast<std::uint32_t>(pending_.size()));
+  }
+
   std::span<const FieldFill> fills_;
   PendingFills pending_;
+  std::uint32_t answer_count_ = 0;
+  std::function<void(std::uint32_t)> told_;
   FormFillOutcome outcome_;
 };
 

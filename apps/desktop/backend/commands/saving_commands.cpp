@@ -23,10 +23,9 @@ std::vector<std::uint32_t> sorted_ids(const std::vector<Item>& items, Id id_of) 
   return ids;
 }
 
-// Holds the registry and then the signature set for the whole save, so the
-// sources and signature pictures stay alive and unchanged; the open
-// documents are only read.
-// The save's steps, told to the page as they begin.
+// The save's steps, told to the page as they begin, and how far each is
+// ({"step","done","total"}: done of total answers or pages; total 0 for a
+// step without a count), no more often than the save's counter allows.
 inline constexpr std::string_view kSaveProgressEvent = "tavorin://save-progress";
 
 const char* step_name(pdf::SaveStep step) {
@@ -39,6 +38,9 @@ const char* step_name(pdf::SaveStep step) {
   return "writing";
 }
 
+// Holds the registry and then the signature set for the whole save, so the
+// sources and signature pictures stay alive and unchanged; the open
+// documents are only read.
 Answer apply_plan(AppHandle& app, AppState& state, pdf::EditPlan plan, std::string path) {
   auto registry = state.registry.lock();
   auto signatures = state.signatures.lock();
@@ -58,9 +60,11 @@ Answer apply_plan(AppHandle& app, AppState& state, pdf::EditPlan plan, std::stri
     pictures.emplace(id, picture);
   }
 
-  auto saved = pdf::save_edit_plan(plan, sources, pictures, path, [&app](pdf::SaveStep step) {
-    app.emit(kSaveProgressEvent, fmt::format(R"({{"step":"{}"}})", step_name(step)));
-  });
+  const pdf::SaveProgress progress{[&app](const pdf::SaveCount& count) {
+    app.emit(kSaveProgressEvent, fmt::format(R"({{"step":"{}","done":{},"total":{}}})", step_name(count.step),
+                                             count.done, count.total));
+  }};
+  auto saved = pdf::save_edit_plan(plan, sources, pictures, path, &progress);
   if (!saved) return error_answer(saved.error());
   json::JsonWriter out(128);
   out.begin_object()

@@ -94,6 +94,27 @@ describe("applyPlan", () => {
     expect(onStep.mock.calls.map(([step]) => step)).toEqual(["filling", "assembling", "writing", "finishing"]);
   });
 
+  it("hands a counted step's count on, and a step without a total alone", async () => {
+    const { engine, invoke } = createFakeEngine();
+    const onStep = vi.fn();
+    const writing = engine.applyPlan(plan, { kind: "path", path: "/out/a.pdf" }, undefined, onStep);
+    await vi.waitFor(() => expect(invoke.last("apply_plan")).toBeTruthy());
+    for (const told of [
+      { step: "assembling", done: 0, total: 5000 },
+      { step: "assembling", done: 4200, total: 5000 },
+      { step: "finishing", done: 0, total: 0 },
+    ]) {
+      dispatchEvent(SAVE_PROGRESS_EVENT, JSON.stringify(told));
+    }
+    invoke.last().resolve({ path: "/out/a.pdf", byteLen: 2048, pageCount: 1 } as never);
+    await writing;
+    expect(onStep.mock.calls).toEqual([
+      ["assembling", { done: 0, total: 5000 }],
+      ["assembling", { done: 4200, total: 5000 }],
+      ["finishing"],
+    ]);
+  });
+
   it.each([
     ["an aborted signal", plan, { kind: "bytes" } as const, aborted(), "cancelled", "Операция отменена"],
     [

@@ -28,6 +28,11 @@ export type OpenOptions = { password?: string | null };
 
 /** The steps of a save as the backend tells them, each as it begins ("filling" only for a plan with fills). */
 export type SaveStep = "filling" | "assembling" | "writing" | "finishing";
+/** How far a step's loop is: `done` of `total` answers filled or pages put together or written. */
+export interface SaveCount {
+  done: number;
+  total: number;
+}
 export const SAVE_PROGRESS_EVENT = "tavorin://save-progress";
 
 export class NativeEngine {
@@ -67,7 +72,7 @@ export class NativeEngine {
     plan: EditPlan,
     target: OutputTarget,
     signal?: AbortSignal,
-    onStep?: (step: SaveStep) => void,
+    onStep?: (step: SaveStep, count?: SaveCount) => void,
   ): Promise<AppliedPlan> {
     if (signal?.aborted) throw cancelledError();
     if (target.kind !== "path") {
@@ -80,8 +85,13 @@ export class NativeEngine {
       throw new PdfEngineError("malformed", "В документе не осталось ни одной страницы");
     }
     // Commands run one at a time: the steps told while this one runs are its own.
+    // A step told with a total comes with its count; the backend tells it a few times a second at most.
     const unlisten = onStep
-      ? await listen<{ step: SaveStep }>(SAVE_PROGRESS_EVENT, ({ payload }) => onStep(payload.step))
+      ? await listen<{ step: SaveStep } & Partial<SaveCount>>(SAVE_PROGRESS_EVENT, ({ payload }) => {
+          const { step, done, total } = payload;
+          if (typeof done === "number" && typeof total === "number" && total > 0) onStep(step, { done, total });
+          else onStep(step);
+        })
       : null;
     try {
       const { path, byteLen, pageCount, renamedFields } = await this.#json("apply_plan", { plan, path: target.path });

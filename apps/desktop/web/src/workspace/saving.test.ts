@@ -81,6 +81,42 @@ describe("saving", () => {
     expect(t.state().busyStep).toBeNull();
   });
 
+  it("as the backend counts a step, the veil says how far it is: k of n, in both languages", async () => {
+    const t = testTab();
+    const seen: string[] = [];
+    t.fake.invoke.answer("apply_plan", async ({ plan, path }) => {
+      for (const told of [
+        { step: "filling", done: 0, total: 30000 },
+        { step: "filling", done: 12500, total: 30000 },
+        { step: "assembling", done: 700, total: 2000 },
+        { step: "writing", done: 2000, total: 2000 },
+        { step: "writing", done: 0, total: 0 },
+        { step: "finishing", done: 0, total: 0 },
+      ]) {
+        dispatchEvent(SAVE_PROGRESS_EVENT, JSON.stringify(told));
+        await Promise.resolve();
+        seen.push(say(t.state().busyStep!, translator("ru")), say(t.state().busyStep!, translator("en")));
+      }
+      return { path, byteLen: 1, pageCount: plan.pages.length };
+    });
+    await t.tab.openInput(input("/Журнал-2000.pdf"), "replace");
+    expect(await t.tab.save()).toBe(true);
+    expect(seen).toEqual([
+      "Заполняю поля формы: 0 из 30000",
+      "Filling in the form fields: 0 of 30000",
+      "Заполняю поля формы: 12500 из 30000",
+      "Filling in the form fields: 12500 of 30000",
+      "Собираю страницы: 700 из 2000",
+      "Assembling the pages: 700 of 2000",
+      "Записываю файл: 2000 из 2000 стр.",
+      "Writing the file: 2000 of 2000 pages",
+      "Записываю файл: 2000 стр.",
+      "Writing the file: 2000 pages",
+      "Завершаю запись",
+      "Finishing the file",
+    ]);
+  });
+
   it("a one-page document's save report reads right in both languages", async () => {
     const t = testTab();
     await t.tab.openInput(input("/Записка-1.pdf"), "replace");

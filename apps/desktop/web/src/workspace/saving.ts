@@ -1,7 +1,7 @@
 // Saving a tab (one plan per output file, through the save or folder
 // dialog) and printing it (the whole plan written to a private file that the
 // window's print facility prints and removes).
-import type { SaveStep } from "../engine/nativeEngine";
+import type { SaveCount, SaveStep } from "../engine/nativeEngine";
 import type { EditPlan } from "../engine/editPlan";
 import type { RenamedField } from "../engine/wire";
 import { fill, joined, message, plural, type Message } from "../i18n";
@@ -12,15 +12,25 @@ import { beginWork, endBusy, saved, setBusyStep, setError, setStatus } from "./s
 
 const MIB = 1048576;
 
-/** What the busy veil says of a step of a save: what it does and how much it has to do. */
-export function stepLabel(step: SaveStep, plan: EditPlan): Message {
+/**
+ * What the busy veil says of a step of a save: what it does and how much it
+ * has to do, or, once the backend counts the step, how far it is.
+ */
+export function stepLabel(step: SaveStep, plan: EditPlan, count?: SaveCount): Message {
+  const far = count ? { k: count.done, n: count.total } : null;
   switch (step) {
     case "filling":
-      return message("Заполняю поля формы: ответов {n}", { n: plan.fills?.length ?? 0 });
+      return far
+        ? message("Заполняю поля формы: {k} из {n}", far)
+        : message("Заполняю поля формы: ответов {n}", { n: plan.fills?.length ?? 0 });
     case "assembling":
-      return message("Собираю страницы: {n}", { n: plan.pages.length });
+      return far
+        ? message("Собираю страницы: {k} из {n}", far)
+        : message("Собираю страницы: {n}", { n: plan.pages.length });
     case "writing":
-      return message("Записываю файл: {n} стр.", { n: plan.pages.length });
+      return far
+        ? message("Записываю файл: {k} из {n} стр.", far)
+        : message("Записываю файл: {n} стр.", { n: plan.pages.length });
     default:
       return "Завершаю запись";
   }
@@ -85,15 +95,15 @@ export function firstLabel(state: WorkspaceState): string | null {
 export function savingOps(ctx: Ctx, formFields: () => Promise<readonly ListedField[]>) {
   const { get } = ctx;
 
-  /** Tells the veil each step of writing `plan`, the `k`th of `files` files. */
+  /** Tells the veil each step of writing `plan`, the `k`th of `files` files, and how far it is. */
   const onStep =
     (plan: EditPlan, k = 0, files = 1) =>
-    (step: SaveStep) =>
+    (step: SaveStep, count?: SaveCount) =>
       ctx.store.dispatch(
         setBusyStep,
         files > 1
-          ? joined([message("Файл {k} из {n}", { k: k + 1, n: files }), stepLabel(step, plan)], ": ")
-          : stepLabel(step, plan),
+          ? joined([message("Файл {k} из {n}", { k: k + 1, n: files }), stepLabel(step, plan, count)], ": ")
+          : stepLabel(step, plan, count),
       );
 
   const fieldsForFills = (state: WorkspaceState) =>
