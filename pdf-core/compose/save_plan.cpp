@@ -31,8 +31,7 @@ template <typename Item>
 std::expected<void, CoreError> check_pages_of(const std::vector<Item>& items, std::uint64_t page_count) {
   for (const Item& item : items) {
     if (item.page >= page_count) {
-      return std::unexpected(CoreError::no_such_page(static_cast<std::uint32_t>(item.page),
-                                                     static_cast<std::uint32_t>(page_count)));
+      return std::unexpected(CoreError::no_such_page(item.page, static_cast<std::uint32_t>(page_count)));
     }
   }
   return {};

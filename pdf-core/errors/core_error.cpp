@@ -33,7 +33,7 @@ CoreError CoreError::no_transparency(std::string message) {
   return {CoreErrorKind::NoTransparency, std::move(message)};
 }
 
-CoreError CoreError::no_such_page(std::uint32_t page, std::uint32_t page_count) {
+CoreError CoreError::no_such_page(std::uint64_t page, std::uint32_t page_count) {
   CoreError error{CoreErrorKind::NoSuchPage, {}};
   error.page_ = page;
   error.page_count_ = page_count;

@@ -38,7 +38,8 @@ class CoreError {
   // Also the carrier of the layer's plain messages ("файл пустой", "документ 3 уже закрыт", ...).
   static CoreError malformed(std::string message);
   static CoreError no_transparency(std::string message);
-  static CoreError no_such_page(std::uint32_t page, std::uint32_t page_count);
+  // `page` as the request named it, however far past the end.
+  static CoreError no_such_page(std::uint64_t page, std::uint32_t page_count);
   static CoreError engine_init(std::string failure_text);
   static CoreError pdfium(std::string description);
   static CoreError cancelled();
@@ -58,7 +59,7 @@ class CoreError {
 
   CoreErrorKind kind_;
   std::string message_;
-  std::uint32_t page_ = 0;
+  std::uint64_t page_ = 0;
   std::uint32_t page_count_ = 0;
   bool worded_ = false;  // an Io message that is the whole text shown
 };

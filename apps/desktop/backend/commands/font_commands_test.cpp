@@ -101,10 +101,14 @@ TEST_F(FontCommands, ListSystemFontsAnswersOneRegularEntryPerFamily) {
           R"({"name":"DejaVu Sans","path":"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf","cyrillic":true,"latin":true})"),
       std::string::npos)
       << fonts.substr(0, 400);
-  EXPECT_NE(
-      fonts.find(
-          R"({"name":"Liberation Serif","path":"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf","cyrillic":true,"latin":true})"),
-      std::string::npos);
+  // Debian ships the family in two packages (liberation2/ and the older
+  // liberation/); either may be the one a machine answers, once.
+  const std::size_t serif =
+      fonts.find(R"({"name":"Liberation Serif","path":"/usr/share/fonts/truetype/liberation)");
+  ASSERT_NE(serif, std::string::npos);
+  EXPECT_NE(fonts.find(R"(/LiberationSerif-Regular.ttf","cyrillic":true,"latin":true})", serif),
+            std::string::npos);
+  EXPECT_EQ(fonts.find("\"name\":\"Liberation Serif\"", serif + 2), std::string::npos);
   // An Arabic face has neither alphabet: it must not pass for a Latin font that only lacks Cyrillic.
   EXPECT_NE(
       fonts.find(

@@ -182,6 +182,12 @@ const refusalsAsSent: (Omit<Refusal, "args"> & { args: object })[] = [
     refusal: notTaken("недопустимое число в плане: pages[0].rotationDeg = 45"),
   },
   {
+    name: "plan markup on a page past 32 bits",
+    cmd: "apply_plan",
+    args: { plan: { pages: [page], markups: [{ ...markupKinds.cover, page: 4294967296 }] }, path: unwritable },
+    refusal: `error: {"code":"no_such_page","message":"страница 4294967296 не существует (в документе 1)"}`,
+  },
+  {
     name: "plan text holding U+0000",
     cmd: "apply_plan",
     args: { plan: { pages: [page], fills: [{ name: "a", value: "x\u0000y" }] }, path: unwritable },
