@@ -8,6 +8,7 @@
 #include <span>
 
 #include "compose/dct_samples.h"
+#include "compose/picture_white.h"
 #include "compose/update_object_text.h"
 #include "files/deflated.h"
 #include "files/pdf_syntax.h"
@@ -20,34 +21,6 @@ namespace {
 using Kind = PdfValue::Kind;
 
 constexpr std::size_t kMostSamples = 256u << 20;
-
-// Components a pixel of the colour space `value` has; 0 when not one read here.
-int components(const SavedPdf& file, const PdfValue* value) {
-  if (!value) return 0;
-  if (value->kind == Kind::Name) {
-    if (value->text == "DeviceGray" || value->text == "G") return 1;
-    if (value->text == "DeviceRGB" || value->text == "RGB") return 3;
-    if (value->text == "DeviceCMYK" || value->text == "CMYK") return 4;
-    return 0;
-  }
-  std::optional<PdfValue> array;
-  if (value->kind == Kind::Reference) {
-    auto object = file.object(value->object);
-    if (object && !object->is_stream) array = object->value;
-  } else {
-    array = *value;
-  }
-  if (!array || array->kind != Kind::Array || array->items.size() != 2 ||
-      array->items[0].kind != Kind::Name || array->items[0].text != "ICCBased" ||
-      array->items[1].kind != Kind::Reference) {
-    return 0;
-  }
-  auto profile = file.object(array->items[1].object);
-  if (!profile || !profile->is_stream) return 0;
-  const PdfValue* n = profile->value.find("N");
-  const int count = n ? static_cast<int>(n->number().value_or(0)) : 0;
-  return count == 1 || count == 3 || count == 4 ? count : 0;
-}
 
 // Whether the picture's data is JPEG alone, read as its colour space says
 // (no colour transform of its own given).
@@ -63,32 +36,84 @@ bool jpeg_alone(const PdfValue& dictionary) {
          (parameters->kind == Kind::Dictionary && parameters->entries.empty());
 }
 
+// The value `value` stands for: itself, or the object it refers to.
+std::optional<PdfValue> direct(const SavedPdf& file, const PdfValue* value) {
+  if (!value) return std::nullopt;
+  if (value->kind != Kind::Reference) return *value;
+  auto object = file.object(value->object);
+  if (!object || object->is_stream) return std::nullopt;
+  return object->value;
+}
+
+// The picture's bits a component: 1, 2, 4, 8 or 16, or 0 for any other.
+int picture_bits(const PdfValue& dictionary) {
+  const PdfValue* bits = dictionary.find("BitsPerComponent");
+  const double value = bits ? bits->number().value_or(0) : 0;
+  for (const int known : {1, 2, 4, 8, 16}) {
+    if (value == known) return known;
+  }
+  return 0;
+}
+
+// The dictionary with its decoding parameters given directly, as the
+// stream decoder reads them.
+PdfValue with_direct_parameters(const SavedPdf& file, PdfValue dictionary) {
+  for (auto& [key, value] : dictionary.entries) {
+    if (key == "DecodeParms" && value.kind == Kind::Reference)
+      value = direct(file, &value).value_or(PdfValue{});
+  }
+  return dictionary;
+}
+
 bool inside(const PdfRect& r, double x, double y) {
   return x >= r.left && x <= r.right && y >= r.bottom && y <= r.top;
 }
 
-// The samples of a picture described by `dictionary` (its colour space
-// `space`) stored as `data`, with the pixels drawn by `m` wholly under one
-// of `covers` painted white; nothing when none is, or when they cannot be
-// read.
+// Writes `values` (one a component, `bits` bits each) as the `index`th
+// pixel of the row `line`.
+void put_pixel(std::uint8_t* line, std::size_t index, const std::vector<std::uint16_t>& values, int bits) {
+  const std::size_t n = values.size();
+  for (std::size_t c = 0; c < n; ++c) {
+    const std::size_t at = index * n + c;  // the component's place in the row
+    const unsigned value = values[c];
+    if (bits == 8) {
+      line[at] = static_cast<std::uint8_t>(value);
+    } else if (bits == 16) {
+      line[2 * at] = static_cast<std::uint8_t>(value >> 8);
+      line[2 * at + 1] = static_cast<std::uint8_t>(value);
+    } else {
+      const auto shift = static_cast<unsigned>(8 - bits - (at * bits) % 8);
+      const unsigned mask = ((1u << bits) - 1) << shift;
+      std::uint8_t& byte = line[at * bits / 8];
+      byte = static_cast<std::uint8_t>((byte & ~mask) | ((value << shift) & mask));
+    }
+  }
+}
+
+// The samples of a picture described by `dictionary` stored as `data`,
+// with the pixels drawn by `m` wholly under one of `covers` painted with
+// `paint` (the samples of one pixel, in the picture's bits a component);
+// nothing when none is, or when they cannot be read.
 std::optional<std::string> painted_samples(const SavedPdf& file, const PdfValue& dictionary,
-                                           const PdfValue* space, std::span<const std::uint8_t> data,
-                                           const ContentMatrix& m, const std::vector<PdfRect>& covers,
-                                           std::optional<char> paint = std::nullopt) {
+                                           std::span<const std::uint8_t> data, const ContentMatrix& m,
+                                           const std::vector<PdfRect>& covers,
+                                           const std::vector<std::uint16_t>& paint) {
   const PdfValue* mask = dictionary.find("ImageMask");
   if (mask && mask->kind == Kind::Boolean && mask->text == "true") return std::nullopt;
-  const PdfValue* bits = dictionary.find("BitsPerComponent");
+  const int bits = picture_bits(dictionary);
   const PdfValue* width_value = dictionary.find("Width");
   const PdfValue* height_value = dictionary.find("Height");
-  if (!bits || bits->number() != 8.0 || !width_value || !height_value) return std::nullopt;
-  const int n = components(file, space);
+  if (bits == 0 || !width_value || !height_value || paint.empty()) return std::nullopt;
+  const std::size_t n = paint.size();
   const double width = width_value->number().value_or(0), height = height_value->number().value_or(0);
-  if (n == 0 || !(width >= 1 && height >= 1 && width * height * n <= kMostSamples)) return std::nullopt;
+  if (!(width >= 1 && height >= 1 && width * height * n * bits / 8 <= kMostSamples)) return std::nullopt;
   const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
   // A JPEG copy is written losslessly: only the covered pixels change.
-  auto samples = jpeg_alone(dictionary) ? dct_samples(data, n, w, h, kMostSamples)
-                                        : decoded_stream_data(data, dictionary, kMostSamples);
-  const std::size_t row = w * static_cast<std::size_t>(n);
+  auto samples = bits == 8 && jpeg_alone(dictionary)
+                     ? dct_samples(data, static_cast<int>(n), w, h, kMostSamples)
+                     : decoded_stream_data(data, with_direct_parameters(file, dictionary), kMostSamples);
+  // Rows are padded to whole bytes.
+  const std::size_t row = (w * n * static_cast<std::size_t>(bits) + 7) / 8;
   if (!samples || samples->size() < row * h) return std::nullopt;
 
   // A pixel is painted when its four corners lie under one cover: the
@@ -97,17 +122,16 @@ std::optional<std::string> painted_samples(const SavedPdf& file, const PdfValue&
     const double u = static_cast<double>(i) / w, v = 1.0 - static_cast<double>(j) / h;
     return inside(r, m[0] * u + m[2] * v + m[4], m[1] * u + m[3] * v + m[5]);
   };
-  // White in every colour space read here: full components, or none of CMYK.
-  if (!paint) paint = n == 4 ? '\0' : '\xff';
   bool changed = false;
   for (std::size_t j = 0; j < h; ++j) {
+    auto* line = reinterpret_cast<std::uint8_t*>(samples->data() + j * row);
     for (std::size_t i = 0; i < w; ++i) {
       const bool under = std::any_of(covers.begin(), covers.end(), [&](const PdfRect& r) {
         return corner_under(i, j, r) && corner_under(i + 1, j, r) && corner_under(i, j + 1, r) &&
                corner_under(i + 1, j + 1, r);
       });
       if (!under) continue;
-      std::fill_n(samples->begin() + static_cast<std::ptrdiff_t>(j * row + i * n), n, *paint);
+      put_pixel(line, i, paint, bits);
       changed = true;
     }
   }
@@ -116,16 +140,38 @@ std::optional<std::string> painted_samples(const SavedPdf& file, const PdfValue&
   return samples;
 }
 
-// An inline picture's key or name value written out in full.
+// The samples that paint a picture white (see picture_white), through its
+// /Decode array; none when its colour space is not read.
+std::vector<std::uint16_t> white_paint(const SavedPdf& file, const PdfValue& dictionary,
+                                       const PdfValue* space, const PdfValue* named_spaces,
+                                       std::optional<std::string_view> inline_content = std::nullopt) {
+  const int bits = picture_bits(dictionary);
+  const auto white =
+      space && bits ? picture_white(file, *space, bits, named_spaces, inline_content) : std::nullopt;
+  if (!white) return {};
+  const auto decode = direct(file, dictionary.find("Decode"));
+  return samples_for(white->value, white->range, bits, decode ? &*decode : nullptr);
+}
+
+// An inline picture's key written out in full.
+std::string_view full_key(std::string_view key) {
+  static constexpr std::pair<std::string_view, std::string_view> kKeys[] = {
+      {"BPC", "BitsPerComponent"}, {"CS", "ColorSpace"}, {"D", "Decode"},
+      {"DP", "DecodeParms"},       {"F", "Filter"},      {"H", "Height"},
+      {"IM", "ImageMask"},         {"I", "Interpolate"}, {"W", "Width"}};
+  for (const auto& [short_key, key_in_full] : kKeys) {
+    if (key == short_key) return key_in_full;
+  }
+  return key;
+}
+
+// A name an inline picture's values may abbreviate (colour spaces and
+// filters) written out in full.
 std::string_view full_name(std::string_view name) {
   static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
-      {"BPC", "BitsPerComponent"}, {"CS", "ColorSpace"},      {"D", "Decode"},
-      {"DP", "DecodeParms"},       {"F", "Filter"},           {"H", "Height"},
-      {"IM", "ImageMask"},         {"I", "Interpolate"},      {"W", "Width"},
-      {"G", "DeviceGray"},         {"RGB", "DeviceRGB"},      {"CMYK", "DeviceCMYK"},
-      {"AHx", "ASCIIHexDecode"},   {"A85", "ASCII85Decode"},  {"LZW", "LZWDecode"},
-      {"Fl", "FlateDecode"},       {"RL", "RunLengthDecode"}, {"CCF", "CCITTFaxDecode"},
-      {"DCT", "DCTDecode"}};
+      {"G", "DeviceGray"},       {"RGB", "DeviceRGB"},      {"CMYK", "DeviceCMYK"}, {"I", "Indexed"},
+      {"AHx", "ASCIIHexDecode"}, {"A85", "ASCII85Decode"},  {"LZW", "LZWDecode"},   {"Fl", "FlateDecode"},
+      {"RL", "RunLengthDecode"}, {"CCF", "CCITTFaxDecode"}, {"DCT", "DCTDecode"}};
   for (const auto& [short_name, name_in_full] : kNames) {
     if (name == short_name) return name_in_full;
   }
@@ -138,6 +184,33 @@ PdfValue in_full(PdfValue value) {
   return value;
 }
 
+// The text of an inline picture's colour space `space` (its names in full)
+// as an image XObject gives it: a device space, a space of the resources'
+// ColorSpace dictionary `named` by its name, or a palette over either
+// with its table written as in `content`. Nothing for any other.
+std::optional<std::string> inline_space_text(const SavedPdf& file, std::string_view content,
+                                             const PdfValue& space, const PdfValue* named) {
+  if (space.kind == Kind::Name) {
+    if (space.text == "DeviceGray" || space.text == "DeviceRGB" || space.text == "DeviceCMYK")
+      return "/" + space.text;
+    if (!named) return std::nullopt;
+    for (const auto& [key, value] : named->entries) {
+      if (decoded_pdf_name(key) == space.text) return std::string(file.text_of(value));
+    }
+    return std::nullopt;
+  }
+  if (space.kind != Kind::Array || space.items.size() != 4 || space.items[0].kind != Kind::Name ||
+      space.items[0].text != "Indexed" || space.items[2].kind != Kind::Number ||
+      space.items[3].kind != Kind::String) {
+    return std::nullopt;
+  }
+  const auto base = inline_space_text(file, content, space.items[1], named);
+  if (!base) return std::nullopt;
+  const PdfValue& table = space.items[3];
+  return fmt::format("[/Indexed {} {} {}]", *base, space.items[2].text,
+                     content.substr(table.begin, table.end - table.begin));
+}
+
 }  // namespace
 
 std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject& stream,
@@ -146,7 +219,8 @@ std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject
   const auto data = file.stream_data(stream);
   if (!data) return std::nullopt;
   const PdfValue& dictionary = stream.value;
-  const auto samples = painted_samples(file, dictionary, dictionary.find("ColorSpace"), *data, m, covers);
+  const auto paint = white_paint(file, dictionary, dictionary.find("ColorSpace"), nullptr);
+  const auto samples = painted_samples(file, dictionary, *data, m, covers, paint);
   if (!samples) return std::nullopt;
   DictionaryText copy(file, dictionary);
   for (const char* key : {"Length", "Filter", "DecodeParms", "DL"}) copy.remove(key);
@@ -157,9 +231,11 @@ std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject
   const auto mask =
       soft_mask && soft_mask->kind == Kind::Reference ? file.object(soft_mask->object) : std::nullopt;
   const auto mask_data = mask && mask->is_stream ? file.stream_data(*mask) : std::nullopt;
-  if (mask_data) {
-    const PdfValue grey{.kind = Kind::Name, .text = "DeviceGray"};
-    const auto mask_samples = painted_samples(file, mask->value, &grey, *mask_data, m, covers, '\0');
+  const int mask_bits = mask ? picture_bits(mask->value) : 0;
+  if (mask_data && mask_bits) {
+    const auto decode = direct(file, mask->value.find("Decode"));
+    const auto transparent = samples_for({0}, {{0, 1}}, mask_bits, decode ? &*decode : nullptr);
+    const auto mask_samples = painted_samples(file, mask->value, *mask_data, m, covers, transparent);
     if (mask_samples) {
       DictionaryText mask_copy(file, mask->value);
       for (const char* key : {"Length", "Filter", "DecodeParms", "DL"}) mask_copy.remove(key);
@@ -187,39 +263,26 @@ std::optional<std::string> painted_inline_picture(const SavedPdf& file, std::str
   dictionary.kind = Kind::Dictionary;
   std::string kept;  // entries the copy keeps as written
   for (const auto& [key, value] : token.value.entries) {
-    const std::string name(full_name(decoded_pdf_name(key)));
+    const std::string name(full_key(decoded_pdf_name(key)));
     if (name == "Decode" || name == "Interpolate")
       kept += "/" + name + " " + std::string(content.substr(value.begin, value.end - value.begin)) + " ";
     dictionary.entries.emplace_back(name, in_full(value));
   }
-  // A colour space other than a device's is named in the resources.
   const PdfValue* space = dictionary.find("ColorSpace");
-  std::string space_text;
-  if (space && space->kind == Kind::Name && components(file, space) == 0) {
-    space = nullptr;
-    if (colour_spaces) {
-      for (const auto& [key, value] : colour_spaces->entries) {
-        if (decoded_pdf_name(key) == dictionary.find("ColorSpace")->text) space = &value;
-      }
-    }
-    if (!space) return std::nullopt;
-    space_text = std::string(file.text_of(*space));
-  } else if (space && space->kind == Kind::Name) {
-    space_text = "/" + space->text;
-  } else {
-    return std::nullopt;  // a colour space written out inline: not read here
-  }
+  const auto space_text = space ? inline_space_text(file, content, *space, colour_spaces) : std::nullopt;
+  if (!space_text) return std::nullopt;
   if (token.data_end < token.data_begin || token.data_end > content.size()) return std::nullopt;
   const auto data = std::span(reinterpret_cast<const std::uint8_t*>(content.data()) + token.data_begin,
                               token.data_end - token.data_begin);
-  const auto samples = painted_samples(file, dictionary, space, data, m, covers);
+  const auto paint = white_paint(file, dictionary, space, colour_spaces, content);
+  const auto samples = painted_samples(file, dictionary, data, m, covers, paint);
   if (!samples) return std::nullopt;
   const auto packed = deflated(*samples, 1);
   if (!packed) return std::nullopt;
   return stream_object(*packed, fmt::format("/Type /XObject /Subtype /Image /Width {} /Height {} "
-                                            "/BitsPerComponent 8 /ColorSpace {} {}/Filter /FlateDecode ",
+                                            "/BitsPerComponent {} /ColorSpace {} {}/Filter /FlateDecode ",
                                             dictionary.find("Width")->text, dictionary.find("Height")->text,
-                                            space_text, kept));
+                                            picture_bits(dictionary), *space_text, kept));
 }
 
 }  // namespace tavorin::pdf

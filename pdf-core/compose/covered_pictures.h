@@ -19,13 +19,14 @@ namespace tavorin::pdf {
 
 // The text of a copy of the image XObject `stream` of `file`, drawn by
 // `image_to_page` (the unit square to page space), with the pixels lying
-// wholly under one of `covers` painted white. Nothing when no pixel lies
-// wholly under a cover, or when the picture's samples cannot be read
-// (filters other than FlateDecode, with or without a PNG predictor, or
-// DCTDecode of grey or colour pictures, whose copy is written deflated so
-// that no other pixel changes; other than 8 bits a component; colour spaces other than DeviceGray, DeviceRGB,
-// DeviceCMYK or an ICC profile of 1, 3 or 4 components; a stencil mask):
-// such a picture stays as it was.
+// wholly under one of `covers` painted white in the picture's own samples
+// (see picture_white), at its own bits a component (1, 2, 4, 8 or 16, rows
+// padded to whole bytes), written deflated without a predictor so that no
+// other pixel changes. Nothing when no pixel lies wholly under a cover, or
+// when the samples cannot be read (filters other than FlateDecode, with or
+// without a PNG or TIFF predictor, or DCTDecode of grey or colour 8-bit
+// pictures; a Pattern space; a stencil mask): such a picture stays as it
+// was, and the check before saving warns of it.
 // Its soft mask, when it has one the same way readable, is copied (made by
 // `new_object`) with the pixels under a cover transparent.
 std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject& stream,
@@ -34,8 +35,10 @@ std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject
                                            const std::function<std::uint32_t(std::string)>& new_object);
 
 // The same for the inline picture `token` of `content`, as the text of an
-// image XObject the content draws instead; `colour_spaces` is the
-// ColorSpace dictionary of the content's resources (null: none).
+// image XObject the content draws instead; its colour space is a device
+// one (abbreviated or not), a name of `colour_spaces` (the ColorSpace
+// dictionary of the content's resources, null: none), or a palette written
+// out over either.
 std::optional<std::string> painted_inline_picture(const SavedPdf& file, std::string_view content,
                                                   const ContentToken& token, const PdfValue* colour_spaces,
                                                   const ContentMatrix& image_to_page,

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "objects/redaction_check.h"
 #include "testing/cover_checks.h"
+#include "testing/open_documents.h"
 #include "testing/peer_readers.h"
 #include "testing/plan_saving.h"
 #include "testing/test_support.h"
@@ -22,24 +24,38 @@ namespace {
 namespace fs = std::filesystem;
 
 // The `number`th image of page `page` as pdfimages writes it (a picture
-// as 8-bit RGB, a soft mask as grey, given here as RGB too).
+// as 8-bit RGB, a soft mask as grey, a 1-bit one as black and white, given
+// here as RGB too).
 std::optional<testing::RgbImage> extracted(const fs::path& pdf, int page, const fs::path& dir, int number) {
   const fs::path prefix = dir / "picture";
   const std::string command = fmt::format("pdfimages -q -f {0} -l {0} '{1}' '{2}' 2>/dev/null", page + 1,
                                           pdf.string(), prefix.string());
   if (std::system(command.c_str()) != 0) return std::nullopt;
   std::optional<testing::RgbImage> image;
-  for (const char* kind : {"ppm", "pgm"}) {
+  for (const char* kind : {"ppm", "pgm", "pbm"}) {
     const std::string name = fmt::format("{}-{:03}.{}", prefix.string(), number, kind);
     std::ifstream in(name, std::ios::binary);
     std::string magic;
-    int width = 0, height = 0, most = 0;
-    in >> magic >> width >> height >> most;
+    int width = 0, height = 0, most = 255;
+    in >> magic >> width >> height;
+    if (magic != "P4") in >> most;
     in.get();
     const int channels = magic == "P6" ? 3 : 1;
-    if (!in || (magic != "P6" && magic != "P5") || most != 255 || width <= 0 || height <= 0) continue;
+    if (!in || (magic != "P6" && magic != "P5" && magic != "P4") || most != 255 || width <= 0 || height <= 0)
+      continue;
     std::vector<std::uint8_t> samples(std::size_t(width) * height * channels);
-    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
+    if (magic == "P4") {
+      // Rows of bits padded to whole bytes, 1 for black.
+      const std::size_t row = (std::size_t(width) + 7) / 8;
+      std::vector<std::uint8_t> bits(row * height);
+      in.read(reinterpret_cast<char*>(bits.data()), static_cast<std::streamsize>(bits.size()));
+      for (std::size_t y = 0; y < std::size_t(height); ++y) {
+        for (std::size_t x = 0; x < std::size_t(width); ++x)
+          samples[y * width + x] = (bits[y * row + x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
+      }
+    } else {
+      in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
+    }
     if (!in) continue;
     image = testing::RgbImage{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3)};
     for (std::size_t i = 0; i < image->rgb.size(); ++i) image->rgb[i] = samples[channels == 3 ? i : i / 3];
@@ -114,6 +130,15 @@ TEST_P(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
   auto saved = testing::save_plan_of(source, plan, out);
   ASSERT_TRUE(saved) << saved.error().display();
   EXPECT_EQ(testing::qpdf_problems(out), "");
+  // The check before saving does not warn of what the save cuts.
+  auto document = testing::open_fixture(GetParam().name);
+  ASSERT_TRUE(document);
+  const auto blocked = redaction_blocked(
+      *document, 0,
+      {static_cast<float>(cover.left / frame.width), static_cast<float>(cover.bottom / frame.height),
+       static_cast<float>(cover.width() / frame.width), static_cast<float>(cover.height() / frame.height)});
+  ASSERT_TRUE(blocked) << blocked.error().display();
+  EXPECT_FALSE(*blocked);
 
   const auto after = extracted(out, 0, dir.path(), 0);
   const auto before = GetParam().original_extracted ? extracted(source, 0, dir.path(), 0) : after;
@@ -144,13 +169,23 @@ TEST_P(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
 
 // A PNG picture stored deflated, a JPEG photo (its copy is written
 // deflated, so no pixel beside the cover changes), an inline picture (the
-// page draws its copy by name instead) and a picture with a soft mask.
-INSTANTIATE_TEST_SUITE_P(Pictures, CoverOverPartOfAPicture,
-                         ::testing::Values(PictureFile{"pdflatex-shared-forms.pdf", 3},
-                                           PictureFile{"pdflatex-image.pdf", 1},
-                                           PictureFile{"ghostscript-inline-image.pdf", 1, false},
-                                           PictureFile{"pdflatex-soft-mask.pdf", 1, true, true}),
-                         [](const auto& param) { return std::to_string(param.index); });
+// page draws its copy by name instead) and a picture with a soft mask;
+// PNGs at 1, 2 and 16 bits and a 4-bit palette one as img2pdf stores them
+// (deflated rows with the PNG's predictors), an RGB TIFF as tiff2pdf
+// stores it (with the TIFF predictor), and a 2-bit palette picture
+// Ghostscript writes inline, its palette named in the resources or (the
+// same file edited) written out in the picture.
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, CoverOverPartOfAPicture,
+    ::testing::Values(PictureFile{"pdflatex-shared-forms.pdf", 3}, PictureFile{"pdflatex-image.pdf", 1},
+                      PictureFile{"ghostscript-inline-image.pdf", 1, false},
+                      PictureFile{"pdflatex-soft-mask.pdf", 1, true, true},
+                      PictureFile{"img2pdf-bilevel.pdf", 1}, PictureFile{"img2pdf-grey2.pdf", 1},
+                      PictureFile{"img2pdf-grey16.pdf", 1}, PictureFile{"img2pdf-palette.pdf", 1},
+                      PictureFile{"tiff2pdf-predictor.pdf", 1},
+                      PictureFile{"ghostscript-inline-palette.pdf", 1, false},
+                      PictureFile{"ghostscript-inline-palette-written.pdf", 1, false}),
+    [](const auto& param) { return std::to_string(param.index); });
 
 }  // namespace
 }  // namespace tavorin::pdf

@@ -164,7 +164,13 @@ inline constexpr int kPageObjForm = 5;
 inline constexpr int kColorSpaceDeviceGray = 1;
 inline constexpr int kColorSpaceDeviceRgb = 2;
 inline constexpr int kColorSpaceDeviceCmyk = 3;
+inline constexpr int kColorSpaceCalGray = 4;
+inline constexpr int kColorSpaceCalRgb = 5;
+inline constexpr int kColorSpaceLab = 6;
 inline constexpr int kColorSpaceIccBased = 7;
+inline constexpr int kColorSpaceSeparation = 8;
+inline constexpr int kColorSpaceDeviceN = 9;
+inline constexpr int kColorSpaceIndexed = 10;
 
 // Path fill modes.
 inline constexpr int kFillModeNone = 0;

@@ -94,6 +94,43 @@ std::optional<std::string> png_rows_undone(const std::string& data, std::size_t 
   return out;
 }
 
+// The rows of TIFF-predicted data (predictor 2) with their predictor
+// undone: each component of a row, past the first pixel, stored as its
+// difference from the same component of the pixel to its left, modulo
+// 2^bits, the rows padded to whole bytes. Nothing when the rows do not fill
+// the data.
+std::optional<std::string> tiff_rows_undone(std::string data, std::size_t columns, std::size_t colors,
+                                            std::size_t bits) {
+  const std::size_t row = (columns * colors * bits + 7) / 8;
+  if (row == 0 || data.size() % row != 0) return std::nullopt;
+  const std::size_t count = columns * colors;  // components in a row
+  for (std::size_t at = 0; at < data.size(); at += row) {
+    auto* line = reinterpret_cast<std::uint8_t*>(data.data() + at);
+    if (bits == 8) {
+      for (std::size_t i = colors; i < count; ++i)
+        line[i] = static_cast<std::uint8_t>(line[i] + line[i - colors]);
+    } else if (bits == 16) {
+      for (std::size_t i = colors; i < count; ++i) {
+        const unsigned sum = ((line[2 * i] << 8 | line[2 * i + 1]) +
+                              (line[2 * (i - colors)] << 8 | line[2 * (i - colors) + 1])) &
+                             0xffffu;
+        line[2 * i] = static_cast<std::uint8_t>(sum >> 8);
+        line[2 * i + 1] = static_cast<std::uint8_t>(sum);
+      }
+    } else {
+      const unsigned mask = (1u << bits) - 1;
+      auto shift = [&](std::size_t i) { return static_cast<unsigned>(8 - bits - (i * bits) % 8); };
+      auto get = [&](std::size_t i) { return (line[i * bits / 8] >> shift(i)) & mask; };
+      for (std::size_t i = colors; i < count; ++i) {
+        const unsigned sum = (get(i) + get(i - colors)) & mask;
+        std::uint8_t& byte = line[i * bits / 8];
+        byte = static_cast<std::uint8_t>((byte & ~(mask << shift(i))) | (sum << shift(i)));
+      }
+    }
+  }
+  return data;
+}
+
 // A whole number in [least, most] from a direct value, `fallback` when absent.
 std::optional<std::uint64_t> parameter(const PdfValue& parameters, std::string_view key,
                                        std::uint64_t fallback, std::uint64_t least, std::uint64_t most) {
@@ -122,7 +159,7 @@ std::optional<std::string> decoded_stream_data(std::span<const std::uint8_t> dat
   if (parameters && parameters->kind == Kind::Null) parameters = nullptr;
   if (parameters && parameters->kind != Kind::Dictionary) return std::nullopt;
   const auto predictor = parameters ? parameter(*parameters, "Predictor", 1, 1, 15) : 1;
-  if (!predictor || (*predictor > 1 && *predictor < 10)) return std::nullopt;
+  if (!predictor || (*predictor > 2 && *predictor < 10)) return std::nullopt;
   auto out = inflated(data, most);
   if (!out || out->size() > most) return std::nullopt;
   if (*predictor == 1) return out;
@@ -130,6 +167,7 @@ std::optional<std::string> decoded_stream_data(std::span<const std::uint8_t> dat
   const auto bits = parameter(*parameters, "BitsPerComponent", 8, 1, 16);
   const auto columns = parameter(*parameters, "Columns", 1, 1, out->size() + 1);
   if (!colors || !bits || !columns || (*bits & (*bits - 1)) != 0) return std::nullopt;
+  if (*predictor == 2) return tiff_rows_undone(std::move(*out), *columns, *colors, *bits);
   const std::uint64_t pixel_bits = *colors * *bits;
   // A pixel counts whole bytes, rounded up (12 bits predict from 2 bytes back), as the engine counts it.
   return png_rows_undone(*out, static_cast<std::size_t>((pixel_bits * *columns + 7) / 8),

@@ -18,8 +18,9 @@ std::optional<std::string> decoded_stream(const SavedPdf& file, const PdfObject&
 
 // The data of a stream with the dictionary `dictionary` with its filter
 // undone: none, or FlateDecode (alone or as the one filter of an array)
-// with no predictor or a PNG predictor (10 to 15) given in a direct
-// dictionary, as cross-reference and object streams are written. Nothing
+// with no predictor, a PNG predictor (10 to 15) or the TIFF predictor (2)
+// given in a direct dictionary, as cross-reference and object streams and
+// pictures are written. Nothing
 // for any other filter or predictor, for data that does not inflate, for
 // rows that do not fill the data, or past `most` bytes.
 std::optional<std::string> decoded_stream_data(std::span<const std::uint8_t> data, const PdfValue& dictionary,

@@ -1,5 +1,6 @@
 #include "objects/paintable_picture.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,16 +40,32 @@ bool picture_paintable(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT ima
     return space == ec::kColorSpaceDeviceGray || space == ec::kColorSpaceDeviceRgb;
   }
   if (!filter->empty() && *filter != "FlateDecode") return false;
-  // 8 bits a component: the samples, filters undone, fill the pixels so.
-  const double pixels = static_cast<double>(metadata.width) * metadata.height;
-  const double samples = static_cast<double>(api.FPDFImageObj_GetImageDataDecoded(image, nullptr, 0));
+  // Components a pixel of the space has (DeviceN: up to 32 inks); none
+  // for a Pattern space, a stencil mask or a space the engine cannot read.
+  int fewest = 1, most = 1;
   switch (space) {
-    case ec::kColorSpaceDeviceGray: return samples == pixels;
-    case ec::kColorSpaceDeviceRgb: return samples == pixels * 3;
-    case ec::kColorSpaceDeviceCmyk: return samples == pixels * 4;
-    case ec::kColorSpaceIccBased: return samples == pixels || samples == pixels * 3 || samples == pixels * 4;
+    case ec::kColorSpaceDeviceGray:
+    case ec::kColorSpaceCalGray:
+    case ec::kColorSpaceSeparation:
+    case ec::kColorSpaceIndexed: break;
+    case ec::kColorSpaceDeviceRgb:
+    case ec::kColorSpaceCalRgb:
+    case ec::kColorSpaceLab: fewest = most = 3; break;
+    case ec::kColorSpaceDeviceCmyk: fewest = most = 4; break;
+    case ec::kColorSpaceIccBased: most = 4; break;
+    case ec::kColorSpaceDeviceN: most = 32; break;
     default: return false;
   }
+  // The samples, filters and predictors undone, fill the rows of whole
+  // bytes at 1, 2, 4, 8 or 16 bits a component.
+  const std::uint64_t samples = api.FPDFImageObj_GetImageDataDecoded(image, nullptr, 0);
+  for (std::uint64_t n = static_cast<std::uint64_t>(fewest); n <= static_cast<std::uint64_t>(most); ++n) {
+    if (space == ec::kColorSpaceIccBased && n == 2) continue;
+    for (const std::uint64_t bits : {1, 2, 4, 8, 16}) {
+      if ((metadata.width * n * bits + 7) / 8 * metadata.height == samples) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace tavorin::pdf

@@ -10,9 +10,10 @@
 namespace tavorin::pdf {
 
 // Whether the picture `image` of the open page `page` is stored as the
-// save reads it: unfiltered or deflated, 8 bits a component, in grey, RGB,
-// CMYK or an ICC profile of 1, 3 or 4 components; or JPEG in grey or RGB.
-// Not a stencil mask. Call with the PDFium lock held.
+// save reads it: unfiltered or deflated (with or without a PNG or TIFF
+// predictor), 1, 2, 4, 8 or 16 bits a component, in any colour space but a
+// Pattern (a palette too); or JPEG in grey or RGB. Not a stencil mask.
+// Call with the PDFium lock held.
 bool picture_paintable(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT image);
 
 }  // namespace tavorin::pdf

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "document/page_access.h"
+#include "files/deflated.h"
 #include "testing/open_documents.h"
 #include "testing/test_pages.h"
 
@@ -92,17 +93,30 @@ TEST_P(PictureUnderACover, WarnsOnlyOfWhatTheSaveLeavesWhole) {
       << "in a form";
 }
 
+// Deflated rows of a 2 x 2 picture.
+std::string deflated_rows(std::string_view rows) { return deflated(rows).value_or(""); }
+
 INSTANTIATE_TEST_SUITE_P(
     Stored, PictureUnderACover,
     ::testing::Values(
         StoredPicture{"grey", "/ColorSpace /DeviceGray /BitsPerComponent 8", "\x10\x20\x30\x40", false},
         StoredPicture{"CMYK", "/ColorSpace /DeviceCMYK /BitsPerComponent 8", std::string(16, '\x40'), false},
         StoredPicture{"16 bits", "/ColorSpace /DeviceGray /BitsPerComponent 16", std::string(8, '\x40'),
-                      true},
-        StoredPicture{"1 bit", "/ColorSpace /DeviceGray /BitsPerComponent 1", "\x40\x80", true},
+                      false},
+        StoredPicture{"1 bit", "/ColorSpace /DeviceGray /BitsPerComponent 1", "\x40\x80", false},
+        StoredPicture{"4 bits of RGB", "/ColorSpace /DeviceRGB /BitsPerComponent 4",
+                      "\x12\x34\x56\x78\x9a\xbc", false},
         StoredPicture{"a palette", "/ColorSpace [/Indexed /DeviceRGB 1 <000000ffffff>] /BitsPerComponent 8",
-                      "\x00\x01\x01\x00", true},
+                      std::string("\x00\x01\x01\x00", 4), false},
+        StoredPicture{"the TIFF predictor",
+                      "/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode "
+                      "/DecodeParms << /Predictor 2 /Columns 2 >>",
+                      deflated_rows("\x10\x10\x30\x10"), false},
         StoredPicture{"a stencil", "/ImageMask true /BitsPerComponent 1", "\x40\x80", true},
+        StoredPicture{"a Pattern space", "/ColorSpace /Pattern /BitsPerComponent 8", "\x10\x20\x30\x40",
+                      true},
+        StoredPicture{"fax", "/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode",
+                      "\x00\x00", true},
         StoredPicture{"hexadecimal", "/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /ASCIIHexDecode",
                       "10203040>", true}),
     [](const auto& param) { return std::to_string(param.index); });
