@@ -4,13 +4,12 @@
 // made on it (PageDrafts), and presses, drags and clicks on it reported to
 // the owner (usePagePointer).
 import { memo, useLayoutEffect, useMemo } from "react";
-import type { DocumentHandle } from "../engine/documentHandle";
 import type { Size } from "../shared/geometry";
 import { probeSince, probeStart, useRenderProbe } from "../shared/probe";
 import type { LayoutItem, ViewPage } from "./layout";
 import type { PageHit } from "./PageDressing";
 import { PageDrafts } from "./PageDrafts";
-import type { PageItemShared } from "./pageItemProps";
+import type { PageHandle, PageItemShared } from "./pageItemProps";
 import { PageOverlays } from "./PageOverlays";
 import { PagePaper, paperClassName } from "./PagePaper";
 import { useTextAllowed, type TextGate } from "./textGate";
@@ -18,8 +17,6 @@ import { textFrame } from "./textRuns";
 import { usePagePointer } from "./usePagePointer";
 import { usePageText } from "./usePageText";
 import { usePaperPicture } from "./usePaperPicture";
-
-export type PageHandle = Pick<DocumentHandle, "renderPage" | "pageText" | "pageLinks">;
 
 export type PageItemProps = PageItemShared & {
   index: number;

@@ -1,6 +1,7 @@
 // The page view: PageScroll, PageItem, the text layer, page pictures and region tiles.
 export { PageScroll, type PageScrollProps } from "./PageScroll";
-export { PageItem, type PageItemProps, type PageHandle } from "./PageItem";
+export { PageItem, type PageItemProps } from "./PageItem";
+export type { PageHandle } from "./pageItemProps";
 export type { PageItemShared, PageLayerContext, TextDraftView } from "./pageItemProps";
 export { TextLayer } from "./TextLayer";
 export { TextPopup, TEXT_SIZES } from "./TextPopup";

@@ -1,12 +1,17 @@
-// What a page of the page view takes from its owner. PageScroll hands every
+// What a page of the page view takes from its owner, and the document
+// handle's part it reads its page through. PageScroll hands every
 // one of these to each mounted page unchanged.
 import type { ReactNode } from "react";
+import type { DocumentHandle } from "../engine/documentHandle";
 import type { Crop, Numbering, Rgb } from "../engine/editPlan";
 import type { LinkTarget } from "../engine/wire";
 import type { Rect, Size } from "../shared/geometry";
 import type { AnnotateTool } from "../workspace/tools";
 import type { MarkKind } from "./dragRects";
 import type { ViewPage } from "./layout";
+
+/** What a page asks of its document: its picture, its text and its links. */
+export type PageHandle = Pick<DocumentHandle, "renderPage" | "pageText" | "pageLinks">;
 
 /**
  * The open text popup: a page (plan position) and the point, fractions from

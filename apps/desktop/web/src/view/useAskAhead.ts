@@ -7,7 +7,7 @@ import { useLayoutEffect, useRef, type RefObject } from "react";
 import { pixelRatio } from "../shared/raster";
 import { hiddenView } from "../shared/hiddenView";
 import type { LayoutItem, ViewPage } from "./layout";
-import type { PageHandle } from "./PageItem";
+import type { PageHandle } from "./pageItemProps";
 import { picturePlan } from "./pictures/planning";
 import { picturesAhead } from "./pictures/picturesAhead";
 import { bitmapKey } from "./pictures/stores";

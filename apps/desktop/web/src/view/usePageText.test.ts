@@ -2,7 +2,7 @@ import { act, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { PageLink, TextPiece } from "../engine/wire";
 import { deferred, flushPromises, resetEngineCaches, type Deferred } from "../testing";
-import type { PageHandle } from "./PageItem";
+import type { PageHandle } from "./pageItemProps";
 import { usePageText } from "./usePageText";
 
 afterEach(resetEngineCaches);

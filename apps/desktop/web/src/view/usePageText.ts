@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { pageTextAndLinks, type TextAndLinks } from "../engine/textAndLinks";
 import type { ViewPage } from "./layout";
-import type { PageHandle } from "./PageItem";
+import type { PageHandle } from "./pageItemProps";
 
 const NO_TEXT: TextAndLinks = { runs: [], links: [] };
 

@@ -4,7 +4,7 @@
 // status line can name its file.
 import { useEffect, useRef, type RefObject } from "react";
 import type { LayoutItem, ViewPage } from "./layout";
-import type { PageHandle } from "./PageItem";
+import type { PageHandle } from "./pageItemProps";
 import type { PageItemShared } from "./pageItemProps";
 import { bitmapKey } from "./pictures/stores";
 import { usePagePicture } from "./pictures/usePagePicture";
