@@ -57,42 +57,12 @@ describe("saving", () => {
     );
   });
 
-  it("while a save runs, the veil says each step the backend reports with how much it has to do", async () => {
+  /** What the veil says, in Russian and in English, after each report of a 2000-page save. */
+  async function saidWhileSaving(reports: object[]): Promise<string[]> {
     const t = testTab();
     const seen: string[] = [];
     t.fake.invoke.answer("apply_plan", async ({ plan, path }) => {
-      for (const step of ["assembling", "writing", "finishing"]) {
-        dispatchEvent(SAVE_PROGRESS_EVENT, JSON.stringify({ step }));
-        await Promise.resolve();
-        seen.push(say(t.state().busyStep!, translator("ru")), say(t.state().busyStep!, translator("en")));
-      }
-      return { path, byteLen: 1, pageCount: plan.pages.length };
-    });
-    await t.tab.openInput(input("/Журнал-2000.pdf"), "replace");
-    expect(await t.tab.save()).toBe(true);
-    expect(seen).toEqual([
-      "Собираю страницы: 2000",
-      "Assembling the pages: 2000",
-      "Записываю файл: 2000 стр.",
-      "Writing the file: 2000 pages",
-      "Завершаю запись",
-      "Finishing the file",
-    ]);
-    expect(t.state().busyStep).toBeNull();
-  });
-
-  it("as the backend counts a step, the veil says how far it is: k of n, in both languages", async () => {
-    const t = testTab();
-    const seen: string[] = [];
-    t.fake.invoke.answer("apply_plan", async ({ plan, path }) => {
-      for (const told of [
-        { step: "filling", done: 0, total: 30000 },
-        { step: "filling", done: 12500, total: 30000 },
-        { step: "assembling", done: 700, total: 2000 },
-        { step: "writing", done: 2000, total: 2000 },
-        { step: "writing", done: 0, total: 0 },
-        { step: "finishing", done: 0, total: 0 },
-      ]) {
+      for (const told of reports) {
         dispatchEvent(SAVE_PROGRESS_EVENT, JSON.stringify(told));
         await Promise.resolve();
         seen.push(say(t.state().busyStep!, translator("ru")), say(t.state().busyStep!, translator("en")));
@@ -101,7 +71,32 @@ describe("saving", () => {
     });
     await t.tab.openInput(input("/Журнал-2000.pdf"), "replace");
     expect(await t.tab.save()).toBe(true);
-    expect(seen).toEqual([
+    expect(t.state().busyStep).toBeNull();
+    return seen;
+  }
+
+  it("while a save runs, the veil says each step the backend reports with how much it has to do", async () => {
+    const steps = ["assembling", "writing", "finishing"].map((step) => ({ step }));
+    expect(await saidWhileSaving(steps)).toEqual([
+      "Собираю страницы: 2000",
+      "Assembling the pages: 2000",
+      "Записываю файл: 2000 стр.",
+      "Writing the file: 2000 pages",
+      "Завершаю запись",
+      "Finishing the file",
+    ]);
+  });
+
+  it("as the backend counts a step, the veil says how far it is: k of n, in both languages", async () => {
+    const reports = [
+      { step: "filling", done: 0, total: 30000 },
+      { step: "filling", done: 12500, total: 30000 },
+      { step: "assembling", done: 700, total: 2000 },
+      { step: "writing", done: 2000, total: 2000 },
+      { step: "writing", done: 0, total: 0 },
+      { step: "finishing", done: 0, total: 0 },
+    ];
+    expect(await saidWhileSaving(reports)).toEqual([
       "Заполняю поля формы: 0 из 30000",
       "Filling in the form fields: 0 of 30000",
       "Заполняю поля формы: 12500 из 30000",
