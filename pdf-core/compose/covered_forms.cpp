@@ -200,9 +200,11 @@ std::optional<CoveredStream> covered_stream(const SavedPdf& file, const std::str
       copy = painted_picture(file, *stream, image_to_page, covers, new_object);
       if (copy) {
         out.replaced.insert(stream->number);
-        // Its soft mask too, which the copy may draw a copy of instead.
-        const PdfValue* mask = stream->value.find("SMask");
-        if (mask && mask->kind == Kind::Reference) out.replaced.insert(mask->object);
+        // Its masks too, which the copy may draw copies of instead.
+        for (const char* key : {"SMask", "Mask"}) {
+          const PdfValue* mask = stream->value.find(key);
+          if (mask && mask->kind == Kind::Reference) out.replaced.insert(mask->object);
+        }
       }
     }
     if (!copy) continue;  // nothing under a cover wholly, or samples not read: the picture stays

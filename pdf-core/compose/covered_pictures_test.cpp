@@ -100,7 +100,12 @@ struct PictureFile {
   // Ghostscript's inline one, which poppler draws all the same): if not,
   // the pixels kept are proven by the page drawn outside the cover alone.
   bool original_extracted = true;
-  bool soft_mask = false;
+  // What pdfimages shows covered pixels as: white, or for a stencil mask
+  // the samples that do not paint, as it writes them.
+  std::uint8_t painted = 255;
+  // The same for the picture's mask (a soft mask: transparent; a stencil
+  // given as /Mask: masked out), or -1 for a picture without one.
+  int mask_painted = -1;
 };
 
 class CoverOverPartOfAPicture : public ::testing::TestWithParam<PictureFile> {};
@@ -143,13 +148,13 @@ TEST_P(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
   const auto after = extracted(out, 0, dir.path(), 0);
   const auto before = GetParam().original_extracted ? extracted(source, 0, dir.path(), 0) : after;
   ASSERT_TRUE(before && after);
-  expect_left_half_painted(*before, *after, 255);
-  if (GetParam().soft_mask) {
+  expect_left_half_painted(*before, *after, GetParam().painted);
+  if (GetParam().mask_painted >= 0) {
     // Under the cover the picture is made wholly transparent.
     const auto mask_before = extracted(source, 0, dir.path(), 1);
     const auto mask_after = extracted(out, 0, dir.path(), 1);
     ASSERT_TRUE(mask_before && mask_after);
-    expect_left_half_painted(*mask_before, *mask_after, 0);
+    expect_left_half_painted(*mask_before, *mask_after, static_cast<std::uint8_t>(GetParam().mask_painted));
   }
 
   // The page outside the cover, and the other pages, drawn as they were.
@@ -174,17 +179,25 @@ TEST_P(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
 // (deflated rows with the PNG's predictors), an RGB TIFF as tiff2pdf
 // stores it (with the TIFF predictor), and a 2-bit palette picture
 // Ghostscript writes inline, its palette named in the resources or (the
-// same file edited) written out in the picture.
+// same file edited) written out in the picture; stencil masks as
+// Ghostscript writes them, as an image XObject (/Decode [0 1] and [1 0])
+// and inline, whose covered samples become those that do not paint
+// (pdfimages shows them as they are stored: black for 1, white for 0),
+// and a picture masked by a stencil (/Mask), masked out under the cover.
 INSTANTIATE_TEST_SUITE_P(
     Pictures, CoverOverPartOfAPicture,
     ::testing::Values(PictureFile{"pdflatex-shared-forms.pdf", 3}, PictureFile{"pdflatex-image.pdf", 1},
                       PictureFile{"ghostscript-inline-image.pdf", 1, false},
-                      PictureFile{"pdflatex-soft-mask.pdf", 1, true, true},
+                      PictureFile{"pdflatex-soft-mask.pdf", 1, true, 255, 0},
                       PictureFile{"img2pdf-bilevel.pdf", 1}, PictureFile{"img2pdf-grey2.pdf", 1},
                       PictureFile{"img2pdf-grey16.pdf", 1}, PictureFile{"img2pdf-palette.pdf", 1},
                       PictureFile{"tiff2pdf-predictor.pdf", 1},
                       PictureFile{"ghostscript-inline-palette.pdf", 1, false},
-                      PictureFile{"ghostscript-inline-palette-written.pdf", 1, false}),
+                      PictureFile{"ghostscript-inline-palette-written.pdf", 1, false},
+                      PictureFile{"ghostscript-stencil.pdf", 1, true, 0},
+                      PictureFile{"ghostscript-stencil-inverted.pdf", 1, true, 255},
+                      PictureFile{"ghostscript-stencil-inline.pdf", 1, false, 0},
+                      PictureFile{"ghostscript-masked-picture.pdf", 1, true, 255, 0}),
     [](const auto& param) { return std::to_string(param.index); });
 
 }  // namespace

@@ -25,7 +25,14 @@ std::optional<std::string> only_filter(const PdfiumApi& api, FPDF_PAGEOBJECT ima
 
 }  // namespace
 
-bool picture_paintable(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT image) {
+bool picture_paintable(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT image, FilePictures* file) {
+  if (file) {
+    const unsigned long size = api.FPDFImageObj_GetImageDataRaw(image, nullptr, 0);
+    std::vector<std::uint8_t> raw(size);
+    if (size > 0 && api.FPDFImageObj_GetImageDataRaw(image, raw.data(), size) == size) {
+      if (const auto cuttable = file->cuttable(raw)) return *cuttable;
+    }
+  }
   FPDF_IMAGEOBJ_METADATA metadata{};
   if (!api.FPDFImageObj_GetImageMetadata(image, page, &metadata) || metadata.width == 0 ||
       metadata.height == 0) {

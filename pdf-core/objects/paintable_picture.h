@@ -6,14 +6,18 @@
 #pragma once
 
 #include "engine/pdfium_engine.h"
+#include "objects/file_pictures.h"
 
 namespace tavorin::pdf {
 
-// Whether the picture `image` of the open page `page` is stored as the
-// save reads it: unfiltered or deflated (with or without a PNG or TIFF
-// predictor), 1, 2, 4, 8 or 16 bits a component, in any colour space but a
-// Pattern (a palette too); or JPEG in grey or RGB. Not a stencil mask.
-// Call with the PDFium lock held.
-bool picture_paintable(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT image);
+// Whether the save paints out the covered pixels of the picture `image` of
+// the open page `page`: asked of the picture's own dictionary in the file
+// (see FilePictures) when `file` finds it there. A picture the file does
+// not hold (made in memory) is judged by what the engine tells of it:
+// unfiltered or deflated (with or without a PNG or TIFF predictor), 1, 2,
+// 4, 8 or 16 bits a component, in any colour space but a Pattern (a
+// palette too); or JPEG in grey or RGB. Call with the PDFium lock held.
+bool picture_paintable(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT image,
+                       FilePictures* file = nullptr);
 
 }  // namespace tavorin::pdf

@@ -33,7 +33,8 @@ PdfRect displayed_area_to_page(const PageFrame& frame, const DisplayedArea& area
 }
 
 bool form_has_object_in_rect(const PdfiumApi& api, FPDF_PAGEOBJECT form, const PdfRect& rect,
-                             const FS_MATRIX& page_from_parent, std::uint8_t depth, FPDF_PAGE page) {
+                             const FS_MATRIX& page_from_parent, std::uint8_t depth, FPDF_PAGE page,
+                             FilePictures* file) {
   if (depth > kDeepestSearchedForm || api.FPDFPageObj_GetType(form) != ec::kPageObjForm) return false;
   FS_MATRIX form_matrix = kIdentityMatrix;
   if (!api.FPDFPageObj_GetMatrix(form, &form_matrix)) form_matrix = kIdentityMatrix;
@@ -51,12 +52,13 @@ bool form_has_object_in_rect(const PdfiumApi& api, FPDF_PAGEOBJECT form, const P
     if (type == ec::kPageObjText && depth > kDeepestCoveredText) return true;
     // A picture is painted out in the forms a cover follows, when the save reads it.
     if (type == ec::kPageObjImage &&
-        (depth > kDeepestCoveredText || !page || !picture_paintable(api, page, child))) {
+        (depth > kDeepestCoveredText || !page || !picture_paintable(api, page, child, file))) {
       return true;
     }
     if (type == ec::kPageObjShading) return true;
-    if (type == ec::kPageObjForm && form_has_object_in_rect(api, child, rect, page_from_form,
-                                                            static_cast<std::uint8_t>(depth + 1), page)) {
+    if (type == ec::kPageObjForm &&
+        form_has_object_in_rect(api, child, rect, page_from_form, static_cast<std::uint8_t>(depth + 1), page,
+                                file)) {
       return true;
     }
   }
@@ -71,6 +73,9 @@ std::expected<bool, CoreError> redaction_blocked(const OwnedDocument& owned, std
   auto page = open_page_or_no_such_page(lock, document, page_index);
   if (!page) return std::unexpected(page.error());
   const PdfRect rect = displayed_area_to_page(page_geometry(api, page->get()), area);
+  // The pictures' own dictionaries, read from the file only when a
+  // picture reaching past the area asks.
+  FilePictures file(owned, page_index);
 
   for (int i = 0;; ++i) {
     FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page->get(), i);
@@ -84,13 +89,13 @@ std::expected<bool, CoreError> redaction_blocked(const OwnedDocument& owned, std
         // cannot be read is never removed, so its content is searched like
         // a straddling one.
         if (box && (lies_within(*box, rect) || !overlaps_strictly(*box, rect))) continue;
-        if (form_has_object_in_rect(api, object, rect, kIdentityMatrix, 0, page->get())) return true;
+        if (form_has_object_in_rect(api, object, rect, kIdentityMatrix, 0, page->get(), &file)) return true;
         break;
       case ec::kPageObjImage:
         // A picture reaching past the area is painted out under it when
         // the save reads it, and kept whole otherwise.
         if (box && overlaps_strictly(*box, rect) && !lies_within(*box, rect) &&
-            !picture_paintable(api, page->get(), object)) {
+            !picture_paintable(api, page->get(), object, &file)) {
           return true;
         }
         break;

@@ -16,6 +16,7 @@
 #include "document/owned_document.h"
 #include "document/page_geometry.h"
 #include "errors/core_error.h"
+#include "objects/file_pictures.h"
 #include "objects/object_bounds.h"
 
 namespace tavorin::pdf {
@@ -51,10 +52,12 @@ inline constexpr std::uint8_t kDeepestCoveredText = 7;
 // and the form's own matrix before it is compared with the page-space
 // `rect`. A picture the save paints out (read through `page`, the open
 // page; without it, none is) does not count. No for an object that is not
-// a form or a depth past kDeepestSearchedForm. Call with the PDFium lock
+// a form or a depth past kDeepestSearchedForm. Pictures are asked of in
+// `file` (see picture_paintable) when given. Call with the PDFium lock
 // held and the page open.
 bool form_has_object_in_rect(const PdfiumApi& api, FPDF_PAGEOBJECT form, const PdfRect& rect,
-                             const FS_MATRIX& page_from_parent, std::uint8_t depth, FPDF_PAGE page = nullptr);
+                             const FS_MATRIX& page_from_parent, std::uint8_t depth, FPDF_PAGE page = nullptr,
+                             FilePictures* file = nullptr);
 
 // Whether a cover over `area` of page `page_index` would leave something in
 // the file: true when a picture reaching past the area that the save

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "document/page_access.h"
 #include "files/deflated.h"
 #include "testing/open_documents.h"
@@ -112,7 +114,20 @@ INSTANTIATE_TEST_SUITE_P(
                       "/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode "
                       "/DecodeParms << /Predictor 2 /Columns 2 >>",
                       deflated_rows("\x10\x10\x30\x10"), false},
-        StoredPicture{"a stencil", "/ImageMask true /BitsPerComponent 1", "\x40\x80", true},
+        StoredPicture{"a stencil", "/ImageMask true /BitsPerComponent 1", "\x40\x80", false},
+        StoredPicture{"a stencil without its depth, inverted", "/ImageMask true /Decode [1 0]", "\x40\x80",
+                      false},
+        StoredPicture{"a deflated stencil", "/ImageMask true /Filter /FlateDecode", deflated_rows("\x40\x80"),
+                      false},
+        StoredPicture{"a stencil in fax", "/ImageMask true /Filter /CCITTFaxDecode", "\x00\x00", true},
+        StoredPicture{"a stencil of 8 bits", "/ImageMask true /BitsPerComponent 8", "\x10\x20\x30\x40", true},
+        StoredPicture{"3 bits", "/ColorSpace /DeviceGray /BitsPerComponent 3", "\x10\x20\x30\x40", true},
+        // The engine's decoded size fits a 2 x 2 grey picture, but the
+        // predictor's last row is cut short: the save does not read it.
+        StoredPicture{"predicted rows short of the picture",
+                      "/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode "
+                      "/DecodeParms << /Predictor 12 /Columns 3 >>",
+                      deflated_rows(std::string("\x00\x10\x20\x30\x00\x40", 6)), true},
         StoredPicture{"a Pattern space", "/ColorSpace /Pattern /BitsPerComponent 8", "\x10\x20\x30\x40",
                       true},
         StoredPicture{"fax", "/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode",
@@ -121,10 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "10203040>", true}),
     [](const auto& param) { return std::to_string(param.index); });
 
-// Real files: a JPEG photo (pdfTeX) and an inline picture (Ghostscript),
-// half covered.
-TEST(RedactionBlocked, JpegAndInlinePicturesAreNotWarnedOf) {
-  for (const char* name : {"pdflatex-image.pdf", "ghostscript-inline-image.pdf"}) {
+// Real files, half covered: a JPEG photo (pdfTeX), an inline picture and
+// stencil masks (Ghostscript) are cut; a stencil mask Ghostscript writes
+// inline in fax code is not, and is warned of.
+TEST(RedactionBlocked, RealPicturesAreWarnedOfOnlyWhenLeftWhole) {
+  for (const auto& [name, blocks] :
+       {std::pair{"pdflatex-image.pdf", false}, std::pair{"ghostscript-inline-image.pdf", false},
+        std::pair{"ghostscript-stencil.pdf", false}, std::pair{"ghostscript-stencil-inline.pdf", false},
+        std::pair{"ghostscript-masked-picture.pdf", false}, std::pair{"ghostscript-stencil-fax.pdf", true}}) {
     SCOPED_TRACE(name);
     auto document = testing::open_fixture(name);
     ASSERT_TRUE(document);
@@ -150,7 +169,7 @@ TEST(RedactionBlocked, JpegAndInlinePicturesAreNotWarnedOf) {
                              (picture.width() / 2 + 5) / width, (picture.height() + 10) / height};
     auto blocked = redaction_blocked(*document, 0, half);
     ASSERT_TRUE(blocked) << blocked.error().display();
-    EXPECT_FALSE(*blocked);
+    EXPECT_EQ(*blocked, blocks);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "compose/picture_white.h"
+#include "files/picture_white.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include <csetjmp>
 
-#include "compose/dct_samples.h"
+#include "pictures/dct_samples.h"
 
 namespace tavorin::pdf {
 
