@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "objects/object_bounds.h"
 #include "objects/redaction_check.h"
 #include "testing/cover_checks.h"
 #include "testing/open_documents.h"
@@ -120,6 +121,17 @@ TEST_P(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
     frame = {api.FPDF_GetPageWidthF(handle), api.FPDF_GetPageHeightF(handle)};
     for (int i = 0; i < api.FPDFPage_CountObjects(handle); ++i) {
       FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(handle, i);
+      if (api.FPDFPageObj_GetType(object) == engine_const::kPageObjForm) {
+        // A picture drawn by a form on the page, where the form draws it.
+        FS_MATRIX form{};
+        ASSERT_TRUE(api.FPDFPageObj_GetMatrix(object, &form));
+        for (int k = 0; k < api.FPDFFormObj_CountObjects(object); ++k) {
+          FPDF_PAGEOBJECT child = api.FPDFFormObj_GetObject(object, static_cast<unsigned long>(k));
+          const auto corners = page_object_corners(api, child);
+          if (api.FPDFPageObj_GetType(child) == engine_const::kPageObjImage && corners)
+            picture = box_around(transform_corners(*corners, form));
+        }
+      }
       if (api.FPDFPageObj_GetType(object) != engine_const::kPageObjImage) continue;
       ASSERT_TRUE(
           api.FPDFPageObj_GetBounds(object, &picture.left, &picture.bottom, &picture.right, &picture.top));
@@ -183,7 +195,8 @@ TEST_P(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
 // Ghostscript writes them, as an image XObject (/Decode [0 1] and [1 0])
 // and inline, whose covered samples become those that do not paint
 // (pdfimages shows them as they are stored: black for 1, white for 0),
-// and a picture masked by a stencil (/Mask), masked out under the cover.
+// and a picture masked by a stencil (/Mask), masked out under the cover;
+// the stencil drawn by a form (pdfTeX's inclusion of its page).
 INSTANTIATE_TEST_SUITE_P(
     Pictures, CoverOverPartOfAPicture,
     ::testing::Values(PictureFile{"pdflatex-shared-forms.pdf", 3}, PictureFile{"pdflatex-image.pdf", 1},
@@ -197,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureFile{"ghostscript-stencil.pdf", 1, true, 0},
                       PictureFile{"ghostscript-stencil-inverted.pdf", 1, true, 255},
                       PictureFile{"ghostscript-stencil-inline.pdf", 1, false, 0},
-                      PictureFile{"ghostscript-masked-picture.pdf", 1, true, 255, 0}),
+                      PictureFile{"ghostscript-masked-picture.pdf", 1, true, 255, 0},
+                      PictureFile{"pdflatex-stencil-form.pdf", 1, true, 0}),
     [](const auto& param) { return std::to_string(param.index); });
 
 }  // namespace
