@@ -2,7 +2,8 @@
 // every font file it is given as a TrueType font (/FontFile2, CIDFontType2),
 // even one whose outlines are CFF, which readers that check the type refuse
 // or flag. The saved file gets such fonts again as CIDFontType0 fonts whose
-// program is the bare CFF (/FontFile3, /CIDFontType0C).
+// program is the bare CFF (/FontFile3, /CIDFontType0C); CFF2 outlines, which
+// few readers know, are written as a CID-keyed CFF program first.
 #pragma once
 
 #include <cstdint>

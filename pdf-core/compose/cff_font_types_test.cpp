@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <sstream>
 
 #include "compose/save_document.h"
 #include "fonts/font_file_loading.h"
+#include "fonts/sfnt_bytes.h"
 #include "live_edits/text_placing.h"
 #include "testing/form_pdf.h"
 #include "testing/peer_readers.h"
@@ -25,6 +28,11 @@ namespace fs = std::filesystem;
 const fs::path kP052 = "/usr/share/fonts/opentype/urw-base35/P052-Roman.otf";
 const fs::path kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Nimbus Sans of fonts-urw-base35 (CFF outlines), and the same font with
+// CFF2 outlines, as variable OpenType fonts have them (tests/fixtures/fonts).
+const fs::path kNimbusSans = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+const fs::path kNimbusCff2 =
+    fs::path(TAVORIN_SOURCE_ROOT_FOR_TESTS) / "tests/fixtures/fonts/nimbus-sans-cff2.otf";
 
 // The type column of a pdffonts line ("CID Type 0C", "CID Type 0C (OT)").
 std::string type_of(const std::string& line) {
@@ -156,6 +164,70 @@ INSTANTIATE_TEST_SUITE_P(Fonts, CffNewText,
                          ::testing::Values(NewTextCase{kP052, "Quartz glyph jumps", "CID Type 0C"},
                                            NewTextCase{kNotoCjk, "中文字体测试", "CID Type 0C"},
                                            NewTextCase{kDejaVu, "Quartz glyph jumps", "CID TrueType"}));
+
+// Text placed in a font with CFF2 outlines, which no PDF reader need know,
+// is embedded as a CID-keyed CFF font cut to its glyphs, and every reader
+// draws it as it draws the same text in the same font with CFF outlines.
+TEST(Cff2NewText, IsEmbeddedAsCffShowingTheGlyphsOfTheCffFont) {
+  const std::string text = "Съешь же ещё Quartz glyph jumps";
+  testing::TempDir dir;
+  for (const auto& [font_path, name] :
+       {std::pair{kNimbusCff2, "cff2.pdf"}, std::pair{kNimbusSans, "cff.pdf"}}) {
+    auto file = fonts::load_font_file(font_path.string());
+    ASSERT_TRUE(file) << font_path;
+    auto document = testing::open_test_page({});
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(add_text(*document, 0, text, TextFont{file->name, file->bytes}, 30, 40, 650, {0, 0, 0}));
+    testing::write_file(dir / name, saved(*document));
+  }
+  const fs::path pdf = dir / "cff2.pdf";
+  const std::string font = only_font(pdf);
+  EXPECT_EQ(type_of(font), "CID Type 0C") << font;
+  EXPECT_NE(font.find("+TavorinCFF2Sans"), std::string::npos) << font;  // a subset
+  EXPECT_NE(font.find(" yes yes yes "), std::string::npos) << font;     // embedded, cut, ToUnicode
+  EXPECT_EQ(testing::qpdf_problems(pdf), "");
+  EXPECT_EQ(testing::poppler_complaints(pdf), "");
+  EXPECT_NE(testing::text_with_poppler(pdf).find(text), std::string::npos);
+  for (const bool poppler : {true, false}) {
+    auto render = [&](const fs::path& file) {
+      return poppler ? testing::render_with_poppler(file, 0, 100) : testing::render_with_engine(file, 0, 100);
+    };
+    const auto cff2 = render(pdf);
+    const auto cff = render(dir / "cff.pdf");
+    ASSERT_TRUE(cff2 && cff);
+    EXPECT_GT(dark_pixels(*cff2), 1000);
+    // Hints aside (the CFF font has them), the same glyphs at the same places.
+    EXPECT_LT(unmatched_dark(*cff2, *cff), dark_pixels(*cff2) / 50) << (poppler ? "poppler" : "the engine");
+    EXPECT_LT(unmatched_dark(*cff, *cff2), dark_pixels(*cff2) / 50) << (poppler ? "poppler" : "the engine");
+  }
+}
+
+// A font whose CFF2 outlines cannot be read whole is refused for placing
+// text, saying why, and the page is left as it was.
+TEST(Cff2NewText, DamagedOutlinesAreRefusedAndNothingIsPlaced) {
+  const std::array<std::uint8_t, 2> kFdArrayOperator{12, 36};
+  auto file = fonts::load_font_file(kNimbusCff2.string());
+  ASSERT_TRUE(file);
+  const fonts::TableInFile cff2 = fonts::find_table_in_file(file->bytes, "CFF2");
+  ASSERT_EQ(cff2.outcome, fonts::TableLookup::Found);
+  // The FDArray offset (a 5-byte integer before 12 36 in the Top DICT) sent past the table.
+  const fonts::Bytes top = cff2.table.subspan(5, fonts::u16_at(cff2.table, 3));
+  const auto fd_array = std::search(top.begin(), top.end(), kFdArrayOperator.begin(), kFdArrayOperator.end());
+  ASSERT_NE(fd_array, top.end());
+  const std::size_t at = static_cast<std::size_t>(&*fd_array - file->bytes.data());
+  ASSERT_EQ(file->bytes[at - 5], 29);
+  file->bytes[at - 4] = 0x7F;
+  auto document = testing::open_test_page({});
+  ASSERT_TRUE(document);
+  const std::string before = saved(*document);
+  const auto placed =
+      add_text(*document, 0, "Quartz", TextFont{file->name, file->bytes}, 30, 40, 650, {0, 0, 0});
+  ASSERT_FALSE(placed);
+  EXPECT_NE(placed.error().message().find("контуры CFF2 повреждены"), std::string::npos)
+      << placed.error().message();
+  EXPECT_NE(placed.error().message().find("выберите другой шрифт"), std::string::npos);
+  EXPECT_EQ(saved(*document), before);
+}
 
 // A form answer whose characters only a font with CFF outlines has (among
 // the fonts answers are set in first) embeds that font as a CFF font.

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "fonts/cff2_to_cff.h"
+#include "fonts/font_names.h"
+
 namespace tavorin::fonts {
 
 namespace {
@@ -138,11 +141,64 @@ bool identity_charset(Bytes cff, std::uint64_t at, const CffIndex& glyphs) {
   return true;
 }
 
+// Each glyph's advance width from the font's 'hhea' and 'hmtx' tables (the
+// last width repeats for the glyphs after the listed ones); nothing when
+// they are missing or damaged.
+std::vector<std::uint16_t> advance_widths(Bytes file, std::size_t glyphs) {
+  const TableInFile hhea = find_table_in_file(file, "hhea");
+  const TableInFile hmtx = find_table_in_file(file, "hmtx");
+  if (hhea.outcome != TableLookup::Found || hmtx.outcome != TableLookup::Found) return {};
+  const auto listed = read_u16(hhea.table, 34);
+  if (!listed || *listed == 0 || !fits(0, std::uint64_t{*listed} * 4, hmtx.table.size())) return {};
+  std::vector<std::uint16_t> widths(glyphs);
+  for (std::size_t g = 0; g < glyphs; ++g)
+    widths[g] = u16_at(hmtx.table, 4 * std::min<std::size_t>(g, *listed - 1));
+  return widths;
+}
+
+// The font's family name without spaces, as a name for its CFF program.
+std::string program_name(Bytes file) {
+  const TableInFile names = find_table_in_file(file, "name");
+  std::string name;
+  if (names.outcome == TableLookup::Found) {
+    for (const char c : read_font_family_name(names.table).value_or("")) {
+      if (c > 32 && c < 127) name += c;
+    }
+  }
+  return name;
+}
+
+// The CFF2 outlines of `file` written as CFF.
+std::expected<std::optional<CffOutlines>, std::string> cff2_outlines(Bytes file, Bytes cff2) {
+  // CharStrings count: the widths are read for as many glyphs as the
+  // 'maxp' table says, which the converter checks against its own count.
+  const TableInFile maxp = find_table_in_file(file, "maxp");
+  const std::size_t glyphs = maxp.outcome == TableLookup::Found ? read_u16(maxp.table, 4).value_or(0) : 0;
+  auto cff = cff_from_cff2(cff2, program_name(file), advance_widths(file, glyphs));
+  if (!cff) return std::unexpected(cff.error());
+  CffOutlines outlines;
+  outlines.table = std::move(*cff);
+  outlines.cid_keyed = true;
+  outlines.cids_are_glyph_numbers = true;  // its charset is the identity
+  return outlines;
+}
+
 }  // namespace
 
 std::optional<CffOutlines> cff_outlines(Bytes file) {
+  auto outlines = read_cff_outlines(file);
+  return outlines ? std::move(*outlines) : std::nullopt;
+}
+
+std::expected<std::optional<CffOutlines>, std::string> read_cff_outlines(Bytes file) {
   const TableInFile found = find_table_in_file(file, "CFF ");
-  if (found.outcome != TableLookup::Found) return std::nullopt;
+  if (found.outcome != TableLookup::Found) {
+    const TableInFile cff2 = find_table_in_file(file, "CFF2");
+    if (cff2.outcome == TableLookup::Found) return cff2_outlines(file, cff2.table);
+    if (cff2.outcome == TableLookup::OutOfRange)
+      return std::unexpected(std::string("таблица CFF2 за концом файла"));
+    return std::nullopt;
+  }
   const Bytes cff = found.table;
   const auto major = read_offset(cff, 0, 1);
   const auto header_size = read_offset(cff, 2, 1);
@@ -159,7 +215,7 @@ std::optional<CffOutlines> cff_outlines(Bytes file) {
   if (!glyphs || glyphs->count() == 0 || glyphs->count() > kMostGlyphs) return std::nullopt;
 
   CffOutlines outlines;
-  outlines.table = cff;
+  outlines.table.assign(cff.begin(), cff.end());
   outlines.cid_keyed = top->ros;
   // A CID-keyed font has a charset of its own (the predefined ones, at
   // offsets 0 to 2, list names).

@@ -5,14 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "fonts/sfnt_bytes.h"
 
 namespace tavorin::fonts {
 
 struct CffOutlines {
-  Bytes table;             // the 'CFF ' table, a whole CFF font program
+  // The 'CFF ' table, a whole CFF font program; for CFF2 outlines, the
+  // CID-keyed CFF program written from them (see fonts/cff2_to_cff.h).
+  std::vector<std::uint8_t> table;
   bool cid_keyed = false;  // its Top DICT names a registry and ordering (ROS)
   // Whether glyph number n is found by the number n: always for a CFF that
   // is not CID-keyed (a PDF then takes the CID as the glyph number); for a
@@ -22,8 +27,13 @@ struct CffOutlines {
 };
 
 // The CFF outlines of a font file whose first font has a 'CFF ' table
-// ("OTTO" fonts); nothing for a font with other outlines or a CFF table
-// too damaged to read its header, Top DICT, CharStrings count and charset.
+// ("OTTO" fonts) or a 'CFF2' one; nothing for a font with other outlines
+// or a CFF table too damaged to read its header, Top DICT, CharStrings
+// count and charset. A CFF2 table that cannot be written as CFF is an
+// error, in Russian.
+std::expected<std::optional<CffOutlines>, std::string> read_cff_outlines(Bytes file);
+
+// read_cff_outlines with its error taken for nothing.
 std::optional<CffOutlines> cff_outlines(Bytes file);
 
 // A fingerprint of a font program (its size and a hash of its bytes), to

@@ -46,14 +46,36 @@ std::expected<FPDF_FONT, CoreError> embed_grown(LoadedDocument& document, Placed
     return api.FPDFText_LoadFont(document.handle(), bytes.data(), static_cast<std::uint32_t>(bytes.size()),
                                  kTrueTypeFont, 1);
   };
+  // The engine embeds every font as TrueType; saving writes CFF outlines
+  // (CFF2 ones made CFF) under their own type. A font whose CFF2 outlines
+  // cannot be made CFF would be embedded under a type it does not have.
+  std::optional<bool> cff;
+  auto checked_load = [&](std::span<const std::uint8_t> bytes) -> std::expected<FPDF_FONT, CoreError> {
+    auto outlines = fonts::read_cff_outlines(bytes);
+    if (!outlines) {
+      return std::unexpected(CoreError::unsupported("шрифт нельзя встроить в PDF (" + outlines.error() +
+                                                    "); выберите другой шрифт"));
+    }
+    cff = outlines->has_value();
+    return load(bytes);
+  };
   auto cut = fonts::subset_font(placed.file, characters);
-  FPDF_FONT font = cut ? load(*cut) : nullptr;
+  FPDF_FONT font = nullptr;
+  if (cut) {
+    auto loaded = checked_load(*cut);
+    if (!loaded) return loaded;
+    font = *loaded;
+  }
   const bool whole_file = !font;
-  if (whole_file) font = load(placed.file);
+  if (whole_file) {
+    auto loaded = checked_load(placed.file);
+    if (!loaded) return loaded;
+    font = *loaded;
+  }
   if (!font) return std::unexpected(engine_error(api, "loading the font"));
   const std::span<const std::uint8_t> program =
       whole_file ? std::span<const std::uint8_t>(placed.file) : *cut;
-  if (fonts::cff_outlines(program)) placed.cff_programs.push_back(fonts::program_print(program));
+  if (cff.value_or(false)) placed.cff_programs.push_back(fonts::program_print(program));
   document.keep_font(font);
   placed.loaded.push_back(font);
   placed.current = font;

@@ -1,0 +1,237 @@
+#include "fonts/cff2_to_cff.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_FONT_FORMATS_H
+#include FT_CID_H
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "fonts/cff_outlines.h"
+
+namespace tavorin::fonts {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Nimbus Sans with CFF2 outlines, as variable OpenType fonts have them.
+const fs::path kCff2 = fs::path(TAVORIN_SOURCE_ROOT_FOR_TESTS) / "tests/fixtures/fonts/nimbus-sans-cff2.otf";
+
+std::vector<std::uint8_t> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> cff2_table(const std::vector<std::uint8_t>& file) {
+  const TableInFile found = find_table_in_file(file, "CFF2");
+  EXPECT_EQ(found.outcome, TableLookup::Found);
+  return {found.table.begin(), found.table.end()};
+}
+
+// FreeType's reading of a font program: each glyph's outline in font units,
+// unhinted, as text, and its advance.
+class Faces {
+ public:
+  Faces() { EXPECT_EQ(FT_Init_FreeType(&library_), 0); }
+  ~Faces() {
+    for (FT_Face face : faces_) FT_Done_Face(face);
+    FT_Done_FreeType(library_);
+  }
+  FT_Face open(const std::vector<std::uint8_t>& bytes) {
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library_, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0)
+      return nullptr;
+    faces_.push_back(face);
+    return face;
+  }
+
+ private:
+  FT_Library library_ = nullptr;
+  std::vector<FT_Face> faces_;
+};
+
+std::string outline_of(FT_Face face, unsigned glyph) {
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return "not loaded";
+  std::string text = "advance " + std::to_string(face->glyph->advance.x) + ":";
+  FT_Outline_Funcs funcs{};
+  funcs.move_to = [](const FT_Vector* to, void* out) {
+    *static_cast<std::string*>(out) += " M" + std::to_string(to->x) + "," + std::to_string(to->y);
+    return 0;
+  };
+  funcs.line_to = [](const FT_Vector* to, void* out) {
+    *static_cast<std::string*>(out) += " L" + std::to_string(to->x) + "," + std::to_string(to->y);
+    return 0;
+  };
+  funcs.conic_to = [](const FT_Vector*, const FT_Vector*, void* out) {
+    *static_cast<std::string*>(out) += " Q?";
+    return 0;
+  };
+  funcs.cubic_to = [](const FT_Vector* a, const FT_Vector* b, const FT_Vector* to, void* out) {
+    *static_cast<std::string*>(out) += " C" + std::to_string(a->x) + "," + std::to_string(a->y) + " " +
+                                       std::to_string(b->x) + "," + std::to_string(b->y) + " " +
+                                       std::to_string(to->x) + "," + std::to_string(to->y);
+    return 0;
+  };
+  FT_Outline_Decompose(&face->glyph->outline, &funcs, &text);
+  return text;
+}
+
+// The CFF program written from the font's CFF2 outlines is a CID-keyed CFF
+// font whose every glyph has, for FreeType, the outline and the advance the
+// OpenType font has.
+TEST(CffFromCff2, EveryGlyphKeepsItsOutlineAndAdvance) {
+  const auto file = read_file(kCff2);
+  const auto outlines = cff_outlines(file);
+  ASSERT_TRUE(outlines);
+  EXPECT_TRUE(outlines->cid_keyed);
+  EXPECT_TRUE(outlines->cids_are_glyph_numbers);
+
+  Faces faces;
+  FT_Face original = faces.open(file);
+  FT_Face written = faces.open(outlines->table);
+  ASSERT_TRUE(original && written);
+  EXPECT_STREQ(FT_Get_Font_Format(written), "CFF");
+  FT_Bool cid_keyed = 0;
+  EXPECT_EQ(FT_Get_CID_Is_Internally_CID_Keyed(written, &cid_keyed), 0);
+  EXPECT_TRUE(cid_keyed);
+  ASSERT_EQ(written->num_glyphs, original->num_glyphs);
+  int drawn = 0;
+  for (unsigned glyph = 0; glyph < static_cast<unsigned>(original->num_glyphs); ++glyph) {
+    const std::string expected = outline_of(original, glyph);
+    ASSERT_EQ(outline_of(written, glyph), expected) << "glyph " << glyph;
+    drawn += expected.find(" C") != std::string::npos;
+  }
+  EXPECT_GT(drawn, 300);  // the comparison saw real curves
+}
+
+// Damaged tables are refused with a reason, never read past their end.
+TEST(CffFromCff2, RefusesTruncatedTables) {
+  const auto table = cff2_table(read_file(kCff2));
+  for (const std::size_t size : {std::size_t{0}, std::size_t{4}, std::size_t{5}, std::size_t{40},
+                                 table.size() / 4, table.size() / 2, table.size() - 1}) {
+    const std::vector<std::uint8_t> cut(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(size));
+    const auto result = cff_from_cff2(cut, "Cut", {});
+    ASSERT_FALSE(result) << size;
+    EXPECT_NE(result.error().find("CFF2"), std::string::npos) << result.error();
+  }
+}
+
+// Bytes overwritten anywhere give either a CFF program FreeType reads or a
+// refusal; never a crash, a hang or an endless unfolding.
+TEST(CffFromCff2, CorruptedTablesGiveAProgramOrARefusal) {
+  const auto table = cff2_table(read_file(kCff2));
+  Faces faces;
+  int refused = 0, written = 0;
+  for (std::size_t at = 0; at < table.size(); at += table.size() / 150 + 1) {
+    for (const std::uint8_t value : {std::uint8_t{0x00}, std::uint8_t{0x0A}, std::uint8_t{0xFF}}) {
+      auto broken = table;
+      broken[at] = value;
+      const auto result = cff_from_cff2(broken, "Broken", {});
+      if (!result) {
+        ++refused;
+        EXPECT_EQ(result.error().rfind("контуры CFF2 ", 0), 0u) << result.error();
+        continue;
+      }
+      ++written;
+      EXPECT_NE(faces.open(*result), nullptr) << at;
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(written, 0);
+}
+
+// A minimal CFF2 table: one Font DICT without Private DICT, the given
+// global subroutines and glyph charstrings.
+std::vector<std::uint8_t> small_cff2(const std::vector<std::vector<std::uint8_t>>& subrs,
+                                     const std::vector<std::vector<std::uint8_t>>& glyphs) {
+  auto index = [](const std::vector<std::vector<std::uint8_t>>& items) {
+    std::vector<std::uint8_t> out{0, 0, 0, static_cast<std::uint8_t>(items.size())};
+    if (items.empty()) return out;
+    out.push_back(4);
+    std::uint32_t offset = 1;
+    auto put = [&] {
+      for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(offset >> shift));
+    };
+    put();
+    for (const auto& item : items) {
+      offset += static_cast<std::uint32_t>(item.size());
+      put();
+    }
+    for (const auto& item : items) out.insert(out.end(), item.begin(), item.end());
+    return out;
+  };
+  auto offset = [](std::size_t value) {
+    return std::vector<std::uint8_t>{29, 0, 0, static_cast<std::uint8_t>(value >> 8),
+                                     static_cast<std::uint8_t>(value)};
+  };
+  const auto global = index(subrs);
+  const auto font_dicts = index({{}});
+  const auto char_strings = index(glyphs);
+  const std::size_t top_size = 13;  // two 5-byte offsets, 17, 12 36
+  const std::size_t fd_at = 5 + top_size + global.size();
+  const std::size_t glyphs_at = fd_at + font_dicts.size();
+  std::vector<std::uint8_t> table{2, 0, 5, 0, static_cast<std::uint8_t>(top_size)};
+  for (const auto& part :
+       {offset(glyphs_at), std::vector<std::uint8_t>{17}, offset(fd_at), std::vector<std::uint8_t>{12, 36}})
+    table.insert(table.end(), part.begin(), part.end());
+  for (const auto* part : {&global, &font_dicts, &char_strings})
+    table.insert(table.end(), part->begin(), part->end());
+  return table;
+}
+
+struct CraftedCase {
+  const char* what;
+  std::vector<std::vector<std::uint8_t>> subrs;
+  std::vector<std::uint8_t> glyph;
+  const char* reason;  // part of the refusal; empty when it converts
+};
+
+class CraftedCharstrings : public ::testing::TestWithParam<CraftedCase> {};
+
+TEST_P(CraftedCharstrings, ConvertOrAreRefusedForTheirFault) {
+  const CraftedCase& test = GetParam();
+  const std::array<std::uint16_t, 2> advances{500, 600};
+  const auto result = cff_from_cff2(small_cff2(test.subrs, {{}, test.glyph}), "Crafted", advances);
+  if (std::string(test.reason).empty()) {
+    ASSERT_TRUE(result) << result.error();
+    Faces faces;
+    EXPECT_NE(faces.open(*result), nullptr);
+    return;
+  }
+  ASSERT_FALSE(result) << test.what;
+  EXPECT_NE(result.error().find(test.reason), std::string::npos) << result.error();
+}
+
+std::vector<std::uint8_t> many_operands(std::size_t count) {
+  std::vector<std::uint8_t> glyph{139, 139, 21};  // 0 0 rmoveto
+  glyph.insert(glyph.end(), count, 139);          // zeros
+  glyph.push_back(5);                             // rlineto
+  return glyph;
+}
+
+// Global subroutine 0 is called with -107 (bias 107); subroutine 0 calls itself.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CraftedCharstrings,
+    ::testing::Values(CraftedCase{"a square", {}, {139, 139, 21, 239, 139, 5, 139, 239, 5, 39, 139, 5}, ""},
+                      CraftedCase{"a square through a subroutine",
+                                  {{139, 239, 5, 39, 139, 5}},
+                                  {139, 139, 21, 239, 139, 5, 32, 29},
+                                  ""},
+                      CraftedCase{"a long line list, split", {}, many_operands(200), ""},
+                      CraftedCase{"a subroutine calling itself", {{32, 29}}, {32, 29}, "глубже 10"},
+                      CraftedCase{"a subroutine not there", {}, {139, 10}, "отсутствующей подпрограммы"},
+                      CraftedCase{"more operands than CFF2 allows", {}, many_operands(600), "513"},
+                      CraftedCase{"a blend without a variation store", {}, {139, 139, 140, 16, 21}, "blend"},
+                      CraftedCase{
+                          "an operator CFF2 does not have", {}, {139, 139, 12, 9}, "неизвестная команда"},
+                      CraftedCase{"a number cut short", {}, {139, 28, 1}, "оборванное число"},
+                      CraftedCase{"a hint mask cut short", {}, {139, 239, 1, 19}, "маска"}));
+
+}  // namespace
+}  // namespace tavorin::fonts
