@@ -31,8 +31,8 @@ const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // Nimbus Sans of fonts-urw-base35 (CFF outlines), and the same font with
 // CFF2 outlines, as variable OpenType fonts have them (tests/fixtures/fonts).
 const fs::path kNimbusSans = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
-const fs::path kNimbusCff2 =
-    fs::path(TAVORIN_SOURCE_ROOT_FOR_TESTS) / "tests/fixtures/fonts/nimbus-sans-cff2.otf";
+const fs::path kFonts = fs::path(TAVORIN_SOURCE_ROOT_FOR_TESTS) / "tests/fixtures/fonts";
+const fs::path kNimbusCff2 = kFonts / "nimbus-sans-cff2.otf";
 
 // The type column of a pdffonts line ("CID Type 0C", "CID Type 0C (OT)").
 std::string type_of(const std::string& line) {
@@ -168,11 +168,13 @@ INSTANTIATE_TEST_SUITE_P(Fonts, CffNewText,
 // Text placed in a font with CFF2 outlines, which no PDF reader need know,
 // is embedded as a CID-keyed CFF font cut to its glyphs, and every reader
 // draws it as it draws the same text in the same font with CFF outlines.
-TEST(Cff2NewText, IsEmbeddedAsCffShowingTheGlyphsOfTheCffFont) {
+class Cff2NewText : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Cff2NewText, IsEmbeddedAsCffShowingTheGlyphsOfTheCffFont) {
   const std::string text = "Съешь же ещё Quartz glyph jumps";
   testing::TempDir dir;
   for (const auto& [font_path, name] :
-       {std::pair{kNimbusCff2, "cff2.pdf"}, std::pair{kNimbusSans, "cff.pdf"}}) {
+       {std::pair{kFonts / GetParam(), "cff2.pdf"}, std::pair{kNimbusSans, "cff.pdf"}}) {
     auto file = fonts::load_font_file(font_path.string());
     ASSERT_TRUE(file) << font_path;
     auto document = testing::open_test_page({});
@@ -183,8 +185,8 @@ TEST(Cff2NewText, IsEmbeddedAsCffShowingTheGlyphsOfTheCffFont) {
   const fs::path pdf = dir / "cff2.pdf";
   const std::string font = only_font(pdf);
   EXPECT_EQ(type_of(font), "CID Type 0C") << font;
-  EXPECT_NE(font.find("+TavorinCFF2Sans"), std::string::npos) << font;  // a subset
-  EXPECT_NE(font.find(" yes yes yes "), std::string::npos) << font;     // embedded, cut, ToUnicode
+  EXPECT_EQ(font.find('+'), 6u) << font;                             // a subset's name
+  EXPECT_NE(font.find(" yes yes yes "), std::string::npos) << font;  // embedded, cut, ToUnicode
   EXPECT_EQ(testing::qpdf_problems(pdf), "");
   EXPECT_EQ(testing::poppler_complaints(pdf), "");
   EXPECT_NE(testing::text_with_poppler(pdf).find(text), std::string::npos);
@@ -202,9 +204,15 @@ TEST(Cff2NewText, IsEmbeddedAsCffShowingTheGlyphsOfTheCffFont) {
   }
 }
 
+// Drawn anew without subroutines or hints; cut with its subroutines and
+// hints kept; a variable font whose charstrings blend.
+INSTANTIATE_TEST_SUITE_P(Fonts, Cff2NewText,
+                         ::testing::Values("nimbus-sans-cff2.otf", "nimbus-sans-cff2-subrs.otf",
+                                           "nimbus-sans-cff2-variable.otf"));
+
 // A font whose CFF2 outlines cannot be read whole is refused for placing
 // text, saying why, and the page is left as it was.
-TEST(Cff2NewText, DamagedOutlinesAreRefusedAndNothingIsPlaced) {
+TEST(Cff2Font, DamagedOutlinesAreRefusedAndNothingIsPlaced) {
   const std::array<std::uint8_t, 2> kFdArrayOperator{12, 36};
   auto file = fonts::load_font_file(kNimbusCff2.string());
   ASSERT_TRUE(file);

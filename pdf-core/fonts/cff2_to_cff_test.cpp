@@ -20,8 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Nimbus Sans with CFF2 outlines, as variable OpenType fonts have them.
-const fs::path kCff2 = fs::path(TAVORIN_SOURCE_ROOT_FOR_TESTS) / "tests/fixtures/fonts/nimbus-sans-cff2.otf";
+// Nimbus Sans with CFF2 outlines, as variable OpenType fonts have them
+// (tests/fixtures/fonts): drawn anew without subroutines or hints; cut with
+// its subroutines and hints kept; a variable font whose charstrings blend.
+const fs::path kFonts = fs::path(TAVORIN_SOURCE_ROOT_FOR_TESTS) / "tests/fixtures/fonts";
+const fs::path kCff2 = kFonts / "nimbus-sans-cff2.otf";
 
 std::vector<std::uint8_t> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -82,11 +85,18 @@ std::string outline_of(FT_Face face, unsigned glyph) {
   return text;
 }
 
+struct FontCase {
+  const char* file;
+  int curved_glyphs;  // at least so many glyphs with curves
+};
+
+class CffFromCff2Fonts : public ::testing::TestWithParam<FontCase> {};
+
 // The CFF program written from the font's CFF2 outlines is a CID-keyed CFF
 // font whose every glyph has, for FreeType, the outline and the advance the
-// OpenType font has.
-TEST(CffFromCff2, EveryGlyphKeepsItsOutlineAndAdvance) {
-  const auto file = read_file(kCff2);
+// OpenType font has at its default instance.
+TEST_P(CffFromCff2Fonts, EveryGlyphKeepsItsOutlineAndAdvance) {
+  const auto file = read_file(kFonts / GetParam().file);
   const auto outlines = cff_outlines(file);
   ASSERT_TRUE(outlines);
   EXPECT_TRUE(outlines->cid_keyed);
@@ -101,14 +111,19 @@ TEST(CffFromCff2, EveryGlyphKeepsItsOutlineAndAdvance) {
   EXPECT_EQ(FT_Get_CID_Is_Internally_CID_Keyed(written, &cid_keyed), 0);
   EXPECT_TRUE(cid_keyed);
   ASSERT_EQ(written->num_glyphs, original->num_glyphs);
-  int drawn = 0;
+  int curved = 0;
   for (unsigned glyph = 0; glyph < static_cast<unsigned>(original->num_glyphs); ++glyph) {
     const std::string expected = outline_of(original, glyph);
     ASSERT_EQ(outline_of(written, glyph), expected) << "glyph " << glyph;
-    drawn += expected.find(" C") != std::string::npos;
+    curved += expected.find(" C") != std::string::npos;
   }
-  EXPECT_GT(drawn, 300);  // the comparison saw real curves
+  EXPECT_GE(curved, GetParam().curved_glyphs);  // the comparison saw real curves
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, CffFromCff2Fonts,
+                         ::testing::Values(FontCase{"nimbus-sans-cff2.otf", 300},
+                                           FontCase{"nimbus-sans-cff2-subrs.otf", 80},
+                                           FontCase{"nimbus-sans-cff2-variable.otf", 80}));
 
 // Damaged tables are refused with a reason, never read past their end.
 TEST(CffFromCff2, RefusesTruncatedTables) {
