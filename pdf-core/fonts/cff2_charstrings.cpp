@@ -15,6 +15,9 @@ constexpr std::size_t kMostOperands = 513;    // CFF2's operand stack
 constexpr int kDeepestSubr = 10;              // Type 2's subroutine nesting
 constexpr std::size_t kMostArgs = 46;         // under Type 2's 48, width aside
 constexpr std::size_t kLongestGlyph = 65536;  // bytes of one flattened charstring
+// Numbers and operators read for one glyph: subroutines that call each
+// other many times over unfold without end even when they draw nothing.
+constexpr std::size_t kMostSteps = std::size_t{1} << 20;
 
 // Charstring operators (escaped ones as 1200 + x).
 enum Op : unsigned {
@@ -170,7 +173,7 @@ class Flattener {
 
   std::expected<void, std::string> walk(Bytes code, int depth) {
     for (std::size_t at = 0; at < code.size() && !ended_;) {
-      if (out_.too_long()) return refused("глиф разворачивается слишком длинным");
+      if (out_.too_long() || ++steps_ > kMostSteps) return refused("глиф разворачивается слишком длинным");
       const unsigned b0 = code[at];
       if (b0 >= 32 || b0 == 28) {
         if (stack_.size() >= kMostOperands) return refused("больше 513 операндов");
@@ -245,6 +248,7 @@ class Flattener {
   std::size_t vsindex_;
   std::vector<Value> stack_;
   std::size_t stem_count_ = 0;
+  std::size_t steps_ = 0;
   bool ended_ = false;
 };
 

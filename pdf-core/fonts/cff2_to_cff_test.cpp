@@ -230,23 +230,35 @@ std::vector<std::uint8_t> many_operands(std::size_t count) {
   return glyph;
 }
 
+// Global subroutines 1 to 9 each call the one before 200 times; 0 is empty.
+std::vector<std::vector<std::uint8_t>> unfolding_subrs() {
+  std::vector<std::vector<std::uint8_t>> subrs{{}};
+  for (std::uint8_t i = 1; i < 10; ++i) {
+    std::vector<std::uint8_t> calls;
+    for (int n = 0; n < 200; ++n) calls.insert(calls.end(), {static_cast<std::uint8_t>(32 + i - 1), 29});
+    subrs.push_back(calls);
+  }
+  return subrs;
+}
+
 // Global subroutine 0 is called with -107 (bias 107); subroutine 0 calls itself.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CraftedCharstrings,
-    ::testing::Values(CraftedCase{"a square", {}, {139, 139, 21, 239, 139, 5, 139, 239, 5, 39, 139, 5}, ""},
-                      CraftedCase{"a square through a subroutine",
-                                  {{139, 239, 5, 39, 139, 5}},
-                                  {139, 139, 21, 239, 139, 5, 32, 29},
-                                  ""},
-                      CraftedCase{"a long line list, split", {}, many_operands(200), ""},
-                      CraftedCase{"a subroutine calling itself", {{32, 29}}, {32, 29}, "глубже 10"},
-                      CraftedCase{"a subroutine not there", {}, {139, 10}, "отсутствующей подпрограммы"},
-                      CraftedCase{"more operands than CFF2 allows", {}, many_operands(600), "513"},
-                      CraftedCase{"a blend without a variation store", {}, {139, 139, 140, 16, 21}, "blend"},
-                      CraftedCase{
-                          "an operator CFF2 does not have", {}, {139, 139, 12, 9}, "неизвестная команда"},
-                      CraftedCase{"a number cut short", {}, {139, 28, 1}, "оборванное число"},
-                      CraftedCase{"a hint mask cut short", {}, {139, 239, 1, 19}, "маска"}));
+    ::testing::Values(
+        CraftedCase{"a square", {}, {139, 139, 21, 239, 139, 5, 139, 239, 5, 39, 139, 5}, ""},
+        CraftedCase{"a square through a subroutine",
+                    {{139, 239, 5, 39, 139, 5}},
+                    {139, 139, 21, 239, 139, 5, 32, 29},
+                    ""},
+        CraftedCase{"a long line list, split", {}, many_operands(200), ""},
+        CraftedCase{"a subroutine calling itself", {{32, 29}}, {32, 29}, "глубже 10"},
+        CraftedCase{"subroutines unfolding without end", unfolding_subrs(), {41, 29}, "слишком длинным"},
+        CraftedCase{"a subroutine not there", {}, {139, 10}, "отсутствующей подпрограммы"},
+        CraftedCase{"more operands than CFF2 allows", {}, many_operands(600), "513"},
+        CraftedCase{"a blend without a variation store", {}, {139, 139, 140, 16, 21}, "blend"},
+        CraftedCase{"an operator CFF2 does not have", {}, {139, 139, 12, 9}, "неизвестная команда"},
+        CraftedCase{"a number cut short", {}, {139, 28, 1}, "оборванное число"},
+        CraftedCase{"a hint mask cut short", {}, {139, 239, 1, 19}, "маска"}));
 
 }  // namespace
 }  // namespace tavorin::fonts
