@@ -122,6 +122,14 @@ bool CoverRewrites::covers_forms(std::uint32_t page) const {
                      [](const auto& form) { return form.second.text_covered(); });
 }
 
+bool CoverRewrites::makes_copies(std::uint32_t page) const {
+  const auto found = pages_.find(page);
+  if (found == pages_.end()) return false;
+  return !found->second.pictures.empty() ||
+         std::any_of(found->second.forms.begin(), found->second.forms.end(),
+                     [](const auto& form) { return form.second.covered(); });
+}
+
 void CoverRewrites::note_form(const PdfiumApi& api, std::uint32_t page, std::uint32_t index,
                               FPDF_PAGEOBJECT form, const PdfRect& rect) {
   Page& recorded = pages_.at(page);

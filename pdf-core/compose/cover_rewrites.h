@@ -77,6 +77,9 @@ class CoverRewrites {
   // Whether covers of `page` touch text inside forms, which only the saved
   // file's update takes out (the engine writes a form's content never).
   bool covers_forms(std::uint32_t page) const;
+  // Whether writing the covered content of `page` may make new objects:
+  // copies of the forms or pictures it draws that a cover reaches into.
+  bool makes_copies(std::uint32_t page) const;
   bool empty() const { return pages_.empty(); }
   std::vector<std::uint32_t> pages() const;
   // Leaves `page` to the engine.

@@ -6,6 +6,7 @@
 #include <set>
 #include <variant>
 
+#include "compose/covers_ahead.h"
 #include "compose/left_originals.h"
 #include "compose/overlay_font_objects.h"
 #include "compose/page_overlays.h"
@@ -167,6 +168,7 @@ class PageOverlays::Update {
     Appended outcome;
     if (page_items_.rbegin()->first >= pages_.size() || !find_resources() || !add_resources()) return outcome;
     saved_state_ = reference(writer_.new_object(stream_object("q")));
+    if (covers_) ahead_.emplace(*covers_, file_, covered_pages());
     for (const auto& [index, items] : page_items_) {
       if (!write_page(index, *items, outcome)) return outcome;
       if (counter) counter->reach(index + 1);
@@ -362,29 +364,42 @@ class PageOverlays::Update {
     return text.text();
   }
 
+  CoveredPage covered_page(std::uint32_t index) const {
+    const SavedPage& page = pages_[index];
+    const PdfValue* resources = page.object.value.find("Resources");
+    if (!resources && page.inherited_resources) resources = &*page.inherited_resources;
+    return {index, &page.object.value, resources};
+  }
+
+  // The covered pages in the order they are written.
+  std::vector<CoveredPage> covered_pages() const {
+    std::vector<CoveredPage> out;
+    for (const auto& [index, items] : page_items_) {
+      if (covers_->has(index)) out.push_back(covered_page(index));
+    }
+    return out;
+  }
+
   // The page's content cleared of what its covers took, as a new stream;
   // the copies of forms it draws instead of the originals go to `xobjects`.
   std::optional<std::vector<std::string>> covered_streams(std::uint32_t index, Appended& outcome,
                                                           Entries& xobjects, std::string& content_out) {
-    const SavedPage& page = pages_[index];
-    const PdfValue* resources = page.object.value.find("Resources");
-    if (!resources && page.inherited_resources) resources = &*page.inherited_resources;
-    auto covered =
-        covers_->covered_content_of(index, file_, page.object.value, resources,
-                                    [&](std::string text) { return writer_.new_object(std::move(text)); });
+    auto prepared = ahead_ ? ahead_->take(index) : std::nullopt;
+    if (!prepared) {
+      prepared = prepare_cover(*covers_, file_, covered_page(index),
+                               [&](std::string text) { return writer_.new_object(std::move(text)); });
+    }
+    auto& covered = prepared->covered;
     if (!covered) {
       outcome.unwritten_covers.insert(index);
       return std::vector<std::string>{};
     }
     for (auto& [name, number] : covered->xobjects) xobjects.emplace_back(std::move(name), reference(number));
     replaced_.insert(covered->replaced.begin(), covered->replaced.end());
-    content_out = covered->content;
-    const std::string& content = covered->content;
-    // Quickly packed: this content is written for every covered page.
-    auto packed = deflated({reinterpret_cast<const std::uint8_t*>(content.data()), content.size()}, 1);
-    if (!packed) return std::nullopt;
+    content_out = std::move(covered->content);
+    if (!prepared->packed) return std::nullopt;
     return std::vector<std::string>{
-        reference(writer_.new_object(stream_object(*packed, "/Filter /FlateDecode ")))};
+        reference(writer_.new_object(stream_object(*prepared->packed, "/Filter /FlateDecode ")))};
   }
 
   // The page's own resources for its content `content`: `home`'s names
@@ -548,6 +563,8 @@ class PageOverlays::Update {
   int suffix_ = 0;
   AddedResources added_;
   std::string saved_state_;
+  // The covered pages done ahead; last, so its workers stop before what they read goes.
+  std::optional<CoversAhead> ahead_;
 };
 
 PageOverlays::Appended PageOverlays::append_to(std::vector<std::uint8_t>& bytes, std::uint64_t page_count,

@@ -3,6 +3,7 @@
 #include "files/pdf_syntax.h"
 #include "files/saved_pdf_streams.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <set>
@@ -258,6 +259,11 @@ std::optional<PdfObject> SavedPdf::object(std::uint32_t number) const {
     object.data_begin = at;
   }
   return object;
+}
+
+bool SavedPdf::packs_objects() const {
+  return std::any_of(offsets_.begin(), offsets_.end(),
+                     [](const auto& entry) { return entry.second.in_stream; });
 }
 
 const SavedPdf::ObjectStream* SavedPdf::object_stream(std::uint32_t number) const {

@@ -77,6 +77,10 @@ class SavedPdf {
   // length cannot be read or runs past the file.
   std::optional<std::span<const std::uint8_t>> stream_data(const PdfObject& object) const;
   std::size_t startxref() const { return startxref_; }
+  // Whether some objects are packed in object streams, which are unpacked
+  // on first use: a reader without them changes nothing as it reads, and
+  // may be read from several threads at once.
+  bool packs_objects() const;
 
  private:
   // Where an object in use is: at `offset` in the file with `generation`,
