@@ -205,10 +205,11 @@ TEST_P(Cff2NewText, IsEmbeddedAsCffShowingTheGlyphsOfTheCffFont) {
 }
 
 // Drawn anew without subroutines or hints; cut with its subroutines and
-// hints kept; a variable font whose charstrings blend.
+// hints kept; a variable font whose charstrings blend; drawn at 2048 units
+// to the em, which its FontMatrix says.
 INSTANTIATE_TEST_SUITE_P(Fonts, Cff2NewText,
                          ::testing::Values("nimbus-sans-cff2.otf", "nimbus-sans-cff2-subrs.otf",
-                                           "nimbus-sans-cff2-variable.otf"));
+                                           "nimbus-sans-cff2-variable.otf", "nimbus-sans-cff2-2048.otf"));
 
 // A font whose CFF2 outlines cannot be read whole is refused for placing
 // text, saying why, and the page is left as it was.

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 // Nimbus Sans with CFF2 outlines, as variable OpenType fonts have them
 // (tests/fixtures/fonts): drawn anew without subroutines or hints; cut with
-// its subroutines and hints kept; a variable font whose charstrings blend.
+// its subroutines and hints kept; a variable font whose charstrings blend;
+// drawn at 2048 units to the em (a FontMatrix).
 const fs::path kFonts = fs::path(TAVORIN_SOURCE_ROOT_FOR_TESTS) / "tests/fixtures/fonts";
 const fs::path kCff2 = kFonts / "nimbus-sans-cff2.otf";
 
@@ -123,7 +124,8 @@ TEST_P(CffFromCff2Fonts, EveryGlyphKeepsItsOutlineAndAdvance) {
 INSTANTIATE_TEST_SUITE_P(Fonts, CffFromCff2Fonts,
                          ::testing::Values(FontCase{"nimbus-sans-cff2.otf", 300},
                                            FontCase{"nimbus-sans-cff2-subrs.otf", 80},
-                                           FontCase{"nimbus-sans-cff2-variable.otf", 80}));
+                                           FontCase{"nimbus-sans-cff2-variable.otf", 80},
+                                           FontCase{"nimbus-sans-cff2-2048.otf", 80}));
 
 // Damaged tables are refused with a reason, never read past their end.
 TEST(CffFromCff2, RefusesTruncatedTables) {
