@@ -114,6 +114,10 @@ bool inline_image(std::string_view content, PdfSyntaxReader& reader, PdfValue& i
 
 std::optional<std::vector<ContentToken>> read_content_tokens(std::string_view content) {
   std::vector<ContentToken> tokens;
+  // About one token in every five bytes of drawing, so that most pages
+  // never grow it; no more up front than a large page needs (a content of
+  // mostly inline picture data holds few tokens).
+  tokens.reserve(std::min<std::size_t>(content.size() / 5 + 16, std::size_t{1} << 15));
   PdfSyntaxReader reader(bytes_of(content), 0);
   for (;;) {
     reader.skip_space();
