@@ -20,6 +20,7 @@
 #include "compose/assembled_links.h"
 #include "compose/assembled_outline.h"
 #include "compose/assembly_sources.h"
+#include "compose/open_file_input.h"
 #include "compose/pages_left_out.h"
 
 namespace tavorin::pdf {
@@ -68,8 +69,14 @@ void collect_pages(QPDFObjectHandle node, QPDFObjectHandle inherited, int depth,
 void read_source(ReadSource& read, const AssemblySource& source) {
   read.file = std::make_unique<QPDF>();
   read.file->setSuppressWarnings(true);
-  read.file->processMemoryFile(source.label.c_str(), reinterpret_cast<const char*>(source.bytes.data()),
-                               source.bytes.size(), source.password ? source.password->c_str() : nullptr);
+  const char* password = source.password ? source.password->c_str() : nullptr;
+  if (source.file >= 0) {
+    read.file->processInputSource(
+        std::make_shared<OpenFileInput>(source.file, source.file_size, source.label), password);
+  } else {
+    read.file->processMemoryFile(source.label.c_str(), reinterpret_cast<const char*>(source.bytes.data()),
+                                 source.bytes.size(), password);
+  }
   QPDFObjectHandle root = read.file->getRoot().getKey("/Pages");
   if (!root.isDictionary()) throw std::runtime_error("в документе нет страниц");
   QPDFObjectHandle inherited = QPDFObjectHandle::newDictionary();

@@ -22,11 +22,14 @@
 
 namespace tavorin::pdf {
 
-// A source's saved file as the output takes its pages from it (borrowed).
+// A source's saved file as the output takes its pages from it (borrowed):
+// its bytes, or the open file `file` of `file_size` bytes read in place.
 struct AssemblySource {
   std::span<const std::uint8_t> bytes;
   std::optional<std::string> password;
   std::string label;  // for messages
+  int file = -1;      // read in place of `bytes` when open
+  std::uint64_t file_size = 0;
 };
 
 // What the assembly changed that the user is told.

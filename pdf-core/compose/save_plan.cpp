@@ -225,8 +225,8 @@ std::expected<void, CoreError> check_pages_readable(const PdfiumLock& lock, cons
 }
 
 // The saved file of every source the plan takes pages from, for the
-// assembly: a filled or edited copy saved now, else the bytes it was opened
-// from. `held` keeps what was saved or read.
+// assembly: a filled or edited copy saved now, else the file or bytes it
+// was opened from. `held` keeps what was saved.
 std::expected<std::map<std::uint32_t, AssemblySource>, CoreError> assembly_sources(
     const PdfiumLock& lock, const EditPlan& plan, const SourceMap& sources, OutputSources& prepared,
     std::vector<std::vector<std::uint8_t>>& held) {
@@ -241,23 +241,25 @@ std::expected<std::map<std::uint32_t, AssemblySource>, CoreError> assembly_sourc
         replaced != prepared.replacements.end())
       changed = const_cast<LoadedDocument*>(replaced->second);  // one of prepared.copies
     if (!changed && source.edited()) changed = &source.loaded_mut();
-    std::span<const std::uint8_t> bytes;
+    AssemblySource input{{}, source.password(), source.loaded().label()};
     if (changed) {
       // Live edits are written into the pages' own content.
       auto saved = saved_with_content_edits(lock, *changed);
       if (!saved) return std::unexpected(saved.error());
-      bytes = held.emplace_back(std::move(*saved));
-    } else if (source.loaded().source_fd() >= 0) {
-      auto read = read_document_file(source.loaded());
-      if (!read || read->size() != source.loaded().byte_len()) {
+      input.bytes = held.emplace_back(std::move(*saved));
+    } else if (const int fd = source.loaded().source_fd(); fd >= 0) {
+      // Read where it lies: the parts the output uses, not a copy of it all.
+      struct stat info {};
+      if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) != source.loaded().byte_len()) {
         return std::unexpected(CoreError::io_text(fmt::format(
             "файл «{}» изменился на диске после открытия; откройте его заново", source.loaded().label())));
       }
-      bytes = held.emplace_back(std::move(*read));
+      input.file = fd;
+      input.file_size = source.loaded().byte_len();
     } else {
-      bytes = source.source().data;
+      input.bytes = source.source().data;
     }
-    inputs.emplace(page.source, AssemblySource{bytes, source.password(), source.loaded().label()});
+    inputs.emplace(page.source, std::move(input));
   }
   return inputs;
 }
