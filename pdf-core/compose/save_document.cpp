@@ -2,6 +2,7 @@
 
 #include "compose/cff_font_types.h"
 #include "compose/content_edit_update.h"
+#include "compose/unused_placed_fonts.h"
 
 #include "files/write_all_fd.h"
 
@@ -78,13 +79,15 @@ std::expected<void, CoreError> save_document_to_writer(const PdfiumLock& lock, c
 std::expected<void, CoreError> save_engine_document(const PdfiumLock&, const LoadedDocument& document,
                                                     ByteWriter& writer) {
   const std::vector<std::uint64_t> programs = cff_programs(document);
-  if (programs.empty()) {
+  if (document.placed_fonts().empty()) {
     if (auto saved = engine_save(document, writer); !saved) return saved;
   } else {
-    // Through memory: the fonts are written anew before the sink gets any byte.
+    // Through memory: fonts no text uses are taken out, and the fonts
+    // written anew, before the sink gets any byte.
     BufferWriter buffer;
     if (auto saved = engine_save(document, buffer); !saved) return saved;
-    retype_cff_fonts(buffer.bytes(), programs);
+    drop_unused_placed_fonts(document, buffer.bytes());
+    if (!programs.empty()) retype_cff_fonts(buffer.bytes(), programs);
     if (auto written = writer.write(buffer.bytes()); !written) {
       return std::unexpected(CoreError::io(written.error()));
     }

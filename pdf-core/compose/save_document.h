@@ -52,10 +52,11 @@ class BufferWriter final : public ByteWriter {
 std::expected<void, CoreError> save_document_to_writer(const PdfiumLock& lock, const LoadedDocument& document,
                                                        ByteWriter& writer);
 
-// The engine's own save, without the noted edits. Fonts with CFF outlines
-// that placed text embedded are written anew under their own type
-// (retype_cff_fonts), the bytes then going through memory before the
-// writer gets them.
+// The engine's own save, without the noted edits. For a document text
+// placing embedded fonts into, the bytes go through memory before the
+// writer gets them: the cuts no text uses any more are taken out
+// (unused_placed_fonts.h), and fonts with CFF outlines are written anew
+// under their own type (retype_cff_fonts).
 std::expected<void, CoreError> save_engine_document(const PdfiumLock& lock, const LoadedDocument& document,
                                                     ByteWriter& writer);
 

@@ -167,6 +167,13 @@ FPDF_PAGE LoadedDocument::kept_page(std::uint32_t index) const {
   return found != kept_pages_.end() ? found->second.get() : nullptr;
 }
 
+std::vector<std::uint32_t> LoadedDocument::kept_page_indices() const {
+  std::vector<std::uint32_t> out;
+  out.reserve(kept_pages_.size());
+  for (const auto& [index, page] : kept_pages_) out.push_back(index);
+  return out;
+}
+
 std::optional<std::uint32_t> LoadedDocument::known_rotation(std::uint32_t index) const {
   const auto found = rotations_.find(index);
   if (found == rotations_.end()) return std::nullopt;

@@ -58,7 +58,9 @@ struct PlacedFont {
   std::u32string characters;       // set in it so far: ascending, each once
   FPDF_FONT current = nullptr;     // the embedded font holding exactly `characters`
   std::vector<FPDF_FONT> loaded;   // every font embedded for this file, `current` last
-  bool whole_file = false;         // `current` is the whole file (it could not be cut)
+  // Cuts drawn in by more than page text (form answers' appearances): every save keeps them.
+  std::vector<FPDF_FONT> held;
+  bool whole_file = false;  // `current` is the whole file (it could not be cut)
   // Fingerprints (fonts::program_print) of the programs embedded for this
   // file that have CFF outlines, which saving gives their own font type.
   std::vector<std::uint64_t> cff_programs;
@@ -140,6 +142,8 @@ class LoadedDocument {
   std::uint64_t page_edits(std::uint32_t index) const;
   // The kept page `index`, or null.
   FPDF_PAGE kept_page(std::uint32_t index) const;
+  // The indices of the kept pages, ascending.
+  std::vector<std::uint32_t> kept_page_indices() const;
 
   // Live edits not yet in the pages' content, by page index (see
   // content_edit_log.h); a save writes them into the saved copy's content.

@@ -108,6 +108,14 @@ std::expected<FPDF_FONT, CoreError> placed_font_for(LoadedDocument& document,
   return embed_grown(document, *same_file, wanted);
 }
 
+void hold_placed_font(LoadedDocument& document, FPDF_FONT font) {
+  for (PlacedFont& placed : document.placed_fonts()) {
+    if (std::find(placed.loaded.begin(), placed.loaded.end(), font) == placed.loaded.end()) continue;
+    if (std::find(placed.held.begin(), placed.held.end(), font) == placed.held.end())
+      placed.held.push_back(font);
+  }
+}
+
 std::optional<std::expected<void, CoreError>> set_text_in_placed_font(LoadedDocument& document,
                                                                       FPDF_PAGE page, std::uint32_t index,
                                                                       FPDF_PAGEOBJECT object,

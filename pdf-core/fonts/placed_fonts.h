@@ -23,6 +23,10 @@ std::expected<FPDF_FONT, CoreError> placed_font_for(LoadedDocument& document,
                                                     std::span<const std::uint8_t> file,
                                                     std::u32string_view text);
 
+// Notes that `font` (one placed_font_for answered) is drawn in by more
+// than page text, so that saving keeps it whatever the pages use.
+void hold_placed_font(LoadedDocument& document, FPDF_FONT font);
+
 // Sets `text` on text object `object`, number `index` of `page`, when its
 // font is one text placing embedded and the file has every character of
 // the text (white space aside): a new object of the same size, matrix and

@@ -54,6 +54,7 @@ AnswerFonts embed_answer_fonts(const PdfiumLock&, LoadedDocument& document,
     if (!file) continue;
     auto embedded = placed_font_for(document, *file, text);
     if (!embedded) continue;
+    hold_placed_font(document, *embedded);
     face_of[font] = static_cast<std::uint16_t>(out.faces.size());
     out.faces.push_back({base_name_of(api, *embedded), font});
   }
