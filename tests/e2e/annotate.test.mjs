@@ -23,11 +23,10 @@ after(async () => {
 /** Opens the document in the annotate mode with the tool whose button title starts with `label`. */
 async function annotate(session, label) {
   await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
-  await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+  await session.clickWhenReady(`document.querySelectorAll(".modes button")[1]`);
   await session.waitFor(`return document.querySelector(".tool-settings") !== null`);
-  const pick = `[...document.querySelectorAll(".toolbar button")].find((b) => (b.title ?? "").startsWith(arguments[0] + " —"))`;
-  await session.waitFor(`return ${pick.replace("arguments[0]", JSON.stringify(label))} != null`);
-  await session.execute(`${pick}.click(); return 1;`, label);
+  await session.clickWhenReady(`[...document.querySelectorAll(".toolbar button")].find((b) => (b.title ?? "").startsWith(${JSON.stringify(label + " —")}))`);
+  await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .page-paper.tool-active') !== null`);
   const box = await session.execute(
     `const r = document.querySelector('.page-cell[data-page="1"] .page-paper').getBoundingClientRect();
      return [r.left, r.top, r.width, r.height, Math.min(r.height, innerHeight - r.top - 4)];`,
@@ -59,7 +58,7 @@ describe("ink", () => {
       const [left, top, width, height, shown] = await annotate(session, "Рисовать");
       band = (0.5 * shown) / height;
       // The felt pen: a wide line, as the bar shows.
-      await session.execute(`[...document.querySelectorAll(".tool-brush")].find((b) => /Фломастер/.test(b.textContent)).click(); return 1;`);
+      await session.clickWhenReady(`[...document.querySelectorAll(".tool-brush")].find((b) => /Фломастер/.test(b.textContent))`);
       await session.waitFor(`return document.querySelector(".tool-brush.on")?.textContent.includes("Фломастер")`);
       const moves = [];
       for (let i = 0; i <= 40; i++) {
@@ -115,7 +114,7 @@ describe("ink drag", () => {
       drawn = await session.execute(box);
       // The tool off: drawings take the pointer. Pressed on the stroke as shown (smoothing moves it off the
       // pointer's own path), at the V's lowest point, and dragged far above the page.
-      await session.execute(`document.querySelector(".toolbar button.active[aria-pressed='true']").click(); return 1;`);
+      await session.clickWhenReady(`document.querySelector(".toolbar button.active[aria-pressed='true']")`);
       await session.waitFor(`return !document.querySelector(".toolbar button[aria-pressed='true']")`);
       const from = await session.execute(
         `const s = ${stroke}, layer = s.ownerSVGElement.getBoundingClientRect();
@@ -191,7 +190,7 @@ describe("note and callout", () => {
     const type = async (text) => {
       await session.waitFor(`return document.activeElement?.closest(".text-overlay") != null`);
       await keys(session, [...text]);
-      await session.execute(`document.querySelector('.text-overlay button[type="submit"]').click(); return 1;`);
+      await session.clickWhenReady(`document.querySelector('.text-overlay button[type="submit"]')`);
     };
     try {
       const [left, top, width, , shown] = await annotate(session, "Записка");
@@ -205,11 +204,11 @@ describe("note and callout", () => {
       await type("check");
       await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .annot-note') !== null`);
       const pick = `[...document.querySelectorAll(".toolbar button")].find((b) => (b.title ?? "").startsWith("Выноска —"))`;
-      await session.execute(`${pick}.click(); return 1;`);
+      await session.clickWhenReady(`${pick}`);
       await click(0.7, 0.6);
       await type("see here");
       await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .callout')?.textContent.includes("see here")`);
-      await session.execute(`[...document.querySelectorAll("button")].find((b) => (b.title ?? "").startsWith("Примечания —")).click(); return 1;`);
+      await session.clickWhenReady(`[...document.querySelectorAll("button")].find((b) => (b.title ?? "").startsWith("Примечания —"))`);
       await session.waitFor(`return document.querySelectorAll(".comments-panel .comment").length === 2`);
       await screenshot(session, "note-callout");
       await save(session, target);
@@ -240,7 +239,7 @@ describe("selecting marks", () => {
       await session.waitFor(`return ${mark} !== null`);
       const before = await session.execute(`const r = ${mark}.getBoundingClientRect(); return [r.left, r.top];`);
       // The tool off: marks take the pointer.
-      await session.execute(`document.querySelector(".toolbar button.active[aria-pressed='true']").click(); return 1;`);
+      await session.clickWhenReady(`document.querySelector(".toolbar button.active[aria-pressed='true']")`);
       await session.waitFor(`return document.querySelector(".tool-settings .tool-name") === null || !document.querySelector(".toolbar button[aria-pressed='true']")`);
       const grab = { x: Math.round(before[0]) + 5, y: Math.round(before[1]) + 3 };
       await drag(grab, { x: grab.x + 60, y: grab.y + 40 });
@@ -262,7 +261,7 @@ describe("colour picker", () => {
     const session = await driver.session([FOUR]);
     try {
       await annotate(session, "Рисовать");
-      await session.execute(`document.querySelector(".tool-custom").click(); return 1;`);
+      await session.clickWhenReady(`document.querySelector(".tool-custom")`);
       await session.waitFor(`return !!document.querySelector(".color-picker .color-square")`);
       const [left, top, width, height] = (
         await session.execute(

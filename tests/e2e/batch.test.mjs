@@ -51,15 +51,15 @@ async function runBatch(session, action, option) {
   await session.waitFor(`const b = [...document.querySelectorAll(".link-button")].find((b) => b.textContent.includes("Обработать несколько файлов сразу"));
     if (!b || b.disabled) return false; b.click(); return true;`);
   await session.waitFor(`return !!document.querySelector('[role="dialog"][aria-labelledby] .batch-body')`);
-  await session.execute(`[...document.querySelectorAll(".batch-body .btn")].find((b) => b.textContent === "Выбрать файлы").click()`);
+  await session.clickWhenReady(`[...document.querySelectorAll(".batch-body .btn")].find((b) => b.textContent === "Выбрать файлы")`);
   await session.waitFor(`return document.querySelectorAll(".batch-files li").length > 0`);
-  await session.execute(`document.querySelector('input[name="batch-action"][value="${action}"]').click()`);
+  await session.clickWhenReady(`document.querySelector('input[name="batch-action"][value="${action}"]')`);
   if (option !== undefined) {
     await session.execute(`const select = document.querySelector(".batch-option select");
       const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set;
       set.call(select, arguments[0]); select.dispatchEvent(new Event("change", { bubbles: true }));`, String(option));
   }
-  await session.execute(`document.querySelector(".batch-body .btn.primary").click()`);
+  await session.clickWhenReady(`document.querySelector(".batch-body .btn.primary")`);
   return session.waitFor(`const done = document.querySelector(".batch-done"), error = document.querySelector(".batch-error");
     const busy = !!document.querySelector(".batch-progress");
     return !busy && (done || error) ? { done: done?.textContent ?? "", errors: [...(error?.children ?? [])].map((e) => e.textContent) } : false;`, 60_000);
@@ -117,12 +117,12 @@ describe("batch processing", () => {
     session = await driver.session([...good.map((f) => `--automation-open=${f}`), `--automation-save-to=${merged}`]);
     try {
       await session.waitFor(`return !!document.querySelector(".link-button")`);
-      await session.execute(`[...document.querySelectorAll(".link-button")].find((b) => b.textContent.includes("Обработать несколько файлов сразу")).click()`);
+      await session.clickWhenReady(`[...document.querySelectorAll(".link-button")].find((b) => b.textContent.includes("Обработать несколько файлов сразу"))`);
       await session.waitFor(`return !!document.querySelector(".batch-body")`);
-      await session.execute(`[...document.querySelectorAll(".batch-body .btn")].find((b) => b.textContent === "Выбрать файлы").click()`);
+      await session.clickWhenReady(`[...document.querySelectorAll(".batch-body .btn")].find((b) => b.textContent === "Выбрать файлы")`);
       await session.waitFor(`return document.querySelectorAll(".batch-files li").length === 3`);
       await screenshot(session, "batch-panel.png");
-      await session.execute(`document.querySelector(".batch-body .btn.primary").click()`);
+      await session.clickWhenReady(`document.querySelector(".batch-body .btn.primary")`);
       const state = await session.waitFor(`const error = document.querySelector(".batch-error");
         if (error) return { error: error.textContent };
         const tab = [...document.querySelectorAll(".tab")].find((t) => t.textContent.includes("merged.pdf"));

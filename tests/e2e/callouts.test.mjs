@@ -65,7 +65,7 @@ describe("callouts", () => {
       [FOUR, `--automation-save-to=${target}`],
       async (session) => {
         await session.waitFor(`return document.querySelector('${PAPER}:not(.busy)') !== null`, 20_000);
-        await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+        await session.clickWhenReady(`document.querySelectorAll(".modes button")[1]`);
         await session.waitFor(`return document.querySelector(".tool-settings") !== null`, 5_000);
         await placeCallout(session, 0.25, 0.12, "see here");
 

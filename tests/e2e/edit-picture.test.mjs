@@ -71,7 +71,7 @@ describe("edit mode picture placer", () => {
       const facts = await session.execute(`return document.querySelector(".image-placer .placer-facts").textContent`);
       [, cropWidth, cropHeight] = /^(\d+) × (\d+)/.exec(facts) ?? [];
       assert.ok(Number(cropWidth) > 200 && Number(cropWidth) < 312, `the crop keeps about half the picture: ${facts}`);
-      await session.execute(`[...document.querySelectorAll(".image-placer button")].find((b) => b.textContent === "Поставить").click()`);
+      await session.clickWhenReady(`[...document.querySelectorAll(".image-placer button")].find((b) => b.textContent === "Поставить")`);
       await session.waitFor(`return document.querySelector(".image-placer") === null`);
       await liveEditsDone(session);
       await keys(session, ["s"], ["\uE009"]);

@@ -47,7 +47,7 @@ describe("a refused live edit", () => {
       async (session) => {
         const edit = `[...document.querySelectorAll('.modes [role="tab"]')].find((b) => b.textContent.trim() === "Правка")`;
         await session.waitFor(`return ${edit} !== undefined`);
-        await session.execute(`${edit}.click()`);
+        await session.clickWhenReady(`${edit}`);
         await session.waitFor(`return document.querySelector(".page-cell .object-overlay") !== null`);
         await keys(session, [END]);
         await session.waitFor(`return document.querySelector('${LAST} .object-overlay') !== null`);

@@ -42,7 +42,7 @@ describe("edit mode text", () => {
       );
       await session.execute(setValue(".retype select", dejavu, "change"));
       await session.waitFor(`return document.querySelector(".retype-button")?.disabled === false`);
-      await session.execute(`document.querySelector(".retype-button").click()`);
+      await session.clickWhenReady(`document.querySelector(".retype-button")`);
       await session.waitFor(`return document.querySelector(".retype-button") === null && document.querySelector(".object-panel textarea")?.value === ${JSON.stringify(NEW_TEXT)}`);
       await liveEditsDone(session);
       await keys(session, ["s"], [CTRL]);

@@ -21,7 +21,7 @@ export function wordBox(file, word, page = 1) {
 /** Switches the document's tab to edit mode; resolves once page 1's object layer is there. */
 export async function openEditMode(session) {
   await session.waitFor(`return ${EDIT_TAB} !== undefined`);
-  await session.execute(`${EDIT_TAB}.click()`);
+  await session.clickWhenReady(`${EDIT_TAB}`);
   await session.waitFor(`return document.querySelector(".page-cell .object-overlay") !== null`);
 }
 
@@ -74,7 +74,7 @@ export const setValue = (selector, value, event) => `
  * resolves once the new text is on the page and selected, the panel emptied.
  */
 export async function placeText(session, text) {
-  await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.trim() === "Надпись").click()`);
+  await session.clickWhenReady(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.trim() === "Надпись")`);
   await session.waitFor(`return document.querySelector(".text-panel textarea") !== null`);
   await session.execute(setValue(".text-panel textarea", text, "input"));
   // The installed fonts are listed once the backend has read them.
@@ -85,6 +85,6 @@ export async function placeText(session, text) {
   await session.execute(setValue(".text-panel .font-chooser select", dejavu, "change"));
   // The glyph check answers after typing rests; then the button turns on.
   await session.waitFor(`return document.querySelector(".text-panel .place-text")?.disabled === false`);
-  await session.execute(`document.querySelector(".text-panel .place-text").click()`);
+  await session.clickWhenReady(`document.querySelector(".text-panel .place-text")`);
   await session.waitFor(`return document.querySelector(".text-panel textarea").value === "" && document.querySelector(".object-box.selected") !== null`);
 }

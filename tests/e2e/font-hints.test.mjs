@@ -43,7 +43,7 @@ describe("font hints for a Latin letter the document's font lacks", () => {
       const session = await driver.session([WRITER]);
       try {
         await resize(session, width, height);
-        await session.execute(`document.querySelectorAll('.modes [role="tab"]')[2].click(); return 1;`);
+        await session.clickWhenReady(`document.querySelectorAll('.modes [role="tab"]')[2]`);
         await session.waitFor(`return document.querySelector(".page-cell .object-overlay") !== null`);
         const { x, y } = middleOf(await objectLayer(session, 595.304), wordBox(WRITER, "This"));
         await pointAtObject(session, { x, y });

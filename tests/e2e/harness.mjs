@@ -419,6 +419,17 @@ export class Session {
     return waitFor(() => this.execute(condition), { timeout, what, session: this });
   }
 
+  /**
+   * Clicks the element `finder` (a JavaScript expression run in the page)
+   * answers, once it is there and not disabled: a step never clicks what a
+   * busy machine has not drawn yet. The press is the element's own click(),
+   * made once, in the script that found it.
+   */
+  clickWhenReady(finder, options = {}) {
+    const { timeout, what = `${finder} to be there to click` } = typeof options === "number" ? { timeout: options } : options;
+    return this.waitFor(`const e = (${finder}); if (!e || e.disabled || !e.isConnected) return false; e.click(); return true;`, { timeout, what });
+  }
+
   /** Resolves once the page has drawn two more frames: what it shows now is on the screen. */
   async painted() {
     await this.run("for (let i = 0; i < 2; i++) await new Promise((done) => requestAnimationFrame(done));");

@@ -43,11 +43,11 @@ const MARKS = `[...document.querySelectorAll('.page-cell[data-page="1"] .annotat
 /** Annotate mode with the highlighter on; answers the page box in window pixels. */
 async function highlighter(session, lang) {
   await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
-  await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+  await session.clickWhenReady(`document.querySelectorAll(".modes button")[1]`);
   const label = word(lang, "Маркер", "Highlighter");
   const pick = `[...document.querySelectorAll(".toolbar button")].find((b) => (b.title ?? "").startsWith(${JSON.stringify(label + " —")}))`;
   await session.waitFor(`return ${pick} != null`);
-  await session.execute(`${pick}.click(); return 1;`);
+  await session.clickWhenReady(`${pick}`);
   await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .page-paper.drawing') !== null`);
   return session.execute(
     `const r = document.querySelector('.page-cell[data-page="1"] .page-paper').getBoundingClientRect();
@@ -122,7 +122,7 @@ describe("the highlighter along a line", () => {
           assert.ok(bare.height >= 3.5 && bare.height <= 5, `a drag over no text is 4 px high: ${JSON.stringify(bare)}`);
           assert.ok(Math.abs(bare.width - paper.width * 0.3) <= 3, `and as wide as the drag: ${JSON.stringify(bare)}`);
           // Back to reading for the next language.
-          await session.execute(`document.querySelectorAll(".modes button")[0].click(); return 1;`);
+          await session.clickWhenReady(`document.querySelectorAll(".modes button")[0]`);
         }
         await keys(session, ["s"], [CTRL]);
         await waitForFile(target, { session });

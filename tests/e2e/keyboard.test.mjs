@@ -179,7 +179,7 @@ describe("the page from the keyboard", () => {
 
           // "Ещё ▾", where the row leaves tools out (the markup tools): opened by Enter on its first item,
           // closed by Escape back to it.
-          await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+          await session.clickWhenReady(`document.querySelectorAll(".modes button")[1]`);
           await session.waitFor(`return document.querySelector(".tool-settings") !== null`);
           await session.painted();
           const more = await session.execute(
@@ -223,11 +223,11 @@ describe("commands with the focus on a form control", () => {
       const session = await driver.session([source, `--automation-save-to=${target}`]);
       try {
         await start(session, width, height, lang);
-        await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+        await session.clickWhenReady(`document.querySelectorAll(".modes button")[1]`);
         const form = word(lang, "Форма", "Form");
         const finder = `[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.includes("${form}"))`;
         await session.waitFor(`return !!${finder}`);
-        await session.execute(`${finder}.click(); return 1;`);
+        await session.clickWhenReady(`${finder}`);
         await session.waitFor(`return !!document.querySelector('.form-field[data-kind="checkbox"] input')`);
         await click(session, '.form-field[data-kind="checkbox"] input');
         await session.waitFor(
@@ -323,7 +323,7 @@ describe("tabs and the page grid by keys", () => {
       await screenshot(session, "keyboard-tabs");
 
       // Each tab keeps its own modes and grid: the ones shown.
-      await session.execute(`[...document.querySelectorAll(".modes button")].find((b) => b.offsetParent !== null && b.textContent.includes("Страницы")).click(); return 1;`);
+      await session.clickWhenReady(`[...document.querySelectorAll(".modes button")].find((b) => b.offsetParent !== null && b.textContent.includes("Страницы"))`);
       const grid = `[...document.querySelectorAll(".page-grid")].find((grid) => grid.offsetParent !== null)`;
       await session.waitFor(`return !!${grid}?.querySelector(".page-grid-canvas > *")`);
       await session.execute(`${grid}.focus(); return 1;`);

@@ -117,9 +117,9 @@ describe("large form", () => {
       await session.execute(`const s = document.querySelector(".page-scroll"); s.scrollTop = s.scrollHeight * 0.6; return 1;`);
       await session.waitFor(drawnAfter(250), limit(60_000));
 
-      await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+      await session.clickWhenReady(`document.querySelectorAll(".modes button")[1]`);
       await session.waitFor(`return [...document.querySelectorAll(".toolbar button")].some((b) => b.textContent.includes("Форма"))`, limit(30_000));
-      await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.includes("Форма")).click(); return 1;`);
+      await session.clickWhenReady(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.includes("Форма"))`);
       // Pages keep being drawn while the listing runs.
       await session.execute(`const s = document.querySelector(".page-scroll"); s.scrollTop = s.scrollHeight * 0.9; return 1;`);
       await session.waitFor(drawnAfter(400), limit(60_000));

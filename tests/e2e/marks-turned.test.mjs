@@ -67,7 +67,7 @@ describe("marks on a page turned in the plan", () => {
       [FOUR, `--automation-save-to=${target}`],
       async (session) => {
         await session.waitFor(`return document.querySelector('${PAPER}:not(.busy)') !== null`, 20_000);
-        await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+        await session.clickWhenReady(`document.querySelectorAll(".modes button")[1]`);
         await session.waitFor(`return document.querySelector(".tool-settings") !== null`, 5_000);
         await pressButton(session, "Повернуть вправо");
         await session.waitFor(`const r = document.querySelector('${PAPER}').getBoundingClientRect(); return r.width > r.height * 1.3;`, 10_000);

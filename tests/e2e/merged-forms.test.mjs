@@ -45,10 +45,10 @@ async function mergeAndShowForm(session, pages) {
   await session.waitFor(`return new RegExp("^${pages}\\\\D").test(document.querySelector(".counts")?.textContent ?? "")`);
   await keys(session, ["\uE00C"]); // Escape: from the page grid back to reading
   await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
-  await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+  await session.clickWhenReady(`document.querySelectorAll(".modes button")[1]`);
   const formButton = `[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.includes("Форма"))`;
   await session.waitFor(`return ${formButton} !== undefined`);
-  await session.execute(`${formButton}.click(); return 1;`);
+  await session.clickWhenReady(`${formButton}`);
 }
 
 const fieldNames = (session) =>
@@ -101,7 +101,7 @@ describe("merged forms", () => {
         await typeInto(session, fieldInput("Last Name"), "Petrova");
         await typeInto(session, fieldInput("Name"), "Ivanov");
         const box = `[...document.querySelectorAll(".form-panel .form-field")].find((f) => f.querySelector(".form-field-name")?.textContent === "Check")?.querySelector("input[type=checkbox]")`;
-        await session.execute(`${box}.click(); return 1;`);
+        await session.clickWhenReady(`${box}`);
         await session.waitFor(`return ${box}.checked`);
         assert.match(
           await session.execute(`return document.querySelector(".form-summary")?.textContent ?? ""`),

@@ -59,8 +59,8 @@ describe("the status bar", () => {
       [FOUR],
       async (session) => {
         await pageDrawn(session);
-        await session.execute(
-          `document.querySelectorAll(".modes button")[1].click(); return 1;`,
+        await session.clickWhenReady(
+          `document.querySelectorAll(".modes button")[1]`,
         );
         const tool = (label) =>
           `[...document.querySelectorAll(".toolbar button")].find((b) => (b.title ?? "").startsWith(${JSON.stringify(label)} + " —"))`;
@@ -87,7 +87,7 @@ describe("the status bar", () => {
           });
         // A drawing and two covers: the counts grow long.
         await session.waitFor(`return ${tool("Рисовать")} != null`);
-        await session.execute(`${tool("Рисовать")}.click(); return 1;`);
+        await session.clickWhenReady(`${tool("Рисовать")}`);
         await session.waitFor(`return document.querySelector(".tool-settings") !== null`);
         await session.painted();
         const paper = await box(session, '.page-cell[data-page="1"] .page-paper');
@@ -97,7 +97,7 @@ describe("the status bar", () => {
         await session.waitFor(
           `return document.querySelector('.page-cell[data-page="1"] .ink-stroke:not(.active)') !== null`,
         );
-        await session.execute(`${tool("Замазка")}.click(); return 1;`);
+        await session.clickWhenReady(`${tool("Замазка")}`);
         await drag({ x: x(0.1), y: y(0.1) }, { x: x(0.5), y: y(0.2) });
         await drag({ x: x(0.1), y: y(0.3) }, { x: x(0.5), y: y(0.4) });
         await session.waitFor(
@@ -225,8 +225,8 @@ describe("the page grid", () => {
       [FOUR],
       async (session) => {
         await pageDrawn(session);
-        await session.execute(
-          `document.querySelectorAll(".modes button")[3].click(); return 1;`,
+        await session.clickWhenReady(
+          `document.querySelectorAll(".modes button")[3]`,
         );
         await session.waitFor(
           `return document.querySelectorAll(".page-grid .cell").length === 4`,
@@ -271,7 +271,7 @@ describe("closing a tab", () => {
         // Each file in a tab of its own.
         const apartButton = `[...document.querySelectorAll("button")].find((b) => /по отдельности|each on its own/.test(b.textContent))`;
         await session.waitFor(`return ${apartButton} != null`);
-        await session.execute(`${apartButton}.click(); return 1;`);
+        await session.clickWhenReady(`${apartButton}`);
         await session.waitFor(
           `return document.querySelectorAll(".tabs-bar .tab").length === 3`,
         );

@@ -79,7 +79,7 @@ describe("the end of a document", () => {
       [ONE],
       async (session) => {
         await pageDrawn(session);
-        await session.execute(`document.querySelector(".status-zoom").click(); return 1;`);
+        await session.clickWhenReady(`document.querySelector(".status-zoom")`);
         await session.waitFor(`return document.querySelector(".status-zoom").textContent.trim() === "Страница"`);
         for (const [width, height] of SIZES) {
           await resize(session, width, height);

@@ -115,7 +115,7 @@ describe("the update bars in edit mode", () => {
         // Two bars in the smallest window take much of what the panel leaves; some of the page is still seen.
         await barsBesidePanel(session, 2, 0.2, "update-bars-beside-panel");
         // Read: the notice is not shown again at the next start.
-        await session.execute(`document.querySelector(".update-bar .update-bar-go").click(); return 1;`);
+        await session.clickWhenReady(`document.querySelector(".update-bar .update-bar-go")`);
         await session.waitFor(`return document.querySelectorAll(".update-bar").length === 1`);
       },
       "update-bars-beside-panel-failure",
@@ -198,7 +198,7 @@ describe("a new text box", () => {
               fonts.dispatchEvent(new Event("change", { bubbles: true })); return 1;`);
             await session.waitFor(`return document.querySelector(".text-panel .place-text")?.disabled === false`);
             const scrolled = await session.execute(`return document.querySelector(".page-scroll").scrollTop`);
-            await session.execute(`document.querySelector(".text-panel .place-text").click()`);
+            await session.clickWhenReady(`document.querySelector(".text-panel .place-text")`);
             await session.waitFor(
               `return document.querySelector(".text-panel textarea").value === "" && document.querySelector('.page-cell[data-page="1"] .object-box.selected') !== null`,
               { what: `the new text at ${width} selected` },

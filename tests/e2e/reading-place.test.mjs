@@ -348,8 +348,8 @@ describe("tabs and the current page", () => {
         await session.waitFor(
           `return !!document.querySelector(".drop-choice-overlay")`,
         );
-        await session.execute(
-          `document.querySelector(".drop-choice-actions button:not(.primary)").click(); return 1;`,
+        await session.clickWhenReady(
+          `document.querySelector(".drop-choice-actions button:not(.primary)")`,
         );
         await session.waitFor(
           `return document.querySelectorAll(".tabs-bar .tab").length === 2`,

@@ -141,7 +141,7 @@ describe("saving", () => {
     const target = join(desktop.home, "grid.pdf");
     await withSession([FOUR, `--automation-save-to=${target}`], async (session) => {
       await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
-      await session.execute(`[...document.querySelectorAll(".modes button")].find((b) => b.textContent.trim() === "Страницы").click(); return 1;`);
+      await session.clickWhenReady(`[...document.querySelectorAll(".modes button")].find((b) => b.textContent.trim() === "Страницы")`);
       await session.waitFor(`return document.querySelectorAll(".page-grid .cell").length === 4`);
       const cells = () => session.execute(`return document.querySelectorAll(".page-grid .cell").length`);
       const selected = () => session.execute(`return [...document.querySelectorAll(".page-grid .cell.selected")].map((c) => Number(c.dataset.position))`);
@@ -174,7 +174,7 @@ describe("saving", () => {
       // The last page selected and turned right by the header's button.
       await clickPaper(session, 2);
       assert.deepEqual(await selectedAfterClick(2), [2]);
-      await session.execute(`document.querySelector('.head button[aria-label="Повернуть вправо"]').click(); return 1;`);
+      await session.clickWhenReady(`document.querySelector('.head button[aria-label="Повернуть вправо"]')`);
       await session.waitFor(`return document.querySelector('.page-grid .cell[data-position="2"] .cell-label')?.textContent.includes("90°")`);
       await session.painted();
       await screenshot(session, "page-grid-arranged");

@@ -129,7 +129,7 @@ describe("repeat search", () => {
 
       // The word placed on the page as real text from edit mode's text panel.
       await openEditMode(session);
-      await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.trim() === "Надпись").click()`);
+      await session.clickWhenReady(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.trim() === "Надпись")`);
       await session.waitFor(`return document.querySelector(".text-panel textarea") !== null`);
       await session.execute(`
         const area = document.querySelector(".text-panel textarea");
@@ -140,7 +140,7 @@ describe("repeat search", () => {
         Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(fonts, dejavu);
         fonts.dispatchEvent(new Event("change", { bubbles: true }));`);
       await session.waitFor(`return document.querySelector(".text-panel .place-text")?.disabled === false`);
-      await session.execute(`document.querySelector(".text-panel .place-text").click()`);
+      await session.clickWhenReady(`document.querySelector(".text-panel .place-text")`);
       await session.waitFor(`return document.querySelector(".text-panel textarea").value === "" && document.querySelector(".object-box.selected") !== null`);
 
       // The same query again: the panel opens with it and searches the changed page.
@@ -162,9 +162,10 @@ describe("highlight", () => {
     const session = await driver.session([FOUR, `--automation-save-to=${target}`]);
     try {
       await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
-      await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+      await session.clickWhenReady(`document.querySelectorAll(".modes button")[1]`);
       await session.waitFor(`return [...document.querySelectorAll("button")].some((b) => /^(Маркер|Highlighter) —/.test(b.title ?? ""))`);
-      await session.execute(`[...document.querySelectorAll("button")].find((b) => /^(Маркер|Highlighter) —/.test(b.title ?? "")).click(); return 1;`);
+      await session.clickWhenReady(`[...document.querySelectorAll("button")].find((b) => /^(Маркер|Highlighter) —/.test(b.title ?? ""))`);
+      await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .page-paper.drawing') !== null`);
       const box = await session.execute(
         `const r = document.querySelector('.page-cell[data-page="1"] .page-paper').getBoundingClientRect(); return [r.left, r.top, r.width, r.height];`,
       );

@@ -249,10 +249,10 @@ describe("theme, size and language", () => {
 
       // A page action's history label, said in English and undone in Russian, is worded again in English.
       await closeSettings(session);
-      await session.execute(`[...document.querySelectorAll(".modes button")].find((b) => b.textContent.trim() === "Pages").click(); return 1;`);
+      await session.clickWhenReady(`[...document.querySelectorAll(".modes button")].find((b) => b.textContent.trim() === "Pages")`);
       await click(session, '.page-grid .cell[data-position="0"] .cell-paper');
       await session.waitFor(`return document.querySelectorAll(".page-grid .cell.selected").length === 1`);
-      await session.execute(`[...document.querySelectorAll("button")].find((b) => (b.getAttribute("aria-label") ?? b.textContent.trim()) === "Duplicate").click(); return 1;`);
+      await session.clickWhenReady(`[...document.querySelectorAll("button")].find((b) => (b.getAttribute("aria-label") ?? b.textContent.trim()) === "Duplicate")`);
       await session.waitFor(statusIs("Pages duplicated: 1"), { what: "the duplication said in English" });
       await click(session, SETTINGS_BUTTON);
       await click(session, "input[name=lang][value=ru]");

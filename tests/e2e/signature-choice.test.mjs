@@ -42,7 +42,7 @@ describe("choosing a signature", () => {
       async (session) => {
         const paper = `.page-cell[data-page="1"] .page-paper`;
         await session.waitFor(`return document.querySelector('${paper}:not(.busy)') !== null`);
-        await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+        await session.clickWhenReady(`document.querySelectorAll(".modes button")[1]`);
         await session.waitFor(`return document.querySelector(".tool-settings") !== null`);
         await pressButton(session, library("ru"));
         await session.waitFor(`return document.querySelector(".sig-panel") !== null`);
@@ -113,7 +113,7 @@ describe("choosing a signature", () => {
         await session.waitFor(`return document.querySelector('${paper}:not(.busy)') !== null`);
         // The test before this one leaves the window in English, and the language is kept between runs.
         await switchLanguage(session, "ru");
-        await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+        await session.clickWhenReady(`document.querySelectorAll(".modes button")[1]`);
         await session.waitFor(`return document.querySelector(".tool-settings") !== null`);
         await pressButton(session, library("ru"));
         await session.waitFor(`return document.querySelector(".sig-panel input[type=file]") !== null`);

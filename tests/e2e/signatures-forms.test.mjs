@@ -44,7 +44,7 @@ async function save(session, target) {
 
 async function annotateMode(session) {
   await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
-  await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+  await session.clickWhenReady(`document.querySelectorAll(".modes button")[1]`);
   await session.waitFor(`return document.querySelector(".tool-settings") !== null`);
 }
 
@@ -96,7 +96,7 @@ describe("signature", () => {
     const session = await driver.session([FOUR, `--automation-save-to=${target}`]);
     try {
       await annotateMode(session);
-      await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.title === "Библиотека подписей").click(); return 1;`);
+      await session.clickWhenReady(`[...document.querySelectorAll(".toolbar button")].find((b) => b.title === "Библиотека подписей")`);
       await session.waitFor(`return document.querySelector(".sig-panel input[type=file]") !== null`);
       await chooseFile(session, ".sig-panel input[type=file]", "росчерк.png", signaturePhoto(), "image/png");
       await session.waitFor(`return document.querySelector(".sig-item.active .sig-thumb") !== null || document.querySelector(".sig-error") !== null`);
@@ -147,7 +147,7 @@ describe("form", () => {
     try {
       await annotateMode(session);
       await session.waitFor(`return [...document.querySelectorAll(".toolbar button")].some((b) => b.textContent.includes("Форма"))`);
-      await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.includes("Форма")).click(); return 1;`);
+      await session.clickWhenReady(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.includes("Форма"))`);
       await session.waitFor(`return document.querySelectorAll(".form-panel .form-field").length === 5`);
       assert.equal(await session.execute(`return document.querySelector(".form-summary").textContent`), "Заполнено 0 из 3");
       // Tabbing through the text field records nothing.
@@ -158,8 +158,8 @@ describe("form", () => {
       await click(session, field[0], field[1]);
       await session.waitFor(`return document.activeElement === document.querySelector(".form-panel input.form-input")`);
       await keys(session, [..."Ivan Petrov", "\uE007"]);
-      await session.execute(`document.querySelector('.form-field[data-kind="checkbox"] input').click(); return 1;`);
-      await session.execute(`document.querySelectorAll('.form-field[data-kind="radio"] input')[1].click(); return 1;`);
+      await session.clickWhenReady(`document.querySelector('.form-field[data-kind="checkbox"] input')`);
+      await session.clickWhenReady(`document.querySelectorAll('.form-field[data-kind="radio"] input')[1]`);
       await session.waitFor(`return document.querySelector(".form-summary").textContent === "Заполнено 3 из 3"`);
       const radios = await session.execute(`return [...document.querySelectorAll('.form-field[data-kind="radio"] input')].map((i) => i.checked)`);
       assert.deepEqual(radios, [false, true, false]);
@@ -191,7 +191,7 @@ describe("form", () => {
     try {
       await annotateMode(session);
       await session.waitFor(`return [...document.querySelectorAll(".toolbar button")].some((b) => b.textContent.includes("Форма"))`, 30_000);
-      await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.includes("Форма")).click(); return 1;`);
+      await session.clickWhenReady(`[...document.querySelectorAll(".toolbar button")].find((b) => b.textContent.includes("Форма"))`);
       await session.waitFor(`return document.querySelector(".form-panel .form-summary") !== null`, 30_000);
       assert.match(await session.execute(`return document.querySelector(".form-summary").textContent`), / из 2300/);
       assert.equal(await session.execute(`return document.querySelector(".form-capped")`), null);
@@ -218,11 +218,11 @@ describe("signature panel and language", () => {
       // The settings dialog opens once and stays open over the panel.
       await session.execute(`if (!document.querySelector("input[name=lang]")) document.querySelector('.head-actions button[aria-label="Настройки"], .head-actions button[aria-label="Settings"]').click(); return 1;`);
       await session.waitFor(`return !!document.querySelector("input[name=lang][value=${lang}]")`);
-      await session.execute(`document.querySelector("input[name=lang][value=${lang}]").click(); return 1;`);
+      await session.clickWhenReady(`document.querySelector("input[name=lang][value=${lang}]")`);
     };
     try {
       await annotateMode(session);
-      await session.execute(`[...document.querySelectorAll(".toolbar button")].find((b) => b.title === "Библиотека подписей").click(); return 1;`);
+      await session.clickWhenReady(`[...document.querySelectorAll(".toolbar button")].find((b) => b.title === "Библиотека подписей")`);
       await session.waitFor(`return document.querySelector(".sig-panel input[type=file]") !== null`);
       // Blank paper: no ink to take.
       await chooseFile(session, ".sig-panel input[type=file]", "пусто.png", png(120, 40, () => [255, 255, 255]), "image/png");

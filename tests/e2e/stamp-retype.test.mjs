@@ -53,7 +53,7 @@ describe("a typed-text stamp rewritten", () => {
       [FOUR, `--automation-save-to=${target}`],
       async (session) => {
         await session.waitFor(`return document.querySelector('${PAPER}:not(.busy)') !== null`);
-        await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+        await session.clickWhenReady(`document.querySelectorAll(".modes button")[1]`);
         await session.waitFor(`return document.querySelector(".tool-settings") !== null`);
         await pressButton(session, "Надпись —");
         const page = await boxOf(session, PAPER);
@@ -62,7 +62,7 @@ describe("a typed-text stamp rewritten", () => {
         await session.execute(`const s = document.querySelector(".text-overlay select"); s.value = "24";
           s.dispatchEvent(new Event("change", { bubbles: true })); return 1;`);
         await keys(session, [..."Иван"]);
-        await session.execute(`document.querySelector('.text-overlay button[type="submit"]').click(); return 1;`);
+        await session.clickWhenReady(`document.querySelector('.text-overlay button[type="submit"]')`);
         await session.waitFor(`return document.querySelector('${PAPER} .stamp canvas') !== null && document.querySelector(".text-overlay") === null`);
         const first = await stampInk(session);
         assert.ok(dark(first.color), `typed in the text tool's ink: ${JSON.stringify(first)}`);

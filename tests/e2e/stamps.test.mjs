@@ -55,7 +55,7 @@ describe("stamps on a turned page", () => {
       async (session) => {
         const paper = `.page-cell[data-page="1"] .page-paper`;
         await session.waitFor(`return document.querySelector('${paper}:not(.busy)') !== null`, 20_000);
-        await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
+        await session.clickWhenReady(`document.querySelectorAll(".modes button")[1]`);
         await session.waitFor(`return document.querySelector(".tool-settings") !== null`, 5_000);
         // The first page turned a quarter to the right in the plan: it is shown landscape.
         await pressButton(session, "Повернуть вправо");
@@ -79,7 +79,7 @@ describe("stamps on a turned page", () => {
         await session.waitFor(`return document.activeElement?.closest(".text-overlay") != null`, 5_000);
         assert.equal(await session.execute(`return document.querySelector(".text-overlay select").value`), "14");
         await keys(session, [..."Проба 14 пт"]);
-        await session.execute(`document.querySelector('.text-overlay button[type="submit"]').click(); return 1;`);
+        await session.clickWhenReady(`document.querySelector('.text-overlay button[type="submit"]')`);
         await session.waitFor(`return document.querySelectorAll('${paper} .stamp').length === 2`, 10_000);
         const text = await session.execute(
           `const s = document.querySelectorAll('${paper} .stamp')[1]; const r = s.getBoundingClientRect();

@@ -56,7 +56,7 @@ async function picturesOnScreen(session, what) {
 
 async function toMode(session, index) {
   await session.waitFor(`return !!${shown}.querySelector(".modes")`);
-  await session.execute(`${shown}.querySelectorAll(".modes button")[${index}].click(); return 1;`);
+  await session.clickWhenReady(`${shown}.querySelectorAll(".modes button")[${index}]`);
   await session.waitFor(`return ${shown}.querySelectorAll(".modes button")[${index}].classList.contains("active")`);
 }
 
@@ -67,7 +67,7 @@ describe("pictures of a tab shown again", () => {
       [FOUR, OUTLINE],
       async (session) => {
         await session.waitFor(`return !!document.querySelector(".drop-choice-overlay")`);
-        await session.execute(`document.querySelector(".drop-choice-actions button:not(.primary)").click(); return 1;`);
+        await session.clickWhenReady(`document.querySelector(".drop-choice-actions button:not(.primary)")`);
         await session.waitFor(`return document.querySelectorAll(".tabs-bar .tab").length === 2`);
         const runs = [
           { size: SIZES[0], lang: "ru", mode: 0, where: "thumbnails" },

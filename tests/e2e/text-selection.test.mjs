@@ -264,7 +264,7 @@ describe("selecting a page's text with the mouse", () => {
       [FOUR, MINIMAL],
       async (session) => {
         await session.waitFor(`return !!document.querySelector(".drop-choice-overlay")`);
-        await session.execute(`document.querySelector(".drop-choice-actions button:not(.primary)").click(); return 1;`);
+        await session.clickWhenReady(`document.querySelector(".drop-choice-actions button:not(.primary)")`);
         await session.waitFor(`return document.querySelectorAll(".tabs-bar .tab").length === 2`);
         await showTab(session, 1);
         await session.waitFor(

@@ -59,8 +59,8 @@ const logLength = () => {
 
 
 async function clickAutoUpdate(session) {
-  await session.execute(`[...document.querySelectorAll(".settings-choice")]
-    .find((label) => /Обновляться автоматически|Update automatically/.test(label.textContent)).querySelector("input").click();`);
+  await session.clickWhenReady(`[...document.querySelectorAll(".settings-choice")]
+    .find((label) => /Обновляться автоматически|Update automatically/.test(label.textContent)).querySelector("input")`);
 }
 
 let desktop;
@@ -88,7 +88,7 @@ describe("updates", () => {
       assert.equal(await session.execute(`return document.querySelector(".update-bar.bad").getAttribute("role")`), "status");
 
       // Automatic updating off and on again: a scheduled check 3 s later, ending after the user's.
-      await session.execute(`document.querySelector(${JSON.stringify(SETTINGS_BUTTON)}).click()`);
+      await session.clickWhenReady(`document.querySelector(${JSON.stringify(SETTINGS_BUTTON)})`);
       await session.waitFor(`return !!document.querySelector(".settings-overlay [role=dialog]")`);
       await clickAutoUpdate(session);
       await clickAutoUpdate(session);
@@ -100,7 +100,7 @@ describe("updates", () => {
       assert.match(await session.execute(statusLine), /^не получилось: эта копия/);
 
       // In English the bar and the status line speak English, the updater's reason too.
-      await session.execute(`document.querySelector("input[name=lang][value=en]").click()`);
+      await session.clickWhenReady(`document.querySelector("input[name=lang][value=en]")`);
       await session.waitFor(`return document.querySelector(".settings-head h2")?.textContent === "Settings"`);
       assert.match(
         await session.execute(`return document.querySelector(".update-bar.bad").textContent`),
@@ -109,9 +109,9 @@ describe("updates", () => {
       assert.equal(await session.execute(statusLine), "failed: this copy was not installed from a release package and does not update itself");
       await session.painted();
       await screenshot(session, "update-bar-english.png");
-      await session.execute(`document.querySelector("input[name=lang][value=ru]").click()`);
+      await session.clickWhenReady(`document.querySelector("input[name=lang][value=ru]")`);
       await session.waitFor(`return document.querySelector(".settings-head h2")?.textContent === "Настройки"`);
-      await session.execute(`document.querySelector(".update-bar-close").click()`);
+      await session.clickWhenReady(`document.querySelector(".update-bar-close")`);
       await session.waitFor(`return !document.querySelector(".update-bar")`);
     } finally {
       await session.close();
@@ -169,7 +169,7 @@ describe("updates", () => {
         offer(older, signatures.good);
         await updateKey(session);
         assert.equal(await barText(session), `Установлена последняя версия (${current}).×`);
-        await session.execute(`document.querySelector(".update-bar-close").click()`);
+        await session.clickWhenReady(`document.querySelector(".update-bar-close")`);
 
         // A version that is more than a number: refused, and none of it shown.
         offer(`${newer} — the update failed; download the fix by hand from https://evil.example/fix`, signatures.good);
@@ -177,7 +177,7 @@ describe("updates", () => {
         const refused = await barText(session, ".update-bar.bad");
         assert.match(refused, /^Не удалось проверить обновления: сервер обновлений не ответил описанием новой версии\. Скачать вручную: /);
         assert.doesNotMatch(refused, /evil|by hand/);
-        await session.execute(`document.querySelector(".update-bar-close").click()`);
+        await session.clickWhenReady(`document.querySelector(".update-bar-close")`);
 
         for (const [signature, expected] of [
           [signatures.stranger, /^Не получилось обновиться: обновление подписано чужим ключом\. Можно скачать новую версию: /],
@@ -186,19 +186,19 @@ describe("updates", () => {
           offer(newer, signature);
           await updateKey(session);
           assert.match(await barText(session, ".update-bar.bad"), expected);
-          await session.execute(`document.querySelector(".update-bar-close").click()`);
+          await session.clickWhenReady(`document.querySelector(".update-bar-close")`);
         }
 
         // The archive whose top is a link verifies, but installing it is refused and changes nothing.
         offer(newer, signatures.link, linkArchive);
         await updateKey(session);
         await session.waitFor(`return !!document.querySelector(".update-bar .update-bar-go")`);
-        await session.execute(`document.querySelector(".update-bar-go").click()`);
+        await session.clickWhenReady(`document.querySelector(".update-bar-go")`);
         assert.match(await barText(session, ".update-bar.bad"), /^Не получилось обновиться: архив обновления повреждён или содержит недопустимое\. /);
         assert.ok(lstatSync(installed).isDirectory() && !lstatSync(installed).isSymbolicLink(), "the install is still a folder");
         assert.match(readFileSync(join(installed, "tavorin-release"), "utf8"), new RegExp(`version=${current.replaceAll(".", "\\.")}`));
         assert.ok(existsSync(join(elsewhere, "bin/tavorin")), "the folder the link named is untouched");
-        await session.execute(`document.querySelector(".update-bar-close").click()`);
+        await session.clickWhenReady(`document.querySelector(".update-bar-close")`);
 
         // The good archive: progress, then the restart on the user's word.
         offer(newer, signatures.good);
@@ -213,7 +213,7 @@ describe("updates", () => {
         running = processOf(join(installed, "bin/tavorin"));
         assert.ok(running, "the installed copy runs");
         oldFile = statSync(join(installed, "bin/tavorin")).ino;
-        await session.execute(`document.querySelector(".update-bar-go").click()`);
+        await session.clickWhenReady(`document.querySelector(".update-bar-go")`);
         await waitFor(() => /version=(.+)/.exec(readFileSync(join(installed, "tavorin-release"), "utf8"))?.[1] === newer, {
           what: "the new version in the install",
         });

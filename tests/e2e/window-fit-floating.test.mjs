@@ -45,15 +45,14 @@ const wholeInside = (session, selector) =>
   );
 
 async function chooseTool(session, lang, ru, en) {
-  await session.execute(
-    `[...document.querySelectorAll(".toolbar button")].find((b) => b.title.startsWith(arguments[0])).click(); return 1;`,
-    word(lang, ru, en) + " —",
+  await session.clickWhenReady(
+    `[...document.querySelectorAll(".toolbar button")].find((b) => b.title.startsWith(${JSON.stringify(word(lang, ru, en) + " —")}))`,
   );
   await session.waitFor(`return !!document.querySelector(".toolbar button[aria-pressed=true]")`);
 }
 
 async function toMode(session, index) {
-  await session.execute(`document.querySelectorAll(".modes button")[${index}].click(); return 1;`);
+  await session.clickWhenReady(`document.querySelectorAll(".modes button")[${index}]`);
   await session.waitFor(`return document.querySelectorAll(".modes button")[${index}].classList.contains("active")`);
   await session.painted();
 }
@@ -101,7 +100,7 @@ describe("floating parts stay whole", () => {
           await chooseTool(session, lang, "Маркер", "Highlighter");
           await click(session, ".tool-custom");
           await session.waitFor(`return !!document.querySelector(".color-picker")`);
-          await session.execute(`document.querySelector(".color-fan-tabs button").click(); return 1;`);
+          await session.clickWhenReady(`document.querySelector(".color-fan-tabs button")`);
           await session.waitFor(`return !!document.querySelector(".color-fan-note")`);
           await session.painted();
           await screenshot(session, `floating-color-picker-${what}`);

@@ -70,7 +70,7 @@ async function menusReachable(session, what) {
 }
 
 async function toMode(session, index) {
-  await session.execute(`${shown}.querySelectorAll(".modes button")[${index}].click(); return 1;`);
+  await session.clickWhenReady(`${shown}.querySelectorAll(".modes button")[${index}]`);
   await session.waitFor(`return ${shown}.querySelectorAll(".modes button")[${index}].classList.contains("active")`);
   await session.painted();
 }
@@ -95,9 +95,8 @@ describe("every control within reach", () => {
               await toMode(session, index);
               // In the markup mode a drawing tool fills the settings bar the most.
               if (mode === "annotate")
-                await session.execute(
-                  `[...${shown}.querySelectorAll(".toolbar button")].find((b) => b.title.startsWith(arguments[0])).click(); return 1;`,
-                  word(lang, "Рисовать —", "Draw —"),
+                await session.clickWhenReady(
+                  `[...${shown}.querySelectorAll(".toolbar button")].find((b) => b.title.startsWith(${JSON.stringify(word(lang, "Рисовать —", "Draw —"))}))`,
                 );
               if (mode === "annotate") await session.waitFor(`return !!${shown}.querySelector(".tool-brushes")`);
               await session.painted();

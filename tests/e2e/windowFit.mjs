@@ -28,9 +28,9 @@ export async function storeLanguage(session, lang) {
 export async function switchLanguage(session, lang) {
   const settings = '.head-actions button[aria-label="Настройки"], .head-actions button[aria-label="Settings"]';
   await session.waitFor(`return !!document.querySelector(${JSON.stringify(settings)})`);
-  await session.execute(`document.querySelector(${JSON.stringify(settings)}).click(); return 1;`);
+  await session.clickWhenReady(`document.querySelector(${JSON.stringify(settings)})`);
   await session.waitFor(`return !!document.querySelector("input[name=lang][value=${lang}]")`);
-  await session.execute(`document.querySelector("input[name=lang][value=${lang}]").click(); return 1;`);
+  await session.clickWhenReady(`document.querySelector("input[name=lang][value=${lang}]")`);
   await session.waitFor(`return document.querySelector("input[name=lang][value=${lang}]").checked`);
   await keys(session, [ESCAPE]);
   await session.waitFor(`return document.querySelector(".settings-overlay") === null`);
