@@ -1,6 +1,8 @@
 // The mark layers of one page of a tab, for the page view's layer slot:
 // drawings at the bottom, then covers, annotations and callouts on top, so
-// the smallest marks stay clickable over the larger ones.
+// the smallest marks stay clickable over the larger ones. Annotations,
+// drawings and callouts are kept unturned: they are shown turned as the page
+// is, and what the layers report on the shown page is turned back.
 import type { PageLayerContext } from "../view/pageItemProps";
 import type { Store } from "../shared/store";
 import { useStore } from "../shared/store";
@@ -12,6 +14,9 @@ import { InkLayer, type LayerDrawing } from "./layers/InkLayer";
 import { CalloutLayer, type LayerCallout } from "./layers/CalloutLayer";
 import { selectedIndex, selectMark } from "../workspace/selection";
 import { toolById } from "../workspace/tools";
+import { turnMark, unturnedMark } from "../workspace/turnedMarks";
+import { unrotateDelta } from "../shared/geometry";
+import type { PageCallout } from "../workspace/model";
 import { addStroke, changeCallout, moveAnnotation, moveDrawing, moveMarkup, removeCallout } from "./markActions";
 
 export function PageMarkLayers({ context, store }: { context: PageLayerContext; store: Store<WorkspaceState> }) {
@@ -30,18 +35,19 @@ export function PageMarkLayers({ context, store }: { context: PageLayerContext; 
   const penWidth = useStore(store, (s) => s.penWidth);
   const { pages } = lists;
   const editable = mode === "annotate";
+  const turn = pages[context.index]?.rotationDeg ?? 0;
 
   const annotationsHere: Array<readonly [LayerAnnotation, number]> = [];
   annotations.forEach((a, i) => {
-    if (onPosition(pages, context.index, a)) annotationsHere.push([a, i]);
+    if (onPosition(pages, context.index, a)) annotationsHere.push([turnMark(a, turn), i]);
   });
   const drawingsHere: Array<readonly [LayerDrawing, number]> = [];
   drawings.forEach((d, i) => {
-    if (onPosition(pages, context.index, d)) drawingsHere.push([d, i]);
+    if (onPosition(pages, context.index, d)) drawingsHere.push([turnMark(d, turn), i]);
   });
   const calloutsHere: Array<readonly [LayerCallout, number]> = [];
   callouts.forEach((c, i) => {
-    if (onPosition(pages, context.index, c)) calloutsHere.push([c, i]);
+    if (onPosition(pages, context.index, c)) calloutsHere.push([turnMark(c, turn), i]);
   });
   const key = pages[context.index]?.key;
   const markupsHere: Array<readonly [LayerMarkup, number]> = [];
@@ -66,7 +72,7 @@ export function PageMarkLayers({ context, store }: { context: PageLayerContext; 
           activeOpacity={pen.opacity}
           passes={pen.passes}
           onSelect={(index) => store.dispatch(selectMark, { kind: "drawing", index })}
-          onMove={(index, dx, dy) => store.dispatch(moveDrawing, { index, dx, dy })}
+          onMove={(index, dx, dy) => store.dispatch(moveDrawing, { index, ...unrotateDelta(dx, dy, turn) })}
           onStroke={drawing ? (stroke) => store.dispatch(addStroke, { page: context.index, stroke }) : undefined}
         />
       )}
@@ -89,7 +95,12 @@ export function PageMarkLayers({ context, store }: { context: PageLayerContext; 
           tool={tool}
           editable={editable}
           onSelect={(index) => store.dispatch(selectMark, { kind: "annotation", index })}
-          onMove={(index, x, y) => store.dispatch(moveAnnotation, { index, x, y })}
+          onMove={(index, x, y) => {
+            const kept = store.get().annotations[index];
+            if (!kept) return;
+            const moved = unturnedMark({ ...turnMark(kept, turn), x, y }, turn);
+            store.dispatch(moveAnnotation, { index, x: moved.x, y: moved.y });
+          }}
         />
       )}
       {calloutsHere.length > 0 && (
@@ -101,7 +112,13 @@ export function PageMarkLayers({ context, store }: { context: PageLayerContext; 
           tool={tool}
           editable={editable}
           onSelect={(index) => store.dispatch(selectMark, { kind: "callout", index })}
-          onChange={(index, patch) => store.dispatch(changeCallout, { index, patch })}
+          onChange={(index, patch) => {
+            const kept = store.get().callouts[index];
+            if (!kept) return;
+            const { x, y, width, height, tip, contents } = unturnedMark({ ...turnMark(kept, turn), ...patch }, turn);
+            const changed: Partial<PageCallout> = { x, y, width, height, tip, contents };
+            store.dispatch(changeCallout, { index, patch: changed });
+          }}
           onRemove={(index) => store.dispatch(removeCallout, { index })}
         />
       )}

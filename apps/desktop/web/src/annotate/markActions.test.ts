@@ -21,9 +21,12 @@ const rect = { x: 0.1, y: 0.2, width: 0.3, height: 0.02 };
 describe("mark actions", () => {
   it("a highlight drawn on a plan position lands on its source page in the tool colour, unsaved, with its status", () => {
     const next = drawLineMark({ ...tab(), toolColor: [1, 2, 3] }, { tool: "highlight", page: 1, rect });
-    expect(next.annotations).toEqual([
-      { kind: "highlight", source: 7, pageIndex: 0, ...rect, color: [1, 2, 3], opacity: 0.45, contents: "" },
-    ]);
+    // That page is shown turned a quarter right: the highlight is kept as the document shows the page.
+    const unturned = { x: 1 - rect.y - rect.height, y: rect.x, width: rect.height, height: rect.width };
+    expect(next.annotations).toHaveLength(1);
+    expect(next.annotations[0]).toMatchObject({ kind: "highlight", source: 7, pageIndex: 0, color: [1, 2, 3] });
+    expect(next.annotations[0]).toMatchObject({ opacity: 0.45, contents: "" });
+    for (const side of ["x", "y", "width", "height"] as const) expect(next.annotations[0][side]).toBeCloseTo(unturned[side]);
     expect(next.dirty).toBe(true);
     expect(next.status).toBe("Выделено маркером");
     expect(next.history).toBe(tab().history);

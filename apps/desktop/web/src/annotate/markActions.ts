@@ -7,6 +7,10 @@ import { sameColor } from "./colors/colorMath";
 import { brushById, shiftStrokes } from "./ink/ink";
 import { lineMarkFromGesture } from "./marks/records";
 import { withoutMark } from "../workspace/selection";
+import { unturnedMark } from "../workspace/turnedMarks";
+
+// The page view reports marks on the page as shown; annotations, drawings
+// and callouts are kept unturned (see workspace/turnedMarks).
 
 /**
  * A finished highlight, underline, strike-out or squiggly gesture on the
@@ -22,9 +26,10 @@ export function drawLineMark(
   const source = sourceAt(state.lists.pages, payload.page);
   if (!mark || !source) return state;
   const { page: _position, ...record } = mark.record;
+  const turn = state.lists.pages[payload.page].rotationDeg;
   return {
     ...state,
-    annotations: [...state.annotations, { ...record, ...source }],
+    annotations: [...state.annotations, { ...unturnedMark(record, turn), ...source }],
     dirty: true,
     status: mark.status,
   };
@@ -55,7 +60,8 @@ export function addStroke(
   const color = state.toolColor;
   const width = state.penWidth;
   const opacity = brushById(state.brush).opacity;
-  const stroke = payload.stroke.map((p) => ({ x: p.x, y: p.y }));
+  const turn = state.lists.pages[payload.page].rotationDeg;
+  const [stroke] = unturnedMark({ strokes: [payload.stroke.map((p) => ({ x: p.x, y: p.y }))] }, turn).strokes;
   const last = state.drawings[state.drawings.length - 1];
   if (
     last &&

@@ -5,6 +5,7 @@
 import { sourceAt } from "../workspace/model";
 import type { WorkspaceState } from "../workspace/state";
 import { toolById } from "../workspace/tools";
+import { unturnedMark } from "../workspace/turnedMarks";
 import { newCallout, noteRecord } from "./marks/records";
 
 export type TextSubmit = {
@@ -25,6 +26,8 @@ export function submitTextMark(state: WorkspaceState, payload: TextSubmit): Work
   const closed = { ...state, textDraft: null };
   const source = sourceAt(state.lists.pages, draft.page);
   if (!source) return closed;
+  // Made on the page as shown; kept unturned, as every annotation and callout.
+  const turn = state.lists.pages[draft.page].rotationDeg;
   if (toolById(state.tool)?.makes === "callout") {
     if (payload.text.trim() === "") return closed;
     const {
@@ -32,7 +35,7 @@ export function submitTextMark(state: WorkspaceState, payload: TextSubmit): Work
       tip,
       ...box
     } = newCallout(draft.page, draft.x, draft.y, payload.text, state.toolColor, payload.shownPt);
-    const callouts = [...state.callouts, { ...box, tip, ...source }];
+    const callouts = [...state.callouts, { ...unturnedMark({ ...box, tip }, turn), ...source }];
     return {
       ...closed,
       callouts,
@@ -43,7 +46,7 @@ export function submitTextMark(state: WorkspaceState, payload: TextSubmit): Work
     };
   }
   const { page: _p, ...note } = noteRecord(draft.page, draft.x, draft.y, state.toolColor, payload.text);
-  const annotations = [...state.annotations, { ...note, ...source }];
+  const annotations = [...state.annotations, { ...unturnedMark(note, turn), ...source }];
   return {
     ...closed,
     annotations,

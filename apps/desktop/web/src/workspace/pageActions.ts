@@ -8,6 +8,7 @@ import { goToPage } from "./navigation";
 import type { Watermark } from "./pageSettings";
 import { transformLists, type PageTransform } from "./planLists";
 import { commitLists, setModeAction, type SignatureEntry, type WorkspaceState } from "./state";
+import { turnKeyedMarks, type TurnSizes } from "./turnedMarks";
 
 /** The grid's selection of pages (plan positions). */
 export const selectPages = (state: WorkspaceState, selection: Iterable<number>): WorkspaceState => ({
@@ -25,17 +26,27 @@ export const keepObjectSelection = (state: WorkspaceState): WorkspaceState =>
 
 /**
  * A page operation (`transform` of the planned pages) as one undo step:
- * stamps, covers and cut marks follow their pages, copies of a page get
- * fresh keys from the tab's counter, and a selected mark is dropped.
+ * stamps, covers and cut marks follow their pages (turning with them),
+ * copies of a page get fresh keys from the tab's counter, and a selected
+ * mark is dropped.
  */
 export function pagesTransformed(
   state: WorkspaceState,
   { transform, label }: { transform: PageTransform; label?: Message },
 ): WorkspaceState {
   const keys = { next: state.nextKey };
-  const next = transformLists(state.lists, transform, keys);
+  const next = turnKeyedMarks(state.lists.pages, transformLists(state.lists, transform, keys), turnSizes(state));
   return keepObjectSelection({ ...commitLists(state, { next, label }), nextKey: keys.next });
 }
+
+/** Page and picture sizes of the tab, for turning covers and stamps with their pages. */
+const turnSizes = (state: WorkspaceState): TurnSizes => ({
+  pageSize: (page) => {
+    const size = state.documents.get(page.source)?.pages[page.pageIndex];
+    return size ? { width: size.widthPt, height: size.heightPt } : { width: 595, height: 842 };
+  },
+  pictureSize: (signature) => state.signatures.find((entry) => entry.id === signature) ?? null,
+});
 
 /** Page numbers set or taken away, with the status line saying which. */
 export const setNumbering = (

@@ -18,6 +18,7 @@ import type { FormFieldInfo } from "../engine/wire";
 import type { Drawing, PageAnnotation, PageCallout, PlanLists, PlanPage, SourcePage, SourcePageId } from "./model";
 import { cutPositions, positionsByKey, positionsBySource, sourcePageId } from "./model";
 import { cropForPart, numberingForPart } from "./pageSettings";
+import { turnMark } from "./turnedMarks";
 
 export type PlanInput = {
   lists: PlanLists;
@@ -107,17 +108,20 @@ export function buildOutputPlans(input: PlanInput, split: boolean): OutputFile[]
         objects.push({ page: position - start, object, op: { kind: "delete" } });
       }
     }
+    // Annotations, drawings and callouts are kept unturned: each copy gets them turned as it is.
+    const turnOf = (position: number) => pages[position].rotationDeg;
     const annotations: Annotation[] = [];
     for (const { source: _s, pageIndex: _p, ...annotation } of input.annotations) {
       for (const position of copiesOf({ source: _s, pageIndex: _p }))
-        annotations.push({ ...annotation, page: position - start });
+        annotations.push({ ...turnMark(annotation, turnOf(position)), page: position - start });
     }
     const inks: Ink[] = [];
     for (const drawing of input.drawings) {
       for (const position of copiesOf(drawing)) {
+        const { strokes } = turnMark({ strokes: drawing.strokes }, turnOf(position));
         inks.push({
           page: position - start,
-          strokes: drawing.strokes.map((stroke) => stroke.map((point) => [point.x, point.y] as [number, number])),
+          strokes: strokes.map((stroke) => stroke.map((point) => [point.x, point.y] as [number, number])),
           color: drawing.color,
           width: drawing.width,
           opacity: drawing.opacity ?? 1,
@@ -127,7 +131,7 @@ export function buildOutputPlans(input: PlanInput, split: boolean): OutputFile[]
     const callouts: Callout[] = [];
     for (const { source: _s, pageIndex: _p, ...callout } of input.callouts) {
       for (const position of copiesOf({ source: _s, pageIndex: _p }))
-        callouts.push({ ...callout, page: position - start });
+        callouts.push({ ...turnMark(callout, turnOf(position)), page: position - start });
     }
     const plan: EditPlan = {
       pages: pages.slice(start, end).map(wirePage),
