@@ -26,7 +26,8 @@ describe("mark actions", () => {
     expect(next.annotations).toHaveLength(1);
     expect(next.annotations[0]).toMatchObject({ kind: "highlight", source: 7, pageIndex: 0, color: [1, 2, 3] });
     expect(next.annotations[0]).toMatchObject({ opacity: 0.45, contents: "" });
-    for (const side of ["x", "y", "width", "height"] as const) expect(next.annotations[0][side]).toBeCloseTo(unturned[side]);
+    for (const side of ["x", "y", "width", "height"] as const)
+      expect(next.annotations[0][side]).toBeCloseTo(unturned[side]);
     expect(next.dirty).toBe(true);
     expect(next.status).toBe("Выделено маркером");
     expect(next.history).toBe(tab().history);

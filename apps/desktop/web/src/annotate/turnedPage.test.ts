@@ -36,7 +36,13 @@ function marked(): WorkspaceState {
   state = { ...state, tool: "highlight" };
   state = drawLineMark(state, { tool: "highlight", page: 0, rect: { x: 0.2, y: 0.5, width: 0.4, height: 0.02 } });
   state = { ...state, tool: "draw" };
-  state = addStroke(state, { page: 0, stroke: [{ x: 0.1, y: 0.1 }, { x: 0.3, y: 0.2 }] });
+  state = addStroke(state, {
+    page: 0,
+    stroke: [
+      { x: 0.1, y: 0.1 },
+      { x: 0.3, y: 0.2 },
+    ],
+  });
   state = { ...state, tool: "note", textDraft: { page: 0, x: 0.9, y: 0.3 } };
   state = submitTextMark(state, { text: "заметка" });
   state = { ...state, tool: "callout", textDraft: { page: 0, x: 0.7, y: 0.6 } };
@@ -59,11 +65,11 @@ function marksInPoints(p: EditPlan, page: number) {
   };
   const dot = ([x, y]: [number, number]) => points({ x, y, width: 0, height: 0 }).slice(0, 2);
   return {
-    markups: p.markups.filter((m) => m.page === page).map(points),
-    annotations: p.annotations.filter((a) => a.page === page).map((a) => [a.kind, ...points(a)]),
-    inks: p.inks.filter((i) => i.page === page).map((i) => i.strokes.map((s) => s.map(dot))),
-    callouts: p.callouts.filter((c) => c.page === page).map((c) => [points(c), c.tip ? dot(c.tip) : null]),
-    stamps: p.stamps
+    markups: (p.markups ?? []).filter((m) => m.page === page).map(points),
+    annotations: (p.annotations ?? []).filter((a) => a.page === page).map((a) => [a.kind, ...points(a)]),
+    inks: (p.inks ?? []).filter((i) => i.page === page).map((i) => i.strokes.map((s) => s.map(dot))),
+    callouts: (p.callouts ?? []).filter((c) => c.page === page).map((c) => [points(c), c.tip ? dot(c.tip) : null]),
+    stamps: (p.stamps ?? [])
       .filter((s) => s.page === page)
       .map((s) => {
         const w = s.width * shown.width;
@@ -97,7 +103,7 @@ describe("marks on a turned page", () => {
 
   it("a turn of a quarter moves a cover's box to the turned spot of the page as shown", () => {
     const state = turn(marked(), [0], 90);
-    const [cover] = plan(state).markups;
+    const [cover] = plan(state).markups ?? [];
     // The cover near the top-left of the upright page lies near the top-right of the page turned right.
     expect(cover.x).toBeCloseTo(0.8);
     expect(cover.y).toBeCloseTo(0.4);

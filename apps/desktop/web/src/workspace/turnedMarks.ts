@@ -62,7 +62,7 @@ export function turnStamp<S extends PlacedStamp>(stamp: S, deg: number, shown: S
   const h = aspect * w;
   const centre = turnPoint(stamp.x + w / 2 / shown.width, stamp.y + h / 2 / shown.height, q * 90);
   const width = w / after.width;
-  const turn = (((stamp.rotationDeg + q * 90) % 360) + 540) % 360 - 180;
+  const turn = ((((stamp.rotationDeg + q * 90) % 360) + 540) % 360) - 180;
   return {
     ...stamp,
     x: centre.x - w / 2 / after.width,
