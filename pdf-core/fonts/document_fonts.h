@@ -15,10 +15,11 @@ struct DocumentFont {
   bool operator==(const DocumentFont&) const = default;
 };
 
-// The distinct base font names of the text objects on the first `max_pages`
-// pages, ascending by bytes; the first text object showing a name decides its
-// embedded flag. Fonts without a name are left out. Takes the PDFium lock
-// itself; never fails (what cannot be read is passed over).
-std::vector<DocumentFont> list_document_fonts(const OwnedDocument& document, std::uint32_t max_pages);
+// The distinct base font names of the text objects on `max_pages` pages from
+// `first_page` (the first pages unless told), ascending by bytes; the first text object showing a name
+// decides its embedded flag. Fonts without a name are left out. Takes the PDFium lock itself; never fails
+// (what cannot be read is passed over).
+std::vector<DocumentFont> list_document_fonts(const OwnedDocument& document, std::uint32_t max_pages,
+                                              std::uint32_t first_page = 0);
 
 }  // namespace tavorin::pdf

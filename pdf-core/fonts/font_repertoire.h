@@ -16,9 +16,13 @@ namespace tavorin::pdf {
 // point, control characters U+0000-U+001F and U+007F left out.
 using FontRepertoire = std::vector<std::pair<std::string, std::string>>;
 
-// The repertoire of the text objects on the first `max_pages` pages, names
-// ascending by bytes. A font is listed even when its text objects hold no
-// usable character. Takes the PDFium lock itself; never fails.
-FontRepertoire collect_font_repertoire(const OwnedDocument& document, std::uint32_t max_pages);
+// The repertoire of the text objects on `max_pages` pages from `first_page`
+// (the first pages unless told), names ascending by bytes. A font is listed
+// even when its text objects hold no usable character. An object's text is
+// what the engine reads for it from its page's text, so the page asks in
+// pieces of pages and joins them: the union of the pieces is the answer of
+// the whole. Takes the PDFium lock itself; never fails.
+FontRepertoire collect_font_repertoire(const OwnedDocument& document, std::uint32_t max_pages,
+                                       std::uint32_t first_page = 0);
 
 }  // namespace tavorin::pdf

@@ -12,19 +12,22 @@ namespace {
 constexpr int kTextObjectType = 1;
 }  // namespace
 
-void for_each_text_object(const PdfiumLock&, const LoadedDocument& document, std::uint32_t max_pages,
-                          const std::function<void(FPDF_PAGE, FPDF_PAGEOBJECT)>& visit) {
+void for_each_text_object(const PdfiumLock&, const LoadedDocument& document, PageSpan span,
+                          const std::function<void(std::uint32_t, FPDF_PAGE, FPDF_PAGEOBJECT)>& visit,
+                          const std::function<void()>& page_done) {
   const PdfiumApi& api = document.api();
   const auto page_count = static_cast<std::uint32_t>(api.FPDF_GetPageCount(document.handle()));
-  const std::uint32_t pages = std::min(page_count, max_pages);
-  for (std::uint32_t index = 0; index < pages; ++index) {
+  if (span.first >= page_count) return;
+  const std::uint32_t end = span.first + std::min(page_count - span.first, span.count);
+  for (std::uint32_t index = span.first; index < end; ++index) {
     const PagePtr page(api.FPDF_LoadPage(document.handle(), static_cast<int>(index)), PageCloser{&api});
     if (!page) continue;
     for (int i = 0;; ++i) {
       FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page.get(), i);
       if (!object) break;
-      if (api.FPDFPageObj_GetType(object) == kTextObjectType) visit(page.get(), object);
+      if (api.FPDFPageObj_GetType(object) == kTextObjectType) visit(index, page.get(), object);
     }
+    if (page_done) page_done();
   }
 }
 

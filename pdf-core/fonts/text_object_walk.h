@@ -10,12 +10,21 @@
 
 namespace tavorin::pdf {
 
-// Calls `visit` for every text object directly on pages 0 .. min(page count,
-// max_pages) - 1, in page and object order. Objects inside form XObjects are
+// The pages a font list reads: `count` pages from `first`, cut at the
+// document's end.
+struct PageSpan {
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+};
+
+// Calls `visit` with the page's index for every text object directly on the
+// pages of `span`, in page and object order. Objects inside form XObjects are
 // not visited; a page that fails to load is passed over; each page is closed
-// after its objects, unchanged. Call with the PDFium lock held.
-void for_each_text_object(const PdfiumLock& lock, const LoadedDocument& document, std::uint32_t max_pages,
-                          const std::function<void(FPDF_PAGE, FPDF_PAGEOBJECT)>& visit);
+// after its objects, unchanged, `page_done` (when given) being called just
+// before. Call with the PDFium lock held.
+void for_each_text_object(const PdfiumLock& lock, const LoadedDocument& document, PageSpan span,
+                          const std::function<void(std::uint32_t, FPDF_PAGE, FPDF_PAGEOBJECT)>& visit,
+                          const std::function<void()>& page_done = {});
 
 // The base font name of `font` (FPDFFont_GetBaseFontName) as UTF-8 with
 // trailing NUL characters removed; empty when there is none or it is not

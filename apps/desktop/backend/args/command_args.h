@@ -93,6 +93,7 @@ inline Bytes bytes(std::string_view key) { return {key}; }
 inline auto color(std::string_view key) {
   return required<std::array<std::uint8_t, 3>>(key, args::decode_color);
 }
+inline auto optional_u32(std::string_view key) { return optional<std::uint32_t>(key, args::decode_u32); }
 inline auto optional_f32(std::string_view key) { return optional<float>(key, args::decode_f32); }
 inline auto optional_bool(std::string_view key) { return optional<bool>(key, args::decode_bool); }
 inline auto optional_string(std::string_view key) { return optional<std::string>(key, args::decode_string); }

@@ -15,11 +15,16 @@
 namespace tavorin::backend {
 namespace {
 
-// [{"name", "embedded"}] of the first `maxPages` pages.
-Answer document_fonts(AppState& state, std::uint32_t doc_id, std::uint32_t max_pages) {
+// [{"name", "embedded"}] of `maxPages` pages from `firstPage` (0 when not
+// given). The page reads many pages in pieces, so that the pictures it asks
+// meanwhile are not held behind one long reading.
+Answer document_fonts(AppState& state, std::uint32_t doc_id, std::uint32_t max_pages,
+                      std::optional<std::uint32_t> first_page) {
   return query_open_document(
       state, doc_id,
-      [&](pdf::OwnedDocument& document) { return pdf::list_document_fonts(document, max_pages); },
+      [&](pdf::OwnedDocument& document) {
+        return pdf::list_document_fonts(document, max_pages, first_page.value_or(0));
+      },
       [](const std::vector<pdf::DocumentFont>& fonts) -> Answer {
         json::JsonWriter out;
         out.begin_array();
@@ -34,11 +39,15 @@ Answer document_fonts(AppState& state, std::uint32_t doc_id, std::uint32_t max_p
       });
 }
 
-// {font name: its characters} of the first `maxPages` pages.
-Answer font_repertoire(AppState& state, std::uint32_t doc_id, std::uint32_t max_pages) {
+// {font name: its characters} of `maxPages` pages from `firstPage` (0 when
+// not given), read in pieces as document_fonts is.
+Answer font_repertoire(AppState& state, std::uint32_t doc_id, std::uint32_t max_pages,
+                       std::optional<std::uint32_t> first_page) {
   return query_open_document(
       state, doc_id,
-      [&](pdf::OwnedDocument& document) { return pdf::collect_font_repertoire(document, max_pages); },
+      [&](pdf::OwnedDocument& document) {
+        return pdf::collect_font_repertoire(document, max_pages, first_page.value_or(0));
+      },
       [](const pdf::FontRepertoire& repertoire) -> Answer {
         json::JsonWriter out;
         out.begin_object();
@@ -87,9 +96,11 @@ Answer load_font(std::string path) {
 }
 
 const CommandRegistration kDocumentFonts{
-    "document_fonts", make_command(document_fonts, arg::state, arg::u32("docId"), arg::u32("maxPages"))};
+    "document_fonts", make_command(document_fonts, arg::state, arg::u32("docId"), arg::u32("maxPages"),
+                                   arg::optional_u32("firstPage"))};
 const CommandRegistration kFontRepertoire{
-    "font_repertoire", make_command(font_repertoire, arg::state, arg::u32("docId"), arg::u32("maxPages"))};
+    "font_repertoire", make_command(font_repertoire, arg::state, arg::u32("docId"), arg::u32("maxPages"),
+                                    arg::optional_u32("firstPage"))};
 const CommandRegistration kMissingGlyphs{
     "missing_glyphs", make_command(missing_glyphs, arg::bytes("font"), arg::string("text"))};
 const CommandRegistration kListSystemFonts{"list_system_fonts", make_command(list_system_fonts)};

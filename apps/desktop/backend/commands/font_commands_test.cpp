@@ -83,6 +83,27 @@ TEST_F(FontCommands, FontRepertoireAnswersAnObjectOfCharactersPerFont) {
             "error: {\"code\":\"malformed\",\"message\":\"" + kMalformed + "документ 77 уже закрыт\"}");
 }
 
+// The page reads the fonts of many pages in pieces: "firstPage" says where a
+// piece begins (0 when absent or null), and a piece past the end is empty.
+TEST_F(FontCommands, FontListsReadAPieceOfPagesFromFirstPage) {
+  const auto id = open("gnuplot-manual-pages.pdf");
+  for (const char* command : {"font_repertoire", "document_fonts"}) {
+    const std::string whole = backend.run(command, fmt::format(R"({{"docId":{},"maxPages":50}})", id));
+    EXPECT_EQ(backend.run(command, fmt::format(R"({{"docId":{},"maxPages":50,"firstPage":0}})", id)), whole);
+    EXPECT_EQ(backend.run(command, fmt::format(R"({{"docId":{},"maxPages":50,"firstPage":null}})", id)),
+              whole);
+    const std::string last =
+        backend.run(command, fmt::format(R"({{"docId":{},"maxPages":1,"firstPage":8}})", id));
+    EXPECT_TRUE(last.starts_with("ok: ")) << last;
+    EXPECT_NE(last, whole);
+    EXPECT_EQ(backend.run(command, fmt::format(R"({{"docId":{},"maxPages":5,"firstPage":8}})", id)), last);
+    EXPECT_EQ(backend.run(command, fmt::format(R"({{"docId":{},"maxPages":5,"firstPage":9}})", id)),
+              std::string(command) == "document_fonts" ? "ok: []" : "ok: {}");
+    EXPECT_TRUE(backend.run(command, fmt::format(R"({{"docId":{},"maxPages":5,"firstPage":-1}})", id))
+                    .starts_with("rejected: invalid args `firstPage`"));
+  }
+}
+
 TEST_F(FontCommands, MissingGlyphsNamesEachUncoveredCharacterOnce) {
   const std::string dejavu = bytes_json(read_bytes(kDejaVuSans));
   EXPECT_EQ(backend.run("missing_glyphs", R"({"text":"Привет, мир","font":)" + dejavu + "}"), "ok: \"\"");

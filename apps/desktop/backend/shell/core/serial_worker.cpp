@@ -5,7 +5,7 @@ namespace tavorin::shell {
 SerialWorker::SerialWorker(Poster post) : post_(std::move(post)), thread_([this] { loop(); }) {}
 
 SerialWorker::~SerialWorker() {
-  std::deque<Job> dropped;
+  std::deque<Queued> dropped;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -15,12 +15,25 @@ SerialWorker::~SerialWorker() {
   thread_.join();
 }
 
-void SerialWorker::enqueue(Job job) {
+void SerialWorker::enqueue(JobLane lane, Job job) {
   {
     std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(job));
+    jobs_.push_back({lane, std::move(job)});
   }
   wake_.notify_one();
+}
+
+SerialWorker::Job SerialWorker::take_next() {
+  auto next = jobs_.begin();
+  for (auto it = jobs_.begin(); it != jobs_.end() && it->lane != JobLane::change; ++it) {
+    if (it->lane == JobLane::picture) {
+      next = it;
+      break;
+    }
+  }
+  Job job = std::move(next->job);
+  jobs_.erase(next);
+  return job;
 }
 
 void SerialWorker::loop() {
@@ -30,8 +43,7 @@ void SerialWorker::loop() {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
       if (stopping_) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+      job = take_next();
     }
     post_(job());
   }

@@ -1,8 +1,11 @@
 // The thread the commands run on, off the window's thread: one job at a
-// time, in the order they were submitted. Each job's work runs on the
-// worker; its finishing step, with the work's result, is handed to `post`,
-// which the shell points at its main loop, so replies and everything else
-// that belongs to the window happen there.
+// time, in the order they were submitted, except that a picture goes ahead
+// of the readings waiting before it (never of a job that changes
+// something), as a viewer's rendering queue lets what the user looks at go
+// first. Each job's work runs on the worker; its finishing step, with the
+// work's result, is handed to `post`, which the shell points at its main
+// loop, so replies and everything else that belongs to the window happen
+// there.
 #pragma once
 
 #include <condition_variable>
@@ -13,6 +16,13 @@
 #include <utility>
 
 namespace tavorin::shell {
+
+// What a job does, for the order jobs run in.
+enum class JobLane {
+  change,   // may change something: runs after every job submitted before it
+  reading,  // only reads: a picture submitted later may go first
+  picture,  // draws a picture: goes ahead of the readings waiting before it
+};
 
 class SerialWorker {
  public:
@@ -32,21 +42,33 @@ class SerialWorker {
   // `finish` along: it is never run or destroyed on the worker thread.
   template <typename Result, typename Work, typename Finish>
   void submit(Work work, Finish finish) {
-    enqueue([work = std::move(work), finish = std::move(finish)]() mutable -> MainTask {
+    submit<Result>(JobLane::change, std::move(work), std::move(finish));
+  }
+
+  // As above, in `lane`.
+  template <typename Result, typename Work, typename Finish>
+  void submit(JobLane lane, Work work, Finish finish) {
+    enqueue(lane, [work = std::move(work), finish = std::move(finish)]() mutable -> MainTask {
       return [finish = std::move(finish), result = Result(work())]() mutable { finish(std::move(result)); };
     });
   }
 
  private:
   using Job = std::move_only_function<MainTask()>;
+  struct Queued {
+    JobLane lane;
+    Job job;
+  };
 
-  void enqueue(Job job);
+  void enqueue(JobLane lane, Job job);
+  // The job to run next; call with the mutex held and a job waiting.
+  Job take_next();
   void loop();
 
   Poster post_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<Job> jobs_;
+  std::deque<Queued> jobs_;
   bool stopping_ = false;
   std::thread thread_;
 };

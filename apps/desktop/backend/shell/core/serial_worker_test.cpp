@@ -96,6 +96,43 @@ TEST(SerialWorker, RunsJobsOneAtATimeInOrderOffTheCallingThreadAndFinishesOnTheM
   for (const auto& id : finish_threads) EXPECT_EQ(id, main_thread);
 }
 
+// While a long reading runs, a reading, a change, another reading and two
+// pictures arrive: the picture asked before the change goes ahead of the
+// reading waiting before it, never of the change; the later picture waits
+// for the change, then goes ahead of the reading behind it.
+TEST(SerialWorker, PicturesGoAheadOfWaitingReadingsButNeverOfAChange) {
+  MainLoop main_loop;
+  SerialWorker worker(main_loop.poster());
+  std::promise<void> started;
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  std::vector<std::string> worked;  // written on the worker only
+  const auto job = [&](JobLane lane, std::string name, bool hold = false) {
+    worker.submit<int>(
+        lane,
+        [&worked, &started, released, name, hold] {
+          if (hold) {
+            started.set_value();
+            released.wait();
+          }
+          worked.push_back(name);
+          return 0;
+        },
+        [](int) {});
+  };
+  job(JobLane::reading, "long reading", true);
+  started.get_future().wait();  // the others arrive while it runs
+  job(JobLane::reading, "reading 1");
+  job(JobLane::picture, "picture 1");
+  job(JobLane::change, "change");
+  job(JobLane::reading, "reading 2");
+  job(JobLane::picture, "picture 2");
+  release.set_value();
+  main_loop.run(6);
+  EXPECT_EQ(worked, (std::vector<std::string>{"long reading", "picture 1", "reading 1", "change", "picture 2",
+                                              "reading 2"}));
+}
+
 TEST(SerialWorker, JobsNotStartedWhenItStopsAreDroppedOnTheStoppingThread) {
   MainLoop main_loop;
   std::thread::id dropped_on;

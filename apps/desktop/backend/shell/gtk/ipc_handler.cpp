@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core/command_lanes.h"
 #include "core/ipc_request.h"
 #include "core/page_origin.h"
 #include "gtk/answer_delivery.h"
@@ -128,8 +129,9 @@ std::optional<CommandRequest> check_command_request(WebKitURISchemeRequest* requ
 // where the view is looked up again in case its window has gone.
 void queue_command(ShellApp& shell, WebKitWebView* view, CommandRequest command, IpcReply reply) {
   auto files = command.files;
+  const JobLane lane = command_lane(command.name);
   shell.worker().submit<CommandOutcome>(
-      [&shell, command = std::move(command)]() mutable { return run_command(shell, command); },
+      lane, [&shell, command = std::move(command)]() mutable { return run_command(shell, command); },
       [&shell, view = ObjectRef<WebKitWebView>::share(view), reply = std::move(reply),
        files = std::move(files)](CommandOutcome outcome) mutable {
         deliver_command_outcome(shell, view.get(), std::move(reply), std::move(outcome), std::move(files));

@@ -60,13 +60,13 @@ export interface CommandTypes {
   apply_plan: Command<{ plan: EditPlan; path: string }, SavedDocument>;
   close_document: Command<{ docId: number }, boolean>;
   delete_signature_file: Command<{ key: string }, null>;
-  document_fonts: Command<{ docId: number; maxPages: number }, DocumentFont[]>;
+  document_fonts: Command<{ docId: number; maxPages: number; firstPage?: number }, DocumentFont[]>;
   document_meta: Command<{ docId: number }, DocumentMeta>;
   document_outline: Command<{ docId: number }, OutlineEntry[]>;
   document_signatures: Command<{ docId: number }, DocumentSignature[]>;
   edit_object: Command<{ docId: number; page: number; object: number; op: LiveOp }, null>;
   edit_objects: Command<{ docId: number; page: number; edits: LiveEdit[] }, null>;
-  font_repertoire: Command<{ docId: number; maxPages: number }, FontRepertoire>;
+  font_repertoire: Command<{ docId: number; maxPages: number; firstPage?: number }, FontRepertoire>;
   form_fields: Command<{ docId: number }, FormFieldInfo[]>;
   image_to_pdf: Command<{ path: string }, string>;
   list_objects: Command<{ docId: number; page: number; brief?: boolean | null }, PageObjectInfo[]>;
@@ -119,13 +119,13 @@ export const COMMANDS = {
   apply_plan: { args: ["plan", "path"], answer: "json" },
   close_document: { args: ["docId"], answer: "json" },
   delete_signature_file: { args: ["key"], answer: "json" },
-  document_fonts: { args: ["docId", "maxPages"], answer: "json" },
+  document_fonts: { args: ["docId", "maxPages", "firstPage"], answer: "json" },
   document_meta: { args: ["docId"], answer: "json" },
   document_outline: { args: ["docId"], answer: "json" },
   document_signatures: { args: ["docId"], answer: "json" },
   edit_object: { args: ["docId", "page", "object", "op"], answer: "json" },
   edit_objects: { args: ["docId", "page", "edits"], answer: "json" },
-  font_repertoire: { args: ["docId", "maxPages"], answer: "json" },
+  font_repertoire: { args: ["docId", "maxPages", "firstPage"], answer: "json" },
   form_fields: { args: ["docId"], answer: "json" },
   image_to_pdf: { args: ["path"], answer: "json" },
   list_objects: { args: ["docId", "page", "brief"], answer: "json" },

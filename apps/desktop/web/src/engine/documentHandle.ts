@@ -210,8 +210,9 @@ export class DocumentHandle {
     return this.#placed([page], this.#send("page_links", { page }));
   }
 
-  fontRepertoire(maxPages: number): Promise<FontRepertoire> {
-    return this.#send("font_repertoire", { maxPages });
+  /** Each font's characters on `maxPages` pages from `firstPage` (0 when not given). */
+  fontRepertoire(maxPages: number, firstPage = 0): Promise<FontRepertoire> {
+    return this.#send("font_repertoire", { maxPages, firstPage });
   }
 
   /** Places a picture as a new image object; answers its object index. */
@@ -251,8 +252,9 @@ export class DocumentHandle {
     });
   }
 
-  documentFonts(maxPages: number): Promise<DocumentFont[]> {
-    return this.#send("document_fonts", { maxPages });
+  /** The fonts of `maxPages` pages from `firstPage` (0 when not given). */
+  documentFonts(maxPages: number, firstPage = 0): Promise<DocumentFont[]> {
+    return this.#send("document_fonts", { maxPages, firstPage });
   }
 
   outline(): Promise<OutlineEntry[]> {

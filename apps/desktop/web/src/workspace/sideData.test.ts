@@ -64,7 +64,8 @@ describe("side data and the page last read", () => {
     expect(sentSince(before)).toEqual(["page_rotations", "page_text"]);
     t2.tab.setMode("edit");
     await t2.settle();
-    expect(sentSince(before + 2)).toEqual(["document_fonts", "font_repertoire"]);
+    // Three pages, read two at a time.
+    expect(sentSince(before + 2)).toEqual(["document_fonts", "document_fonts", "font_repertoire", "font_repertoire"]);
   });
 
   it("drops form fields answered for documents the tab no longer holds", async () => {

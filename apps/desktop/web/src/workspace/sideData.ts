@@ -14,6 +14,7 @@
 // in lists only that one.
 import type { FormFieldInfo } from "../engine/wire";
 import type { Ctx } from "./context";
+import { joinDocumentFonts, joinRepertoires, readInPieces } from "./fontPieces";
 import {
   documentDataAsked,
   documentDataCleared,
@@ -109,12 +110,13 @@ export function watchSideData(ctx: Ctx): SideData {
     const handle = firstHandle(state);
     if (!handle) return;
     const pages = Math.min(FONT_PAGES, handle.info.pageCount);
-    handle.fontRepertoire(pages).then(
-      (repertoire) => mine === repertoireGeneration && dispatch(repertoireLoaded, repertoire),
+    const current = () => mine === repertoireGeneration;
+    readInPieces(pages, (count, first) => handle.fontRepertoire(count, first), joinRepertoires, {}, current).then(
+      (repertoire) => repertoire && current() && dispatch(repertoireLoaded, repertoire),
       () => undefined,
     );
-    handle.documentFonts(pages).then(
-      (documentFonts) => mine === repertoireGeneration && dispatch(documentFontsLoaded, documentFonts),
+    readInPieces(pages, (count, first) => handle.documentFonts(count, first), joinDocumentFonts, [], current).then(
+      (documentFonts) => documentFonts && current() && dispatch(documentFontsLoaded, documentFonts),
       () => undefined,
     );
   }
