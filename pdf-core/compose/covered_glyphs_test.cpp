@@ -86,7 +86,18 @@ INSTANTIATE_TEST_SUITE_P(RealPages, CoverOverOneWord,
                                            CoveredWord{"pdflatex-two-columns.pdf", 0, "mollis.", 0},
                                            CoveredWord{"matplotlib-type3.pdf", 0, "northern", 0},
                                            CoveredWord{"libreoffice-form.pdf", 0, "Name", 0},
-                                           CoveredWord{"chromium-emoji-notes.pdf", 0, "corner", 0}));
+                                           CoveredWord{"chromium-emoji-notes.pdf", 0, "corner", 0},
+                                           // The standard fonts, named without a program or
+                                           // /Widths: Helvetica in WinAnsiEncoding, Times in its
+                                           // own encoding, Courier in MacRomanEncoding, spaced
+                                           // Helvetica-Bold; Times-Italic with /Widths.
+                                           CoveredWord{"reportlab-standard-fonts.pdf", 0, "Fingerprint:", 0},
+                                           CoveredWord{"reportlab-standard-fonts.pdf", 0, "Petrov,", 0},
+                                           CoveredWord{"reportlab-standard-fonts.pdf", 0, "encoded", 0},
+                                           CoveredWord{"reportlab-standard-fonts.pdf", 0, "Roman", 0},
+                                           CoveredWord{"reportlab-standard-fonts.pdf", 0, "bold", 0},
+                                           CoveredWord{"reportlab-standard-fonts.pdf", 0, "given", 0},
+                                           CoveredWord{"reportlab-standard-fonts.pdf", 0, "naïve", 0}));
 
 // A cover beside a highlight, an ink line and a callout on a page whose text
 // is in a Type3 font (which the engine cannot write again) saves in one

@@ -34,9 +34,6 @@ struct CoverBesideAnEdit {
   const char* covered;
   const char* edited;    // a word of the text object moved or deleted
   bool deletes = false;  // the object is deleted; otherwise moved kDown points down
-  // The covers blank the covered word's whole text object: its glyphs
-  // cannot be followed on that page (Ghostscript's lines share one text).
-  bool blanks_whole = false;
 };
 
 constexpr float kDown = 20;
@@ -135,13 +132,6 @@ TEST_P(CoverBesideAnEditTest, WritesBothIntoThePagesOwnContent) {
     plan.objects = {{0, *edited, MoveOp{0, -kDown}}};
     moved_to.push_back({before->left, before->bottom - kDown, before->right, before->top - kDown});
   }
-  if (c.blanks_whole) {
-    const auto blanked = text_object_at(source, word);
-    ASSERT_TRUE(blanked);
-    const auto box = object_bounds(source, *blanked);
-    ASSERT_TRUE(box);
-    gone.push_back(*box);
-  }
   const fs::path out = dir / "out.pdf";
   auto saved = testing::save_plan_of(source, plan, out);
   ASSERT_TRUE(saved) << saved.error().display();
@@ -214,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CoverBesideAnEdit{"matplotlib-type3-picture.pdf", "wave", "sin"},
                       CoverBesideAnEdit{"matplotlib-type3.pdf", "northern", "measured", true},
                       CoverBesideAnEdit{"matplotlib-type3-picture.pdf", "wave", "sin", true},
-                      CoverBesideAnEdit{"ghostscript-inline-image.pdf", "note", "Shipments", true, true},
+                      // Helvetica without /Widths, a line of it in one string.
+                      CoverBesideAnEdit{"ghostscript-inline-image.pdf", "note", "Shipments", true},
                       CoverBesideAnEdit{"gnuplot-page41.pdf", "garbage", "Valid", true}),
     case_name);
 

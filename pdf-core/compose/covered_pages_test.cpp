@@ -173,7 +173,9 @@ TEST(CoveredPages, ShowWhatTheEnginesClearingShows) {
       EXPECT_EQ(not_white(*ours, area), 0);
       EXPECT_GT(not_white(*plain, area), 10);
       if (page == 0 || page == 3) {
-        EXPECT_LE(differing(*ours, *engine), 4);
+        // The engine takes the whole text a cover touches, the saved file
+        // only its glyphs under the cover (page 0 keeps BBBB's first and last B).
+        EXPECT_LE(differing(*ours, *engine, {changed}), 4);
       }
     }
   }

@@ -126,15 +126,20 @@ TEST(PlanMarkups, ACoverBlanksTouchedTextAndRemovesWhatLiesInside) {
   EXPECT_EQ(testing::read_file(dir / "out.pdf").find("covered"), std::string::npos)
       << "the words left the file";
   inspect_page(dir / "out.pdf", 0, [&](const PdfiumApi& api, const LoadedDocument&, FPDF_PAGE page) {
-    // The partly covered path, the outside path, the cover: the touched
-    // text shows nothing (it is written as no text at all).
-    ASSERT_EQ(api.FPDFPage_CountObjects(page), 3);
+    // What is left of the touched text (the "d" of "world", past the
+    // cover's right edge), the partly covered path, the outside path, the
+    // cover.
+    ASSERT_EQ(api.FPDFPage_CountObjects(page), 4);
     float l, b, r, t;
+    ASSERT_EQ(api.FPDFPageObj_GetType(api.FPDFPage_GetObject(page, 0)), engine_const::kPageObjText);
     ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, 0), &l, &b, &r, &t));
-    EXPECT_FLOAT_EQ(l, 180.0f);
+    EXPECT_GT(l, 199.0f);
+    EXPECT_LT(r, 207.0f);
     ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, 1), &l, &b, &r, &t));
-    EXPECT_FLOAT_EQ(l, 400.0f);
+    EXPECT_FLOAT_EQ(l, 180.0f);
     ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, 2), &l, &b, &r, &t));
+    EXPECT_FLOAT_EQ(l, 400.0f);
+    ASSERT_TRUE(api.FPDFPageObj_GetBounds(api.FPDFPage_GetObject(page, 3), &l, &b, &r, &t));
     EXPECT_FLOAT_EQ(l, 100.0f);
   });
 }

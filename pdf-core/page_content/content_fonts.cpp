@@ -1,6 +1,11 @@
 #include "page_content/content_fonts.h"
 
+#include <array>
 #include <cmath>
+#include <string>
+
+#include "files/pdf_syntax.h"
+#include "fonts/standard_fonts.h"
 
 namespace tavorin::pdf {
 
@@ -34,9 +39,82 @@ double middle_from_descriptor(const SavedPdf& file, const PdfValue& font) {
   return (*ascent + *descent) / 2000;
 }
 
+// Whether the font's descriptor holds a program of its own, whose widths
+// a reader takes where the dictionary gives none.
+bool has_own_program(const SavedPdf& file, const PdfValue& font) {
+  const auto descriptor = entry_of(file, font, "FontDescriptor");
+  if (!descriptor || descriptor->kind != Kind::Dictionary) return false;
+  return descriptor->find("FontFile") || descriptor->find("FontFile2") || descriptor->find("FontFile3");
+}
+
+// The glyph each code of a standard face names through the font's
+// /Encoding: a named encoding or the face's own, then /Differences.
+// Nothing for an encoding not read (a symbolic face re-encoded by name,
+// another named encoding, a broken /Differences).
+std::optional<std::array<std::string, 256>> standard_glyph_names(const SavedPdf& file, const PdfValue& font,
+                                                                 StandardFace face) {
+  std::optional<NamedEncoding> base;
+  const PdfValue* differences = nullptr;
+  const auto encoding = entry_of(file, font, "Encoding");
+  std::optional<PdfValue> dictionary;
+  if (encoding && encoding->kind == Kind::Name) {
+    base = named_encoding(encoding->text);
+    if (!base) return std::nullopt;
+  } else if (encoding && encoding->kind == Kind::Dictionary) {
+    dictionary = encoding;
+    if (const auto named = entry_of(file, *dictionary, "BaseEncoding")) {
+      if (named->kind != Kind::Name || !(base = named_encoding(named->text))) return std::nullopt;
+    }
+    differences = dictionary->find("Differences");
+  } else if (encoding) {
+    return std::nullopt;
+  }
+  if (base && face.symbolic()) return std::nullopt;
+  std::array<std::string, 256> names;
+  for (unsigned code = 0; code < 256; ++code)
+    names[code] = std::string(base ? encoded_glyph(*base, code) : builtin_glyph(face, code));
+  if (!differences) return names;
+  const auto list = resolved_value(file, *differences);
+  if (!list || list->kind != Kind::Array) return std::nullopt;
+  std::optional<double> code;
+  for (const PdfValue& item : list->items) {
+    if (const auto number = item.number()) {
+      code = *number;
+    } else if (item.kind == Kind::Name && code && *code >= 0 && *code < 256) {
+      names[static_cast<std::size_t>(*code)] = decoded_pdf_name(item.text);
+      *code += 1;
+    } else if (item.kind != Kind::Name) {
+      return std::nullopt;
+    }
+  }
+  return names;
+}
+
+// A standard face named without /Widths or a program of its own: the
+// widths every reader draws it with.
+std::optional<ContentFont> standard_font(const SavedPdf& file, const PdfValue& font) {
+  const auto base_font = entry_of(file, font, "BaseFont");
+  if (!base_font || base_font->kind != Kind::Name || has_own_program(file, font)) return std::nullopt;
+  const auto face = standard_face(decoded_pdf_name(base_font->text));
+  if (!face) return std::nullopt;
+  const auto names = standard_glyph_names(file, font, *face);
+  if (!names) return std::nullopt;
+  ContentFont out;
+  for (unsigned code = 0; code < 256; ++code) {
+    const std::string& glyph = (*names)[code];
+    if (glyph.empty() || glyph == ".notdef") continue;
+    const auto width = standard_glyph_width(*face, glyph);
+    // A glyph the face lacks: its width is a guess, and no glyph is cut by a guess.
+    if (!width) return std::nullopt;
+    out.widths[code] = *width;
+  }
+  return out;
+}
+
 std::optional<ContentFont> simple_font(const SavedPdf& file, const PdfValue& font, bool type3) {
   ContentFont out;
   const auto widths = entry_of(file, font, "Widths");
+  if (!widths && !type3 && !font.find("Widths")) return standard_font(file, font);
   const auto first = number_in(file, font.find("FirstChar"));
   if (!widths || widths->kind != Kind::Array || !first || *first < 0 || *first > 255) return std::nullopt;
   for (std::size_t i = 0; i < widths->items.size(); ++i) {

@@ -32,7 +32,8 @@ struct ContentFont {
 
 // The font `font` (a dictionary or a reference to one) of `file`, or
 // nothing when its glyphs cannot be told apart and measured from its
-// dictionary: a simple font without /Widths (the standard fonts), a
+// dictionary: a simple font without /Widths that is not one of the standard
+// 14 (whose widths every reader knows) or has a program of its own, a
 // composite font with another encoding than Identity-H, vertical writing.
 std::optional<ContentFont> read_content_font(const SavedPdf& file, const PdfValue& font);
 
