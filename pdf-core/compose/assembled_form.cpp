@@ -9,6 +9,7 @@ namespace {
 constexpr int kDeepestField = 64;
 
 void add_annotations(QPDFObjectHandle page, std::set<QPDFObjGen>& into) {
+  if (!page.isDictionary()) return;  // a page slot that cannot be read
   QPDFObjectHandle annots = page.getKey("/Annots");
   if (!annots.isArray()) return;
   for (QPDFObjectHandle annot : annots.aitems()) {

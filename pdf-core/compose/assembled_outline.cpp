@@ -101,6 +101,24 @@ class OutlineCopy {
   bool same_file_;  // the first source's own outline, rebuilt in place
 };
 
+// Whether some bookmark of `outlines` is reached twice going down /First
+// and along /Next (a loop, or one item hung in two places).
+bool outline_loops(QPDFObjectHandle outlines) {
+  std::set<QPDFObjGen> seen;
+  std::vector<QPDFObjectHandle> firsts{outlines.getKey("/First")};
+  std::size_t items = 0;
+  while (!firsts.empty()) {
+    QPDFObjectHandle item = firsts.back();
+    firsts.pop_back();
+    for (; item.isDictionary(); item = item.getKey("/Next")) {
+      if (++items > kMostBookmarks) return true;
+      if (item.isIndirect() && !seen.insert(item.getObjGen()).second) return true;
+      firsts.push_back(item.getKey("/First"));
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void join_outlines(QPDF& output, std::span<const PlannedPage> pages, const SourceFiles& sources,
@@ -109,11 +127,11 @@ void join_outlines(QPDF& output, std::span<const PlannedPage> pages, const Sourc
   for (const PlannedPage& page : pages) {
     if (std::find(order.begin(), order.end(), page.source) == order.end()) order.push_back(page.source);
   }
-  // The first source's outline stays as it is unless some of its pages went:
-  // then it is written anew without the bookmarks that led only to them.
-  if (first_lost_pages) {
-    QPDFObjectHandle outlines = output.getRoot().getKey("/Outlines");
-    if (outlines.isDictionary()) {
+  // The first source's outline stays as it is unless some of its pages went
+  // or it loops: then it is written anew, each bookmark once, without the
+  // bookmarks that led only to pages that went.
+  if (QPDFObjectHandle outlines = output.getRoot().getKey("/Outlines"); outlines.isDictionary()) {
+    if (first_lost_pages || outline_loops(outlines)) {
       std::vector<QPDFObjectHandle> copies = OutlineCopy(output, order[0], sources.at(order[0]), first_uses)
                                                  .siblings(outlines.getKey("/First"), 0);
       QPDFObjectHandle fresh = output.makeIndirectObject(QPDFObjectHandle::newDictionary());

@@ -12,6 +12,7 @@
 
 #include "compose/content_edit_update.h"
 #include "compose/save_document.h"
+#include "document/document_registry.h"
 #include "document/page_access.h"
 
 namespace tavorin::pdf {
@@ -200,6 +201,39 @@ std::expected<LoadedDocument, CoreError> assemble_output_document(const PdfiumLo
   std::iota(planned.begin(), planned.end(), 0u);
   if (auto kept = keep_only_pages(lock, base, planned); !kept) return std::unexpected(kept.error());
   return base;
+}
+
+std::optional<std::uint32_t> first_unreadable_page(const PdfiumLock& lock, const LoadedDocument& document) {
+  const std::uint32_t count = page_count(lock, document);
+  for (std::uint32_t index = 0; index < count; ++index) {
+    FS_SIZEF size{};
+    if (!document.api().FPDF_GetPageSizeByIndexF(document.handle(), static_cast<int>(index), &size))
+      return index;
+  }
+  return std::nullopt;
+}
+
+std::expected<LoadedDocument, CoreError> import_output_document(const PdfiumLock& lock,
+                                                                std::span<const PlannedPage> pages,
+                                                                const SourceMap& sources,
+                                                                const LoadedDocument& first,
+                                                                const ImportReplacements& replacements) {
+  auto output = create_empty_document(lock);
+  if (!output) return std::unexpected(output.error());
+  std::vector<int> order(pages.size(), 0);  // plan position -> its page in the output
+  int insert_at = 0;
+  for (const ImportBatch& batch : group_import_batches(pages)) {
+    const auto replaced = replacements.find(batch.source);
+    const LoadedDocument& source = batch.source == pages.front().source ? first
+                                   : replaced != replacements.end()     ? *replaced->second
+                                                                        : sources.at(batch.source)->loaded();
+    if (auto imported = import_pages(lock, *output, source, batch.page_indices, insert_at); !imported) {
+      return std::unexpected(imported.error());
+    }
+    for (std::size_t position : batch.plan_positions) order[position] = insert_at++;
+  }
+  if (auto moved = move_to_front(lock, *output, order); !moved) return std::unexpected(moved.error());
+  return output;
 }
 
 }  // namespace tavorin::pdf

@@ -8,6 +8,7 @@
 #include <expected>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -94,5 +95,23 @@ using ImportReplacements = std::map<std::uint32_t, const LoadedDocument*>;
 std::expected<LoadedDocument, CoreError> assemble_output_document(
     const PdfiumLock& lock, std::span<const PlannedPage> pages, const SourceMap& sources, LoadedDocument base,
     const ImportReplacements& replacements = {});
+
+// Whether the engine can read every page of `document` (its page
+// dictionaries; none is parsed): the engine crashes when it moves or
+// removes pages beside one it cannot read. The first it cannot read, else none.
+std::optional<std::uint32_t> first_unreadable_page(const PdfiumLock& lock, const LoadedDocument& document);
+
+// The output document of `pages` (not empty; sources checked, every
+// planned page readable) made of imported pages only, in a new document:
+// for a first source whose pages cannot all be moved or removed, so that
+// no page of it is touched but those planned. The first source's pages
+// come from `first` (its working copy), the others as in
+// assemble_output_document. Its document-wide parts (outline, form, labels)
+// stay behind. Call with the PDFium lock held.
+std::expected<LoadedDocument, CoreError> import_output_document(const PdfiumLock& lock,
+                                                                std::span<const PlannedPage> pages,
+                                                                const SourceMap& sources,
+                                                                const LoadedDocument& first,
+                                                                const ImportReplacements& replacements = {});
 
 }  // namespace tavorin::pdf

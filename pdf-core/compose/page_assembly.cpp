@@ -22,6 +22,7 @@
 #include "compose/assembly_sources.h"
 #include "compose/open_file_input.h"
 #include "compose/pages_left_out.h"
+#include "compose/source_page_list.h"
 
 namespace tavorin::pdf {
 
@@ -30,41 +31,11 @@ namespace {
 // One source read: its pages in order and its form, read once.
 struct ReadSource {
   std::unique_ptr<QPDF> file;
-  std::vector<QPDFObjectHandle> pages;
-  std::vector<QPDFObjectHandle> inherited;  // by page
+  std::vector<QPDFObjectHandle> pages;  // slot by slot as the engine shows them
   std::unique_ptr<QPDFAcroFormDocumentHelper> form;
 };
 
-constexpr int kDeepestPageTree = 256;
 constexpr const char* kInheritable[] = {"/Resources", "/MediaBox", "/CropBox", "/Rotate"};
-
-// The pages under `node` in order, each with what it inherits (a dictionary
-// shared by siblings). A node whose count is its number of kids has only
-// pages below it, which are then not read: a page is read when it is used.
-void collect_pages(QPDFObjectHandle node, QPDFObjectHandle inherited, int depth,
-                   std::set<QPDFObjGen>& visited, ReadSource& read) {
-  QPDFObjectHandle kids = node.getKey("/Kids");
-  QPDFObjectHandle count = node.getKey("/Count");
-  const bool leaves = count.isInteger() && count.getIntValue() == kids.getArrayNItems();
-  for (QPDFObjectHandle kid : kids.aitems()) {
-    if (!kid.isIndirect() || !visited.insert(kid.getObjGen()).second) continue;
-    if (!leaves && kid.isDictionary() && kid.getKey("/Kids").isArray() &&
-        !kid.getKey("/Type").isNameAndEquals("/Page")) {
-      if (depth >= kDeepestPageTree) continue;
-      QPDFObjectHandle passed = inherited;
-      for (const char* key : kInheritable) {
-        if (kid.hasKey(key)) {
-          passed = passed.shallowCopy();
-          passed.replaceKey(key, kid.getKey(key));
-        }
-      }
-      collect_pages(kid, passed, depth + 1, visited, read);
-      continue;
-    }
-    read.pages.push_back(kid);
-    read.inherited.push_back(inherited);
-  }
-}
 
 void read_source(ReadSource& read, const AssemblySource& source) {
   read.file = std::make_unique<QPDF>();
@@ -77,24 +48,47 @@ void read_source(ReadSource& read, const AssemblySource& source) {
     read.file->processMemoryFile(source.label.c_str(), reinterpret_cast<const char*>(source.bytes.data()),
                                  source.bytes.size(), password);
   }
-  QPDFObjectHandle root = read.file->getRoot().getKey("/Pages");
-  if (!root.isDictionary()) throw std::runtime_error("в документе нет страниц");
-  QPDFObjectHandle inherited = QPDFObjectHandle::newDictionary();
-  for (const char* key : kInheritable) {
-    if (root.hasKey(key)) inherited.replaceKey(key, root.getKey(key));
+  read.pages = read_source_pages(*read.file, source.page_count, source.label);
+  // The tree as read stands in for the one in the file, so that no helper
+  // of the library walks a damaged tree its own way. The pages keep their
+  // /Parent, where they inherit from.
+  std::vector<QPDFObjectHandle> readable;
+  for (QPDFObjectHandle page : read.pages) {
+    if (page.isDictionary()) readable.push_back(page);
   }
-  std::set<QPDFObjGen> visited{root.getObjGen()};
-  collect_pages(root, inherited, 0, visited, read);
+  QPDFObjectHandle tree = read.file->makeIndirectObject(QPDFObjectHandle::newDictionary());
+  tree.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
+  tree.replaceKey("/Kids", QPDFObjectHandle::newArray(readable));
+  tree.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(readable.size())));
+  read.file->getRoot().replaceKey("/Pages", tree);
 }
 
 // Page `index` of `read`, given what it inherits: it stands on its own in
-// the flat page list the output gets.
-QPDFObjectHandle standing_page(ReadSource& read, std::size_t index) {
-  QPDFObjectHandle page = read.pages.at(index);
-  if (!page.isDictionary()) throw std::runtime_error("страница не читается");
-  QPDFObjectHandle inherited = read.inherited[index];
+// the flat page list the output gets. A page the engine reads and this
+// reading does not (or the other way round) is refused.
+QPDFObjectHandle standing_page(ReadSource& read, std::uint32_t index, const std::string& label) {
+  if (index >= read.pages.size()) {
+    throw PageTreeDisagrees(
+        fmt::format("в «{}» нет страницы {}: её список страниц прочитан не так, как его показывает программа",
+                    label, static_cast<std::uint64_t>(index) + 1));
+  }
+  QPDFObjectHandle page = read.pages[index];
+  if (!page.isDictionary()) {
+    throw PageTreeDisagrees(fmt::format("страница {} в «{}» повреждена, её не удаётся прочитать",
+                                        static_cast<std::uint64_t>(index) + 1, label));
+  }
   for (const char* key : kInheritable) {
-    if (!page.hasKey(key) && inherited.hasKey(key)) page.replaceKey(key, inherited.getKey(key));
+    if (!page.hasKey(key)) {
+      if (QPDFObjectHandle value = inherited_page_value(page, key); !value.isNull())
+        page.replaceKey(key, value);
+    }
+  }
+  // The engine takes a dictionary without kids for a page, whatever its
+  // type: the output gets a page of its own made of it, the dictionary
+  // staying what else it is.
+  if (!page.getKey("/Type").isNameAndEquals("/Page")) {
+    page = read.file->makeIndirectObject(page.shallowCopy());
+    page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
   }
   return page;
 }
@@ -138,13 +132,19 @@ void copy_annotations(QPDFObjectHandle to, QPDFObjectHandle from, QPDFAcroFormDo
   }
 }
 
-// Into `gone`: the pages not `kept` and the annotations only they show.
+// Into `gone`: the pages not `kept` and the annotations only they show (a
+// page dictionary in two slots stays when one of them is kept).
 void add_pages_left_out(const std::vector<QPDFObjectHandle>& pages, const std::vector<bool>& kept,
                         std::set<QPDFObjGen>& gone) {
   std::set<QPDFObjGen> shown;
   for (std::size_t index = 0; index < pages.size(); ++index) {
-    if (!kept[index]) gone.insert(pages[index].getObjGen());
     QPDFObjectHandle page = pages[index];
+    if (!page.isDictionary()) continue;  // a slot the engine cannot read either
+    if (kept[index]) {
+      shown.insert(page.getObjGen());
+    } else {
+      gone.insert(page.getObjGen());
+    }
     QPDFObjectHandle annots = page.getKey("/Annots");
     if (!annots.isArray()) continue;
     for (QPDFObjectHandle annot : annots.aitems()) {
@@ -156,7 +156,7 @@ void add_pages_left_out(const std::vector<QPDFObjectHandle>& pages, const std::v
       }
     }
   }
-  for (const QPDFObjGen& annot : shown) gone.erase(annot);
+  for (const QPDFObjGen& object : shown) gone.erase(object);
 }
 
 std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
@@ -175,7 +175,15 @@ std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
   // page of it goes, and with it what only it reaches.
   std::vector<bool> kept(primary.pages.size(), false);
   for (const PlannedPage& page : pages) {
-    if (page.source == primary_id) kept[page.page_index] = true;
+    if (page.source != primary_id) continue;
+    // Checked against the engine's pages, which the slots follow; a slot
+    // list that still falls short is refused, never written past.
+    if (page.page_index >= kept.size()) {
+      throw PageTreeDisagrees(fmt::format(
+          "в «{}» нет страницы {}: её список страниц прочитан не так, как его показывает программа",
+          sources.at(primary_id).label, static_cast<std::uint64_t>(page.page_index) + 1));
+    }
+    kept[page.page_index] = true;
   }
   std::set<QPDFObjGen> gone = drop_pages_fields(output, primary.pages, kept);
   const bool lost_pages = std::find(kept.begin(), kept.end(), false) != kept.end();
@@ -189,17 +197,26 @@ std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
   // share is copied once; a page used again is a new page dictionary over
   // the same content and resources, with annotations of its own.
   FirstUses first_use;
+  std::set<QPDFObjGen> placed;  // page dictionaries in the output so far
   std::vector<QPDFObjectHandle> output_pages;
   output_pages.reserve(pages.size());
   for (const PlannedPage& planned : pages) {
     ReadSource& source = read.at(planned.source);
-    QPDFObjectHandle original = standing_page(source, planned.page_index);
+    QPDFObjectHandle original = standing_page(source, planned.page_index, sources.at(planned.source).label);
     const auto key = std::pair{planned.source, planned.page_index};
     const auto used = first_use.find(key);
     QPDFObjectHandle page;
     if (used == first_use.end()) {
       page = planned.source == primary_id ? original : output.copyForeignObject(original);
-      if (planned.source != primary_id) copy_annotations(page, original, output_form, source, report);
+      // One page dictionary in two slots (as the engine shows some trees)
+      // becomes two pages.
+      const bool again = !placed.insert(page.getObjGen()).second;
+      if (again) {
+        page = output.makeIndirectObject(page.shallowCopy());
+        placed.insert(page.getObjGen());
+      }
+      if (planned.source != primary_id || again)
+        copy_annotations(page, original, output_form, source, report);
       first_use.emplace(key, page);
     } else {
       page = output.makeIndirectObject(used->second.shallowCopy());
@@ -244,6 +261,8 @@ std::expected<std::vector<std::uint8_t>, CoreError> assemble_pages(
     AssemblyReport* report, SaveCounter* counter) {
   try {
     return assemble(pages, sources, report, counter);
+  } catch (const PageTreeDisagrees& failure) {
+    return std::unexpected(CoreError::malformed(failure.what()));
   } catch (const QPDFExc& failure) {
     return std::unexpected(CoreError::malformed(fmt::format(
         "не удалось собрать страницы из «{}»: {}", failure.getFilename(), failure.getMessageDetail())));

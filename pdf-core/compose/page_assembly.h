@@ -24,12 +24,15 @@ namespace tavorin::pdf {
 
 // A source's saved file as the output takes its pages from it (borrowed):
 // its bytes, or the open file `file` of `file_size` bytes read in place.
+// `page_count` is the number of pages the engine shows of it: its page tree
+// is read slot for slot as the engine reads it.
 struct AssemblySource {
   std::span<const std::uint8_t> bytes;
   std::optional<std::string> password;
   std::string label;  // for messages
   int file = -1;      // read in place of `bytes` when open
   std::uint64_t file_size = 0;
+  std::uint32_t page_count = 0;
 };
 
 // What the assembly changed that the user is told.
@@ -43,7 +46,9 @@ struct AssemblyReport {
 // page index checked): the first planned page's source keeps what it holds
 // beyond its pages (metadata, security, named destinations), written anew
 // with only what is reached, in time proportional to the pages and objects
-// read. Malformed when a source cannot be read. `counter`, when given, is
+// read. Malformed when a source cannot be read, or its page tree cannot be
+// read page for page as the engine reads it (then the engine's own import
+// can take it), or a planned page is not there or cannot be read. `counter`, when given, is
 // told the pages as they are put in.
 std::expected<std::vector<std::uint8_t>, CoreError> assemble_pages(
     std::span<const PlannedPage> pages, const std::map<std::uint32_t, AssemblySource>& sources,

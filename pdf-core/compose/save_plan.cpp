@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -206,19 +207,19 @@ class ReplacingFileWriter final : public ByteWriter {
   std::optional<CoreError> failure_;
 };
 
-// Every page of the sources must have a readable page dictionary: the
-// engine crashes when it reorders or removes pages beside one it cannot
-// read, so such a document is refused, naming the page, before any page moves.
-std::expected<void, CoreError> check_pages_readable(const PdfiumLock& lock, const SourceMap& sources) {
-  for (const auto& [id, source] : sources) {
-    if (!source) continue;  // answered as closed by the page check
-    const LoadedDocument& document = source->loaded();
-    const std::uint32_t count = page_count(lock, document);
-    for (std::uint32_t index = 0; index < count; ++index) {
-      FS_SIZEF size{};
-      if (!document.api().FPDF_GetPageSizeByIndexF(document.handle(), static_cast<int>(index), &size)) {
-        return std::unexpected(unreadable_page_error(index));
-      }
+// Every planned page must have a page dictionary the engine reads: a save
+// that holds a damaged page is refused, naming it, before any page moves.
+// Pages left out may be damaged: no route touches them.
+std::expected<void, CoreError> check_planned_pages_readable(const PdfiumLock&, const EditPlan& plan,
+                                                            const SourceMap& sources) {
+  std::set<std::pair<std::uint32_t, std::uint32_t>> checked;
+  for (const PlannedPage& page : plan.pages) {
+    if (!checked.insert({page.source, page.page_index}).second) continue;
+    const LoadedDocument& document = sources.at(page.source)->loaded();
+    FS_SIZEF size{};
+    if (!document.api().FPDF_GetPageSizeByIndexF(document.handle(), static_cast<int>(page.page_index),
+                                                 &size)) {
+      return std::unexpected(unreadable_page_error(page.page_index));
     }
   }
   return {};
@@ -242,6 +243,7 @@ std::expected<std::map<std::uint32_t, AssemblySource>, CoreError> assembly_sourc
       changed = const_cast<LoadedDocument*>(replaced->second);  // one of prepared.copies
     if (!changed && source.edited()) changed = &source.loaded_mut();
     AssemblySource input{{}, source.password(), source.loaded().label()};
+    input.page_count = page_count(lock, changed ? *changed : source.loaded());
     if (changed) {
       // Live edits are written into the pages' own content.
       auto saved = saved_with_content_edits(lock, *changed);
@@ -283,8 +285,9 @@ bool is_whole_base(const PdfiumLock& lock, const EditPlan& plan, const OutputSou
 
 // The output document: the pages put together from the sources' saved
 // files with the forms, outlines and labels following them; where a source
-// cannot be read so (a damaged file the engine mends as it reads), the
-// engine's own page import on the working copies.
+// cannot be read so (a damaged file the engine mends as it reads, a page
+// tree the two readings do not agree on), the engine's own page import on
+// the working copies.
 std::expected<LoadedDocument, CoreError> output_document(const PdfiumLock& lock, const EditPlan& plan,
                                                          const SourceMap& sources, OutputSources& prepared,
                                                          AssemblyReport& report, SaveCounter& counter) {
@@ -309,6 +312,14 @@ std::expected<LoadedDocument, CoreError> output_document(const PdfiumLock& lock,
     if (!base) return std::unexpected(base.error());
     prepared.base.emplace(std::move(*base));
   }
+  // The engine moves and removes pages of the first source's copy only when
+  // it reads every one of them; else the planned pages are imported alone.
+  if (first_unreadable_page(lock, *prepared.base)) {
+    // Kept open with the copies while the output is written.
+    prepared.copies.push_back(std::make_unique<LoadedDocument>(std::move(*prepared.base)));
+    prepared.base.reset();
+    return import_output_document(lock, plan.pages, sources, *prepared.copies.back(), prepared.replacements);
+  }
   auto output =
       assemble_output_document(lock, plan.pages, sources, std::move(*prepared.base), prepared.replacements);
   prepared.base.reset();
@@ -323,7 +334,7 @@ std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap&
   PdfiumLock lock;
   if (auto engine = get_pdfium(); !engine) return std::unexpected(engine.error());
   if (auto checked = check_planned_pages(lock, plan.pages, sources); !checked) return checked;
-  if (auto checked = check_pages_readable(lock, sources); !checked) return checked;
+  if (auto checked = check_planned_pages_readable(lock, plan, sources); !checked) return checked;
   OutputSources prepared;
   if (!plan.fills.empty()) {
     if (auto done = prepare_sources(lock, plan, sources, prepared, counter); !done) return done;

@@ -89,16 +89,17 @@ TEST(DamagedFiles, AnUnreadablePageIsNamedFromOne) {
   ASSERT_FALSE(past);
   EXPECT_EQ(past.error().display(), "страница 4 не существует (в документе 4)");
 
-  // The engine cannot move or drop pages beside it without crashing: the
-  // save is refused, naming the page, and nothing is written.
+  // A save that leaves the page out is written without it; a save that
+  // holds it is refused, naming the page, and nothing is written.
   testing::TempDir dir;
   SourceMap sources{{1, opened->document.get()}};
   EditPlan keep;
   for (std::uint32_t page : {3u, 0u, 2u}) keep.pages.push_back({1, page, 0});
   auto saved = save_edit_plan(keep, sources, {}, (dir / "kept.pdf").string());
-  ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error().display(), unreadable);
-  EXPECT_TRUE(fs::is_empty(dir.path()));
+  ASSERT_TRUE(saved) << saved.error().display();
+  EXPECT_EQ(saved->page_count, 3u);
+  EXPECT_EQ(testing::qpdf_problems(dir / "kept.pdf"), "");
+  fs::remove(dir / "kept.pdf");
 
   EditPlan numbered;
   for (std::uint32_t page = 0; page < 4; ++page) numbered.pages.push_back({1, page, 0});
