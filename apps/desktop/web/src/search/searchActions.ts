@@ -5,7 +5,7 @@
 import type { Message } from "../i18n";
 import { closeNotes } from "../workspace/frame";
 import { sameHit, stepIndex, type PlanHit } from "./searchRun";
-import { readingStageFor, type WorkspaceState } from "../workspace/state";
+import { readingStageFor, showPage, type WorkspaceState } from "../workspace/state";
 
 /** Words taken from the page's selection as a query ("Найти это в документе"). */
 const SEARCH_QUERY_MAX = 80;
@@ -37,7 +37,7 @@ export function findText(state: WorkspaceState, text: string): WorkspaceState {
 export function pickHit(state: WorkspaceState, index: number): WorkspaceState {
   const hit = state.hits[index];
   if (!hit) return state;
-  return { ...state, activeHit: index, current: hit.page, hitReveal: state.hitReveal + 1 };
+  return showPage({ ...state, activeHit: index }, hit.page, index);
 }
 
 /** The next (+1) or previous (-1) hit is picked; stepping wraps around. */

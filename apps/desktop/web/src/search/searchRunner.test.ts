@@ -34,7 +34,13 @@ describe("the tab's search", () => {
     t.answers[0].resolve([hit(3, 10), hit(1, 10), hit(1, 150)]);
     await flushPromises();
     expect(t.state().hits.map((h) => h.context)).toEqual(["1:150", "1:10", "3:10"]);
-    expect(t.state()).toMatchObject({ activeHit: 0, current: 1, hitReveal: 1, searched: true, searchBusy: false });
+    expect(t.state()).toMatchObject({
+      activeHit: 0,
+      current: 1,
+      goTo: { page: 1, hit: 0 },
+      searched: true,
+      searchBusy: false,
+    });
   });
 
   it("stepping and picking make the hit's page current; stepping wraps around", async () => {
@@ -43,12 +49,13 @@ describe("the tab's search", () => {
     t.answers[0].resolve([hit(0, 10), hit(2, 10), hit(4, 10)]);
     await flushPromises();
     t.tab.store.dispatch(stepHit, 1);
-    expect(t.state()).toMatchObject({ activeHit: 1, current: 2, hitReveal: 2 });
+    expect(t.state()).toMatchObject({ activeHit: 1, current: 2, goTo: { page: 2, hit: 1 } });
+    const seq = t.state().goTo.seq;
     t.tab.store.dispatch(stepHit, -1);
     t.tab.store.dispatch(stepHit, -1);
     expect(t.state()).toMatchObject({ activeHit: 2, current: 4 });
     t.tab.store.dispatch(pickHit, 0);
-    expect(t.state()).toMatchObject({ activeHit: 0, current: 0, hitReveal: 5 });
+    expect(t.state()).toMatchObject({ activeHit: 0, current: 0, goTo: { page: 0, seq: seq + 3, hit: 0 } });
   });
 
   it("a search run again for a changed plan keeps the active hit on its page and moves nothing (the kept answer placed anew)", async () => {
@@ -58,11 +65,13 @@ describe("the tab's search", () => {
     await flushPromises();
     t.tab.store.dispatch(stepHit, 1);
     t.tab.store.dispatch(goToPage, 3);
+    const asked = t.state().goTo;
     // The first page goes to the end: the active hit's page moves from position 2 to 1.
     t.tab.applyPageOperation((pages) => [...pages.slice(1), pages[0]]);
     expect(t.answers).toHaveLength(1);
     expect(t.state().hits.map((h) => h.page)).toEqual([1, 3, 4]);
-    expect(t.state()).toMatchObject({ activeHit: 0, current: 3, hitReveal: 2 });
+    expect(t.state()).toMatchObject({ activeHit: 0, current: 3 });
+    expect(t.state().goTo).toBe(asked);
   });
 
   it("drops an overtaken run, clears when closed, and picks the first hit again when reopened", async () => {

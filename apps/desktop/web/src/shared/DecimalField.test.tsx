@@ -81,6 +81,23 @@ describe("DecimalField", () => {
       false,
     ],
     ["a typed number equal to the old one still commits", ["2", { key: "Enter" }], ["2"], "2", "2.0", false],
+    // "1" typed over a selected "1": the text is as it was, so the field sees no change, but a key was typed.
+    [
+      "a key that leaves the text as it was still commits on Enter",
+      [{ key: "2" }, { key: "Enter" }],
+      ["2.0"],
+      null,
+      "2.0",
+      false,
+    ],
+    [
+      "Ctrl with a letter is no typing",
+      [{ key: "c", ctrlKey: true } as { key: string }, "blur"],
+      [],
+      null,
+      "2.0",
+      false,
+    ],
   ])("%s", (_case, steps, committed, lastEntry, shown, focused) => {
     const { input, onCommit, onEntry } = field();
     act(() => input.focus());

@@ -92,6 +92,9 @@ export function DecimalField({
   };
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     const field = event.currentTarget;
+    // A character typed counts even when it leaves the text as it was ("1" over a selected "1"):
+    // the field then sees no change, but Enter is to go where the reader typed.
+    if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) changed.current = true;
     if (event.key === "ArrowUp" || event.key === "ArrowDown") {
       if (step === undefined) return;
       event.preventDefault();

@@ -35,7 +35,6 @@ export function ReadingView({ tools, engine }: { tools: CommandTools; engine?: N
   const goTo = useTab((s) => s.goTo);
   const hits = useTab((s) => s.hits);
   const activeHit = useTab((s) => s.activeHit);
-  const hitReveal = useTab((s) => s.hitReveal);
   const mode = useTab((s) => s.mode);
   const tool = useTab((s) => s.tool);
   const numbering = useTab((s) => s.numbering);
@@ -66,7 +65,6 @@ export function ReadingView({ tools, engine }: { tools: CommandTools; engine?: N
       onScrollMemo={onScrollMemo}
       hits={hits}
       activeHit={activeHit}
-      hitReveal={hitReveal}
       watchGoTo={watchRequests}
       editable={mode === "annotate" || mode === "edit"}
       readable={mode === "reader" || (mode === "annotate" && tool === null)}

@@ -174,7 +174,11 @@ describe("PageScroll", () => {
         own.set!.call(scroller, top);
       },
     });
-    act(() => view.rerender(<PageScroll {...props} current={6} hits={[hit]} activeHit={0} hitReveal={1} />));
+    act(() =>
+      view.rerender(
+        <PageScroll {...props} current={6} hits={[hit]} activeHit={0} goTo={{ page: 6, seq: 1, hit: 0 }} />,
+      ),
+    );
     // The hit's top edge (842 - 110 points down page 6) a third of the view down.
     expect(scroller.scrollTop).toBe(24 + 866 * 6 + 732 - 800 / 3);
     // The hit's page is mounted and marked in the render that scrolls to it, not
@@ -185,7 +189,20 @@ describe("PageScroll", () => {
     expect(props.onCurrentChange).not.toHaveBeenCalled();
     await waitFor(() => expect(memo.current).toBe(scroller.scrollTop));
     const kept = scroller.scrollTop;
-    act(() => view.rerender(<PageScroll {...props} current={6} hits={[{ ...hit }]} activeHit={0} hitReveal={1} />));
+    act(() =>
+      view.rerender(
+        <PageScroll {...props} current={6} hits={[{ ...hit }]} activeHit={0} goTo={{ page: 6, seq: 1, hit: 0 }} />,
+      ),
+    );
+    expect(scroller.scrollTop).toBe(kept);
+    // The reader scrolls away and steps to the same hit again: a new request shows it again.
+    scroller.scrollTop = 866 * 2;
+    fireEvent.scroll(scroller);
+    act(() =>
+      view.rerender(
+        <PageScroll {...props} current={2} hits={[hit]} activeHit={0} goTo={{ page: 6, seq: 2, hit: 0 }} />,
+      ),
+    );
     expect(scroller.scrollTop).toBe(kept);
   });
 

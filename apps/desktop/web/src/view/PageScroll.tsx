@@ -35,14 +35,12 @@ export type PageScrollProps = PageItemShared & {
   pageLayout: PageLayout;
   /** Plan position of the current page. */
   current: number;
-  /** The owner's last request to go to a page: the view goes there each time its `seq` is raised. */
+  /** The owner's last request to go to a page or a hit: the view goes there each time its `seq` is raised. */
   goTo?: PageRequest;
   /** The last offset the view reported for these documents, or null; read when the view is placed. */
   scrollMemo: number | null;
   hits?: readonly SearchHit[];
   activeHit?: number | null;
-  /** Raised by the owner each time the active hit is to be brought into view. */
-  hitReveal?: number;
   /** Tells the view of each request to go to a page as it is made, before the view renders again. */
   watchGoTo?: WatchGoTo;
   onCurrentChange?: (position: number) => void;
@@ -66,7 +64,6 @@ export function PageScroll(props: PageScrollProps) {
     scrollMemo,
     hits,
     activeHit,
-    hitReveal = 0,
     watchGoTo,
     onCurrentChange,
     onScrollMemo,
@@ -111,8 +108,6 @@ export function PageScroll(props: PageScrollProps) {
     goTo,
     scrollMemo,
     hits,
-    activeHit,
-    hitReveal,
     onCurrentChange,
     onScrollMemo,
     onScaleChange,

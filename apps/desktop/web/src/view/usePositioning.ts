@@ -4,12 +4,11 @@
 // - placed (on mounting, or when the first pages arrive): at the remembered
 //   offset when that offset still shows the current page, else at the
 //   current page's top;
-// - each new request to go to a page (its sequence number raised) is carried
-//   out once;
-// - a raised reveal counter brings the active search hit into view (the
-//   owner raises it when the reader picks or steps to a hit); the offset it
-//   will scroll to, like that of a page requested, is known while rendering,
-//   so the pages there are mounted in the same render;
+// - each new request (its sequence number raised) is carried out once, even
+//   for the page already current: it goes to a page's top, or, when it names
+//   a search hit (the reader picked or stepped to one), brings that hit into
+//   view; the offset it will scroll to is known while rendering, so the pages
+//   there are mounted in the same render;
 // - after a change of zoom, size or layout: the wheel's anchor back under
 //   the pointer, or the current page's top (the page the reader scrolled to
 //   when that scroll's event has not come yet);
@@ -38,14 +37,11 @@ export type PositioningOptions = {
   pageLayout: PageLayout;
   plan: readonly { rotationDeg: number }[];
   current: number;
-  /** The owner's last request to go to a page; a new `seq` asks again. */
+  /** The owner's last request to go to a page or a hit; a new `seq` asks again. */
   goTo: PageRequest;
   /** The last offset the view reported, or null when there is none for these documents. */
   scrollMemo: number | null;
   hits?: readonly SearchHit[];
-  activeHit?: number | null;
-  /** Raised by the owner each time the active hit is to be brought into view. */
-  hitReveal: number;
   onCurrentChange?: (position: number) => void;
   /** The offset the view scrolled to, once scrolling pauses (and when the view goes). */
   onScrollMemo?: (offset: number) => void;
@@ -64,14 +60,14 @@ function reached(element: HTMLElement, target: number): boolean {
   );
 }
 
-type HitView = Pick<PositioningOptions, "hits" | "activeHit" | "layout" | "plan">;
+type HitView = Pick<PositioningOptions, "hits" | "layout" | "plan">;
 
 /**
- * The offset that shows the active hit with its top edge a third of the view
+ * The offset that shows hit `index` with its top edge a third of the view
  * down, for a view at `top` of `height`; null when the hit is in view already.
  */
-export function revealOffset(o: HitView, top: number, height: number): number | null {
-  const hit = o.activeHit !== null && o.activeHit !== undefined ? o.hits?.[o.activeHit] : undefined;
+export function revealOffset(o: HitView, index: number, top: number, height: number): number | null {
+  const hit = o.hits?.[index];
   const item = hit ? o.layout.items[hit.page] : undefined;
   if (!hit || !item) return null;
   const { theta, unrotated } = textFrame(item, item.ownRotationDeg, o.plan[hit.page]?.rotationDeg ?? 0);
@@ -80,8 +76,11 @@ export function revealOffset(o: HitView, top: number, height: number): number | 
   return Math.max(0, edge - height / 3);
 }
 
-/** A request to go to a page: only a new `seq` is carried out. */
-export type PageRequest = { page: number; seq: number };
+/**
+ * A request to go to a page, or, with `hit`, to show that search hit (on
+ * `page`): only a new `seq` is carried out.
+ */
+export type PageRequest = { page: number; seq: number; hit?: number };
 
 export type Positioning = {
   /** Call it with each new scroll offset; it answers whether the reader moved the view. */
@@ -107,7 +106,6 @@ export function usePositioning(options: PositioningOptions): Positioning {
     /** The sequence number of the last request to go to a page the view carried out (or found already done). */
     request: options.goTo.seq,
     goTo: null as number | null,
-    reveal: options.hitReveal,
     /** The offset the view last scrolled itself to: its scroll event reads no current page. */
     selfScroll: null as number | null,
     /** The view's offset as last read or set (known without asking the browser for a layout). */
@@ -152,22 +150,16 @@ export function usePositioning(options: PositioningOptions): Positioning {
         s.armed = false;
         s.known = o.current;
         s.request = o.goTo.seq;
-        s.reveal = o.hitReveal;
       }
       return;
     }
 
-    // The reader picked or stepped to a hit: the hit's page is current, and the hit is shown.
-    if (o.hitReveal !== s.reveal) {
-      s.reveal = o.hitReveal;
-      s.request = o.goTo.seq;
-      s.known = o.current;
-      s.goTo = null;
-      revealHit(element, o);
-    } else if (o.goTo.seq !== s.request) {
+    if (o.goTo.seq !== s.request) {
       s.request = o.goTo.seq;
       s.known = o.goTo.page;
-      s.goTo = o.goTo.page;
+      // A hit the reader picked or stepped to is shown; any other request goes to its page's top.
+      s.goTo = o.goTo.hit === undefined ? o.goTo.page : null;
+      if (o.goTo.hit !== undefined) revealHit(element, o, o.goTo.hit);
     }
     // A page was asked for: go there (again at each layout pass until reached).
     if (s.goTo !== null) {
@@ -218,10 +210,10 @@ export function usePositioning(options: PositioningOptions): Positioning {
     latest.current.onCurrentChange?.(page);
   }
 
-  // Scrolls so that the active hit's top edge lies a third of the view down, when it is out of view.
-  function revealHit(element: HTMLElement, o: PositioningOptions) {
+  // Scrolls so that hit `index`'s top edge lies a third of the view down, when it is out of view.
+  function revealHit(element: HTMLElement, o: PositioningOptions, index: number) {
     const height = element.clientHeight;
-    const target = revealOffset(o, element.scrollTop, height);
+    const target = revealOffset(o, index, element.scrollTop, height);
     if (target !== null) scrollTo(element, target);
   }
 
@@ -235,13 +227,15 @@ export function usePositioning(options: PositioningOptions): Positioning {
 
   const tellMemo = useQuietReport(options.onScrollMemo);
   const kept = state.current;
-  const pending = kept.placed && options.hitReveal !== kept.reveal && view.height > 0;
-  // A page asked for is gone to in this commit.
-  const asked =
-    kept.placed && view.height > 0 && pageLayout !== "single" && goTo.seq !== kept.request
-      ? layout.items[goTo.page]
-      : undefined;
-  const goingTo = pending ? revealOffset(options, kept.top, view.height) : asked ? offsetForPage(asked) : null;
+  // A page or a hit asked for is gone to in this commit.
+  const pending = kept.placed && view.height > 0 && goTo.seq !== kept.request;
+  const asked = pending && pageLayout !== "single" && goTo.hit === undefined ? layout.items[goTo.page] : undefined;
+  const goingTo =
+    pending && goTo.hit !== undefined
+      ? revealOffset(options, goTo.hit, kept.top, view.height)
+      : asked
+        ? offsetForPage(asked)
+        : null;
   const scrolled = (scrollTop: number) => {
     const s = state.current;
     const o = latest.current;

@@ -19,8 +19,8 @@ describe("a request to go to a page", () => {
     let state = goToPage(tab(10), 7);
     expect(state.current).toBe(7);
     expect(state.goTo).toEqual({ page: 7, seq: 1 });
-    // The page is current already: nothing to ask.
-    expect(goToPage(state, 7)).toBe(state);
+    // The page is current already (the reader may have scrolled into it): asked for again, all the same.
+    expect(goToPage(state, 7).goTo).toEqual({ page: 7, seq: 2 });
     // The view reports the page the reader scrolled to: current, and no request.
     state = viewShowsPage(state, 3);
     expect(state.current).toBe(3);
@@ -28,6 +28,8 @@ describe("a request to go to a page", () => {
     // Going back to the page of the last request is a new request.
     expect(goToPage(state, 7).goTo).toEqual({ page: 7, seq: 2 });
     expect(goToPage(state, 40).goTo).toEqual({ page: 9, seq: 2 });
+    // An empty plan has no page to go to.
+    expect(goToPage(tab(0), 0)).toEqual(tab(0));
   });
 
   it("is told at once, as it is made, only when the pages keep their layout", () => {
@@ -44,8 +46,11 @@ describe("a request to go to a page", () => {
     expect(told).toEqual([9]);
     store.dispatch(goToPage, 6);
     expect(told).toEqual([9, 6]);
+    // The page current already, asked for again (Home on page 1 scrolled into).
+    store.dispatch(goToPage, 6);
+    expect(told).toEqual([9, 6, 6]);
     stop();
     store.dispatch(goToPage, 5);
-    expect(told).toEqual([9, 6]);
+    expect(told).toEqual([9, 6, 6]);
   });
 });

@@ -104,15 +104,22 @@ export function clampCurrent(current: number, pageCount: number): number {
 }
 
 /**
- * Another page becomes current by something other than the reader's
- * scrolling: the page view is asked to go there (a new request).
+ * A page becomes current by something other than the reader's scrolling: the
+ * page view is asked to go there (a new request), also when it is the page
+ * already current, which the reader may have scrolled into. With `hit`, the
+ * view is asked to show that search hit on the page instead of its top.
  */
-export const showPage = (state: WorkspaceState, page: number): WorkspaceState =>
-  page === state.current ? state : { ...state, current: page, goTo: { page, seq: state.goTo.seq + 1 } };
+export const showPage = (state: WorkspaceState, page: number, hit?: number): WorkspaceState => ({
+  ...state,
+  current: page,
+  goTo: hit === undefined ? { page, seq: state.goTo.seq + 1 } : { page, seq: state.goTo.seq + 1, hit },
+});
 
-/** The current page kept within a plan of `pageCount` pages (the view goes to it when that moves it). */
-export const keepCurrentIn = (state: WorkspaceState, pageCount: number): WorkspaceState =>
-  showPage(state, clampCurrent(state.current, pageCount));
+/** The current page kept within a plan of `pageCount` pages (the view goes to it only when that moves it). */
+export function keepCurrentIn(state: WorkspaceState, pageCount: number): WorkspaceState {
+  const kept = clampCurrent(state.current, pageCount);
+  return kept === state.current ? state : showPage(state, kept);
+}
 
 /** Records the four lists before a change, then sets them; a label becomes the status. */
 export function commitLists(state: WorkspaceState, payload: { next: PlanLists; label?: Message }): WorkspaceState {

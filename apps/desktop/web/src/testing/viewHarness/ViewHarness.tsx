@@ -28,12 +28,10 @@ type HarnessState = {
   zoom: Zoom;
   pageLayout: PageLayout;
   current: number;
-  /** The last request to go to a page (a page set from outside the view). */
-  goTo: { page: number; seq: number };
+  /** The last request to go to a page (a page set from outside the view), or to a search's first hit. */
+  goTo: { page: number; seq: number; hit?: number };
   hits: readonly SearchHit[];
   activeHit: number | null;
-  /** Raised with each search: the view shows the first hit. */
-  hitReveal: number;
   sidebarMode: SidebarMode;
   sidebarWidth: number;
   /** The pages mode's grid in place of the page view. */
@@ -72,7 +70,6 @@ export function ViewHarness() {
     goTo: { page: 0, seq: 0 },
     hits: [],
     activeHit: null,
-    hitReveal: 0,
     sidebarMode: "thumbs",
     sidebarWidth: 160,
     grid: false,
@@ -118,8 +115,10 @@ export function ViewHarness() {
           ...was,
           hits,
           activeHit: hits.length > 0 ? 0 : null,
-          current: hits.length > 0 ? hits[0].page : was.current,
-          hitReveal: was.hitReveal + 1,
+          ...(hits.length > 0 && {
+            current: hits[0].page,
+            goTo: { page: hits[0].page, seq: was.goTo.seq + 1, hit: 0 },
+          }),
         }));
         return hits;
       },
@@ -220,7 +219,6 @@ export function ViewHarness() {
             onScrollMemo={(offset) => (memo.current = offset)}
             hits={state.hits}
             activeHit={state.activeHit}
-            hitReveal={state.hitReveal}
             readable
             onCurrentChange={(position) => setState((was) => ({ ...was, current: position }))}
             onScaleChange={(value) => (scale.current = value)}

@@ -9,8 +9,6 @@ export type PlanHit = SearchHit & { source: number; pageIndex: number };
 export type SearchSlice = {
   hits: readonly PlanHit[];
   activeHit: number | null;
-  /** Raised each time the reader picks or steps to a hit: the page view shows it. */
-  hitReveal: number;
   searchOpen: boolean;
   query: string;
   matchCase: boolean;
@@ -24,7 +22,6 @@ export type SearchSlice = {
 export const initialSearchSlice = (): SearchSlice => ({
   hits: [],
   activeHit: null,
-  hitReveal: 0,
   searchOpen: false,
   query: "",
   matchCase: false,

@@ -9,15 +9,16 @@ export type Zoom = "fit-page" | "fit-width" | number;
 export type { PageLayout };
 
 /**
- * A request to the page view to show a page: made afresh (a higher `seq`)
- * each time something other than the reader's own scrolling goes to a page.
+ * A request to the page view to show a page, or with `hit` that search hit
+ * on it: made afresh (a higher `seq`) each time something other than the
+ * reader's own scrolling goes to a page, the page already shown too.
  */
-export type PageRequest = { page: number; seq: number };
+export type PageRequest = { page: number; seq: number; hit?: number };
 
 export type ViewSlice = {
   mode: Mode;
   current: number;
-  /** The last page gone to by a command, a link, a pick: the page view carries each request out once. */
+  /** The last page or hit gone to by a command, a link, a pick: the page view carries each request out once. */
   goTo: PageRequest;
   /** Pages selected in Pages mode. */
   selection: ReadonlySet<number>;
