@@ -68,4 +68,33 @@ describe("ObjectLayer", () => {
     expect(view.container.querySelector(".object-box.hover")).not.toBeNull();
     vi.useRealTimers();
   });
+
+  it("draws a hidden group where it lay, as the backend lists it moved 100,000 points up, and a click there picks it", () => {
+    const listed = { ...shape, y: shape.y + 100_000 };
+    const { props, view, layer } = setup({ groups: [line, listed], hidden: new Set([7]) });
+    const box = view.container.querySelector<HTMLElement>(".object-box.hidden")!;
+    // 300..350 points across, 450..500 points down the 800-point page.
+    expect([box.style.left, box.style.top, box.style.width, box.style.height]).toEqual([
+      "300px",
+      "450px",
+      "50px",
+      "50px",
+    ]);
+    fireEvent.pointerDown(layer, { button: 0, clientX: 320, clientY: 470 });
+    expect(props.onSelect).toHaveBeenCalledWith(7);
+  });
+
+  it("drags the selected text placed over a smaller line, not the line beneath", () => {
+    const placed: ObjectGroup = { members: [9], kind: "text", text: "Новый", x: 80, y: 690, width: 200, height: 40 };
+    const { props, layer } = setup({ groups: [line, shape, placed], selected: 9 });
+    fireEvent.pointerDown(layer, { button: 0, clientX: 150, clientY: 90 });
+    fireEvent.pointerMove(window, { clientX: 170, clientY: 80 });
+    fireEvent.pointerUp(window);
+    expect(props.onSelect).toHaveBeenCalledWith(9);
+    expect(props.onMove).toHaveBeenCalledWith(9, 20, 10);
+    // With nothing selected, the smaller line under the pointer is the one meant.
+    const fresh = setup({ groups: [line, shape, placed] });
+    fireEvent.pointerDown(fresh.layer, { button: 0, clientX: 150, clientY: 90 });
+    expect(fresh.props.onSelect).toHaveBeenCalledWith(3);
+  });
 });

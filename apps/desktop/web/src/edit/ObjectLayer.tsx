@@ -6,7 +6,7 @@
 import { memo, useMemo, useRef } from "react";
 import type { BoxRect } from "../shared/geometry";
 import type { ObjectGroup } from "./grouping";
-import { pixelBox, type LayerFrame } from "./layerGeometry";
+import { groupsInPlace, pixelBox, type LayerFrame } from "./layerGeometry";
 import { ObjectBoxes, SelectionFrame, SnapGuides } from "./ObjectOutlines";
 import { useObjectGestures } from "./useObjectGestures";
 import { useObjectHover } from "./useObjectHover";
@@ -26,7 +26,9 @@ export type ObjectLayerProps = {
 };
 
 export const ObjectLayer = memo(function ObjectLayer(props: ObjectLayerProps) {
-  const { groups, paper, pageWidthPt, pageHeightPt, rotationDeg, selected, hidden } = props;
+  const { paper, pageWidthPt, pageHeightPt, rotationDeg, selected, hidden } = props;
+  // Hidden groups where they lay, so their boxes can be seen and clicked.
+  const groups = useMemo(() => groupsInPlace(props.groups, hidden), [props.groups, hidden]);
   const frame: LayerFrame = useMemo(
     () => ({ paper: { width: paper.width, height: paper.height }, pageWidthPt, pageHeightPt, rotationDeg }),
     [paper.width, paper.height, pageWidthPt, pageHeightPt, rotationDeg],
@@ -46,7 +48,12 @@ export const ObjectLayer = memo(function ObjectLayer(props: ObjectLayerProps) {
   };
 
   const { hover, onPointerMove, onPointerLeave } = useObjectHover(() => latestGroups.current, frame, local);
-  const { guides, preview, onPointerDown, onClick, startResize } = useObjectGestures(props, frame, byFirst, local);
+  const { guides, preview, onPointerDown, onClick, startResize } = useObjectGestures(
+    { ...props, groups },
+    frame,
+    byFirst,
+    local,
+  );
 
   const selectedGroup = selected === null ? undefined : byFirst.get(selected);
   let frameBox: BoxRect | null = null;

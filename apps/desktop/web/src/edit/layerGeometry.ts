@@ -62,8 +62,33 @@ export function handleCentre(box: BoxRect, handle: { x: number; y: number }): { 
   return { left: along(box.left, box.width, handle.x), top: along(box.top, box.height, handle.y) };
 }
 
-/** The first member of the group a point (pixels, relative to the layer) hits, or null. */
-export function hitTest(groups: readonly ObjectGroup[], f: LayerFrame, px: number, py: number): number | null {
+/**
+ * How far the backend moves a hidden object up (points of the unrotated
+ * page): it keeps its place on the page, out of sight.
+ */
+export const HIDDEN_SHIFT_PT = 100_000;
+
+/**
+ * The groups as the layer draws and hits them: a hidden group where it lay
+ * before it was hidden, so its dashed box can be seen and clicked.
+ */
+export function groupsInPlace(groups: readonly ObjectGroup[], hidden: ReadonlySet<number>): readonly ObjectGroup[] {
+  if (hidden.size === 0) return groups;
+  return groups.map((g) => (g.members.length > 0 && hidden.has(g.members[0]) ? { ...g, y: g.y - HIDDEN_SHIFT_PT } : g));
+}
+
+/**
+ * The first member of the group a point (pixels, relative to the layer) hits,
+ * or null: the smallest group there, but the `selected` one when the point is
+ * on it (a text just placed over other lines is dragged, not a line beneath).
+ */
+export function hitTest(
+  groups: readonly ObjectGroup[],
+  f: LayerFrame,
+  px: number,
+  py: number,
+  selected: number | null = null,
+): number | null {
   let best: { first: number; area: number } | null = null;
   for (let i = groups.length - 1; i >= 0; i--) {
     const g = groups[i];
@@ -75,6 +100,7 @@ export function hitTest(groups: readonly ObjectGroup[], f: LayerFrame, px: numbe
     const left = b.left - (w - b.width) / 2,
       top = b.top - (h - b.height) / 2;
     if (px < left || px > left + w || py < top || py > top + h) continue;
+    if (g.members[0] === selected) return selected;
     const area = Math.max(b.width, 0.01) * Math.max(b.height, 0.01);
     if (!best || area < best.area) best = { first: g.members[0], area };
   }

@@ -15,6 +15,8 @@ export type Preview = BoxRect & { first: number };
 export type GestureProps = {
   groups: readonly ObjectGroup[];
   scale: number;
+  /** The selected group's first member: a press on it takes it before a smaller group beneath. */
+  selected: number | null;
   onSelect: (first: number | null) => void;
   onMove: (first: number, dx: number, dy: number) => void;
   onTransform: (first: number, x: number, y: number, width: number, height: number) => void;
@@ -98,7 +100,7 @@ export function useObjectGestures(
   function onPointerDown(e: ReactPointerEvent) {
     if (e.button !== 0) return;
     const p = local(e);
-    const first = hitTest(groups, frame, p.x, p.y);
+    const first = hitTest(groups, frame, p.x, p.y, props.selected);
     const group = first === null ? undefined : byFirst.get(first);
     pressHit.current = !!group;
     if (!group) return;
