@@ -1,18 +1,30 @@
 // The side column's page thumbnails and its contact sheet: only the rows
 // near the view exist; pictures are asked for nearest the current page first.
-import { useEffect, useEffectEvent, useRef, useState, type CSSProperties, type ReactNode, type RefObject } from "react";
+import {
+  useEffect,
+  useEffectEvent,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type CSSProperties,
+  type ReactNode,
+  type RefObject,
+} from "react";
 import { flushSync } from "react-dom";
 import { fill, useT } from "../i18n";
 import { pixelRatio } from "../shared/raster";
 import type { ViewPage } from "../view/layout";
 import {
+  anchoredTop,
   contactMetrics,
   firstPageTallness,
   forScreen,
+  listAnchor,
   planPageAspect,
   rowsNearView,
   scrollToRow,
   thumbMetrics,
+  type ListAnchor,
   type PlanDocuments,
 } from "./sheetMetrics";
 import { renderQueue } from "../view/pictures/renderQueue";
@@ -39,6 +51,9 @@ const FOLLOW_LIMIT_MS = 500;
 const keyOf = (page: ViewPage, width: number, revisions?: ReadonlyMap<string, number>) =>
   thumbKey(page.source, page.pageIndex, width, revisions?.get(`${page.source}:${page.pageIndex}`) ?? 0);
 
+/** A list's rows: `pitch` px apart, `columns` pages a row. */
+type Rows = { pitch: number; columns: number };
+
 // Asks for the pictures of `positions`, nearest the current page first, and
 // keeps the current page's row in view.
 function useListPictures(
@@ -46,10 +61,12 @@ function useListPictures(
   list: RefObject<HTMLDivElement | null>,
   positions: readonly number[],
   renderWidth: number,
-  rowOf: (index: number) => { top: number; height: number },
+  rows: Rows,
   measure: () => void,
 ) {
   const { plan, renderer, current, revisions } = props;
+  const rowOf = (index: number) => ({ top: Math.floor(index / rows.columns) * rows.pitch, height: rows.pitch });
+  useRowsKept(list, rows, current, measure);
   // The page the list has followed to: its pictures are asked for nearest it.
   const [followed, setFollowed] = useState(current);
   // The positions are compared by value: a new list of the same pages asks for nothing.
@@ -104,6 +121,28 @@ function useListPictures(
   }, [current]);
 }
 
+// Keeps in place what the list shows when its rows change size (the column
+// resized): the current page's row when it is in view, else the page at the
+// top, where the same offset would show other pages.
+function useRowsKept(list: RefObject<HTMLDivElement | null>, rows: Rows, current: number, measure: () => void) {
+  const anchor = useRef<ListAnchor | null>(null);
+  const laidOut = useRef(rows);
+  const { pitch, columns } = rows;
+  useLayoutEffect(() => {
+    const element = list.current;
+    const was = laidOut.current;
+    laidOut.current = { pitch, columns };
+    if (!element || !anchor.current || (was.pitch === pitch && was.columns === columns)) return;
+    element.scrollTop = anchoredTop(anchor.current, element.clientHeight, pitch, columns);
+    measure();
+  }, [list, pitch, columns, measure]);
+  // Read after every render: the list's offset and the current page as laid out now.
+  useLayoutEffect(() => {
+    const element = list.current;
+    if (element) anchor.current = listAnchor(element.scrollTop, element.clientHeight, pitch, columns, current);
+  });
+}
+
 type ThumbButtonProps = ThumbPictureProps & {
   className: string;
   /** Plan position of the page. */
@@ -147,7 +186,7 @@ export function PageSidebar(props: PageListProps) {
   const positions: number[] = [];
   for (let i = first; i < Math.min(plan.length, first + count); i += 1) positions.push(i);
   const pictureWidth = forScreen(renderWidth, pixelRatio());
-  useListPictures(props, list, positions, pictureWidth, (i) => ({ top: i * rowHeight, height: rowHeight }), measure);
+  useListPictures(props, list, positions, pictureWidth, { pitch: rowHeight, columns: 1 }, measure);
 
   return (
     <div ref={list} className="thumb-list" aria-label={t("Страницы документа")}>
@@ -186,14 +225,7 @@ export function ContactSheet(props: PageListProps) {
   const positions: number[] = [];
   for (let i = first * m.columns; i < Math.min(plan.length, (first + count) * m.columns); i += 1) positions.push(i);
   const pictureWidth = forScreen(m.renderWidth, pixelRatio());
-  useListPictures(
-    props,
-    list,
-    positions,
-    pictureWidth,
-    (i) => ({ top: Math.floor(i / m.columns) * m.rowPitch, height: m.rowPitch }),
-    measure,
-  );
+  useListPictures(props, list, positions, pictureWidth, { pitch: m.rowPitch, columns: m.columns }, measure);
   const rows = Math.ceil(plan.length / m.columns);
 
   const cells: ReactNode[] = positions.map((i) => {

@@ -54,3 +54,35 @@ export function scrollToRow(rowTop: number, rowHeight: number, scrollTop: number
   if (rowTop + rowHeight > scrollTop + viewHeight) return rowTop + rowHeight - viewHeight;
   return null;
 }
+
+/** What a list of rows keeps in place when its rows change size: a page, and where its row lay (in rows from the top). */
+export type ListAnchor = { page: number; into: number; keepInView: boolean };
+
+/**
+ * The anchor of a list at `scrollTop` (rows `rowPitch` high, `columns` pages
+ * a row): the current page when its row is in view, which the list then keeps
+ * in view, else the page at the list's top.
+ */
+export function listAnchor(
+  scrollTop: number,
+  viewHeight: number,
+  rowPitch: number,
+  columns: number,
+  current: number,
+): ListAnchor {
+  const currentTop = Math.floor(current / columns) * rowPitch;
+  const seen = currentTop + rowPitch > scrollTop && currentTop < scrollTop + viewHeight;
+  const page = seen ? current : Math.floor(scrollTop / rowPitch) * columns;
+  const rowTop = Math.floor(page / columns) * rowPitch;
+  return { page, into: rowPitch > 0 ? (scrollTop - rowTop) / rowPitch : 0, keepInView: seen };
+}
+
+/** The scroll offset that puts `anchor` back in place for rows `rowPitch` high in `columns` pages a row. */
+export function anchoredTop(anchor: ListAnchor, viewHeight: number, rowPitch: number, columns: number): number {
+  const rowTop = Math.floor(anchor.page / columns) * rowPitch;
+  const top = Math.max(0, rowTop + anchor.into * rowPitch);
+  if (!anchor.keepInView) return top;
+  // A row taller than the list shows from its top.
+  if (rowPitch >= viewHeight) return rowTop;
+  return scrollToRow(rowTop, rowPitch, top, viewHeight) ?? top;
+}
