@@ -7,6 +7,7 @@
 #include <string>
 
 #include "compose/added_objects.h"
+#include "compose/released_objects.h"
 #include "compose/save_document.h"
 #include "compose/saved_placed_fonts.h"
 #include "compose/update_object_text.h"
@@ -18,6 +19,7 @@
 #include "live_edits/logged_edits.h"
 #include "page_content/edited_content.h"
 #include "page_content/saved_page_objects.h"
+#include "page_content/unused_font_settings.h"
 #include "text/pdf_number.h"
 #include "text/utf16.h"
 
@@ -177,7 +179,13 @@ std::optional<PageStates> page_states(const SavedPdf& file, const SavedPageObjec
   return PageStates{std::move(*resources), std::move(*states), {}};
 }
 
-using ResourceAdditions = std::map<std::string, std::map<std::string, std::string>>;
+// Whether the noted edits take an object of the page's own content out.
+bool removes_objects(const PageContentEdits& edits) {
+  for (const auto& [object, change] : edits.changes) {
+    if (change.removed && object < edits.objects.size()) return true;
+  }
+  return false;
+}
 
 // The page's resources `resources` with `additions` (by category, name ->
 // value), as text.
@@ -270,6 +278,7 @@ std::expected<std::set<std::uint32_t>, CoreError> append_content_edits(const Pdf
   std::map<std::uint32_t, std::pair<std::uint32_t, std::string>> objects;
   auto number = static_cast<std::uint32_t>(*next);
   SavedPlacedFonts placed_fonts(*file);
+  ReleasedByPages released;
   unwritten.clear();
   for (const auto& [index, edits] : pages) {
     const auto page = find_saved_page(*file, index);
@@ -283,9 +292,13 @@ std::expected<std::set<std::uint32_t>, CoreError> append_content_edits(const Pdf
     }
     std::optional<PageStates> states;
     const bool addable = edits.added.empty() || added;
-    const auto content = page && resources && addable ? page_written(*file, *page, index, edits, codes,
-                                                                     states, added ? &*added : nullptr)
-                                                      : std::nullopt;
+    auto content = page && resources && addable
+                       ? page_written(*file, *page, index, edits, codes, states, added ? &*added : nullptr)
+                       : std::nullopt;
+    if (content && removes_objects(edits)) {
+      // A text taken out leaves its font setting behind, naming the font for nothing.
+      if (auto trimmed = without_unused_font_settings(*content)) content = std::move(*trimmed);
+    }
     auto packed = content ? deflated(*content, 1) : std::nullopt;
     if (!packed) {
       unwritten.insert(index);
@@ -295,6 +308,7 @@ std::expected<std::set<std::uint32_t>, CoreError> append_content_edits(const Pdf
     objects[stream] = {0, stream_object(*packed, "/Filter /FlateDecode ")};
     DictionaryText dictionary(*file, page->object.value);
     dictionary.set("Contents", fmt::format("{} 0 R", stream));
+    released.add_contents(*file, page->object.value);
     ResourceAdditions additions;
     if (added) {
       additions = added->resources;
@@ -307,10 +321,17 @@ std::expected<std::set<std::uint32_t>, CoreError> append_content_edits(const Pdf
                         text::pdf_number(alpha.second / 255.0f));
       }
     }
-    if (!additions.empty()) dictionary.set("Resources", resources_with(*file, *resources, additions));
+    if (removes_objects(edits)) {
+      // What the page took out may be the last use of a picture, form or
+      // font: the page keeps only the names its content still draws.
+      dictionary.set("Resources", released.own_resources(*file, *page, *content, additions));
+    } else if (!additions.empty()) {
+      dictionary.set("Resources", resources_with(*file, *resources, additions));
+    }
     objects[page->object.number] = {page->object.generation, dictionary.text()};
   }
   if (!unwritten.empty()) return unwritten;
+  released.wipe(bytes, *file, page_count(lock, document), objects);
   append_update(bytes, *file, objects);
   return unwritten;
 }

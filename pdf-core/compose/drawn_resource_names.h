@@ -16,10 +16,11 @@ namespace tavorin::pdf {
 // Kind of resource -> the names of it drawn (escapes read).
 using DrawnNames = std::map<std::string, std::set<std::string>, std::less<>>;
 
-// The names `content` draws from `resources` (null: none), or nothing when
-// they cannot be told: the content's syntax cannot be followed, or it draws
-// a form or a Type3 font without resources of its own, which looks names up
-// in these resources beyond those the content writes.
+// The names `content` draws from `resources` (null: none), those drawn by
+// the forms and Type3 fonts it draws that have no resources of their own
+// (which look their names up in these) included; nothing when they cannot be
+// told: the syntax of a content cannot be followed, or the content of such a
+// form or glyph cannot be read.
 std::optional<DrawnNames> drawn_resource_names(const SavedPdf& file, const PdfValue* resources,
                                                std::string_view content);
 

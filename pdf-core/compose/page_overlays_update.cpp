@@ -10,6 +10,7 @@
 #include "compose/left_originals.h"
 #include "compose/overlay_font_objects.h"
 #include "compose/page_overlays.h"
+#include "compose/released_objects.h"
 #include "compose/unused_resources.h"
 #include "compose/update_object_text.h"
 #include "files/saved_pdf_objects.h"
@@ -448,7 +449,7 @@ class PageOverlays::Update {
       if (!reached.insert(number).second) continue;
       const auto written = writer_.objects().find(number);
       if (written != writer_.objects().end()) {
-        references_in(written->second.second, pending);
+        references_in_text(written->second.second, pending);
       } else if (const auto object = file_.object(number)) {
         visit(visit, object->value);
       }
@@ -462,33 +463,6 @@ class PageOverlays::Update {
       const std::size_t at = static_cast<std::size_t>(data->data() - bytes.data());
       std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                 bytes.begin() + static_cast<std::ptrdiff_t>(at + data->size()), std::uint8_t{' '});
-    }
-  }
-
-  // Every "N G R" in the text of a written object, stream data included:
-  // a chance match only keeps an object.
-  static void references_in(std::string_view text, std::vector<std::uint32_t>& out) {
-    const auto digits = [&](std::size_t& at) {
-      const std::size_t from = at;
-      while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-      return at > from;
-    };
-    const auto spaces = [&](std::size_t& at) {
-      const std::size_t from = at;
-      while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r')) ++at;
-      return at > from;
-    };
-    for (std::size_t at = 0; at < text.size(); ++at) {
-      if (text[at] < '0' || text[at] > '9' || (at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9'))
-        continue;
-      std::size_t end = at;
-      if (!digits(end) || !spaces(end) || !digits(end) || !spaces(end) || end >= text.size() ||
-          text[end] != 'R')
-        continue;
-      std::uint32_t number = 0;
-      for (std::size_t i = at; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        number = number * 10 + static_cast<std::uint32_t>(text[i] - '0');
-      out.push_back(number);
     }
   }
 

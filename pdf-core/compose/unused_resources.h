@@ -19,10 +19,9 @@ using AddedNames = std::map<std::string, std::vector<std::pair<std::string, std:
 
 // The text of the resources dictionary `resources` of `file` (null: none)
 // for `content` alone: each kind of named resources written in place with
-// only the names the content uses, and `added` set in it. When the content
-// cannot be read, or what it draws may look names up in these resources
-// beyond those it names (a form or a Type3 font without resources of its
-// own), every name stays.
+// only the names the content uses (with the forms and Type3 fonts that
+// borrow these resources), and `added` set in it. When what is drawn cannot
+// be told (drawn_resource_names.h), every name stays.
 std::string resources_for(const SavedPdf& file, const PdfValue* resources, std::string_view content,
                           const AddedNames& added);
 

@@ -174,10 +174,8 @@ TEST(PlacedTextFonts, ACutNoTextUsesAnyMoreIsNotSaved) {
       ASSERT_TRUE(written.has_value()) << written.error().display();
       EXPECT_EQ(testing::qpdf_problems(saved), "");
       EXPECT_EQ(testing::fonts_no_page_reaches(saved), std::vector<std::string>{});
-      // A text the plan deletes leaves its font named in the page's resources (reached, not drawn).
-      if (!any_hidden) {
-        EXPECT_EQ(lines_of(testing::pdffonts(saved)), original_fonts + edit.cuts) << testing::pdffonts(saved);
-      }
+      // A text the plan deletes takes the cut it alone was set in along.
+      EXPECT_EQ(lines_of(testing::pdffonts(saved)), original_fonts + edit.cuts) << testing::pdffonts(saved);
       const std::string text = testing::text_with_poppler(saved);
       for (const char* shown : edit.shown) {
         std::istringstream words(shown);  // poppler may lay a line's words out apart

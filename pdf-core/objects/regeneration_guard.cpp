@@ -249,7 +249,27 @@ std::optional<std::vector<int>> stored_object_indices(const PdfiumLock&, const L
   // A second, fresh reading of the same page, next to the kept one.
   PagePtr stored(api.FPDF_LoadPage(document.handle(), static_cast<int>(page_index)), PageCloser{&api});
   if (!stored) return std::nullopt;
-  return match_objects(object_places(api, kept), object_places(api, stored.get()));
+  std::vector<ObjectPlace> shown = object_places(api, kept);
+  const auto noted = document.content_edits().find(page_index);
+  if (noted == document.content_edits().end() || noted->second.added.empty()) {
+    return match_objects(shown, object_places(api, stored.get()));
+  }
+  // Objects put on the page since its content was written are not in it:
+  // a saved copy draws them after it, in order, those taken out left out.
+  const PageContentEdits& edits = noted->second;
+  const std::size_t own = edits.objects.size();
+  if (own + edits.added.size() != shown.size()) return std::nullopt;
+  shown.resize(own);
+  const std::vector<ObjectPlace> read = object_places(api, stored.get());
+  auto indices = match_objects(shown, read);
+  if (!indices) return std::nullopt;
+  int next = static_cast<int>(read.size());
+  for (std::size_t i = 0; i < edits.added.size(); ++i) {
+    const auto change = edits.changes.find(static_cast<std::uint32_t>(own + i));
+    const bool removed = change != edits.changes.end() && change->second.removed;
+    indices->push_back(removed ? -1 : next++);
+  }
+  return indices;
 }
 
 }  // namespace tavorin::pdf

@@ -135,6 +135,13 @@ std::string qpdf_json(const std::filesystem::path& pdf, std::string_view key) {
   return run(fmt::format("qpdf --json --json-key={} {}", key, quoted(pdf)), status);
 }
 
+std::string qpdf_objects_with_data(const std::filesystem::path& pdf) {
+  int status = 0;
+  return run(
+      "qpdf --json=2 --json-key=qpdf --json-stream-data=inline --decode-level=generalized " + quoted(pdf),
+      status);
+}
+
 std::string text_with_poppler(const std::filesystem::path& pdf) {
   int status = 0;
   return run("pdftotext -q " + quoted(pdf) + " -", status);

@@ -37,6 +37,10 @@ std::string qpdf_readable(const std::filesystem::path& pdf);
 // "acroform", "outlines", "pagelabels", "pages").
 std::string qpdf_json(const std::filesystem::path& pdf, std::string_view key);
 
+// What qpdf prints as the JSON of every object of the file, each stream's
+// data decoded and written out in base64 ("data").
+std::string qpdf_objects_with_data(const std::filesystem::path& pdf);
+
 // The text of every page as poppler's pdftotext extracts it (what a user
 // copying text out of another reader gets).
 std::string text_with_poppler(const std::filesystem::path& pdf);
