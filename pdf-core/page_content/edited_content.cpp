@@ -85,6 +85,9 @@ class Rewriter {
       if (!edit) return std::nullopt;
       edits.push_back(std::move(*edit));
     }
+    auto grouped = group_edits();
+    if (!grouped) return std::nullopt;
+    edits.insert(edits.end(), grouped->begin(), grouped->end());
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
     std::string out;
     out.reserve(content_.size() + 64 * edits.size());
@@ -237,6 +240,93 @@ class Rewriter {
                 prefix + drawn + restore};
   }
 
+  // The q of the outermost group (q … Q) that draws object `k` alone and
+  // clips it before it (a picture cropped by a frame of its own): moved or
+  // resized, the object takes that clip along. Nothing when there is none.
+  std::optional<std::size_t> own_clip_group(std::size_t k) const {
+    if (k >= objects_.size()) return std::nullopt;
+    const ContentObject& object = objects_[k];
+    const std::size_t begin = object.kind == ObjectKind::Path ? object.path_begin : object.first_token;
+    // Where the objects before and after `k` are drawn.
+    const std::size_t before = k > 0 ? objects_[k - 1].last_token : 0;
+    const std::size_t after = k + 1 < objects_.size()
+                                  ? (objects_[k + 1].kind == ObjectKind::Path ? objects_[k + 1].path_begin
+                                                                              : objects_[k + 1].first_token)
+                                  : tokens_.size();
+    std::vector<std::size_t> open;  // the groups open at `begin`
+    for (std::size_t i = 0; i < begin; ++i) {
+      if (tokens_[i].kind != ContentToken::Kind::Operator) continue;
+      if (tokens_[i].value.text == "q") open.push_back(i);
+      if (tokens_[i].value.text == "Q" && !open.empty()) open.pop_back();
+    }
+    std::optional<std::size_t> found;
+    std::size_t depth = 0;  // of the groups below the one looked at, the ones closed since
+    std::size_t looked = open.size();
+    for (std::size_t i = object.last_token + 1; i < tokens_.size() && looked > 0; ++i) {
+      if (tokens_[i].kind != ContentToken::Kind::Operator) continue;
+      if (tokens_[i].value.text == "q") ++depth;
+      if (tokens_[i].value.text != "Q") continue;
+      if (depth > 0) {
+        --depth;
+        continue;
+      }
+      // The group opened at open[looked - 1] closes here.
+      const std::size_t q = open[--looked];
+      if ((k > 0 && before > q) || i >= after) break;
+      found = q;
+    }
+    if (!found) return std::nullopt;
+    for (std::size_t i = *found; i < begin; ++i) {
+      if (is_clip(i)) return found;
+    }
+    return std::nullopt;
+  }
+
+  // The transformation matrix in force just before token `at`.
+  std::optional<ContentMatrix> ctm_before(std::size_t at) const {
+    std::vector<ContentMatrix> saved;
+    ContentMatrix ctm{1, 0, 0, 1, 0, 0};
+    for (std::size_t i = 0; i < at; ++i) {
+      if (tokens_[i].kind != ContentToken::Kind::Operator) continue;
+      const std::string& op = tokens_[i].value.text;
+      if (op == "q") {
+        saved.push_back(ctm);
+      } else if (op == "Q" && !saved.empty()) {
+        ctm = saved.back();
+        saved.pop_back();
+      } else if (op == "cm") {
+        if (i < 6) return std::nullopt;
+        ContentMatrix m;
+        for (std::size_t j = 0; j < 6; ++j) {
+          const auto value = tokens_[i - 6 + j].value.number();
+          if (!value) return std::nullopt;
+          m[j] = *value;
+        }
+        ctm = multiply(m, ctm);
+      }
+    }
+    return ctm;
+  }
+
+  // The transform of the objects moved with their clip, written right after
+  // the q of their group.
+  std::optional<std::vector<Edit>> group_edits() const {
+    std::vector<Edit> edits;
+    for (const auto& [index, change] : changes_) {
+      if (change.removed || !change.transform || index >= objects_.size() ||
+          objects_[index].kind == ObjectKind::Text)
+        continue;
+      const auto group = own_clip_group(index);
+      if (!group) continue;
+      const auto ctm = ctm_before(*group);
+      const auto back = ctm ? inverse(*ctm) : std::nullopt;
+      if (!back) return std::nullopt;
+      const std::size_t at = tokens_[*group].value.end;
+      edits.push_back(Edit{at, at, matrix_text(multiply(multiply(*ctm, *change.transform), *back)) + " cm"});
+    }
+    return edits;
+  }
+
   std::optional<Edit> other_edit(std::size_t k, const ContentChange& change) const {
     const ContentObject& object = objects_[k];
     const std::size_t begin = object.kind == ObjectKind::Path ? object.path_begin : object.first_token;
@@ -249,7 +339,7 @@ class Rewriter {
       return Edit{tokens_[object.first_token].value.begin, tokens_[end].value.end, ""};
     }
     std::string head = "q ";
-    if (change.transform) {
+    if (change.transform && !own_clip_group(k)) {
       const auto back = inverse(object.ctm);
       if (!back) return std::nullopt;
       head += matrix_text(multiply(multiply(object.ctm, *change.transform), *back)) + " cm ";
