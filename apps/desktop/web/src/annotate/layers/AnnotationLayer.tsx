@@ -28,6 +28,23 @@ function boxStyle(r: Box, paper: Size): CSSProperties {
   return { position: "absolute", ...fractionsToBox(r, paper) };
 }
 
+/**
+ * An underline or a strike-out as the saved file draws it: a line across
+ * the box, 7 % of its height thick (at least a pixel), along its bottom or
+ * through its middle; the rest of the box stays clear but takes presses.
+ */
+function textLine(a: LayerAnnotation, paper: Size, color: string): CSSProperties {
+  const height = a.height * paper.height;
+  const thick = Math.max(height * 0.07, 1);
+  const from = a.kind === "underline" ? 0 : Math.max(0, height / 2 - thick / 2);
+  return {
+    backgroundImage: `linear-gradient(${color}, ${color})`,
+    backgroundSize: `100% ${thick}px`,
+    backgroundPosition: `0 ${Math.max(0, height - from - thick)}px`,
+    backgroundRepeat: "no-repeat",
+  };
+}
+
 function pressHandler(drag: MarkDrag, props: Common, index: number, start: { x: number; y: number }) {
   return (e: ReactPointerEvent) => {
     if ((e.button ?? 0) !== 0) return;
@@ -91,6 +108,7 @@ export const AnnotationLayer = memo(function AnnotationLayer(
             backgroundPosition: "bottom",
             backgroundRepeat: "repeat-x",
           };
+        else if (a.kind === "underline" || a.kind === "strikeout") look = textLine(a, props.paper, color);
         else look = { background: color };
         return (
           <div

@@ -36,6 +36,26 @@ afterEach(() => {
 });
 
 describe("AnnotationLayer", () => {
+  it.each([
+    ["underline", "0px 9px"],
+    ["strikeout", "0px 4.5px"],
+  ])("draws a %s as the saved file does: a line 7 %% of the box high, not the box filled", (kind, position) => {
+    // A box 0.1 of a 100 px page high: 10 px, a line 1 px thick (at least a pixel), at the bottom or the middle.
+    const { container } = render(
+      <AnnotationLayer
+        annotations={[[{ ...annotation(kind), height: 0.1 }, 0]]}
+        paper={paper}
+        selected={null}
+        onSelect={() => {}}
+        onMove={() => {}}
+      />,
+    );
+    const mark = container.querySelector<HTMLElement>(`.annotation[data-kind="${kind}"]`)!;
+    expect(mark.style.backgroundColor).toBe("");
+    expect(mark.style.backgroundSize).toBe("100% 1px");
+    expect(mark.style.backgroundPosition).toBe(position);
+  });
+
   it("places boxes from the lower-left corner, selects on press and drags up to the page edge", () => {
     const onSelect = vi.fn();
     const onMove = vi.fn();
