@@ -242,6 +242,10 @@ std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
   join_outlines(output, pages, files, first_use, lost_pages);
   set_page_labels(output, pages, files);
 
+  // The writer fills in /Size only where the trailer names it: a source
+  // whose trailer lost it would otherwise give a file every reader must
+  // mend first (and may mend wrongly, finding objects inside streams).
+  output.getTrailer().replaceKey("/Size", QPDFObjectHandle::newInteger(0));
   QPDFWriter writer(output);
   writer.setOutputMemory();
   // Our own later updates read classic cross-reference tables; streams stay

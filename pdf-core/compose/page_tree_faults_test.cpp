@@ -139,6 +139,26 @@ TEST(PageTreeFaults, ADisagreementIsRefusedNeverWrittenPast) {
   }
 }
 
+// A source whose trailer lost its /Size (here a LibreOffice file's, its
+// name changed by one letter) still gives a file with one, which readers
+// need not mend.
+TEST(PageTreeFaults, TheAssembledFileHasASizeWhenTheSourceLostIt) {
+  std::vector<std::uint8_t> bytes = testing::read_bytes(fixture_pdf("libreoffice-form.pdf"));
+  const std::string text(bytes.begin(), bytes.end());
+  const std::size_t size = text.rfind("/Size");
+  ASSERT_NE(size, std::string::npos);
+  bytes[size + 2] = 'x';
+  std::map<std::uint32_t, AssemblySource> sources;
+  sources[1] = AssemblySource{.bytes = bytes, .label = "form.pdf", .page_count = 1};
+  const std::vector<PlannedPage> pages = {{1, 0, 0}};
+  auto assembled = assemble_pages(pages, sources);
+  ASSERT_TRUE(assembled) << assembled.error().display();
+  testing::TempDir dir;
+  testing::write_file(dir / "out.pdf",
+                      std::string_view(reinterpret_cast<const char*>(assembled->data()), assembled->size()));
+  EXPECT_EQ(testing::qpdf_problems(dir / "out.pdf"), "");
+}
+
 // The engine's own import takes the planned pages of a document it cannot
 // move or remove pages of, touching no other page.
 TEST(PageTreeFaults, TheEngineImportTakesOnlyThePlannedPages) {
