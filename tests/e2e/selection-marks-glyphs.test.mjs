@@ -2,7 +2,8 @@
 // (every glyph its own text object, as web pages and online word
 // processors print): "better than ug" highlighted from the context menu is
 // one mark a line, a struck-out line is one mark drawn as a line through
-// it, in the window and in the saved file. Screenshots go to
+// it, in the window and in the saved file; the selection reads the words
+// with one space between them. Screenshots go to
 // build/e2e-screens/.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -104,6 +105,11 @@ describe("marks from text selected on a page printed a glyph at a time", () => {
         await session.execute(`document.querySelectorAll(".modes button")[1].click(); return 1;`);
         await session.waitFor(`return document.querySelector(".tool-settings") !== null`, 5_000);
         await session.waitFor(`return document.querySelectorAll('${CELL} .text-layer:not(.laying) span').length > 100`, 20_000);
+        // The selection reads the words as they are printed, one space between them.
+        const words = "Explicit is better than";
+        assert.ok(await selectText(session, words), "the first line is in the text layer");
+        // (WebKit reads the line break that follows the selection with it.)
+        assert.equal((await session.execute(`return getSelection().toString()`)).trimEnd(), words);
         // "better than ug": three words of the paragraph's first line, a text object a glyph.
         const highlightAt = await selectText(session, "better than ug");
         assert.ok(highlightAt, "the text layer holds the words");

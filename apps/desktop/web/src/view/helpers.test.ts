@@ -171,7 +171,30 @@ describe("text runs", () => {
     { name: "a touching piece", next: run(111, 701, 20, 10), sep: "" },
     { name: "the next line", next: run(10, 686, 100, 10), sep: "\n" },
     { name: "a smaller piece on the same line", next: run(120, 702, 10, 4), sep: " " },
+    { name: "a full stop drawn apart, at the foot of the line", next: run(111, 700, 2, 1.8, "."), sep: "" },
+    { name: "a piece beginning with its own space", next: run(118, 700, 20, 10, " w"), sep: "" },
   ])("$name", ({ next, sep }) => expect(runSeparator(run(10, 700, 100, 10), next)).toBe(sep));
+
+  it("reads a line printed a glyph at a time, its spaces drawn with the glyphs, as its words", () => {
+    // The first line of a Chromium print: every glyph a piece, each as high as its own ink, "e " carrying its space.
+    const glyphs = [
+      run(100.7, 673.5, 13.3, 14.8, "E"),
+      run(115.0, 673.5, 12.1, 10.5, "x"),
+      run(127.7, 673.2, 11.7, 11.1, "a"),
+      run(140.5, 673.5, 20.0, 10.8, "m"),
+      run(161.5, 669.4, 12.7, 15.0, "p"),
+      run(175.7, 673.5, 6.4, 15.4, "l"),
+      run(183.4, 673.2, 11.0, 11.1, "e "),
+      run(203.1, 673.2, 12.7, 15.7, "d"),
+      run(217.1, 673.2, 11.7, 11.1, "o"),
+      run(230.4, 673.2, 10.5, 11.1, "c"),
+      run(242.2, 673.2, 13.4, 10.8, "u"),
+      run(257.0, 673.5, 20.0, 10.8, "m"),
+      run(278.6, 673.2, 11.1, 11.1, "e"),
+      run(291.3, 673.5, 2.5, 2.5, "."),
+    ];
+    expect(joinRuns(glyphs)).toBe("Example docume.");
+  });
 
   it("joins runs into lines and words when copied", () => {
     expect(joinRuns([run(10, 700, 30, 10, "Hello"), run(45, 700, 30, 10, "world"), run(10, 680, 30, 10, "Next")])).toBe(

@@ -6,12 +6,19 @@ import { normalizeDeg, turnedSize, type Size } from "../shared/geometry";
 
 type Box = Pick<TextPiece, "x" | "y" | "width" | "height">;
 
-/** A line break between runs whose centres lie apart vertically, a space across a gap, else nothing. */
-export function runSeparator(run: Box, next: Box): "" | " " | "\n" {
-  const centre = run.y + run.height / 2;
-  const nextCentre = next.y + next.height / 2;
-  if (Math.abs(centre - nextCentre) > Math.min(run.height, next.height) / 2) return "\n";
-  if (next.x - (run.x + run.width) > 0.25 * run.height) return " ";
+/**
+ * What separates two runs when their text is read: a line break when they do
+ * not lie level (overlapping over half the lower one's height: a full stop or
+ * a descender drawn as a piece of its own stays on its line), nothing when
+ * either already brings its space at the join (a page that draws a glyph at a
+ * time gives its spaces with the glyphs), a space across a gap of more than a
+ * quarter of the taller run's height, else nothing.
+ */
+export function runSeparator(run: Box & { text?: string }, next: Box & { text?: string }): "" | " " | "\n" {
+  const level = Math.min(run.y + run.height, next.y + next.height) - Math.max(run.y, next.y);
+  if (level < Math.min(run.height, next.height) / 2) return "\n";
+  if (/\s$/u.test(run.text ?? "") || /^\s/u.test(next.text ?? "")) return "";
+  if (next.x - (run.x + run.width) > 0.25 * Math.max(run.height, next.height)) return " ";
   return "";
 }
 
