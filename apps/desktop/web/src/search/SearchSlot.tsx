@@ -5,6 +5,7 @@ import { useCallback } from "react";
 import { closeSearch, pickHit, setMatchCase, setQuery, setWholeWord, stepHit } from "./searchActions";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 import { SearchPanel } from "./SearchPanel";
+import { COVERS_VIEW } from "../shared/coversView";
 
 export function SearchSlot() {
   const searchOpen = useTab((s) => s.searchOpen);
@@ -23,7 +24,7 @@ function OpenSearch() {
   const onQueryChange = useCallback((text: string) => store.dispatch(setQuery, text), [store]);
   const onPick = useCallback((index: number) => store.dispatch(pickHit, index), [store]);
   return (
-    <div className="search-wrap">
+    <div className="search-wrap" {...{ [COVERS_VIEW]: "" }}>
       <SearchPanel
         hits={hits}
         query={query}

@@ -173,8 +173,9 @@ export function PageScroll(props: PageScrollProps) {
       }}
     >
       <div
-        className="page-scroll-canvas"
-        style={{ height: `${layout.height}px`, width: `max(100%, ${layout.width}px)` }}
+        // Pages wider than the view leave room at their right for a panel over them ("wider").
+        className={layout.width > view.width ? "page-scroll-canvas wider" : "page-scroll-canvas"}
+        style={{ height: `${layout.height}px`, width: `calc(max(100%, ${layout.width}px) + var(--cover-room, 0px))` }}
       >
         <PageSlots
           items={layout.items}

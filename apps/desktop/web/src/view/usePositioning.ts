@@ -19,6 +19,7 @@
 import { useEffect, useLayoutEffect, useRef, type RefObject } from "react";
 import type { SearchHit } from "../engine/wire";
 import { currentFromScroll, offsetForPage, type Layout, type PageLayout, type Zoom } from "./layout";
+import { keepClearOfPanels } from "./clearOfPanels";
 import { contentBox, fractionToBoxPoint, pointsToBox } from "../shared/geometry";
 import { hiddenView } from "../shared/hiddenView";
 import { textFrame } from "./textRuns";
@@ -210,11 +211,15 @@ export function usePositioning(options: PositioningOptions): Positioning {
     latest.current.onCurrentChange?.(page);
   }
 
-  // Scrolls so that hit `index`'s top edge lies a third of the view down, when it is out of view.
+  // Scrolls so that hit `index`'s top edge lies a third of the view down, when it is out of view,
+  // and then clear of the panels over the view (its page is mounted, with the hit marked, by now).
   function revealHit(element: HTMLElement, o: PositioningOptions, index: number) {
     const height = element.clientHeight;
     const target = revealOffset(o, index, element.scrollTop, height);
     if (target !== null) scrollTo(element, target);
+    keepClearOfPanels(element, element.querySelector(".search-mark.active"), (dx, dy) =>
+      scrollTo(element, element.scrollTop + dy, element.scrollLeft + dx),
+    );
   }
 
   // The current page's scale, whenever the layout or the current page change.
