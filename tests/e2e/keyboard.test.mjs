@@ -81,6 +81,10 @@ describe("the page from the keyboard", () => {
           await keys(session, [DOWN]);
           assert.equal((await focused(session, ".context-menu")).inside, true);
           assert.notEqual((await focused(session)).text.startsWith(selectAll), true, "ArrowDown moved to the next item");
+          assert.ok(
+            await session.execute(`const s = getComputedStyle(document.activeElement); return s.backgroundColor !== "rgba(0, 0, 0, 0)" || s.outlineStyle !== "none";`),
+            "the focused item is drawn as focused",
+          );
           assert.equal(await currentPage(session), "1", "the page behind the menu stayed");
           await screenshot(session, `${name}-menu`);
           await keys(session, [ESCAPE]);
