@@ -20,6 +20,7 @@
 #include "compose/assembled_links.h"
 #include "compose/assembled_outline.h"
 #include "compose/assembly_sources.h"
+#include "compose/copied_fields.h"
 #include "compose/open_file_input.h"
 #include "compose/pages_left_out.h"
 #include "compose/source_page_list.h"
@@ -113,12 +114,12 @@ bool has_annotations(QPDFObjectHandle page) {
 // Gives `to` private copies of `from`'s annotations and joins their fields
 // to the output's form (a clashing name made unique), telling renames.
 void copy_annotations(QPDFObjectHandle to, QPDFObjectHandle from, QPDFAcroFormDocumentHelper& output_form,
-                      ReadSource& source, AssemblyReport* report) {
+                      CopiedFields& copied, ReadSource& source, AssemblyReport* report) {
   if (!has_annotations(from)) return;
   const bool tell = report && source.form->hasAcroForm();
   const std::vector<std::string> before =
       tell ? widget_field_names(from, *source.form) : std::vector<std::string>{};
-  output_form.fixCopiedAnnotations(to, from, *source.form);
+  copied.copy(to, from, *source.form);
   if (!tell) return;
   const std::vector<std::string> after = widget_field_names(to, output_form);
   for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
@@ -192,6 +193,7 @@ std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
 
   for (auto& [id, source] : read) source.form = std::make_unique<QPDFAcroFormDocumentHelper>(*source.file);
   QPDFAcroFormDocumentHelper& output_form = *primary.form;
+  CopiedFields copied(output_form);
 
   // Each source's pages come over in one copying context, so what they
   // share is copied once; a page used again is a new page dictionary over
@@ -216,11 +218,11 @@ std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
         placed.insert(page.getObjGen());
       }
       if (planned.source != primary_id || again)
-        copy_annotations(page, original, output_form, source, report);
+        copy_annotations(page, original, output_form, copied, source, report);
       first_use.emplace(key, page);
     } else {
       page = output.makeIndirectObject(used->second.shallowCopy());
-      copy_annotations(page, original, output_form, source, report);
+      copy_annotations(page, original, output_form, copied, source, report);
     }
     output_pages.push_back(page);
     if (counter) counter->reach(static_cast<std::uint32_t>(output_pages.size()));

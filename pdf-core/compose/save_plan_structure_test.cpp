@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <map>
 #include <stdexcept>
 
 #include "document/open_file.h"
 #include "forms/form_field_listing.h"
 #include "navigation/outline.h"
+#include "testing/pdf_builder.h"
 #include "testing/peer_readers.h"
 #include "testing/test_support.h"
 
@@ -149,6 +152,40 @@ TEST_F(SavePlanStructure, AFormPageUsedTwiceGetsFieldsOfItsOwnAndTellsTheRenames
   EXPECT_EQ(fields.size(), 2 * qpdf_fields(fixture_pdf("pdflatex-forms.pdf")).size());
   EXPECT_EQ(distinct.size(), fields.size());
   EXPECT_EQ(saved.renamed_fields.size(), fields.size() / 2);
+}
+
+TEST_F(SavePlanStructure, AFieldUnderALongParentChainIsRenamedAtItsTopOnly) {
+  // A text field whose widget lies under 300 parent fields, each the only
+  // kid of the next: the page used twice gives the second copy's topmost
+  // field the new name, every field below keeping its own.
+  constexpr int kDepth = 300;
+  testing::PdfBuilder pdf;
+  const int widget = pdf.reserve();
+  std::vector<int> parents;
+  for (int i = 0; i < kDepth; ++i) parents.push_back(pdf.reserve());
+  testing::BuiltPage page;
+  page.content = "BT /F1 12 Tf 72 700 Td (Deep field) Tj ET";
+  page.extra = fmt::format("/Annots [{} 0 R]", widget);
+  const auto tree = testing::add_page_tree(
+      pdf, {page}, fmt::format("/AcroForm << /Fields [{} 0 R] /DA (/Helv 0 Tf 0 g) >>", parents.back()));
+  pdf.set(widget, fmt::format("<< /Type /Annot /Subtype /Widget /FT /Tx /T (leaf) /V (answer) "
+                              "/Rect [72 600 300 630] /P {} 0 R /Parent {} 0 R >>",
+                              tree.page_numbers[0], parents[0]));
+  std::string name = "leaf";
+  for (int i = 0; i < kDepth; ++i) {
+    pdf.set(parents[i], fmt::format("<< /T (p{}) /Kids [{} 0 R]{} >>", i, i == 0 ? widget : parents[i - 1],
+                                    i + 1 < kDepth ? fmt::format(" /Parent {} 0 R", parents[i + 1]) : ""));
+    name = fmt::format("p{}.", i) + name;
+  }
+  const fs::path source = dir_ / "deep-field.pdf";
+  std::ofstream(source, std::ios::binary) << pdf.finish(tree.catalog);
+  open_source(1, source);
+  SavedPlan saved;
+  const fs::path twice = save({{1, 0}, {1, 0}}, "deep-twice.pdf", &saved);
+  EXPECT_EQ(testing::qpdf_problems(twice), "");
+  ASSERT_EQ(saved.renamed_fields.size(), 1u);
+  EXPECT_EQ(saved.renamed_fields[0].first, name);
+  EXPECT_EQ(saved.renamed_fields[0].second, fmt::format("p{}+1", kDepth - 1) + name.substr(name.find('.')));
 }
 
 // Our listing of the reopened file as name -> value (the last widget of a name).
