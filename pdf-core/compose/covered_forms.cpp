@@ -183,6 +183,10 @@ std::optional<CoveredStream> covered_stream(const SavedPdf& file, const std::str
     out.xobjects.emplace_back(std::move(name), *copy);
   }
 
+  // A picture is cut once for all its draws that cover the same pixels of
+  // it (and of its masks); a draw that cannot be cut is not tried again.
+  std::map<std::pair<std::uint32_t, std::string>, std::optional<std::string>> cut;
+  std::map<std::uint32_t, std::string> first_cut;  // by picture: the name of its first copy
   for (const std::uint32_t index : pictures) {
     if (index >= fates.size() || fates[index] != CoveredFate::Kept) continue;
     const ContentObject& object = objects[index];
@@ -194,23 +198,48 @@ std::optional<CoveredStream> covered_stream(const SavedPdf& file, const std::str
       const auto spaces = dictionary ? dictionary_of(file, dictionary->find("ColorSpace")) : std::nullopt;
       copy = painted_inline_picture(file, content, (*tokens)[object.first_token], spaces ? &*spaces : nullptr,
                                     image_to_page, covers);
-    } else {
-      const auto stream = xobject_stream(decoded_pdf_name((*tokens)[object.first_token].value.text));
-      if (!stream) continue;
-      copy = painted_picture(file, *stream, image_to_page, covers, new_object);
-      if (copy) {
+      if (!copy) continue;  // nothing under a cover wholly, or samples not read: the picture stays
+      std::string name = free_xobject_name(file, xobject_entry, counter);
+      drawing.renamed[index] = name;
+      out.xobjects.emplace_back(std::move(name), new_object(*copy));
+      continue;
+    }
+    const auto stream = xobject_stream(decoded_pdf_name((*tokens)[object.first_token].value.text));
+    if (!stream) continue;
+    const auto key = std::pair{stream->number, painted_picture_key(file, *stream, image_to_page, covers)};
+    auto made = cut.find(key);
+    if (made == cut.end()) {
+      std::optional<std::string> name;
+      if (const auto painted = painted_picture(file, *stream, image_to_page, covers, new_object)) {
         out.replaced.insert(stream->number);
         // Its masks too, which the copy may draw copies of instead.
-        for (const char* key : {"SMask", "Mask"}) {
-          const PdfValue* mask = stream->value.find(key);
+        for (const char* mask_key : {"SMask", "Mask"}) {
+          const PdfValue* mask = stream->value.find(mask_key);
           if (mask && mask->kind == Kind::Reference) out.replaced.insert(mask->object);
         }
+        name = free_xobject_name(file, xobject_entry, counter);
+        out.xobjects.emplace_back(*name, new_object(*painted));
+        first_cut.emplace(stream->number, *name);
       }
+      made = cut.emplace(key, name).first;
     }
-    if (!copy) continue;  // nothing under a cover wholly, or samples not read: the picture stays
-    std::string name = free_xobject_name(file, xobject_entry, counter);
-    drawing.renamed[index] = name;
-    out.xobjects.emplace_back(std::move(name), new_object(*copy));
+    // Nothing under a cover wholly, or samples not read: the picture stays.
+    if (made->second) drawing.renamed[index] = *made->second;
+  }
+  // A draw of a cut picture through a flat matrix shows nothing of it, yet
+  // would keep the original in the file: it draws the copy as well.
+  for (std::uint32_t index = 0; index < objects.size() && !first_cut.empty(); ++index) {
+    const ContentObject& object = objects[index];
+    if (object.kind != ContentObject::Kind::Image || object.first_token == object.last_token ||
+        drawing.renamed.contains(std::size_t{index}) || index >= fates.size() ||
+        fates[index] != CoveredFate::Kept) {
+      continue;
+    }
+    const ContentMatrix& m = object.matrix;
+    if (m[0] * m[3] - m[1] * m[2] != 0) continue;
+    const auto stream = xobject_stream(decoded_pdf_name((*tokens)[object.first_token].value.text));
+    const auto copy = stream ? first_cut.find(stream->number) : first_cut.end();
+    if (copy != first_cut.end()) drawing.renamed[index] = copy->second;
   }
 
   const auto font_names = dictionary ? dictionary_of(file, dictionary->find("Font")) : std::nullopt;

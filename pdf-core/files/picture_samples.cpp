@@ -1,5 +1,9 @@
 #include "files/picture_samples.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+
 #include "files/picture_white.h"
 #include "files/saved_pdf_streams.h"
 #include "pictures/dct_samples.h"
@@ -11,6 +15,8 @@ namespace {
 using Kind = PdfValue::Kind;
 
 constexpr std::size_t kMostSamples = 256u << 20;
+// Rows are read from deflated data in bands of about this many bytes.
+constexpr std::size_t kBandBytes = 4u << 20;
 
 // Whether the picture's data is JPEG alone, read as its colour space says
 // (no colour transform of its own given).
@@ -80,6 +86,32 @@ std::optional<double> whole_number(const SavedPdf& file, const PdfValue* value) 
   return n;
 }
 
+// The picture's data decoded whole, at least the rows `layout` gives.
+std::optional<std::string> whole_samples(const SavedPdf& file, const PdfValue& dictionary,
+                                         std::span<const std::uint8_t> data, const PictureSamples& layout) {
+  const std::size_t n = layout.paint.size();
+  // A JPEG copy is written losslessly: only the covered pixels change.
+  auto samples = layout.bits == 8 && jpeg_alone(dictionary)
+                     ? dct_samples(data, static_cast<int>(n), layout.width, layout.height, kMostSamples)
+                     : decoded_stream_data(data, with_direct_parameters(file, dictionary), kMostSamples);
+  // The decoded samples are read as the dictionary lays them out, whatever
+  // rows a predictor's own parameters gave them: as readers draw them.
+  if (!samples || samples->size() < layout.row_bytes() * layout.height) return std::nullopt;
+  return samples;
+}
+
+// Whether the picture's data is deflated without a predictor, or not
+// filtered at all: then its rows can be read a band at a time.
+bool inflates_alone(const PdfValue& dictionary) {
+  const PdfValue* parameters = dictionary.find("DecodeParms");
+  if (parameters && parameters->kind != Kind::Null) return false;
+  const PdfValue* filter = dictionary.find("Filter");
+  if (!filter || filter->kind == Kind::Null) return true;
+  if (filter->kind == Kind::Array && filter->items.empty()) return true;
+  if (filter->kind == Kind::Array && filter->items.size() == 1) filter = &filter->items[0];
+  return filter->kind == Kind::Name && (filter->text == "FlateDecode" || filter->text == "Fl");
+}
+
 }  // namespace
 
 bool is_stencil_mask(const PdfValue& dictionary) {
@@ -87,10 +119,9 @@ bool is_stencil_mask(const PdfValue& dictionary) {
   return mask && mask->kind == Kind::Boolean && mask->text == "true";
 }
 
-std::optional<PictureSamples> picture_samples(const SavedPdf& file, const PdfValue& dictionary,
-                                              std::span<const std::uint8_t> data, CoveredLook look,
-                                              const PdfValue* named_spaces,
-                                              std::optional<std::string_view> inline_content) {
+std::optional<PictureSamples> picture_layout(const SavedPdf& file, const PdfValue& dictionary,
+                                             CoveredLook look, const PdfValue* named_spaces,
+                                             std::optional<std::string_view> inline_content) {
   PictureSamples out;
   out.bits = picture_bits(file, dictionary);
   const auto width = whole_number(file, dictionary.find("Width"));
@@ -101,15 +132,69 @@ std::optional<PictureSamples> picture_samples(const SavedPdf& file, const PdfVal
   if (n == 0 || *width * *height * static_cast<double>(n) * out.bits / 8 > kMostSamples) return std::nullopt;
   out.width = static_cast<std::size_t>(*width);
   out.height = static_cast<std::size_t>(*height);
-  // A JPEG copy is written losslessly: only the covered pixels change.
-  auto samples = out.bits == 8 && jpeg_alone(dictionary)
-                     ? dct_samples(data, static_cast<int>(n), out.width, out.height, kMostSamples)
-                     : decoded_stream_data(data, with_direct_parameters(file, dictionary), kMostSamples);
-  // The decoded samples are read as the dictionary lays them out, whatever
-  // rows a predictor's own parameters gave them: as readers draw them.
-  if (!samples || samples->size() < out.row_bytes() * out.height) return std::nullopt;
-  out.samples = std::move(*samples);
   return out;
+}
+
+std::optional<PictureSamples> picture_samples(const SavedPdf& file, const PdfValue& dictionary,
+                                              std::span<const std::uint8_t> data, CoveredLook look,
+                                              const PdfValue* named_spaces,
+                                              std::optional<std::string_view> inline_content) {
+  auto out = picture_layout(file, dictionary, look, named_spaces, inline_content);
+  if (!out) return std::nullopt;
+  auto samples = whole_samples(file, dictionary, data, *out);
+  if (!samples) return std::nullopt;
+  out->samples = std::move(*samples);
+  return out;
+}
+
+bool each_picture_row(const SavedPdf& file, const PdfValue& dictionary, std::span<const std::uint8_t> data,
+                      const PictureSamples& layout, const std::function<void(std::uint8_t* row)>& take) {
+  const std::size_t row = layout.row_bytes();
+  if (!inflates_alone(dictionary)) {
+    auto samples = whole_samples(file, dictionary, data, layout);
+    if (!samples) return false;
+    for (std::size_t j = 0; j < layout.height; ++j)
+      take(reinterpret_cast<std::uint8_t*>(samples->data() + j * row));
+    return true;
+  }
+  // Deflated alone, or not filtered: a band of rows at a time, so a huge
+  // picture is never held whole.
+  const PdfValue* filter = dictionary.find("Filter");
+  const bool plain =
+      !filter || filter->kind == Kind::Null || (filter->kind == Kind::Array && filter->items.empty());
+  if (plain) {
+    if (data.size() < row * layout.height) return false;
+    std::vector<std::uint8_t> line(row);
+    for (std::size_t j = 0; j < layout.height; ++j) {
+      std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(j * row), row, line.begin());
+      take(line.data());
+    }
+    return true;
+  }
+  const std::size_t band_rows = std::max<std::size_t>(1, kBandBytes / std::max<std::size_t>(row, 1));
+  std::vector<std::uint8_t> band(band_rows * row);
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  stream.next_in = const_cast<Bytef*>(data.data());
+  stream.avail_in = static_cast<uInt>(data.size());
+  std::size_t done = 0, held = 0;  // rows handed out; bytes in the band
+  int status = Z_OK;
+  while (done < layout.height) {
+    stream.next_out = band.data() + held;
+    stream.avail_out = static_cast<uInt>(band.size() - held);
+    status = inflate(&stream, Z_NO_FLUSH);
+    held = band.size() - stream.avail_out;
+    const std::size_t whole = std::min(held / row, layout.height - done);
+    for (std::size_t j = 0; j < whole; ++j) take(band.data() + j * row);
+    done += whole;
+    std::copy(band.begin() + static_cast<std::ptrdiff_t>(whole * row),
+              band.begin() + static_cast<std::ptrdiff_t>(held), band.begin());
+    held -= whole * row;
+    // Data that stops short of its end marker is taken as far as it goes.
+    if (status != Z_OK) break;
+  }
+  inflateEnd(&stream);
+  return done == layout.height;
 }
 
 }  // namespace tavorin::pdf

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,6 +48,21 @@ std::optional<PictureSamples> picture_samples(const SavedPdf& file, const PdfVal
                                               std::span<const std::uint8_t> data, CoveredLook look,
                                               const PdfValue* named_spaces = nullptr,
                                               std::optional<std::string_view> inline_content = std::nullopt);
+
+// The layout picture_samples reads (bits, size, covered paint) from the
+// dictionary alone, `samples` left empty; nothing as there.
+std::optional<PictureSamples> picture_layout(const SavedPdf& file, const PdfValue& dictionary,
+                                             CoveredLook look, const PdfValue* named_spaces = nullptr,
+                                             std::optional<std::string_view> inline_content = std::nullopt);
+
+// Hands the rows of the picture stored as `data` to `take` in order, each
+// `layout.row_bytes()` long (`take` may change a row: it is not read
+// again), as picture_samples would read them. Data deflated without a
+// predictor, or not filtered, is read a band of rows at a time, so memory
+// stays bounded however large the picture. False when the data does not
+// fill the rows or cannot be read (rows handed out before stay handed).
+bool each_picture_row(const SavedPdf& file, const PdfValue& dictionary, std::span<const std::uint8_t> data,
+                      const PictureSamples& layout, const std::function<void(std::uint8_t* row)>& take);
 
 // Whether `dictionary` is a stencil mask's (/ImageMask true).
 bool is_stencil_mask(const PdfValue& dictionary);
