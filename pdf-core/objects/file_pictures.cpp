@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <deque>
 #include <set>
 #include <string>
@@ -31,6 +33,37 @@ struct Candidate {
   std::optional<bool> cuttable;          // answered on first ask
 };
 
+// The matrix given by the six operands from `first` on, then `ctm`; `ctm`
+// when one of them is not a number.
+std::array<double, 6> concatenated(const std::vector<ContentToken>& tokens, std::size_t first,
+                                   const std::array<double, 6>& ctm) {
+  std::array<double, 6> m{};
+  for (std::size_t k = 0; k < 6; ++k) {
+    const ContentToken& operand = tokens[first + k];
+    const auto number = operand.kind == ContentToken::Kind::Operand ? operand.value.number() : std::nullopt;
+    if (!number) return ctm;
+    m[k] = *number;
+  }
+  return {m[0] * ctm[0] + m[1] * ctm[2],          m[0] * ctm[1] + m[1] * ctm[3],
+          m[2] * ctm[0] + m[3] * ctm[2],          m[2] * ctm[1] + m[3] * ctm[3],
+          m[4] * ctm[0] + m[5] * ctm[2] + ctm[4], m[4] * ctm[1] + m[5] * ctm[3] + ctm[5]};
+}
+
+// The box around the unit square drawn by `m`.
+PdfRect unit_square_box(const std::array<double, 6>& m) {
+  double left = HUGE_VAL, bottom = HUGE_VAL, right = -HUGE_VAL, top = -HUGE_VAL;
+  for (const auto& [u, v] :
+       {std::pair{0.0, 0.0}, std::pair{1.0, 0.0}, std::pair{0.0, 1.0}, std::pair{1.0, 1.0}}) {
+    const double x = m[0] * u + m[2] * v + m[4], y = m[1] * u + m[3] * v + m[5];
+    left = std::min(left, x);
+    right = std::max(right, x);
+    bottom = std::min(bottom, y);
+    top = std::max(top, y);
+  }
+  return {static_cast<float>(left), static_cast<float>(bottom), static_cast<float>(right),
+          static_cast<float>(top)};
+}
+
 bool is_space(std::uint8_t c) {
   return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0;
 }
@@ -43,17 +76,32 @@ struct FilePictures::Read {
   std::deque<std::string> contents;  // the contents inline pictures lie in
   std::vector<Candidate> pictures;
   std::set<std::uint32_t> forms_seen;
+  std::vector<std::pair<std::size_t, PdfRect>> inline_boxes;  // the page's own inline pictures, by candidate
 
   void walk(const PdfValue* resources_value, const std::string* content, int depth) {
     const auto resources = dictionary_of(*file, resources_value);
     const auto spaces = resources ? dictionary_of(*file, resources->find("ColorSpace")) : std::nullopt;
     if (content) {
       if (const auto tokens = read_content_tokens(*content)) {
-        for (const ContentToken& token : *tokens) {
+        // The page's own drawing state, for where its inline pictures lie.
+        std::vector<std::array<double, 6>> saved;
+        std::array<double, 6> ctm{1, 0, 0, 1, 0, 0};
+        for (std::size_t i = 0; i < tokens->size(); ++i) {
+          const ContentToken& token = (*tokens)[i];
+          if (depth == 0 && token.kind == ContentToken::Kind::Operator) {
+            const std::string& op = token.value.text;
+            if (op == "q") saved.push_back(ctm);
+            if (op == "Q" && !saved.empty()) {
+              ctm = saved.back();
+              saved.pop_back();
+            }
+            if (op == "cm" && i >= 6) ctm = concatenated(*tokens, i - 6, ctm);
+          }
           if (token.kind != ContentToken::Kind::InlineImage || token.data_end < token.data_begin ||
               token.data_end > content->size()) {
             continue;
           }
+          if (depth == 0) inline_boxes.emplace_back(pictures.size(), unit_square_box(ctm));
           pictures.push_back(
               {std::span(reinterpret_cast<const std::uint8_t*>(content->data()) + token.data_begin,
                          token.data_end - token.data_begin),
@@ -88,13 +136,29 @@ struct FilePictures::Read {
     bool cuttable = false;
     if (picture.content) {
       cuttable = inline_picture_kind(*file, *picture.content, picture.dictionary, spaces) &&
-                 picture_samples(*file, picture.dictionary, picture.data, CoveredLook::White, spaces,
-                                 *picture.content);
+                 rows_read(picture.dictionary, picture.data, CoveredLook::White, spaces, *picture.content);
     } else {
-      cuttable = picture_samples(*file, picture.dictionary, picture.data, CoveredLook::White).has_value();
+      cuttable = rows_read(picture.dictionary, picture.data, CoveredLook::White);
+      // Its masks are cut with it, at their own size: one the save cannot
+      // read would keep the covered shape.
+      for (const auto& [key, look] :
+           {std::pair{"SMask", CoveredLook::Clear}, std::pair{"Mask", CoveredLook::White}}) {
+        const PdfValue* entry = picture.dictionary.find(key);
+        if (!cuttable || !entry || entry->kind != Kind::Reference) continue;
+        const auto mask = file->object(entry->object);
+        const auto data = mask && mask->is_stream ? file->stream_data(*mask) : std::nullopt;
+        cuttable = data && rows_read(mask->value, *data, look);
+      }
     }
     picture.cuttable = cuttable;
     return cuttable;
+  }
+
+  // Whether the save reads every row of the picture (see each_picture_row).
+  bool rows_read(const PdfValue& dictionary, std::span<const std::uint8_t> data, CoveredLook look,
+                 const PdfValue* spaces = nullptr, std::optional<std::string_view> content = std::nullopt) {
+    const auto layout = picture_layout(*file, dictionary, look, spaces, content);
+    return layout && each_picture_row(*file, dictionary, data, *layout, [](std::uint8_t*) {});
   }
 };
 
@@ -103,7 +167,16 @@ FilePictures::FilePictures(const OwnedDocument& document, std::uint32_t page)
 
 FilePictures::~FilePictures() = default;
 
-std::optional<bool> FilePictures::cuttable(std::span<const std::uint8_t> raw) {
+std::vector<PdfRect> FilePictures::unreadable_inline_pictures() {
+  read();
+  std::vector<PdfRect> boxes;
+  for (const auto& [index, box] : read_->inline_boxes) {
+    if (!read_->answer(read_->pictures[index])) boxes.push_back(box);
+  }
+  return boxes;
+}
+
+void FilePictures::read() {
   if (!read_) {
     read_ = std::make_unique<Read>();
     std::span<const std::uint8_t> bytes = document_.source().data;
@@ -130,6 +203,10 @@ std::optional<bool> FilePictures::cuttable(std::span<const std::uint8_t> raw) {
                   0);
     }
   }
+}
+
+std::optional<bool> FilePictures::cuttable(std::span<const std::uint8_t> raw) {
+  read();
   // Several pictures may be stored alike: the picture is cut when each is.
   std::optional<bool> answer;
   for (Candidate& picture : read_->pictures) {

@@ -9,8 +9,10 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "document/owned_document.h"
+#include "geometry/pdf_rect.h"
 
 namespace tavorin::pdf {
 
@@ -30,7 +32,16 @@ class FilePictures {
   // the PDFium lock held (the engine reads the same file).
   std::optional<bool> cuttable(std::span<const std::uint8_t> raw);
 
+  // The boxes (page space) of the inline pictures the page's own content
+  // draws that the save cannot cut: data cut short, a filter or colour
+  // space it does not read. The engine may draw nothing of such a picture
+  // (and nothing after it) while other readers draw it, so the check
+  // before saving asks here and not of the engine's objects. Empty when
+  // the file cannot be read. Call with the PDFium lock held.
+  std::vector<PdfRect> unreadable_inline_pictures();
+
  private:
+  void read();
   struct Read;
   const OwnedDocument& document_;
   std::uint32_t page_;

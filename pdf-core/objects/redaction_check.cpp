@@ -73,8 +73,8 @@ std::expected<bool, CoreError> redaction_blocked(const OwnedDocument& owned, std
   auto page = open_page_or_no_such_page(lock, document, page_index);
   if (!page) return std::unexpected(page.error());
   const PdfRect rect = displayed_area_to_page(page_geometry(api, page->get()), area);
-  // The pictures' own dictionaries, read from the file only when a
-  // picture reaching past the area asks.
+  // The pictures' own dictionaries, and the page's own inline pictures,
+  // read from the file the document was opened from.
   FilePictures file(owned, page_index);
 
   for (int i = 0;; ++i) {
@@ -106,6 +106,12 @@ std::expected<bool, CoreError> redaction_blocked(const OwnedDocument& owned, std
         break;
       default: break;
     }
+  }
+  // An inline picture the save cannot cut, which the engine may not even
+  // draw (nor what follows it) while other readers do: not even one wholly
+  // under the area is sure to leave.
+  for (const PdfRect& box : file.unreadable_inline_pictures()) {
+    if (overlaps_strictly(box, rect)) return true;
   }
   return false;
 }
