@@ -94,14 +94,29 @@ QPDFObjectHandle standing_page(ReadSource& read, std::uint32_t index, const std:
   return page;
 }
 
+// The full name of the field a widget belongs to: the partial names from
+// its topmost field down, joined by dots (a chain read once, however deep).
+std::string widget_field_name(QPDFObjectHandle widget) {
+  std::vector<std::string> names;
+  std::set<QPDFObjGen> seen;
+  for (QPDFObjectHandle field = widget; field.isDictionary(); field = field.getKey("/Parent")) {
+    if (field.isIndirect() && !seen.insert(field.getObjGen()).second) break;
+    QPDFObjectHandle name = field.getKey("/T");
+    if (name.isString()) names.push_back(name.getUTF8Value());
+  }
+  std::string full;
+  for (auto name = names.rbegin(); name != names.rend(); ++name) full += (full.empty() ? "" : ".") + *name;
+  return full;
+}
+
 // The full names of the fields of the widgets in `page`'s annotations, in order.
-std::vector<std::string> widget_field_names(QPDFObjectHandle page, QPDFAcroFormDocumentHelper& form) {
+std::vector<std::string> widget_field_names(QPDFObjectHandle page) {
   std::vector<std::string> names;
   QPDFObjectHandle annots = page.getKey("/Annots");
   if (!annots.isArray()) return names;
   for (QPDFObjectHandle annot : annots.aitems()) {
     if (!annot.isDictionary() || !annot.getKey("/Subtype").isNameAndEquals("/Widget")) continue;
-    names.push_back(form.getFieldForAnnotation(QPDFAnnotationObjectHelper(annot)).getFullyQualifiedName());
+    names.push_back(widget_field_name(annot));
   }
   return names;
 }
@@ -113,15 +128,14 @@ bool has_annotations(QPDFObjectHandle page) {
 
 // Gives `to` private copies of `from`'s annotations and joins their fields
 // to the output's form (a clashing name made unique), telling renames.
-void copy_annotations(QPDFObjectHandle to, QPDFObjectHandle from, QPDFAcroFormDocumentHelper& output_form,
-                      CopiedFields& copied, ReadSource& source, AssemblyReport* report) {
+void copy_annotations(QPDFObjectHandle to, QPDFObjectHandle from, CopiedFields& copied, ReadSource& source,
+                      AssemblyReport* report) {
   if (!has_annotations(from)) return;
   const bool tell = report && source.form->hasAcroForm();
-  const std::vector<std::string> before =
-      tell ? widget_field_names(from, *source.form) : std::vector<std::string>{};
+  const std::vector<std::string> before = tell ? widget_field_names(from) : std::vector<std::string>{};
   copied.copy(to, from, *source.form);
   if (!tell) return;
-  const std::vector<std::string> after = widget_field_names(to, output_form);
+  const std::vector<std::string> after = widget_field_names(to);
   for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
     const std::pair renamed{before[i], after[i]};
     // A radio group's buttons share their field: it is told once.
@@ -192,8 +206,7 @@ std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
   forget_pages_left_out(output, gone);
 
   for (auto& [id, source] : read) source.form = std::make_unique<QPDFAcroFormDocumentHelper>(*source.file);
-  QPDFAcroFormDocumentHelper& output_form = *primary.form;
-  CopiedFields copied(output_form);
+  CopiedFields copied(*primary.form);
 
   // Each source's pages come over in one copying context, so what they
   // share is copied once; a page used again is a new page dictionary over
@@ -217,12 +230,11 @@ std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
         page = output.makeIndirectObject(page.shallowCopy());
         placed.insert(page.getObjGen());
       }
-      if (planned.source != primary_id || again)
-        copy_annotations(page, original, output_form, copied, source, report);
+      if (planned.source != primary_id || again) copy_annotations(page, original, copied, source, report);
       first_use.emplace(key, page);
     } else {
       page = output.makeIndirectObject(used->second.shallowCopy());
-      copy_annotations(page, original, output_form, copied, source, report);
+      copy_annotations(page, original, copied, source, report);
     }
     output_pages.push_back(page);
     if (counter) counter->reach(static_cast<std::uint32_t>(output_pages.size()));
