@@ -41,11 +41,17 @@ std::string reached_uncompressed(const fs::path& pdf, const fs::path& dir) {
   return file_text(out);
 }
 
-// The data of object `number` of `pdf` as qpdf decodes it.
+// The data of object `number` of `pdf` as `reached_uncompressed` holds
+// it: decoded, but a JPEG as stored.
 std::string object_data(const fs::path& pdf, int number, const fs::path& dir) {
   const fs::path out = dir / "object.bin";
-  const std::string command = fmt::format("qpdf --show-object={} --filtered-stream-data '{}' > '{}'", number,
-                                          pdf.string(), out.string());
+  const std::string shown =
+      fmt::format("qpdf --show-object={} '{}' > '{}'", number, pdf.string(), out.string());
+  if (std::system((shown + " 2>/dev/null").c_str()) != 0) return {};
+  const bool jpeg = file_text(out).find("/DCTDecode") != std::string::npos;
+  const std::string command =
+      fmt::format("qpdf --show-object={} {} '{}' > '{}'", number,
+                  jpeg ? "--raw-stream-data" : "--filtered-stream-data", pdf.string(), out.string());
   if (std::system((command + " 2>/dev/null").c_str()) != 0) return {};
   return file_text(out);
 }
