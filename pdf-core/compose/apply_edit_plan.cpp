@@ -14,6 +14,7 @@
 #include "compose/cover_rewrites.h"
 #include "compose/crop.h"
 #include "compose/dangling_bookmarks.h"
+#include "compose/encrypted_again.h"
 #include "compose/image_stamps.h"
 #include "compose/numbers_in_embedded_font.h"
 #include "compose/object_edits.h"
@@ -124,19 +125,24 @@ struct AnswersToDraw {
 // before the file gets any of them: button states the engine wrote as
 // strings rewritten as names, bookmarks of pages the document no longer has
 // taken out, overlays, covered pages and form answers written into the
-// saved file.
+// saved file. An encrypted document is mended plain and encrypted again.
 std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocument& document,
                                            bool repair_buttons, const PageOverlays& overlays,
                                            CoverRewrites& covers, const AnswersToDraw& answers,
-                                           std::uint64_t page_count, ByteWriter& output,
-                                           SaveCounter* counter) {
+                                           std::uint64_t page_count, ByteWriter& output, SaveCounter* counter,
+                                           const std::optional<std::string>& password) {
+  const bool encrypted = is_encrypted(document);
   const BookmarkWalk bookmarks = walk_bookmarks(lock, document);
   if (!repair_buttons && !bookmarks.has_dangling() && overlays.empty() && covers.empty() && answers.empty() &&
       document.content_edits().empty()) {
     return save_document_to_writer(lock, document, output);
   }
   BufferWriter buffer;
-  if (auto saved = save_engine_document(lock, document, buffer); !saved) return saved;
+  if (auto saved = save_engine_document(lock, document, buffer,
+                                        encrypted ? SavedSecurity::Removed : SavedSecurity::Kept);
+      !saved) {
+    return saved;
+  }
   // Edited objects are written into the pages' own content before anything
   // is laid over it; a page whose content cannot be written so is left to
   // the engine, and the document saved again.
@@ -146,16 +152,16 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
     for (const std::uint32_t page : *unwritten) {
       if (auto written = write_logged_page_by_engine(lock, document, page); !written) return written;
     }
-    return save_mended(lock, document, repair_buttons, overlays, covers, answers, page_count, output,
-                       counter);
+    return save_mended(lock, document, repair_buttons, overlays, covers, answers, page_count, output, counter,
+                       password);
   }
   const PageOverlays::Appended appended = overlays.append_to(buffer.bytes(), page_count, &covers, counter);
   if (!appended.unwritten_covers.empty()) {
     if (auto cleared = clear_by_engine(lock, document, appended.unwritten_covers, covers); !cleared) {
       return cleared;
     }
-    return save_mended(lock, document, repair_buttons, overlays, covers, answers, page_count, output,
-                       counter);
+    return save_mended(lock, document, repair_buttons, overlays, covers, answers, page_count, output, counter,
+                       password);
   }
   if (!appended.written) {
     // A file laid out otherwise than this writer reads: the engine writes
@@ -168,7 +174,7 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
     if (auto drawn = overlays.draw(lock, document); !drawn) return drawn;
     CoverRewrites none;
     return save_mended(lock, document, repair_buttons, PageOverlays{}, none, answers, page_count, output,
-                       counter);
+                       counter, password);
   }
   // A file this writer cannot read keeps the engine's own appearances; the
   // values only the writer holds must reach the file.
@@ -187,6 +193,11 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
     }
   }
   if (bookmarks.has_dangling()) drop_dangling_bookmarks(buffer.bytes(), bookmarks);
+  if (encrypted) {
+    auto sealed = encrypted_again(lock, document, buffer.bytes(), password);
+    if (!sealed) return std::unexpected(sealed.error());
+    buffer.bytes() = std::move(*sealed);
+  }
   if (auto written = output.write(buffer.bytes()); !written) {
     return std::unexpected(CoreError::io(written.error()));
   }
@@ -308,7 +319,8 @@ std::expected<void, CoreError> apply_page_content_steps(const PdfiumLock& lock, 
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
                                                LoadedDocument& document, const StampSignatureMap& signatures,
                                                ByteWriter& output, const FormFillOutcome* prefilled,
-                                               OverlayRoute route, SaveCounter* counter) {
+                                               OverlayRoute route, SaveCounter* counter,
+                                               const std::optional<std::string>& password) {
   if (auto done = apply_page_rotations(lock, document, plan.pages); !done) return done;
 
   FormFillOutcome fills = prefilled ? *prefilled : FormFillOutcome{};
@@ -317,9 +329,11 @@ std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const Edi
     if (!filled) return std::unexpected(filled.error());
     fills = *filled;
   }
-  // The repair and the overlays read the saved bytes as plain text, which an encrypted file is not.
-  const bool encrypted = document.api().FPDF_GetSecurityHandlerRevision(document.handle()) != -1;
-  const bool in_saved_file = !encrypted && route == OverlayRoute::SavedFile;
+  // The overlays and covers of an encrypted document are written on its
+  // saved bytes written plain, which are then encrypted again; the repair
+  // of button states is left to the engine there (the fills counted on it).
+  const bool encrypted = is_encrypted(document);
+  const bool in_saved_file = route == OverlayRoute::SavedFile;
   PageOverlays deferred;
   CoverRewrites covers;
   PageSession session(document);
@@ -335,15 +349,16 @@ std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const Edi
   }
   const AnswersToDraw answers{fills.answers, answer_fonts ? &*answer_fonts : nullptr};
   return save_mended(lock, document, fills.needs_state_repair && !encrypted, deferred, covers, answers,
-                     plan.pages.size(), output, counter);
+                     plan.pages.size(), output, counter, password);
 }
 
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
                                                LoadedDocument& document, const StampSignatureMap& signatures,
                                                int output_fd, const FormFillOutcome* prefilled,
-                                               OverlayRoute route) {
+                                               OverlayRoute route,
+                                               const std::optional<std::string>& password) {
   FileWriter file(output_fd);
-  return apply_edit_plan(lock, plan, document, signatures, file, prefilled, route);
+  return apply_edit_plan(lock, plan, document, signatures, file, prefilled, route, nullptr, password);
 }
 
 }  // namespace tavorin::pdf

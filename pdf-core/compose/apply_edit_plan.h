@@ -4,6 +4,8 @@
 #pragma once
 
 #include <expected>
+#include <optional>
+#include <string>
 
 #include "compose/page_overlays.h"
 #include "compose/save_document.h"
@@ -32,20 +34,24 @@ namespace tavorin::pdf {
 // Markups, page numbers and stamps are written into the saved file as one
 // update (see PageOverlays), which keeps saving linear in the pages; `route`
 // Engine draws them all through the engine instead (the same picture,
-// written page by page), as does an encrypted file.
+// written page by page). An encrypted file is written plain for the update
+// and encrypted again as it was.
 //
 // `counter`, when given, is told the pages as the overlays are written into them.
+// `password`: the one an encrypted document was opened with.
 enum class OverlayRoute { SavedFile, Engine };
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
                                                LoadedDocument& document, const StampSignatureMap& signatures,
                                                ByteWriter& output, const FormFillOutcome* prefilled = nullptr,
                                                OverlayRoute route = OverlayRoute::SavedFile,
-                                               SaveCounter* counter = nullptr);
+                                               SaveCounter* counter = nullptr,
+                                               const std::optional<std::string>& password = std::nullopt);
 // The same, written into a borrowed file descriptor.
 std::expected<void, CoreError> apply_edit_plan(const PdfiumLock& lock, const EditPlan& plan,
                                                LoadedDocument& document, const StampSignatureMap& signatures,
                                                int output_fd, const FormFillOutcome* prefilled = nullptr,
-                                               OverlayRoute route = OverlayRoute::SavedFile);
+                                               OverlayRoute route = OverlayRoute::SavedFile,
+                                               const std::optional<std::string>& password = std::nullopt);
 
 // The plan's page turns: each page whose rotation_deg is not 0 gets
 // (own quarter turns x 90 + rotation_deg) mod 360 (16-bit wrapping sum);

@@ -37,15 +37,18 @@ int write_block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
 }
 
 // The engine's save straight into `writer`, not flushed.
-std::expected<void, CoreError> engine_save(const LoadedDocument& document, ByteWriter& writer) {
+std::expected<void, CoreError> engine_save(const LoadedDocument& document, ByteWriter& writer,
+                                           SavedSecurity security) {
+  // FPDF_REMOVE_SECURITY: a whole copy, written without encryption.
+  const FPDF_DWORD flags = security == SavedSecurity::Removed ? 3 : 0;
   WriteBlockAdapter adapter;
   adapter.version = 1;
   adapter.WriteBlock = &write_block;
   adapter.writer = &writer;
   const PdfiumApi& api = document.api();
-  const FPDF_BOOL saved = document.save_version() ? api.FPDF_SaveWithVersion(document.handle(), &adapter, 0,
-                                                                             *document.save_version())
-                                                  : api.FPDF_SaveAsCopy(document.handle(), &adapter, 0);
+  const FPDF_BOOL saved = document.save_version() ? api.FPDF_SaveWithVersion(document.handle(), &adapter,
+                                                                             flags, *document.save_version())
+                                                  : api.FPDF_SaveAsCopy(document.handle(), &adapter, flags);
   // The engine does not always pass a failed write on: the writer's own
   // record decides.
   if (adapter.failure) return std::unexpected(CoreError::io(adapter.failure));
@@ -77,15 +80,15 @@ std::expected<void, CoreError> save_document_to_writer(const PdfiumLock& lock, c
 }
 
 std::expected<void, CoreError> save_engine_document(const PdfiumLock&, const LoadedDocument& document,
-                                                    ByteWriter& writer) {
+                                                    ByteWriter& writer, SavedSecurity security) {
   const std::vector<std::uint64_t> programs = cff_programs(document);
   if (document.placed_fonts().empty()) {
-    if (auto saved = engine_save(document, writer); !saved) return saved;
+    if (auto saved = engine_save(document, writer, security); !saved) return saved;
   } else {
     // Through memory: fonts no text uses are taken out, and the fonts
     // written anew, before the sink gets any byte.
     BufferWriter buffer;
-    if (auto saved = engine_save(document, buffer); !saved) return saved;
+    if (auto saved = engine_save(document, buffer, security); !saved) return saved;
     drop_unused_placed_fonts(document, buffer.bytes());
     if (!programs.empty()) retype_cff_fonts(buffer.bytes(), programs);
     if (auto written = writer.write(buffer.bytes()); !written) {

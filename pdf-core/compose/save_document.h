@@ -57,7 +57,11 @@ std::expected<void, CoreError> save_document_to_writer(const PdfiumLock& lock, c
 // writer gets them: the cuts no text uses any more are taken out
 // (unused_placed_fonts.h), and fonts with CFF outlines are written anew
 // under their own type (retype_cff_fonts).
+// `Removed` writes an encrypted document plain, for writers that read and
+// change the saved bytes before they are encrypted again.
+enum class SavedSecurity { Kept, Removed };
 std::expected<void, CoreError> save_engine_document(const PdfiumLock& lock, const LoadedDocument& document,
-                                                    ByteWriter& writer);
+                                                    ByteWriter& writer,
+                                                    SavedSecurity security = SavedSecurity::Kept);
 
 }  // namespace tavorin::pdf

@@ -352,12 +352,16 @@ std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap&
     return written;
   };
   const OverlayRoute route = OverlayRoute::SavedFile;
-  if (plan.objects.empty())
-    return told_done(apply_edit_plan(lock, plan, *output, signatures, output_file, filled, route, &counter));
+  // The output is opened as the first source is, and encrypted as it is.
+  const std::optional<std::string>& password = sources.at(plan.pages.front().source)->password();
+  if (plan.objects.empty()) {
+    return told_done(
+        apply_edit_plan(lock, plan, *output, signatures, output_file, filled, route, &counter, password));
+  }
   EditPlan renumbered = plan;
   renumbered.objects = objects_as_saved(lock, plan, sources);
   return told_done(
-      apply_edit_plan(lock, renumbered, *output, signatures, output_file, filled, route, &counter));
+      apply_edit_plan(lock, renumbered, *output, signatures, output_file, filled, route, &counter, password));
 }
 
 }  // namespace

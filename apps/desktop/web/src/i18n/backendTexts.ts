@@ -25,6 +25,8 @@ export const BACKEND_SHAPES_EN: Readonly<Record<string, string>> = {
     "the file “{name}” changed on the disk after it was opened; open it again",
   "не удалось собрать страницы из «{name}»: {reason}": "the pages of “{name}” could not be put together: {reason}",
   "не удалось собрать страницы документа: {reason}": "the pages of the document could not be put together: {reason}",
+  "не удалось зашифровать сохранённый документ так же, как исходный: {reason}":
+    "the saved document could not be encrypted as the original was: {reason}",
   "в наборе нет исходного документа {id}": "the set has no source document {id}",
   "в наборе нет подписи {id}": "the set has no signature {id}",
   "подпись {key} не найдена в библиотеке": "the signature {key} is not in the library",
