@@ -97,7 +97,12 @@ INSTANTIATE_TEST_SUITE_P(RealPages, CoverOverOneWord,
                                            CoveredWord{"reportlab-standard-fonts.pdf", 0, "Roman", 0},
                                            CoveredWord{"reportlab-standard-fonts.pdf", 0, "bold", 0},
                                            CoveredWord{"reportlab-standard-fonts.pdf", 0, "given", 0},
-                                           CoveredWord{"reportlab-standard-fonts.pdf", 0, "naïve", 0}));
+                                           CoveredWord{"reportlab-standard-fonts.pdf", 0, "naïve", 0},
+                                           // Beside pictures stored inline in the content, in
+                                           // ASCII85 or hex digits, which stay as they were.
+                                           CoveredWord{"reportlab-inline-picture.pdf", 0, "bravo", 0},
+                                           CoveredWord{"reportlab-inline-picture.pdf", 0, "echo", 0},
+                                           CoveredWord{"reportlab-inline-hex.pdf", 0, "golf", 0}));
 
 // A cover beside a highlight, an ink line and a callout on a page whose text
 // is in a Type3 font (which the engine cannot write again) saves in one

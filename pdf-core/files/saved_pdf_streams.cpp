@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "files/ascii_filters.h"
 #include "files/pdf_syntax.h"
 
 namespace tavorin::pdf {
@@ -141,15 +142,14 @@ std::optional<std::uint64_t> parameter(const PdfValue& parameters, std::string_v
   return number;
 }
 
-}  // namespace
-
-std::optional<std::string> decoded_stream_data(std::span<const std::uint8_t> data, const PdfValue& dictionary,
-                                               std::size_t most) {
+std::optional<std::string> flate_decoded_data(std::span<const std::uint8_t> data, const PdfValue& dictionary,
+                                              std::size_t most) {
   const PdfValue* filter = dictionary.find("Filter");
   const auto name = filter && filter->kind != Kind::Null ? single_filter(*filter) : std::string();
   if (!name) return std::nullopt;
   if (name->empty()) {
-    if (dictionary.find("DecodeParms") || data.size() > most) return std::nullopt;
+    const PdfValue* parameters = dictionary.find("DecodeParms");
+    if ((parameters && parameters->kind != Kind::Null) || data.size() > most) return std::nullopt;
     return std::string(data.begin(), data.end());
   }
   if (*name != "FlateDecode" && *name != "Fl") return std::nullopt;
@@ -172,6 +172,39 @@ std::optional<std::string> decoded_stream_data(std::span<const std::uint8_t> dat
   // A pixel counts whole bytes, rounded up (12 bits predict from 2 bytes back), as the engine counts it.
   return png_rows_undone(*out, static_cast<std::size_t>((pixel_bits * *columns + 7) / 8),
                          static_cast<std::size_t>((pixel_bits + 7) / 8));
+}
+
+bool is_ascii_filter(const PdfValue& filter) {
+  return filter.kind == Kind::Name && (filter.text == "ASCIIHexDecode" || filter.text == "AHx" ||
+                                       filter.text == "ASCII85Decode" || filter.text == "A85");
+}
+
+}  // namespace
+
+std::optional<std::string> decoded_stream_data(std::span<const std::uint8_t> data, const PdfValue& dictionary,
+                                               std::size_t most) {
+  const PdfValue* filter = dictionary.find("Filter");
+  const PdfValue* first =
+      filter && filter->kind == Kind::Array && !filter->items.empty() ? &filter->items[0] : filter;
+  if (!first || !is_ascii_filter(*first)) return flate_decoded_data(data, dictionary, most);
+  // Printable data is undone first; what it spelled goes through the filters after it.
+  const bool hex = first->text == "ASCIIHexDecode" || first->text == "AHx";
+  auto spelled = hex ? ascii_hex_decoded(data, most) : ascii85_decoded(data, most);
+  if (!spelled) return std::nullopt;
+  PdfValue rest = dictionary;
+  for (auto& [key, value] : rest.entries) {
+    if (key != "Filter" && key != "DecodeParms") continue;
+    if (value.kind == Kind::Array && !value.items.empty()) {
+      value.items.erase(value.items.begin());
+      if (value.items.empty()) value = PdfValue{};
+    } else if (key == "Filter" || value.kind == Kind::Null) {
+      value = PdfValue{};  // Null: no filter left, no parameters
+    } else {
+      return std::nullopt;  // parameters for a filter that takes none
+    }
+  }
+  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(spelled->data()), spelled->size());
+  return decoded_stream_data(bytes, rest, most);
 }
 
 std::optional<std::string> decoded_stream(const SavedPdf& file, const PdfObject& stream) {

@@ -20,7 +20,8 @@ std::optional<std::string> decoded_stream(const SavedPdf& file, const PdfObject&
 // undone: none, or FlateDecode (alone or as the one filter of an array)
 // with no predictor, a PNG predictor (10 to 15) or the TIFF predictor (2)
 // given in a direct dictionary, as cross-reference and object streams and
-// pictures are written. Nothing
+// pictures are written; after ASCIIHexDecode or ASCII85Decode (first in an
+// array, as pictures written inline often are). Nothing
 // for any other filter or predictor, for data that does not inflate, for
 // rows that do not fill the data, or past `most` bytes.
 std::optional<std::string> decoded_stream_data(std::span<const std::uint8_t> data, const PdfValue& dictionary,

@@ -52,10 +52,11 @@ TEST(RedactionBlocked, TextInAStraddlingFormDoesNotBlock) {
   EXPECT_FALSE(blocked(page_with_form(), {form_xobject(kText + kFarMark)}, area_pt(100, 100, 200, 150)));
 }
 
+// In run-length code, which the save does not read: a picture it leaves whole.
 const std::string kImage = testing::make_stream(
     "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
-    "/Filter /ASCIIHexDecode",
-    "00>");
+    "/Filter /RunLengthDecode",
+    std::string("\x00\x00\x80", 3));
 
 // A picture stays whole under a cover, so a picture in a straddling form
 // blocks; paths there are drawn over and carry nothing further.
@@ -133,7 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
         StoredPicture{"fax", "/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode",
                       "\x00\x00", true},
         StoredPicture{"hexadecimal", "/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /ASCIIHexDecode",
-                      "10203040>", true}),
+                      "10203040>", false},
+        StoredPicture{"ASCII85 over Flate",
+                      "/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter [/ASCII85Decode /FlateDecode]",
+                      "GaoFD0Q7!l!CQp]~>", false},
+        StoredPicture{"run-length", "/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /RunLengthDecode",
+                      std::string("\x03\x10\x20\x30\x40\x80", 6), true}),
     [](const auto& param) { return std::to_string(param.index); });
 
 // Real files, half covered: a JPEG photo (pdfTeX), an inline picture and
