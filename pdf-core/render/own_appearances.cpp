@@ -79,13 +79,15 @@ void make_missing_appearances(const PdfiumApi& api, FPDF_PAGE page, int flags) {
 }  // namespace
 
 bool draw_without_form_layer(const LoadedDocument& document, std::uint32_t index, FPDF_PAGE page,
-                             FPDF_BITMAP bitmap, const PagePlacement& at, int flags) {
+                             FPDF_BITMAP bitmap, const PagePlacement& at, int flags, DrawDeadline deadline,
+                             bool* stopped) {
   if (!document.has_form() || document.form_built()) return false;
   const PdfiumApi& api = document.api();
   const auto found = survey(api, page);
   if (!found || found->popups) return false;
   if (found->widgets == 0) {
-    api.FPDF_RenderPageBitmap(bitmap, page, at.x, at.y, at.width, at.height, 0, flags);
+    const bool done = draw_page_by(api, bitmap, page, at, flags, deadline);
+    if (stopped) *stopped = !done;
     return true;
   }
   // A page changed by live edits may hold changes its dictionary does not yet.

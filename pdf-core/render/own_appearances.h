@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "document/owned_document.h"
+#include "render/timed_drawing.h"
 
 namespace tavorin::pdf {
 
@@ -19,14 +20,6 @@ namespace tavorin::pdf {
 // which the form is drawn from appearance streams until it is built; a form
 // of this size takes the engine about a second to build.
 inline constexpr std::uint64_t kLargeFormWidgets = 4000;
-
-// Where the page image goes in the bitmap, as FPDF_RenderPageBitmap takes it.
-struct PagePlacement {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
 
 // Draws page `index` (open as `page`) with its annotations into `bitmap`
 // without the form layer, when its document has a form the engine has not
@@ -37,10 +30,12 @@ struct PagePlacement {
 //   an appearance stream, or getting one from the engine as the form asks
 //   readers to draw its fields: they are drawn from those streams.
 // Answers false, having drawn nothing, in every other case: the caller
-// draws with the form layer. Changes nothing in the document but the
-// appearances the engine makes for widgets without (which drawing with the
-// form layer makes too). Call with the PDFium lock held.
+// draws with the form layer. A page without widgets is drawn by `deadline`
+// (see timed_drawing.h); `stopped` is set when it was not drawn by then. Changes nothing in the document but
+// the appearances the engine makes for widgets without (which drawing with the form layer makes too). Call
+// with the PDFium lock held.
 bool draw_without_form_layer(const LoadedDocument& document, std::uint32_t index, FPDF_PAGE page,
-                             FPDF_BITMAP bitmap, const PagePlacement& at, int flags);
+                             FPDF_BITMAP bitmap, const PagePlacement& at, int flags,
+                             DrawDeadline deadline = std::nullopt, bool* stopped = nullptr);
 
 }  // namespace tavorin::pdf

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include <fmt/format.h>
+
 #include "document/page_access.h"
 #include "engine/handles.h"
 #include "render/own_appearances.h"
@@ -15,14 +17,15 @@ constexpr int kRenderFlags = engine_const::kRenderAnnot | engine_const::kRenderR
 constexpr FPDF_DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr FPDF_DWORD kTransparent = 0x00000000;
 
-void draw_page(const LoadedDocument& document, std::uint32_t index, FPDF_PAGE page, FPDF_BITMAP bitmap,
-               const RenderGeometry& g) {
+// Answers false when the page was not drawn by `deadline`.
+bool draw_page(const LoadedDocument& document, std::uint32_t index, FPDF_PAGE page, FPDF_BITMAP bitmap,
+               const RenderGeometry& g, DrawDeadline deadline) {
   const PdfiumApi& api = document.api();
   if (!g.image_covers_bitmap()) {
     api.FPDFBitmap_FillRect(bitmap, 0, 0, static_cast<int>(g.bitmap_width), static_cast<int>(g.bitmap_height),
                             kTransparent);
   }
-  if (!g.image_meets_bitmap()) return;
+  if (!g.image_meets_bitmap()) return true;
 
   // The white ground, clipped to the bitmap here so no engine coordinate
   // leaves 32 bits.
@@ -37,19 +40,27 @@ void draw_page(const LoadedDocument& document, std::uint32_t index, FPDF_PAGE pa
   // and corner plus size within 32 bits (see kMaxFullHeight).
   const auto x = static_cast<int>(g.image_x), y = static_cast<int>(g.image_y);
   const auto w = static_cast<int>(g.image_width), h = static_cast<int>(g.image_height);
-  if (draw_without_form_layer(document, index, page, bitmap, PagePlacement{x, y, w, h}, kRenderFlags)) return;
-  api.FPDF_RenderPageBitmap(bitmap, page, x, y, w, h, 0, kRenderFlags);
+  const PagePlacement at{x, y, w, h};
+  bool stopped = false;
+  if (draw_without_form_layer(document, index, page, bitmap, at, kRenderFlags, deadline, &stopped))
+    return !stopped;
+  if (!draw_page_by(api, bitmap, page, at, kRenderFlags, deadline)) return false;
   if (FPDF_FORMHANDLE form = document.form()) {
     api.FPDF_FFLDraw(form, bitmap, page, x, y, w, h, 0, kRenderFlags);
   }
+  return true;
 }
 
 }  // namespace
 
 std::expected<BitmapSize, CoreError> render_page_into(const OwnedDocument& owned, std::uint32_t page_index,
                                                       const SizeRequest& request,
-                                                      const PixelBufferSource& pixels) {
+                                                      const PixelBufferSource& pixels,
+                                                      std::optional<std::chrono::milliseconds> time_limit) {
   PdfiumLock lock;
+  // Counted from when the engine is ours: waiting for it is not drawing.
+  const DrawDeadline deadline =
+      time_limit ? DrawDeadline(DrawClock::now() + *time_limit) : DrawDeadline(std::nullopt);
   const LoadedDocument& document = owned.loaded();
   const PdfiumApi& api = document.api();
   const std::uint32_t count = page_count(lock, document);
@@ -70,23 +81,29 @@ std::expected<BitmapSize, CoreError> render_page_into(const OwnedDocument& owned
       api, api.FPDFBitmap_CreateEx(static_cast<int>(width), static_cast<int>(height),
                                    engine_const::kBitmapBGRA, buffer, static_cast<int>(width * 4)));
   if (!bitmap) return std::unexpected(error_from_pdfium_text(EngineFailure::unknown("creating a bitmap")));
-  draw_page(document, page_index, page->get(), bitmap.get(), *geometry);
+  if (!draw_page(document, page_index, page->get(), bitmap.get(), *geometry, deadline)) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*time_limit).count();
+    return std::unexpected(
+        CoreError::pdfium(fmt::format("страница {} рисуется дольше {} с", page_index + 1, seconds)));
+  }
   return BitmapSize{width, height};
 }
 
-std::expected<RenderedBitmap, CoreError> render_page_bitmap(const OwnedDocument& document,
-                                                            std::uint32_t page_index,
-                                                            const SizeRequest& request) {
+std::expected<RenderedBitmap, CoreError> render_page_bitmap(
+    const OwnedDocument& document, std::uint32_t page_index, const SizeRequest& request,
+    std::optional<std::chrono::milliseconds> time_limit) {
   RenderedBitmap result;
-  auto size = render_page_into(document, page_index, request,
-                               [&](std::uint32_t width, std::uint32_t height) -> std::uint8_t* {
-                                 try {
-                                   result.pixels.resize(std::size_t{width} * height * 4);
-                                 } catch (const std::bad_alloc&) {
-                                   return nullptr;
-                                 }
-                                 return result.pixels.data();
-                               });
+  auto size = render_page_into(
+      document, page_index, request,
+      [&](std::uint32_t width, std::uint32_t height) -> std::uint8_t* {
+        try {
+          result.pixels.resize(std::size_t{width} * height * 4);
+        } catch (const std::bad_alloc&) {
+          return nullptr;
+        }
+        return result.pixels.data();
+      },
+      time_limit);
   if (!size) return std::unexpected(size.error());
   result.width = size->width;
   result.height = size->height;

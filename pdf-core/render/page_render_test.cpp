@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include "testing/open_documents.h"
 #include "testing/pdf_builder.h"
@@ -140,6 +141,54 @@ TEST(RenderPage, FormsAndLockedDocumentsRender) {
     const auto dark =
         std::count_if(page->pixels.begin(), page->pixels.end(), [](std::uint8_t b) { return b < 128; });
     EXPECT_GT(dark, 100) << name;  // something was drawn
+  }
+}
+
+// A page of thousands of lines stroked with tiny dashes: a few kilobytes to
+// read, seconds to draw (every dash is drawn on its own).
+std::unique_ptr<OwnedDocument> slow_document(int lines) {
+  testing::PdfBuilder pdf;
+  BuiltPage slow;
+  slow.content = "0.2 w [0.02 0.02] 0 d\n";
+  for (int i = 0; i < lines; ++i)
+    slow.content += fmt::format("20 {} m 590 {} l S\n", 20 + i % 760, 20 + i % 760 + i % 7);
+  BuiltPage plain;
+  plain.content = "1 0 0 rg 0 0 306 396 re f\n";
+  const auto tree = testing::add_page_tree(pdf, {slow, plain});
+  return testing::open_built_pdf(pdf.finish(tree.catalog));
+}
+
+TEST(RenderPage, APagePastItsTimeLimitIsStoppedAndSaysSo) {
+  // Drawn whole, the page takes about half a minute.
+  const auto document = slow_document(20000);
+  ASSERT_TRUE(document);
+  const auto stopped = render_page_bitmap(*document, 0, WidthRequest{1000}, std::chrono::seconds(1));
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().kind(), CoreErrorKind::Pdfium);
+  EXPECT_EQ(stopped.error().display(), "ошибка PDFium: страница 1 рисуется дольше 1 с");
+  // The engine is free again, and the next page draws.
+  EXPECT_TRUE(render_page_bitmap(*document, 1, WidthRequest{100}, kPictureTimeLimit));
+}
+
+TEST(RenderPage, PagesDrawnByTheirTimeLimitAreTheSamePixels) {
+  const auto quarter = quarter_document();
+  ASSERT_TRUE(quarter);
+  for (std::uint32_t page : {0u, 1u}) {
+    for (const SizeRequest& request :
+         {SizeRequest{WidthRequest{400}}, SizeRequest{RegionRequest{900, 100, 50, 300, 200}}}) {
+      const auto without = render_page_bitmap(*quarter, page, request);
+      const auto timed = render_page_bitmap(*quarter, page, request, kPictureTimeLimit);
+      ASSERT_TRUE(without && timed);
+      EXPECT_EQ(timed->pixels, without->pixels) << page;
+    }
+  }
+  for (const char* name : {"libreoffice-form.pdf", "annotated_pdf.pdf", "gnuplot-page41.pdf"}) {
+    const auto document = testing::open_fixture(name);
+    ASSERT_TRUE(document) << name;
+    const auto without = render_page_bitmap(*document, 0, WidthRequest{600});
+    const auto timed = render_page_bitmap(*document, 0, WidthRequest{600}, kPictureTimeLimit);
+    ASSERT_TRUE(without && timed) << name;
+    EXPECT_EQ(timed->pixels, without->pixels) << name;
   }
 }
 

@@ -16,22 +16,25 @@ void write_u32_le(std::uint8_t* out, std::uint32_t value) {
 
 // The registry stays locked for the whole render; the engine draws straight
 // into the answer behind its header (in memory the requester lends, when it
-// does), so the pixels are never copied.
+// does), so the pixels are never copied. A page not drawn within the time
+// limit answers so and lets the engine go to the other commands.
 Answer render(AppState& state, RawAnswerLender* lender, std::uint32_t doc_id, std::uint32_t index,
               const pdf::SizeRequest& request) {
   return with_open_document(state, doc_id, [&](pdf::OwnedDocument& document) -> Answer {
     RawAnswer answer;
-    auto size = pdf::render_page_into(document, index, request,
-                                      [&](std::uint32_t width, std::uint32_t height) -> std::uint8_t* {
-                                        const std::size_t bytes = 8 + std::size_t{width} * height * 4;
-                                        answer.lent = lender ? lender->lend(bytes) : nullptr;
-                                        if (!answer.lent) {
-                                          answer.data.reset(new (std::nothrow) std::uint8_t[bytes]);
-                                          if (!answer.data) return nullptr;
-                                        }
-                                        answer.size = bytes;
-                                        return answer.bytes() + 8;
-                                      });
+    auto size = pdf::render_page_into(
+        document, index, request,
+        [&](std::uint32_t width, std::uint32_t height) -> std::uint8_t* {
+          const std::size_t bytes = 8 + std::size_t{width} * height * 4;
+          answer.lent = lender ? lender->lend(bytes) : nullptr;
+          if (!answer.lent) {
+            answer.data.reset(new (std::nothrow) std::uint8_t[bytes]);
+            if (!answer.data) return nullptr;
+          }
+          answer.size = bytes;
+          return answer.bytes() + 8;
+        },
+        pdf::kPictureTimeLimit);
     if (!size) return error_answer(size.error());
     write_u32_le(answer.bytes(), size->width);
     write_u32_le(answer.bytes() + 4, size->height);

@@ -130,6 +130,21 @@ TEST_F(RenderCommands, FaultsAreAnsweredNeverRendered) {
       R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 1 уже закрыт"})");
 }
 
+// A page the engine takes over a minute to draw is stopped at the time
+// limit: the answer says so, and the engine is free for the next picture.
+TEST(RenderCommandsTimeLimit, APagePastTheLimitSaysSoAndTheNextPageDraws) {
+  TestBackend backend;
+  ASSERT_TRUE(backend.run("open_document", fmt::format(R"({{"path":"{}"}})", fixture("slow-dashes.pdf")))
+                  .starts_with("ok: "));
+  EXPECT_EQ(backend.run("render_page", R"({"docId":1,"index":0,"width":1000})"),
+            R"(error: {"code":"pdfium","message":"ошибка PDFium: страница 1 рисуется дольше 10 с"})");
+  EXPECT_EQ(backend.run("render_region",
+                        R"({"docId":1,"index":0,"fullWidth":3000,"x":100,"y":100,"width":400,"height":300})"),
+            R"(error: {"code":"pdfium","message":"ошибка PDFium: страница 1 рисуется дольше 10 с"})");
+  EXPECT_TRUE(std::holds_alternative<RawAnswer>(
+      backend.invoke("render_page", R"({"docId":1,"index":1,"width":200})")));
+}
+
 // Lends memory full of a marker byte, from `minimum` bytes on.
 class MarkedLender final : public RawAnswerLender {
  public:

@@ -34,6 +34,7 @@ describe("backend messages", () => {
       "the picture could not be read: the data is damaged (bad huffman code)",
     ],
     ["ошибка PDFium: saving the document (file error)", "the PDF engine failed: saving the document (file error)"],
+    ["ошибка PDFium: страница 3 рисуется дольше 10 с", "the PDF engine failed: page 3 takes longer than 10 s to draw"],
     ["системная ошибка 140", "системная ошибка 140"],
   ])("%s", (said, english) => {
     expect(say(backendMessage(said), en)).toBe(english);

@@ -14,6 +14,7 @@ export const BACKEND_SHAPES_EN: Readonly<Record<string, string>> = {
   "файл повреждён или не является PDF: {reason}": "the file is damaged or is not a PDF: {reason}",
   "страница {page} не существует (в документе {count})": "page {page} does not exist (the document has {count})",
   "страница {page} повреждена, её не удаётся прочитать": "page {page} is damaged and cannot be read",
+  "страница {page} рисуется дольше {seconds} с": "page {page} takes longer than {seconds} s to draw",
   "PDFium не инициализирован: {reason}": "the PDF engine did not start: {reason}",
   "ошибка PDFium: {detail}": "the PDF engine failed: {detail}",
   "не удалось загрузить библиотеку: {name} ({detail})": "the library could not be loaded: {name} ({detail})",
