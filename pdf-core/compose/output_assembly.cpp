@@ -1,7 +1,6 @@
 #include "compose/output_assembly.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,19 +111,9 @@ std::expected<LoadedDocument, CoreError> reload_document(const PdfiumLock& lock,
   const int open_fd = open.source_fd();
   if (open_fd < 0) return load_document_from_bytes(lock, source.source(), source.password());
 
+  if (auto unchanged = open.check_source_unchanged(); !unchanged) return std::unexpected(unchanged.error());
   const int fd = ::fcntl(open_fd, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return std::unexpected(CoreError::io_errno(errno));
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return std::unexpected(CoreError::io_errno(error));
-  }
-  if (static_cast<std::uint64_t>(info.st_size) != open.byte_len()) {
-    ::close(fd);
-    return std::unexpected(CoreError::io_text(
-        fmt::format("файл «{}» изменился на диске после открытия; откройте его заново", open.label())));
-  }
   return load_document_from_file(lock, fd, open.label(), open.byte_len(), source.password());
 }
 

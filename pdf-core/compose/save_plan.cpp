@@ -251,11 +251,8 @@ std::expected<std::map<std::uint32_t, AssemblySource>, CoreError> assembly_sourc
       input.bytes = held.emplace_back(std::move(*saved));
     } else if (const int fd = source.loaded().source_fd(); fd >= 0) {
       // Read where it lies: the parts the output uses, not a copy of it all.
-      struct stat info {};
-      if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) != source.loaded().byte_len()) {
-        return std::unexpected(CoreError::io_text(fmt::format(
-            "файл «{}» изменился на диске после открытия; откройте его заново", source.loaded().label())));
-      }
+      if (auto unchanged = source.loaded().check_source_unchanged(); !unchanged)
+        return std::unexpected(unchanged.error());
       input.file = fd;
       input.file_size = source.loaded().byte_len();
     } else {
@@ -381,6 +378,12 @@ std::expected<SavedPlan, CoreError> save_edit_plan(const EditPlan& plan, const S
   SaveCounter counter(progress);
   if (auto written = write_plan(plan, sources, signatures, writer, counter, report); !written) {
     return std::unexpected(writer.failure() ? *writer.failure() : written.error());
+  }
+  // The sources were read while the output was written: a file changed on
+  // disk meanwhile (cut short, written over) may have given it other bytes.
+  for (const PlannedPage& page : plan.pages) {
+    if (auto unchanged = sources.at(page.source)->loaded().check_source_unchanged(); !unchanged)
+      return std::unexpected(unchanged.error());
   }
   counter.begin(SaveStep::Finishing);
   if (auto committed = file->commit(); !committed) return std::unexpected(committed.error());

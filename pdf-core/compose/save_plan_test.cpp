@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -203,6 +206,68 @@ TEST_F(SavePlan, ASourceChangedInPlaceOnDiskIsRefused) {
   EXPECT_EQ(saved.error().kind(), CoreErrorKind::Io);
   EXPECT_NE(saved.error().display().find("изменился на диске"), std::string::npos);
   EXPECT_EQ(read_file(dir_ / "out.pdf"), "old");
+}
+
+// A file changed on disk while it is open must never be saved as if it were
+// the document: the engine and the assembly read it on demand, so a save
+// would put other bytes (or none) where the opened ones were.
+TEST_F(SavePlan, ASourceWrittenOverOrCutShortOnDiskFailsTheSaveAndLeavesTheTargetAlone) {
+  const fs::path path = dir_ / "manual.pdf";
+  const std::string manual = read_file(testing::fixture_pdf("gnuplot-manual-pages.pdf"));
+  // Overwritten in place over 16 KB in its middle: same size, other bytes.
+  const auto write_over_middle = [&] {
+    std::string changed = manual;
+    std::fill_n(changed.begin() + static_cast<std::ptrdiff_t>(changed.size() / 2), 16 * 1024, ' ');
+    write_file(path, changed);
+  };
+  const auto cut_to_nothing = [&] { fs::resize_file(path, 0); };
+  struct Case {
+    const char* name;
+    EditPlan plan;
+    std::function<void()> change;
+    std::optional<SaveStep> during;  // changed as this step begins, else before the save
+  };
+  EditPlan covered = pages_plan({{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}});
+  covered.markups.push_back(Markup{MarkupKind::Cover, 2, 0.1, 0.5, 0.4, 0.1, {0, 0, 0}, 1});
+  EditPlan all = pages_plan({{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}});
+  const std::vector<Case> cases = {
+      {"written over, then every page kept", all, write_over_middle, std::nullopt},
+      {"written over, then one page turned", pages_plan({{1, 7}}, 90), write_over_middle, std::nullopt},
+      {"written over, then covered", covered, write_over_middle, std::nullopt},
+      {"written over while the pages are put together", all, write_over_middle, SaveStep::Assembling},
+      {"cut to nothing while the pages are put together", all, cut_to_nothing, SaveStep::Assembling},
+      {"cut to nothing while a cover is written", covered, cut_to_nothing, SaveStep::Writing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(path, manual);
+    sources_.clear();
+    owned_.clear();
+    open_source(1, path);
+    write_file(dir_ / "out.pdf", "old");
+    SaveProgress progress;
+    bool changed = false;
+    if (c.during) {
+      progress.every = {};
+      progress.tell = [&](const SaveCount& count) {
+        if (count.step == *c.during && !changed) {
+          c.change();
+          changed = true;
+        }
+      };
+    } else {
+      c.change();
+      changed = true;
+    }
+    auto saved = save_edit_plan(c.plan, sources_, {}, (dir_ / "out.pdf").string(), &progress);
+    ASSERT_TRUE(changed);
+    ASSERT_FALSE(saved) << "saved " << saved->byte_len << " bytes";
+    EXPECT_EQ(saved.error().kind(), CoreErrorKind::Io);
+    EXPECT_TRUE(saved.error().display().ends_with(
+        "файл «manual.pdf» изменился на диске после открытия; откройте его заново"))
+        << saved.error().display();
+    EXPECT_EQ(read_file(dir_ / "out.pdf"), "old");
+  }
 }
 
 TEST_F(SavePlan, BadPlansAnswerTheirErrorAndLeaveTheTargetAlone) {

@@ -14,6 +14,8 @@
 #include <tuple>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "document/damaged_encryption.h"
 
 namespace tavorin::pdf {
@@ -39,6 +41,9 @@ struct FileBlockReader {
   // another program rewrites in place would be read as something else.
   struct stat opened {};
   std::string head, tail;  // its first and last bytes then
+  // A read came back short or failed: the file shrank or could not be read,
+  // and what the engine parsed from it since is not the document.
+  bool read_failed = false;
 
   ~FileBlockReader() {
     if (fd >= 0) ::close(fd);
@@ -51,7 +56,10 @@ struct FileBlockReader {
     while (done < size) {
       const ssize_t got = ::pread(self->fd, buffer + done, size - done, static_cast<off_t>(position + done));
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return 0;  // read error, or end of file before the requested count
+      if (got <= 0) {  // read error, or end of file before the requested count
+        self->read_failed = true;
+        return 0;
+      }
       done += static_cast<unsigned long>(got);
     }
     return 1;
@@ -111,6 +119,23 @@ bool LoadedDocument::source_rewritten() const {
   if (now.st_mtim.tv_sec == was.st_mtim.tv_sec && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec) return false;
   // Written again: the same bytes (a copy put back) are still the document.
   return ends_of(reader_->fd, now.st_size) != std::pair{reader_->head, reader_->tail};
+}
+
+CoreError changed_on_disk_error(std::string_view label) {
+  return CoreError::io_text(fmt::format(fmt::runtime(kChangedOnDiskText), label));
+}
+
+std::expected<void, CoreError> LoadedDocument::check_source_unchanged() const {
+  if (!reader_) return {};
+  struct stat now {};
+  const struct stat& was = reader_->opened;
+  // A file written since opening has a new time of change even when its
+  // size is kept: nothing then proves which of its bytes are the opened ones.
+  const bool same = !reader_->read_failed && ::fstat(reader_->fd, &now) == 0 && now.st_size == was.st_size &&
+                    now.st_mtim.tv_sec == was.st_mtim.tv_sec && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec &&
+                    ends_of(reader_->fd, now.st_size) == std::pair{reader_->head, reader_->tail};
+  if (same) return {};
+  return std::unexpected(changed_on_disk_error(label_));
 }
 
 void LoadedDocument::begin_page_session() {

@@ -105,6 +105,13 @@ class LoadedDocument {
   // that what the engine reads now is no longer the document; false for a
   // document without a file.
   bool source_rewritten() const;
+  // Whether the bytes the engine reads are provably still the ones opened,
+  // for a save, which must never write what it read from a changed file:
+  // the file's size and time of change are as they were, its first and last
+  // bytes match, and no read of it has come back short. Fails with the
+  // changed-on-disk message (kChangedOnDiskText) otherwise; always succeeds
+  // for a document without a file.
+  std::expected<void, CoreError> check_source_unchanged() const;
 
   // Fonts loaded into this document by edits; closed with it.
   void keep_font(FPDF_FONT font) { fonts_.emplace_back(font, FontCloser{api_}); }
@@ -214,6 +221,11 @@ inline constexpr const char* kNoPagesText =
 // A file whose encryption dictionary is damaged: the engine asks for a password no one has.
 inline constexpr const char* kDamagedEncryptionText =
     "словарь шифрования (/Encrypt) повреждён, поэтому файл не открыть ни с каким паролем";
+
+// A save's refusal of a source whose file changed after it was opened; {} is
+// the file's name.
+inline constexpr const char* kChangedOnDiskText = "файл «{}» изменился на диске после открытия; откройте его заново";
+CoreError changed_on_disk_error(std::string_view label);
 
 // The error of a document whose file another program rewrote in place while
 // it was open (see LoadedDocument::source_rewritten); `label` names the file.
