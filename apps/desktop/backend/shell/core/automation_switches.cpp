@@ -16,6 +16,8 @@ std::optional<std::string> value_of(std::string_view argument, std::string_view 
 
 }  // namespace
 
+bool reads_update_switches() { return TAVORIN_TEST_SWITCHES != 0; }
+
 bool is_automation_switch(std::string_view argument) { return argument.starts_with(kPrefix); }
 
 AutomationSwitches read_automation_switches(const std::vector<std::string>& arguments) {
@@ -26,6 +28,7 @@ AutomationSwitches read_automation_switches(const std::vector<std::string>& argu
     if (auto path = value_of(argument, "--automation-print-to")) switches.print_to = std::move(path);
     if (argument == "--automation-print-drawn") switches.print_drawn = true;
     if (auto path = value_of(argument, "--automation-open")) switches.open_files.push_back(std::move(*path));
+    if (!reads_update_switches()) continue;
     if (auto url = value_of(argument, "--automation-update-endpoint"))
       switches.update_endpoint = std::move(url);
     if (auto path = value_of(argument, "--automation-update-ca")) switches.update_ca = std::move(path);

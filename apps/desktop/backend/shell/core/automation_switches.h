@@ -9,6 +9,9 @@
 //                                 that takes PDF as it is
 //   --automation-open=PATH        the file-open dialog answers PATH; given
 //                                 again, it answers all of them in order
+// Builds made for tests (TAVORIN_TEST_SWITCHES) also read the updater's:
+// they replace whom it asks, whom it trusts and the key it checks with, so a
+// shipped program never has them.
 //   --automation-update-endpoint=URL  the updater asks only URL for its manifest
 //   --automation-update-ca=PATH   the updater trusts the roots in PATH
 //   --automation-update-key=KEY   the updater verifies with KEY (Base64 of a
@@ -32,6 +35,9 @@ struct AutomationSwitches {
   std::optional<std::string> update_ca;
   std::optional<std::string> update_key;
 };
+
+// Whether this build reads the updater's switches (a build made for tests).
+bool reads_update_switches();
 
 // Whether `argument` is one of these switches (so it is no file to open).
 bool is_automation_switch(std::string_view argument);

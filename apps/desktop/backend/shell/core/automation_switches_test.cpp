@@ -20,6 +20,13 @@ TEST(AutomationSwitches, GathersOpenedFilesAndUpdaterSettings) {
       {"--automation-open=/a.pdf", "--automation-update-endpoint=https://127.0.0.1:8443/latest.json",
        "--automation-open=/b c.pdf", "--automation-update-ca=/tmp/ca.pem", "--automation-update-key=UldL"});
   EXPECT_EQ(switches.open_files, (std::vector<std::string>{"/a.pdf", "/b c.pdf"}));
+  if (!reads_update_switches()) {
+    // A shipped program: nobody on its command line chooses its update server, roots or key.
+    EXPECT_FALSE(switches.update_endpoint);
+    EXPECT_FALSE(switches.update_ca);
+    EXPECT_FALSE(switches.update_key);
+    return;
+  }
   EXPECT_EQ(switches.update_endpoint, "https://127.0.0.1:8443/latest.json");
   EXPECT_EQ(switches.update_ca, "/tmp/ca.pem");
   EXPECT_EQ(switches.update_key, "UldL");
