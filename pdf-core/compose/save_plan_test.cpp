@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
 #include <algorithm>
+#include <fmt/format.h>
 #include <functional>
 #include <optional>
 #include <stdexcept>

@@ -224,7 +224,8 @@ inline constexpr const char* kDamagedEncryptionText =
 
 // A save's refusal of a source whose file changed after it was opened; {} is
 // the file's name.
-inline constexpr const char* kChangedOnDiskText = "файл «{}» изменился на диске после открытия; откройте его заново";
+inline constexpr const char* kChangedOnDiskText =
+    "файл «{}» изменился на диске после открытия; откройте его заново";
 CoreError changed_on_disk_error(std::string_view label);
 
 // The error of a document whose file another program rewrote in place while
