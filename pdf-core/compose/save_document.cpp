@@ -4,6 +4,7 @@
 #include "compose/content_edit_update.h"
 #include "compose/unused_placed_fonts.h"
 
+#include "files/engine_save_mending.h"
 #include "files/write_all_fd.h"
 
 namespace tavorin::pdf {
@@ -36,15 +37,17 @@ int write_block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
   return 0;
 }
 
-// The engine's save straight into `writer`, not flushed.
+// The engine's save into `writer`, not flushed: through memory, where the
+// numbers and annotations the engine's writer loses are put back.
 std::expected<void, CoreError> engine_save(const LoadedDocument& document, ByteWriter& writer,
                                            SavedSecurity security) {
   // FPDF_REMOVE_SECURITY: a whole copy, written without encryption.
   const FPDF_DWORD flags = security == SavedSecurity::Removed ? 3 : 0;
+  BufferWriter buffer;
   WriteBlockAdapter adapter;
   adapter.version = 1;
   adapter.WriteBlock = &write_block;
-  adapter.writer = &writer;
+  adapter.writer = &buffer;
   const PdfiumApi& api = document.api();
   const FPDF_BOOL saved = document.save_version() ? api.FPDF_SaveWithVersion(document.handle(), &adapter,
                                                                              flags, *document.save_version())
@@ -53,6 +56,9 @@ std::expected<void, CoreError> engine_save(const LoadedDocument& document, ByteW
   // record decides.
   if (adapter.failure) return std::unexpected(CoreError::io(adapter.failure));
   if (!saved) return std::unexpected(error_from_pdfium(EngineFailure::unknown("saving the document")));
+  const auto mended = mended_engine_save(buffer.bytes());
+  auto written = writer.write(mended ? std::span<const std::uint8_t>(*mended) : buffer.bytes());
+  if (!written) return std::unexpected(CoreError::io(written.error()));
   return {};
 }
 

@@ -52,7 +52,9 @@ class BufferWriter final : public ByteWriter {
 std::expected<void, CoreError> save_document_to_writer(const PdfiumLock& lock, const LoadedDocument& document,
                                                        ByteWriter& writer);
 
-// The engine's own save, without the noted edits. For a document text
+// The engine's own save, without the noted edits, through memory: the
+// numbers and annotations its writer loses are put back
+// (files/engine_save_mending.h). For a document text
 // placing embedded fonts into, the bytes go through memory before the
 // writer gets them: the cuts no text uses any more are taken out
 // (unused_placed_fonts.h), and fonts with CFF outlines are written anew

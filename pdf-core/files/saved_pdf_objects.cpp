@@ -261,6 +261,13 @@ std::optional<PdfObject> SavedPdf::object(std::uint32_t number) const {
   return object;
 }
 
+std::vector<std::uint32_t> SavedPdf::numbers_in_use() const {
+  std::vector<std::uint32_t> numbers;
+  numbers.reserve(offsets_.size());
+  for (const auto& [number, entry] : offsets_) numbers.push_back(number);
+  return numbers;
+}
+
 bool SavedPdf::packs_objects() const {
   return std::any_of(offsets_.begin(), offsets_.end(),
                      [](const auto& entry) { return entry.second.in_stream; });

@@ -70,6 +70,8 @@ class SavedPdf {
   // Whether the cross-reference table lists object `number` as in use
   // (object() may still find it unreadable where the table points).
   bool in_use(std::uint32_t number) const { return offsets_.contains(number); }
+  // The numbers of every object the cross-references list as in use, ascending.
+  std::vector<std::uint32_t> numbers_in_use() const;
   // The bytes a value was read from (for an object from an object stream,
   // from the stream's unpacked data).
   std::string_view text_of(const PdfValue& value) const;
