@@ -23,6 +23,7 @@
 #include "compose/plan_markups.h"
 #include "compose/save_document.h"
 #include "document/page_access.h"
+#include "files/object_stream_packing.h"
 #include "files/write_all_fd.h"
 #include "forms/answer_appearances.h"
 #include "forms/answer_fonts.h"
@@ -121,6 +122,19 @@ struct AnswersToDraw {
   bool empty() const { return answers.empty() || !fonts; }
 };
 
+// Writes the finished file `bytes` into `output` with its objects packed
+// into object streams (as they are when packing cannot read them).
+std::expected<void, CoreError> write_packed(std::span<const std::uint8_t> bytes, ByteWriter& output) {
+  const auto packed = packed_in_object_streams(bytes);
+  if (auto written = output.write(packed ? std::span<const std::uint8_t>(*packed) : bytes); !written) {
+    return std::unexpected(CoreError::io(written.error()));
+  }
+  if (auto flushed = output.flush(); !flushed) {
+    return std::unexpected(CoreError::pdfium("saving the document: " + flushed.error().message()));
+  }
+  return {};
+}
+
 // Writes the document, through memory when the saved bytes need mending
 // before the file gets any of them: button states the engine wrote as
 // strings rewritten as names, bookmarks of pages the document no longer has
@@ -135,7 +149,9 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
   const BookmarkWalk bookmarks = walk_bookmarks(lock, document);
   if (!repair_buttons && !bookmarks.has_dangling() && overlays.empty() && covers.empty() && answers.empty() &&
       document.content_edits().empty()) {
-    return save_document_to_writer(lock, document, output);
+    BufferWriter whole;
+    if (auto saved = save_document_to_writer(lock, document, whole); !saved) return saved;
+    return write_packed(whole.bytes(), output);
   }
   BufferWriter buffer;
   if (auto saved = save_engine_document(lock, document, buffer,
@@ -198,10 +214,8 @@ std::expected<void, CoreError> save_mended(const PdfiumLock& lock, LoadedDocumen
     if (!sealed) return std::unexpected(sealed.error());
     buffer.bytes() = std::move(*sealed);
   }
-  if (auto written = output.write(buffer.bytes()); !written) {
-    return std::unexpected(CoreError::io(written.error()));
-  }
-  return {};
+  // An encrypted file is written as it is (its strings are encrypted object by object).
+  return write_packed(buffer.bytes(), output);
 }
 
 // Keeps the document's pages open for the duration of the steps and the

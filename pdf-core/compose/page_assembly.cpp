@@ -24,6 +24,8 @@
 #include "compose/open_file_input.h"
 #include "compose/pages_left_out.h"
 #include "compose/source_page_list.h"
+#include "compose/written_name_hashes.h"
+#include "files/object_stream_packing.h"
 
 namespace tavorin::pdf {
 
@@ -176,7 +178,7 @@ void add_pages_left_out(const std::vector<QPDFObjectHandle>& pages, const std::v
 
 std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
                                    const std::map<std::uint32_t, AssemblySource>& sources,
-                                   AssemblyReport* report, SaveCounter* counter) {
+                                   AssemblyReport* report, SaveCounter* counter, bool packed) {
   const std::uint32_t primary_id = pages.front().source;
   std::map<std::uint32_t, ReadSource> read;
   for (const PlannedPage& page : pages) {
@@ -260,25 +262,32 @@ std::vector<std::uint8_t> assemble(std::span<const PlannedPage> pages,
   // whose trailer lost it would otherwise give a file every reader must
   // mend first (and may mend wrongly, finding objects inside streams).
   output.getTrailer().replaceKey("/Size", QPDFObjectHandle::newInteger(0));
+  const bool marked = mark_name_hashes(output);
   QPDFWriter writer(output);
   writer.setOutputMemory();
   // Our own later updates read classic cross-reference tables; streams stay
-  // as they are (no time spent packing them again).
-  writer.setObjectStreamMode(qpdf_o_disable);
+  // as they are (no time spent packing them again). Marked names are
+  // mended in the written bytes, so objects are packed after that.
+  writer.setObjectStreamMode(packed && !marked ? qpdf_o_generate : qpdf_o_disable);
   writer.setStreamDataMode(qpdf_s_preserve);
   writer.write();
   std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
   const auto* begin = written->getBuffer();
-  return {begin, begin + written->getSize()};
+  std::vector<std::uint8_t> bytes(begin, begin + written->getSize());
+  if (!marked) return bytes;
+  escape_marked_hashes(bytes);
+  if (!packed) return bytes;
+  auto repacked = packed_in_object_streams(bytes);
+  return repacked ? std::move(*repacked) : bytes;
 }
 
 }  // namespace
 
 std::expected<std::vector<std::uint8_t>, CoreError> assemble_pages(
     std::span<const PlannedPage> pages, const std::map<std::uint32_t, AssemblySource>& sources,
-    AssemblyReport* report, SaveCounter* counter) {
+    AssemblyReport* report, SaveCounter* counter, bool packed) {
   try {
-    return assemble(pages, sources, report, counter);
+    return assemble(pages, sources, report, counter, packed);
   } catch (const PageTreeDisagrees& failure) {
     return std::unexpected(CoreError::malformed(failure.what()));
   } catch (const QPDFExc& failure) {

@@ -49,9 +49,12 @@ struct AssemblyReport {
 // read. Malformed when a source cannot be read, or its page tree cannot be
 // read page for page as the engine reads it (then the engine's own import
 // can take it), or a planned page is not there or cannot be read. `counter`, when given, is
-// told the pages as they are put in.
+// told the pages as they are put in. With `packed`, the objects that are
+// not streams are packed into object streams (the file is then final: our
+// later updates read classic cross-reference tables only); without it, the
+// file is laid out for those updates.
 std::expected<std::vector<std::uint8_t>, CoreError> assemble_pages(
     std::span<const PlannedPage> pages, const std::map<std::uint32_t, AssemblySource>& sources,
-    AssemblyReport* report = nullptr, SaveCounter* counter = nullptr);
+    AssemblyReport* report = nullptr, SaveCounter* counter = nullptr, bool packed = false);
 
 }  // namespace tavorin::pdf

@@ -26,13 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::PdfBuilder;
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 // Pages laid out in the ways a saved file may hold them: resources of the
 // page's own with a font dictionary given by reference, resources shared by
 // reference, resources inherited from the page tree, content as an inline
@@ -152,18 +145,20 @@ TEST(PageOverlays, WrittenIntoTheSavedFileTheyShowAsTheEngineDrawsThem) {
   apply_to_file(dir / "in.pdf", plan, dir / "update.pdf", OverlayRoute::SavedFile);
   apply_to_file(dir / "in.pdf", plan, dir / "engine.pdf", OverlayRoute::Engine);
 
-  const std::string update = read_all(dir / "update.pdf");
-  // Written as an update after the engine's save, under names no page used.
+  // Written under names no page used (the saved file packs its objects:
+  // qpdf writes them out one by one).
+  const std::string update = testing::qpdf_readable(dir / "update.pdf");
   EXPECT_NE(update.find("/TvHelv1 "), std::string::npos);
-  EXPECT_GT(update.rfind("%%EOF"), update.find("%%EOF"));
   // Ten stamps of one picture at two opacities: two images, each with its mask.
-  const std::string added = update.substr(update.find("%%EOF"));
-  std::size_t images = 0;
-  for (auto at = added.find("/Subtype /Image"); at != std::string::npos;
-       at = added.find("/Subtype /Image", at + 1)) {
-    ++images;
-  }
-  EXPECT_EQ(images, 4u);
+  const auto images_in = [](const std::string& text) {
+    std::size_t images = 0;
+    for (auto at = text.find("/Subtype /Image"); at != std::string::npos;
+         at = text.find("/Subtype /Image", at + 1)) {
+      ++images;
+    }
+    return images;
+  };
+  EXPECT_EQ(images_in(update) - images_in(testing::qpdf_readable(dir / "in.pdf")), 4u);
   EXPECT_EQ(testing::qpdf_problems(dir / "update.pdf"), "");
   EXPECT_EQ(testing::poppler_complaints(dir / "update.pdf"), "");
   const std::string text = testing::text_with_poppler(dir / "update.pdf");

@@ -323,6 +323,48 @@ std::expected<LoadedDocument, CoreError> output_document(const PdfiumLock& lock,
   return output;
 }
 
+// Whether the plan only keeps, drops or orders pages: no page turned, no
+// step writing into a page, no field filled.
+bool only_places_pages(const EditPlan& plan) {
+  for (const PlannedPage& page : plan.pages) {
+    if (page.rotation_deg != 0) return false;
+  }
+  return plan.stamps.empty() && plan.markups.empty() && plan.objects.empty() && plan.annotations.empty() &&
+         plan.fills.empty() && plan.inks.empty() && plan.callouts.empty() && !plan.numbering && !plan.crop;
+}
+
+// A plan that only places pages is the assembled file itself, its objects
+// packed into object streams: the engine neither reads nor writes it, so
+// its numbers and names stay as the sources wrote them. False when the
+// assembly cannot read a source, which the engine's import then takes.
+std::expected<bool, CoreError> write_placed_pages(const PdfiumLock& lock, const EditPlan& plan,
+                                                  const SourceMap& sources, ByteWriter& output_file,
+                                                  SaveCounter& counter, AssemblyReport& report) {
+  OutputSources none;
+  std::vector<std::vector<std::uint8_t>> held;
+  auto inputs = assembly_sources(lock, plan, sources, none, held);
+  if (!inputs) return std::unexpected(inputs.error());
+  auto assembled = assemble_pages(plan.pages, *inputs, &report, &counter, true);
+  // The engine must read the file with the planned pages, as it reads the
+  // output of every other plan.
+  const OwnedDocument& first = *sources.at(plan.pages.front().source);
+  std::optional<ByteSource> checked;
+  if (assembled) checked.emplace(ByteSource{std::move(*assembled), first.loaded().label()});
+  auto loaded = checked ? load_document_from_bytes(lock, *checked, first.password())
+                        : std::expected<LoadedDocument, CoreError>(std::unexpected(CoreError::malformed("")));
+  if (!loaded || page_count(lock, *loaded) != plan.pages.size()) {
+    report = {};
+    return false;
+  }
+  const auto page_count = static_cast<std::uint32_t>(plan.pages.size());
+  counter.reach(page_count);
+  counter.begin(SaveStep::Writing, page_count);
+  if (auto written = output_file.write(checked->data); !written)
+    return std::unexpected(CoreError::io(written.error()));
+  counter.reach(page_count);
+  return true;
+}
+
 // Builds the output document and writes the applied plan into `output_file`. The
 // output document and the copies are closed before the lock goes.
 std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap& sources,
@@ -332,11 +374,17 @@ std::expected<void, CoreError> write_plan(const EditPlan& plan, const SourceMap&
   if (auto engine = get_pdfium(); !engine) return std::unexpected(engine.error());
   if (auto checked = check_planned_pages(lock, plan.pages, sources); !checked) return checked;
   if (auto checked = check_planned_pages_readable(lock, plan, sources); !checked) return checked;
+  const auto page_count = static_cast<std::uint32_t>(plan.pages.size());
+  if (only_places_pages(plan)) {
+    counter.begin(SaveStep::Assembling, page_count);
+    auto placed = write_placed_pages(lock, plan, sources, output_file, counter, report);
+    if (!placed || *placed)
+      return placed ? std::expected<void, CoreError>{} : std::unexpected(placed.error());
+  }
   OutputSources prepared;
   if (!plan.fills.empty()) {
     if (auto done = prepare_sources(lock, plan, sources, prepared, counter); !done) return done;
   }
-  const auto page_count = static_cast<std::uint32_t>(plan.pages.size());
   counter.begin(SaveStep::Assembling, page_count);
   auto output = output_document(lock, plan, sources, prepared, report, counter);
   prepared.base.reset();

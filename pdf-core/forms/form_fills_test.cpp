@@ -186,9 +186,10 @@ TEST_F(FormFills, ButtonStatesWrittenAsStringsAreSavedAsNames) {
     EXPECT_TRUE(apply_edit_plan(lock, whole_document_plan(1), document, {}, fd, &written_as_strings));
     ::close(fd);
   }
-  const std::string bytes = testing::read_file(out);
-  EXPECT_EQ(bytes.find("/AS(/Yes)"), std::string::npos);
-  EXPECT_NE(bytes.find("/AS/On   "), std::string::npos);
+  // The saved file packs its objects: qpdf writes them out one by one.
+  const std::string bytes = testing::qpdf_readable(out);
+  EXPECT_EQ(bytes.find("/AS (/Yes)"), std::string::npos);
+  EXPECT_NE(bytes.find("/AS /On"), std::string::npos);
   EXPECT_EQ(testing::qpdf_problems(out), "");
   EXPECT_EQ(values_of(out)[1], "agree=да");
 }
