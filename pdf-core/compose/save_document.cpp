@@ -56,7 +56,8 @@ std::expected<void, CoreError> engine_save(const LoadedDocument& document, ByteW
   // record decides.
   if (adapter.failure) return std::unexpected(CoreError::io(adapter.failure));
   if (!saved) return std::unexpected(error_from_pdfium(EngineFailure::unknown("saving the document")));
-  const auto mended = mended_engine_save(buffer.bytes());
+  std::optional<std::vector<std::uint8_t>> mended;
+  if (!mend_engine_save_in_place(buffer.bytes())) mended = mended_engine_save(buffer.bytes());
   auto written = writer.write(mended ? std::span<const std::uint8_t>(*mended) : buffer.bytes());
   if (!written) return std::unexpected(CoreError::io(written.error()));
   return {};

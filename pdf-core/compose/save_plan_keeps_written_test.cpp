@@ -42,6 +42,16 @@ std::vector<PdfObject> objects_with(const SavedPdf& file, std::string_view key) 
   return found;
 }
 
+// `text` with each run of spaces as one (numbers shortened where they lie
+// are padded with spaces).
+std::string collapsed(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+  }
+  return out;
+}
+
 struct Saved {
   std::vector<std::uint8_t> bytes;
   std::optional<SavedPdf> file;
@@ -67,10 +77,8 @@ TEST(SavePlanKeepsWritten, Type3FontMatrixAndPageBoxesKeepTheirNumbers) {
                   saved);
     const auto fonts = objects_with(*saved.file, "FontMatrix");
     ASSERT_EQ(fonts.size(), 1u);
-    EXPECT_EQ(saved.file->text_of(*fonts[0].value.find("FontMatrix")).find("0.001 0 0 0.001 0 0") !=
-                  std::string_view::npos,
-              true)
-        << saved.file->text_of(*fonts[0].value.find("FontMatrix"));
+    const std::string matrix = collapsed(saved.file->text_of(*fonts[0].value.find("FontMatrix")));
+    EXPECT_NE(matrix.find("0.001 0 0 0.001 0 0"), std::string::npos) << matrix;
     EXPECT_EQ(testing::qpdf_problems(dir / "type3.pdf"), "");
     if (route.turn == 0) {
       EXPECT_EQ(testing::text_with_poppler(dir / "type3.pdf"),
@@ -82,8 +90,8 @@ TEST(SavePlanKeepsWritten, Type3FontMatrixAndPageBoxesKeepTheirNumbers) {
                   saved);
     const auto pages = objects_with(*saved.file, "MediaBox");
     ASSERT_EQ(pages.size(), 1u);
-    const std::string_view box = saved.file->text_of(*pages[0].value.find("MediaBox"));
-    EXPECT_NE(box.find("595.2756 841.8898"), std::string_view::npos) << box;
+    const std::string box = collapsed(saved.file->text_of(*pages[0].value.find("MediaBox")));
+    EXPECT_NE(box.find("595.2756 841.8898"), std::string::npos) << box;
   }
 }
 

@@ -88,6 +88,84 @@ std::string mended_value_text(std::string_view text) {
   return out;
 }
 
+namespace {
+
+std::size_t token_end(std::span<const std::uint8_t> bytes, std::size_t at) {
+  while (at < bytes.size() && !ends_token(bytes[at])) ++at;
+  return at;
+}
+
+// Shortens the numbers of the engine's file in place, each padded with
+// spaces to its old length so that no offset moves; stream data is skipped
+// by its /Length. False (the bytes partly mended, still sound) when a
+// stream's length is not written directly before its data.
+bool shorten_numbers_in_place(std::span<std::uint8_t> bytes) {
+  const auto text = [&](std::size_t from, std::size_t to) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()) + from, to - from);
+  };
+  constexpr std::size_t kUnknown = SIZE_MAX;
+  std::size_t length = kUnknown;
+  bool length_next = false;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::uint8_t c = bytes[i];
+    if (c == '(') {
+      i = literal_string_end(text(0, bytes.size()), i);
+    } else if (c == '<') {
+      if (i + 1 < bytes.size() && bytes[i + 1] == '<') {
+        i += 2;
+      } else {
+        while (i < bytes.size() && bytes[i] != '>') ++i;
+      }
+    } else if (c == '%') {
+      while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+    } else if (c == '/') {
+      const std::size_t end = token_end(bytes, i + 1);
+      length_next = text(i + 1, end) == "Length";
+      i = end;
+    } else if (!ends_token(c)) {
+      const std::size_t end = token_end(bytes, i);
+      const std::string_view token = text(i, end);
+      if (length_next) {
+        const auto value = unsigned_integer(token);
+        length = value && *value < kUnknown ? static_cast<std::size_t>(*value) : kUnknown;
+        length_next = false;
+      } else if (token == "obj") {
+        length = kUnknown;
+      } else if (token == "stream") {
+        std::size_t data = end;
+        if (data < bytes.size() && bytes[data] == '\r') ++data;
+        if (data < bytes.size() && bytes[data] == '\n') ++data;
+        if (data > bytes.size() || length > bytes.size() - data) return false;
+        i = data + length;
+        length = kUnknown;
+        continue;
+      } else if (const auto shorter = shortened_float_text(token)) {
+        std::copy(shorter->begin(), shorter->end(), bytes.begin() + static_cast<std::ptrdiff_t>(i));
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(i + shorter->size()),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+      }
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  return true;
+}
+
+// Whether the engine wrote an annotation as a direct dictionary in a page's /Annots.
+bool has_direct_annotations(std::span<const std::uint8_t> bytes) {
+  constexpr std::string_view kDirect = "/Annots[<<";
+  return std::search(bytes.begin(), bytes.end(), kDirect.begin(), kDirect.end()) != bytes.end();
+}
+
+}  // namespace
+
+bool mend_engine_save_in_place(std::vector<std::uint8_t>& bytes) {
+  if (has_direct_annotations(bytes)) return false;
+  return shorten_numbers_in_place(bytes);
+}
+
 std::optional<std::vector<std::uint8_t>> mended_engine_save(std::span<const std::uint8_t> bytes) {
   auto file = SavedPdf::read(bytes);
   if (!file) return std::nullopt;

@@ -23,6 +23,13 @@ namespace tavorin::pdf {
 // (it is then kept as it is).
 std::optional<std::vector<std::uint8_t>> mended_engine_save(std::span<const std::uint8_t> bytes);
 
+// The quick way, where it does: every real number that is a 32-bit float
+// printed long shortened in place, padded with spaces, no offset moving.
+// False, the bytes still sound, when the file needs writing anew
+// (mended_engine_save): an annotation is a direct dictionary, or a stream's
+// length is not written directly.
+bool mend_engine_save_in_place(std::vector<std::uint8_t>& bytes);
+
 // The text of one value as the engine wrote it with its numbers shortened as
 // above; names, strings, comments and the rest unchanged.
 std::string mended_value_text(std::string_view text);

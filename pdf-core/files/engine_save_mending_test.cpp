@@ -14,6 +14,20 @@ TEST(EngineSaveMending, ShortensNumbersOutsideStringsAndKeepsNames) {
             "<</FontMatrix[ 0.001 0 0 0.001 0 0]/T(3.8399999)/N/#23F1 3.84/H<3.8399999>>>");
 }
 
+// Numbers shortened where they lie; a stream's data, strings and the
+// offsets of the objects stay.
+TEST(EngineSaveMending, ShortensNumbersInPlaceOutsideStreamData) {
+  const std::string pdf = testing::make_pdf({testing::TestPage{
+      .media_box = "0 0 3.8399999 2.1600001", .content = "3.8399999 0 0 1 0 0 cm (2.1600001) Tj"}});
+  std::vector<std::uint8_t> bytes(pdf.begin(), pdf.end());
+  ASSERT_TRUE(mend_engine_save_in_place(bytes));
+  const std::string mended(bytes.begin(), bytes.end());
+  EXPECT_EQ(mended.size(), pdf.size());
+  EXPECT_NE(mended.find("[0 0 3.84      2.16     ]"), std::string::npos) << mended;
+  EXPECT_NE(mended.find("3.8399999 0 0 1 0 0 cm (2.1600001) Tj"), std::string::npos);
+  EXPECT_TRUE(SavedPdf::read(bytes).has_value());
+}
+
 // A page whose /Annots holds a direct dictionary, as the engine writes a
 // new annotation: the mended file has it as an object of its own.
 TEST(EngineSaveMending, AnnotationsBecomeIndirectObjects) {
