@@ -26,9 +26,10 @@ std::string scaled_form_page() {
                                            "/Resources << /XObject << /Im0 {} 0 R >> >>",
                                            extra_object_id(1, 1)),
                                "q 30 0 0 10 10 10 cm /Im0 Do Q\n0 0 0 rg 150 150 5 5 re f"),
+                   // Run-length coded: a picture the save cannot cut.
                    make_stream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
-                               "/BitsPerComponent 8 /Filter /ASCIIHexDecode",
-                               "00>")});
+                               "/BitsPerComponent 8 /Filter /RunLengthDecode",
+                               std::string("\x00\x00\x80", 3))});
 }
 
 class ObjectCommands : public ::testing::Test {
