@@ -16,6 +16,13 @@
 
 namespace tavorin::pdf {
 
+// A text a search matches against, case-folded, and for each of its
+// positions the text-page character it comes from.
+struct MatchedText {
+  std::u32string folded;
+  std::vector<std::uint32_t> char_index;
+};
+
 struct SearchablePage {
   // One entry per text-page character, so that a position is the engine's
   // character index. Control characters cleaned (a line-end hyphen reads
@@ -29,15 +36,19 @@ struct SearchablePage {
   std::vector<bool> counted;
 
   // The text matched against: `shown` without the line-end hyphen markers,
-  // so that a word broken at a line end is found whole, case-folded; and for
-  // each of its positions the text-page character it comes from.
-  std::u32string folded;
-  std::vector<std::uint32_t> char_index;
+  // so that a word broken at a line end is found whole.
+  MatchedText matched;
+  // The same text without the spaces the engine put between the letters of
+  // a letter-spaced word ("T a l b a h n"), so that the word is found as it
+  // is read; empty when the page has no such word.
+  MatchedText letters_joined;
 
   PageOrigin origin;
 
-  // The matched text's character at `position`, as shown (not folded).
-  char32_t shown_at(std::size_t position) const { return shown[char_index[position]]; }
+  // A matched text's character at `position`, as shown (not folded).
+  char32_t shown_at(const MatchedText& text, std::size_t position) const {
+    return shown[text.char_index[position]];
+  }
 
   // The union of the boxes of characters [first, first + length) that the
   // engine counts, which is the union of the engine's rectangles around them

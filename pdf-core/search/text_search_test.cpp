@@ -207,6 +207,29 @@ TEST(SearchText, RotatedRealDocumentIsSearchable) {
 }
 
 // Hits answered from kept pages are the hits the engine's pages give.
+// A word Chromium prints letter-spaced ("T a l b a h n", every glyph its own
+// text object) is found whole and as drawn, once, in a box around all its
+// letters; words that only lie side by side are not run together.
+TEST(SearchText, ALetterSpacedWordIsFoundWhole) {
+  auto document = testing::open_fixture("chromium-letter-spaced.pdf");
+  ASSERT_TRUE(document);
+  const auto whole = search_document_text(*document, "Talbahn", {}, 100);
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_NE(whole[0].context.find("ran through the T a l b a h n for a while."), std::string::npos)
+      << whole[0].context;
+  const auto spaced = search_document_text(*document, "t a l b a h n", {}, 100);
+  ASSERT_EQ(spaced.size(), 1u);
+  EXPECT_EQ(spaced[0], whole[0]);
+  EXPECT_GT(whole[0].width, 4 * whole[0].height);
+  EXPECT_EQ(search_document_text(*document, "Talbahn", {.match_case = true, .whole_word = true}, 100).size(),
+            1u);
+  EXPECT_EQ(search_document_text(*document, "lba", {.match_case = false, .whole_word = true}, 100).size(),
+            0u);
+  for (const char* run_together : {"thetalbahn", "talbahnfor", "ranthrough", "betterthan"}) {
+    EXPECT_TRUE(search_document_text(*document, run_together, {}, 100).empty()) << run_together;
+  }
+}
+
 TEST(SearchText, KeptPagesAnswerWhatTheEnginesPagesAnswer) {
   auto document = testing::open_fixture("pdflatex-4-pages.pdf");
   ASSERT_TRUE(document);
