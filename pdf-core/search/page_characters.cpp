@@ -165,7 +165,7 @@ bool PageCharacters::text_in_rect(const PdfRect& rect, std::vector<TextUnit>& ou
       const std::uint32_t previous = placed_[taken[k - 1]].index;
       joined_to_previous = index == previous + 1;
       if (!joined_to_previous) {
-        if (codes_[previous + 1] == U' ') out.push_back({U' ', static_cast<int>(previous + 1)});
+        if (codes_[previous + 1] == U' ') out.push_back({U' ', static_cast<int>(previous + 1), std::nullopt});
         broke_line = count_non_space(previous + 1, index) > 0;
       } else {
         broke_line = false;
@@ -174,15 +174,15 @@ bool PageCharacters::text_in_rect(const PdfRect& rect, std::vector<TextUnit>& ou
     if (std::fabs(line_y - c.origin_y) > 0 && !joined_to_previous && broke_line) {
       line_y = c.origin_y;
       if (!out.empty()) {
-        out.push_back({U'\r', -1});
-        out.push_back({U'\n', -1});
+        out.push_back({U'\r', -1, std::nullopt});
+        out.push_back({U'\n', -1, std::nullopt});
       }
     }
-    if (codes_[index] != 0) out.push_back({codes_[index], static_cast<int>(index)});
+    if (codes_[index] != 0) out.push_back({codes_[index], static_cast<int>(index), c.box});
   }
   const std::uint32_t after = placed_[taken.back()].index + 1;
   if (after < codes_.size() && codes_[after] == U' ') {
-    out.push_back({U' ', static_cast<int>(after)});
+    out.push_back({U' ', static_cast<int>(after), std::nullopt});
   }
 
   // The engine hands the text out as UTF-16: a high and a low surrogate in a

@@ -21,10 +21,12 @@
 namespace tavorin::pdf {
 
 // One character of a rectangle's text and the text-page character it comes
-// from; -1 for the line break put between lines.
+// from; -1 for the line break put between lines. `box` is the character's own
+// box where it is one the rectangle takes (not a space or line break put in).
 struct TextUnit {
   char32_t code = 0;
   int char_index = -1;
+  std::optional<PdfRect> box;
 };
 
 class PageCharacters {

@@ -70,8 +70,16 @@ std::expected<std::vector<TextPiece>, CoreError> extract_page_text(const OwnedDo
       if (has_control) code_points = normalize_control_chars(api, text_page.get(), code_points, indices);
       std::string text = text::encode_utf8(code_points);
       if (text::is_blank(text)) continue;
+      std::vector<std::optional<GlyphSpan>> glyphs;
+      glyphs.reserve(units.size());
+      for (const TextUnit& unit : units) {
+        if (unit.box)
+          glyphs.push_back(GlyphSpan{unit.box->left - origin.x, unit.box->right - origin.x});
+        else
+          glyphs.push_back(std::nullopt);
+      }
       pieces.push_back(TextPiece{std::move(text), rect.left - origin.x, rect.bottom - origin.y,
-                                 rect.right - rect.left, rect.top - rect.bottom});
+                                 rect.right - rect.left, rect.top - rect.bottom, std::move(glyphs)});
     }
   }
   return pieces;

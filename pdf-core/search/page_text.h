@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,15 @@
 #include "errors/core_error.h"
 
 namespace tavorin::pdf {
+
+// Where one character of a piece lies across the page: the left and right
+// edges of its own box.
+struct GlyphSpan {
+  float left = 0;
+  float right = 0;
+
+  bool operator==(const GlyphSpan&) const = default;
+};
 
 // One of the rectangles the engine groups the page's characters into, with
 // the text inside it. PDF points, unrotated page space, measured from the
@@ -21,6 +31,10 @@ struct TextPiece {
   float y = 0;
   float width = 0;
   float height = 0;
+  // One per code point of `text`: the character's span, or none for a space
+  // or line break the engine put in. A tool that marks whole glyphs reads
+  // them, as measuring the text in another font cannot place them.
+  std::vector<std::optional<GlyphSpan>> glyphs;
 
   bool operator==(const TextPiece&) const = default;
 };

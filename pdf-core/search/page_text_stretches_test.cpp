@@ -61,8 +61,19 @@ std::vector<TextPiece> whole_page_pieces(const OwnedDocument& owned, std::uint32
     code_points = normalize_control_chars(api, text_page.get(), code_points, indices);
     std::string text = text::encode_utf8(code_points);
     if (text::is_blank(text)) continue;
+    // Each character the rectangle takes spans the engine's own box of it.
+    std::vector<std::optional<GlyphSpan>> glyphs;
+    for (const TextUnit& unit : units) {
+      double l = 0, r = 0, b = 0, t = 0;
+      if (unit.box && api.FPDFText_GetCharBox(text_page.get(), unit.char_index, &l, &r, &b, &t)) {
+        glyphs.push_back(GlyphSpan{static_cast<float>(std::min(l, r)) - origin.x,
+                                   static_cast<float>(std::max(l, r)) - origin.x});
+      } else {
+        glyphs.push_back(std::nullopt);
+      }
+    }
     pieces.push_back(TextPiece{std::move(text), rect.left - origin.x, rect.bottom - origin.y,
-                               rect.right - rect.left, rect.top - rect.bottom});
+                               rect.right - rect.left, rect.top - rect.bottom, std::move(glyphs)});
   }
   return pieces;
 }

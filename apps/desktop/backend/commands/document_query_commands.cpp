@@ -83,7 +83,7 @@ Answer page_text(AppState& state, std::uint32_t doc_id, std::uint32_t page) {
       [page](const pdf::OwnedDocument& document) { return pdf::extract_page_text(document, page); },
       [](const std::expected<std::vector<pdf::TextPiece>, pdf::CoreError>& pieces) -> Answer {
         if (!pieces) return error_answer(pieces.error());
-        json::JsonWriter out(96 * pieces->size() + 2);
+        json::JsonWriter out(128 * pieces->size() + 2);
         out.begin_array();
         for (const pdf::TextPiece& piece : *pieces) {
           out.begin_object()
@@ -92,7 +92,15 @@ Answer page_text(AppState& state, std::uint32_t doc_id, std::uint32_t page) {
               .field("width", piece.width)
               .field("height", piece.height)
               .field("text", piece.text)
-              .end_object();
+              .key("glyphs")
+              .begin_array();
+          for (const std::optional<pdf::GlyphSpan>& glyph : piece.glyphs) {
+            if (glyph)
+              out.begin_array().f32(glyph->left).f32(glyph->right).end_array();
+            else
+              out.null();
+          }
+          out.end_array().end_object();
         }
         out.end_array();
         return JsonAnswer{out.take()};

@@ -31,7 +31,11 @@ TEST(DocumentQueries, MetaOutlineAndSignaturesOfARealDocument) {
   EXPECT_TRUE(
       backend.run("page_text", R"({"docId":1,"page":0})")
           .starts_with(
-              R"(ok: [{"x":125.69147,"y":705.9712,"width":61.5739,"height":10.171509,"text":"Contents"},)"));
+              R"(ok: [{"x":125.69147,"y":705.9712,"width":61.5739,"height":10.171509,"text":"Contents",)"
+              R"("glyphs":[[125.69147,135.5473],[136.89584,144.0546],[145.11623,153.1214],[153.3366,158.4008],)"
+              R"([159.74934,166.20514],[167.26675,175.27194],[175.48712,180.55133],[182.0003,187.26537]]},)"
+              R"({"x":125.64883,"y":684.16125,"width":342.28503,"height":6.824402,"text":"1 Foo 2",)"
+              R"("glyphs":[[125.64883,129.72353],null,)"));
 }
 
 // A signed document written by hand; the engine rebuilds its cross-reference.

@@ -77,7 +77,19 @@ export type LiveOp =
 export type LiveEdit = { object: number; op: LiveOp };
 
 /** A piece of a page's text with its box. */
-export type TextPiece = { x: number; y: number; width: number; height: number; text: string };
+/**
+ * A run of a page's text in its rectangle. `glyphs`, one per code point of
+ * `text`, gives each character's left and right edge (points), or null for a
+ * space or line break the engine put in.
+ */
+export type TextPiece = {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  text: string;
+  glyphs?: readonly (readonly [number, number] | null)[];
+};
 
 /** Where a link leads: a page of the same document (0-based), or an external address as the document gives it. */
 export type LinkTarget = { kind: "page"; page: number } | { kind: "uri"; uri: string };

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { pointsToFractions } from "../shared/geometry";
-import { glyphEdges, textLines, textStrips, textStripsInPoints } from "./textLineMarks";
+import { glyphEdges, glyphSpans, textLines, textStrips, textStripsInPoints } from "./textLineMarks";
 
 // Two lines of eleven glyphs, 10 points each, 4 points apart; a third run
 // on the first line's height further right.
@@ -78,6 +78,42 @@ describe("text strips of a line tool's drag", () => {
     const measure = (text: string) => Array.from(text).reduce((w, ch) => w + (ch === "W" ? 2 : 1), 0);
     expect(glyphEdges(run, measure)).toEqual([0, 20, 30, 40]);
     glyphEdges(run, () => 0).forEach((edge, i) => expect(edge).toBeCloseTo((40 * i) / 3, 9));
+  });
+
+  it("takes the page's own glyph edges where it gives them, a put-in space filling the gap", () => {
+    // Glyphs of uneven widths that equal shares would misplace.
+    const run = {
+      x: 0,
+      y: 0,
+      width: 40,
+      height: 10,
+      text: "Wi i",
+      glyphs: [[0, 25], [26, 30], null, [33, 40]] as const,
+    };
+    expect(glyphSpans(run)).toEqual([
+      [0, 25],
+      [26, 30],
+      [30, 33],
+      [33, 40],
+    ]);
+    const [strip] = textStripsInPoints([run], { x: 27, y: 5 }, { x: 29, y: 5 });
+    expect([strip.x, strip.width]).toEqual([26, 4]);
+    // Edges that do not match the text are not trusted.
+    expect(glyphSpans({ ...run, glyphs: [[0, 25]] })[1][0]).toBeCloseTo(10, 9);
+  });
+
+  it("keeps a raised footnote number on its line, so a drag along the line stays on it", () => {
+    // A line of pdfTeX text with a footnote number raised beside "werden." (the engine's pieces).
+    const line = { x: 72.4, y: 651.4, width: 162.3, height: 11.3, text: "Die Änderungen am Text werden." };
+    const footnote = { x: 236.5, y: 657.6, width: 2.8, height: 5.3, text: "1 " };
+    const rest = { x: 244.9, y: 651.6, width: 101.3, height: 9.8, text: "Danach prüft die Be-" };
+    expect(textLines([line, footnote, rest]).map((l) => l.runs.map((r) => r.text))).toEqual([
+      ["Die Änderungen am Text werden.", "1 ", "Danach prüft die Be-"],
+    ]);
+    // Pressed on "werden." a little above the middle, released on its last letter a little below.
+    const strips = textStripsInPoints([line, footnote, rest], { x: 200, y: 660 }, { x: 230, y: 655 });
+    expect(strips).toHaveLength(1);
+    expect(strips[0].x + strips[0].width).toBeLessThan(236);
   });
 
   it.each([0, 90, 180, 270])("answers fractions of the page as shown on a page turned by %i degrees", (theta) => {

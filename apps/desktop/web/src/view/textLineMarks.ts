@@ -7,7 +7,7 @@
 import type { TextPiece } from "../engine/wire";
 import { fractionsToPoints, pointsToFractions, turnedSize, type Point, type Rect, type Size } from "../shared/geometry";
 
-type Run = Pick<TextPiece, "x" | "y" | "width" | "height" | "text">;
+type Run = Pick<TextPiece, "x" | "y" | "width" | "height" | "text" | "glyphs">;
 type Line = { runs: Run[]; bottom: number; top: number };
 type Span = { left: number; right: number; bottom: number; top: number };
 
@@ -15,6 +15,9 @@ type Span = { left: number; right: number; bottom: number; top: number };
 export type Measure = (text: string) => number;
 
 const WHITE = /\s/u;
+
+/** Most characters a line of raised or lowered marks holds (a footnote's number, the raised A of "LaTeX"). */
+const MOST_MARK_CHARS = 3;
 
 /** Runs gathered into lines: runs whose vertical centres lie within half the smaller height of the line's first. */
 export function textLines(runs: readonly Run[]): Line[] {
@@ -31,8 +34,31 @@ export function textLines(runs: readonly Run[]): Line[] {
       line.top = Math.max(line.top, run.y + run.height);
     } else lines.push({ runs: [run], bottom: run.y, top: run.y + run.height });
   }
-  for (const line of lines) line.runs.sort((a, b) => a.x - b.x);
-  return lines;
+  const kept = lines.filter((line) => !attachToNeighbour(line, lines));
+  for (const line of kept) line.runs.sort((a, b) => a.x - b.x);
+  return kept;
+}
+
+/**
+ * Puts a line of a few raised or lowered marks (a footnote's number) into
+ * the taller line it overlaps by at least half its own height, so that a drag
+ * along that line is not taken for a drag across two; answers whether it did.
+ */
+function attachToNeighbour(line: Line, lines: readonly Line[]): boolean {
+  const chars = line.runs.reduce((n, run) => n + Array.from(run.text.replace(/\s/gu, "")).length, 0);
+  if (chars > MOST_MARK_CHARS) return false;
+  const height = line.top - line.bottom;
+  const host = lines.find(
+    (other) =>
+      other !== line &&
+      other.top - other.bottom > height &&
+      Math.min(other.top, line.top) - Math.max(other.bottom, line.bottom) >= height / 2,
+  );
+  if (!host) return false;
+  host.runs.push(...line.runs);
+  host.bottom = Math.min(host.bottom, line.bottom);
+  host.top = Math.max(host.top, line.top);
+  return true;
 }
 
 /**
@@ -53,19 +79,45 @@ export function glyphEdges(run: Run, measure?: Measure): number[] {
   return edges;
 }
 
-/** The part of a run that the span [from, to] touches, widened to whole glyphs, blanks at its ends left out. */
+/**
+ * Where each character of a run lies along it, in points: the page's own
+ * glyph edges where it gives them (a character without a box of its own
+ * fills the gap between its neighbours), else the edges `glyphEdges` places.
+ */
+export function glyphSpans(run: Run, measure?: Measure): [number, number][] {
+  const chars = Array.from(run.text);
+  const given = run.glyphs;
+  if (!given || given.length !== chars.length || !given.some((g) => g)) {
+    const edges = glyphEdges(run, measure);
+    return chars.map((_, i) => [edges[i], edges[i + 1]]);
+  }
+  const spans: [number, number][] = [];
+  given.forEach((glyph, i) => {
+    if (glyph) {
+      spans.push([glyph[0], glyph[1]]);
+      return;
+    }
+    const before = spans[i - 1]?.[1] ?? run.x;
+    const next = given.slice(i + 1).find((g) => g);
+    spans.push([before, Math.max(before, next ? next[0] : run.x + run.width)]);
+  });
+  return spans;
+}
+
+/** The part of a run that the span [from, to] touches, widened to whole glyphs, blanks left out. */
 function runPart(run: Run, from: number, to: number, measure?: Measure): Span | null {
   const chars = Array.from(run.text);
-  const edges = glyphEdges(run, measure);
-  let first = -1;
-  let last = -1;
+  const spans = glyphSpans(run, measure);
+  let left = Infinity;
+  let right = -Infinity;
   chars.forEach((ch, i) => {
-    if (WHITE.test(ch) || edges[i + 1] < from || edges[i] > to) return;
-    if (first < 0) first = i;
-    last = i;
+    const [start, end] = spans[i];
+    if (WHITE.test(ch) || end < from || start > to) return;
+    left = Math.min(left, start);
+    right = Math.max(right, end);
   });
-  if (first < 0) return null;
-  return { left: edges[first], right: edges[last + 1], bottom: run.y, top: run.y + run.height };
+  if (left > right) return null;
+  return { left, right, bottom: run.y, top: run.y + run.height };
 }
 
 /** The part of a line between two x positions (points), or null when no glyph lies there. */

@@ -1,0 +1,191 @@
+// The highlighter on a pdfTeX page in Latin Modern, whose lines carry a
+// raised footnote number and the LaTeX logo's raised and lowered letters:
+// a drag from the first letter of a word to its last marks that word, whole
+// and nothing beside it, in the window and in the saved file, where the
+// highlight spans what poppler reads as the word.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import {
+  CTRL,
+  Desktop,
+  FIXTURES,
+  keys,
+  pointer,
+  screenshot,
+  waitForFile,
+} from "./harness.mjs";
+import { resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
+
+const GERMAN = join(FIXTURES, "pdflatex-german.pdf");
+
+/** Poppler's words of page 1 with their boxes (points from the page's top left) and the page's size. */
+function popplerWords(path) {
+  const html = execFileSync("pdftotext", [
+    "-bbox",
+    "-f",
+    "1",
+    "-l",
+    "1",
+    path,
+    "-",
+  ]).toString();
+  const [, widthPt, heightPt] = html
+    .match(/<page width="([\d.]+)" height="([\d.]+)"/)
+    .map(Number);
+  const words = [
+    ...html.matchAll(
+      /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g,
+    ),
+  ].map(([, x0, y0, x1, y1, text]) => ({
+    x0: +x0,
+    y0: +y0,
+    x1: +x1,
+    y1: +y1,
+    text,
+  }));
+  return { widthPt, heightPt, words };
+}
+
+const MARKS = `[...document.querySelectorAll('.page-cell[data-page="1"] .annotation[data-kind="highlight"]')]`;
+
+const dragOn = (session, from, to) =>
+  pointer(session, [
+    {
+      type: "pointerMove",
+      x: Math.round(from.x),
+      y: Math.round(from.y),
+      duration: 0,
+    },
+    { type: "pointerDown", button: 0 },
+    {
+      type: "pointerMove",
+      x: Math.round((from.x + to.x) / 2),
+      y: Math.round((from.y + to.y) / 2),
+      duration: 100,
+    },
+    {
+      type: "pointerMove",
+      x: Math.round(to.x),
+      y: Math.round(to.y),
+      duration: 100,
+    },
+    { type: "pointerUp", button: 0 },
+  ]);
+
+let desktop;
+let driver;
+before(async () => {
+  desktop = await Desktop.start();
+  driver = await desktop.driver();
+});
+after(async () => {
+  await desktop?.stop();
+});
+
+describe("the highlighter marks the glyphs it passes", () => {
+  const page = popplerWords(GERMAN);
+  const find = (text) => {
+    const found = page.words.find((w) => w.text === text);
+    assert.ok(found, `poppler reads "${text}"`);
+    return found;
+  };
+  // Words beside a raised footnote number, before the logo's line, and a long one with an umlaut.
+  const targets = [
+    "direkt",
+    "werden.",
+    "Korrekturvorschläge",
+    "umgesetzt,",
+  ].map(find);
+
+  SIZES.forEach(([width, height], n) => {
+    const lang = n === 0 ? "ru" : "en";
+    it(`at ${width} x ${height} (${lang}): a drag over a word marks that word whole, saved as poppler reads it`, async () => {
+      const target = join(desktop.home, `glyphs-${width}.pdf`);
+      const session = await driver.session([
+        GERMAN,
+        `--automation-save-to=${target}`,
+      ]);
+      try {
+        await resize(session, width, height);
+        await switchLanguage(session, lang);
+        await session.waitFor(
+          `return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`,
+        );
+        await session.clickWhenReady(
+          `document.querySelectorAll(".modes button")[1]`,
+        );
+        const label = word(lang, "Маркер", "Highlighter");
+        const pick = `[...document.querySelectorAll(".toolbar button")].find((b) => (b.title ?? "").startsWith(${JSON.stringify(label + " —")}))`;
+        await session.clickWhenReady(pick);
+        await session.waitFor(
+          `return document.querySelector('.page-cell[data-page="1"] .page-paper.drawing') !== null`,
+        );
+        for (const [k, w] of targets.entries()) {
+          const paper = await session.execute(
+            `const r = document.querySelector('.page-cell[data-page="1"] .page-paper').getBoundingClientRect();
+             return { left: r.left, top: r.top, width: r.width };`,
+          );
+          const scale = paper.width / page.widthPt;
+          const y = paper.top + ((w.y0 + w.y1) / 2) * scale;
+          assert.ok(y > 0 && y < height, `"${w.text}" is in view at ${y}`);
+          // From a little inside the first letter to a little inside the last.
+          const inset = Math.min(1.5, (w.x1 - w.x0) / 10);
+          await dragOn(
+            session,
+            { x: paper.left + (w.x0 + inset) * scale, y },
+            { x: paper.left + (w.x1 - inset) * scale, y },
+          );
+          await session.waitFor(`return ${MARKS}.length === ${k + 1}`);
+          const mark = await session.execute(
+            `const r = ${MARKS}[${k}].getBoundingClientRect(); return { left: r.left, right: r.right };`,
+          );
+          const slack = 1.5 * scale;
+          assert.ok(
+            Math.abs(mark.left - (paper.left + w.x0 * scale)) <= slack &&
+              Math.abs(mark.right - (paper.left + w.x1 * scale)) <= slack,
+            `"${w.text}" marked from ${paper.left + w.x0 * scale} to ${paper.left + w.x1 * scale}: ${JSON.stringify(mark)}`,
+          );
+        }
+        await screenshot(session, `highlighter-glyphs-${width}-${lang}`);
+        await keys(session, ["s"], [CTRL]);
+        await waitForFile(target, { session });
+      } finally {
+        await session.close();
+      }
+      execFileSync("qpdf", ["--check", target]);
+      const json = JSON.parse(
+        execFileSync("qpdf", ["--json", "--json-key=qpdf", target]).toString(),
+      );
+      const rects = [];
+      const walk = (v) => {
+        if (Array.isArray(v)) return v.forEach(walk);
+        if (!v || typeof v !== "object") return;
+        if (v["/Subtype"] === "/Highlight")
+          rects.push(v["/QuadPoints"].map(Number));
+        Object.values(v).forEach(walk);
+      };
+      walk(json.qpdf[1]);
+      assert.equal(
+        rects.length,
+        targets.length,
+        `one highlight per word: ${JSON.stringify(rects)}`,
+      );
+      for (const w of targets) {
+        // Each word has the highlight whose quadrilateral spans it, within a point and a half at either end (the engine boxes a glyph by its ink, poppler by its advance).
+        const spans = rects.map((q) => [
+          Math.min(q[0], q[2], q[4], q[6]),
+          Math.max(q[0], q[2], q[4], q[6]),
+        ]);
+        assert.ok(
+          spans.some(
+            ([x0, x1]) =>
+              Math.abs(x0 - w.x0) <= 1.5 && Math.abs(x1 - w.x1) <= 1.5,
+          ),
+          `"${w.text}" (${w.x0}..${w.x1}) is highlighted whole and alone: ${JSON.stringify(spans)}`,
+        );
+      }
+    });
+  });
+});
