@@ -28,6 +28,7 @@
 #include <fmt/format.h>
 
 #include "../common/bench_backend.h"
+#include "../common/child_measure.h"
 
 namespace {
 
@@ -128,61 +129,39 @@ std::string big_picture(std::size_t side, int draws) {
   return pdf_file(objects);
 }
 
-struct Measure {
-  double seconds = -1;
-  double peak_mib = -1;
-};
+using tavorin::bench::Measure;
 
 // Opens `path` and saves it with a cover over the lower left quarter of its
 // first page (the page used `uses` times), in a child process; the saved
 // file must open with that many pages.
 Measure cover_save(const fs::path& path, int uses) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return {};
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_fds[0]);
+  return tavorin::bench::in_child([&] {
     double seconds = -1;
-    {
-      tavorin::bench::BenchBackend backend;
-      const std::string opened =
-          backend.call("open_document", fmt::format(R"({{"path": "{}"}})", path.string()));
-      const auto at = opened.find("\"docId\":");
-      if (at != std::string::npos) {
-        const auto doc = std::stoul(opened.substr(at + 8));
-        std::string pages;
-        for (int i = 0; i < uses; ++i) pages += fmt::format("{}[{}, 0, 0]", i ? ", " : "", doc);
-        const fs::path out = path.string() + ".covered.pdf";
-        const std::string request = fmt::format(
-            R"({{"plan": {{"pages": [{}], "markups": [["cover", 0, 0.1, 0.1, 0.5, 0.5, [255, 255, 255], 1]]}}, "path": "{}"}})",
-            pages, out.string());
-        const auto start = Clock::now();
-        const std::string answer = backend.call("apply_plan", request);
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const std::string reopened =
-            backend.call("open_document", fmt::format(R"({{"path": "{}"}})", out.string()));
-        if (answer.starts_with("error") ||
-            reopened.find(fmt::format("\"pageCount\":{}", uses)) == std::string::npos) {
-          std::cerr << "  cover save failed: " << answer.substr(0, 300) << "\n";
-          seconds = -1;
-        }
-        fs::remove(out);
-      }
+    tavorin::bench::BenchBackend backend;
+    const std::string opened =
+        backend.call("open_document", fmt::format(R"({{"path": "{}"}})", path.string()));
+    const auto at = opened.find("\"docId\":");
+    if (at == std::string::npos) return seconds;
+    const auto doc = std::stoul(opened.substr(at + 8));
+    std::string pages;
+    for (int i = 0; i < uses; ++i) pages += fmt::format("{}[{}, 0, 0]", i ? ", " : "", doc);
+    const fs::path out = path.string() + ".covered.pdf";
+    const std::string request = fmt::format(
+        R"({{"plan": {{"pages": [{}], "markups": [["cover", 0, 0.1, 0.1, 0.5, 0.5, [255, 255, 255], 1]]}}, "path": "{}"}})",
+        pages, out.string());
+    const auto start = Clock::now();
+    const std::string answer = backend.call("apply_plan", request);
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const std::string reopened =
+        backend.call("open_document", fmt::format(R"({{"path": "{}"}})", out.string()));
+    if (answer.starts_with("error") ||
+        reopened.find(fmt::format("\"pageCount\":{}", uses)) == std::string::npos) {
+      std::cerr << "  cover save failed: " << answer.substr(0, 300) << "\n";
+      seconds = -1;
     }
-    (void)!::write(pipe_fds[1], &seconds, sizeof seconds);
-    ::_exit(seconds < 0 ? 1 : 0);
-  }
-  ::close(pipe_fds[1]);
-  Measure measure;
-  (void)!::read(pipe_fds[0], &measure.seconds, sizeof measure.seconds);
-  ::close(pipe_fds[0]);
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(child, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  measure.peak_mib = double(usage.ru_maxrss) / 1024.0;
-  return measure;
+    fs::remove(out);
+    return seconds;
+  });
 }
 
 void row(const std::string& what, std::size_t bytes, const Measure& m, double plain,

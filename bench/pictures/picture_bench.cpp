@@ -24,6 +24,7 @@
 
 #include <fmt/format.h>
 
+#include "../common/child_measure.h"
 #include "compose/picture_to_pdf.h"
 #include "signature/ink_extraction.h"
 
@@ -32,36 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct Measure {
-  double seconds = -1;
-  double peak_mib = -1;
-};
-
-// Runs `work` in a child; it answers its own timing in seconds (or < 0 on
-// failure). The peak is the child's maximum resident size.
-template <typename Work>
-Measure in_child(Work work) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return {};
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_fds[0]);
-    const double seconds = work();
-    (void)!::write(pipe_fds[1], &seconds, sizeof seconds);
-    ::_exit(seconds < 0 ? 1 : 0);
-  }
-  ::close(pipe_fds[1]);
-  Measure measure;
-  (void)!::read(pipe_fds[0], &measure.seconds, sizeof measure.seconds);
-  ::close(pipe_fds[0]);
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(child, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  measure.peak_mib = double(usage.ru_maxrss) / 1024.0;
-  return measure;
-}
+using tavorin::bench::in_child;
+using tavorin::bench::Measure;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
