@@ -174,7 +174,9 @@ class CalloutFont {
 std::expected<void, CoreError> add_one_callout(const PdfiumLock& lock, LoadedDocument& document,
                                                const Callout& callout, CalloutFont& font) {
   if (!callout.tip && text::is_blank(callout.contents)) return {};
-  const auto index = static_cast<std::uint32_t>(std::min<std::uint64_t>(callout.page, UINT32_MAX));
+  if (callout.page > UINT32_MAX)
+    return std::unexpected(CoreError::no_such_page(callout.page, page_count(lock, document)));
+  const auto index = static_cast<std::uint32_t>(callout.page);
   PlanPageFrame frame;
   {
     auto page = open_page(lock, document, index);

@@ -128,14 +128,15 @@ TEST(Callouts, OnATurnedPageTheBoxTurnsWithIt) {
   EXPECT_FLOAT_EQ(box.rect.bottom, 20);
 }
 
-TEST(Callouts, FailuresAreEngineErrors) {
+TEST(Callouts, APageThatIsNotThereIsNamedFromOne) {
   auto document = testing::open_built_pdf(make_pdf({kPage}));
   Callout elsewhere = box_callout("x");
   elsewhere.page = 5;
   PdfiumLock lock;
   auto placed = add_callout(lock, document->loaded_mut(), std::vector<Callout>{elsewhere});
   ASSERT_FALSE(placed);
-  EXPECT_EQ(placed.error().kind(), CoreErrorKind::Pdfium);
+  EXPECT_EQ(placed.error().kind(), CoreErrorKind::NoSuchPage);
+  EXPECT_EQ(placed.error().display(), "страница 6 не существует (в документе 1)");
 }
 
 std::size_t count_where(const testing::RgbImage& image, int x0, int y0, int x1, int y1, auto predicate) {

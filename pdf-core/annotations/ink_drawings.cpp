@@ -13,6 +13,7 @@
 #include "annotations/annotation_strings.h"
 #include "document/page_access.h"
 #include "engine/handles.h"
+#include "objects/object_errors.h"
 #include "plan/plan_geometry.h"
 #include "plan/plan_opacity.h"
 #include "text/utf16.h"
@@ -91,7 +92,11 @@ std::expected<void, CoreError> add_one_ink(const PdfiumLock& lock, LoadedDocumen
   }
   if (kept.empty()) return {};
 
-  const auto index = static_cast<std::uint32_t>(std::min<std::uint64_t>(ink.page, UINT32_MAX));
+  if (ink.page > UINT32_MAX)
+    return std::unexpected(CoreError::no_such_page(ink.page, page_count(lock, document)));
+  // A width the engine would refuse for the path is refused in words of our own.
+  if (!(ink.width >= 0) || !std::isfinite(ink.width)) return std::unexpected(bad_stroke_width_error());
+  const auto index = static_cast<std::uint32_t>(ink.page);
   PlanPageFrame frame;
   {
     auto page = open_page(lock, document, index);
@@ -108,8 +113,6 @@ std::expected<void, CoreError> add_one_ink(const PdfiumLock& lock, LoadedDocumen
   }
 
   const std::uint8_t alpha = opacity_to_alpha(ink.opacity);
-  // A negative width is refused as the engine refuses it for a path.
-  if (!(ink.width >= 0)) return std::unexpected(step_failed("styling a path"));
   const FS_RECTF rect = bounding_rect(strokes, std::max(ink.width, 1.0f));
 
   auto page = open_page(lock, document, index);

@@ -139,17 +139,19 @@ TEST(InkDrawings, EachItemIsItsOwnAnnotationInListOrder) {
   EXPECT_EQ(drawn.annotations[1].ink_list.size(), 2u);
 }
 
-TEST(InkDrawings, RefusalsAreEngineErrors) {
+TEST(InkDrawings, RefusalsAreWordedAsTheirs) {
   auto document = open_pages({TestPage{}});
   auto negative = draw(*document, {stroke_ink({{{0.1f, 0.1f}, {0.2f, 0.2f}}}, -1)});
   ASSERT_FALSE(negative);
-  EXPECT_EQ(negative.error().kind(), CoreErrorKind::Pdfium);
+  EXPECT_EQ(negative.error().kind(), CoreErrorKind::Unsupported);
+  EXPECT_EQ(negative.error().display(), "толщина линии должна быть конечным числом не меньше нуля");
 
   Ink elsewhere = stroke_ink({{{0.1f, 0.1f}, {0.2f, 0.2f}}});
   elsewhere.page = 3;
   auto missing = draw(*document, {elsewhere});
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().kind(), CoreErrorKind::Pdfium);
+  EXPECT_EQ(missing.error().kind(), CoreErrorKind::NoSuchPage);
+  EXPECT_EQ(missing.error().display(), "страница 4 не существует (в документе 1)");
 }
 
 // How many pixels are within `tolerance` of `color` in every channel.

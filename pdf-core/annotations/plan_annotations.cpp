@@ -38,7 +38,8 @@ bool marks_text(AnnotationKind kind) {
 std::expected<void, CoreError> create_annotation(const PdfiumLock& lock, LoadedDocument& document,
                                                  const Annotation& item) {
   const PdfiumApi& api = document.api();
-  if (item.page > UINT32_MAX) return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
+  if (item.page > UINT32_MAX)
+    return std::unexpected(CoreError::no_such_page(item.page, page_count(lock, document)));
   const auto page_index = static_cast<std::uint32_t>(item.page);
   PlanPageFrame frame;
   {

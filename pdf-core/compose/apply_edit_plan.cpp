@@ -68,7 +68,7 @@ std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocume
   for (const Stamp& stamp : stamps) {
     const auto found = signatures.find(stamp.signature);
     if (found == signatures.end() || found->second == nullptr) {
-      return std::unexpected(CoreError::malformed(fmt::format("в наборе нет подписи {}", stamp.signature)));
+      return std::unexpected(CoreError::unsupported(fmt::format("в наборе нет подписи {}", stamp.signature)));
     }
     auto placed = overlays ? stamp_as_overlay(lock, document, stamp, *found->second, pictures, *overlays)
                            : add_image_stamp(lock, document, stamp, *found->second);
@@ -91,7 +91,7 @@ std::expected<void, CoreError> clear_by_engine(const PdfiumLock& lock, LoadedDoc
     // The engine would leave the text inside forms in the file while the
     // save reported it covered.
     if (covers.covers_forms(index)) {
-      return std::unexpected(CoreError::malformed(fmt::format(
+      return std::unexpected(CoreError::unsupported(fmt::format(
           "не удалось убрать из файла текст под замазкой на странице {}: он лежит во вложенном объекте, "
           "который не удалось прочитать",
           index + 1)));

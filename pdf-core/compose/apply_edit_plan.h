@@ -60,7 +60,7 @@ std::expected<void, CoreError> apply_page_rotations(const PdfiumLock& lock, Load
                                                     const std::vector<PlannedPage>& pages);
 
 // Every stamp in plan order, each with its signature picture;
-// Malformed "в наборе нет подписи {id}" for an id missing from `signatures`.
+// Unsupported "в наборе нет подписи {id}" for an id missing from `signatures`.
 std::expected<void, CoreError> apply_stamps(const PdfiumLock& lock, LoadedDocument& document,
                                             const std::vector<Stamp>& stamps,
                                             const StampSignatureMap& signatures);

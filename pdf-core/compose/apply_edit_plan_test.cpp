@@ -67,7 +67,7 @@ TEST(ApplyEditPlan, AStampWithoutItsSignatureFailsAndNothingIsSaved) {
   plan.stamps.push_back(Stamp{.signature = 7, .page = 0, .x = 0.1f, .y = 0.1f, .width = 0.2f});
   auto result = apply_to_file(dir / "in.pdf", plan, dir / "out.pdf");
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().display(), "файл повреждён или не является PDF: в наборе нет подписи 7");
+  EXPECT_EQ(result.error().display(), "в наборе нет подписи 7");
   EXPECT_EQ(fs::file_size(dir / "out.pdf"), 0u);
 }
 

@@ -90,7 +90,7 @@ std::expected<void, CoreError> crop_page(const PdfiumLock& lock, LoadedDocument&
   // Written so that a margin that is not a finite number also leaves nothing.
   if (!(right - left >= 1) || !(top - bottom >= 1) || !std::isfinite(right - left) ||
       !std::isfinite(top - bottom)) {
-    return std::unexpected(CoreError::malformed(kNothingLeftText));
+    return std::unexpected(CoreError::unsupported(kNothingLeftText));
   }
   api.FPDFPage_SetCropBox(page->get(), std::min(left, right), std::min(bottom, top), std::max(left, right),
                           std::max(bottom, top));

@@ -115,7 +115,7 @@ TEST(Crop, MarginsThatLeaveNothingAreRefused) {
     auto cropped = crop_of({kWide}, crop);
     ASSERT_FALSE(cropped.result);
     EXPECT_EQ(cropped.result.error().display(),
-              "файл повреждён или не является PDF: поля обрезки больше самого листа: от страницы ничего не "
+              "поля обрезки больше самого листа: от страницы ничего не "
               "осталось бы");
   }
 }
@@ -243,7 +243,7 @@ TEST(Crop, AMissingPageIsNoSuchPage) {
   PdfiumLock lock;
   auto cropped = crop_pages(lock, document->loaded_mut(), margins(0.1f, 0, 0, 0), 3);
   ASSERT_FALSE(cropped);
-  EXPECT_EQ(cropped.error().display(), "страница 1 не существует (в документе 3)");
+  EXPECT_EQ(cropped.error().display(), "страница 2 не существует (в документе 3)");
 }
 
 }  // namespace

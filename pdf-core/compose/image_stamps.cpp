@@ -37,7 +37,7 @@ std::expected<TextMatrix, CoreError> stamp_matrix(const PdfiumLock& lock, const 
                                                   std::uint32_t picture_height) {
   const PdfiumApi& api = document.api();
   if (stamp.page > std::numeric_limits<std::uint32_t>::max()) {
-    return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
+    return std::unexpected(CoreError::no_such_page(stamp.page, page_count(lock, document)));
   }
   PageFrame frame;
   float shown_width = 0, shown_height = 0;

@@ -147,7 +147,7 @@ TEST_F(StampOnPage, RefusesBrokenPicturesAndMissingPages) {
   auto past_end =
       add_image_stamp(lock, opened->document->loaded_mut(), Stamp{.page = 1, .width = 0.5f}, ink_block());
   ASSERT_FALSE(past_end);
-  EXPECT_EQ(past_end.error().kind(), CoreErrorKind::Pdfium);
+  EXPECT_EQ(past_end.error().display(), "страница 2 не существует (в документе 1)");
 }
 
 TEST_F(StampOnPage, ANonPositiveWidthGivesOnePointKeepingTheAspect) {

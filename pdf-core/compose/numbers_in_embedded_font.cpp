@@ -46,7 +46,7 @@ std::expected<void, CoreError> numbers_in_embedded_font(const PdfiumLock& lock, 
                                                         const Numbering& numbering, std::uint64_t page_count,
                                                         PageOverlays& overlays) {
   if (numbering.size_pt <= 0)
-    return std::unexpected(CoreError::malformed("кегль номера должен быть больше нуля"));
+    return std::unexpected(CoreError::unsupported("кегль номера должен быть больше нуля"));
   const auto labels = number_labels(numbering, page_count);
   if (labels.empty()) return {};
   std::u32string characters;
@@ -58,7 +58,7 @@ std::expected<void, CoreError> numbers_in_embedded_font(const PdfiumLock& lock, 
   characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
 
   auto chosen = choose_font(characters);
-  if (!chosen) return std::unexpected(CoreError::malformed("не найден шрифт для номеров страниц"));
+  if (!chosen) return std::unexpected(CoreError::unsupported("не найден шрифт для номеров страниц"));
   auto font = std::make_shared<OverlayFont>();
   // The cut keeps each glyph's number, so the whole font's facts hold for it.
   auto cut = fonts::subset_font(chosen->bytes, characters);

@@ -14,8 +14,8 @@
 
 namespace tavorin::pdf {
 
-// Adds the numbers to `overlays`. Malformed "кегль номера должен быть
-// больше нуля" for a size not above 0; Malformed "не найден шрифт для
+// Adds the numbers to `overlays`. Unsupported "кегль номера должен быть
+// больше нуля" for a size not above 0; Unsupported "не найден шрифт для
 // номеров страниц" when no installed font can be read; the engine's
 // failures as Pdfium. Call with the PDFium lock held.
 std::expected<void, CoreError> numbers_in_embedded_font(const PdfiumLock& lock, LoadedDocument& document,

@@ -216,8 +216,7 @@ TEST(NumbersInEmbeddedFont, SizeMustBeAboveZero) {
   PageOverlays overlays;
   const auto numbered = numbers_in_embedded_font(lock, document->loaded_mut(), numbering, 1, overlays);
   ASSERT_FALSE(numbered);
-  EXPECT_EQ(numbered.error().display(),
-            "файл повреждён или не является PDF: кегль номера должен быть больше нуля");
+  EXPECT_EQ(numbered.error().display(), "кегль номера должен быть больше нуля");
   EXPECT_TRUE(overlays.empty());
 }
 

@@ -27,7 +27,7 @@ std::expected<void, CoreError> apply_one_edit(const PdfiumApi& api, FPDF_PAGE pa
                                               bool regenerate) {
   const int count = api.FPDFPage_CountObjects(page);
   if (count < 0 || edit.object >= static_cast<std::uint32_t>(count)) {
-    return std::unexpected(CoreError::malformed(
+    return std::unexpected(CoreError::unsupported(
         fmt::format("на странице нет объекта {} (всего {})", edit.object, std::max(count, 0))));
   }
   FPDF_PAGEOBJECT object = api.FPDFPage_GetObject(page, static_cast<int>(edit.object));
@@ -44,7 +44,7 @@ std::expected<void, CoreError> apply_one_edit(const PdfiumApi& api, FPDF_PAGE pa
         } else if constexpr (std::is_same_v<Op, SetTextOp>) {
           if (type != kPageObjText) {
             return std::unexpected(
-                CoreError::malformed("менять содержимое можно только у текстового объекта"));
+                CoreError::unsupported("менять содержимое можно только у текстового объекта"));
           }
           const std::u16string text = text::utf8_to_utf16(op.text.empty() ? std::string(" ") : op.text);
           if (!api.FPDFText_SetText(object, reinterpret_cast<FPDF_WIDESTRING>(text.c_str()))) {
@@ -127,7 +127,8 @@ std::expected<void, CoreError> apply_page_group(const PdfiumLock& lock, LoadedDo
                                                 std::uint64_t page_index,
                                                 const std::vector<const ObjectEdit*>& edits, bool by_engine) {
   const PdfiumApi& api = document.api();
-  if (page_index > UINT32_MAX) return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
+  if (page_index > UINT32_MAX)
+    return std::unexpected(CoreError::no_such_page(page_index, page_count(lock, document)));
   const auto index = static_cast<std::uint32_t>(page_index);
   auto page = open_page(lock, document, index);
   if (!page) return std::unexpected(page.error());

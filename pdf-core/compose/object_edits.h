@@ -19,8 +19,8 @@ namespace tavorin::pdf {
 // page was before this group's deletions), then the deletions (repeats
 // once, indices past the end skipped). The objects change in memory and the
 // changes are noted in the document's content edits, for the save to write
-// them into the page's own content. Malformed "на странице нет объекта {i}
-// (всего {n})" for a non-delete edit past the end; Malformed "менять
+// them into the page's own content. Unsupported "на странице нет объекта {i}
+// (всего {n})" for a non-delete edit past the end; Unsupported "менять
 // содержимое можно только у текстового объекта" for setText on anything
 // but text. On `engine_pages` (pages other steps write through the engine)
 // the engine writes the page at once instead, deletions from the highest

@@ -97,9 +97,8 @@ TEST_F(ObjectEdits, FillStrokeResizeAndText) {
 
 TEST_F(ObjectEdits, FaultsEndThePlan) {
   const std::vector<std::pair<std::vector<ObjectEdit>, std::string>> cases = {
-      {{{0, 5, MoveOp{1, 1}}}, "файл повреждён или не является PDF: на странице нет объекта 5 (всего 2)"},
-      {{{0, 0, SetTextOp{"x"}}},
-       "файл повреждён или не является PDF: менять содержимое можно только у текстового объекта"},
+      {{{0, 5, MoveOp{1, 1}}}, "на странице нет объекта 5 (всего 2)"},
+      {{{0, 0, SetTextOp{"x"}}}, "менять содержимое можно только у текстового объекта"},
       {{{0, 0, ResizeOp{0, 10}}}, "размер должен быть больше нуля: width = 0"},
   };
   for (const auto& [edits, message] : cases) {
@@ -188,8 +187,7 @@ TEST(PlanObjectEdits, EditsOnPagesWithInlinePicturesKeepThemAndCoversToo) {
   missing.objects = {{0, 99, MoveOp{5, 5}}};
   auto absent = testing::save_plan_of(dir / "in.pdf", missing, dir / "missing.pdf");
   ASSERT_FALSE(absent.has_value());
-  EXPECT_EQ(absent.error().display(),
-            "файл повреждён или не является PDF: на странице нет объекта 99 (всего 2)");
+  EXPECT_EQ(absent.error().display(), "на странице нет объекта 99 (всего 2)");
 
   // A plan that only adds to the page keeps the picture.
   EditPlan highlighted = testing::whole_document_plan(1);

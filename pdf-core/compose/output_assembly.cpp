@@ -122,7 +122,7 @@ std::expected<void, CoreError> check_planned_pages(const PdfiumLock&, std::span<
   for (const PlannedPage& page : pages) {
     const auto found = sources.find(page.source);
     if (found == sources.end() || found->second == nullptr) {
-      return std::unexpected(CoreError::malformed(fmt::format("документ {} уже закрыт", page.source)));
+      return std::unexpected(CoreError::unsupported(fmt::format("документ {} уже закрыт", page.source)));
     }
     const LoadedDocument& source = found->second->loaded();
     const int count = std::max(0, source.api().FPDF_GetPageCount(source.handle()));

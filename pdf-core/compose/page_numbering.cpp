@@ -153,7 +153,7 @@ std::expected<void, CoreError> numbers_as_overlays(const PdfiumLock& lock, Loade
                                                    const Numbering& numbering, std::uint64_t page_count,
                                                    PageOverlays& overlays) {
   if (numbering.size_pt <= 0)
-    return std::unexpected(CoreError::malformed("кегль номера должен быть больше нуля"));
+    return std::unexpected(CoreError::unsupported("кегль номера должен быть больше нуля"));
   const PdfiumApi& api = document.api();
   FPDF_FONT font = api.FPDFText_LoadStandardFont(document.handle(), "Helvetica");
   if (!font) return std::unexpected(step_failed("loading Helvetica"));
@@ -162,7 +162,7 @@ std::expected<void, CoreError> numbers_as_overlays(const PdfiumLock& lock, Loade
     std::u16string wide = text::utf8_to_utf16(label);
     auto bytes = helvetica_bytes(wide);
     if (!bytes)
-      return std::unexpected(CoreError::malformed("номер страницы нельзя написать шрифтом Helvetica"));
+      return std::unexpected(CoreError::unsupported("номер страницы нельзя написать шрифтом Helvetica"));
     // The engine measures and places the number as it would draw it; only
     // its final matrix is kept.
     PageObjectPtr text(api.FPDFPageObj_CreateTextObj(document.handle(), font, numbering.size_pt),
@@ -201,7 +201,7 @@ std::expected<void, CoreError> add_number_overlay(const PdfiumLock& lock, Loaded
 std::expected<void, CoreError> number_pages(const PdfiumLock& lock, LoadedDocument& document,
                                             const Numbering& numbering, std::uint64_t page_count) {
   if (numbering.size_pt <= 0)
-    return std::unexpected(CoreError::malformed("кегль номера должен быть больше нуля"));
+    return std::unexpected(CoreError::unsupported("кегль номера должен быть больше нуля"));
   const auto labels = number_labels(numbering, page_count);
   // The font is chosen by what is printed, not by the template: "{n} / {всего}" prints "1 / 2".
   const bool fit = std::all_of(labels.begin(), labels.end(),

@@ -125,8 +125,7 @@ TEST(PageNumbering, SizeMustBeAboveZero) {
     PdfiumLock lock;
     auto numbered = number_pages(lock, document->loaded_mut(), numbering, 1);
     ASSERT_FALSE(numbered);
-    EXPECT_EQ(numbered.error().display(),
-              "файл повреждён или не является PDF: кегль номера должен быть больше нуля");
+    EXPECT_EQ(numbered.error().display(), "кегль номера должен быть больше нуля");
     EXPECT_EQ(document->loaded().api().FPDF_GetPageCount(document->loaded().handle()), 1);
   }
 }

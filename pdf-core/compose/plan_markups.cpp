@@ -22,8 +22,10 @@ using engine_const::kPageObjText;
 
 CoreError engine_step(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
 
-std::expected<std::uint32_t, CoreError> page_number(const Markup& markup) {
-  if (markup.page > UINT32_MAX) return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
+std::expected<std::uint32_t, CoreError> page_number(const PdfiumLock& lock, const LoadedDocument& document,
+                                                    const Markup& markup) {
+  if (markup.page > UINT32_MAX)
+    return std::unexpected(CoreError::no_such_page(markup.page, page_count(lock, document)));
   return static_cast<std::uint32_t>(markup.page);
 }
 
@@ -107,7 +109,7 @@ std::expected<void, CoreError> apply_markup(const PdfiumLock& lock, LoadedDocume
                                             const Markup& markup, PageOverlays* overlays,
                                             CoverRewrites* rewrites) {
   const PdfiumApi& api = document.api();
-  auto page_index = page_number(markup);
+  auto page_index = page_number(lock, document, markup);
   if (!page_index) return std::unexpected(page_index.error());
   if (overlays && markup.kind != MarkupKind::Cover) {
     // Only the page's frame is read: the page is not kept.

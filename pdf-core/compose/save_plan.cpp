@@ -419,7 +419,7 @@ std::expected<SavedPlan, CoreError> save_edit_plan(const EditPlan& plan, const S
   if (auto checked = check_page_references(plan); !checked) return std::unexpected(checked.error());
   if (auto checked = check_plan_values(plan); !checked) return std::unexpected(checked.error());
   if (plan.pages.empty()) {
-    return std::unexpected(CoreError::malformed("план пустой: в документе не осталось ни одной страницы"));
+    return std::unexpected(CoreError::unsupported("план пустой: в документе не осталось ни одной страницы"));
   }
   ReplacingFileWriter writer(*file);
   AssemblyReport report;

@@ -30,8 +30,8 @@ struct SavedPlan {
 // holds the registry and signature-set locks). Takes the PDFium lock itself. The open documents are only
 // read. On any failure the target is untouched and no temporary file remains. Errors: Io (target folder,
 // temporary file, sync, rename), NoSuchPage for a stamp, markup, object edit or annotation past the planned
-// pages and for a planned page past the end of its source, Malformed "план пустой: в документе не осталось ни
-// одной страницы", and every error of the plan's steps.
+// pages and for a planned page past the end of its source, Unsupported "план пустой: в документе не осталось
+// ни одной страницы", and every error of the plan's steps.
 std::expected<SavedPlan, CoreError> save_edit_plan(const EditPlan& plan, const SourceMap& sources,
                                                    const StampSignatureMap& signatures,
                                                    const std::string& path,

@@ -285,15 +285,14 @@ TEST_F(SavePlan, BadPlansAnswerTheirErrorAndLeaveTheTargetAlone) {
   EditPlan markup_past_end = pages_plan({{1, 0}, {1, 1}});
   markup_past_end.markups.push_back(Markup{.page = 2});
   const std::vector<Case> cases = {
-      {"empty plan", EditPlan{},
-       "файл повреждён или не является PDF: план пустой: в документе не осталось ни одной страницы"},
+      {"empty plan", EditPlan{}, "план пустой: в документе не осталось ни одной страницы"},
       {"page past the source's end", pages_plan({{1, 0}, {1, 5}}),
-       "страница 5 не существует (в документе 5)"},
+       "страница 6 не существует (в документе 5)"},
       {"page past the end, import route", pages_plan({{1, 9}, {1, 0}}),
-       "страница 9 не существует (в документе 5)"},
-      {"closed document", pages_plan({{3, 0}}), "файл повреждён или не является PDF: документ 3 уже закрыт"},
-      {"stamp page", stamp_past_end, "страница 1 не существует (в документе 1)"},
-      {"markup page", markup_past_end, "страница 2 не существует (в документе 2)"},
+       "страница 10 не существует (в документе 5)"},
+      {"closed document", pages_plan({{3, 0}}), "документ 3 уже закрыт"},
+      {"stamp page", stamp_past_end, "страница 2 не существует (в документе 1)"},
+      {"markup page", markup_past_end, "страница 3 не существует (в документе 2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -87,7 +87,7 @@ TEST(DamagedFiles, AnUnreadablePageIsNamedFromOne) {
   EXPECT_TRUE(extract_page_text(document, 2)) << "the next page reads";
   auto past = extract_page_text(document, 4);
   ASSERT_FALSE(past);
-  EXPECT_EQ(past.error().display(), "страница 4 не существует (в документе 4)");
+  EXPECT_EQ(past.error().display(), "страница 5 не существует (в документе 4)");
 
   // A save that leaves the page out is written without it; a save that
   // holds it is refused, naming the page, and nothing is written.

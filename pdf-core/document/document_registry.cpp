@@ -13,7 +13,7 @@ std::uint32_t DocumentRegistry::register_document(std::unique_ptr<OwnedDocument>
 std::expected<OwnedDocument*, CoreError> DocumentRegistry::get_document(std::uint32_t id) {
   const auto found = documents_.find(id);
   if (found == documents_.end()) {
-    return std::unexpected(CoreError::malformed(fmt::format("документ {} уже закрыт", id)));
+    return std::unexpected(CoreError::unsupported(fmt::format("документ {} уже закрыт", id)));
   }
   return found->second.get();
 }

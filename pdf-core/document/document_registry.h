@@ -18,7 +18,7 @@ class DocumentRegistry {
   // Stores the document under a new id and answers the id.
   std::uint32_t register_document(std::unique_ptr<OwnedDocument> document);
 
-  // The document with `id` (borrowed), or Malformed "документ {id} уже закрыт".
+  // The document with `id` (borrowed), or Unsupported "документ {id} уже закрыт".
   std::expected<OwnedDocument*, CoreError> get_document(std::uint32_t id);
 
   // Takes the document out and closes it (under the PDFium lock, which the

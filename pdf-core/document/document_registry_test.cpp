@@ -25,8 +25,7 @@ TEST(DocumentRegistry, UnknownIdsAreReportedAsClosed) {
   for (std::uint32_t id : {0u, 7u}) {
     auto found = registry.get_document(id);
     ASSERT_FALSE(found.has_value());
-    EXPECT_EQ(found.error().display(),
-              "файл повреждён или не является PDF: документ " + std::to_string(id) + " уже закрыт");
+    EXPECT_EQ(found.error().display(), "документ " + std::to_string(id) + " уже закрыт");
   }
 }
 

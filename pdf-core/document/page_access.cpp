@@ -17,7 +17,7 @@ std::expected<PagePtr, CoreError> lend_or_load(const LoadedDocument& document, s
   const PdfiumApi& api = document.api();
   const int count = api.FPDF_GetPageCount(document.handle());
   if (count <= 0 || index >= static_cast<std::uint32_t>(count)) {
-    return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
+    return std::unexpected(CoreError::no_such_page(index, count > 0 ? static_cast<std::uint32_t>(count) : 0));
   }
   FPDF_PAGE lent = into_session ? document.session_page(index) : document.open_session_page(index);
   if (lent) return PagePtr(lent, PageCloser{&api, false});

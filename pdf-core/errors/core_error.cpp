@@ -61,7 +61,8 @@ std::string CoreError::display() const {
     case CoreErrorKind::Malformed: return "файл повреждён или не является PDF: " + message_;
     case CoreErrorKind::NoTransparency: return message_;
     case CoreErrorKind::NoSuchPage:
-      return fmt::format("страница {} не существует (в документе {})", page_, page_count_);
+      // Pages are counted from 1 here, as everywhere the person reads them.
+      return fmt::format("страница {} не существует (в документе {})", page_ + 1, page_count_);
     case CoreErrorKind::EngineInit: return "PDFium не инициализирован: " + message_;
     case CoreErrorKind::Pdfium: return "ошибка PDFium: " + message_;
     case CoreErrorKind::Cancelled: return "операция отменена";

@@ -35,21 +35,21 @@ class CoreError {
   static CoreError io_saving(std::string_view file_name, int error_number);
   static CoreError io_saving(std::string_view file_name, std::string reason);
   static CoreError password_required();
-  // Also the carrier of the layer's plain messages ("файл пустой", "документ 3 уже закрыт", ...).
+  // Input that is not a readable file ("файл пустой"); a refusal of what was asked is `unsupported`.
   static CoreError malformed(std::string message);
   static CoreError no_transparency(std::string message);
-  // `page` as the request named it, however far past the end.
+  // `page` as the request named it (from 0, however far past the end), shown counted from 1.
   static CoreError no_such_page(std::uint64_t page, std::uint32_t page_count);
   static CoreError engine_init(std::string failure_text);
   static CoreError pdfium(std::string description);
   static CoreError cancelled();
-  // Shown as the message alone.
+  // A refusal of what was asked (a closed document, a zero size, a crop too large): the message alone.
   static CoreError unsupported(std::string message);
 
   CoreErrorKind kind() const { return kind_; }
   // The payload message (system text, plain message or description).
   const std::string& message() const { return message_; }
-  // The text shown to the user, e.g. "страница 5 не существует (в документе 5)".
+  // The text shown to the user, e.g. "страница 6 не существует (в документе 5)".
   std::string display() const;
 
   bool operator==(const CoreError&) const = default;

@@ -20,13 +20,14 @@ TEST(CoreError, DisplayTextsAndKindNumbers) {
   const DisplayCase cases[] = {
       {CoreError::io_errno(ENOENT), "не удалось открыть файл: нет такого файла или папки", 0},
       {CoreError::password_required(), "документ защищён паролем", 1},
-      {CoreError::malformed("документ 3 уже закрыт"),
-       "файл повреждён или не является PDF: документ 3 уже закрыт", 2},
+      {CoreError::malformed("файл пустой"), "файл повреждён или не является PDF: файл пустой", 2},
       {CoreError::no_transparency("на фото не найдено подписи"), "на фото не найдено подписи", 3},
-      {CoreError::no_such_page(5, 5), "страница 5 не существует (в документе 5)", 4},
+      {CoreError::no_such_page(5, 5), "страница 6 не существует (в документе 5)", 4},
       {CoreError::engine_init("нет"), "PDFium не инициализирован: нет", 5},
       {CoreError::pdfium("render"), "ошибка PDFium: render", 6},
       {CoreError::cancelled(), "операция отменена", 7},
+      // A refusal of what was asked: its words alone.
+      {CoreError::unsupported("документ 3 уже закрыт"), "документ 3 уже закрыт", 8},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.error.display(), c.display);

@@ -178,7 +178,7 @@ std::expected<void, CoreError> fill_widget(const FormPage& at, FPDF_ANNOTATION w
 
   const int flags = api.FPDFAnnot_GetFormFieldFlags(at.form, widget);
   if (flags & field_flags::kReadOnly) {
-    return std::unexpected(CoreError::malformed(fmt::format("поле «{}» только для чтения", *name)));
+    return std::unexpected(CoreError::unsupported(fmt::format("поле «{}» только для чтения", *name)));
   }
   std::expected<void, CoreError> done;
   switch (type) {
@@ -190,7 +190,7 @@ std::expected<void, CoreError> fill_widget(const FormPage& at, FPDF_ANNOTATION w
       break;
     default:
       return std::unexpected(
-          CoreError::malformed(fmt::format("поле «{}» такого типа заполнить нельзя", *name)));
+          CoreError::unsupported(fmt::format("поле «{}» такого типа заполнить нельзя", *name)));
   }
   if (!done) return done;
   state.settle(*name);
@@ -218,7 +218,7 @@ std::expected<void, CoreError> fill_text_from_file(const PdfiumApi& api, FPDF_AN
                                                    const FileWidget& read, const FieldFill& fill,
                                                    FillState& state) {
   if (read.flags & field_flags::kReadOnly) {
-    return std::unexpected(CoreError::malformed(fmt::format("поле «{}» только для чтения", read.name)));
+    return std::unexpected(CoreError::unsupported(fmt::format("поле «{}» только для чтения", read.name)));
   }
   std::string shown = fill.value;
   if (read.flags & field_flags::kPassword) shown = std::string(text::decode_utf8(shown).size(), '*');
@@ -328,7 +328,7 @@ std::expected<void, CoreError> FormFiller::fill_pages(const PdfiumLock& lock, Lo
 std::expected<FormFillOutcome, CoreError> FormFiller::finish() const {
   if (!pending_.empty()) {
     return std::unexpected(
-        CoreError::malformed(fmt::format("в документе нет поля «{}»", pending_.begin()->first)));
+        CoreError::unsupported(fmt::format("в документе нет поля «{}»", pending_.begin()->first)));
   }
   return outcome_;
 }

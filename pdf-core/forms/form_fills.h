@@ -74,7 +74,7 @@ class FormFiller {
  public:
   explicit FormFiller(std::span<const FieldFill> fills);
 
-  // Fills the widgets on `pages` of `document`. Malformed "поле «{}» только
+  // Fills the widgets on `pages` of `document`. Unsupported "поле «{}» только
   // для чтения", "поле «{}» такого типа заполнить нельзя". Call with the
   // PDFium lock held. `file`, when given, holds the bytes `document` was
   // loaded from, unchanged since: the widgets the fills concern are then
@@ -88,7 +88,7 @@ class FormFiller {
                                             std::span<const std::uint8_t> file = {},
                                             std::optional<std::uint32_t> source = std::nullopt);
 
-  // Malformed "в документе нет поля «{}»" naming the smallest name no widget carried.
+  // Unsupported "в документе нет поля «{}»" naming the smallest name no widget carried.
   std::expected<FormFillOutcome, CoreError> finish() const;
 
   // The answers to place (fills of one name for one document count once),

@@ -204,7 +204,8 @@ TEST_F(FormFills, FillsThatCannotBeAppliedEndThePlan) {
   for (const auto& [fills, message] : cases) {
     auto result = fill(fills);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().display(), "файл повреждён или не является PDF: " + message);
+    EXPECT_EQ(result.error().display(), message);
+    EXPECT_EQ(result.error().kind(), CoreErrorKind::Unsupported);
     EXPECT_FALSE(fs::exists(dir_ / "out.pdf"));
   }
 }

@@ -30,9 +30,9 @@ using LiveOp = std::variant<MoveOp, SetFillOp, SetStrokeOp, ResizeOp, SetTextOp,
 // The document is marked edited first, even when the edit then fails.
 // Failures, each leaving the page as it was:
 // - NoSuchPage when the page cannot be opened;
-// - Malformed "на странице нет объекта {index}" for an index at or past the
+// - Unsupported "на странице нет объекта {index}" for an index at or past the
 //   page's object count;
-// - Malformed for a setText on an object that is not text, a resize to a
+// - Unsupported for a setText on an object that is not text, a resize to a
 //   zero, negative or non-finite size, a non-finite move, a stroke width
 //   that is negative or not finite, or a text with characters the object's
 //   font cannot encode;

@@ -49,9 +49,11 @@ struct LiveEdit : ::testing::Test {
     return testing::render_page_pixels(document->loaded().api(), page->get(), 306, 396);
   }
 
+  // A refused edit is no fault of the file: its message alone.
   void expect_error(const std::expected<void, CoreError>& result, const std::string& message) {
     ASSERT_FALSE(result.has_value()) << message;
-    EXPECT_EQ(result.error().display(), "файл повреждён или не является PDF: " + message);
+    EXPECT_EQ(result.error().kind(), CoreErrorKind::Unsupported) << message;
+    EXPECT_EQ(result.error().display(), message);
   }
 
   std::unique_ptr<OwnedDocument> document;
@@ -192,7 +194,7 @@ TEST_F(LiveEdit, BadEditsAnswerTheirErrorAndLeaveThePageAsItWas) {
 TEST_F(LiveEdit, TheDocumentIsMarkedEvenWhenTheEditFails) {
   auto no_page = edit_page_object(*document, 1, 0, MoveOp{1, 1});
   ASSERT_FALSE(no_page.has_value());
-  EXPECT_EQ(no_page.error().display(), "страница 1 не существует (в документе 1)");
+  EXPECT_EQ(no_page.error().display(), "страница 2 не существует (в документе 1)");
   EXPECT_TRUE(document->edited());
 }
 

@@ -22,10 +22,10 @@ std::expected<std::uint32_t, CoreError> add_image_to_page(OwnedDocument& documen
   PdfiumLock lock;
   // An infinite size is no more usable than a zero one.
   if (!(width_pt > 0) || !(height_pt > 0) || !std::isfinite(width_pt) || !std::isfinite(height_pt)) {
-    return std::unexpected(CoreError::malformed("размер картинки должен быть больше нуля"));
+    return std::unexpected(CoreError::unsupported("размер картинки должен быть больше нуля"));
   }
   if (width_pt > kMaxNewObjectSizePt || height_pt > kMaxNewObjectSizePt) {
-    return std::unexpected(CoreError::malformed("размер картинки слишком велик"));
+    return std::unexpected(CoreError::unsupported("размер картинки слишком велик"));
   }
   // Checked before the object is made: placing it would fail only once it is on the page.
   if (!std::isfinite(x) || !std::isfinite(y)) return std::unexpected(bad_position_error());

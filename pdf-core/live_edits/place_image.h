@@ -25,8 +25,8 @@ struct ImageInput {
 // of the visible area. Answers the new object's index in the page's object
 // list. Takes the PDFium lock itself (the caller holds the registry mutex).
 //
-// Checks first, leaving the document untouched: Malformed "размер картинки
-// должен быть больше нуля" (a placement side not above 0), "пустая
+// Checks first, leaving the document untouched: Unsupported "размер картинки
+// должен быть больше нуля" (a placement side not above 0); Malformed "пустая
 // картинка" (a zero picture side), "картинка обещает {w}×{h} точек, а данных
 // на {n} байт вместо {m}" (rgba of another length). From then on the
 // document is marked edited, whatever happens: Malformed "повреждённая

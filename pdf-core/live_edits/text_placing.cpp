@@ -61,14 +61,14 @@ std::expected<PageObjectPtr, CoreError> create_text_object(LoadedDocument& docum
 }  // namespace
 
 std::expected<void, CoreError> check_text_and_font(const std::string& text, const TextFont& font) {
-  if (text.empty()) return std::unexpected(CoreError::malformed("пустая надпись"));
+  if (text.empty()) return std::unexpected(CoreError::unsupported("пустая надпись"));
   if (has_nul_character(text)) return std::unexpected(nul_in_text_error());
   if (font.bytes.empty())
-    return std::unexpected(CoreError::malformed(fmt::format("файл шрифта «{}» пуст", font.name)));
+    return std::unexpected(CoreError::unsupported(fmt::format("файл шрифта «{}» пуст", font.name)));
   auto missing = fonts::font_code_points(font.bytes, text);
   if (!missing) return std::unexpected(missing.error());
   if (!missing->empty()) {
-    return std::unexpected(CoreError::malformed(
+    return std::unexpected(CoreError::unsupported(
         fmt::format("в шрифте «{}» нет знаков: {}", font.name, text::encode_utf8(*missing))));
   }
   return {};
@@ -80,12 +80,12 @@ std::expected<std::uint32_t, CoreError> add_text(OwnedDocument& owned, std::uint
   PdfiumLock lock;
   LoadedDocument& document = owned.loaded_mut();
   const PdfiumApi& api = document.api();
-  if (text.empty()) return std::unexpected(CoreError::malformed("пустая надпись"));
+  if (text.empty()) return std::unexpected(CoreError::unsupported("пустая надпись"));
   // An infinite size is no more usable than a zero one.
   if (!(size_pt > 0) || !std::isfinite(size_pt)) {
-    return std::unexpected(CoreError::malformed("кегль должен быть больше нуля"));
+    return std::unexpected(CoreError::unsupported("кегль должен быть больше нуля"));
   }
-  if (size_pt > kMaxNewObjectSizePt) return std::unexpected(CoreError::malformed("кегль слишком велик"));
+  if (size_pt > kMaxNewObjectSizePt) return std::unexpected(CoreError::unsupported("кегль слишком велик"));
   // Checked before the object is made: placing it would fail only once it is on the page.
   if (!std::isfinite(x) || !std::isfinite(y)) return std::unexpected(bad_position_error());
   if (auto ok = check_live_points(x, "x"); !ok) return std::unexpected(ok.error());

@@ -26,9 +26,9 @@ struct TextFont {
 using TextColor = std::array<std::uint8_t, 3>;
 
 // The checks both commands make before anything changes, in this order:
-// Malformed "пустая надпись" for an empty text; Malformed
+// Unsupported "пустая надпись" for an empty text; Unsupported
 // "файл шрифта «{name}» пуст" for an empty font file; the glyph check's
-// error when the font has no readable character map; Malformed
+// error when the font has no readable character map; Unsupported
 // "в шрифте «{name}» нет знаков: {characters}" listing every character of
 // the text the font cannot show (white space aside), each once, in order.
 std::expected<void, CoreError> check_text_and_font(const std::string& text, const TextFont& font);
@@ -38,7 +38,7 @@ std::expected<void, CoreError> check_text_and_font(const std::string& text, cons
 // points from the displayed lower-left corner of the page's visible area (on
 // a rotated page the text is turned to read upright). Answers the new
 // object's index (the page's object count minus one).
-// Fails, in this order: the checks of `check_text_and_font` with Malformed
+// Fails, in this order: the checks of `check_text_and_font` with Unsupported
 // "кегль должен быть больше нуля" for a size that is not a finite number
 // above 0 between the text and font checks (nothing changed, not marked);
 // then, with the document marked edited: NoSuchPage (index, page count) when
@@ -56,8 +56,8 @@ std::expected<std::uint32_t, CoreError> add_text(OwnedDocument& document, std::u
 // setHidden leaves an object); the old object is left as it is. Answers the
 // new object's index.
 // Fails: the checks of `check_text_and_font`; NoSuchPage when the page
-// cannot be loaded; Malformed "на странице нет объекта {index}";
-// Malformed "набрать заново можно только текстовый объект"; Pdfium when the
+// cannot be loaded; Unsupported "на странице нет объекта {index}";
+// Unsupported "набрать заново можно только текстовый объект"; Pdfium when the
 // old matrix cannot be read (all these leave the document unmarked); then,
 // marked edited: Pdfium for an engine refusal, NoSuchPage when the page
 // cannot be loaded again.

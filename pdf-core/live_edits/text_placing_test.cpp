@@ -171,7 +171,7 @@ TEST(TextPlacing, PlacedTextRetypedOrChangedWithNewCharactersShowsThem) {
   EXPECT_GT(inked_between(*document, 280, 340), 100);
   // Letters the font file itself lacks are refused as for any text.
   EXPECT_EQ(edit_page_object(*document, 0, 1, SetTextOp{"漢字"}).error().display(),
-            kMalformed + "в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом");
+            "в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом");
 
   auto reopened = testing::open_pdf_bytes(testing::saved_bytes(*document));
   ASSERT_TRUE(reopened);
@@ -222,17 +222,16 @@ TEST(TextPlacing, RefusalsBeforeAnyChangeLeaveTheDocumentUnmarked) {
     std::string error;
   };
   const Case cases[] = {
-      {"", latin, 0, kMalformed + "пустая надпись"},
-      {"a", latin, 0, kMalformed + "кегль должен быть больше нуля"},
-      {"a", latin, -3, kMalformed + "кегль должен быть больше нуля"},
-      {"a", latin, INFINITY, kMalformed + "кегль должен быть больше нуля"},
-      {"a", latin, 3e38f, kMalformed + "кегль слишком велик"},
-      {"a", {"Пустой", {}}, 12, kMalformed + "файл шрифта «Пустой» пуст"},
-      {"абба вб\n", latin, 12, kMalformed + "в шрифте «Latin» нет знаков: абв"},
+      {"", latin, 0, "пустая надпись"},
+      {"a", latin, 0, "кегль должен быть больше нуля"},
+      {"a", latin, -3, "кегль должен быть больше нуля"},
+      {"a", latin, INFINITY, "кегль должен быть больше нуля"},
+      {"a", latin, 3e38f, "кегль слишком велик"},
+      {"a", {"Пустой", {}}, 12, "файл шрифта «Пустой» пуст"},
+      {"абба вб\n", latin, 12, "в шрифте «Latin» нет знаков: абв"},
       {"a", {"Junk", {1, 2, 3}}, 12, kMalformed + "в шрифте нет таблицы знаков"},
       // The engine would cut the text at U+0000 without a word.
-      {std::string("a\0b", 3), latin, 12,
-       kMalformed + "в тексте есть знак U+0000, его нельзя записать в документ"},
+      {std::string("a\0b", 3), latin, 12, "в тексте есть знак U+0000, его нельзя записать в документ"},
   };
   for (const auto& c : cases) {
     auto document = testing::open_test_page({});
@@ -246,7 +245,7 @@ TEST(TextPlacing, AMissingPageIsAnsweredAfterTheDocumentIsMarked) {
   auto document = testing::open_test_page({});
   ASSERT_TRUE(document);
   EXPECT_EQ(display(add_text(*document, 1, "a", system_font("DejaVu Sans"), 12, 0, 0, {0, 0, 0})),
-            "страница 1 не существует (в документе 1)");
+            "страница 2 не существует (в документе 1)");
   EXPECT_TRUE(document->edited());
 }
 
@@ -305,10 +304,10 @@ TEST(TextPlacing, RetypeRefusesObjectsItCannotSetAgainWithoutMarking) {
   ASSERT_TRUE(document);
   const TextFont dejavu = system_font("DejaVu Sans");
   EXPECT_EQ(display(retype_text(*document, 0, 1, "x", dejavu)),
-            kMalformed + "набрать заново можно только текстовый объект");
-  EXPECT_EQ(display(retype_text(*document, 0, 4, "x", dejavu)), kMalformed + "на странице нет объекта 4");
-  EXPECT_EQ(display(retype_text(*document, 3, 0, "x", dejavu)), "страница 3 не существует (в документе 1)");
-  EXPECT_EQ(display(retype_text(*document, 0, 0, "", dejavu)), kMalformed + "пустая надпись");
+            "набрать заново можно только текстовый объект");
+  EXPECT_EQ(display(retype_text(*document, 0, 4, "x", dejavu)), "на странице нет объекта 4");
+  EXPECT_EQ(display(retype_text(*document, 3, 0, "x", dejavu)), "страница 4 не существует (в документе 1)");
+  EXPECT_EQ(display(retype_text(*document, 0, 0, "", dejavu)), "пустая надпись");
   EXPECT_FALSE(document->edited());
   EXPECT_EQ(display(retype_text(*document, 0, 0, "Hi", dejavu)), "4");
   EXPECT_TRUE(document->edited());

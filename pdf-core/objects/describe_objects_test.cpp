@@ -140,7 +140,7 @@ TEST(ListPageObjects, EmptyPageAndMissingPage) {
 
   auto missing = list_page_objects(*document, 1, DescriptionDetail::Brief);
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error().display(), "страница 1 не существует (в документе 1)");
+  EXPECT_EQ(missing.error().display(), "страница 2 не существует (в документе 1)");
 }
 
 TEST(ListPageObjects, BoxesAreMeasuredFromTheVisibleArea) {

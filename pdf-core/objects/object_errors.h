@@ -1,6 +1,6 @@
-// The errors answered for objects an edit cannot address or change. All
-// travel as Malformed with their own text but a wanted size, which is no
-// fault of the file: Unsupported, shown as its message alone.
+// The errors answered for objects an edit cannot address or change. None is
+// a fault of the file: all are Unsupported, shown as their message alone,
+// not behind the damaged-file words.
 #pragma once
 
 #include <cstdint>

@@ -38,7 +38,7 @@ std::expected<void, CoreError> transform_page_object(const PdfiumApi& api, FPDF_
 // its box, as displayed, lies at (x, y) measured from the displayed
 // lower-left corner of the visible area. On a rotated page the object is
 // first turned about its box centre, counter-clockwise by the rotation, so
-// that it reads upright. Malformed "положение должно быть конечным числом"
+// that it reads upright. Unsupported "положение должно быть конечным числом"
 // for a non-finite x or y (nothing changed); Pdfium error when the box cannot
 // be read or the engine refuses a step (earlier steps stay applied).
 std::expected<void, CoreError> place_new_object(const PdfiumApi& api, FPDF_PAGE regenerate,

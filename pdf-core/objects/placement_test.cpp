@@ -95,8 +95,7 @@ TEST(PlaceNewObject, NonFinitePositionChangesNothing) {
   for (auto [x, y] : {std::pair{kNaN, 1.0f}, std::pair{1.0f, kInf}}) {
     auto placed = place_new_object(api, page->get(), page_geometry(api, page->get()), rectangle, x, y);
     ASSERT_FALSE(placed.has_value());
-    EXPECT_EQ(placed.error().display(),
-              "файл повреждён или не является PDF: положение должно быть конечным числом");
+    EXPECT_EQ(placed.error().display(), "положение должно быть конечным числом");
     const auto box = page_object_bounds(api, rectangle);
     EXPECT_FLOAT_EQ(box->width(), 30);
     EXPECT_FLOAT_EQ(box->left, 0);

@@ -276,7 +276,7 @@ TEST(RedactionBlocked, PageTextAloneNeverBlocks) {
   EXPECT_FALSE(*answer);
   auto missing = redaction_blocked(*document, 1, {0, 0, 1, 1});
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error().display(), "страница 1 не существует (в документе 1)");
+  EXPECT_EQ(missing.error().display(), "страница 2 не существует (в документе 1)");
 }
 
 TEST(DisplayedAreaToPage, FollowsThePageRotation) {

@@ -34,7 +34,7 @@ Result points(float value, const std::string& where) { return within(value, kLar
 
 Result whole_text(std::string_view text, const std::string& where) {
   if (!has_nul_character(text)) return {};
-  return std::unexpected(CoreError::malformed(fmt::format("{}: {}", where, nul_in_text_error().message())));
+  return std::unexpected(CoreError::unsupported(fmt::format("{}: {}", where, nul_in_text_error().message())));
 }
 
 // x, y, width and height of a rectangle item.
@@ -135,7 +135,7 @@ Result check_plan_values(const EditPlan& plan) {
 
 Result check_live_points(float value, std::string_view where) {
   if (!std::isfinite(value) || std::fabs(value) <= kLargestPlanPoints) return {};
-  return std::unexpected(CoreError::malformed(fmt::format("недопустимое число: {} = {}", where, value)));
+  return std::unexpected(CoreError::unsupported(fmt::format("недопустимое число: {} = {}", where, value)));
 }
 
 }  // namespace tavorin::pdf

@@ -24,11 +24,11 @@ inline constexpr float kLargestPlanPoints = 1.0e6f;
 // Unsupported "недопустимое число в плане: {where} = {value}" (no fault of
 // the file, so shown as the message alone) for the first number out of
 // bounds (where: "markups[0].width") or a page turn that is not a multiple
-// of 90 degrees ("pages[0].rotationDeg"), or Malformed "{where}: в тексте
+// of 90 degrees ("pages[0].rotationDeg"), or Unsupported "{where}: в тексте
 // есть знак U+0000, его нельзя записать в документ" for the first such text.
 std::expected<void, CoreError> check_plan_values(const EditPlan& plan);
 
-// Malformed "недопустимое число: {where} = {value}" for a finite number of
+// Unsupported "недопустимое число: {where} = {value}" for a finite number of
 // points (a live edit's move, size or line width, a new object's position)
 // past kLargestPlanPoints either side of 0: the page would hold it with
 // more digits than readers accept. A number that is not finite passes here

@@ -100,14 +100,6 @@ const Case kCases[] = {
      "numbering.format: в тексте есть знак U+0000, его нельзя записать в документ"},
 };
 
-// A number the plan cannot hold is no fault of the file: it is shown as the
-// message alone, not behind the damaged-file words; a text holding U+0000
-// keeps its old kind.
-CoreErrorKind kind_of(const Case& c) {
-  return c.message.starts_with("недопустимое число в плане: ") ? CoreErrorKind::Unsupported
-                                                               : CoreErrorKind::Malformed;
-}
-
 TEST(PlanValues, SoundValuesPassAndEachAbsurdOneIsNamed) {
   EXPECT_TRUE(check_plan_values(sound_plan()).has_value());
   for (const Case& c : kCases) {
@@ -115,7 +107,8 @@ TEST(PlanValues, SoundValuesPassAndEachAbsurdOneIsNamed) {
     c.spoil(plan);
     const auto checked = check_plan_values(plan);
     ASSERT_FALSE(checked.has_value()) << c.what;
-    EXPECT_EQ(checked.error().kind(), kind_of(c)) << c.what;
+    // No fault of the file: shown as the message alone, not behind the damaged-file words.
+    EXPECT_EQ(checked.error().kind(), CoreErrorKind::Unsupported) << c.what;
     EXPECT_EQ(checked.error().message(), c.message) << c.what;
   }
 }
@@ -132,9 +125,7 @@ TEST(PlanValues, SavingRefusesThePlanAndLeavesNoFile) {
       const auto saved = save_plan_of(dir / "in.pdf", plan, dir / "out.pdf");
       ASSERT_FALSE(saved.has_value()) << c.what;
       EXPECT_EQ(saved.error().message(), c.message) << c.what;
-      if (kind_of(c) == CoreErrorKind::Unsupported) {
-        EXPECT_EQ(saved.error().display(), c.message) << c.what;
-      }
+      EXPECT_EQ(saved.error().display(), c.message) << c.what;
       EXPECT_FALSE(fs::exists(dir / "out.pdf")) << c.what;
     }
   }

@@ -177,7 +177,8 @@ TEST(PageText, PagesWithoutTextAndPagesPastTheEnd) {
   for (std::uint32_t index : {1u, 4294967295u}) {
     auto missing = extract_page_text(*document, index);
     ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error().display(), fmt::format("страница {} не существует (в документе 1)", index));
+    EXPECT_EQ(missing.error().display(),
+              fmt::format("страница {} не существует (в документе 1)", std::uint64_t{index} + 1));
   }
 }
 

@@ -72,20 +72,18 @@ TEST(DocumentQueries, ClosedDocumentsAndMissingPages) {
   TestBackend backend;
   ASSERT_TRUE(backend.run("open_document", open_args(fixture("pdflatex-4-pages.pdf"))).starts_with("ok: "));
   EXPECT_EQ(backend.run("page_text", R"({"docId":1,"page":4})"),
-            R"x(error: {"code":"no_such_page","message":"страница 4 не существует (в документе 4)"})x");
+            R"x(error: {"code":"no_such_page","message":"страница 5 не существует (в документе 4)"})x");
   EXPECT_EQ(
       backend.run("page_text", R"({"docId":1,"page":-1})"),
       "rejected: invalid args `page` for command `page_text`: invalid value: integer `-1`, expected u32");
   EXPECT_EQ(backend.run("close_document", R"({"docId":1})"), "ok: true");
-  const std::string closed =
-      R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 1 уже закрыт"})";
+  const std::string closed = R"(error: {"code":"unsupported","message":"документ 1 уже закрыт"})";
   for (const char* command : {"document_meta", "document_outline", "document_signatures"}) {
     EXPECT_EQ(backend.run(command, R"({"docId":1})"), closed) << command;
   }
   EXPECT_EQ(backend.run("page_text", R"({"docId":1,"page":0})"), closed);
-  EXPECT_EQ(
-      backend.run("document_meta", R"({"docId":7})"),
-      R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 7 уже закрыт"})");
+  EXPECT_EQ(backend.run("document_meta", R"({"docId":7})"),
+            R"(error: {"code":"unsupported","message":"документ 7 уже закрыт"})");
 }
 
 TEST(DocumentQueries, RotationsAreNullAtOpeningAndReadWhenAsked) {
@@ -99,7 +97,7 @@ TEST(DocumentQueries, RotationsAreNullAtOpeningAndReadWhenAsked) {
   EXPECT_EQ(backend.run("page_rotations", R"({"docId":1,"pages":[3,2,1,0,2]})"), "ok: [0,270,180,90,270]");
   EXPECT_EQ(backend.run("page_rotations", R"({"docId":1,"pages":[]})"), "ok: []");
   EXPECT_EQ(backend.run("page_rotations", R"({"docId":1,"pages":[0,9]})"),
-            R"x(error: {"code":"no_such_page","message":"страница 9 не существует (в документе 4)"})x");
+            R"x(error: {"code":"no_such_page","message":"страница 10 не существует (в документе 4)"})x");
   EXPECT_EQ(
       backend.run("page_rotations", R"({"docId":1,"pages":0})"),
       "rejected: invalid args `pages` for command `page_rotations`: invalid type: integer `0`, expected a "

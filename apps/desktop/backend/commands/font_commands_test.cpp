@@ -66,9 +66,8 @@ TEST_F(FontCommands, DocumentFontsListsNamesWithTheirEmbeddedFlag) {
   EXPECT_NE(fonts.find("\"embedded\":true"), std::string::npos) << fonts;
   EXPECT_EQ(backend.run("document_fonts", fmt::format(R"({{"docId":{},"maxPages":0}})", id)), "ok: []");
   backend.run("close_document", fmt::format(R"({{"docId":{}}})", id));
-  EXPECT_EQ(
-      backend.run("document_fonts", args),
-      fmt::format(R"(error: {{"code":"malformed","message":"{}документ {} уже закрыт"}})", kMalformed, id));
+  EXPECT_EQ(backend.run("document_fonts", args),
+            fmt::format(R"(error: {{"code":"unsupported","message":"документ {} уже закрыт"}})", id));
   EXPECT_TRUE(
       backend.run("document_fonts", R"({"docId":1})").starts_with("rejected: invalid args `maxPages`"));
 }
@@ -80,7 +79,7 @@ TEST_F(FontCommands, FontRepertoireAnswersAnObjectOfCharactersPerFont) {
   EXPECT_TRUE(repertoire.starts_with("ok: {\"")) << repertoire;
   EXPECT_EQ(backend.run("font_repertoire", fmt::format(R"({{"docId":{},"maxPages":0}})", id)), "ok: {}");
   EXPECT_EQ(backend.run("font_repertoire", R"({"docId":77,"maxPages":1})"),
-            "error: {\"code\":\"malformed\",\"message\":\"" + kMalformed + "документ 77 уже закрыт\"}");
+            "error: {\"code\":\"unsupported\",\"message\":\"документ 77 уже закрыт\"}");
 }
 
 // The page reads the fonts of many pages in pieces: "firstPage" says where a

@@ -35,10 +35,9 @@ TEST(PageLinksCommand, PageAndAddressTargets) {
   EXPECT_TRUE(web.ends_with(R"("target":{"kind":"uri","uri":"https://martin-thoma.com/"}}])")) << web;
   EXPECT_EQ(backend.run("page_links", R"({"docId":1,"page":3})"), "ok: []");
   EXPECT_EQ(backend.run("page_links", R"({"docId":1,"page":4})"),
-            R"x(error: {"code":"no_such_page","message":"страница 4 не существует (в документе 4)"})x");
-  EXPECT_EQ(
-      backend.run("page_links", R"({"docId":3,"page":0})"),
-      R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 3 уже закрыт"})");
+            R"x(error: {"code":"no_such_page","message":"страница 5 не существует (в документе 4)"})x");
+  EXPECT_EQ(backend.run("page_links", R"({"docId":3,"page":0})"),
+            R"(error: {"code":"unsupported","message":"документ 3 уже закрыт"})");
 }
 
 // Records the addresses handed on instead of starting programs.

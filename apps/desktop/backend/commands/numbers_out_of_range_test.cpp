@@ -18,9 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kRefused = R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: )";
-// A plan's number is no fault of the file: its message alone.
-const std::string kPlanRefused = R"(error: {"code":"unsupported","message":")";
+// A number an edit or a plan cannot take is no fault of the file: its message alone.
+const std::string kRefused = R"(error: {"code":"unsupported","message":")";
+const std::string kPlanRefused = kRefused;
 
 std::string font_json() {
   const auto bytes = tavorin::testing::read_bytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");

@@ -93,9 +93,9 @@ TEST_F(ObjectCommands, ObjectInfoAnswersARecordNullOrNoSuchPage) {
                   .starts_with(R"(ok: {"index":1,"kind":"path")"));
   EXPECT_EQ(backend_.run("object_info", R"({"docId":1,"page":0,"index":4})"), "ok: null");
   EXPECT_EQ(backend_.run("object_info", R"({"docId":1,"page":1,"index":0})"),
-            R"j(error: {"code":"no_such_page","message":"страница 1 не существует (в документе 1)"})j");
+            R"j(error: {"code":"no_such_page","message":"страница 2 не существует (в документе 1)"})j");
   EXPECT_EQ(backend_.run("list_objects", R"({"docId":7,"page":0})"),
-            R"(error: {"code":"malformed","message":")" + kMalformed + R"(документ 7 уже закрыт"})");
+            R"(error: {"code":"unsupported","message":"документ 7 уже закрыт"})");
 }
 
 TEST_F(ObjectCommands, MoveIsSeenByTheNextRecord) {
@@ -135,10 +135,10 @@ TEST_F(ObjectCommands, AGroupEditIsOneCommandThatFailsWhole) {
                   .starts_with(R"(ok: {"index":3,"kind":"image","x":305.0,"y":497.5,)"));
 
   // A member that fails takes the members before it back.
-  EXPECT_EQ(group(R"([{"object":1,"op":{"kind":"move","dx":-5,"dy":2.5}},)"
-                  R"({"object":2,"op":{"kind":"setText","text":"x"}}])"),
-            R"(error: {"code":"malformed","message":")" + kMalformed +
-                R"(менять содержимое можно только у текстового объекта"})");
+  EXPECT_EQ(
+      group(R"([{"object":1,"op":{"kind":"move","dx":-5,"dy":2.5}},)"
+            R"({"object":2,"op":{"kind":"setText","text":"x"}}])"),
+      R"(error: {"code":"unsupported","message":"менять содержимое можно только у текстового объекта"})");
   EXPECT_TRUE(backend_.run("object_info", R"({"docId":1,"page":0,"index":1})")
                   .starts_with(R"(ok: {"index":1,"kind":"path","x":105.0,"y":97.5,)"));
 
@@ -181,23 +181,22 @@ TEST_F(ObjectCommands, EveryKindOfEdit) {
 TEST_F(ObjectCommands, FailedEditsAnswerTheirErrorButMarkTheDocument) {
   open(mixed_objects_pdf());
   EXPECT_EQ(edit(R"({"kind":"move","dx":1,"dy":1})", 4),
-            R"(error: {"code":"malformed","message":")" + kMalformed + R"(на странице нет объекта 4"})");
+            R"(error: {"code":"unsupported","message":"на странице нет объекта 4"})");
   EXPECT_TRUE(edited());
-  EXPECT_EQ(edit(R"({"kind":"setText","text":"x"})", 3),
-            R"(error: {"code":"malformed","message":")" + kMalformed +
-                R"(менять содержимое можно только у текстового объекта"})");
+  EXPECT_EQ(
+      edit(R"({"kind":"setText","text":"x"})", 3),
+      R"(error: {"code":"unsupported","message":"менять содержимое можно только у текстового объекта"})");
   // A wanted size is no fault of the file: its message alone.
   EXPECT_EQ(edit(R"({"kind":"resize","width":0,"height":10})"),
             R"(error: {"code":"unsupported","message":"размер должен быть больше нуля: width = 0"})");
-  EXPECT_EQ(
-      edit(R"({"kind":"move","dx":1e39,"dy":0})"),
-      R"(error: {"code":"malformed","message":")" + kMalformed + R"(сдвиг должен быть конечным числом"})");
+  EXPECT_EQ(edit(R"({"kind":"move","dx":1e39,"dy":0})"),
+            R"(error: {"code":"unsupported","message":"сдвиг должен быть конечным числом"})");
   EXPECT_TRUE(
       backend_.run("object_info", R"({"docId":1,"page":0,"index":1})")
           .starts_with(R"(ok: {"index":1,"kind":"path","x":100.0,"y":100.0,"width":200.0,"height":50.0,)"));
   EXPECT_EQ(backend_.run("close_document", R"({"docId":1})"), "ok: true");
   EXPECT_EQ(edit(R"({"kind":"move","dx":1,"dy":1})"),
-            R"(error: {"code":"malformed","message":")" + kMalformed + R"(документ 1 уже закрыт"})");
+            R"(error: {"code":"unsupported","message":"документ 1 уже закрыт"})");
 }
 
 TEST_F(ObjectCommands, RedactionBlockedLooksInsideScaledForms) {
@@ -210,7 +209,7 @@ TEST_F(ObjectCommands, RedactionBlockedLooksInsideScaledForms) {
   EXPECT_EQ(backend_.run("redaction_blocked", area(150, 120, 250, 140)), "ok: true");
   EXPECT_EQ(backend_.run("redaction_blocked", area(105, 105, 150, 120)), "ok: false");
   EXPECT_EQ(backend_.run("redaction_blocked", R"({"docId":1,"page":1,"x":0,"y":0,"width":1,"height":1})"),
-            R"j(error: {"code":"no_such_page","message":"страница 1 не существует (в документе 1)"})j");
+            R"j(error: {"code":"no_such_page","message":"страница 2 не существует (в документе 1)"})j");
   EXPECT_EQ(
       backend_.run("redaction_blocked", R"({"docId":1,"page":0,"x":"0","y":0,"width":1,"height":1})"),
       "rejected: invalid args `x` for command `redaction_blocked`: invalid type: string \"0\", expected f32");

@@ -176,11 +176,13 @@ TEST_F(PictureCommands, AddImageStandsUprightOnATurnedPage) {
 TEST_F(PictureCommands, AddImageChecksBeforeTouchingTheDocument) {
   ASSERT_TRUE(backend.run("open_blank").starts_with("ok: "));
   const std::string prefix = R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: )";
+  // A size that cannot be placed is no fault of any file: its words alone.
+  const std::string refused = R"(error: {"code":"unsupported","message":")";
   EXPECT_EQ(
       backend.run("add_image", add_image_args(1, 0, R"({"width":2,"height":1,"rgba":[1,2,3,4,5,6,7]})")),
       prefix + R"(картинка обещает 2×1 точек, а данных на 7 байт вместо 8"})");
   EXPECT_EQ(backend.run("add_image", add_image_args(1, 0, R"({"width":0,"height":0,"rgba":[]})", 100, 0)),
-            prefix + R"(размер картинки должен быть больше нуля"})");
+            refused + R"(размер картинки должен быть больше нуля"})");
   EXPECT_EQ(backend.run("add_image", add_image_args(1, 0, R"({"width":0,"height":1,"rgba":[]})")),
             prefix + R"(пустая картинка"})");
   // 1e39 reads as an infinite 32-bit size; 3e38 is finite but no page could hold it.
@@ -189,18 +191,18 @@ TEST_F(PictureCommands, AddImageChecksBeforeTouchingTheDocument) {
     EXPECT_EQ(backend.run("add_image", fmt::format(R"({{"docId":1,"pageIndex":0,"image":{},"x":10,"y":20,)"
                                                    R"("width":{},"height":50}})",
                                                    kTwoPixels, width)),
-              prefix + message + "\"}")
+              refused + message + "\"}")
         << width;
   }
   EXPECT_EQ(backend.run("add_image", add_image_args(1, 0, R"({"height":1})")),
             "rejected: invalid args `image` for command `add_image`: missing field `width`");
   EXPECT_EQ(backend.run("add_image", add_image_args(2, 0, kTwoPixels)),
-            prefix + R"(документ 2 уже закрыт"})");
+            refused + R"(документ 2 уже закрыт"})");
   EXPECT_FALSE(edited(1));
 
   // A page past the end is found only after the pixels were accepted.
   EXPECT_EQ(backend.run("add_image", add_image_args(1, 1, kTwoPixels)),
-            R"x(error: {"code":"no_such_page","message":"страница 1 не существует (в документе 1)"})x");
+            R"x(error: {"code":"no_such_page","message":"страница 2 не существует (в документе 1)"})x");
   EXPECT_TRUE(edited(1));
 }
 

@@ -98,11 +98,11 @@ TEST_F(RenderCommands, FaultsAreAnsweredNeverRendered) {
   };
   const Case cases[] = {
       {"render_page", R"({"docId":1,"index":4,"width":100})",
-       R"x(error: {"code":"no_such_page","message":"страница 4 не существует (в документе 4)"})x"},
+       R"x(error: {"code":"no_such_page","message":"страница 5 не существует (в документе 4)"})x"},
       {"render_region", R"({"docId":1,"index":4294967295,"fullWidth":1,"x":0,"y":0,"width":1,"height":1})",
-       R"x(error: {"code":"no_such_page","message":"страница 4294967295 не существует (в документе 4)"})x"},
+       R"x(error: {"code":"no_such_page","message":"страница 4294967296 не существует (в документе 4)"})x"},
       {"render_page", R"({"docId":2,"index":0,"width":100})",
-       R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 2 уже закрыт"})"},
+       R"(error: {"code":"unsupported","message":"документ 2 уже закрыт"})"},
       {"render_page", R"({"docId":1,"index":1.5,"width":100})",
        "rejected: invalid args `index` for command `render_page`: invalid type: floating point `1.5`, "
        "expected u32"},
@@ -125,9 +125,8 @@ TEST_F(RenderCommands, FaultsAreAnsweredNeverRendered) {
   for (const Case& c : cases) EXPECT_EQ(backend.run(c.command, c.args), c.answer) << c.args;
 
   EXPECT_EQ(backend.run("close_document", R"({"docId":1})"), "ok: true");
-  EXPECT_EQ(
-      backend.run("render_page", R"({"docId":1,"index":0,"width":100})"),
-      R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 1 уже закрыт"})");
+  EXPECT_EQ(backend.run("render_page", R"({"docId":1,"index":0,"width":100})"),
+            R"(error: {"code":"unsupported","message":"документ 1 уже закрыт"})");
 }
 
 // A page the engine takes over a minute to draw is stopped at the time

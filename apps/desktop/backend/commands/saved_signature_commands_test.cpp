@@ -80,8 +80,7 @@ TEST_F(SavedSignatures, KeysAreCheckedBeforeAnyPathIsBuilt) {
   const std::string longest(64, 'k');
   EXPECT_EQ(save(longest, "x", "[1]", 1), "ok: null");
   fs::remove_all(folders.root() / "data");
-  const std::string refused =
-      R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: недопустимый ключ подписи"})";
+  const std::string refused = R"(error: {"code":"unsupported","message":"недопустимый ключ подписи"})";
   for (const std::string& key : {std::string(65, 'k'), std::string(), std::string("a.b"), std::string("a b"),
                                  std::string("../x"), std::string("a/b"), std::string("подпись")}) {
     EXPECT_EQ(save(key, "x", "[1]", 1), refused) << key;

@@ -55,7 +55,7 @@ Answer apply_plan(AppHandle& app, AppState& state, pdf::EditPlan plan, std::stri
   for (std::uint32_t id : sorted_ids(plan.stamps, [](const pdf::Stamp& stamp) { return stamp.signature; })) {
     const pdf::ExtractedSignature* picture = signatures->find(id);
     if (!picture) {
-      return error_answer(pdf::CoreError::malformed(fmt::format("подпись {} не найдена в библиотеке", id)));
+      return error_answer(pdf::CoreError::unsupported(fmt::format("подпись {} не найдена в библиотеке", id)));
     }
     pictures.emplace(id, picture);
   }

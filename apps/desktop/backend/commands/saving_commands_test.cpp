@@ -70,15 +70,15 @@ TEST_F(SavingCommands, ApplyPlanFaults) {
        "rejected: invalid args `path` for command `apply_plan`: command apply_plan missing required key "
        "path"},
       {plan_args(R"({"pages": [[7, 0, 0]]})", out),
-       R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 7 уже закрыт"})"},
+       R"(error: {"code":"unsupported","message":"документ 7 уже закрыт"})"},
       {plan_args(R"({"pages": [[1, 0, 0]], "stamps": [[7, 0, 0, 0, 0.2, 0, 1]]})", out),
-       R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: подпись 7 не найдена в библиотеке"})"},
+       R"(error: {"code":"unsupported","message":"подпись 7 не найдена в библиотеке"})"},
       {plan_args(R"({"pages": [[1, 0, 0]], "markups": [["cover", 1, 0, 0, 1, 1, [0, 0, 0], 1]]})", out),
-       R"x(error: {"code":"no_such_page","message":"страница 1 не существует (в документе 1)"})x"},
+       R"x(error: {"code":"no_such_page","message":"страница 2 не существует (в документе 1)"})x"},
       {plan_args(R"({"pages": [[1, 4, 0]]})", out),
-       R"x(error: {"code":"no_such_page","message":"страница 4 не существует (в документе 4)"})x"},
+       R"x(error: {"code":"no_such_page","message":"страница 5 не существует (в документе 4)"})x"},
       {plan_args(R"({"pages": []})", out),
-       R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: план пустой: в документе не осталось ни одной страницы"})"},
+       R"(error: {"code":"unsupported","message":"план пустой: в документе не осталось ни одной страницы"})"},
   };
   for (const auto& [args, answer] : cases) {
     EXPECT_EQ(backend_.run("apply_plan", args), answer) << args;
@@ -108,9 +108,8 @@ TEST(FormFieldsCommand, ListsEveryWidget) {
       R"("exportValue":null}])");
   ASSERT_TRUE(backend.run("open_document", open_args("minimal-document.pdf")).starts_with("ok: "));
   EXPECT_EQ(backend.run("form_fields", R"({"docId": 2})"), "ok: []");
-  EXPECT_EQ(
-      backend.run("form_fields", R"({"docId": 3})"),
-      R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 3 уже закрыт"})");
+  EXPECT_EQ(backend.run("form_fields", R"({"docId": 3})"),
+            R"(error: {"code":"unsupported","message":"документ 3 уже закрыт"})");
   EXPECT_EQ(backend.run("form_fields", "{}"),
             "rejected: invalid args `docId` for command `form_fields`: command form_fields missing required "
             "key docId");

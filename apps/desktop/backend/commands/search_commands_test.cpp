@@ -74,8 +74,7 @@ TEST_F(SearchCommand, MalformedArgumentsAreRejected) {
 
 TEST_F(SearchCommand, ClosedDocumentsAnswerTheRegistryErrorEvenForBlankQueries) {
   EXPECT_EQ(backend.run("close_document", R"({"docId":1})"), "ok: true");
-  const std::string closed =
-      R"(error: {"code":"malformed","message":"файл повреждён или не является PDF: документ 1 уже закрыт"})";
+  const std::string closed = R"(error: {"code":"unsupported","message":"документ 1 уже закрыт"})";
   EXPECT_EQ(search("", R"([false,false])", "5"), closed);
   EXPECT_EQ(search("text", R"([false,false])", "5"), closed);
 }

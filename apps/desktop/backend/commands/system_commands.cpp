@@ -52,7 +52,7 @@ bool plain_pdf_name(std::string_view name) {
 Answer write_temp_pdf(std::vector<std::uint8_t> bytes, std::optional<std::string> name) {
   const std::string file = name.value_or(std::string(kSelftestFile));
   if (!plain_pdf_name(file))
-    return error_answer(pdf::CoreError::malformed("недопустимое имя файла самодиагностики: " + file));
+    return error_answer(pdf::CoreError::unsupported("недопустимое имя файла самодиагностики: " + file));
   auto folder = platform::private_temp_dir();
   if (!folder) return error_answer(pdf::CoreError::io_text(folder.error()));
   const std::filesystem::path path = *folder / file;

@@ -174,7 +174,7 @@ TEST_F(WriteTempPdf, ANameThatIsNoPlainPdfFileNameIsRefused) {
   for (const char* name : {"../escape.pdf", "a/b.pdf", ".hidden.pdf", "notes.txt", "", "sp ace.pdf"}) {
     const std::string answer =
         backend.run("write_temp_pdf", std::string(R"({"bytes":[1],"name":")") + name + R"("})");
-    EXPECT_TRUE(answer.starts_with(R"(error: {"code":"malformed")")) << name << ": " << answer;
+    EXPECT_TRUE(answer.starts_with(R"(error: {"code":"unsupported")")) << name << ": " << answer;
   }
   EXPECT_FALSE(fs::exists(dir / "escape.pdf"));
 }

@@ -74,16 +74,16 @@ TEST_F(TextCommands, ArgumentsThatDoNotDecodeAreRejectedBeforeTheBody) {
 
 TEST_F(TextCommands, BodyFailuresAnswerTheErrorObject) {
   EXPECT_EQ(add_text("", R"({"name":"F","bytes":[]})", "[0,0,0]", 0, "0"),
-            R"(error: {"code":"malformed","message":")" + kMalformed + R"(пустая надпись"})");
+            R"(error: {"code":"unsupported","message":"пустая надпись"})");
   EXPECT_EQ(add_text("a", R"({"name":"Пустой","bytes":[]})"),
-            R"(error: {"code":"malformed","message":")" + kMalformed + R"(файл шрифта «Пустой» пуст"})");
+            R"(error: {"code":"unsupported","message":"файл шрифта «Пустой» пуст"})");
   EXPECT_EQ(add_text("a", dejavu, "[0,0,0]", 5),
-            R"x(error: {"code":"no_such_page","message":"страница 5 не существует (в документе 1)"})x");
+            R"x(error: {"code":"no_such_page","message":"страница 6 не существует (в документе 1)"})x");
   EXPECT_EQ(
       backend.run(
           "add_text",
           R"({"docId":99,"pageIndex":0,"text":"a","font":{"name":"F","bytes":[1]},"sizePt":1,"x":0,"y":0,"color":[0,0,0]})"),
-      R"(error: {"code":"malformed","message":")" + kMalformed + R"(документ 99 уже закрыт"})");
+      R"(error: {"code":"unsupported","message":"документ 99 уже закрыт"})");
 }
 
 }  // namespace

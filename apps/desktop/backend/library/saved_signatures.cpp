@@ -109,7 +109,7 @@ std::expected<void, pdf::CoreError> save_signature_file(const AppHandle& app, st
                                                         std::string_view name,
                                                         const std::vector<std::uint8_t>& png,
                                                         std::uint64_t added_at) {
-  if (!is_signature_key(key)) return std::unexpected(pdf::CoreError::malformed(kBadSignatureKeyText));
+  if (!is_signature_key(key)) return std::unexpected(pdf::CoreError::unsupported(kBadSignatureKeyText));
   auto folder = signatures_dir(app);
   if (!folder) return std::unexpected(folder.error());
   // Both files are written in full before either replaces the one saved
@@ -154,7 +154,7 @@ std::expected<std::vector<SavedSignature>, pdf::CoreError> list_saved_signatures
 }
 
 std::expected<void, pdf::CoreError> delete_signature_file(const AppHandle& app, std::string_view key) {
-  if (!is_signature_key(key)) return std::unexpected(pdf::CoreError::malformed(kBadSignatureKeyText));
+  if (!is_signature_key(key)) return std::unexpected(pdf::CoreError::unsupported(kBadSignatureKeyText));
   auto folder = signatures_dir(app);
   if (!folder) return std::unexpected(folder.error());
   // A missing file is already gone; any other failure is answered, so a

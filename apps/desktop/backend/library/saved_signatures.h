@@ -55,7 +55,7 @@ std::optional<SignatureMeta> read_signature_meta(std::string_view text);
 // place (private to the user, 0600), the picture and then the sidecar,
 // once both are written whole: a failed write (a full disk) leaves the
 // signature saved before as it was.
-// Malformed kBadSignatureKeyText for a bad key (nothing touched), the
+// Unsupported kBadSignatureKeyText for a bad key (nothing touched), the
 // folder's errors, Io when a file cannot be written.
 std::expected<void, pdf::CoreError> save_signature_file(const AppHandle& app, std::string_view key,
                                                         std::string_view name,
@@ -69,7 +69,7 @@ std::expected<std::vector<SavedSignature>, pdf::CoreError> list_saved_signatures
 
 // Removes "<key>.png", then "<key>.json"; a missing file is no error. A
 // file that cannot be removed is an Io error with the system's text (when
-// it is the picture, the sidecar is left alone). Malformed
+// it is the picture, the sidecar is left alone). Unsupported
 // kBadSignatureKeyText for a bad key; the folder's errors.
 std::expected<void, pdf::CoreError> delete_signature_file(const AppHandle& app, std::string_view key);
 

@@ -62,10 +62,10 @@ describe("renderPage", () => {
     expect([error.code, error.message]).toEqual(["unsupported", "Документ уже закрыт"]);
   });
 
-  it("refuses a page the document does not have, naming its index, without sending", async () => {
+  it("refuses a page the document does not have, naming it from 1, without sending", async () => {
     const { invoke, openHandle } = createFakeEngine();
     const error = await rejection(openHandle(1, 3).renderPage(7, { kind: "width", width: 100 }));
-    expect([error.code, error.message]).toEqual(["no_such_page", "Страница 7 не найдена"]);
+    expect([error.code, error.message]).toEqual(["no_such_page", "Страница 8 не найдена"]);
     expect(invoke.calls).toEqual([]);
   });
 

@@ -282,7 +282,8 @@ export class DocumentHandle {
     if (signal?.aborted) throw cancelledError();
     this.#ensureOpen();
     const page = this.info.pages[index];
-    if (!page) throw new PdfEngineError("no_such_page", "Страница " + index + " не найдена");
+    // Named as the person counts pages, from 1.
+    if (!page) throw new PdfEngineError("no_such_page", "Страница " + (index + 1) + " не найдена");
     let answer: ArrayBuffer;
     try {
       answer =

@@ -130,7 +130,7 @@ describe("applyPlan", () => {
       { pages: [] },
       { kind: "path", path: "/a.pdf" } as const,
       undefined,
-      "malformed",
+      "unsupported",
       "В документе не осталось ни одной страницы",
     ],
   ])("refuses %s without sending", async (_, refused, target, signal, code, message) => {

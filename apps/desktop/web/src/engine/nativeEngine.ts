@@ -82,7 +82,7 @@ export class NativeEngine {
       );
     }
     if (plan.pages.length === 0) {
-      throw new PdfEngineError("malformed", "В документе не осталось ни одной страницы");
+      throw new PdfEngineError("unsupported", "В документе не осталось ни одной страницы");
     }
     // Commands run one at a time: the steps told while this one runs are its own.
     // A step told with a total comes with its count; the backend tells it a few times a second at most.

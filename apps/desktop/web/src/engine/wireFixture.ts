@@ -148,10 +148,7 @@ const doc = "$doc";
 const page = { source: doc, pageIndex: 0, rotationDeg: 0 };
 /** Where a plan would be written: a folder that is not there, so a plan let through writes nothing. */
 const unwritable = "/nonexistent/wire-fixture.pdf";
-/** How the backend answers a malformed value: its error, the message after the kind's own words. */
-const malformed = (message: string) =>
-  `error: {"code":"malformed","message":"файл повреждён или не является PDF: ${message}"}`;
-/** How the backend answers a number an edit cannot take, no fault of the file: the message alone. */
+/** How the backend answers a value an edit cannot take, no fault of the file: the message alone. */
 const notTaken = (message: string) => `error: {"code":"unsupported","message":"${message}"}`;
 
 const refusalsAsSent: (Omit<Refusal, "args"> & { args: object })[] = [
@@ -185,13 +182,13 @@ const refusalsAsSent: (Omit<Refusal, "args"> & { args: object })[] = [
     name: "plan markup on a page past 32 bits",
     cmd: "apply_plan",
     args: { plan: { pages: [page], markups: [{ ...markupKinds.cover, page: 4294967296 }] }, path: unwritable },
-    refusal: `error: {"code":"no_such_page","message":"страница 4294967296 не существует (в документе 1)"}`,
+    refusal: `error: {"code":"no_such_page","message":"страница 4294967297 не существует (в документе 1)"}`,
   },
   {
     name: "plan text holding U+0000",
     cmd: "apply_plan",
     args: { plan: { pages: [page], fills: [{ name: "a", value: "x\u0000y" }] }, path: unwritable },
-    refusal: malformed("fills[0].value: в тексте есть знак U+0000, его нельзя записать в документ"),
+    refusal: notTaken("fills[0].value: в тексте есть знак U+0000, его нельзя записать в документ"),
   },
   {
     name: "live op without kind",
@@ -235,7 +232,7 @@ const refusalsAsSent: (Omit<Refusal, "args"> & { args: object })[] = [
     name: "live group move past what a page holds",
     cmd: "edit_objects",
     args: { docId: doc, page: 0, edits: [{ object: 0, op: { kind: "move", dx: 1e7, dy: 0 } }] },
-    refusal: malformed("недопустимое число: dx = 10000000"),
+    refusal: notTaken("недопустимое число: dx = 10000000"),
   },
 ];
 

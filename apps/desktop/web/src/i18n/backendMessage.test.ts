@@ -28,6 +28,17 @@ describe("backend messages", () => {
       "the file is damaged or is not a PDF: the page has no object 12 (it has 9)",
     ],
     ["страница 7 не существует (в документе 3)", "page 7 does not exist (the document has 3)"],
+    // Refusals of what was asked, worded alone.
+    ["документ 3 уже закрыт", "document 3 is already closed"],
+    ["недопустимый ключ подписи", "a signature key that is not allowed"],
+    [
+      "не удалось убрать из файла текст под замазкой на странице 2: он лежит во вложенном объекте, который не удалось прочитать",
+      "the text under the redaction on page 2 could not be taken out of the file: it lies inside a nested object that could not be read",
+    ],
+    [
+      "fills[0].value: в тексте есть знак U+0000, его нельзя записать в документ",
+      "fills[0].value: the text holds the character U+0000, which cannot be written into the document",
+    ],
     ["в шрифте «Liberation Serif» нет знаков: ж, ё", "the font “Liberation Serif” lacks the characters: ж, ё"],
     [
       "картинка не разобрана: данные повреждены (bad huffman code)",

@@ -30,6 +30,14 @@ export const BACKEND_SHAPES_EN: Readonly<Record<string, string>> = {
     "the saved document could not be encrypted as the original was: {reason}",
   "в наборе нет исходного документа {id}": "the set has no source document {id}",
   "в наборе нет подписи {id}": "the set has no signature {id}",
+  "не удалось убрать из файла текст под замазкой на странице {page}: он лежит во вложенном объекте, который не удалось прочитать":
+    "the text under the redaction on page {page} could not be taken out of the file: it lies inside a nested object that could not be read",
+  "шрифт нельзя встроить в PDF ({reason}); выберите другой шрифт":
+    "the font cannot be embedded in a PDF ({reason}); choose another font",
+  "файл шрифта слишком велик (больше 64 МиБ): {name}": "the font file is too large (over 64 MiB): {name}",
+  "недопустимое имя файла самодиагностики: {name}": "a self-test file name that is not allowed: {name}",
+  "{where}: в тексте есть знак U+0000, его нельзя записать в документ":
+    "{where}: the text holds the character U+0000, which cannot be written into the document",
   "подпись {key} не найдена в библиотеке": "the signature {key} is not in the library",
   "недопустимое число в плане: {where} = {value}": "a number the plan cannot hold: {where} = {value}",
   "недопустимое число: {where} = {value}": "a number that cannot be used: {where} = {value}",
@@ -161,6 +169,14 @@ export const BACKEND_MESSAGES_EN: Readonly<Record<string, string>> = {
   "номер страницы нельзя написать шрифтом Helvetica": "the page number cannot be written in Helvetica",
   "план пустой: в документе не осталось ни одной страницы": "the plan is empty: no page is left in the document",
   "не удалось записать ответы в поля формы": "the answers could not be written into the form fields",
+  "не удалось записать значение галочки так, чтобы его показывали другие программы: в поле не хватило места":
+    "the value of the check box could not be written so that other programs show it: the field had no room left",
+  "недопустимый ключ подписи": "a signature key that is not allowed",
+  "не найден каталог данных приложения: unknown path": "the application's data folder was not found: unknown path",
+  "не найден каталог данных: unknown path": "the data folder was not found: unknown path",
+  "система не умеет читать HEIC. Установите «libheif-examples» из репозитория дистрибутива — он бесплатный — и переведите снимок в JPEG командой heif-convert":
+    "the system cannot read HEIC. Install “libheif-examples” from the distribution's repository (it is free) and turn the photo into a JPEG with the command heif-convert",
+  "не удалось прочитать таблицу знаков шрифта": "the font's table of characters could not be read",
   "в документе нет страниц": "the document has no pages",
   "страница не читается": "the page cannot be read",
   "файл шрифта слишком велик": "the font file is too large",

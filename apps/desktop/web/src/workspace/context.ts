@@ -67,19 +67,25 @@ export function errorLine(error: unknown, limits?: EngineLimits): Message {
   return hint ? message("{title}. {hint}", { title: said(title), hint: said(hint) }) : said(title);
 }
 
-// The document layer's plain messages (a refusal's reason) travel as
-// "malformed" behind this prefix, which says nothing about a refused edit.
+// A refusal's reason travels as "unsupported", the message alone; an older
+// backend sent it as "malformed" behind this prefix, which says nothing
+// about a refused edit.
 const MALFORMED_PREFIX = "файл повреждён или не является PDF: ";
+
+/** The reason the document gave for refusing an edit, or "" when it gave none. */
+function refusalReason(code: string, text: string): string {
+  if (code === "unsupported") return text.trim();
+  return code === "malformed" && text.startsWith(MALFORMED_PREFIX) ? text.slice(MALFORMED_PREFIX.length).trim() : "";
+}
 
 /**
  * A refused live edit: "Правка не применена: " and the document's reason,
  * translated when shown. A failure with no reason of its own (the engine, a
- * closed document) gets its usual line.
+ * damaged page) gets its usual line.
  */
 export function refusalLine(error: unknown, limits?: EngineLimits): Message {
   const { code, message: text } = PdfEngineError.fromWire(error);
-  if (code !== "malformed" || !text.startsWith(MALFORMED_PREFIX)) return errorLine(error, limits);
-  const reason = text.slice(MALFORMED_PREFIX.length).trim();
+  const reason = refusalReason(code, text);
   if (reason === "") return errorLine(error, limits);
   return message("Правка не применена: {reason}", { reason: backendMessage(reason) });
 }

@@ -11,8 +11,20 @@ describe("a failure's line", () => {
     [
       "a refused edit",
       refusalLine({ code: "unsupported", message: REGENERATION }),
-      "Так здесь нельзя. На странице есть встроенные картинки, заливки или текст, которые программа не может записать заново: правка стёрла бы их",
-      "That cannot be done here. The page holds inline pictures, shadings or text that the program cannot write anew: the edit would erase them",
+      "Правка не применена: на странице есть встроенные картинки, заливки или текст, которые программа не может записать заново: правка стёрла бы их",
+      "The edit was not applied: the page holds inline pictures, shadings or text that the program cannot write anew: the edit would erase them",
+    ],
+    [
+      "an edit of a closed document",
+      refusalLine({ code: "unsupported", message: "документ 3 уже закрыт" }),
+      "Правка не применена: документ 3 уже закрыт",
+      "The edit was not applied: document 3 is already closed",
+    ],
+    [
+      "an edit the engine failed",
+      refusalLine({ code: "pdfium", message: "ошибка PDFium: regenerating the page (unknown error)" }),
+      "Ошибка обработки документа. Ошибка PDFium: regenerating the page (unknown error)",
+      "The document could not be processed. The PDF engine failed: regenerating the page (unknown error)",
     ],
     [
       "a refusal with the document layer's reason",
