@@ -253,6 +253,55 @@ describe("printing", () => {
     assert.ok(pageText(printed, 2).startsWith(FOUR_PAGES[1]));
   });
 
+  it("prints only the pages chosen of a long manual, as PDF, as pages drawn, and as real PostScript", async () => {
+    // Debian's gnuplot manual (311 pages), as the print dialog's "Pages: 1-3" and its file formats would print it.
+    const MANUAL = "/usr/share/doc/gnuplot/gnuplot.pdf";
+    const outputs = [
+      { file: "chosen.pdf", pages: "1-3", switches: [] },
+      { file: "chosen-drawn.pdf", pages: "2-3", switches: ["--automation-print-drawn"] },
+      { file: "chosen.ps", pages: "1-3", switches: [] },
+    ];
+    for (const output of outputs) {
+      const printed = join(desktop.home, output.file);
+      await withSession(
+        [`--automation-print-to=${printed}`, `--automation-print-pages=${output.pages}`, ...output.switches],
+        async (session) => {
+          const doc = await invoke(session, "open_document", { path: MANUAL, password: null });
+          const path = await invoke(session, "plugin:print|prepare");
+          const pages = Array.from({ length: doc.info.pageCount }, (_, pageIndex) => ({ source: doc.docId, pageIndex, rotationDeg: 0 }));
+          await invoke(session, "apply_plan", { plan: { pages }, path });
+          assert.equal(await invoke(session, "plugin:print|print", { path, title: "gnuplot.pdf" }), true);
+          await waitForFile(printed);
+          await printFoldersGone();
+        },
+      );
+    }
+    const manualSize = statSync(MANUAL).size;
+    // The PDF printer gets the chosen pages themselves: their text, a fraction of the manual's bytes.
+    const pdf = join(desktop.home, "chosen.pdf");
+    assert.match(qpdfCheck(pdf), /No syntax or stream encoding errors found/);
+    assert.equal(pageCount(pdf), 3);
+    for (const page of [1, 2, 3]) assert.equal(pageText(pdf, page), pageText(MANUAL, page));
+    assert.ok(statSync(pdf).size < manualSize / 2, `${statSync(pdf).size} bytes`);
+    // Drawn, the job holds pictures of pages 2 and 3 only.
+    const drawn = join(desktop.home, "chosen-drawn.pdf");
+    assert.equal(pageCount(drawn), 2);
+    assert.equal(execFileSync("pdfimages", ["-list", drawn]).toString().trim().split("\n").length - 2, 2);
+    // PostScript is PostScript, three pages of it, at a size of pictures of three pages, not of the manual.
+    const ps = join(desktop.home, "chosen.ps");
+    assert.equal(readFileSync(ps).subarray(0, 10).toString("latin1"), "%!PS-Adobe");
+    assert.match(readFileSync(ps, "latin1"), /^%%Pages: 3$/m);
+    assert.ok(statSync(ps).size < 12 * 1024 * 1024, `${statSync(ps).size} bytes`);
+    const read = join(desktop.home, "chosen-ps.pdf");
+    execFileSync("ps2pdf", [ps, read]);
+    assert.equal(pageCount(read), 3);
+    // The first page printed is the manual's first: dark marks on white paper.
+    const picture = execFileSync("pdftoppm", ["-r", "20", "-gray", "-f", "1", "-l", "1", read]);
+    let start = 0;
+    for (let lines = 0; lines < 3; start++) if (picture[start] === 0x0a) lines++;
+    assert.ok(picture.subarray(start).some((pixel) => pixel < 128), "the printed page is not blank");
+  });
+
   it("draws the pages with the engine when asked to, at the printer's resolution", async () => {
     const printed = join(desktop.home, "drawn.pdf");
     await withSession([`--automation-print-to=${printed}`, "--automation-print-drawn"], async (session) => {

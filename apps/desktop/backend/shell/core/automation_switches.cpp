@@ -26,6 +26,7 @@ AutomationSwitches read_automation_switches(const std::vector<std::string>& argu
     if (auto path = value_of(argument, "--automation-save-to")) switches.save_to = std::move(path);
     if (auto path = value_of(argument, "--automation-folder")) switches.folder = std::move(path);
     if (auto path = value_of(argument, "--automation-print-to")) switches.print_to = std::move(path);
+    if (auto pages = value_of(argument, "--automation-print-pages")) switches.print_pages = std::move(pages);
     if (argument == "--automation-print-drawn") switches.print_drawn = true;
     if (auto path = value_of(argument, "--automation-open")) switches.open_files.push_back(std::move(*path));
     if (!reads_update_switches()) continue;

@@ -4,7 +4,10 @@
 //   --automation-save-to=PATH     the save dialog answers PATH
 //   --automation-folder=PATH      the folder dialog answers PATH
 //   --automation-print-to=PATH    printing skips the print dialog and prints
-//                                 to a PDF file at PATH (the print-to-file printer)
+//                                 to a file at PATH (the print-to-file printer):
+//                                 PostScript when PATH ends in ".ps", else PDF
+//   --automation-print-pages=LIST with --automation-print-to, the pages the
+//                                 dialog would have been given ("1-3,5")
 //   --automation-print-drawn      printing draws the pages even for a printer
 //                                 that takes PDF as it is
 //   --automation-open=PATH        the file-open dialog answers PATH; given
@@ -29,6 +32,7 @@ struct AutomationSwitches {
   std::optional<std::string> save_to;
   std::optional<std::string> folder;
   std::optional<std::string> print_to;
+  std::optional<std::string> print_pages;
   bool print_drawn = false;
   std::vector<std::string> open_files;
   std::optional<std::string> update_endpoint;

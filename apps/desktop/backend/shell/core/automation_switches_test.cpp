@@ -8,10 +8,12 @@ namespace {
 TEST(AutomationSwitches, ReadsPathsAndFlags) {
   const auto switches = read_automation_switches(
       {"--automation", "--automation-save-to=/tmp/a b.pdf", "file.pdf", "--automation-folder=/tmp/out",
-       "--automation-print-to=/tmp/p.pdf", "--automation-print-drawn", "--automation-save-to=/tmp/last.pdf"});
+       "--automation-print-to=/tmp/p.pdf", "--automation-print-drawn", "--automation-save-to=/tmp/last.pdf",
+       "--automation-print-pages=1-3"});
   EXPECT_EQ(switches.save_to, "/tmp/last.pdf");
   EXPECT_EQ(switches.folder, "/tmp/out");
   EXPECT_EQ(switches.print_to, "/tmp/p.pdf");
+  EXPECT_EQ(switches.print_pages, "1-3");
   EXPECT_TRUE(switches.print_drawn);
 }
 

@@ -7,9 +7,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include "compose/save_plan.h"
 #include "core/bounded_text.h"
 #include "core/print_files.h"
+#include "core/print_pages.h"
 #include "gtk/object_ref.h"
 #include "gtk/page_window.h"
 #include "gtk/print_drawing.h"
@@ -58,12 +61,13 @@ void on_job_sent(GtkPrintJob* job, gpointer data, const GError*) {
       job, nullptr);
 }
 
-void print_as_pdf(const RequestPtr& request, GtkPrinter* printer, GtkPrintSettings* settings,
-                  GtkPageSetup* page_setup) {
+// Sends `file` (the prepared file, or a copy of its chosen pages beside it) as it is.
+void send_as_pdf(const RequestPtr& request, GtkPrinter* printer, GtkPrintSettings* settings,
+                 GtkPageSetup* page_setup, const std::string& file) {
   auto job =
       ObjectRef<GtkPrintJob>::adopt(gtk_print_job_new(request->title.c_str(), printer, settings, page_setup));
   g_autoptr(GError) error = nullptr;
-  if (!gtk_print_job_set_source_file(job.get(), request->path.c_str(), &error)) {
+  if (!gtk_print_job_set_source_file(job.get(), file.c_str(), &error)) {
     request->finish();
     request->answer(rejection_answer(fmt::format("печать: {}", error ? error->message : "ошибка GTK")));
     return;
@@ -74,22 +78,109 @@ void print_as_pdf(const RequestPtr& request, GtkPrinter* printer, GtkPrintSettin
   request->answer(json_answer("true"));
 }
 
+void refuse(const RequestPtr& request, const std::string& why) {
+  request->finish();
+  request->answer(rejection_answer(fmt::format("печать: {}", why)));
+}
+
+// The pages the dialog chose: ranges, even or odd sheets, reverse order.
+PrintPageChoice page_choice(GtkPrintSettings* settings) {
+  PrintPageChoice choice;
+  if (gtk_print_settings_get_print_pages(settings) == GTK_PRINT_PAGES_RANGES) {
+    int count = 0;
+    GtkPageRange* ranges = gtk_print_settings_get_page_ranges(settings, &count);
+    for (int i = 0; i < count; ++i) choice.ranges.push_back({ranges[i].start, ranges[i].end});
+    g_free(ranges);
+  }
+  const GtkPageSet set = gtk_print_settings_get_page_set(settings);
+  choice.set = set == GTK_PAGE_SET_EVEN  ? PrintPageSet::Even
+               : set == GTK_PAGE_SET_ODD ? PrintPageSet::Odd
+                                         : PrintPageSet::All;
+  choice.reverse = gtk_print_settings_get_reverse(settings);
+  return choice;
+}
+
+// The settings for a job that is given the chosen pages alone: it prints
+// every page it gets, as they come (copies, paper and the rest as chosen).
+ObjectRef<GtkPrintSettings> settings_for_chosen(GtkPrintSettings* settings) {
+  auto given = ObjectRef<GtkPrintSettings>::adopt(gtk_print_settings_copy(settings));
+  gtk_print_settings_set_print_pages(given.get(), GTK_PRINT_PAGES_ALL);
+  gtk_print_settings_set_page_set(given.get(), GTK_PAGE_SET_ALL);
+  gtk_print_settings_set_reverse(given.get(), FALSE);
+  return given;
+}
+
+// A printer that takes PDF gets the prepared file when every page is
+// chosen in order, else a copy of the chosen pages written beside it (off
+// the window's thread), so it never prints a page that was not chosen.
+void print_as_pdf(const RequestPtr& request, ChosenPages chosen, GtkPrinter* printer,
+                  GtkPrintSettings* settings, GtkPageSetup* page_setup) {
+  if (is_whole_document(chosen.pages, chosen.summary.page_count)) {
+    chosen = {};
+    return send_as_pdf(request, printer, settings, page_setup, request->path);
+  }
+  struct Copy {
+    RequestPtr request;
+    ChosenPages chosen;
+    ObjectRef<GtkPrinter> printer;
+    ObjectRef<GtkPrintSettings> settings;
+    ObjectRef<GtkPageSetup> page_setup;
+    std::string file;
+    std::optional<pdf::CoreError> failure;
+  };
+  auto* copy = new Copy{request,
+                        std::move(chosen),
+                        ObjectRef<GtkPrinter>::share(printer),
+                        ObjectRef<GtkPrintSettings>::share(settings),
+                        ObjectRef<GtkPageSetup>::share(page_setup),
+                        (std::filesystem::path(request->path).parent_path() / "chosen-pages.pdf").string(),
+                        std::nullopt};
+  std::thread([copy] {
+    pdf::EditPlan plan;
+    for (const std::uint32_t page : copy->chosen.pages) plan.pages.push_back({1, page, 0});
+    auto written = pdf::save_edit_plan(plan, {{1, copy->chosen.document.get()}}, {}, copy->file);
+    if (!written) copy->failure = written.error();
+    run_on_main_loop([copy] {
+      const std::unique_ptr<Copy> owned(copy);
+      owned->chosen = {};
+      if (owned->failure) return refuse(owned->request, owned->failure->display());
+      send_as_pdf(owned->request, owned->printer.get(), owned->settings.get(), owned->page_setup.get(),
+                  owned->file);
+    });
+  }).detach();
+}
+
 void print_on(const RequestPtr& request, GtkPrinter* printer, GtkPrintSettings* settings,
               GtkPageSetup* page_setup) {
-  if (gtk_printer_accepts_pdf(printer) && !request->drawn_only) {
-    print_as_pdf(request, printer, settings, page_setup);
-  } else if (gtk_printer_is_virtual(printer)) {
-    // Printing to a file without the dialog: the drawn pages go straight into it.
+  auto opened = pdf::open_document_file(request->path, std::nullopt);
+  if (!opened) return refuse(request, opened.error().display());
+  ChosenPages chosen{std::move(opened->document), std::move(opened->summary), {}};
+  chosen.pages = chosen_print_pages(page_choice(settings), chosen.summary.page_count);
+  if (chosen.pages.empty()) return refuse(request, "среди выбранных страниц нет ни одной страницы документа");
+  const auto given = settings_for_chosen(settings);
+
+  if (gtk_printer_is_virtual(printer)) {
+    // Printing to a file: the pages go into it in the format chosen for it.
     const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
     g_autofree gchar* file = uri ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
-    if (file)
-      print_drawn(request, settings, page_setup, std::string(file));
-    else
-      print_drawn(request, settings, page_setup);
-  } else {
-    gtk_print_settings_set_printer(settings, gtk_printer_get_name(printer));
-    print_drawn(request, settings, page_setup);
+    const char* format = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
+    const std::string_view kind = format ? format : "pdf";
+    if (kind == "ps") {
+      if (!file) return refuse(request, "не выбран файл, в который печатать");
+      return print_postscript(request, std::move(chosen), given.get(), page_setup, file);
+    }
+    if (kind != "pdf")
+      return refuse(request, fmt::format("в файл {} печатать нельзя: выберите PDF или PostScript", kind));
+    if (!request->drawn_only)
+      return print_as_pdf(request, std::move(chosen), printer, given.get(), page_setup);
+    if (file) return print_drawn(request, std::move(chosen), given.get(), page_setup, std::string(file));
+    return print_drawn(request, std::move(chosen), given.get(), page_setup);
   }
+  if (gtk_printer_accepts_pdf(printer) && !request->drawn_only) {
+    return print_as_pdf(request, std::move(chosen), printer, given.get(), page_setup);
+  }
+  gtk_print_settings_set_printer(given.get(), gtk_printer_get_name(printer));
+  print_drawn(request, std::move(chosen), given.get(), page_setup);
 }
 
 // --- the dialog, or the test's print-to-file printer --------------------
@@ -118,9 +209,11 @@ void on_dialog_response(GtkDialog* dialog, int response, gpointer data) {
 
 void show_print_dialog(const RequestPtr& request) {
   GtkWidget* dialog = gtk_print_unix_dialog_new(request->title.c_str(), request->parent);
+  // Even or odd sheets and reverse order are applied here to the pages given to any printer.
   gtk_print_unix_dialog_set_manual_capabilities(
       GTK_PRINT_UNIX_DIALOG(dialog),
-      GtkPrintCapabilities(GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE));
+      GtkPrintCapabilities(GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
+                           GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_REVERSE));
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), new RequestPtr(request));
   gtk_widget_show(dialog);
@@ -129,6 +222,7 @@ void show_print_dialog(const RequestPtr& request) {
 struct PrinterSearch {
   RequestPtr request;
   std::string output;
+  std::optional<std::string> pages;
   ObjectRef<GtkPrinter> printer;
 };
 
@@ -141,7 +235,8 @@ gboolean on_printer_found(GtkPrinter* printer, gpointer data) {
   return FALSE;
 }
 
-// Under automation: the print-to-file printer, writing PDF to `output`.
+// Under automation: the print-to-file printer, writing `output` (PostScript
+// for a ".ps" name, else PDF) with the pages the switches chose.
 void on_printers_listed(gpointer data) {
   std::unique_ptr<PrinterSearch> search(static_cast<PrinterSearch*>(data));
   if (!search->printer) {
@@ -152,7 +247,16 @@ void on_printers_listed(gpointer data) {
   const auto settings = ObjectRef<GtkPrintSettings>::adopt(gtk_print_settings_new());
   g_autofree gchar* uri = g_filename_to_uri(search->output.c_str(), nullptr, nullptr);
   gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT,
+                         std::string_view(search->output).ends_with(".ps") ? "ps" : "pdf");
+  if (search->pages) {
+    auto ranges = read_page_ranges(*search->pages);
+    if (!ranges) return refuse(search->request, fmt::format("страницы «{}» не прочитать", *search->pages));
+    std::vector<GtkPageRange> given;
+    for (const PrintPageRange& range : *ranges) given.push_back({range.first, range.last});
+    gtk_print_settings_set_print_pages(settings.get(), GTK_PRINT_PAGES_RANGES);
+    gtk_print_settings_set_page_ranges(settings.get(), given.data(), static_cast<int>(given.size()));
+  }
   const auto page_setup = ObjectRef<GtkPageSetup>::adopt(gtk_page_setup_new());
   print_on(search->request, search->printer.get(), settings.get(), page_setup.get());
 }
@@ -189,7 +293,7 @@ void run_print_operation(ShellApp& shell, PageWindow& window, std::string_view o
   const AutomationSwitches& switches = shell.automation_switches();
   request->drawn_only = switches.print_drawn;
   if (switches.print_to) {
-    auto* search = new PrinterSearch{request, *switches.print_to};
+    auto* search = new PrinterSearch{request, *switches.print_to, switches.print_pages, {}};
     gtk_enumerate_printers(on_printer_found, search, on_printers_listed, FALSE);
     return;
   }

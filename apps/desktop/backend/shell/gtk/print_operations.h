@@ -1,8 +1,11 @@
 // Printing for the page. The page asks for a private path
 // ("plugin:print|prepare"), writes the document there with apply_plan, then
 // asks for it to be printed ("plugin:print|print" {path, title}): GTK's print
-// dialog is shown; a printer that takes PDF gets the file as it is, any other
-// gets the pages drawn by the engine at the printer's resolution. The answer
+// dialog is shown, and only the pages chosen there are printed: a printer
+// that takes PDF gets the file as it is (a copy of the chosen pages when not
+// all are chosen), printing to a file writes the format chosen for it (PDF,
+// or PostScript drawn through cairo), any other printer gets the pages drawn
+// by the engine at the printer's resolution. The answer
 // is true when a job was started and false when the person cancelled; the
 // file is removed when the job ends or is cancelled. "plugin:print|discard"
 // {path} removes a prepared file that will not be printed. Only paths handed
