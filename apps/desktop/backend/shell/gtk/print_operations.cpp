@@ -150,12 +150,33 @@ void print_as_pdf(const RequestPtr& request, ChosenPages chosen, GtkPrinter* pri
   }).detach();
 }
 
+// The format a file printer writes ("pdf" unless another is chosen).
+std::string_view file_format(GtkPrintSettings* settings) {
+  const char* format = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
+  return format ? format : "pdf";
+}
+
+// Whether the job takes the PDF itself rather than pages drawn.
+bool takes_pdf(const RequestPtr& request, GtkPrinter* printer, GtkPrintSettings* settings) {
+  if (request->drawn_only) return false;
+  return gtk_printer_is_virtual(printer) ? file_format(settings) == "pdf" : gtk_printer_accepts_pdf(printer);
+}
+
 void print_on(const RequestPtr& request, GtkPrinter* printer, GtkPrintSettings* settings,
               GtkPageSetup* page_setup) {
+  const PrintPageChoice choice = page_choice(settings);
   auto opened = pdf::open_document_file(request->path, std::nullopt);
-  if (!opened) return refuse(request, opened.error().display());
+  if (!opened) {
+    // A file that cannot be read again here (one locked with a password)
+    // still goes whole, as it is, to a printer that takes PDF.
+    const bool whole = choice.ranges.empty() && choice.set == PrintPageSet::All && !choice.reverse;
+    if (whole && takes_pdf(request, printer, settings)) {
+      return send_as_pdf(request, printer, settings, page_setup, request->path);
+    }
+    return refuse(request, opened.error().display());
+  }
   ChosenPages chosen{std::move(opened->document), std::move(opened->summary), {}};
-  chosen.pages = chosen_print_pages(page_choice(settings), chosen.summary.page_count);
+  chosen.pages = chosen_print_pages(choice, chosen.summary.page_count);
   if (chosen.pages.empty()) return refuse(request, "среди выбранных страниц нет ни одной страницы документа");
   const auto given = settings_for_chosen(settings);
 
@@ -163,8 +184,7 @@ void print_on(const RequestPtr& request, GtkPrinter* printer, GtkPrintSettings* 
     // Printing to a file: the pages go into it in the format chosen for it.
     const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
     g_autofree gchar* file = uri ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
-    const char* format = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
-    const std::string_view kind = format ? format : "pdf";
+    const std::string_view kind = file_format(settings);
     if (kind == "ps") {
       if (!file) return refuse(request, "не выбран файл, в который печатать");
       return print_postscript(request, std::move(chosen), given.get(), page_setup, file);
@@ -176,7 +196,7 @@ void print_on(const RequestPtr& request, GtkPrinter* printer, GtkPrintSettings* 
     if (file) return print_drawn(request, std::move(chosen), given.get(), page_setup, std::string(file));
     return print_drawn(request, std::move(chosen), given.get(), page_setup);
   }
-  if (gtk_printer_accepts_pdf(printer) && !request->drawn_only) {
+  if (takes_pdf(request, printer, settings)) {
     return print_as_pdf(request, std::move(chosen), printer, given.get(), page_setup);
   }
   gtk_print_settings_set_printer(given.get(), gtk_printer_get_name(printer));
