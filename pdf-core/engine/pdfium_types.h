@@ -22,6 +22,8 @@ struct fpdf_signature_t__;
 struct fpdf_schhandle_t__;
 struct fpdf_form_handle_t__;
 struct fpdf_pageobjectmark_t__;
+struct fpdf_clippath_t__;
+struct fpdf_pathsegment_t__;
 
 using FPDF_DOCUMENT = fpdf_document_t__*;
 using FPDF_PAGE = fpdf_page_t__*;
@@ -38,6 +40,8 @@ using FPDF_SIGNATURE = fpdf_signature_t__*;
 using FPDF_SCHHANDLE = fpdf_schhandle_t__*;
 using FPDF_FORMHANDLE = fpdf_form_handle_t__*;
 using FPDF_PAGEOBJECTMARK = fpdf_pageobjectmark_t__*;
+using FPDF_CLIPPATH = fpdf_clippath_t__*;
+using FPDF_PATHSEGMENT = fpdf_pathsegment_t__*;
 
 using FPDF_BOOL = int;
 using FPDF_DWORD = unsigned long;

@@ -11,8 +11,10 @@
 #include <fstream>
 
 #include "compose/save_plan.h"
+#include "document/page_access.h"
 #include "live_edits/live_edit.h"
 #include "objects/describe_objects.h"
+#include "render/page_render.h"
 #include "testing/document_probe.h"
 #include "testing/open_documents.h"
 #include "testing/peer_readers.h"
@@ -75,6 +77,11 @@ TEST(ClippedMoves, APictureTakesItsFrameAlong) {
     const float corner_x = frame.x + 2 * scale, corner_y = frame.y + 2 * scale;
 
     ASSERT_TRUE(edit_page_object(*document, 0, index, c.op));
+    const float page_width = [&] {
+      PdfiumLock lock;
+      auto page = open_page(lock, document->loaded(), 0);
+      return page ? document->loaded().api().FPDF_GetPageWidthF(page->get()) : 0.0f;
+    }();
 
     const fs::path own = dir / "own.pdf";
     {
@@ -92,6 +99,16 @@ TEST(ClippedMoves, APictureTakesItsFrameAlong) {
       std::optional<testing::RgbImage> image;
     };
     std::vector<Shown> shown;
+    // The window's picture: the open document, as edited, drawn by the engine.
+    {
+      auto live = render_page_bitmap(*document, 0, WidthRequest{static_cast<std::uint32_t>(page_width)});
+      ASSERT_TRUE(live.has_value());
+      testing::RgbImage image{static_cast<int>(live->width), static_cast<int>(live->height), {}};
+      for (std::size_t i = 0; i < live->pixels.size(); i += 4) {
+        image.rgb.insert(image.rgb.end(), {live->pixels[i], live->pixels[i + 1], live->pixels[i + 2]});
+      }
+      shown.push_back({"the window", std::move(image)});
+    }
     for (const fs::path& file : {own, saved}) {
       EXPECT_EQ(testing::qpdf_problems(file), "");
       shown.push_back({"the engine", testing::render_with_engine(file, 0, 72)});

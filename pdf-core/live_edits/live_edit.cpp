@@ -9,6 +9,7 @@
 #include "engine/handles.h"
 #include "fonts/placed_fonts.h"
 #include "live_edits/logged_edits.h"
+#include "live_edits/own_clips.h"
 #include "objects/object_bounds.h"
 #include "objects/object_errors.h"
 #include "objects/placement.h"
@@ -106,7 +107,18 @@ struct OpApplier {
         return std::unexpected(bad_offset_error());
       }
     }
-    return transform_page_object(api, nullptr, object, FS_MATRIX{1, 0, 0, 1, dx, dy});
+    const bool own_clip = takes_clip_along();
+    const FS_MATRIX change{1, 0, 0, 1, dx, dy};
+    auto moved = transform_page_object(api, nullptr, object, change);
+    if (moved && own_clip) move_clip_with_object(api, object, change);
+    return moved;
+  }
+
+  // A picture or drawing cropped by a frame of its own takes it along, as
+  // the saved page does.
+  bool takes_clip_along() const {
+    return api.FPDFPageObj_GetType(object) != engine_const::kPageObjText &&
+           has_own_clip(api, page, static_cast<int>(index));
   }
 
   Result operator()(const MoveOp& op) const { return translate(op.dx, op.dy); }
@@ -136,7 +148,18 @@ struct OpApplier {
   }
 
   Result operator()(const ResizeOp& op) const {
-    return resize_page_object(api, nullptr, object, op.width, op.height);
+    const bool own_clip = takes_clip_along();
+    const auto before = page_object_bounds(api, object);
+    auto resized = resize_page_object(api, nullptr, object, op.width, op.height);
+    const auto after = resized && own_clip && before ? page_object_bounds(api, object) : std::nullopt;
+    if (after && before->width() > 0 && before->height() > 0) {
+      // The box scaled about its lower-left corner, which stays.
+      const float sx = after->width() / before->width(), sy = after->height() / before->height();
+      move_clip_with_object(
+          api, object,
+          FS_MATRIX{sx, 0, 0, sy, before->left - sx * before->left, before->bottom - sy * before->bottom});
+    }
+    return resized;
   }
 
   Result operator()(const SetTextOp& op) const {
