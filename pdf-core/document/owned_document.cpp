@@ -357,8 +357,9 @@ std::expected<DocumentSummary, CoreError> document_summary(const OwnedDocument& 
   DocumentSummary summary{document.label(), document.byte_len(), static_cast<std::uint32_t>(count), {}};
   summary.pages.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    if (i >= api.FPDF_GetPageCount(document.handle())) {
-      return std::unexpected(error_from_pdfium(EngineFailure{6, "page index"}));
+    if (const int now = api.FPDF_GetPageCount(document.handle()); i >= now) {
+      return std::unexpected(CoreError::no_such_page(static_cast<std::uint32_t>(i),
+                                                     static_cast<std::uint32_t>(std::max(now, 0))));
     }
     // A page whose size cannot be read (a broken entry of the page tree)
     // does not keep the others from opening: it gets the default size and
