@@ -7,6 +7,7 @@
 #include <set>
 
 #include "compose/save_document.h"
+#include "engine/engine_matrix.h"
 #include "engine/handles.h"
 #include "files/saved_pdf_objects.h"
 #include "files/saved_pdf_streams.h"
@@ -20,14 +21,6 @@ namespace tavorin::pdf {
 
 namespace {
 
-using Matrix = std::array<double, 6>;
-
-// `m` then `n`, both a b c d e f.
-Matrix then(const Matrix& m, const Matrix& n) {
-  return {m[0] * n[0] + m[1] * n[2], m[0] * n[1] + m[1] * n[3],        m[2] * n[0] + m[3] * n[2],
-          m[2] * n[1] + m[3] * n[3], m[4] * n[0] + m[5] * n[2] + n[4], m[4] * n[1] + m[5] * n[3] + n[5]};
-}
-
 unsigned to_byte(double component) {
   return static_cast<unsigned>(std::clamp(component, 0.0, 1.0) * 255.0 + 0.5);
 }
@@ -36,10 +29,7 @@ unsigned to_byte(double component) {
 bool make_object(const PdfiumLock& lock, LoadedDocument& document, FPDF_PAGE page, const AddedObject& added,
                  const LoggedChange* change) {
   const PdfiumApi& api = document.api();
-  const Matrix matrix = change ? then(added.matrix, change->transform) : added.matrix;
-  const FS_MATRIX m{static_cast<float>(matrix[0]), static_cast<float>(matrix[1]),
-                    static_cast<float>(matrix[2]), static_cast<float>(matrix[3]),
-                    static_cast<float>(matrix[4]), static_cast<float>(matrix[5])};
+  const FS_MATRIX m = fs_matrix(change ? added.matrix.then(change->transform) : added.matrix);
   PageObjectPtr object(nullptr, PageObjectDestroyer{&api});
   if (added.kind == AddedObject::Kind::Text) {
     if (!added.font) return false;

@@ -136,10 +136,6 @@ AddedFontNames added_font_names(const PdfiumLock& lock, const LoadedDocument& do
   return names;
 }
 
-bool is_identity(const std::array<double, 6>& m) {
-  return m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1 && m[4] == 0 && m[5] == 0;
-}
-
 // The graphics states a page's translucent paints need, added to its
 // resources under names the page does not use.
 struct PageStates {
@@ -235,7 +231,7 @@ std::optional<std::string> page_written(const SavedPdf& file, const SavedPageObj
       if (!states) return std::nullopt;
       change.state = states->name_for(logged.fill_alpha, logged.stroke_alpha);
     }
-    if (!is_identity(logged.transform)) change.transform = logged.transform;
+    if (logged.transform != Matrix::identity()) change.transform = logged.transform;
     change.fill = logged.fill;
     change.stroke = logged.stroke;
     change.stroke_width = logged.stroke_width;

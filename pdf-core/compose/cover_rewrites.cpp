@@ -110,7 +110,7 @@ std::optional<CoveredStream> CoverRewrites::covered_content_of(std::uint32_t pag
   const Page& recorded = found->second;
   const auto content = page_content(file, page_dictionary);
   if (!content) return std::nullopt;
-  const ContentMatrix identity{1, 0, 0, 1, 0, 0};
+  const Matrix identity{1, 0, 0, 1, 0, 0};
   return covered_stream(file, *content, resources, identity, identity, recorded.objects, recorded.fates,
                         recorded.forms, recorded.pictures, recorded.covers, new_object);
 }

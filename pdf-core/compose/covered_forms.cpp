@@ -7,6 +7,7 @@
 #include "compose/covered_pictures.h"
 #include "compose/unused_resources.h"
 #include "compose/update_object_text.h"
+#include "engine/engine_matrix.h"
 #include "files/pdf_syntax.h"
 #include "files/saved_pdf_streams.h"
 #include "objects/object_bounds.h"
@@ -21,16 +22,6 @@ namespace {
 namespace ec = engine_const;
 using Kind = PdfValue::Kind;
 
-ContentMatrix multiply(const ContentMatrix& m, const ContentMatrix& n) {
-  return {m[0] * n[0] + m[1] * n[2], m[0] * n[1] + m[1] * n[3],        m[2] * n[0] + m[3] * n[2],
-          m[2] * n[1] + m[3] * n[3], m[4] * n[0] + m[5] * n[2] + n[4], m[4] * n[1] + m[5] * n[3] + n[5]};
-}
-
-FS_MATRIX engine_matrix(const ContentMatrix& m) {
-  return {static_cast<float>(m[0]), static_cast<float>(m[1]), static_cast<float>(m[2]),
-          static_cast<float>(m[3]), static_cast<float>(m[4]), static_cast<float>(m[5])};
-}
-
 // The entry of `dictionary` under `name` as the content names it (the
 // dictionary's keys may spell it with escapes).
 const PdfValue* named(const PdfValue& dictionary, std::string_view name) {
@@ -43,16 +34,16 @@ const PdfValue* named(const PdfValue& dictionary, std::string_view name) {
 constexpr const char* kTextProperties[] = {"ActualText", "Alt", "E"};
 
 // A form's /Matrix, identity when it has none or it cannot be read.
-ContentMatrix form_matrix(const PdfObject& stream) {
-  ContentMatrix m{1, 0, 0, 1, 0, 0};
+Matrix form_matrix(const PdfObject& stream) {
   const PdfValue* value = stream.value.find("Matrix");
-  if (!value || value->kind != Kind::Array || value->items.size() != 6) return m;
+  if (!value || value->kind != Kind::Array || value->items.size() != 6) return {};
+  double m[6];
   for (std::size_t i = 0; i < 6; ++i) {
     const auto number = value->items[i].number();
-    if (!number) return {1, 0, 0, 1, 0, 0};
+    if (!number) return {};
     m[i] = *number;
   }
-  return m;
+  return {m[0], m[1], m[2], m[3], m[4], m[5]};
 }
 
 // The entries of a dictionary's text, for `stream_object`.
@@ -79,18 +70,18 @@ EngineObject engine_object(const PdfiumApi& api, FPDF_PAGEOBJECT object) {
   if (!object) return engine;
   engine.type = api.FPDFPageObj_GetType(object);
   FS_MATRIX m{};
-  if (api.FPDFPageObj_GetMatrix(object, &m)) engine.matrix = {m.a, m.b, m.c, m.d, m.e, m.f};
+  if (api.FPDFPageObj_GetMatrix(object, &m)) engine.matrix = to_double(engine_matrix(m));
   float size = 0;
   if (engine.type == ec::kPageObjText && api.FPDFTextObj_GetFontSize(object, &size)) engine.font_size = size;
   return engine;
 }
 
-void note_form_under(const PdfiumApi& api, FPDF_PAGEOBJECT form, const ContentMatrix& parent_to_page,
+void note_form_under(const PdfiumApi& api, FPDF_PAGEOBJECT form, const Matrix& parent_to_page,
                      const PdfRect& rect, CoveredForm& record, int depth) {
   if (depth > kDeepestCoveredText || api.FPDFPageObj_GetType(form) != ec::kPageObjForm) return;
   const int count = std::max(0, api.FPDFFormObj_CountObjects(form));
   if (record.objects.empty()) {
-    record.to_page = multiply(engine_object(api, form).matrix, parent_to_page);
+    record.to_page = engine_object(api, form).matrix.then(parent_to_page);
     for (int i = 0; i < count; ++i) {
       record.objects.push_back(
           engine_object(api, api.FPDFFormObj_GetObject(form, static_cast<unsigned long>(i))));
@@ -98,7 +89,7 @@ void note_form_under(const PdfiumApi& api, FPDF_PAGEOBJECT form, const ContentMa
     record.fates.assign(record.objects.size(), CoveredFate::Kept);
   }
   if (record.objects.size() != static_cast<std::size_t>(count)) return;
-  const FS_MATRIX to_page = engine_matrix(record.to_page);
+  const EngineMatrix to_page = to_float(record.to_page);
   for (int i = 0; i < count; ++i) {
     FPDF_PAGEOBJECT child = api.FPDFFormObj_GetObject(form, static_cast<unsigned long>(i));
     if (!child) continue;
@@ -128,9 +119,8 @@ std::string free_xobject_name(const SavedPdf& file, const PdfValue* xobjects, in
 }
 
 std::optional<CoveredStream> covered_stream(const SavedPdf& file, const std::string& content,
-                                            const PdfValue* resources, const ContentMatrix& start,
-                                            const ContentMatrix& to_page,
-                                            const std::vector<EngineObject>& engine,
+                                            const PdfValue* resources, const Matrix& start,
+                                            const Matrix& to_page, const std::vector<EngineObject>& engine,
                                             const std::vector<CoveredFate>& fates,
                                             const std::map<std::uint32_t, CoveredForm>& forms,
                                             const std::set<std::uint32_t>& pictures,
@@ -191,7 +181,7 @@ std::optional<CoveredStream> covered_stream(const SavedPdf& file, const std::str
     if (index >= fates.size() || fates[index] != CoveredFate::Kept) continue;
     const ContentObject& object = objects[index];
     if (object.kind != ContentObject::Kind::Image) continue;
-    const ContentMatrix image_to_page = multiply(object.matrix, to_page);
+    const Matrix image_to_page = object.matrix.then(to_page);
     std::optional<std::string> copy;
     if (object.first_token == object.last_token) {
       // An inline picture: the content draws its copy by name instead.
@@ -235,8 +225,7 @@ std::optional<CoveredStream> covered_stream(const SavedPdf& file, const std::str
         fates[index] != CoveredFate::Kept) {
       continue;
     }
-    const ContentMatrix& m = object.matrix;
-    if (m[0] * m[3] - m[1] * m[2] != 0) continue;
+    if (object.matrix.determinant() != 0) continue;
     const auto stream = xobject_stream(decoded_pdf_name((*tokens)[object.first_token].value.text));
     const auto copy = stream ? first_cut.find(stream->number) : first_cut.end();
     if (copy != first_cut.end()) drawing.renamed[index] = copy->second;

@@ -26,7 +26,7 @@ namespace tavorin::pdf {
 // What covers touch inside one drawing of a form, as the engine holds it.
 struct CoveredForm {
   // From the space of the form's objects (its /Matrix applied) to page space.
-  ContentMatrix to_page{1, 0, 0, 1, 0, 0};
+  Matrix to_page{1, 0, 0, 1, 0, 0};
   std::vector<EngineObject> objects;           // the form's own objects, in order
   std::vector<CoveredFate> fates;              // by index: Blanked for text a cover touches
   std::map<std::uint32_t, CoveredForm> forms;  // forms drawn inside it that a cover touches, by index
@@ -46,7 +46,7 @@ EngineObject engine_object(const PdfiumApi& api, FPDF_PAGEOBJECT object);
 // touches, and the forms inside it that it touches, followed the same way
 // down to kDeepestCoveredText.
 // The first call fills the record's objects. Call with the PDFium lock held.
-void note_form_under(const PdfiumApi& api, FPDF_PAGEOBJECT form, const ContentMatrix& parent_to_page,
+void note_form_under(const PdfiumApi& api, FPDF_PAGEOBJECT form, const Matrix& parent_to_page,
                      const PdfRect& rect, CoveredForm& record, int depth = 0);
 
 // Makes a new object of the saved file's update from its text; answers its number.
@@ -81,10 +81,12 @@ struct CoveredStream {
   std::vector<std::pair<std::string, std::uint32_t>> xobjects;
   std::set<std::uint32_t> replaced;
 };
-std::optional<CoveredStream> covered_stream(
-    const SavedPdf& file, const std::string& content, const PdfValue* resources, const ContentMatrix& start,
-    const ContentMatrix& to_page, const std::vector<EngineObject>& objects,
-    const std::vector<CoveredFate>& fates, const std::map<std::uint32_t, CoveredForm>& forms,
-    const std::set<std::uint32_t>& pictures, const std::vector<PdfRect>& covers, const NewObject& new_object);
+std::optional<CoveredStream> covered_stream(const SavedPdf& file, const std::string& content,
+                                            const PdfValue* resources, const Matrix& start,
+                                            const Matrix& to_page, const std::vector<EngineObject>& objects,
+                                            const std::vector<CoveredFate>& fates,
+                                            const std::map<std::uint32_t, CoveredForm>& forms,
+                                            const std::set<std::uint32_t>& pictures,
+                                            const std::vector<PdfRect>& covers, const NewObject& new_object);
 
 }  // namespace tavorin::pdf

@@ -166,7 +166,7 @@ std::pair<double, double> within(const Axis& axis, double low, double high) {
 
 }  // namespace
 
-CoveredPixels covered_pixels(std::size_t width, std::size_t height, const ContentMatrix& m,
+CoveredPixels covered_pixels(std::size_t width, std::size_t height, const Matrix& m,
                              const std::vector<PdfRect>& covers) {
   CoveredPixels out;
   out.runs.resize(height);
@@ -175,7 +175,8 @@ CoveredPixels covered_pixels(std::size_t width, std::size_t height, const Conten
   // picture's row 0 is its top, at v = 1 of the unit square.
   auto corner_under = [&](std::size_t i, std::size_t j, const PdfRect& r) {
     const double u = static_cast<double>(i) / width, v = 1.0 - static_cast<double>(j) / height;
-    return inside(r, m[0] * u + m[2] * v + m[4], m[1] * u + m[3] * v + m[5]);
+    const Point p = m.apply(u, v);
+    return inside(r, p.x, p.y);
   };
   auto pixel_under = [&](std::size_t i, std::size_t j, const PdfRect& r) {
     return corner_under(i, j, r) && corner_under(i + 1, j, r) && corner_under(i, j + 1, r) &&
@@ -190,8 +191,8 @@ CoveredPixels covered_pixels(std::size_t width, std::size_t height, const Conten
       double first = -HUGE_VAL, last = HUGE_VAL;
       for (const std::size_t edge : {j, j + 1}) {
         const double v = 1.0 - static_cast<double>(edge) / height;
-        const auto [x0, x1] = within({m[0], m[2] * v + m[4]}, r.left, r.right);
-        const auto [y0, y1] = within({m[1], m[3] * v + m[5]}, r.bottom, r.top);
+        const auto [x0, x1] = within({m.a, m.c * v + m.e}, r.left, r.right);
+        const auto [y0, y1] = within({m.b, m.d * v + m.f}, r.bottom, r.top);
         first = std::max({first, x0, y0});
         last = std::min({last, x1, y1});
       }
@@ -231,7 +232,7 @@ std::string CoveredPixels::key() const {
   return text;
 }
 
-std::string painted_picture_key(const SavedPdf& file, const PdfObject& stream, const ContentMatrix& m,
+std::string painted_picture_key(const SavedPdf& file, const PdfObject& stream, const Matrix& m,
                                 const std::vector<PdfRect>& covers) {
   std::string key;
   const PdfValue& dictionary = stream.value;
@@ -248,8 +249,8 @@ std::string painted_picture_key(const SavedPdf& file, const PdfObject& stream, c
   return key;
 }
 
-std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject& stream,
-                                           const ContentMatrix& m, const std::vector<PdfRect>& covers,
+std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject& stream, const Matrix& m,
+                                           const std::vector<PdfRect>& covers,
                                            const std::function<std::uint32_t(std::string)>& new_object) {
   const auto data = file.stream_data(stream);
   if (!data) return std::nullopt;
@@ -293,8 +294,7 @@ std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject
 
 std::optional<std::string> painted_inline_picture(const SavedPdf& file, std::string_view content,
                                                   const ContentToken& token, const PdfValue* colour_spaces,
-                                                  const ContentMatrix& m,
-                                                  const std::vector<PdfRect>& covers) {
+                                                  const Matrix& m, const std::vector<PdfRect>& covers) {
   const PdfValue dictionary = inline_picture_dictionary(token.value);
   std::string kept;  // entries the copy keeps as written
   for (const auto& [key, value] : dictionary.entries) {

@@ -27,7 +27,7 @@ struct CoveredPixels {
   // The runs as text: two draws covering the same pixels give the same.
   std::string key() const;
 };
-CoveredPixels covered_pixels(std::size_t width, std::size_t height, const ContentMatrix& image_to_page,
+CoveredPixels covered_pixels(std::size_t width, std::size_t height, const Matrix& image_to_page,
                              const std::vector<PdfRect>& covers);
 
 // The text of a copy of the image XObject `stream` of `file`, drawn by
@@ -46,14 +46,13 @@ CoveredPixels covered_pixels(std::size_t width, std::size_t height, const Conten
 // picture's data as stored). The rows are read and packed a band at a
 // time where the data allows (see each_picture_row).
 std::optional<std::string> painted_picture(const SavedPdf& file, const PdfObject& stream,
-                                           const ContentMatrix& image_to_page,
-                                           const std::vector<PdfRect>& covers,
+                                           const Matrix& image_to_page, const std::vector<PdfRect>& covers,
                                            const std::function<std::uint32_t(std::string)>& new_object);
 
 // What painted_picture paints of `stream` and its masks as text: two draws
 // with the same give the same copy.
-std::string painted_picture_key(const SavedPdf& file, const PdfObject& stream,
-                                const ContentMatrix& image_to_page, const std::vector<PdfRect>& covers);
+std::string painted_picture_key(const SavedPdf& file, const PdfObject& stream, const Matrix& image_to_page,
+                                const std::vector<PdfRect>& covers);
 
 // The same for the inline picture `token` of `content`, as the text of an
 // image XObject the content draws instead; it is a stencil mask, or its
@@ -61,7 +60,7 @@ std::string painted_picture_key(const SavedPdf& file, const PdfObject& stream,
 // ColorSpace dictionary of the content's resources, null: none).
 std::optional<std::string> painted_inline_picture(const SavedPdf& file, std::string_view content,
                                                   const ContentToken& token, const PdfValue* colour_spaces,
-                                                  const ContentMatrix& image_to_page,
+                                                  const Matrix& image_to_page,
                                                   const std::vector<PdfRect>& covers);
 
 }  // namespace tavorin::pdf

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/engine_matrix.h"
 #include "objects/object_bounds.h"
 #include "objects/redaction_check.h"
 #include "testing/cover_checks.h"
@@ -129,7 +130,7 @@ TEST_P(CoverOverPartOfAPicture, PaintsOutThePixelsUnderItAndKeepsTheRest) {
           FPDF_PAGEOBJECT child = api.FPDFFormObj_GetObject(object, static_cast<unsigned long>(k));
           const auto corners = page_object_corners(api, child);
           if (api.FPDFPageObj_GetType(child) == engine_const::kPageObjImage && corners)
-            picture = box_around(transform_corners(*corners, form));
+            picture = box_around(transform_corners(*corners, engine_matrix(form)));
         }
       }
       if (api.FPDFPageObj_GetType(object) != engine_const::kPageObjImage) continue;

@@ -5,6 +5,7 @@
 
 #include "document/page_access.h"
 #include "document/page_geometry.h"
+#include "engine/engine_matrix.h"
 #include "live_edits/image_object.h"
 
 namespace tavorin::pdf {
@@ -24,17 +25,11 @@ std::vector<std::uint8_t> pixels_at_opacity(const std::vector<std::uint8_t>& rgb
   return copy;
 }
 
-// m x t, as the engine concatenates a transform onto an object's matrix.
-TextMatrix concat(const TextMatrix& m, const TextMatrix& t) {
-  return {m[0] * t[0] + m[1] * t[2], m[0] * t[1] + m[1] * t[3],        m[2] * t[0] + m[3] * t[2],
-          m[2] * t[1] + m[3] * t[3], m[4] * t[0] + m[5] * t[2] + t[4], m[4] * t[1] + m[5] * t[3] + t[5]};
-}
-
 // The matrix that maps the picture's unit square onto the page, or the
 // engine's page error.
-std::expected<TextMatrix, CoreError> stamp_matrix(const PdfiumLock& lock, const LoadedDocument& document,
-                                                  const Stamp& stamp, std::uint32_t picture_width,
-                                                  std::uint32_t picture_height) {
+std::expected<EngineMatrix, CoreError> stamp_matrix(const PdfiumLock& lock, const LoadedDocument& document,
+                                                    const Stamp& stamp, std::uint32_t picture_width,
+                                                    std::uint32_t picture_height) {
   const PdfiumApi& api = document.api();
   if (stamp.page > std::numeric_limits<std::uint32_t>::max()) {
     return std::unexpected(CoreError::no_such_page(stamp.page, page_count(lock, document)));
@@ -52,7 +47,7 @@ std::expected<TextMatrix, CoreError> stamp_matrix(const PdfiumLock& lock, const 
   // Size in points from the shown page width and the picture's aspect.
   const float w = std::fmax(stamp.width * shown_width, 1.0f);
   const float h = (float(picture_height) / std::max(float(picture_width), 1.0f)) * w;
-  TextMatrix matrix{w, 0, 0, h, 0, 0};
+  EngineMatrix matrix{w, 0, 0, h, 0, 0};
 
   // Turned about the box centre; the page's own rotation is taken off so
   // the stamp shows turned by rotation_deg on the displayed page.
@@ -60,9 +55,10 @@ std::expected<TextMatrix, CoreError> stamp_matrix(const PdfiumLock& lock, const 
   if (std::fabs(turn) > std::numeric_limits<float>::epsilon()) {
     const float theta = turn * -0.017453292f;
     const float s = std::sin(theta), c = std::cos(theta);
-    matrix = concat(matrix, {1, 0, 0, 1, w * -0.5f, h * -0.5f});
-    matrix = concat(matrix, {c, s, -s, c, 0, 0});
-    matrix = concat(matrix, {1, 0, 0, 1, w * 0.5f, h * 0.5f});
+    // Composed in the engine's precision, as it concatenates a transform onto an object's matrix.
+    matrix = matrix.then(EngineMatrix::translation(w * -0.5f, h * -0.5f))
+                 .then(EngineMatrix::turn(c, s))
+                 .then(EngineMatrix::translation(w * 0.5f, h * 0.5f));
   }
 
   // The box centre on the shown page, then in unrotated page space.
@@ -76,7 +72,7 @@ std::expected<TextMatrix, CoreError> stamp_matrix(const PdfiumLock& lock, const 
     case 270: centre_x = cy + ox, centre_y = (gh + oy) - cx; break;
     default: break;
   }
-  return concat(matrix, {1, 0, 0, 1, centre_x - w * 0.5f, centre_y - h * 0.5f});
+  return matrix.then(EngineMatrix::translation(centre_x - w * 0.5f, centre_y - h * 0.5f));
 }
 
 bool pixels_fill(const ExtractedSignature& signature) {
@@ -99,8 +95,7 @@ std::expected<void, CoreError> add_image_stamp(const PdfiumLock& lock, LoadedDoc
   auto image = image_object_from_pixels(lock, document, picture, 1, 1);
   if (!image) return std::unexpected(error_from_pdfium(image.error()));
   picture.rgba = {};
-  const TextMatrix& m = *matrix;
-  const FS_MATRIX placed{m[0], m[1], m[2], m[3], m[4], m[5]};
+  const FS_MATRIX placed = fs_matrix(*matrix);
   if (!api.FPDFPageObj_SetMatrix(image->get(), &placed)) {
     return std::unexpected(error_from_pdfium(EngineFailure::unknown("placing the stamp")));
   }

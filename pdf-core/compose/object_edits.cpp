@@ -146,8 +146,7 @@ std::expected<void, CoreError> apply_page_group(const PdfiumLock& lock, LoadedDo
     if (count >= 0 && edit->object < static_cast<std::uint32_t>(count)) {
       object = api.FPDFPage_GetObject(page->get(), static_cast<int>(edit->object));
     }
-    const auto transform =
-        object ? logged_transform(api, object, *op) : std::array<double, 6>{1, 0, 0, 1, 0, 0};
+    const auto transform = object ? logged_transform(api, object, *op) : Matrix::identity();
     if (auto applied = apply_one_edit(api, page->get(), *edit, false); !applied) return applied;
     note_change(log.changes[edit->object], *op, transform);
   }

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "document/page_access.h"
+#include "engine/engine_matrix.h"
 #include "engine/handles.h"
 #include "live_edits/image_object.h"
 #include "objects/object_bounds.h"
@@ -22,8 +23,7 @@ std::expected<PageObjectPtr, CoreError> text_object(const PdfiumApi& api, FPDF_D
       !api.FPDFPageObj_SetFillColor(object.get(), text.color.red, text.color.green, text.color.blue, 255)) {
     return std::unexpected(step_failed("setting the number's text"));
   }
-  const TextMatrix& m = text.matrix;
-  const FS_MATRIX matrix{m[0], m[1], m[2], m[3], m[4], m[5]};
+  const FS_MATRIX matrix = fs_matrix(text.matrix);
   if (!api.FPDFPageObj_SetMatrix(object.get(), &matrix))
     return std::unexpected(step_failed("placing the number"));
   return object;
@@ -34,8 +34,7 @@ std::expected<PageObjectPtr, CoreError> image_object(const PdfiumLock& lock, con
   const OverlayPicture& picture = *image.picture;
   auto object = image_object_from_pixels(lock, document, {picture.width, picture.height, picture.rgba}, 1, 1);
   if (!object) return std::unexpected(error_from_pdfium(object.error()));
-  const TextMatrix& m = image.matrix;
-  const FS_MATRIX matrix{m[0], m[1], m[2], m[3], m[4], m[5]};
+  const FS_MATRIX matrix = fs_matrix(image.matrix);
   if (!document.api().FPDFPageObj_SetMatrix(object->get(), &matrix)) {
     return std::unexpected(step_failed("placing the picture"));
   }
@@ -109,8 +108,7 @@ std::vector<PdfRect> PageOverlays::boxes(std::uint32_t page) const {
       out.push_back(text->box);
     } else {
       // A picture fills the unit square its matrix maps.
-      const TextMatrix& m = std::get<OverlayImage>(item).matrix;
-      const FS_MATRIX matrix{m[0], m[1], m[2], m[3], m[4], m[5]};
+      const EngineMatrix& matrix = std::get<OverlayImage>(item).matrix;
       out.push_back(box_around(transform_corners({FS_POINTF{0, 0}, {1, 0}, {1, 1}, {0, 1}}, matrix)));
     }
   }

@@ -31,13 +31,11 @@
 #include "engine/handles.h"
 #include "errors/core_error.h"
 #include "fonts/font_facts.h"
+#include "geometry/matrix.h"
 #include "geometry/pdf_rect.h"
 #include "plan/edit_plan.h"
 
 namespace tavorin::pdf {
-
-// a b c d e f of a PDF matrix.
-using TextMatrix = std::array<float, 6>;
 
 struct OverlayRectangle {
   PdfRect rect;  // unturned page space
@@ -60,7 +58,7 @@ struct OverlayText {
   std::string codes;  // the same as Helvetica's single-byte codes, or `font`'s glyph numbers (two bytes each)
   float size_pt = 10;
   RgbColor color;
-  TextMatrix matrix{1, 0, 0, 1, 0, 0};
+  EngineMatrix matrix{1, 0, 0, 1, 0, 0};
   PdfRect box;                              // as the engine measures the placed text
   std::shared_ptr<const OverlayFont> font;  // null: Helvetica
 };
@@ -76,7 +74,7 @@ struct OverlayPicture {
 // same picture share it.
 struct OverlayImage {
   std::shared_ptr<const OverlayPicture> picture;
-  TextMatrix matrix{1, 0, 0, 1, 0, 0};
+  EngineMatrix matrix{1, 0, 0, 1, 0, 0};
 };
 
 // The bytes of `text` in Helvetica's encoding (WinAnsi), or nothing when it

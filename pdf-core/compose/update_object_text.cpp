@@ -21,10 +21,9 @@ std::string stream_object(std::string_view data, std::string_view entries) {
   return fmt::format("<<{}/Length {}>>\nstream\n{}\nendstream", entries, data.size(), data);
 }
 
-std::string matrix_text(const TextMatrix& m) {
-  return fmt::format("{} {} {} {} {} {}", text::pdf_number(m[0]), text::pdf_number(m[1]),
-                     text::pdf_number(m[2]), text::pdf_number(m[3]), text::pdf_number(m[4]),
-                     text::pdf_number(m[5]));
+std::string matrix_text(const EngineMatrix& m) {
+  return fmt::format("{} {} {} {} {} {}", text::pdf_number(m.a), text::pdf_number(m.b), text::pdf_number(m.c),
+                     text::pdf_number(m.d), text::pdf_number(m.e), text::pdf_number(m.f));
 }
 
 }  // namespace tavorin::pdf

@@ -16,7 +16,7 @@ namespace tavorin::pdf {
 // A stream object with `entries` (each ending in a space) before its length.
 std::string stream_object(std::string_view data, std::string_view entries = "");
 std::string hex_string(std::string_view bytes);
-std::string matrix_text(const TextMatrix& m);
+std::string matrix_text(const EngineMatrix& m);
 // The fill colour operator.
 std::string colour(RgbColor c);
 

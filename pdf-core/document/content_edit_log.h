@@ -12,19 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "geometry/matrix.h"
+
 namespace tavorin::pdf {
 
 // An object of the page as its content draws it, before any logged change:
 // the engine's type, matrix and (for text) font size.
 struct LoggedObject {
   int type = 0;
-  std::array<double, 6> matrix{1, 0, 0, 1, 0, 0};
+  Matrix matrix;
   double font_size = 0;
 };
 
 struct LoggedChange {
   // Page-space transform applied after the object's own (identity: none).
-  std::array<double, 6> transform{1, 0, 0, 1, 0, 0};
+  Matrix transform;
   std::optional<std::array<double, 3>> fill;  // 0..1
   std::optional<std::array<double, 3>> stroke;
   std::optional<double> stroke_width;
@@ -44,7 +46,7 @@ struct LoggedChange {
 struct AddedObject {
   enum class Kind { Text, Picture };
   Kind kind = Kind::Text;
-  std::array<double, 6> matrix{1, 0, 0, 1, 0, 0};  // page space, as first placed
+  Matrix matrix;  // page space, as first placed
   // Text: the font file it is set in, its size, its text (UTF-8) and fill.
   std::shared_ptr<const std::vector<std::uint8_t>> font;
   double font_size = 0;

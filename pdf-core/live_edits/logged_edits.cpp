@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "document/page_access.h"
+#include "engine/engine_matrix.h"
 #include "engine/handles.h"
 #include "objects/object_bounds.h"
 #include "objects/placement.h"
@@ -23,7 +24,7 @@ PageContentEdits& begin_logged_edits(const PdfiumApi& api, LoadedDocument& docum
     if (object) {
       logged.type = api.FPDFPageObj_GetType(object);
       FS_MATRIX m{};
-      if (api.FPDFPageObj_GetMatrix(object, &m)) logged.matrix = {m.a, m.b, m.c, m.d, m.e, m.f};
+      if (api.FPDFPageObj_GetMatrix(object, &m)) logged.matrix = to_double(engine_matrix(m));
       float size = 0;
       if (logged.type == engine_const::kPageObjText && api.FPDFTextObj_GetFontSize(object, &size)) {
         logged.font_size = size;
@@ -34,14 +35,9 @@ PageContentEdits& begin_logged_edits(const PdfiumApi& api, LoadedDocument& docum
   return found->second;
 }
 
-void add_transform(LoggedChange& change, const std::array<double, 6>& n) {
-  const auto& m = change.transform;
-  change.transform = {m[0] * n[0] + m[1] * n[2],        m[0] * n[1] + m[1] * n[3],
-                      m[2] * n[0] + m[3] * n[2],        m[2] * n[1] + m[3] * n[3],
-                      m[4] * n[0] + m[5] * n[2] + n[4], m[4] * n[1] + m[5] * n[3] + n[5]};
-}
+void add_transform(LoggedChange& change, const Matrix& n) { change.transform = change.transform.then(n); }
 
-std::array<double, 6> logged_transform(const PdfiumApi& api, FPDF_PAGEOBJECT object, const LiveOp& op) {
+Matrix logged_transform(const PdfiumApi& api, FPDF_PAGEOBJECT object, const LiveOp& op) {
   if (const auto* move = std::get_if<MoveOp>(&op)) return {1, 0, 0, 1, move->dx, move->dy};
   if (const auto* hide = std::get_if<SetHiddenOp>(&op)) {
     return {1, 0, 0, 1, 0, hide->hidden ? kHiddenOffsetPt : -kHiddenOffsetPt};
@@ -59,7 +55,7 @@ std::array<double, 6> logged_transform(const PdfiumApi& api, FPDF_PAGEOBJECT obj
   return {1, 0, 0, 1, 0, 0};
 }
 
-void note_change(LoggedChange& change, const LiveOp& op, const std::array<double, 6>& transform) {
+void note_change(LoggedChange& change, const LiveOp& op, const Matrix& transform) {
   add_transform(change, transform);
   if (const auto* fill = std::get_if<SetFillOp>(&op)) {
     change.fill = {fill->color.red / 255.0, fill->color.green / 255.0, fill->color.blue / 255.0};
@@ -90,7 +86,7 @@ std::expected<void, CoreError> note_new_object(const PdfiumLock& lock, LoadedDoc
   if (!api.FPDFPageObj_GetMatrix(object, &m)) {
     return std::unexpected(error_from_pdfium_text(EngineFailure::unknown("reading the new object")));
   }
-  added.matrix = {m.a, m.b, m.c, m.d, m.e, m.f};
+  added.matrix = to_double(engine_matrix(m));
   log.added.push_back(std::move(added));
   return {};
 }

@@ -20,13 +20,13 @@ PageContentEdits& begin_logged_edits(const PdfiumApi& api, LoadedDocument& docum
 
 // The page-space transform `op` applies to `object`, read before it is
 // applied; identity for the edits that do not move it.
-std::array<double, 6> logged_transform(const PdfiumApi& api, FPDF_PAGEOBJECT object, const LiveOp& op);
+Matrix logged_transform(const PdfiumApi& api, FPDF_PAGEOBJECT object, const LiveOp& op);
 
 // Notes an applied `op` (whose transform is `transform`) in `change`.
-void note_change(LoggedChange& change, const LiveOp& op, const std::array<double, 6>& transform);
+void note_change(LoggedChange& change, const LiveOp& op, const Matrix& transform);
 
 // Composes `transform` (a b c d e f, page space) after what `change` holds.
-void add_transform(LoggedChange& change, const std::array<double, 6>& transform);
+void add_transform(LoggedChange& change, const Matrix& transform);
 
 // Notes `added`, just put on the open page `page` as its last object, for
 // the save to write after the page's own content (the objects before it

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <deque>
 #include <set>
@@ -13,6 +12,7 @@
 #include "files/inline_pictures.h"
 #include "files/picture_samples.h"
 #include "files/saved_pdf_streams.h"
+#include "geometry/matrix.h"
 #include "page_content/content_lexer.h"
 #include "page_content/saved_page_objects.h"
 
@@ -35,33 +35,15 @@ struct Candidate {
 
 // The matrix given by the six operands from `first` on, then `ctm`; `ctm`
 // when one of them is not a number.
-std::array<double, 6> concatenated(const std::vector<ContentToken>& tokens, std::size_t first,
-                                   const std::array<double, 6>& ctm) {
-  std::array<double, 6> m{};
+Matrix concatenated(const std::vector<ContentToken>& tokens, std::size_t first, const Matrix& ctm) {
+  double m[6];
   for (std::size_t k = 0; k < 6; ++k) {
     const ContentToken& operand = tokens[first + k];
     const auto number = operand.kind == ContentToken::Kind::Operand ? operand.value.number() : std::nullopt;
     if (!number) return ctm;
     m[k] = *number;
   }
-  return {m[0] * ctm[0] + m[1] * ctm[2],          m[0] * ctm[1] + m[1] * ctm[3],
-          m[2] * ctm[0] + m[3] * ctm[2],          m[2] * ctm[1] + m[3] * ctm[3],
-          m[4] * ctm[0] + m[5] * ctm[2] + ctm[4], m[4] * ctm[1] + m[5] * ctm[3] + ctm[5]};
-}
-
-// The box around the unit square drawn by `m`.
-PdfRect unit_square_box(const std::array<double, 6>& m) {
-  double left = HUGE_VAL, bottom = HUGE_VAL, right = -HUGE_VAL, top = -HUGE_VAL;
-  for (const auto& [u, v] :
-       {std::pair{0.0, 0.0}, std::pair{1.0, 0.0}, std::pair{0.0, 1.0}, std::pair{1.0, 1.0}}) {
-    const double x = m[0] * u + m[2] * v + m[4], y = m[1] * u + m[3] * v + m[5];
-    left = std::min(left, x);
-    right = std::max(right, x);
-    bottom = std::min(bottom, y);
-    top = std::max(top, y);
-  }
-  return {static_cast<float>(left), static_cast<float>(bottom), static_cast<float>(right),
-          static_cast<float>(top)};
+  return Matrix{m[0], m[1], m[2], m[3], m[4], m[5]}.then(ctm);
 }
 
 bool is_space(std::uint8_t c) {
@@ -84,8 +66,8 @@ struct FilePictures::Read {
     if (content) {
       if (const auto tokens = read_content_tokens(*content)) {
         // The page's own drawing state, for where its inline pictures lie.
-        std::vector<std::array<double, 6>> saved;
-        std::array<double, 6> ctm{1, 0, 0, 1, 0, 0};
+        std::vector<Matrix> saved;
+        Matrix ctm;
         for (std::size_t i = 0; i < tokens->size(); ++i) {
           const ContentToken& token = (*tokens)[i];
           if (depth == 0 && token.kind == ContentToken::Kind::Operator) {
@@ -101,7 +83,7 @@ struct FilePictures::Read {
               token.data_end > content->size()) {
             continue;
           }
-          if (depth == 0) inline_boxes.emplace_back(pictures.size(), unit_square_box(ctm));
+          if (depth == 0) inline_boxes.emplace_back(pictures.size(), ctm.box_of({0, 0, 1, 1}));
           pictures.push_back(
               {std::span(reinterpret_cast<const std::uint8_t*>(content->data()) + token.data_begin,
                          token.data_end - token.data_begin),

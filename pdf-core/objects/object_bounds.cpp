@@ -38,18 +38,13 @@ PdfRect box_around(const ObjectCorners& corners) {
   return box;
 }
 
-ObjectCorners transform_corners(const ObjectCorners& corners, const FS_MATRIX& m) {
+ObjectCorners transform_corners(const ObjectCorners& corners, const EngineMatrix& m) {
   ObjectCorners out;
   for (std::size_t i = 0; i < corners.size(); ++i) {
-    const FS_POINTF p = corners[i];
-    out[i] = {m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f};
+    const auto [x, y] = m.apply(corners[i].x, corners[i].y);
+    out[i] = {x, y};
   }
   return out;
-}
-
-FS_MATRIX concat_matrices(const FS_MATRIX& m, const FS_MATRIX& n) {
-  return {m.a * n.a + m.b * n.c, m.a * n.b + m.b * n.d,       m.c * n.a + m.d * n.c,
-          m.c * n.b + m.d * n.d, m.e * n.a + m.f * n.c + n.e, m.e * n.b + m.f * n.d + n.f};
 }
 
 bool overlaps_strictly(const PdfRect& box, const PdfRect& rect) {

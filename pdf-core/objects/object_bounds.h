@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/pdfium_engine.h"
+#include "geometry/matrix.h"
 #include "geometry/pdf_rect.h"
 
 namespace tavorin::pdf {
@@ -26,14 +27,8 @@ std::optional<PdfRect> page_object_bounds(const PdfiumApi& api, FPDF_PAGEOBJECT 
 // The box around `corners`.
 PdfRect box_around(const ObjectCorners& corners);
 
-// The corners carried through `matrix` (PDF row-vector convention:
-// x' = a x + c y + e, y' = b x + d y + f).
-ObjectCorners transform_corners(const ObjectCorners& corners, const FS_MATRIX& matrix);
-
-// `first` applied, then `second`.
-FS_MATRIX concat_matrices(const FS_MATRIX& first, const FS_MATRIX& second);
-
-inline constexpr FS_MATRIX kIdentityMatrix{1, 0, 0, 1, 0, 0};
+// The corners carried through `matrix`, in the engine's precision.
+ObjectCorners transform_corners(const ObjectCorners& corners, const EngineMatrix& matrix);
 
 // Overlap with positive area: boxes that only touch an edge do not overlap.
 bool overlaps_strictly(const PdfRect& box, const PdfRect& rect);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/engine_matrix.h"
 #include "objects/object_bounds.h"
 #include "objects/object_errors.h"
 
@@ -20,13 +21,12 @@ std::expected<PdfRect, CoreError> read_box(const PdfiumApi& api, FPDF_PAGEOBJECT
   return *box;
 }
 
-FS_MATRIX translation(float dx, float dy) { return {1, 0, 0, 1, dx, dy}; }
-
 std::expected<void, CoreError> transform_each(const PdfiumApi& api, FPDF_PAGE regenerate,
                                               FPDF_PAGEOBJECT object,
-                                              std::initializer_list<FS_MATRIX> matrices) {
-  for (const FS_MATRIX& matrix : matrices) {
-    if (auto done = transform_page_object(api, nullptr, object, matrix); !done) return done;
+                                              std::initializer_list<EngineMatrix> matrices) {
+  // Each handed to the engine in turn, which concatenates it onto the object's matrix.
+  for (const EngineMatrix& matrix : matrices) {
+    if (auto done = transform_page_object(api, nullptr, object, fs_matrix(matrix)); !done) return done;
   }
   if (regenerate) return regenerate_page_content(api, regenerate);
   return {};
@@ -65,8 +65,9 @@ std::expected<void, CoreError> place_new_object(const PdfiumApi& api, FPDF_PAGE 
     const float theta = angle * -0.017453292f;
     const float s = std::sin(theta);
     const float c = std::cos(theta);
-    auto turned = transform_each(api, nullptr, object,
-                                 {translation(-cx, -cy), FS_MATRIX{c, s, -s, c, 0, 0}, translation(cx, cy)});
+    auto turned = transform_each(
+        api, nullptr, object,
+        {EngineMatrix::translation(-cx, -cy), EngineMatrix::turn(c, s), EngineMatrix::translation(cx, cy)});
     if (!turned) return turned;
   }
 
@@ -88,7 +89,7 @@ std::expected<void, CoreError> place_new_object(const PdfiumApi& api, FPDF_PAGE 
   }
   return transform_each(
       api, regenerate, object,
-      {translation(std::min(tx, tx + bw) - box->left, std::min(ty, ty + bh) - box->bottom)});
+      {EngineMatrix::translation(std::min(tx, tx + bw) - box->left, std::min(ty, ty + bh) - box->bottom)});
 }
 
 std::expected<void, CoreError> resize_page_object(const PdfiumApi& api, FPDF_PAGE regenerate,
@@ -105,8 +106,8 @@ std::expected<void, CoreError> resize_page_object(const PdfiumApi& api, FPDF_PAG
   if (!(std::isfinite(sx) && sx > 0)) return std::unexpected(bad_size_error("width", width));
   if (!(std::isfinite(sy) && sy > 0)) return std::unexpected(bad_size_error("height", height));
   return transform_each(api, regenerate, object,
-                        {translation(-box->left, -box->bottom), FS_MATRIX{sx, 0, 0, sy, 0, 0},
-                         translation(box->left, box->bottom)});
+                        {EngineMatrix::translation(-box->left, -box->bottom), EngineMatrix::scaling(sx, sy),
+                         EngineMatrix::translation(box->left, box->bottom)});
 }
 
 }  // namespace tavorin::pdf

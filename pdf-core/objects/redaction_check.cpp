@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "document/page_access.h"
+#include "engine/engine_matrix.h"
 #include "objects/paintable_picture.h"
 
 namespace tavorin::pdf {
@@ -33,12 +34,12 @@ PdfRect displayed_area_to_page(const PageFrame& frame, const DisplayedArea& area
 }
 
 bool form_has_object_in_rect(const PdfiumApi& api, FPDF_PAGEOBJECT form, const PdfRect& rect,
-                             const FS_MATRIX& page_from_parent, std::uint8_t depth, FPDF_PAGE page,
+                             const EngineMatrix& page_from_parent, std::uint8_t depth, FPDF_PAGE page,
                              FilePictures* file) {
   if (depth > kDeepestSearchedForm || api.FPDFPageObj_GetType(form) != ec::kPageObjForm) return false;
-  FS_MATRIX form_matrix = kIdentityMatrix;
-  if (!api.FPDFPageObj_GetMatrix(form, &form_matrix)) form_matrix = kIdentityMatrix;
-  const FS_MATRIX page_from_form = concat_matrices(form_matrix, page_from_parent);
+  FS_MATRIX form_matrix{1, 0, 0, 1, 0, 0};
+  if (!api.FPDFPageObj_GetMatrix(form, &form_matrix)) form_matrix = {1, 0, 0, 1, 0, 0};
+  const EngineMatrix page_from_form = engine_matrix(form_matrix).then(page_from_parent);
 
   const int count = api.FPDFFormObj_CountObjects(form);
   for (int i = 0; i < count; ++i) {
@@ -89,7 +90,7 @@ std::expected<bool, CoreError> redaction_blocked(const OwnedDocument& owned, std
         // cannot be read is never removed, so its content is searched like
         // a straddling one.
         if (box && (lies_within(*box, rect) || !overlaps_strictly(*box, rect))) continue;
-        if (form_has_object_in_rect(api, object, rect, kIdentityMatrix, 0, page->get(), &file)) return true;
+        if (form_has_object_in_rect(api, object, rect, {}, 0, page->get(), &file)) return true;
         break;
       case ec::kPageObjImage:
         // A picture reaching past the area is painted out under it when

@@ -56,8 +56,8 @@ inline constexpr std::uint8_t kDeepestCoveredText = 7;
 // `file` (see picture_paintable) when given. Call with the PDFium lock
 // held and the page open.
 bool form_has_object_in_rect(const PdfiumApi& api, FPDF_PAGEOBJECT form, const PdfRect& rect,
-                             const FS_MATRIX& page_from_parent, std::uint8_t depth, FPDF_PAGE page = nullptr,
-                             FilePictures* file = nullptr);
+                             const EngineMatrix& page_from_parent, std::uint8_t depth,
+                             FPDF_PAGE page = nullptr, FilePictures* file = nullptr);
 
 // Whether a cover over `area` of page `page_index` would leave something in
 // the file: true when a picture reaching past the area that the save

@@ -223,9 +223,9 @@ TEST(RedactionBlocked, TouchingAnEdgeIsNoOverlap) {
   ASSERT_TRUE(text_box.has_value());
   const float right = text_box->right + 100;  // the form sits at (100, 100)
   const PdfRect touching{right, 0, right + 50, 792};
-  EXPECT_FALSE(form_has_object_in_rect(api, form, touching, kIdentityMatrix, 0));
+  EXPECT_FALSE(form_has_object_in_rect(api, form, touching, EngineMatrix{}, 0));
   const PdfRect overlapping{right - 1, 0, right + 50, 792};
-  EXPECT_TRUE(form_has_object_in_rect(api, form, overlapping, kIdentityMatrix, 0));
+  EXPECT_TRUE(form_has_object_in_rect(api, form, overlapping, EngineMatrix{}, 0));
 }
 
 // The children of a form report boxes in the form's own space; compared

@@ -13,14 +13,9 @@ namespace {
 using Kind = PdfValue::Kind;
 using ObjectKind = ContentObject::Kind;
 
-ContentMatrix multiply(const ContentMatrix& m, const ContentMatrix& n) {
-  return {m[0] * n[0] + m[1] * n[2], m[0] * n[1] + m[1] * n[3],        m[2] * n[0] + m[3] * n[2],
-          m[2] * n[1] + m[3] * n[3], m[4] * n[0] + m[5] * n[2] + n[4], m[4] * n[1] + m[5] * n[3] + n[5]};
-}
-
 struct GraphicsState {
-  ContentMatrix ctm{1, 0, 0, 1, 0, 0};
-  ContentMatrix text_matrix{1, 0, 0, 1, 0, 0};  // only a b c d matter
+  Matrix ctm{1, 0, 0, 1, 0, 0};
+  Matrix text_matrix{1, 0, 0, 1, 0, 0};  // only a b c d matter
   bool has_font = false;
   double font_size = 0;
   double horizontal_scale = 1;
@@ -125,7 +120,7 @@ const std::unordered_map<std::string_view, Operator>& operators() {
 class Interpreter {
  public:
   Interpreter(std::string_view content, const std::vector<ContentToken>& tokens,
-              const ContentResources& resources, const ContentMatrix& start)
+              const ContentResources& resources, const Matrix& start)
       : content_(content), tokens_(tokens), resources_(resources) {
     state_.ctm = start;
   }
@@ -165,7 +160,7 @@ class Interpreter {
   }
   std::size_t first_token(std::size_t op) const { return operands_.empty() ? op : first_operand_; }
 
-  ContentObject& add(ObjectKind kind, std::size_t first, std::size_t last, const ContentMatrix& matrix) {
+  ContentObject& add(ObjectKind kind, std::size_t first, std::size_t last, const Matrix& matrix) {
     ContentObject object;
     object.kind = kind;
     object.first_token = first;
@@ -183,14 +178,14 @@ class Interpreter {
 
   void add_text(std::size_t op) {
     const GraphicsState& s = state_;
-    const ContentMatrix scaled{s.text_matrix[0] * s.horizontal_scale,
-                               s.text_matrix[1] * s.horizontal_scale,
-                               s.text_matrix[2],
-                               s.text_matrix[3],
-                               0,
-                               0};
-    ContentMatrix matrix = multiply(scaled, s.ctm);
-    matrix[4] = matrix[5] = 0;
+    const Matrix scaled{s.text_matrix.a * s.horizontal_scale,
+                        s.text_matrix.b * s.horizontal_scale,
+                        s.text_matrix.c,
+                        s.text_matrix.d,
+                        0,
+                        0};
+    Matrix matrix = scaled.then(s.ctm);
+    matrix.e = matrix.f = 0;
     ContentObject& text = add(ObjectKind::Text, first_token(op), op, matrix);
     text.font_size = s.font_size;
     text.horizontal_scale = s.horizontal_scale;
@@ -206,7 +201,7 @@ class Interpreter {
   }
 
   void move_line(double tx, double ty) {
-    line_matrix_ = multiply({1, 0, 0, 1, tx, ty}, line_matrix_);
+    line_matrix_ = Matrix::translation(tx, ty).then(line_matrix_);
     reset_pen();
   }
 
@@ -309,7 +304,8 @@ class Interpreter {
         pen_space_changed_ = true;
         break;
       case Operator::Concat:
-        state_.ctm = multiply({number(5), number(4), number(3), number(2), number(1), number(0)}, state_.ctm);
+        state_.ctm =
+            Matrix{number(5), number(4), number(3), number(2), number(1), number(0)}.then(state_.ctm);
         pen_space_changed_ = true;
         break;
       case Operator::BeginText:
@@ -418,7 +414,7 @@ class Interpreter {
   std::vector<PathPoint> path_;
   bool building_path_ = false;
   std::size_t path_start_ = 0;
-  ContentMatrix line_matrix_{1, 0, 0, 1, 0, 0};
+  Matrix line_matrix_{1, 0, 0, 1, 0, 0};
   double start_x_ = 0, start_y_ = 0, current_x_ = 0, current_y_ = 0;
   std::vector<std::size_t> marked_;
   bool seen_text_ = false;
@@ -431,7 +427,7 @@ class Interpreter {
 }  // namespace
 
 std::vector<ContentObject> content_objects(std::string_view content, const std::vector<ContentToken>& tokens,
-                                           const ContentResources& resources, const ContentMatrix& start) {
+                                           const ContentResources& resources, const Matrix& start) {
   return Interpreter(content, tokens, resources, start).run();
 }
 

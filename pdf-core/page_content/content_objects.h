@@ -8,18 +8,15 @@
 // around each object).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
 
+#include "geometry/matrix.h"
 #include "page_content/content_lexer.h"
 
 namespace tavorin::pdf {
-
-// a b c d e f, as the engine's matrices.
-using ContentMatrix = std::array<double, 6>;
 
 struct ContentObject {
   // The engine's object types: text 1, path 2, image 3, shading 4, form 5.
@@ -30,9 +27,9 @@ struct ContentObject {
   // As the engine reports the object's matrix: the transformation matrix in
   // force; for text the horizontal scaling, the text matrix and that, of
   // which only a b c d are compared (e f is where the text starts).
-  ContentMatrix matrix{1, 0, 0, 1, 0, 0};
+  Matrix matrix{1, 0, 0, 1, 0, 0};
   // The transformation matrix in force where the object is drawn.
-  ContentMatrix ctm{1, 0, 0, 1, 0, 0};
+  Matrix ctm{1, 0, 0, 1, 0, 0};
   // A path: the first token of its construction (where a clip set with it
   // begins too); any other object: first_token.
   std::size_t path_begin = 0;
@@ -40,7 +37,7 @@ struct ContentObject {
   // Text only.
   // The text line matrix in force at the show (after the line move of a
   // ' or " show), all six numbers.
-  ContentMatrix line_matrix{1, 0, 0, 1, 0, 0};
+  Matrix line_matrix{1, 0, 0, 1, 0, 0};
   double font_size = 0;
   double horizontal_scale = 1;  // Tz / 100
   double rise = 0;
@@ -71,6 +68,6 @@ struct ContentResources {
 // engine reports the objects inside a form).
 std::vector<ContentObject> content_objects(std::string_view content, const std::vector<ContentToken>& tokens,
                                            const ContentResources& resources,
-                                           const ContentMatrix& start = {1, 0, 0, 1, 0, 0});
+                                           const Matrix& start = {1, 0, 0, 1, 0, 0});
 
 }  // namespace tavorin::pdf

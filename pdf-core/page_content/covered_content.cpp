@@ -45,14 +45,14 @@ std::optional<std::string> pen_kept(const std::vector<ContentObject>& objects,
   while (next < objects.size() && objects[next].kind != ObjectKind::Text) ++next;
   if (next == objects.size() || !objects[next].continues_pen) return std::string();
   if (objects[next].pen_space_changed) return std::nullopt;
-  const ContentMatrix& m = engine[k].matrix;
-  const double dx = engine[next].matrix[4] - m[4];
-  const double dy = engine[next].matrix[5] - m[5];
-  const double det = m[0] * m[3] - m[1] * m[2];
+  const Matrix& m = engine[k].matrix;
+  const double dx = engine[next].matrix.e - m.e;
+  const double dy = engine[next].matrix.f - m.f;
+  const double det = m.determinant();
   if (!(std::fabs(det) > 1e-12)) return std::nullopt;
   // dx dy = (u v) times the text object's matrix, whose x axis carries the horizontal scaling.
-  const double u = (dx * m[3] - dy * m[2]) / det;
-  const double v = (dy * m[0] - dx * m[1]) / det;
+  const double u = (dx * m.d - dy * m.c) / det;
+  const double v = (dy * m.a - dx * m.b) / det;
   const ContentObject& text = objects[k];
   const double rise_step = objects[next].rise - text.rise;
   if (std::fabs(v - rise_step) > 0.01 * std::max(1.0, std::fabs(text.font_size))) return std::nullopt;
@@ -118,8 +118,8 @@ const TextShow* followed_show(const std::vector<TextShow>& shows, const ContentO
                                       [](const TextShow& show, std::size_t op) { return show.op < op; });
   if (found == shows.end() || found->op != text.last_token || !found->known) return nullptr;
   const double tolerance = 0.05;
-  if (std::fabs(found->start_x - engine.matrix[4]) > tolerance ||
-      std::fabs(found->start_y - engine.matrix[5]) > tolerance) {
+  if (std::fabs(found->start_x - engine.matrix.e) > tolerance ||
+      std::fabs(found->start_y - engine.matrix.f) > tolerance) {
     return nullptr;
   }
   return &*found;
@@ -146,10 +146,11 @@ bool objects_match(const std::vector<ContentObject>& read, const std::vector<Eng
     const ContentObject& ours = read[i];
     const EngineObject& theirs = engine[i];
     if (static_cast<int>(ours.kind) != theirs.type) return false;
-    const int compared = ours.kind == ObjectKind::Text ? 4 : 6;
-    for (int j = 0; j < compared; ++j) {
-      if (!close(ours.matrix[j], theirs.matrix[j])) return false;
-    }
+    const Matrix& m = ours.matrix;
+    const Matrix& n = theirs.matrix;
+    if (!close(m.a, n.a) || !close(m.b, n.b) || !close(m.c, n.c) || !close(m.d, n.d)) return false;
+    // A text's e f is where it starts, which is not compared.
+    if (ours.kind != ObjectKind::Text && (!close(m.e, n.e) || !close(m.f, n.f))) return false;
     if (ours.kind == ObjectKind::Text && !close(ours.font_size, theirs.font_size)) return false;
   }
   return true;
@@ -162,11 +163,10 @@ std::optional<std::string> covered_content(std::string_view content, const std::
                                            const std::vector<TextShow>& shows,
                                            const std::vector<PdfRect>& covers, const NamedProperties& named,
                                            const ContentDrawing& drawing) {
-  const ContentMatrix& m = drawing.to_page;
+  const Matrix& m = drawing.to_page;
   auto under_cover = [&](const ShownGlyph& glyph) {
-    const double x = m[0] * glyph.middle_x + m[2] * glyph.middle_y + m[4];
-    const double y = m[1] * glyph.middle_x + m[3] * glyph.middle_y + m[5];
-    return std::any_of(covers.begin(), covers.end(), [&](const PdfRect& r) { return inside(r, x, y); });
+    const Point p = m.apply(glyph.middle_x, glyph.middle_y);
+    return std::any_of(covers.begin(), covers.end(), [&](const PdfRect& r) { return inside(r, p.x, p.y); });
   };
   std::vector<Edit> edits;
   std::set<std::size_t> scrubbed;  // marked-content dictionaries, by token

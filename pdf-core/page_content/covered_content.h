@@ -23,7 +23,7 @@ namespace tavorin::pdf {
 // for text, its font size.
 struct EngineObject {
   int type = 0;
-  ContentMatrix matrix{1, 0, 0, 1, 0, 0};
+  Matrix matrix{1, 0, 0, 1, 0, 0};
   double font_size = 0;
 };
 
@@ -46,7 +46,7 @@ using NamedProperties = std::function<std::optional<std::string>(std::string_vie
 // `renamed` gives, by object index, the new name of a form or picture
 // drawn from a copy of its own.
 struct ContentDrawing {
-  ContentMatrix to_page{1, 0, 0, 1, 0, 0};
+  Matrix to_page{1, 0, 0, 1, 0, 0};
   std::map<std::size_t, std::string> renamed;
 };
 

@@ -13,26 +13,6 @@ namespace {
 
 using ObjectKind = ContentObject::Kind;
 
-struct Point {
-  double x = 0, y = 0;
-};
-
-ContentMatrix multiply(const ContentMatrix& m, const ContentMatrix& n) {
-  return {m[0] * n[0] + m[1] * n[2], m[0] * n[1] + m[1] * n[3],        m[2] * n[0] + m[3] * n[2],
-          m[2] * n[1] + m[3] * n[3], m[4] * n[0] + m[5] * n[2] + n[4], m[4] * n[1] + m[5] * n[3] + n[5]};
-}
-
-std::optional<ContentMatrix> inverse(const ContentMatrix& m) {
-  const double det = m[0] * m[3] - m[1] * m[2];
-  if (!(std::fabs(det) > 1e-12) || !std::isfinite(det)) return std::nullopt;
-  const double a = m[3] / det, b = -m[1] / det, c = -m[2] / det, d = m[0] / det;
-  return ContentMatrix{a, b, c, d, -(m[4] * a + m[5] * c), -(m[4] * b + m[5] * d)};
-}
-
-Point apply(const ContentMatrix& m, Point p) {
-  return {p.x * m[0] + p.y * m[2] + m[4], p.x * m[1] + p.y * m[3] + m[5]};
-}
-
 std::string number_text(double value) {
   std::string text = fmt::format("{:.6f}", value);
   while (text.back() == '0') text.pop_back();
@@ -40,9 +20,9 @@ std::string number_text(double value) {
   return text == "-0" ? "0" : text;
 }
 
-std::string matrix_text(const ContentMatrix& m) {
-  return fmt::format("{} {} {} {} {} {}", number_text(m[0]), number_text(m[1]), number_text(m[2]),
-                     number_text(m[3]), number_text(m[4]), number_text(m[5]));
+std::string matrix_text(const Matrix& m) {
+  return fmt::format("{} {} {} {} {} {}", number_text(m.a), number_text(m.b), number_text(m.c),
+                     number_text(m.d), number_text(m.e), number_text(m.f));
 }
 
 std::string colour_text(const std::array<double, 3>& c, const char* op) {
@@ -117,13 +97,13 @@ class Rewriter {
 
   // The start of text `k` in the space its content is drawn in, its rise taken off.
   std::optional<Point> text_origin(std::size_t k) const {
-    const auto back = inverse(objects_[k].ctm);
+    const auto back = objects_[k].ctm.inverse();
     if (!back) return std::nullopt;
-    const ContentMatrix& m = engine_[k].matrix;
-    Point p = apply(*back, {m[4], m[5]});
-    const ContentMatrix& line = objects_[k].line_matrix;
-    p.x -= objects_[k].rise * line[2];
-    p.y -= objects_[k].rise * line[3];
+    const Matrix& m = engine_[k].matrix;
+    Point p = back->apply(m.e, m.f);
+    const Matrix& line = objects_[k].line_matrix;
+    p.x -= objects_[k].rise * line.c;
+    p.y -= objects_[k].rise * line.d;
     return p;
   }
 
@@ -166,12 +146,12 @@ class Rewriter {
     if (objects_[next].pen_space_changed) return std::nullopt;
     const auto target = text_origin(next);
     if (!target) return std::nullopt;
-    const ContentMatrix& line = text.line_matrix;
-    const double det = line[0] * line[3] - line[1] * line[2];
+    const Matrix& line = text.line_matrix;
+    const double det = line.determinant();
     if (!(std::fabs(det) > 1e-12)) return std::nullopt;
-    const double dx = target->x - line[4], dy = target->y - line[5];
-    const double tx = (dx * line[3] - dy * line[2]) / det;
-    const double ty = (dy * line[0] - dx * line[1]) / det;
+    const double dx = target->x - line.e, dy = target->y - line.f;
+    const double tx = (dx * line.d - dy * line.c) / det;
+    const double ty = (dy * line.a - dx * line.b) / det;
     if (std::fabs(ty) > 0.01 * std::max(1.0, std::fabs(text.font_size))) return std::nullopt;
     const double shift = tx - objects_[next].pen_shift_before - leading_shift(next);
     const double per_unit = text.font_size * text.horizontal_scale / 1000;
@@ -222,16 +202,16 @@ class Rewriter {
       }
       const auto origin = text_origin(k);
       if (!origin) return std::nullopt;
-      ContentMatrix start = text.line_matrix;
+      Matrix start = text.line_matrix;
       // The show below moves the pen past its leading numbers again.
       const double lead = change.text_codes ? 0 : leading_shift(k);
-      start[4] = origin->x - lead * start[0];
-      start[5] = origin->y - lead * start[1];
+      start.e = origin->x - lead * start.a;
+      start.f = origin->y - lead * start.b;
       std::string placed;
       if (change.transform) {
-        const auto back = inverse(text.ctm);
+        const auto back = text.ctm.inverse();
         if (!back) return std::nullopt;
-        placed = matrix_text(multiply(multiply(text.ctm, *change.transform), *back)) + " cm ";
+        placed = matrix_text(text.ctm.then(*change.transform).then(*back)) + " cm ";
       }
       drawn =
           fmt::format("ET q {}{}BT {} Tm {} ET Q BT ", placed, paint_text(change), matrix_text(start), show);
@@ -283,9 +263,9 @@ class Rewriter {
   }
 
   // The transformation matrix in force just before token `at`.
-  std::optional<ContentMatrix> ctm_before(std::size_t at) const {
-    std::vector<ContentMatrix> saved;
-    ContentMatrix ctm{1, 0, 0, 1, 0, 0};
+  std::optional<Matrix> ctm_before(std::size_t at) const {
+    std::vector<Matrix> saved;
+    Matrix ctm{1, 0, 0, 1, 0, 0};
     for (std::size_t i = 0; i < at; ++i) {
       if (tokens_[i].kind != ContentToken::Kind::Operator) continue;
       const std::string& op = tokens_[i].value.text;
@@ -296,13 +276,13 @@ class Rewriter {
         saved.pop_back();
       } else if (op == "cm") {
         if (i < 6) return std::nullopt;
-        ContentMatrix m;
+        double m[6];
         for (std::size_t j = 0; j < 6; ++j) {
           const auto value = tokens_[i - 6 + j].value.number();
           if (!value) return std::nullopt;
           m[j] = *value;
         }
-        ctm = multiply(m, ctm);
+        ctm = Matrix{m[0], m[1], m[2], m[3], m[4], m[5]}.then(ctm);
       }
     }
     return ctm;
@@ -319,10 +299,10 @@ class Rewriter {
       const auto group = own_clip_group(index);
       if (!group) continue;
       const auto ctm = ctm_before(*group);
-      const auto back = ctm ? inverse(*ctm) : std::nullopt;
+      const auto back = ctm ? ctm->inverse() : std::nullopt;
       if (!back) return std::nullopt;
       const std::size_t at = tokens_[*group].value.end;
-      edits.push_back(Edit{at, at, matrix_text(multiply(multiply(*ctm, *change.transform), *back)) + " cm"});
+      edits.push_back(Edit{at, at, matrix_text(ctm->then(*change.transform).then(*back)) + " cm"});
     }
     return edits;
   }
@@ -340,9 +320,9 @@ class Rewriter {
     }
     std::string head = "q ";
     if (change.transform && !own_clip_group(k)) {
-      const auto back = inverse(object.ctm);
+      const auto back = object.ctm.inverse();
       if (!back) return std::nullopt;
-      head += matrix_text(multiply(multiply(object.ctm, *change.transform), *back)) + " cm ";
+      head += matrix_text(object.ctm.then(*change.transform).then(*back)) + " cm ";
     }
     head += paint_text(change);
     bool clips = false;

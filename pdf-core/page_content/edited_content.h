@@ -24,7 +24,7 @@ namespace tavorin::pdf {
 struct ContentChange {
   // Applied in page space after the object's own matrices: a page point p
   // of the object goes to p x transform.
-  std::optional<ContentMatrix> transform;
+  std::optional<Matrix> transform;
   std::optional<std::array<double, 3>> fill;
   std::optional<std::array<double, 3>> stroke;
   std::optional<double> stroke_width;

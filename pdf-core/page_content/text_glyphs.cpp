@@ -1,9 +1,7 @@
 #include "page_content/text_glyphs.h"
 
-#include <array>
 #include <cmath>
 #include <optional>
-#include <tuple>
 
 #include "files/pdf_syntax.h"
 
@@ -12,16 +10,6 @@ namespace tavorin::pdf {
 namespace {
 
 using Kind = PdfValue::Kind;
-using Matrix = std::array<double, 6>;
-
-Matrix multiply(const Matrix& m, const Matrix& n) {
-  return {m[0] * n[0] + m[1] * n[2], m[0] * n[1] + m[1] * n[3],        m[2] * n[0] + m[3] * n[2],
-          m[2] * n[1] + m[3] * n[3], m[4] * n[0] + m[5] * n[2] + n[4], m[4] * n[1] + m[5] * n[3] + n[5]};
-}
-
-std::pair<double, double> apply(const Matrix& m, double x, double y) {
-  return {m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]};
-}
 
 // What q and Q save and restore.
 struct State {
@@ -73,20 +61,21 @@ class Reader {
   }
 
   void move_line(double tx, double ty) {
-    line_ = multiply({1, 0, 0, 1, tx, ty}, line_);
+    line_ = Matrix::translation(tx, ty).then(line_);
     text_ = line_;
   }
 
   // Moves the pen along the text's x axis by `tx` text space units.
-  void advance(double tx) { text_ = multiply({1, 0, 0, 1, tx, 0}, text_); }
+  void advance(double tx) { text_ = Matrix::translation(tx, 0).then(text_); }
 
   // The show at `op` of the strings `strings`, with the numbers between
   // them (thousandths, as in TJ) at their places.
   void show(std::size_t op, const std::vector<const PdfValue*>& items) {
     TextShow shown;
     shown.op = op;
-    const Matrix space = multiply(text_, state_.ctm);
-    std::tie(shown.start_x, shown.start_y) = apply(space, 0, state_.rise);
+    const Point start = text_.then(state_.ctm).apply(0, state_.rise);
+    shown.start_x = start.x;
+    shown.start_y = start.y;
     const ContentFont* font = state_.has_font ? state_.font : nullptr;
     const double size = state_.size;
     shown.known = font != nullptr && std::fabs(size) > 1e-9;
@@ -110,9 +99,10 @@ class Reader {
         const double spacing =
             state_.char_spacing + (width_bytes == 1 && code == 32 ? state_.word_spacing : 0);
         ShownGlyph glyph{.item = item, .byte = at, .length = width_bytes};
-        const Matrix here = multiply(text_, state_.ctm);
-        std::tie(glyph.middle_x, glyph.middle_y) =
-            apply(here, width * size * state_.scale / 2, state_.rise + font->middle * size);
+        const Point middle =
+            text_.then(state_.ctm).apply(width * size * state_.scale / 2, state_.rise + font->middle * size);
+        glyph.middle_x = middle.x;
+        glyph.middle_y = middle.y;
         glyph.advance = shown.known ? width * 1000 + spacing * 1000 / size : 0;
         shown.glyphs.push_back(glyph);
         advance((width * size + spacing) * state_.scale);
@@ -137,9 +127,9 @@ class Reader {
         saved_.pop_back();
       }
     } else if (name == "cm") {
-      state_.ctm = multiply({number(5), number(4), number(3), number(2), number(1), number(0)}, state_.ctm);
+      state_.ctm = Matrix{number(5), number(4), number(3), number(2), number(1), number(0)}.then(state_.ctm);
     } else if (name == "BT") {
-      text_ = line_ = {1, 0, 0, 1, 0, 0};
+      text_ = line_ = Matrix::identity();
     } else if (name == "Tf") {
       const PdfValue* font = operand(1);
       state_.has_font = true;
@@ -197,7 +187,7 @@ class Reader {
 }  // namespace
 
 std::vector<TextShow> text_shows(std::string_view content, const std::vector<ContentToken>& tokens,
-                                 const ContentFontLookup& fonts, const std::array<double, 6>& start) {
+                                 const ContentFontLookup& fonts, const Matrix& start) {
   return Reader(content, tokens, fonts, start).run();
 }
 

@@ -5,13 +5,13 @@
 // leave the others where they were.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "geometry/matrix.h"
 #include "page_content/content_fonts.h"
 #include "page_content/content_lexer.h"
 
@@ -46,7 +46,6 @@ using ContentFontLookup = std::function<const ContentFont*(std::string_view name
 // Every text show (Tj, TJ, ', ") of `content` read into `tokens`, in order;
 // `start` is the matrix the content is drawn in (a form's own /Matrix).
 std::vector<TextShow> text_shows(std::string_view content, const std::vector<ContentToken>& tokens,
-                                 const ContentFontLookup& fonts,
-                                 const std::array<double, 6>& start = {1, 0, 0, 1, 0, 0});
+                                 const ContentFontLookup& fonts, const Matrix& start = {});
 
 }  // namespace tavorin::pdf
