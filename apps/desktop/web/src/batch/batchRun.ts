@@ -2,7 +2,7 @@
 // each of them into files of its own. Files are done one after another; in
 // the per-file actions a file that fails is reported and the others go on.
 import type { DocumentHandle, EditPlan, PlannedPage, Stamp } from "../engine";
-import { message, plural, type Message } from "../i18n";
+import { fileSize, message, plural, type Message } from "../i18n";
 import { errorLine } from "../workspace/context";
 import { splitByCuts } from "../workspace/pageOps";
 import { baseName, freePath, joinPath, stemOf } from "./batchNames";
@@ -51,7 +51,6 @@ export const plannedPages = (doc: { sourceId: number; info: { pageCount: number 
 /** The angle as a multiple of 90 in 0..270. */
 export const normalAngle = (angle: number) => (((Math.round(angle / 90) * 90) % 360) + 360) % 360;
 
-const mebibytes = (bytes: number) => (bytes / 1048576).toFixed(1);
 
 export async function runBatch(job: BatchJob): Promise<BatchOutcome> {
   const now = job.now ?? Date.now;
@@ -141,11 +140,11 @@ async function merge(job: BatchJob, reserved: Set<string>): Promise<BatchOutcome
       result: message(
         plural(
           job.files.length,
-          "Объединён {n} файл: {pages} стр., {size} МБ",
-          "Объединено {n} файла: {pages} стр., {size} МБ",
-          "Объединено {n} файлов: {pages} стр., {size} МБ",
+          "Объединён {n} файл: {pages} стр., {size}",
+          "Объединено {n} файла: {pages} стр., {size}",
+          "Объединено {n} файлов: {pages} стр., {size}",
         ),
-        { n: job.files.length, pages: out.pageCount, size: mebibytes(out.byteLen) },
+        { n: job.files.length, pages: out.pageCount, size: fileSize(out.byteLen) },
       ),
       errors: [],
     };

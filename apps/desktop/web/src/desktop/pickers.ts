@@ -14,11 +14,12 @@ export type Pickers = {
   pickSaveDir(): Promise<string | null>;
 };
 
-/** Pickers whose filter names are in the interface language. */
+/** Pickers whose titles and filter names are in the interface language (the window's own words are Russian). */
 export function createPickers(t: Translate): Pickers {
   return {
     async pickFiles() {
       const answer = await dialog.open({
+        title: t("Открыть"),
         multiple: true,
         filters: [
           { name: t("Документы и картинки"), extensions: [...ACCEPTED_EXTENSIONS] },
@@ -31,10 +32,10 @@ export function createPickers(t: Translate): Pickers {
     // window picks the folder of the last save or the person's documents.
     async pickSavePath(suggestedName, folder) {
       const defaultPath = folder ? `${folder.replace(/\/+$/, "")}/${suggestedName}` : suggestedName;
-      return dialog.save({ defaultPath, filters: [{ name: "PDF", extensions: ["pdf"] }] });
+      return dialog.save({ title: t("Сохранить"), defaultPath, filters: [{ name: "PDF", extensions: ["pdf"] }] });
     },
     async pickSaveDir() {
-      const answer = asList(await dialog.open({ directory: true }));
+      const answer = asList(await dialog.open({ title: t("Выберите папку"), directory: true }));
       return answer.length === 1 ? answer[0] : null;
     },
   };

@@ -83,8 +83,11 @@ export function describeEngineError(error: unknown, limits?: EngineLimits, t: Wo
   return hint === undefined ? { title: shown(title) } : { title: shown(title), hint: shown(hint) };
 }
 
+/** What the failed operation did with the file: a failure to write is not worded as a failure to read. */
+export type FileWork = "read" | "save";
+
 /** The title and hint as written, in Russian, the backend's words as it said them (to be translated when shown). */
-export function engineErrorWords(error: unknown, limits?: EngineLimits): EngineErrorText {
+export function engineErrorWords(error: unknown, limits?: EngineLimits, work: FileWork = "read"): EngineErrorText {
   const { code, message } = PdfEngineError.fromWire(error);
   switch (code) {
     case "password_required":
@@ -117,7 +120,7 @@ export function engineErrorWords(error: unknown, limits?: EngineLimits): EngineE
     case "no_such_page":
       return { title: "Страница не найдена" };
     case "io":
-      return { title: "Не удалось прочитать файл", hint: message };
+      return { title: work === "save" ? "Не удалось сохранить файл" : "Не удалось прочитать файл", hint: message };
     case "unsupported":
       return { title: "Так здесь нельзя", hint: message };
     default:

@@ -1,7 +1,7 @@
 // The empty tab: drop files here, choose files, open the sample, or one of
 // the recent documents.
 import { useState } from "react";
-import { fill, useT } from "../i18n";
+import { fileSize, say, useT } from "../i18n";
 import { recentIdentity, recentList, removeRecent, type RecentEntry } from "../settings";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 
@@ -59,7 +59,7 @@ export function EmptyScreen({ engineReady, batchAvailable, onBatch, recentVersio
                 >
                   <span className="recent-name">{entry.label}</span>
                   <span className="recent-size">
-                    {fill(t("{size} МБ"), { size: (entry.byteLen / 1048576).toFixed(1) })}
+                    {say(fileSize(entry.byteLen), t)}
                   </span>
                 </button>
                 <button

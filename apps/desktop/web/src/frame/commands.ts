@@ -191,7 +191,7 @@ const COMMAND_LIST = [
   },
   {
     id: "redo",
-    label: "Вернуть",
+    label: "Повторить",
     icon: "redo",
     keys: "{mod}+Shift+Z",
     enabled: canRedo,

@@ -193,13 +193,13 @@ export const EN: Readonly<Record<string, string>> = {
   "Любая правка её сломает: подпись заверяет байты файла, и правка их меняет. Так устроен формат — это не особенность программы. Смотреть и печатать можно без опаски.":
     "Any edit will break it: the signature vouches for the file's bytes, and an edit changes them. That is how the format works, not a quirk of the program. Viewing and printing are safe.",
   "Сохранить {files} файла": "Save {files} files",
-  "Сохранено: {pages} стр., {size} МБ, за {ms} мс": "Saved: {pages} pages, {size} MB, in {ms} ms",
+  "Сохранено: {pages} стр., {size}, за {ms} мс": "Saved: {pages} pages, {size}, in {ms} ms",
   "переименованы совпавшие поля ({n}): {list}": "fields with clashing names renamed ({n}): {list}",
-  "Сохранено {files} файла: {pages} стр., {size} МБ, за {ms} мс":
-    "Saved {files} files: {pages} pages, {size} MB, in {ms} ms",
-  "Готово: {pages} стр., {size} МБ, за {ms} мс": "Done: {pages} pages, {size} MB, in {ms} ms",
-  "Готово: {files} файла в архиве, {size} МБ, за {ms} мс": "Done: files in the archive: {files}, {size} MB, in {ms} ms",
-  "{label}: {pages} стр., {size} МБ, разбор за {ms} мс": "{label}: {pages} pages, {size} MB, parsed in {ms} ms",
+  "Сохранено {files} файла: {pages} стр., {size}, за {ms} мс":
+    "Saved {files} files: {pages} pages, {size}, in {ms} ms",
+  "Готово: {pages} стр., {size}, за {ms} мс": "Done: {pages} pages, {size}, in {ms} ms",
+  "Готово: {files} файла в архиве, {size}, за {ms} мс": "Done: files in the archive: {files}, {size}, in {ms} ms",
+  "{label}: {pages} стр., {size}, разбор за {ms} мс": "{label}: {pages} pages, {size}, parsed in {ms} ms",
   "Пример: {pages} стр., разбор за {ms} мс": "Sample: {pages} pages, parsed in {ms} ms",
   "{pages} стр.": "{pages} pp.",
   "выделено {n}": "{n} selected",
@@ -523,19 +523,19 @@ export const EN: Readonly<Record<string, string>> = {
   // fits every count each form is used for.
   "Сохранить {files} файл": "Save {files} files",
   "Сохранить {files} файлов": "Save {files} files",
-  "Сохранён {files} файл: {pages} стр., {size} МБ, за {ms} мс":
-    "Saved {files} files: {pages} pages, {size} MB, in {ms} ms",
-  "Сохранено {files} файлов: {pages} стр., {size} МБ, за {ms} мс":
-    "Saved {files} files: {pages} pages, {size} MB, in {ms} ms",
-  "Готово: {files} файл в архиве, {size} МБ, за {ms} мс": "Done: files in the archive: {files}, {size} MB, in {ms} ms",
-  "Готово: {files} файлов в архиве, {size} МБ, за {ms} мс":
-    "Done: files in the archive: {files}, {size} MB, in {ms} ms",
+  "Сохранён {files} файл: {pages} стр., {size}, за {ms} мс":
+    "Saved {files} files: {pages} pages, {size}, in {ms} ms",
+  "Сохранено {files} файлов: {pages} стр., {size}, за {ms} мс":
+    "Saved {files} files: {pages} pages, {size}, in {ms} ms",
+  "Готово: {files} файл в архиве, {size}, за {ms} мс": "Done: files in the archive: {files}, {size}, in {ms} ms",
+  "Готово: {files} файлов в архиве, {size}, за {ms} мс":
+    "Done: files in the archive: {files}, {size}, in {ms} ms",
   "{n} файл": "{n} files",
   "{n} файлов": "{n} files",
   файла: "files",
   // "стр." agrees with every count in Russian; English tells one page apart.
-  "{label}: 1 стр., {size} МБ, разбор за {ms} мс": "{label}: 1 page, {size} MB, parsed in {ms} ms",
-  "Сохранено: 1 стр., {size} МБ, за {ms} мс": "Saved: 1 page, {size} MB, in {ms} ms",
+  "{label}: 1 стр., {size}, разбор за {ms} мс": "{label}: 1 page, {size}, parsed in {ms} ms",
+  "Сохранено: 1 стр., {size}, за {ms} мс": "Saved: 1 page, {size}, in {ms} ms",
   "1 стр.": "1 page",
 
   // The window's frame and tabs.
@@ -644,9 +644,9 @@ export const EN: Readonly<Record<string, string>> = {
   "Готово: {n} файл за {s} с": "Done — files written: {n}, in {s} s",
   "Готово: {n} файла за {s} с": "Done — files written: {n}, in {s} s",
   "Готово: {n} файлов за {s} с": "Done — files written: {n}, in {s} s",
-  "Объединён {n} файл: {pages} стр., {size} МБ": "Merged — files: {n}; pages: {pages}; {size} MB",
-  "Объединено {n} файла: {pages} стр., {size} МБ": "Merged — files: {n}; pages: {pages}; {size} MB",
-  "Объединено {n} файлов: {pages} стр., {size} МБ": "Merged — files: {n}; pages: {pages}; {size} MB",
+  "Объединён {n} файл: {pages} стр., {size}": "Merged — files: {n}; pages: {pages}; {size}",
+  "Объединено {n} файла: {pages} стр., {size}": "Merged — files: {n}; pages: {pages}; {size}",
+  "Объединено {n} файлов: {pages} стр., {size}": "Merged — files: {n}; pages: {pages}; {size}",
   // Files brought to the window.
   "Что сделать с файлами": "What to do with the files",
   "Принесли файлов: {n}": "Files brought: {n}",
@@ -656,6 +656,8 @@ export const EN: Readonly<Record<string, string>> = {
   "Не удалось прочитать: {files}": "Could not read: {files}",
   "Обработать несколько файлов сразу": "Process several files at once",
   "{size} МБ": "{size} MB",
+  "{n} КБ": "{n} KB",
+  "{n} байт": "{n} bytes",
   // Errors in the interface's words.
   "Документ защищён паролем": "The document is protected by a password",
   "Введите пароль, чтобы открыть его.": "Enter the password to open it.",
@@ -673,6 +675,8 @@ export const EN: Readonly<Record<string, string>> = {
   "Не удалось запустить движок": "The engine could not start",
   "Страница не найдена": "Page not found",
   "Не удалось прочитать файл": "The file could not be read",
+  "Не удалось сохранить файл": "The file could not be saved",
+  "Выберите папку": "Choose a folder",
   "Так здесь нельзя": "That cannot be done here",
   "Ошибка обработки документа": "The document could not be processed",
   "Документ уже закрыт": "the document is already closed",

@@ -13,3 +13,4 @@ export { capitalized, joined, lowerCase, message, SaidError, saidBy, say, senten
 export { plural } from "./plural";
 export { UNTRANSLATED } from "./untranslated";
 export { backendMessage } from "./backendMessage";
+export { fileSize } from "./fileSize";

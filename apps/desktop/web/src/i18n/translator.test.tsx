@@ -45,7 +45,7 @@ describe("fill", () => {
 
   it("translates first, then fills", () => {
     const t = translator("en");
-    expect(fill(t("Сохранено: {pages} стр., {size} МБ, за {ms} мс"), { pages: 12, size: "0.4", ms: 85 })).toBe(
+    expect(fill(t("Сохранено: {pages} стр., {size}, за {ms} мс"), { pages: 12, size: "0.4 MB", ms: 85 })).toBe(
       "Saved: 12 pages, 0.4 MB, in 85 ms",
     );
     expect(fill(t("В документе «{name}» есть правки. Сохранить их перед закрытием?"), { name: "a.pdf" })).toBe(

@@ -1,6 +1,6 @@
 // What the document properties dialog lists, computed apart from its look.
 import type { DocumentMeta } from "../engine/wire";
-import { fill, type Translate } from "../i18n";
+import { fileSize, say, type Translate } from "../i18n";
 import { formatPdfDate } from "./pdfDate";
 
 export interface PropertiesFacts {
@@ -40,7 +40,7 @@ export function propertyRows(facts: PropertiesFacts, t: Translate): PropertyRow[
     const { width, height } = facts.pageSizePt;
     rows.push({ name: t("Размер страницы"), value: `${pointsToMm(width)} × ${pointsToMm(height)} ${t("мм")}` });
   }
-  rows.push({ name: t("Объём"), value: fill(t("{size} МБ"), { size: mebibytes(facts.byteLen) }) });
+  rows.push({ name: t("Объём"), value: say(fileSize(facts.byteLen), t) });
 
   const meta = facts.meta;
   if (meta) {

@@ -1,7 +1,7 @@
 // What every part of a tab's controller shares: the store (changed only by
 // dispatching its named actions), the current services, the serial queue of
 // live operations and small helpers.
-import { engineErrorWords, PdfEngineError, type EngineLimits } from "../engine/errors";
+import { engineErrorWords, PdfEngineError, type EngineLimits, type FileWork } from "../engine/errors";
 import { backendMessage, message, sentence, translator, type Message, type Translate } from "../i18n";
 import { createStore, type Store } from "../shared/store";
 import { settle } from "./invariants";
@@ -23,6 +23,8 @@ export type Ctx = {
   get(): WorkspaceState;
   /** The line shown for a failure: title, and ". " and the hint when there is one; translated when shown. */
   errorLine(error: unknown): Message;
+  /** The line shown for a failed save: a file that could not be written is said to be not saved. */
+  saveErrorLine(error: unknown): Message;
   /** The error's own message, translated when shown. */
   errorMessage(error: unknown): Message;
   /** The line shown for a live edit the document refused: what was refused and why. */
@@ -53,6 +55,7 @@ export function createCtx(deps: () => WorkspaceDeps, startMode: Mode = "reader")
     },
     get: () => store.get(),
     errorLine: (error) => errorLine(error, deps().engine?.limits),
+    saveErrorLine: (error) => errorLine(error, deps().engine?.limits, "save"),
     errorMessage: (error) => PdfEngineError.fromWire(error).message,
     refusalLine: (error) => refusalLine(error, deps().engine?.limits),
   };
@@ -60,8 +63,8 @@ export function createCtx(deps: () => WorkspaceDeps, startMode: Mode = "reader")
 }
 
 /** A failure's line as a message: its Russian title and hint, each translated when shown. */
-export function errorLine(error: unknown, limits?: EngineLimits): Message {
-  const { title, hint } = engineErrorWords(error, limits);
+export function errorLine(error: unknown, limits?: EngineLimits, work: FileWork = "read"): Message {
+  const { title, hint } = engineErrorWords(error, limits, work);
   // A failure with no words of its own (an empty hint) shows its title alone.
   const said = (text: string) => sentence(backendMessage(text));
   return hint ? message("{title}. {hint}", { title: said(title), hint: said(hint) }) : said(title);

@@ -12,14 +12,14 @@ describe("opening documents", () => {
     await t.tab.openInput(input("/a-3.pdf"), "replace");
     expect(order(t)).toEqual(["1:0", "1:1", "1:2"]);
     expect(t.state()).toMatchObject({ dirty: false, busy: false, busyLabel: null, current: 0, error: "" });
-    expect(t.status()).toBe("a-3.pdf: 3 стр., 0.0 МБ, разбор за 10 мс");
+    expect(t.status()).toBe("a-3.pdf: 3 стр., 1 КБ, разбор за 10 мс");
     expect(t.state().openingSnapshot).toBe(t.state().lists);
   });
 
   it.each([
-    [1, "a-1.pdf: 1 стр., 0.0 МБ, разбор за 10 мс", "a-1.pdf: 1 page, 0.0 MB, parsed in 10 ms"],
-    [2, "a-2.pdf: 2 стр., 0.0 МБ, разбор за 10 мс", "a-2.pdf: 2 pages, 0.0 MB, parsed in 10 ms"],
-    [21, "a-21.pdf: 21 стр., 0.0 МБ, разбор за 10 мс", "a-21.pdf: 21 pages, 0.0 MB, parsed in 10 ms"],
+    [1, "a-1.pdf: 1 стр., 1 КБ, разбор за 10 мс", "a-1.pdf: 1 page, 1 KB, parsed in 10 ms"],
+    [2, "a-2.pdf: 2 стр., 1 КБ, разбор за 10 мс", "a-2.pdf: 2 pages, 1 KB, parsed in 10 ms"],
+    [21, "a-21.pdf: 21 стр., 1 КБ, разбор за 10 мс", "a-21.pdf: 21 pages, 1 KB, parsed in 10 ms"],
   ])("the report of a document of %i pages reads right in both languages", async (pages, ru, en) => {
     const t = testTab();
     await t.tab.openInput(input(`/a-${pages}.pdf`), "replace");

@@ -2,7 +2,7 @@
 // appended to its plan), the password question, the sample and the blank
 // document; and closing every document when the tab goes away.
 import { PdfEngineError } from "../engine/errors";
-import { message, type Message } from "../i18n";
+import { fileSize, message, type Message } from "../i18n";
 import type { Ctx } from "./context";
 import {
   closePasswordPrompt,
@@ -15,8 +15,6 @@ import {
 } from "./openingActions";
 import type { WorkspaceHandle } from "./ports";
 import { beginWork, endBusy, fileName, setError, type Input, type OpenMode } from "./state";
-
-const MIB = 1048576;
 
 export type OpeningOps = ReturnType<typeof openingOps>;
 
@@ -79,12 +77,12 @@ export function openingOps(ctx: Ctx) {
       // "стр." agrees with every count; English says "1 page" apart.
       const text =
         pageCount === 1
-          ? "{label}: 1 стр., {size} МБ, разбор за {ms} мс"
-          : "{label}: {pages} стр., {size} МБ, разбор за {ms} мс";
+          ? "{label}: 1 стр., {size}, разбор за {ms} мс"
+          : "{label}: {pages} стр., {size}, разбор за {ms} мс";
       const status = message(text, {
         label,
         pages: pageCount,
-        size: (byteLen / MIB).toFixed(1),
+        size: fileSize(byteLen),
         ms: Math.round(ctx.now() - started),
       });
       enter(handle, mode, status);

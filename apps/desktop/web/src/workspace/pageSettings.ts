@@ -4,12 +4,14 @@
 // integers, ranges clamped to the pages of one output file).
 import type { Crop, NumberPlace, Numbering, Rgb } from "../engine/editPlan";
 
-export const NUMBER_FORMATS: ReadonlyArray<{ format: string; label: string }> = [
-  { format: "{n}", label: "1" },
-  { format: "- {n} -", label: "- 1 -" },
-  { format: "{n} / {всего}", label: "1 / 24" },
-  { format: "C. {n}", label: "C. 1" },
-];
+/**
+ * The number formats offered, in the interface's language: the number is
+ * printed in the document, so "Page 1 of 117" is worded as the person reads
+ * the interface (the embedded font draws Cyrillic as well as Latin).
+ */
+export function numberFormats(lang: "ru" | "en"): readonly string[] {
+  return ["{n}", "- {n} -", "{n} / {всего}", lang === "en" ? "Page {n} of {всего}" : "Стр. {n} из {всего}"];
+}
 
 export const NUMBER_PLACES: readonly NumberPlace[] = [
   "topLeft",

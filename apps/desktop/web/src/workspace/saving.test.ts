@@ -201,7 +201,8 @@ describe("saving", () => {
     t.tab.rotateCurrent(90);
     expect(await t.tab.save()).toBe(false);
     expect(t.state().dirty).toBe(true);
-    expect(t.error()).toBe("Не удалось прочитать файл. Не удалось открыть файл: нет места");
+    expect(t.error()).toBe("Не удалось сохранить файл. Не удалось открыть файл: нет места");
+    expect(say(t.state().error, translator("en"))).toMatch(/^The file could not be saved\. /);
   });
 });
 

@@ -4,13 +4,12 @@
 import type { SaveCount, SaveStep } from "../engine/nativeEngine";
 import type { EditPlan } from "../engine/editPlan";
 import type { RenamedField } from "../engine/wire";
-import { fill, joined, message, plural, type Message } from "../i18n";
+import { fileSize, fill, joined, message, plural, type Message } from "../i18n";
 import type { Ctx } from "./context";
 import { buildOutputPlans, saveBaseName, type PlanInput } from "./planBuilder";
 import type { ListedField, WorkspaceState } from "./state";
 import { beginWork, endBusy, saved, setBusyStep, setError, setStatus } from "./state";
 
-const MIB = 1048576;
 
 /**
  * What the busy veil says of a step of a save: what it does and how much it
@@ -164,14 +163,14 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly ListedFie
         const status = message(
           plural(
             files.length,
-            "Сохранён {files} файл: {pages} стр., {size} МБ, за {ms} мс",
-            "Сохранено {files} файла: {pages} стр., {size} МБ, за {ms} мс",
-            "Сохранено {files} файлов: {pages} стр., {size} МБ, за {ms} мс",
+            "Сохранён {files} файл: {pages} стр., {size}, за {ms} мс",
+            "Сохранено {files} файла: {pages} стр., {size}, за {ms} мс",
+            "Сохранено {files} файлов: {pages} стр., {size}, за {ms} мс",
           ),
           {
             files: files.length,
             pages: state.lists.pages.length,
-            size: (bytes / MIB).toFixed(1),
+            size: fileSize(bytes),
             ms: Math.round(ctx.now() - started),
           },
         );
@@ -186,14 +185,14 @@ export function savingOps(ctx: Ctx, formFields: () => Promise<readonly ListedFie
       wrote();
       const status = message(
         written.pageCount === 1
-          ? "Сохранено: 1 стр., {size} МБ, за {ms} мс"
-          : "Сохранено: {pages} стр., {size} МБ, за {ms} мс",
-        { pages: written.pageCount, size: (written.byteLen / MIB).toFixed(1), ms: Math.round(ctx.now() - started) },
+          ? "Сохранено: 1 стр., {size}, за {ms} мс"
+          : "Сохранено: {pages} стр., {size}, за {ms} мс",
+        { pages: written.pageCount, size: fileSize(written.byteLen), ms: Math.round(ctx.now() - started) },
       );
       ctx.store.dispatch(saved, withRenames(status, written.renamedFields ?? []));
       return true;
     } catch (thrown) {
-      ctx.store.dispatch(setError, ctx.errorLine(thrown));
+      ctx.store.dispatch(setError, ctx.saveErrorLine(thrown));
       return false;
     } finally {
       ctx.store.dispatch(endBusy);

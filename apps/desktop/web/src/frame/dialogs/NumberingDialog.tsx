@@ -1,11 +1,11 @@
 // "Нумерация листов": page numbers. Every change is sent at once with the
 // whole settings; the main button sends the shown settings ("Готово" then
 // closes the dialog), "Убрать нумерацию" sends null and leaves it open.
-import { useId } from "react";
+import { useContext, useId } from "react";
 import type { NumberPlace, Numbering } from "../../engine/editPlan";
-import { useT, type Translate } from "../../i18n";
+import { LangContext, useT, type Translate } from "../../i18n";
 import { DialogHead } from "../../kit/DialogHead";
-import { defaultNumbering, NUMBER_FORMATS, NUMBER_PLACES } from "../../workspace/pageSettings";
+import { defaultNumbering, formatPageNumber, numberFormats, NUMBER_PLACES } from "../../workspace/pageSettings";
 import { DialogNumberField } from "./DialogNumberField";
 import { PageRangeFields } from "./PageRangeFields";
 import { marginEntry, sizeEntry, startEntry } from "./entries";
@@ -40,6 +40,9 @@ export function NumberingDialog({ numbering, pageCount, onChange, onClose }: Num
   const headingId = useId();
   const shown = numbering ?? defaultNumbering(pageCount);
   const change = (patch: Partial<Numbering>) => onChange({ ...shown, ...patch });
+  const offered = numberFormats(useContext(LangContext));
+  // A format chosen in the other language stays shown among them.
+  const formats = offered.includes(shown.format) ? offered : [...offered, shown.format];
   return (
     <div
       className="settings numbering"
@@ -52,7 +55,7 @@ export function NumberingDialog({ numbering, pageCount, onChange, onClose }: Num
       <fieldset className="settings-group">
         <legend>{t("Вид")}</legend>
         <div className="numbering-formats">
-          {NUMBER_FORMATS.map(({ format, label }) => (
+          {formats.map((format) => (
             <button
               type="button"
               key={format}
@@ -60,7 +63,8 @@ export function NumberingDialog({ numbering, pageCount, onChange, onClose }: Num
               aria-pressed={format === shown.format}
               onClick={() => change({ format })}
             >
-              {label}
+              {/* The first number of the range, with the real count: "1 / 117". */}
+              {formatPageNumber({ ...shown, format }, shown.from)}
             </button>
           ))}
         </div>
