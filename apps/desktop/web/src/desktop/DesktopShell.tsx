@@ -2,10 +2,10 @@
 // self-test, files from the desktop (dialogs, drops, the command line, a
 // second launch), the merge question, pictures turned into PDF files, the
 // window title and closing the window while some tab holds unsaved work.
-import { useCallback, useMemo } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { TabBatchPanel } from "../batch";
 import { invokeCommand, NativeEngine, SignatureStore } from "../engine";
-import { LangContext, translator, type Translate } from "../i18n";
+import { LangContext, translator, type Message, type Translate } from "../i18n";
 import type { BatchActions } from "../batch";
 import { shellFileExists } from "../workspace/shellServices";
 import { AppSettingsContext, useAppSettingsState } from "../settings/appSettings";
@@ -40,6 +40,9 @@ export function DesktopShell() {
   useSelfTestWhenAsked(engine);
 
   const files = useIntake();
+  // Files whose own tabs went because nothing in them opened.
+  const [unopened, setUnopened] = useState<readonly Message[]>([]);
+  const onUnopened = useCallback((lines: readonly Message[]) => setUnopened((shown) => [...shown, ...lines]), []);
   useHandedOverFiles(files.intake);
   useDroppedFiles(files.intake);
 
@@ -68,6 +71,7 @@ export function DesktopShell() {
               signatureStore={signatureStore}
               {...pickers}
               превратить={files.превратить}
+              pictureOf={files.pictureOf}
               подготовить={files.подготовить}
               droppedPaths={head ? head.paths : null}
               droppedTogether={head ? head.together : false}
@@ -75,6 +79,7 @@ export function DesktopShell() {
               onTitleChange={onTitleChange}
               onDirtyChange={guard.onDirtyChange}
               onCloseGuardChange={guard.onCloseGuardChange}
+              onUnopened={onUnopened}
               version={version}
               subtitle={subtitle}
               autoUpdate={updates.autoUpdate}
@@ -94,7 +99,16 @@ export function DesktopShell() {
             />
           </div>
           {question && <MergeQuestion paths={question.paths} onAnswer={files.answerQuestion} />}
-          {failed.length > 0 && <FailedPictures failed={failed} onClose={files.closeFailed} />}
+          {(failed.length > 0 || unopened.length > 0) && (
+            <FailedPictures
+              failed={failed}
+              unopened={unopened}
+              onClose={() => {
+                files.closeFailed();
+                setUnopened([]);
+              }}
+            />
+          )}
         </div>
       </LangContext.Provider>
     </AppSettingsContext.Provider>

@@ -65,6 +65,24 @@ describe("the tab strip", () => {
     expect(screen.getByRole("tab", { selected: true }).textContent).toContain("a.pdf");
   });
 
+  it("a tab whose files all failed to open goes, and the window is told why; one that opened stays", () => {
+    const onUnopened = vi.fn();
+    const { props, view } = setup({ onUnopened });
+    view.rerender(<WorkspaceTabs {...props} onUnopened={onUnopened} droppedPaths={["/bad.pdf", "/good.pdf"]} />);
+    report("/bad.pdf", "TavorinPDF", false);
+    act(() => tab("/good.pdf").onDroppedHandled?.());
+    act(() => tab("/bad.pdf").onDroppedHandled?.(["bad.pdf: Файл повреждён или не является PDF"]));
+    expect(names()).toEqual(["Новая вкладка"]);
+    expect(screen.getAllByRole("tab")).toHaveLength(1);
+    expect(screen.getByTestId("tab /good.pdf").textContent).toContain("active");
+    expect(onUnopened).toHaveBeenCalledWith(["bad.pdf: Файл повреждён или не является PDF"]);
+    // The last tab failing leaves the window one empty tab.
+    act(() => tab("/good.pdf").onDroppedHandled?.([]));
+    expect(names()).toEqual(["Новая вкладка"]);
+    expect(screen.getByTestId("tab empty").textContent).toContain("active");
+    expect(onUnopened).toHaveBeenCalledTimes(1);
+  });
+
   it("is switched by the keys: only the active tab is a Tab stop, the arrows move and the focus follows", () => {
     const { props, view } = setup();
     view.rerender(<WorkspaceTabs {...props} droppedPaths={["/a.pdf", "/b.pdf", "/c.pdf"]} />);

@@ -4,6 +4,7 @@
 // closing with unsaved work (useTabClosing) and the strip (TabStrip) each
 // live apart; this component composes them.
 import { useRef } from "react";
+import type { Message } from "../i18n";
 import { Workspace, type WorkspaceFrameProps } from "../tab/Workspace";
 import { CloseGuard } from "./CloseGuard";
 import { TabStrip } from "./TabStrip";
@@ -38,6 +39,8 @@ export type WorkspaceTabsProps = Omit<WorkspaceFrameProps, PerTab> & {
   onTitleChange: (title: string) => void;
   onDirtyChange: (dirty: boolean) => void;
   onCloseGuardChange: (guard: () => Promise<boolean>) => void;
+  /** Files opened in tabs of their own that did not open, each line naming one and why; their tabs are gone. */
+  onUnopened?: (lines: readonly Message[]) => void;
 };
 
 export function WorkspaceTabs(props: WorkspaceTabsProps) {
@@ -49,6 +52,7 @@ export function WorkspaceTabs(props: WorkspaceTabsProps) {
     onTitleChange,
     onDirtyChange,
     onCloseGuardChange,
+    onUnopened,
     ...shared
   } = props;
   const list = useTabList();
@@ -56,7 +60,7 @@ export function WorkspaceTabs(props: WorkspaceTabsProps) {
   const shell = useRef<HTMLDivElement>(null);
   const panelOf = useRef((id: number) => shell.current?.querySelector(`:scope > .tab-panel[data-tab="${id}"]`) ?? null);
   useTabSelections(state.active, panelOf);
-  const reports = useTabReports(list, onTitleChange, onDirtyChange);
+  const reports = useTabReports(list, onTitleChange, onDirtyChange, onUnopened);
   const closing = useTabClosing(list, reports, onCloseGuardChange);
   const { onOpenInNewTab, onNewBlankTab } = useNewTabs(
     list,

@@ -78,7 +78,12 @@ describe("pictures", () => {
       convert,
       (e) => (e as { message: string }).message,
     );
-    expect(result).toEqual({ paths: ["/a.PDF", "/b.png.pdf"], failed: [{ path: "/bad.png", message: "не картинка" }] });
+    expect(result).toEqual({
+      paths: ["/a.PDF", "/b.png.pdf"],
+      failed: [{ path: "/bad.png", message: "не картинка" }],
+      // The PDF made of a picture remembers the picture, which names the document.
+      pictures: new Map([["/b.png.pdf", "/b.png"]]),
+    });
     expect(convert.mock.calls.map(([path]) => path)).toEqual(["/b.png", "/bad.png"]);
     expect(error).toHaveBeenCalledWith("[Tavorin] картинка не стала страницей:", "/bad.png", expect.anything());
     error.mockRestore();
@@ -90,6 +95,10 @@ describe("pictures", () => {
       "система не умеет читать HEIC. Установите «libheif-examples» из репозитория",
     );
     expect(failureHint([{ path: "/a.png", message: "не картинка" }])).toBe("");
+    // As the engine words it: the picture is not called a damaged file or no PDF.
+    expect(failureHint([{ path: "/b.heif", message: "файл повреждён или не является PDF: " + hint }])).toBe(
+      "система не умеет читать HEIC. Установите «libheif-examples» из репозитория",
+    );
   });
 });
 

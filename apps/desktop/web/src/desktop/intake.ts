@@ -55,32 +55,43 @@ export async function convertPictures(
   paths: readonly string[],
   convert: (path: string) => Promise<string>,
   describe: (error: unknown) => string,
-): Promise<{ paths: string[]; failed: FailedPicture[] }> {
+): Promise<{ paths: string[]; failed: FailedPicture[]; pictures: Map<string, string> }> {
   const out: string[] = [];
   const failed: FailedPicture[] = [];
+  // Each PDF made, with the picture it was made of.
+  const pictures = new Map<string, string>();
   for (const path of paths) {
     if (isPdfPath(path)) {
       out.push(path);
       continue;
     }
     try {
-      out.push(await convert(path));
+      const made = await convert(path);
+      out.push(made);
+      pictures.set(made, path);
     } catch (error) {
       console.error("[Tavorin] картинка не стала страницей:", path, error);
       failed.push({ path, message: describe(error) });
     }
   }
-  return { paths: out, failed };
+  return { paths: out, failed, pictures };
 }
+
+// The document layer words every refusal of a file as a damaged file or no
+// PDF; a picture that did not become a page is neither, so its reason is
+// shown without that prefix.
+const NOT_A_PDF = "файл повреждён или не является PDF: ";
 
 /**
  * The line under the failed paths: the backend's hint for a HEIC or HEIF
  * picture, which the person needs to get it open (its runs of spaces
- * collapsed); nothing for other failures.
+ * collapsed, as the dictionary knows it); nothing for other failures.
  */
 export function failureHint(failed: readonly FailedPicture[]): string {
   const heic = failed.find((entry) => isHeicPath(entry.path) && entry.message.includes("HEIC"));
-  return heic ? heic.message.replace(/\s+/g, " ").trim() : "";
+  if (!heic) return "";
+  const text = heic.message.replace(/\s+/g, " ").trim();
+  return text.startsWith(NOT_A_PDF) ? text.slice(NOT_A_PDF.length) : text;
 }
 
 export type IntakeResult = { paths: string[]; together: boolean };

@@ -20,6 +20,9 @@ export function useIntake() {
   const [question, setQuestion] = useState<PendingQuestion | null>(null);
   const [failed, setFailed] = useState<FailedPicture[]>([]);
   const enqueue = useRef(createQueue()).current;
+  // The picture each PDF made here was made of, for the life of the window: tabs name the document after it.
+  const pictures = useRef(new Map<string, string>()).current;
+  const pictureOf = useCallback((path: string) => pictures.get(path), [pictures]);
 
   const превратить = useCallback(async (paths: string[]) => {
     const result = await convertPictures(
@@ -28,8 +31,9 @@ export function useIntake() {
       (error) => PdfEngineError.fromWire(error).message,
     );
     setFailed(result.failed);
+    for (const [made, picture] of result.pictures) pictures.set(made, picture);
     return result.paths;
-  }, []);
+  }, [pictures]);
 
   const prepare = useCallback(
     (paths: readonly string[]) =>
@@ -80,6 +84,7 @@ export function useIntake() {
     onDroppedHandled,
     intake,
     превратить,
+    pictureOf,
     подготовить,
     question,
     answerQuestion,

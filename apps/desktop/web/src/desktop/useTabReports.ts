@@ -2,13 +2,14 @@
 // the window), whether it holds unsaved work (the window hears whether any
 // tab does) and its save function, kept for the close questions.
 import { useCallback, useEffect, useMemo, useRef } from "react";
+import type { Message } from "../i18n";
 import type { TabList } from "./useTabList";
 
 export type TabCallbacks = {
   onTitleChange(title: string): void;
   onDirtyChange(dirty: boolean): void;
   onSaveChange(save: () => Promise<boolean>): void;
-  onDroppedHandled(): void;
+  onDroppedHandled(unopened?: readonly Message[]): void;
 };
 
 export type TabReports = {
@@ -24,18 +25,19 @@ export type TabReports = {
 };
 
 export function useTabReports(
-  list: Pick<TabList, "state" | "latest" | "setTitle">,
+  list: Pick<TabList, "state" | "latest" | "setTitle" | "remove">,
   onTitleChange: (title: string) => void,
   onDirtyChange: (dirty: boolean) => void,
+  onUnopened?: (lines: readonly Message[]) => void,
 ): TabReports {
-  const { state, latest, setTitle } = list;
+  const { state, latest, setTitle, remove } = list;
   const dirtyOrder = useRef<number[]>([]);
   const saves = useRef(new Map<number, () => Promise<boolean>>());
   const callbacks = useRef(new Map<number, TabCallbacks>());
   const forwarded = useRef<string | null>(null);
   const anyDirty = useRef(false);
-  const outer = useRef({ onTitleChange, onDirtyChange });
-  outer.current = { onTitleChange, onDirtyChange };
+  const outer = useRef({ onTitleChange, onDirtyChange, onUnopened });
+  outer.current = { onTitleChange, onDirtyChange, onUnopened };
 
   const reportDirty = useCallback(() => {
     const now = dirtyOrder.current.length > 0;
@@ -76,8 +78,14 @@ export function useTabReports(
             onSaveChange(save) {
               saves.current.set(id, save);
             },
-            onDroppedHandled() {
+            onDroppedHandled(unopened) {
               // The tab opened the files it was made for; it keeps them as its record.
+              if (!unopened) return;
+              // None of them opened: the tab would show nothing, so it goes, and the window says why.
+              remove(id);
+              saves.current.delete(id);
+              callbacks.current.delete(id);
+              if (unopened.length > 0) outer.current.onUnopened?.(unopened);
             },
           };
           callbacks.current.set(id, made);
@@ -97,6 +105,6 @@ export function useTabReports(
         reportDirty();
       },
     }),
-    [latest, setTitle, forwardTitle, reportDirty],
+    [latest, setTitle, remove, forwardTitle, reportDirty],
   );
 }

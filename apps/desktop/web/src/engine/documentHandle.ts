@@ -56,7 +56,10 @@ export class DocumentHandle {
   /** The backend's id of the document: `docId` of every command and `source` of planned pages. */
   readonly sourceId: number;
   #info: DocumentSummary;
-  /** The file the document was opened from; null for one made in memory (the sample, a blank page). */
+  /**
+   * The file the document was opened from (for a picture turned into a page,
+   * the picture); null for one made in memory (the sample, a blank page).
+   */
   readonly path: string | null;
   #open = true;
   readonly #call: CommandCaller;

@@ -50,6 +50,16 @@ describe("NativeEngine", () => {
     expect(invoke.last().args).toEqual({ docId: 12, page: 0 });
   });
 
+  it("names a PDF made of a picture after the picture, and places it beside the picture", async () => {
+    const { engine, invoke } = createFakeEngine();
+    const made = "/home/u/.cache/app/картинки/smile-1797515699283161164.pdf";
+    const opening = engine.open({ kind: "path", path: made, shownAs: "/home/u/Фото/smile.png" });
+    expect(invoke.last().args).toEqual({ path: made, password: null });
+    invoke.last().resolve(documentInfo(3, 1, "smile-1797515699283161164.pdf") as never);
+    const handle = await opening;
+    expect([handle.info.label, handle.path]).toEqual(["smile.pdf", "/home/u/Фото/smile.png"]);
+  });
+
   it("opens documents only by path", async () => {
     const { engine, invoke } = createFakeEngine();
     await expect(engine.open({ kind: "bytes", bytes: new Uint8Array(4) })).rejects.toMatchObject({

@@ -16,7 +16,22 @@ import { NATIVE_LIMITS, PdfEngineError, type EngineLimits } from "./errors";
 import type { DocumentInfo, ExtractedSignature, FontFile, SavedDocument, SystemFont } from "./wire";
 
 /** A document to open. The native engine opens files by path only. */
-export type DocumentSource = { kind: "path"; path: string } | { kind: "bytes"; bytes: Uint8Array; name?: string };
+/**
+ * What to open. `shownAs`: the file the person chose when `path` is a PDF
+ * made of it (a picture turned into a page): the document is named after
+ * it ("smile.pdf" for smile.png) and saved beside it, never after the
+ * temporary file.
+ */
+export type DocumentSource =
+  | { kind: "path"; path: string; shownAs?: string }
+  | { kind: "bytes"; bytes: Uint8Array; name?: string };
+
+/** The name of a PDF made of the file at `path`: its name with ".pdf" in place of its extension. */
+export function madeName(path: string): string {
+  const name = path.slice(path.lastIndexOf("/") + 1) || path;
+  const dot = name.lastIndexOf(".");
+  return (dot > 0 ? name.slice(0, dot) : name) + ".pdf";
+}
 
 /** Where a written document goes. The native engine writes to a path only. */
 export type OutputTarget = { kind: "path"; path: string } | { kind: "bytes" };
@@ -55,7 +70,8 @@ export class NativeEngine {
       );
     }
     const answer = await this.#json("open_document", { path: source.path, password: options.password ?? null });
-    return this.#handle(answer, source.path);
+    if (source.shownAs === undefined) return this.#handle(answer, source.path);
+    return this.#handle({ ...answer, info: { ...answer.info, label: madeName(source.shownAs) } }, source.shownAs);
   }
 
   async openSample(): Promise<DocumentHandle> {

@@ -26,13 +26,18 @@ export type FormPanelProps = {
   onReveal: (field: FormField) => void;
   onClose: () => void;
   /**
+   * The plan position of the page a field stands on, or null when that page
+   * is no longer planned; without it, the field's page in its own document.
+   */
+  positionOf?: (field: FormField) => number | null;
+  /**
    * The documents' names by id, when the fields come from more than one:
    * each document's fields then stand under its name.
    */
   files?: ReadonlyMap<number, string>;
 };
 
-export function FormPanel({ fields, fills, onChange, onReveal, onClose, files }: FormPanelProps) {
+export function FormPanel({ fields, fills, onChange, onReveal, onClose, files, positionOf }: FormPanelProps) {
   const t = useT();
   const head = (
     <div className="form-head">
@@ -64,13 +69,23 @@ export function FormPanel({ fields, fills, onChange, onReveal, onClose, files }:
       </section>
     );
   }
-  return <FieldList head={head} fields={fields} fills={fills} onChange={onChange} onReveal={onReveal} files={files} />;
+  return (
+    <FieldList
+      head={head}
+      fields={fields}
+      fills={fills}
+      onChange={onChange}
+      onReveal={onReveal}
+      files={files}
+      positionOf={positionOf}
+    />
+  );
 }
 
 type ListProps = Omit<FormPanelProps, "fields" | "onClose"> & { head: ReactNode; fields: readonly FormField[] };
 
 /** The listed form: its counts, its filter and every field, shown as a window. */
-function FieldList({ head, fields, fills, onChange, onReveal, files }: ListProps) {
+function FieldList({ head, fields, fills, onChange, onReveal, files, positionOf }: ListProps) {
   const t = useT();
   const [onlyEmpty, setOnlyEmpty] = useState(false);
   const counts = useMemo(() => fillCounts(fields, fills), [fields, fills]);
@@ -131,6 +146,7 @@ function FieldList({ head, fields, fills, onChange, onReveal, files }: ListProps
               <FieldEntry
                 key={`${field.source ?? ""}:${field.page}:${field.name}:${index}`}
                 field={field}
+                position={positionOf ? positionOf(field) : field.page}
                 file={file}
                 value={currentValue(field, fills)}
                 onChange={onChange}
@@ -152,6 +168,8 @@ function answer(onChange: FormPanelProps["onChange"], field: FormField, value: s
 
 type EntryProps = {
   field: FormField;
+  /** Where the field's page stands among the shown pages (from 0), or null when it is not shown. */
+  position: number | null;
   /** The document's name heading its first field, or null. */
   file: string | null;
   value: string;
@@ -159,7 +177,7 @@ type EntryProps = {
   onReveal: FormPanelProps["onReveal"];
 };
 
-function FieldEntry({ field, file, value, onChange, onReveal }: EntryProps) {
+function FieldEntry({ field, position, file, value, onChange, onReveal }: EntryProps) {
   const t = useT();
   const fillable = isFillable(field);
   const label = fieldLabel(field);
@@ -185,7 +203,7 @@ function FieldEntry({ field, file, value, onChange, onReveal }: EntryProps) {
             *
           </span>
         )}
-        <span className="form-field-page">{fill(t("стр. {n}"), { n: field.page + 1 })}</span>
+        {position !== null && <span className="form-field-page">{fill(t("стр. {n}"), { n: position + 1 })}</span>}
       </div>
       {field.kind === "checkbox" || field.kind === "radio" ? (
         <label className="form-check">

@@ -21,13 +21,19 @@ export function FormSlot() {
     if (sources.size < 2) return undefined;
     return new Map([...documents].map(([id, summary]) => [id, summary.label]));
   }, [fields, documents]);
+  const pages = useTab((s) => s.lists.pages);
+  const firstSource = documents.keys().next().value;
   if (!open) return null;
-  // Show the first planned copy of the field's page of its document.
+  // A field stands on the first planned copy of its document's page: in a
+  // merged document the second file's first page is page 3, not 1.
+  const positionOf = (field: FormField) => {
+    const source = field.source ?? firstSource;
+    const position = pages.findIndex((page) => page.source === source && page.pageIndex === field.page);
+    return position >= 0 ? position : null;
+  };
   const reveal = (field: FormField) => {
-    const s = ws.store.get();
-    const source = field.source ?? s.documents.keys().next().value;
-    const position = s.lists.pages.findIndex((page) => page.source === source && page.pageIndex === field.page);
-    if (position >= 0) ws.store.dispatch(goToPage, position);
+    const position = positionOf(field);
+    if (position !== null) ws.store.dispatch(goToPage, position);
   };
   return (
     <aside className="object-panel-wrap">
@@ -37,6 +43,7 @@ export function FormSlot() {
         files={files}
         onChange={ws.answerField}
         onReveal={reveal}
+        positionOf={positionOf}
         onClose={() => ws.store.dispatch(closeFormPanel)}
       />
     </aside>

@@ -4,6 +4,7 @@ import { useState } from "react";
 import { fileSize, say, useT } from "../i18n";
 import { recentIdentity, recentList, removeRecent, type RecentEntry } from "../settings";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
+import { useCommand } from "./useCommand";
 
 export type EmptyScreenProps = {
   engineReady: boolean;
@@ -21,13 +22,15 @@ export function EmptyScreen({ engineReady, batchAvailable, onBatch, recentVersio
   const [removed, setRemoved] = useState(0);
   const recent = listed(recentVersion + removed);
   const off = !engineReady || busy;
+  // The same command as the header's "Открыть": several files get the merge question the note promises.
+  const open = useCommand("open");
   return (
     <div className="drop">
       <p className="drop-hint">{t("Перетащите PDF или картинки в окно")}</p>
       <p className="drop-note">
         {t("Можно несколько сразу и вперемешку — программа спросит, объединить их или открыть по отдельности.")}
       </p>
-      <button type="button" className="btn" disabled={off} onClick={() => void ws.pickAndOpen("replace")}>
+      <button type="button" className="btn" disabled={off} onClick={open.run}>
         {t("Выбрать файлы")}
       </button>
       {batchAvailable && (

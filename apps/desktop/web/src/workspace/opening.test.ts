@@ -139,10 +139,10 @@ describe("opening documents", () => {
       return documentInfo(7, 2, "a-2.pdf");
     });
     await t.tab.openInput(input("/папка/gone.pdf"), "replace");
-    // The line names the file; the empty tab is named after it.
+    // The line names the file; the tab takes no name from a file it does not show.
     const gone = "gone.pdf: Не удалось прочитать файл. Не удалось открыть файл: нет такого файла";
     expect(t.openFailures()).toEqual([gone]);
-    expect(tabTitle(t.state(), translator("ru"))).toBe("gone.pdf — TavorinPDF");
+    expect(tabTitle(t.state(), translator("ru"))).toBe("TavorinPDF");
     expect(logged.mock.calls[0][0]).toBe("[Tavorin] открытие документа:");
     // A later document names the tab itself and leaves the failure listed; a failed append leaves the name alone.
     await t.tab.openInput(input("/a-2.pdf"), "replace");

@@ -14,7 +14,7 @@ import {
   summaryRead,
 } from "./openingActions";
 import type { WorkspaceHandle } from "./ports";
-import { beginWork, endBusy, fileName, setError, type Input, type OpenMode } from "./state";
+import { beginWork, endBusy, fileName, inputFor, setError, type Input, type OpenMode } from "./state";
 
 export type OpeningOps = ReturnType<typeof openingOps>;
 
@@ -73,7 +73,8 @@ export function openingOps(ctx: Ctx) {
       dispatch(closePasswordPrompt);
       ctx.deps().thumbnails?.announce(handle);
       const { label, byteLen, pageCount } = handle.info;
-      ctx.deps().addRecent?.({ label, byteLen, path: input.path });
+      // A PDF made of a picture lies in a cache emptied at the next start: it is listed without a path to reopen.
+      ctx.deps().addRecent?.({ label, byteLen, path: input.shownAs === undefined ? input.path : undefined });
       // "стр." agrees with every count; English says "1 page" apart.
       const text =
         pageCount === 1
@@ -120,14 +121,14 @@ export function openingOps(ctx: Ctx) {
   }
 
   async function pickAndOpen(mode: OpenMode): Promise<void> {
-    const { pickFiles, превратить } = ctx.deps();
+    const { pickFiles, превратить, pictureOf } = ctx.deps();
     if (!pickFiles) return;
     let inputs: Input[];
     try {
       inputs = await pickFiles();
       if (превратить && inputs.length > 0) {
         const paths = await превратить(inputs.map((input) => input.path));
-        inputs = paths.map((path) => ({ kind: "path", path }));
+        inputs = paths.map((path) => inputFor(path, pictureOf));
       }
     } catch (thrown) {
       dispatch(setError, ctx.errorMessage(thrown));

@@ -36,12 +36,11 @@ describe("opening actions", () => {
       current: 3,
       selected: { kind: "markup", index: 0 },
       editedSources: new Set([1]),
-      failedOpen: "broken.pdf",
       annotations: [{ source: 1, pageIndex: 0 } as WorkspaceState["annotations"][number]],
     };
     const alone = opened(busy, handle(3, 2));
     expect([...alone.documents.keys()]).toEqual([3]);
-    expect(alone).toMatchObject({ current: 0, dirty: false, selected: null, failedOpen: null, annotations: [] });
+    expect(alone).toMatchObject({ current: 0, dirty: false, selected: null, annotations: [] });
     expect(alone.editedSources.size).toBe(0);
     expect(alone.history.history).toHaveLength(0);
     expect(alone.openingSnapshot).toBe(alone.lists);
@@ -56,12 +55,11 @@ describe("opening actions", () => {
     expect(summaryRead(state, { handle: held, info: documentSummary(7) }).documents.get(2)!.pages).toHaveLength(7);
   });
 
-  it("a failed opening is listed by the file's name; only a tab without documents takes its name", () => {
+  it("a failed opening is listed by the file's name", () => {
     const empty = openFailed(initialWorkspaceState(), { name: "a.pdf", line: "Файл повреждён" });
-    expect(empty).toMatchObject({ failedOpen: "a.pdf", passwordPrompt: null, error: "" });
+    expect(empty).toMatchObject({ passwordPrompt: null, error: "" });
     expect(empty.openFailures.map((f) => say(openFailureLine(f), translator("ru")))).toEqual(["a.pdf: Файл повреждён"]);
     const holding = openFailed(opened(empty, handle(1, 1)), { name: "b.pdf", line: "x" });
-    expect(holding.failedOpen).toBeNull();
     expect(holding.openFailures.map((f) => f.name)).toEqual(["a.pdf", "b.pdf"]);
     expect(openFailuresDismissed(holding).openFailures).toEqual([]);
   });

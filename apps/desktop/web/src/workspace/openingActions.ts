@@ -41,7 +41,6 @@ export function openedAlone(state: WorkspaceState, handle: WorkspaceHandle): Wor
     openingSnapshot: lists,
     dirty: false,
     selection: new Set(),
-    failedOpen: null,
   };
 }
 
@@ -96,7 +95,6 @@ export const openFailed = (state: WorkspaceState, failure: OpenFailure): Workspa
   ...state,
   passwordPrompt: null,
   openFailures: [...state.openFailures, failure],
-  failedOpen: state.documents.size === 0 ? failure.name : state.failedOpen,
 });
 
 /** The list of files that did not open is dismissed. */

@@ -66,6 +66,8 @@ export type WorkspaceDeps = {
   pickSaveDir?: () => Promise<string | null>;
   /** Turns picked paths into PDF paths (pictures become one-page PDFs). */
   превратить?: (paths: string[]) => Promise<string[]>;
+  /** The picture a PDF path was made of by `превратить`, or undefined for any other path. */
+  pictureOf?: (path: string) => string | undefined;
   /** Whether a file exists already (several-file saves ask before replacing). */
   fileExists?: (path: string) => Promise<boolean>;
   /** Asks the person a yes-or-no question (replacing existing files). */

@@ -19,9 +19,8 @@ import { fileName, formKey, type ListedField, type WorkspaceState } from "./stat
 export function tabTitle(state: WorkspaceState, t: Translate): string {
   const first = state.documents.values().next();
   if (first.done) {
-    // A tab asking for a password, or whose file did not open, is named after that file.
-    const name = state.passwordPrompt ? fileName(state.passwordPrompt.input) : state.failedOpen;
-    return name ? `${name} — TavorinPDF` : "TavorinPDF";
+    // A tab asking for a password is named after that file; a file that did not open names nothing.
+    return state.passwordPrompt ? `${fileName(state.passwordPrompt.input)} — TavorinPDF` : "TavorinPDF";
   }
   const more = state.documents.size > 1 ? fill(t(" и ещё {n}"), { n: state.documents.size - 1 }) : "";
   return (state.dirty ? "• " : "") + first.value.label + more + " — TavorinPDF";

@@ -15,7 +15,7 @@ import { initialViewSlice, type Mode, type ViewSlice } from "./slices/view";
 import { initialWorkSlice, type WorkSlice } from "./slices/work";
 
 export type { Input, ListedField, OpenMode } from "./slices/document";
-export { fileName, formKey } from "./slices/document";
+export { fileName, formKey, inputFor } from "./slices/document";
 export type { TextDraft } from "./slices/marks";
 export type { SignatureEntry } from "./slices/signatures";
 export type { Mode, PageLayout, Zoom } from "./slices/view";

@@ -20,7 +20,8 @@
 // page view reports with a plan position `page` is tied with model.ts's
 // tiedToKey (stamps, covers) or tiedToSource (annotations, drawings, callouts).
 import { createContext, useContext, useEffect, useRef, useState } from "react";
-import { useT } from "../i18n";
+import { useT, type Message } from "../i18n";
+import { openFailureLine } from "./openingActions";
 import { useStore } from "../shared/store";
 import { addRecent, placeFor, savePlace } from "../settings/recent";
 import type { TabWatcher } from "./context";
@@ -28,13 +29,17 @@ import type { FrameState } from "./frame";
 import { tabTitle } from "./selectors";
 import type { WorkspaceDeps } from "./ports";
 import { shellFileExists, shellPrinter } from "./shellServices";
-import type { Mode, WorkspaceState } from "./state";
+import { inputFor, type Mode, type WorkspaceState } from "./state";
 import { createWorkspace, type Workspace } from "./workspace";
 
 export type WorkspaceProps = Omit<WorkspaceDeps, "t"> & {
   /** Paths this tab was created for (null for an empty tab). */
   droppedPaths?: string[] | null;
-  onDroppedHandled?: () => void;
+  /**
+   * The files this tab was made for were opened; when none of them opened,
+   * with the lines saying why (the tab has nothing to show, so it goes).
+   */
+  onDroppedHandled?: (unopened?: readonly Message[]) => void;
   /**
    * Receives the tab's title. Hidden tabs report theirs too: the tab strip
    * names every tab by it, and only the active tab's title goes on to the window.
@@ -104,8 +109,12 @@ export function useWorkspaceModel(props: WorkspaceProps, watchers: readonly TabW
   const dropped = droppedPaths && droppedPaths.length > 0 ? droppedPaths.join("\u0000") : null;
   useEffect(() => {
     if (!engine || dropped === null) return;
-    const inputs = dropped.split("\u0000").map((path) => ({ kind: "path" as const, path }));
-    void workspace.openAll(inputs, "replace").then(() => handled.current?.());
+    const inputs = dropped.split("\u0000").map((path) => inputFor(path, deps.current.pictureOf));
+    void workspace.openAll(inputs, "replace").then(() => {
+      const s = workspace.store.get();
+      if (s.documents.size > 0 || s.passwordPrompt) handled.current?.();
+      else handled.current?.(s.openFailures.map(openFailureLine));
+    });
   }, [workspace, engine, dropped]);
 
   const blankMade = useRef(false);

@@ -13,11 +13,23 @@ import type {
 } from "../../engine/wire";
 
 export type OpenMode = "replace" | "append";
-/** What a tab opens: in this program always a file path. */
-export type Input = { kind: "path"; path: string };
+/**
+ * What a tab opens: in this program always a file path; `shownAs` is the
+ * picture the person chose when the path is the PDF made of it.
+ */
+export type Input = { kind: "path"; path: string; shownAs?: string };
 
-/** The name a file is shown by: the last part of its path. */
-export const fileName = (input: Input): string => input.path.slice(input.path.lastIndexOf("/") + 1) || input.path;
+/** The name a file is shown by: the last part of the path the person chose. */
+export const fileName = (input: Input): string => {
+  const path = input.shownAs ?? input.path;
+  return path.slice(path.lastIndexOf("/") + 1) || path;
+};
+
+/** An input for `path`, named after the picture it was made of when there is one. */
+export function inputFor(path: string, pictureOf?: (path: string) => string | undefined): Input {
+  const shownAs = pictureOf?.(path);
+  return shownAs === undefined ? { kind: "path", path } : { kind: "path", path, shownAs };
+}
 
 /** A form field with the document it belongs to. */
 export type ListedField = FormFieldInfo & { source: number };

@@ -20,8 +20,6 @@ export type WorkSlice = {
   /** The error line's message, translated when shown; "" when there is none. */
   error: Message;
   passwordPrompt: PasswordPrompt | null;
-  /** The name of the file whose opening failed while the tab held no document: the tab is named after it. */
-  failedOpen: string | null;
   /** Every file that did not open, with why, oldest first; listed until the user dismisses the list. */
   openFailures: readonly OpenFailure[];
 };
@@ -33,6 +31,5 @@ export const initialWorkSlice = (): WorkSlice => ({
   status: "",
   error: "",
   passwordPrompt: null,
-  failedOpen: null,
   openFailures: [],
 });
