@@ -41,6 +41,7 @@ export function CommandButton({
       aria-label={variant === "icon" ? c.label : undefined}
       className={classes.length > 0 ? classes.join(" ") : undefined}
       title={c.title}
+      data-command={id}
       disabled={!c.enabled}
       onClick={c.run}
     >

@@ -63,7 +63,8 @@ describe("DecimalField", () => {
     ["letters are dropped as they are typed", ["1a,5b", { key: "Enter" }], ["1,5"], "1,5", "2.0", false],
     ["leaving with nothing typed commits nothing", ["blur"], [], null, "2.0", false],
     ["Escape puts the text at focus back and commits nothing", ["9", { key: "Escape" }], [], "2.0", "2.0", false],
-    ["Escape with nothing typed reports nothing", [{ key: "Escape" }], [], null, "2.0", false],
+    // and stays in the field: the Escape is the dialog's, which closes.
+    ["Escape with nothing typed reports nothing", [{ key: "Escape" }], [], null, "2.0", true],
     [
       "the up arrow steps and stops at the maximum",
       [{ key: "ArrowUp" }, { key: "ArrowUp" }, { key: "ArrowUp" }],
@@ -130,5 +131,18 @@ describe("DecimalField", () => {
     fireEvent.change(input, { target: { value: "4" } });
     act(() => input.blur());
     expect(onCommit.mock.calls).toEqual([["4"]]);
+  });
+
+  it("Escape with nothing typed is left to the dialog around the field", () => {
+    const around = vi.fn();
+    render(
+      <div onKeyDown={around}>
+        <DecimalField aria-label="Слева" value={10} />
+      </div>,
+    );
+    const input = screen.getByLabelText<HTMLInputElement>("Слева");
+    act(() => input.focus());
+    expect(fireEvent.keyDown(input, { key: "Escape" })).toBe(true);
+    expect(around).toHaveBeenCalledTimes(1);
   });
 });

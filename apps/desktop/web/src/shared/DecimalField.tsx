@@ -4,9 +4,10 @@
 //   a comma reads as the point (readDecimal), and the owner of a field of
 //   whole numbers rounds what it reads;
 // - Enter or leaving the field commits what was typed, if anything was;
-// - Escape puts back the text the field had when it took the focus (a live
-//   field reports that text again), leaves the field and goes no further: the
-//   dialog or picker around it closes only on the next Escape;
+// - Escape after typing puts back the text the field had when it took the
+//   focus (a live field reports that text again), leaves the field and goes
+//   no further: the dialog or picker around it closes on the next Escape;
+//   with nothing typed, Escape is left to the dialog or picker, which closes;
 // - with a step, the up and down arrows step the typed number within min..max.
 import { useRef, useState, type InputHTMLAttributes, type KeyboardEvent } from "react";
 import { readDecimal, typedNumber } from "./numbers";
@@ -103,6 +104,8 @@ export function DecimalField({
       leave(true);
       field.blur();
     } else if (event.key === "Escape") {
+      // Nothing typed: the Escape is the dialog's or picker's around it, which closes at once.
+      if (!changed.current && (typed.current === null || typed.current === atFocus.current)) return;
       // The field takes this Escape for itself: nothing around it reacts.
       event.preventDefault();
       event.stopPropagation();

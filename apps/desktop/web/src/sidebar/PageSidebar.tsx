@@ -7,6 +7,7 @@ import {
   useRef,
   useState,
   type CSSProperties,
+  type KeyboardEvent as ReactKeyboardEvent,
   type ReactNode,
   type RefObject,
 } from "react";
@@ -143,18 +144,68 @@ function useRowsKept(list: RefObject<HTMLDivElement | null>, rows: Rows, current
   });
 }
 
+/**
+ * One Tab stop for the whole list (the current page's button, or the first
+ * shown when that one is not), the arrow keys, Home, End and the page keys
+ * inside it (roving tab index): the person tabs past a thesis in one step.
+ * `step`: how many pages the up and down arrows move (the columns of a row).
+ */
+function useListKeys(
+  list: RefObject<HTMLDivElement | null>,
+  props: Pick<PageListProps, "plan" | "current" | "onSelect">,
+  positions: readonly number[],
+  step: number,
+  rowsShown: number,
+) {
+  const { plan, current, onSelect } = props;
+  const follow = useRef(false);
+  // The focus follows the page the keys chose, once its button is there.
+  useEffect(() => {
+    if (!follow.current) return;
+    const button = list.current?.querySelector<HTMLElement>(`[data-index="${current}"]`);
+    if (!button) return;
+    follow.current = false;
+    button.focus({ preventScroll: true });
+  });
+  const tabStop = positions.includes(current) ? current : (positions[0] ?? -1);
+  const onKeyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
+    if (event.ctrlKey || event.metaKey || event.altKey || !(event.target instanceof HTMLButtonElement)) return;
+    const last = plan.length - 1;
+    const across = step > 1 ? 1 : 0;
+    const moves: Record<string, number> = {
+      ArrowDown: current + step,
+      ArrowUp: current - step,
+      ArrowRight: current + (across || 1),
+      ArrowLeft: current - (across || 1),
+      PageDown: current + step * Math.max(1, rowsShown - 1),
+      PageUp: current - step * Math.max(1, rowsShown - 1),
+      Home: 0,
+      End: last,
+    };
+    if (!Object.hasOwn(moves, event.key)) return;
+    // The tab's own keys (which scroll the page view) are not to run as well.
+    event.preventDefault();
+    const next = Math.min(last, Math.max(0, moves[event.key]));
+    follow.current = true;
+    if (next !== current) onSelect(next);
+  };
+  return { tabStop, onKeyDown };
+}
+
 type ThumbButtonProps = ThumbPictureProps & {
   className: string;
   /** Plan position of the page. */
   index: number;
   current: boolean;
+  /** The list's one Tab stop. */
+  tabStop: boolean;
   title?: string;
   style: CSSProperties;
   onSelect: (index: number) => void;
 };
 
 /** One page of a list: named by its number, and by why it could not be drawn when it could not. */
-function ThumbButton({ className, index, current, title, style, onSelect, ...picture }: ThumbButtonProps) {
+function ThumbButton({ className, index, current, tabStop, title, style, onSelect, ...picture }: ThumbButtonProps) {
   const t = useT();
   const failure = useThumbFailure(picture.renderer, picture.pictureKey);
   const name = fill(t("Страница {n}"), { n: index + 1 });
@@ -165,6 +216,8 @@ function ThumbButton({ className, index, current, title, style, onSelect, ...pic
       type="button"
       className={current ? `${className} current` : className}
       aria-current={current ? "page" : undefined}
+      data-index={index}
+      tabIndex={tabStop ? 0 : -1}
       aria-label={failed ? `${name}, ${failed}` : name}
       title={title}
       style={style}
@@ -187,9 +240,10 @@ export function PageSidebar(props: PageListProps) {
   for (let i = first; i < Math.min(plan.length, first + count); i += 1) positions.push(i);
   const pictureWidth = forScreen(renderWidth, pixelRatio());
   useListPictures(props, list, positions, pictureWidth, { pitch: rowHeight, columns: 1 }, measure);
+  const keys = useListKeys(list, props, positions, 1, Math.floor(viewport.height / rowHeight));
 
   return (
-    <div ref={list} className="thumb-list" aria-label={t("Страницы документа")}>
+    <div ref={list} className="thumb-list" aria-label={t("Страницы документа")} onKeyDown={keys.onKeyDown}>
       <div style={{ position: "relative", height: `${plan.length * rowHeight}px` }}>
         {positions.map((i) => {
           const page = plan[i];
@@ -200,6 +254,7 @@ export function PageSidebar(props: PageListProps) {
               className="thumb"
               index={i}
               current={i === current}
+              tabStop={i === keys.tabStop}
               style={{ top: `${i * rowHeight}px`, height: `${rowHeight}px` }}
               onSelect={onSelect}
               renderer={renderer}
@@ -227,6 +282,7 @@ export function ContactSheet(props: PageListProps) {
   const pictureWidth = forScreen(m.renderWidth, pixelRatio());
   useListPictures(props, list, positions, pictureWidth, { pitch: m.rowPitch, columns: m.columns }, measure);
   const rows = Math.ceil(plan.length / m.columns);
+  const keys = useListKeys(list, props, positions, m.columns, Math.floor(viewport.height / m.rowPitch));
 
   const cells: ReactNode[] = positions.map((i) => {
     const page = plan[i];
@@ -239,6 +295,7 @@ export function ContactSheet(props: PageListProps) {
         className="contact-cell"
         index={i}
         current={i === current}
+        tabStop={i === keys.tabStop}
         title={String(i + 1)}
         style={{
           left: `${(i % m.columns) * (m.cellWidth + 6)}px`,
@@ -257,7 +314,7 @@ export function ContactSheet(props: PageListProps) {
   });
 
   return (
-    <div ref={list} className="contact-sheet" aria-label={t("Контрольный лист")}>
+    <div ref={list} className="contact-sheet" aria-label={t("Контрольный лист")} onKeyDown={keys.onKeyDown}>
       <div style={{ position: "relative", height: `${rows * m.rowPitch}px` }}>{cells}</div>
     </div>
   );

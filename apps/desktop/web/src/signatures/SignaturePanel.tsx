@@ -48,17 +48,23 @@ export function SignaturePanel({
   return (
     <aside className="sig-panel">
       <h3>{t("Подписи")}</h3>
-      <label className={`as-button block${!engine || adding ? " disabled" : ""}`}>
+      {/* A button of its own, so that Tab reaches it and Enter or Space open the file chooser. */}
+      <button
+        type="button"
+        className="as-button block"
+        disabled={!engine || adding}
+        onClick={() => chooser.current?.click()}
+      >
         {adding ? t("Загружаю…") : t("Загрузить подпись")}
-        <input
-          ref={chooser}
-          type="file"
-          accept="image/*"
-          hidden
-          disabled={!engine || adding}
-          onChange={(event) => void choose(event.target.files?.[0])}
-        />
-      </label>
+      </button>
+      <input
+        ref={chooser}
+        type="file"
+        accept="image/*"
+        hidden
+        disabled={!engine || adding}
+        onChange={(event) => void choose(event.target.files?.[0])}
+      />
       {error && <p className="sig-error">{say(error, t)}</p>}
       <p className="sig-hint">{t("Годится и снимок росчерка на бумаге: программа вырежет подпись из фона сама.")}</p>
       {signatures.length > 0 && (

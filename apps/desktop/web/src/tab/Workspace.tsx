@@ -25,6 +25,7 @@ import { Stage } from "../frame/Stage";
 import { StatusBar } from "../frame/StatusBar";
 import { Toolbar } from "../frame/Toolbar";
 import { FrameServicesContext } from "../frame/useCommand";
+import { useFocusReturn } from "../frame/useFocusReturn";
 import { useKeyMap } from "../frame/useKeyMap";
 import { FormSlot } from "../forms/FormSlot";
 import { useT, type Translate } from "../i18n";
@@ -108,6 +109,7 @@ export function Workspace(props: WorkspaceFrameProps) {
   const root = useRef<HTMLDivElement>(null);
   const keyPlace = useMemo(() => ({ root, selectionStrips }), []);
   useKeyMap(active, tools, keyPlace);
+  useFocusReturn(active, root);
   return (
     <WorkspaceContext.Provider value={ws}>
       <FrameServicesContext.Provider value={services}>
