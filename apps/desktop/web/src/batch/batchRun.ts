@@ -51,7 +51,6 @@ export const plannedPages = (doc: { sourceId: number; info: { pageCount: number 
 /** The angle as a multiple of 90 in 0..270. */
 export const normalAngle = (angle: number) => (((Math.round(angle / 90) * 90) % 360) + 360) % 360;
 
-
 export async function runBatch(job: BatchJob): Promise<BatchOutcome> {
   const now = job.now ?? Date.now;
   const started = now();

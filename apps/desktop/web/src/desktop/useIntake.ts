@@ -24,16 +24,19 @@ export function useIntake() {
   const pictures = useRef(new Map<string, string>()).current;
   const pictureOf = useCallback((path: string) => pictures.get(path), [pictures]);
 
-  const превратить = useCallback(async (paths: string[]) => {
-    const result = await convertPictures(
-      paths,
-      (path) => invokeCommand("image_to_pdf", { path }),
-      (error) => PdfEngineError.fromWire(error).message,
-    );
-    setFailed(result.failed);
-    for (const [made, picture] of result.pictures) pictures.set(made, picture);
-    return result.paths;
-  }, [pictures]);
+  const превратить = useCallback(
+    async (paths: string[]) => {
+      const result = await convertPictures(
+        paths,
+        (path) => invokeCommand("image_to_pdf", { path }),
+        (error) => PdfEngineError.fromWire(error).message,
+      );
+      setFailed(result.failed);
+      for (const [made, picture] of result.pictures) pictures.set(made, picture);
+      return result.paths;
+    },
+    [pictures],
+  );
 
   const prepare = useCallback(
     (paths: readonly string[]) =>

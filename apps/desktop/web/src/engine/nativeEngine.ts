@@ -23,8 +23,7 @@ import type { DocumentInfo, ExtractedSignature, FontFile, SavedDocument, SystemF
  * temporary file.
  */
 export type DocumentSource =
-  | { kind: "path"; path: string; shownAs?: string }
-  | { kind: "bytes"; bytes: Uint8Array; name?: string };
+  { kind: "path"; path: string; shownAs?: string } | { kind: "bytes"; bytes: Uint8Array; name?: string };
 
 /** The name of a PDF made of the file at `path`: its name with ".pdf" in place of its extension. */
 export function madeName(path: string): string {

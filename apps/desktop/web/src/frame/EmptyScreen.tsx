@@ -61,9 +61,7 @@ export function EmptyScreen({ engineReady, batchAvailable, onBatch, recentVersio
                   onClick={() => void ws.openInput({ kind: "path", path: entry.path! }, "replace")}
                 >
                   <span className="recent-name">{entry.label}</span>
-                  <span className="recent-size">
-                    {say(fileSize(entry.byteLen), t)}
-                  </span>
+                  <span className="recent-size">{say(fileSize(entry.byteLen), t)}</span>
                 </button>
                 <button
                   type="button"

@@ -6,7 +6,7 @@ import { openTextDraft } from "../workspace/marks";
 import { input, testTab } from "../testing/testTab";
 import { chooseTool } from "../workspace/tools";
 import { WorkspaceContext } from "../workspace/useWorkspace";
-import { command, isEnabled, runCommand, type CommandTools } from "./commands";
+import { isEnabled, keysText, runCommand, type CommandTools } from "./commands";
 import { contextMenuItems } from "./contextMenuItems";
 import { Header } from "./Header";
 import { decideKey, keyPlace } from "./keymap";
@@ -90,6 +90,6 @@ describe("the command table", () => {
     tab.tab.selectPages([1]);
     expect(runCommand(tab.tools, "rotateRight")).toBe(true);
     expect(tab.state().lists.pages.map((p) => p.rotationDeg)).toEqual([0, 90, 0]);
-    expect(command("rotateRight").keys).toBe("]");
+    expect(keysText("rotateRight")).toBe("]");
   });
 });

@@ -36,6 +36,7 @@ import { copyText } from "./clipboard";
 import { selectPageText } from "./pageText";
 import { openProperties } from "./properties";
 import { zoomStep } from "./zoom";
+import { chordMatches, chordText, plain, withMod, type Chord, type KeyEventLike } from "./keyChords";
 
 /** What the tab gives its frame besides its model. */
 export type FrameServices = {
@@ -68,8 +69,11 @@ export type Command = {
   /** The tooltip in full when it is not the label with its hint and keys. */
   title?: string;
   icon?: IconName;
-  /** The keys as shown; "{mod}" stands for the modifier ("Ctrl", "⌘"). */
-  keys?: string;
+  /**
+   * Its keys: what the key map tests a key-down against, and, the first of
+   * them, what tooltips and menus show (the keys dialog shows them all).
+   */
+  keys?: readonly Chord[];
   /** Whether its button or item is there at all (default: always). */
   shown?: (state: WorkspaceState, services: FrameServices) => boolean;
   /** Whether it can be run now (default: always); keys, buttons and menu items all obey it. */
@@ -167,7 +171,7 @@ const COMMAND_LIST = [
     id: "save",
     label: "Сохранить",
     icon: "save",
-    keys: "{mod}+S",
+    keys: [withMod("s")],
     shown: (s) => s.dirty || fileCount(s) > 1,
     enabled: (s) => idle(s) && hasPages(s),
     perform: ({ ws }) => void ws.save(),
@@ -185,7 +189,7 @@ const COMMAND_LIST = [
     id: "undo",
     label: "Отменить",
     icon: "undo",
-    keys: "{mod}+Z",
+    keys: [withMod("z")],
     enabled: canUndo,
     perform: ({ ws }) => void ws.undo(),
   },
@@ -193,7 +197,7 @@ const COMMAND_LIST = [
     id: "redo",
     label: "Повторить",
     icon: "redo",
-    keys: "{mod}+Shift+Z",
+    keys: [withMod("z", true)],
     enabled: canRedo,
     perform: ({ ws }) => void ws.redo(),
   },
@@ -202,13 +206,23 @@ const COMMAND_LIST = [
     id: "searchPanel",
     label: "Найти",
     icon: "search",
-    keys: "{mod}+F",
+    keys: [withMod("f")],
     active: (s) => s.searchOpen,
     perform: ({ ws }) => ws.store.dispatch(toggleSearch),
   },
-  { id: "openSearch", label: "Найти", keys: "{mod}+F", perform: ({ ws }) => ws.store.dispatch(openSearch) },
-  { id: "searchNext", label: "Следующая находка", keys: "F3", perform: ({ ws }) => ws.store.dispatch(stepHit, 1) },
-  { id: "searchPrevious", label: "Предыдущая находка", perform: ({ ws }) => ws.store.dispatch(stepHit, -1) },
+  { id: "openSearch", label: "Найти", keys: [withMod("f")], perform: ({ ws }) => ws.store.dispatch(openSearch) },
+  {
+    id: "searchNext",
+    label: "Следующая находка",
+    keys: [{ key: "F3", shift: false }, withMod("g")],
+    perform: ({ ws }) => ws.store.dispatch(stepHit, 1),
+  },
+  {
+    id: "searchPrevious",
+    label: "Предыдущая находка",
+    keys: [{ key: "F3", shift: true }, withMod("g", true)],
+    perform: ({ ws }) => ws.store.dispatch(stepHit, -1),
+  },
   {
     id: "notes",
     label: "Примечания",
@@ -221,7 +235,7 @@ const COMMAND_LIST = [
     id: "rotateLeft",
     label: "Повернуть влево",
     icon: "rotate-left",
-    keys: "[",
+    keys: [{ key: "[", code: "BracketLeft", mod: "any" }],
     enabled: (s) => (inComposer(s) ? s.selection.size > 0 : hasPages(s)),
     perform: turn(-90),
   },
@@ -229,7 +243,7 @@ const COMMAND_LIST = [
     id: "rotateRight",
     label: "Повернуть вправо",
     icon: "rotate-right",
-    keys: "]",
+    keys: [{ key: "]", code: "BracketRight", mod: "any" }],
     enabled: (s) => (inComposer(s) ? s.selection.size > 0 : hasPages(s)),
     perform: turn(90),
   },
@@ -237,14 +251,14 @@ const COMMAND_LIST = [
     id: "print",
     label: "Печать",
     icon: "print",
-    keys: "{mod}+P",
+    keys: [withMod("p")],
     enabled: (s) => idle(s) && hasPages(s),
     perform: ({ ws }) => void ws.print(),
   },
   {
     id: "keys",
     label: "Клавиши",
-    keys: "F1",
+    keys: [{ key: "F1", mod: "any" }],
     active: (s) => s.frame.keysOpen,
     perform: ({ ws }) => ws.store.dispatch(toggleKeys),
   },
@@ -259,7 +273,7 @@ const COMMAND_LIST = [
   {
     id: "copyText",
     label: "Копировать",
-    keys: "{mod}+C",
+    keys: [withMod("c")],
     enabled: menuText,
     perform: (tools) => {
       const { ws } = tools;
@@ -271,11 +285,11 @@ const COMMAND_LIST = [
       );
     },
   },
-  { id: "selectText", label: "Выделить весь текст страницы", keys: "{mod}+A", perform: selectPageTextOrSay },
+  { id: "selectText", label: "Выделить весь текст страницы", keys: [withMod("a")], perform: selectPageTextOrSay },
   {
     id: "selectAll",
     label: "Выделить всё",
-    keys: "{mod}+A",
+    keys: [withMod("a")],
     perform: (tools) => {
       const s = tools.ws.store.get();
       if (s.mode === "reader") return selectPageTextOrSay(tools);
@@ -326,7 +340,8 @@ const COMMAND_LIST = [
     id: "nextPage",
     label: "Следующая страница",
     icon: "next",
-    keys: "→",
+    // Space and the arrows scroll a page larger than the view first (see keyScroll.ts).
+    keys: [plain("ArrowRight"), plain("ArrowDown"), plain("PageDown"), { key: " ", shift: false, unlisted: true }],
     enabled: (s) => s.current < pageCount(s) - 1,
     perform: goTo((s) => s.current + 1),
   },
@@ -334,28 +349,45 @@ const COMMAND_LIST = [
     id: "previousPage",
     label: "Предыдущая страница",
     icon: "prev",
-    keys: "←",
+    keys: [plain("ArrowLeft"), plain("ArrowUp"), plain("PageUp"), { key: " ", shift: true, unlisted: true }],
     enabled: (s) => s.current > 0,
     perform: goTo((s) => s.current - 1),
   },
-  { id: "firstPage", label: "Первая страница", keys: "Home", perform: goTo(() => 0) },
-  { id: "lastPage", label: "Последняя страница", keys: "End", perform: goTo((s) => pageCount(s) - 1) },
-  { id: "zoomIn", label: "Крупнее", icon: "zoom-in", keys: "+", perform: zoom(1) },
-  { id: "zoomOut", label: "Мельче", icon: "zoom-out", keys: "−", perform: zoom(-1) },
-  { id: "fitPage", label: "Вписать в окно", keys: "0", perform: ({ ws }) => ws.store.dispatch(setZoom, "fit-page") },
-  { id: "remove", label: "Убрать выделенное", keys: "Delete", enabled: removable, perform: removeSelected },
-  { id: "escape", label: "Отмена", keys: "Esc", perform: escape },
+  { id: "firstPage", label: "Первая страница", keys: [plain("Home")], perform: goTo(() => 0) },
+  { id: "lastPage", label: "Последняя страница", keys: [plain("End")], perform: goTo((s) => pageCount(s) - 1) },
+  {
+    id: "zoomIn",
+    label: "Крупнее",
+    icon: "zoom-in",
+    keys: [plain("+"), { key: "=", unlisted: true }],
+    perform: zoom(1),
+  },
+  { id: "zoomOut", label: "Мельче", icon: "zoom-out", keys: [plain("-")], perform: zoom(-1) },
+  {
+    id: "fitPage",
+    label: "Вписать в окно",
+    keys: [plain("0")],
+    perform: ({ ws }) => ws.store.dispatch(setZoom, "fit-page"),
+  },
+  {
+    id: "remove",
+    label: "Убрать выделенное",
+    keys: [plain("Delete"), plain("Backspace")],
+    enabled: removable,
+    perform: removeSelected,
+  },
+  { id: "escape", label: "Отмена", keys: [{ key: "Escape", mod: "any" }], perform: escape },
   {
     id: "copyMark",
     label: "Скопировать пометку",
-    keys: "{mod}+C",
+    keys: [withMod("c")],
     enabled: (s) => s.selected?.kind === "markup" || s.selected?.kind === "stamp",
     perform: ({ ws }) => ws.store.dispatch(copySelectedMark),
   },
   {
     id: "pasteMark",
     label: "Вставить пометку",
-    keys: "{mod}+V",
+    keys: [withMod("v")],
     enabled: (s) => s.copiedMark !== null && hasPages(s),
     perform: ({ ws }) => ws.store.dispatch(pasteMark),
   },
@@ -373,7 +405,7 @@ const COMMAND_LIST = [
     label: "Готово",
     hint: "Закончить и вернуться к чтению",
     icon: "done",
-    keys: "Esc",
+    keys: [plain("Escape")],
     shown: (s) => s.mode !== "reader",
     perform: ({ ws }) => ws.setMode("reader"),
   },
@@ -448,7 +480,7 @@ const COMMAND_LIST = [
     id: "deletePages",
     label: "Удалить",
     icon: "trash",
-    keys: "Delete",
+    keys: [plain("Delete")],
     enabled: (s) => s.selection.size > 0 && s.selection.size < pageCount(s),
     perform: ({ ws }) => ws.deleteSelection(),
   },
@@ -519,9 +551,21 @@ export function runCommand(tools: CommandTools, id: CommandId): boolean {
   return true;
 }
 
-/** The keys of a command as shown, with this platform's modifier. */
+/** The first keys of a command as shown (tooltips, menus), with this platform's modifier. */
 export function keysText(id: CommandId, mod: string = modifierLabel()): string | undefined {
-  return command(id).keys?.replace("{mod}", mod);
+  const first = command(id).keys?.[0];
+  return first && chordText(first, mod);
+}
+
+/** Every key of a command as shown (the keys dialog), each once. */
+export function allKeysText(id: CommandId, mod: string = modifierLabel()): string[] {
+  const listed = (command(id).keys ?? []).filter((chord) => !chord.unlisted);
+  return [...new Set(listed.map((chord) => chordText(chord, mod)))];
+}
+
+/** Whether a key-down is one of the command's keys. */
+export function isKeyOf(id: CommandId, event: KeyEventLike): boolean {
+  return command(id).keys?.some((chord) => chordMatches(event, chord)) ?? false;
 }
 
 /** The tooltip: its own title, or the label, " — " and the hint, with the keys in brackets. */

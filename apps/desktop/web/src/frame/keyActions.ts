@@ -4,6 +4,7 @@ import type { WorkspaceState } from "../workspace/state";
 import type { Workspace } from "../workspace/workspace";
 import type { KeyView } from "./keymap";
 import { selectedText } from "./pageText";
+import { removable } from "./commands";
 
 export type FrameTools = { ws: Workspace; t: Translate };
 
@@ -15,6 +16,6 @@ export function keyView(state: WorkspaceState): KeyView {
     textSelected: selectedText().trim() !== "",
     hasCopiedMark: state.copiedMark !== null,
     selected: state.selected?.kind ?? null,
-    selectedPages: state.selection.size,
+    removable: removable(state),
   };
 }

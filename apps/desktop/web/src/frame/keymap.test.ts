@@ -1,16 +1,30 @@
 import { describe, expect, it } from "vitest";
+import type { WorkspaceState } from "../workspace/state";
+import { translator } from "../i18n";
+import { command, keysText, removable, type CommandId } from "./commands";
+import { chordText, type Chord } from "./keyChords";
+import { shortcutGroups } from "./shortcuts";
 import { decideKey, keyPlace, type KeyInput, type KeyPlace, type KeyView } from "./keymap";
 
-const view = (changes: Partial<KeyView> = {}): KeyView => ({
-  mode: "reader",
-  empty: false,
-  searchOpen: false,
-  textSelected: false,
-  hasCopiedMark: false,
-  selected: null,
-  selectedPages: 0,
-  ...changes,
-});
+/** A view, with what Delete may remove read by the command table's own rule from the selections. */
+type ViewChanges = Partial<Omit<KeyView, "removable">> & { selectedPages?: number };
+const view = ({ selectedPages = 0, ...changes }: ViewChanges = {}): KeyView => {
+  const shown = {
+    mode: "reader" as const,
+    empty: false,
+    searchOpen: false,
+    textSelected: false,
+    hasCopiedMark: false,
+    selected: null,
+    ...changes,
+  };
+  const state = {
+    mode: shown.mode,
+    selected: shown.selected && { kind: shown.selected, index: 0 },
+    selection: new Set(Array.from({ length: selectedPages }, (_, i) => i)),
+  } as unknown as WorkspaceState;
+  return { ...shown, removable: removable(state) };
+};
 
 const key = (key: string, code = "", mods: Partial<KeyInput> = {}): KeyInput => ({
   key,
@@ -28,7 +42,7 @@ const field: KeyPlace = { inField: true, documentShortcuts: false };
 const dialogField: KeyPlace = { inField: true, documentShortcuts: true };
 
 describe("the key map", () => {
-  it.each<[string, KeyInput, KeyPlace, Partial<KeyView>, unknown]>([
+  it.each<[string, KeyInput, KeyPlace, ViewChanges, unknown]>([
     ["F1 toggles the keys dialog", key("F1", "F1"), page, {}, "keys"],
     ["F1 works in a field", key("F1", "F1"), field, {}, "keys"],
     ["F3 opens search", key("F3", "F3"), page, {}, "openSearch"],
@@ -108,7 +122,7 @@ describe("the key map", () => {
     expect(decideKey(event, place, view(changes))?.command ?? null).toEqual(expected);
   });
 
-  it.each<[string, KeyInput, Partial<KeyView>, boolean]>([
+  it.each<[string, KeyInput, ViewChanges, boolean]>([
     ["Ctrl+S", ctrl("s", "KeyS"), {}, true],
     ["Escape", key("Escape", "Escape"), {}, false],
     ["[", key("[", "BracketLeft"), {}, false],
@@ -168,7 +182,7 @@ describe("where a key was pressed", () => {
 });
 
 describe("keys of the page view", () => {
-  it.each<[string, KeyInput, Partial<KeyView>, unknown]>([
+  it.each<[string, KeyInput, ViewChanges, unknown]>([
     [
       "↓ scrolls a step, else turns to the next page",
       key("ArrowDown", "ArrowDown"),
@@ -201,5 +215,66 @@ describe("keys of the page view", () => {
 
   it("leaves Shift+F10 in a text field to the field", () => {
     expect(decideKey(key("F10", "F10", { shiftKey: true }), field, view())).toBeNull();
+  });
+});
+
+describe("the keys of the command table", () => {
+  // Each chord as the key-down it describes (a letter typed, or its physical key on another layout).
+  const pressed = (chord: Chord, layout: "typed" | "code"): KeyInput => {
+    const letter = /^[a-z]$/.test(chord.key);
+    return key(
+      letter && layout === "code" ? "я" : chord.key,
+      letter ? `Key${chord.key.toUpperCase()}` : (chord.code ?? ""),
+      {
+        ctrlKey: chord.mod === true,
+        shiftKey: chord.shift === true,
+      },
+    );
+  };
+  const VIEWS: Partial<Record<CommandId, ViewChanges>> = {
+    searchNext: { searchOpen: true },
+    searchPrevious: { searchOpen: true },
+    remove: { mode: "annotate", selected: "annotation" },
+    copyMark: { selected: "stamp" },
+    pasteMark: { hasCopiedMark: true },
+  };
+  it.each<CommandId>([
+    "keys",
+    "searchNext",
+    "searchPrevious",
+    "openSearch",
+    "undo",
+    "redo",
+    "save",
+    "print",
+    "selectAll",
+    "copyMark",
+    "pasteMark",
+    "remove",
+    "escape",
+    "rotateLeft",
+    "rotateRight",
+    "nextPage",
+    "previousPage",
+    "firstPage",
+    "lastPage",
+    "zoomIn",
+    "zoomOut",
+    "fitPage",
+  ])("every key %s lists runs it, as the keys dialog shows it", (id) => {
+    const chords = command(id).keys ?? [];
+    expect(chords.length).toBeGreaterThan(0);
+    for (const chord of chords)
+      for (const layout of ["typed", "code"] as const)
+        expect(
+          decideKey(pressed(chord, layout), page, view(VIEWS[id]))?.command,
+          `${chordText(chord, "Ctrl")} ${layout}`,
+        ).toBe(id);
+    const listed = shortcutGroups(translator("ru"), "Ctrl").flatMap((group) => group.rows.map((row) => row.keys));
+    // The dialog's own key and stepping back through the hits are not among its rows.
+    expect(
+      listed.some((keys) => keys.split("  ").includes(keysText(id, "Ctrl")!)),
+      "shown in the keys dialog",
+    ).toBe(id !== "keys" && id !== "searchPrevious");
   });
 });

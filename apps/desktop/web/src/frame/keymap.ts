@@ -1,11 +1,11 @@
 // The tab's keyboard: one key-down event and what the tab shows now give
-// the one command to run, by the first rule that applies. Letter keys match
-// by physical key as well as by typed letter, so Ctrl+Z is Ctrl+Z on a
-// Russian layout too. The command table says whether the command can run
-// now and what it does (see useKeyMap.ts).
-import { keyIs, keyMatches, modifierHeld } from "../settings";
+// the one command to run, by the first rule that applies. The command
+// table gives each command's keys (letters match by physical key as well as
+// by typed letter, so Ctrl+Z is Ctrl+Z on a Russian layout too), whether it
+// can run now and what it does (see useKeyMap.ts).
+import { modifierHeld } from "../settings";
 import type { Selected } from "../workspace/selection";
-import type { CommandId } from "./commands";
+import { isKeyOf, type CommandId } from "./commands";
 import type { Mode } from "../workspace/state";
 
 export type KeyInput = {
@@ -43,8 +43,8 @@ export type KeyView = {
   hasCopiedMark: boolean;
   /** What kind of thing is selected: a mark, a stamp or a page object. */
   selected: Selected["kind"] | null;
-  /** Pages selected in Pages mode. */
-  selectedPages: number;
+  /** Delete has something to take away (the command table's rule for "remove"). */
+  removable: boolean;
 };
 
 /**
@@ -62,95 +62,81 @@ export type KeyDecision = { command: KeyCommand; prevent: boolean; scroll?: KeyS
 
 const run = (command: KeyCommand, prevent = true): KeyDecision => ({ command, prevent });
 
-/** Delete removes the selected mark or stamp, the selected page object (edit mode), or the selected pages. */
-function removable(view: KeyView): boolean {
-  if (view.selected === "object") return view.mode === "edit";
-  if (view.selected) return true;
-  // Pages go only as a shown selection of Pages mode; the current page of
-  // the reading modes is never removed by a key.
-  return view.mode === "composer" && view.selectedPages > 0;
-}
-
-const PAGE_KEYS: Record<string, CommandId> = {
-  PageDown: "nextPage",
-  PageUp: "previousPage",
-  Home: "firstPage",
-  End: "lastPage",
+/** How the keys that turn pages scroll a page larger than the view first. */
+const SCROLLS: Readonly<Record<string, KeyScroll>> = {
+  ArrowDown: { x: 0, y: 1, by: "step" },
+  ArrowUp: { x: 0, y: -1, by: "step" },
+  ArrowRight: { x: 1, y: 0, by: "step" },
+  ArrowLeft: { x: -1, y: 0, by: "step" },
 };
-
-/** The arrows scroll a page larger than the view by a step, and turn the page at its edge. */
-const ARROWS: Record<string, [CommandId, KeyScroll]> = {
-  ArrowDown: ["nextPage", { x: 0, y: 1, by: "step" }],
-  ArrowUp: ["previousPage", { x: 0, y: -1, by: "step" }],
-  ArrowRight: ["nextPage", { x: 1, y: 0, by: "step" }],
-  ArrowLeft: ["previousPage", { x: -1, y: 0, by: "step" }],
-};
+const SPACE_SCROLL = (back: boolean): KeyScroll => ({ x: 0, y: back ? -1 : 1, by: "screen" });
 
 /** Keys a focused control keeps: Space and Enter press it; a choice moves by the arrows and page keys too. */
 const PRESS_KEYS = new Set([" ", "Enter"]);
-const CHOICE_KEYS = new Set([...PRESS_KEYS, ...Object.keys(ARROWS), ...Object.keys(PAGE_KEYS)]);
+const CHOICE_KEYS = new Set([
+  ...PRESS_KEYS,
+  ...["ArrowDown", "ArrowUp", "ArrowRight", "ArrowLeft", "PageDown", "PageUp", "Home", "End"],
+]);
 
 const isMenuKey = (event: KeyInput) =>
   event.key === "ContextMenu" || (event.key === "F10" && event.shiftKey && !modifierHeld(event) && !event.altKey);
 
-const isBracket = (event: KeyInput, side: "left" | "right") =>
-  side === "left" ? keyMatches(event, "BracketLeft", "[") : keyMatches(event, "BracketRight", "]");
+/** The first of `ids` whose keys the key-down is, or null. */
+const keyOf = <T extends CommandId>(event: KeyInput, ids: readonly T[]): T | null =>
+  ids.find((id) => isKeyOf(id, event)) ?? null;
 
-/** The command for a key-down, or null when the tab leaves the key alone. */
+/**
+ * The command for a key-down, or null when the tab leaves the key alone.
+ * Which keys a command has is the command table's (its chords); the rules
+ * here say which command a key reaches where it is pressed, in order.
+ */
 export function decideKey(event: KeyInput, place: KeyPlace, view: KeyView): KeyDecision | null {
-  const mod = modifierHeld(event);
   // 1, 2: the keys dialog and search work from anywhere, fields included.
-  if (event.key === "F1") return run("keys");
-  if (event.key === "F3" || (mod && keyIs(event, "g"))) {
-    if (!view.searchOpen) return run("openSearch");
-    return run(event.shiftKey ? "searchPrevious" : "searchNext");
-  }
+  if (isKeyOf("keys", event)) return run("keys");
+  const step = keyOf(event, ["searchNext", "searchPrevious"] as const);
+  if (step) return run(view.searchOpen ? step : "openSearch");
   // 3: typing belongs to the field, except undo inside the page-setting dialogs.
-  const undoKey = mod && keyIs(event, "z");
-  if (place.inField && !(undoKey && place.documentShortcuts)) return null;
+  const history = keyOf(event, ["undo", "redo"] as const);
+  if (place.inField && !(history && place.documentShortcuts)) return null;
 
   if (!place.inField) {
     // 4, 5: copying and pasting marks; text copies the usual way.
-    if (mod && keyIs(event, "c")) {
+    if (isKeyOf("copyMark", event)) {
       if (view.textSelected || (view.selected !== "markup" && view.selected !== "stamp")) return null;
       return run("copyMark");
     }
-    if (mod && keyIs(event, "v")) return view.hasCopiedMark ? run("pasteMark") : null;
+    if (isKeyOf("pasteMark", event)) return view.hasCopiedMark ? run("pasteMark") : null;
   }
   // 6
-  if (undoKey) return run(event.shiftKey ? "redo" : "undo");
+  if (history) return run(history);
   // 7, 8 (the web view's own printing and saving are never reached)
-  if (mod && keyIs(event, "s")) return run("save");
-  if (mod && keyIs(event, "p")) return run("print");
-  if (mod && keyIs(event, "f")) return run("openSearch");
-  if (mod && keyIs(event, "a")) return run("selectAll");
+  const document = keyOf(event, ["save", "print", "openSearch", "selectAll"] as const);
+  if (document) return run(document);
   // The context menu of the current page, from anywhere in the view.
   if (isMenuKey(event)) return view.mode === "composer" || view.empty ? null : run("contextMenu");
   // A focused control's own keys stay with it (Space presses a button, the arrows move a radio button).
-  if (!mod && !event.altKey && place.control && (place.control === "choice" ? CHOICE_KEYS : PRESS_KEYS).has(event.key))
+  if (
+    !modifierHeld(event) &&
+    !event.altKey &&
+    place.control &&
+    (place.control === "choice" ? CHOICE_KEYS : PRESS_KEYS).has(event.key)
+  )
     return null;
-  // 9
-  if (event.key === "Delete" || event.key === "Backspace") return removable(view) ? run("remove") : null;
+  // 9: the command table says whether anything can be removed.
+  if (isKeyOf("remove", event)) return view.removable ? run("remove") : null;
   // 10
-  if (event.key === "Escape") return run("escape", false);
+  if (isKeyOf("escape", event)) return run("escape", false);
   // 11, 12: the brackets turn the selected pages in Pages mode, the current page elsewhere
-  const rotation = isBracket(event, "left") ? "rotateLeft" : isBracket(event, "right") ? "rotateRight" : null;
+  const rotation = keyOf(event, ["rotateLeft", "rotateRight"] as const);
   if (rotation) return run(rotation, false);
   if (view.mode === "composer" || view.empty) return null;
-  if (mod || event.altKey) return null;
-  const to = Object.hasOwn(PAGE_KEYS, event.key) ? PAGE_KEYS[event.key] : undefined;
-  if (to) return run(to);
-  const arrow = Object.hasOwn(ARROWS, event.key) ? ARROWS[event.key] : undefined;
-  if (arrow) return { ...run(arrow[0]), scroll: arrow[1] };
-  if (event.key === " ")
-    return {
-      ...run(event.shiftKey ? "previousPage" : "nextPage"),
-      scroll: { x: 0, y: event.shiftKey ? -1 : 1, by: "screen" },
-    };
-  if (event.key === "+" || event.key === "=") return run("zoomIn");
-  if (event.key === "-") return run("zoomOut");
-  if (event.key === "0") return run("fitPage");
-  return null;
+  const turn = keyOf(event, ["nextPage", "previousPage"] as const);
+  if (turn) {
+    const scroll = event.key === " " ? SPACE_SCROLL(turn === "previousPage") : SCROLLS[event.key];
+    return scroll ? { ...run(turn), scroll } : run(turn);
+  }
+  const other = keyOf(event, ["firstPage", "lastPage", "zoomIn", "zoomOut", "fitPage"] as const);
+  return other ? run(other) : null;
 }
 
 /** Input types whose keys are typing: every kind but the buttons, boxes, sliders, colours and files. */

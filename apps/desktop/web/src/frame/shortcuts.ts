@@ -1,54 +1,56 @@
-// The rows of the keys dialog. A row of one command shows that command's
-// keys from the table; rows of several keys (the arrows) and of gestures
-// name their keys themselves. Key texts are shown as written in both
-// languages, except the words among them; titles and descriptions are translated.
+// The rows of the keys dialog. A row of commands shows their keys as the
+// command table gives them (the same keys the key map answers to); rows of
+// the mouse and of the search field's own keys name their keys themselves.
+// Key texts are shown as written in both languages, except the words among
+// them; titles and descriptions are translated.
 import { fill, type Translate } from "../i18n";
 import type { ShortcutGroup } from "../settings";
-import { keysText, type CommandId } from "./commands";
+import { allKeysText, type CommandId } from "./commands";
 
-type Row = { keys: string; words?: true; description: string } | { command: CommandId; description: string };
+type Row =
+  { keys: string; words?: true; description: string } | { commands: readonly CommandId[]; description: string };
 
 const GROUPS: ReadonlyArray<{ title: string; rows: readonly Row[] }> = [
   {
     title: "Чтение",
     rows: [
-      { keys: "←  →  ↑  ↓", description: "Предыдущая и следующая страница" },
-      { keys: "Home / End", description: "Первая и последняя страница" },
-      { keys: "+  −", description: "Крупнее и мельче" },
-      { command: "fitPage", description: "Вписать страницу в окно" },
+      { commands: ["previousPage", "nextPage"], description: "Предыдущая и следующая страница" },
+      { commands: ["firstPage", "lastPage"], description: "Первая и последняя страница" },
+      { commands: ["zoomIn", "zoomOut"], description: "Крупнее и мельче" },
+      { commands: ["fitPage"], description: "Вписать страницу в окно" },
       { keys: "{mod} + колесо", words: true, description: "Плавный масштаб" },
-      { keys: "[  ]", description: "Повернуть страницу влево и вправо" },
-      { command: "selectText", description: "Выделить весь текст страницы" },
-      { command: "copyText", description: "Скопировать выделенное" },
+      { commands: ["rotateLeft", "rotateRight"], description: "Повернуть страницу влево и вправо" },
+      { commands: ["selectText"], description: "Выделить весь текст страницы" },
+      { commands: ["copyText"], description: "Скопировать выделенное" },
       { keys: "Правая кнопка", words: true, description: "Меню: копировать, найти, снимок области, свойства" },
     ],
   },
   {
     title: "Поиск",
     rows: [
-      { command: "openSearch", description: "Открыть поиск" },
+      { commands: ["openSearch"], description: "Открыть поиск" },
       { keys: "Enter", description: "Следующая находка" },
       { keys: "Shift+Enter", description: "Предыдущая находка" },
-      { command: "searchNext", description: "Следующая находка, не заходя в поле" },
+      { commands: ["searchNext"], description: "Следующая находка, не заходя в поле" },
     ],
   },
   {
     title: "Работа с документом",
     rows: [
-      { command: "save", description: "Сохранить" },
-      { command: "print", description: "Печать" },
-      { command: "undo", description: "Отменить" },
-      { command: "redo", description: "Повторить" },
-      { command: "remove", description: "Убрать выделенное: пометку, подпись, страницу" },
-      { keys: "Escape", description: "Снять инструмент и выделение, вернуться в просмотр" },
+      { commands: ["save"], description: "Сохранить" },
+      { commands: ["print"], description: "Печать" },
+      { commands: ["undo"], description: "Отменить" },
+      { commands: ["redo"], description: "Повторить" },
+      { commands: ["remove"], description: "Убрать выделенное: пометку, подпись, страницу" },
+      { commands: ["escape"], description: "Снять инструмент и выделение, вернуться в просмотр" },
       { keys: "{mod}+Alt+U", description: "Проверить обновления сейчас" },
     ],
   },
   {
     title: "Пометки и правка",
     rows: [
-      { command: "copyMark", description: "Скопировать выбранную пометку или подпись" },
-      { command: "pasteMark", description: "Вставить её на текущую страницу, на то же место" },
+      { commands: ["copyMark"], description: "Скопировать выбранную пометку или подпись" },
+      { commands: ["pasteMark"], description: "Вставить её на текущую страницу, на то же место" },
     ],
   },
 ];
@@ -58,7 +60,10 @@ export function shortcutGroups(t: Translate, mod: string): ShortcutGroup[] {
   return GROUPS.map((group) => ({
     title: t(group.title),
     rows: group.rows.map((row) => ({
-      keys: "command" in row ? (keysText(row.command, mod) ?? "") : fill(row.words ? t(row.keys) : row.keys, { mod }),
+      keys:
+        "commands" in row
+          ? [...new Set(row.commands.flatMap((id) => allKeysText(id, mod)))].join("  ")
+          : fill(row.words ? t(row.keys) : row.keys, { mod }),
       description: t(row.description),
     })),
   }));

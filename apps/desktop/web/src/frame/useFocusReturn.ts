@@ -77,14 +77,20 @@ export function useFocusReturn(active: boolean, root: RefObject<HTMLElement | nu
     const onPointerDown = (event: PointerEvent) => {
       toView = false;
       const pressed = event.target instanceof Element ? event.target : null;
-      if (!pressed?.closest("button, a[href], input, select, textarea, [tabindex], [contenteditable='true']")) last = null;
+      if (!pressed?.closest("button, a[href], input, select, textarea, [tabindex], [contenteditable='true']"))
+        last = null;
     };
     const onWindowFocus = () => {
       if (focusFell() && usable(last)) last.focus({ preventScroll: true });
     };
     const watcher = new MutationObserver(later);
     later();
-    watcher.observe(column, { childList: true, subtree: true, attributes: true, attributeFilter: ["disabled", "hidden"] });
+    watcher.observe(column, {
+      childList: true,
+      subtree: true,
+      attributes: true,
+      attributeFilter: ["disabled", "hidden"],
+    });
     column.addEventListener("focusin", onFocusIn);
     column.addEventListener("pointerdown", onPointerDown, true);
     window.addEventListener("focus", onWindowFocus);

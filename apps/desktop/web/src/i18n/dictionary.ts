@@ -195,8 +195,7 @@ export const EN: Readonly<Record<string, string>> = {
   "Сохранить {files} файла": "Save {files} files",
   "Сохранено: {pages} стр., {size}, за {ms} мс": "Saved: {pages} pages, {size}, in {ms} ms",
   "переименованы совпавшие поля ({n}): {list}": "fields with clashing names renamed ({n}): {list}",
-  "Сохранено {files} файла: {pages} стр., {size}, за {ms} мс":
-    "Saved {files} files: {pages} pages, {size}, in {ms} ms",
+  "Сохранено {files} файла: {pages} стр., {size}, за {ms} мс": "Saved {files} files: {pages} pages, {size}, in {ms} ms",
   "Готово: {pages} стр., {size}, за {ms} мс": "Done: {pages} pages, {size}, in {ms} ms",
   "Готово: {files} файла в архиве, {size}, за {ms} мс": "Done: files in the archive: {files}, {size}, in {ms} ms",
   "{label}: {pages} стр., {size}, разбор за {ms} мс": "{label}: {pages} pages, {size}, parsed in {ms} ms",
@@ -523,13 +522,11 @@ export const EN: Readonly<Record<string, string>> = {
   // fits every count each form is used for.
   "Сохранить {files} файл": "Save {files} files",
   "Сохранить {files} файлов": "Save {files} files",
-  "Сохранён {files} файл: {pages} стр., {size}, за {ms} мс":
-    "Saved {files} files: {pages} pages, {size}, in {ms} ms",
+  "Сохранён {files} файл: {pages} стр., {size}, за {ms} мс": "Saved {files} files: {pages} pages, {size}, in {ms} ms",
   "Сохранено {files} файлов: {pages} стр., {size}, за {ms} мс":
     "Saved {files} files: {pages} pages, {size}, in {ms} ms",
   "Готово: {files} файл в архиве, {size}, за {ms} мс": "Done: files in the archive: {files}, {size}, in {ms} ms",
-  "Готово: {files} файлов в архиве, {size}, за {ms} мс":
-    "Done: files in the archive: {files}, {size}, in {ms} ms",
+  "Готово: {files} файлов в архиве, {size}, за {ms} мс": "Done: files in the archive: {files}, {size}, in {ms} ms",
   "{n} файл": "{n} files",
   "{n} файлов": "{n} files",
   файла: "files",

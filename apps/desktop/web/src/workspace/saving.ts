@@ -10,7 +10,6 @@ import { buildOutputPlans, saveBaseName, type PlanInput } from "./planBuilder";
 import type { ListedField, WorkspaceState } from "./state";
 import { beginWork, endBusy, saved, setBusyStep, setError, setStatus } from "./state";
 
-
 /**
  * What the busy veil says of a step of a save: what it does and how much it
  * has to do, or, once the backend counts the step, how far it is.

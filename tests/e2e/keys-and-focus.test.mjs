@@ -1,0 +1,189 @@
+// The keyboard in the real window, at the window's default size and at the
+// smallest it allows, in Russian and in English: the focus never falls to
+// the page's body when what held it goes (the search panel closed by
+// Escape, Pages or Markup mode left by "Готово", the system's open dialog
+// dismissed); the thumbnail column is one Tab stop moved in by the arrows;
+// "Загрузить подпись" is a control Tab reaches; one Escape closes the crop
+// dialog. Screenshots go to build/e2e-screens/.
+import assert from "node:assert/strict";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { CTRL, DOWN, Desktop, ESCAPE, FIXTURES, SHIFT, TAB, inSession, keys, revealTool, screenshot, waitFor } from "./harness.mjs";
+import { click, pageDrawn, resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
+
+const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
+
+let desktop;
+let driver;
+before(async () => {
+  desktop = await Desktop.start();
+  driver = await desktop.driver();
+});
+after(async () => {
+  await desktop?.stop();
+});
+
+const shown = `document.querySelector(".tab-panel:not([hidden])")`;
+/** What has the focus: its tag, its class, its command and its text (short). */
+const focused = (session) =>
+  session.execute(`const e = document.activeElement;
+    return e ? { tag: e.tagName, className: String(e.className), command: e.dataset?.command ?? null,
+                 text: (e.getAttribute("aria-label") || e.textContent || "").trim().slice(0, 40) } : null;`);
+const focusIsOn = (session, test, what) =>
+  session.waitFor(`const e = document.activeElement; return !!e && e !== document.body && (${test});`, { what });
+
+/** Each window size and language in turn, in one session. */
+async function eachFit(session, body) {
+  for (const [width, height] of SIZES) {
+    await resize(session, width, height);
+    for (const lang of ["ru", "en"]) {
+      await switchLanguage(session, lang);
+      await body(lang, `${width}x${height}-${lang}`);
+    }
+  }
+}
+
+async function toMode(session, index) {
+  await session.clickWhenReady(`${shown}.querySelectorAll(".modes button")[${index}]`);
+  await session.waitFor(`return ${shown}.querySelectorAll(".modes button")[${index}].classList.contains("active")`);
+  await session.painted();
+}
+
+describe("the focus stays on a control", () => {
+  it("Escape on the search panel gives the focus to the search button; leaving Pages or Markup mode to the page view", async () => {
+    await inSession(
+      driver,
+      [FOUR],
+      async (session) => {
+        await pageDrawn(session);
+        await eachFit(session, async (lang, name) => {
+          // Search: Ctrl+F puts the focus in its field, Escape closes it.
+          await keys(session, ["f"], [CTRL]);
+          await focusIsOn(session, `e.closest(".search-wrap") !== null`, "the search field to have the focus");
+          await keys(session, ["x", ESCAPE]);
+          await session.waitFor(`return ${shown}.querySelector(".search-wrap") === null`);
+          await focusIsOn(session, `e.dataset.command === "searchPanel"`, `${name}: the search button to take the focus back`);
+          // The keys work on: F1 opens the keys dialog, Escape closes it.
+          await keys(session, ["\uE031"]);
+          await session.waitFor(`return document.querySelector(".settings-overlay") !== null`);
+          await keys(session, [ESCAPE]);
+          await session.waitFor(`return document.querySelector(".settings-overlay") === null`);
+
+          // Pages mode and Markup mode, each left by its "Готово" button, pressed with the mouse.
+          for (const mode of [3, 1]) {
+            await toMode(session, mode);
+            await click(session, `.tab-panel:not([hidden]) .toolbar button.done`);
+            await session.waitFor(`return ${shown}.querySelectorAll(".modes button")[0].classList.contains("active")`);
+            await focusIsOn(session, `e.classList.contains("page-scroll")`, `${name}: the page view to take the focus after mode ${mode}`);
+          }
+          // The page keys work from there: End goes to the last page, Home back to the first.
+          await keys(session, ["\uE010"]); // End
+          await session.waitFor(`return ${shown}.querySelector(".page-input")?.value === "4"`);
+          await keys(session, ["\uE011"]); // Home
+          await session.waitFor(`return ${shown}.querySelector(".page-input")?.value === "1"`);
+          await screenshot(session, `focus-after-modes-${name}`);
+          assert.deepEqual(await session.execute("return window.__errors"), [], lang);
+        });
+      },
+      "focus-after-modes-failed",
+    );
+  });
+
+  it("the system's open dialog, titled in the interface's language, gives the focus back to \"Открыть\"", async () => {
+    await inSession(
+      driver,
+      [FOUR],
+      async (session) => {
+        await pageDrawn(session);
+        await eachFit(session, async (lang, name) => {
+          await click(session, `.tab-panel:not([hidden]) .head-files button[data-command="open"]`);
+          const title = word(lang, "Открыть", "Open");
+          // The dialog is found by its title: Russian or English as the interface is.
+          await waitFor(() => desktop.closeWindow(title), { what: `the open dialog titled "${title}"`, session });
+          await focusIsOn(session, `e.dataset.command === "open"`, `${name}: "Открыть" to take the focus back`);
+          assert.equal(desktop.closeWindow(word(lang, "Open", "Открыть")), false, "no dialog in the other language");
+          await screenshot(session, `focus-after-open-dialog-${name}`);
+        });
+      },
+      "focus-after-open-dialog-failed",
+    );
+  });
+});
+
+describe("Tab stops", () => {
+  it("the thumbnail column is one Tab stop; the arrows move in it and the page follows", async () => {
+    await inSession(
+      driver,
+      [],
+      async (session) => {
+        const sample = `[...document.querySelectorAll(".sample-button")].find((b) => b.offsetParent !== null)`;
+        await session.clickWhenReady(sample);
+        await session.waitFor(`return ${shown}.querySelectorAll(".thumb-list .thumb").length > 3`);
+        await eachFit(session, async (lang, name) => {
+          assert.equal(
+            await session.execute(`return ${shown}.querySelectorAll(".thumb-list [tabindex='0']").length`),
+            1,
+            `${name}: one Tab stop in the column`,
+          );
+          // Shift+Tab from the page view lands on the current page's thumbnail, the column's one stop.
+          await session.execute(`${shown}.querySelector(".page-scroll").focus(); return 1;`);
+          await keys(session, [TAB], [SHIFT]);
+          await focusIsOn(session, `e.closest(".thumb-list") !== null && e.classList.contains("current")`, `${name}: Shift+Tab to reach the current thumbnail`);
+          const at = Number(await session.execute(`return document.activeElement.dataset.index`));
+          await keys(session, [DOWN]);
+          await focusIsOn(session, `e.dataset.index === "${at + 1}" && e.classList.contains("current")`, `${name}: the arrow to move to the next thumbnail`);
+          await session.waitFor(`return ${shown}.querySelector(".page-input")?.value === "${at + 2}"`);
+          await keys(session, [TAB]);
+          await focusIsOn(session, `e.closest(".thumb-list") === null`, `${name}: one Tab to leave the column`);
+          await session.painted();
+          await screenshot(session, `thumbnails-one-stop-${name}`);
+        });
+      },
+      "thumbnails-one-stop-failed",
+    );
+  });
+
+  it("\"Загрузить подпись\" is a button Tab reaches, and one Escape closes the crop dialog", async () => {
+    await inSession(
+      driver,
+      [FOUR],
+      async (session) => {
+        await pageDrawn(session);
+        await eachFit(session, async (lang, name) => {
+          await toMode(session, 1);
+          const signatures = `[...${shown}.querySelectorAll(".toolbar button")].find((b) => b.dataset.command === "signatures")`;
+          await revealTool(session, `return ${signatures};`);
+          await session.clickWhenReady(signatures);
+          await session.waitFor(`return ${shown}.querySelector(".sig-panel") !== null`);
+          // From the page view, Tab goes round the window's controls until it reaches the panel's.
+          await session.execute(`${shown}.querySelector(".page-scroll").focus(); return 1;`);
+          const upload = word(lang, "Загрузить подпись", "Load a signature");
+          let reached = null;
+          for (let i = 0; i < 80 && !reached; i++) {
+            await keys(session, [TAB]);
+            const now = await focused(session);
+            if (now?.text === upload) reached = now;
+          }
+          assert.equal(reached?.tag, "BUTTON", `${name}: Tab reaches "${upload}" as a button`);
+          await screenshot(session, `upload-signature-${name}`);
+          await keys(session, [ESCAPE]);
+          await toMode(session, 0);
+
+          await toMode(session, 3);
+          const crop = `[...${shown}.querySelectorAll(".toolbar button")].find((b) => b.dataset.command === "crop")`;
+          await revealTool(session, `return ${crop};`);
+          await session.clickWhenReady(crop);
+          await focusIsOn(session, `e.closest(".settings.crop") !== null`, `${name}: the crop dialog to take the focus`);
+          await screenshot(session, `crop-dialog-${name}`);
+          await keys(session, [ESCAPE]);
+          await session.waitFor(`return document.querySelector(".settings.crop") === null`, {
+            what: `${name}: one Escape to close the crop dialog`,
+          });
+          await keys(session, [ESCAPE]);
+          await session.waitFor(`return ${shown}.querySelectorAll(".modes button")[0].classList.contains("active")`);
+        });
+      },
+      "tab-stops-failed",
+    );
+  });
+});
