@@ -6,7 +6,7 @@ import { readDecimal } from "../shared/numbers";
 import { goToPage, setZoom } from "../workspace/navigation";
 import { useTab, useWorkspace } from "../workspace/useWorkspace";
 import { CommandButton } from "./CommandButton";
-import { countsText } from "./counts";
+import { countsParts, countsText } from "./counts";
 import { nextFitMode, percentLabel } from "./zoom";
 
 export type StatusBarProps = {
@@ -28,6 +28,8 @@ export function StatusBar({ empty, engineReady, engineError }: StatusBarProps) {
   );
   const mode = useTab((s) => s.mode);
   const counts = useTab((s) => countsText(s, t));
+  const shownCounts = useTab((s) => countsParts(s, t).counts);
+  const unsaved = useTab((s) => countsParts(s, t).unsaved);
   // No page counter while no document is open (the password question, a failed open).
   const open = useTab((s) => s.lists.pages.length > 0) && !empty;
   const nav = open && mode !== "composer";
@@ -55,7 +57,8 @@ export function StatusBar({ empty, engineReady, engineError }: StatusBarProps) {
       {nav && <PageNav />}
       {open && (
         <span className="counts" title={counts}>
-          {counts}
+          <span className="counts-text">{shownCounts}</span>
+          {unsaved && <span className="counts-unsaved">{` · ${unsaved}`}</span>}
         </span>
       )}
     </footer>

@@ -10,6 +10,15 @@ export const notesCount = (state: WorkspaceState) =>
 
 /** "{pages} стр." and, each only when not zero, the selection, marks, files and the unsaved flag. */
 export function countsText(state: WorkspaceState, t: Translate): string {
+  const { counts, unsaved } = countsParts(state, t);
+  return unsaved ? `${counts} · ${unsaved}` : counts;
+}
+
+/**
+ * The counts, and apart from them the unsaved flag ("не сохранено", or
+ * null): a narrow bar cuts the counts short, never the flag.
+ */
+export function countsParts(state: WorkspaceState, t: Translate): { counts: string; unsaved: string | null } {
   const hidden = new Set(state.signatures.filter((entry) => entry.hidden).map((entry) => entry.id));
   const stamps = state.lists.stamps;
   const text = stamps.filter((stamp) => hidden.has(stamp.signature)).length;
@@ -26,6 +35,5 @@ export function countsText(state: WorkspaceState, t: Translate): string {
   add(state.lists.markups.length, t("замазок {n}"));
   const files = cutMarks(state).length > 0 ? cutMarks(state).length + 1 : 0;
   add(files, t(plural(files, "{n} файл", "{n} файла", "{n} файлов")));
-  if (state.dirty) parts.push(t("не сохранено"));
-  return parts.join(" · ");
+  return { counts: parts.join(" · "), unsaved: state.dirty ? t("не сохранено") : null };
 }
