@@ -41,8 +41,8 @@ after(async () => {
 });
 
 const FAILURE = {
-  ru: "Не удалось прочитать файл. Не удалось сохранить «saved.pdf»: часть пути не является папкой",
-  en: "The file could not be read. Could not save “saved.pdf”: a part of the path is not a folder",
+  ru: "Не удалось сохранить файл. Не удалось сохранить «saved.pdf»: часть пути не является папкой",
+  en: "The file could not be saved. Could not save “saved.pdf”: a part of the path is not a folder",
 };
 
 describe("a failure's words", () => {

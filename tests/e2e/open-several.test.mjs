@@ -1,9 +1,9 @@
 // End-to-end test of opening several files at once in the real application:
 // "Выбрать файлы" on the empty screen is answered with a broken PDF and a
-// password-protected one. The broken file stays listed with its name and
-// why while the locked one asks for its password; the locked one then opens
-// as the tab's own document (nothing unsaved, nothing to undo), and the
-// window closes without asking about unsaved work.
+// password-protected one, to be merged into one tab. The broken file stays
+// listed with its name and why while the locked one asks for its password;
+// the locked one then opens as the tab's own document (nothing unsaved,
+// nothing to undo), and the window closes without asking about unsaved work.
 import assert from "node:assert/strict";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -52,6 +52,9 @@ describe("opening several files at once", () => {
       async (session) => {
         await session.waitFor(`return document.querySelector(".drop .btn")?.disabled === false`);
         await click(session, ".drop .btn");
+        // Several files: the question the empty screen's note promises, answered "together".
+        await session.waitFor(`return document.querySelector(".drop-choice-overlay button.primary") !== null`);
+        await click(session, ".drop-choice-overlay button.primary");
         await session.waitFor(`return document.querySelector(".password")?.textContent.includes("libreoffice-writer-password.pdf")`, {
           what: "the password question of the locked file",
         });

@@ -46,7 +46,7 @@ const pageText = (file, page) => execFileSync("pdftotext", ["-raw", "-f", `${pag
 const pageCount = (file) => Number(/Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [file]).toString())[1]);
 
 describe("page numbering", () => {
-  it("the \"1 / 24\" look chosen in the numbering dialog is shown on the pages and saved on every page", async () => {
+  it("the \"1 / 4\" look chosen in the numbering dialog is shown on the pages and saved on every page", async () => {
     const target = join(desktop.home, "numbered.pdf");
     await withSession([FOUR, `--automation-save-to=${target}`], async (session) => {
       await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
@@ -54,8 +54,9 @@ describe("page numbering", () => {
       await session.waitFor(`return document.querySelector(".modes button.active")?.textContent === "Страницы"`);
       await clickFound(session, `return document.querySelector('.toolbar button[title="Проставить номера листов"]');`);
       const dialog = 'document.querySelector(".settings.numbering")';
-      await clickFound(session, button("1 / 24", dialog));
-      await session.waitFor(`return ${dialog}.querySelector(".numbering-formats button.active")?.textContent === "1 / 24"`);
+      // The sample shows the document's own page count.
+      await clickFound(session, button("1 / 4", dialog));
+      await session.waitFor(`return ${dialog}.querySelector(".numbering-formats button.active")?.textContent === "1 / 4"`);
       // The chosen look and place stand out from the others.
       for (const row of [".numbering-formats", ".numbering-places"]) {
         const [chosen, others] = await session.execute(

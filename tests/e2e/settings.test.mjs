@@ -228,18 +228,18 @@ describe("theme, size and language", () => {
     await withSession(driver, "status-language", async (session) => {
       const status = `return document.querySelector(".statusbar .status-note")?.textContent ?? ""`;
       const statusIs = (text) => `return (() => { ${status} })() === ${JSON.stringify(text)}`;
-      // The open-status line of the one-page document: "{name}: 1 page, {size} MB, parsed in {ms} ms".
+      // The open-status line of the one-page document: "{name}: 1 page, {size} KB, parsed in {ms} ms".
       await session.waitFor(`${status}.includes("minimal-document.pdf: ")`, { what: "the open-status line" });
       const said = await session.execute(status);
       await click(session, SETTINGS_BUTTON);
       await session.waitFor(`return !!document.querySelector(".settings-overlay [role=dialog]")`);
       await click(session, "input[name=lang][value=ru]");
-      await session.waitFor(`return (() => { ${status} })().includes(" стр., ") && (() => { ${status} })().includes(" МБ, разбор за ")`, {
+      await session.waitFor(`return (() => { ${status} })().includes(" стр., ") && (() => { ${status} })().includes(" КБ, разбор за ")`, {
         what: "the open-status line in Russian",
       });
       await screenshot(session, "status-language-ru.png");
       await click(session, "input[name=lang][value=en]");
-      await session.waitFor(`return (() => { ${status} })().includes(": 1 page, ") && (() => { ${status} })().includes(" MB, parsed in ")`, {
+      await session.waitFor(`return (() => { ${status} })().includes(": 1 page, ") && (() => { ${status} })().includes(" KB, parsed in ")`, {
         what: "the open-status line in English",
       });
       // The same line, only worded again: the name, the counts and the time stay.
