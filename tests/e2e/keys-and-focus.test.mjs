@@ -8,8 +8,9 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { CTRL, DOWN, Desktop, ESCAPE, FIXTURES, SHIFT, TAB, inSession, keys, revealTool, screenshot, waitFor } from "./harness.mjs";
-import { click, pageDrawn, resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
+import { CTRL, DOWN, Desktop, ESCAPE, FIXTURES, SHIFT, TAB, inSession, keys, pointer, revealTool, screenshot, waitFor } from "./harness.mjs";
+import { click, pageDrawn, pressAt, resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
+import { liveEditsDone, middleOf, objectLayer, openEditMode, pointAtObject, pointerMove, wordBox } from "./editMode.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 
@@ -106,6 +107,61 @@ describe("the focus stays on a control", () => {
         });
       },
       "focus-after-open-dialog-failed",
+    );
+  });
+});
+
+describe("the focus after a popup or a panel's button", () => {
+  it("\"Добавить\" in the text popup and \"Применить текст\" in the inspector leave the focus on the page view", async () => {
+    await inSession(
+      driver,
+      [FOUR],
+      async (session) => {
+        await pageDrawn(session);
+        await eachFit(session, async (lang, name) => {
+          // A text box typed on page 1 and added with the mouse.
+          await toMode(session, 1);
+          const tool = `[...${shown}.querySelectorAll(".toolbar button")].find((b) => b.dataset.command === "tool.text")`;
+          await revealTool(session, `return ${tool};`);
+          await session.clickWhenReady(tool);
+          const paper = await session.execute(`const r = ${shown}.querySelector('.page-cell[data-page="1"] .page-paper').getBoundingClientRect();
+            return { x: r.left + r.width / 2, y: r.top + 60 };`);
+          await pressAt(session, paper.x, paper.y);
+          await focusIsOn(session, `e.closest(".text-overlay") !== null`, `${name}: the popup's field to take the focus`);
+          await keys(session, [..."ok"]);
+          await click(session, ".text-overlay button[type=submit]");
+          await session.waitFor(`return document.querySelector(".text-overlay") === null`);
+          await focusIsOn(session, `e.classList.contains("page-scroll")`, `${name}: the page view to take the focus after "Добавить"`);
+          await screenshot(session, `focus-after-add-${name}`);
+          await keys(session, ["z"], [CTRL]);
+          await keys(session, [ESCAPE]);
+          await toMode(session, 0);
+
+          // A line of page 1 picked in edit mode, its text changed in the inspector and applied with the mouse.
+          await openEditMode(session);
+          const layer = await objectLayer(session, 595.276);
+          const point = middleOf(layer, wordBox(FOUR, "Hello,"));
+          await pointAtObject(session, point);
+          await pointer(session, [pointerMove(point.x, point.y), { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]);
+          await session.waitFor(`return (${shown}.querySelector(".object-panel textarea")?.value ?? "").startsWith("Hello,")`);
+          await session.execute(`const area = ${shown}.querySelector(".object-panel textarea"); area.focus(); area.setSelectionRange(0, 1); return 1;`);
+          await keys(session, ["J"]);
+          const apply = `[...${shown}.querySelectorAll(".object-panel .object-text button.primary")].find((b) => !b.classList.contains("retype-button"))`;
+          await session.waitFor(`return ${apply}?.disabled === false`);
+          await session.execute(`${apply}.classList.add("e2e-apply"); return 1;`);
+          await click(session, ".e2e-apply");
+          await liveEditsDone(session);
+          await focusIsOn(session, `e.closest(".object-panel") !== null || e.classList.contains("page-scroll")`, `${name}: a control to keep the focus after "Применить текст"`);
+          const after = await focused(session);
+          assert.notEqual(after?.tag, "BODY", `${name}: ${JSON.stringify(after)}`);
+          await screenshot(session, `focus-after-apply-${name}`);
+          await keys(session, ["z"], [CTRL]);
+          await session.waitFor(`return (${shown}.querySelector(".object-panel textarea")?.value ?? "Hello,").startsWith("Hello,")`);
+          await keys(session, [ESCAPE]);
+          await toMode(session, 0);
+        });
+      },
+      "focus-after-popup-failed",
     );
   });
 });

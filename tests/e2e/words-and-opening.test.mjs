@@ -101,7 +101,7 @@ describe("opening", () => {
           await session.clickWhenReady(`document.querySelector(".drop .btn")`);
           await session.waitFor(`return ${MERGE}.length === 2`, { what: "the merge question" });
           const heading = await session.execute(`return document.querySelector(".drop-choice-overlay").textContent`);
-          assert.match(heading, /Принесли файлов: 2/);
+          assert.ok(heading.startsWith(word(lang, "Принесли файлов: 2", "Files brought: 2")), heading);
           await screenshot(session, `choose-files-asks-${lang}`);
           await session.execute(`${MERGE}.find((b) => b.classList.contains("primary")).click(); return 1;`);
           // One tab with both, in Pages mode, unsaved: a merge is a new document not yet saved anywhere.
