@@ -145,7 +145,7 @@ describe("the focus after a popup or a panel's button", () => {
           await pointer(session, [pointerMove(point.x, point.y), { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]);
           await session.waitFor(`return (${shown}.querySelector(".object-panel textarea")?.value ?? "").startsWith("Hello,")`);
           await session.execute(`const area = ${shown}.querySelector(".object-panel textarea"); area.focus(); area.setSelectionRange(0, 1); return 1;`);
-          await keys(session, ["J"]);
+          await keys(session, ["h"]); // a letter the line's font holds
           const apply = `[...${shown}.querySelectorAll(".object-panel .object-text button.primary")].find((b) => !b.classList.contains("retype-button"))`;
           await session.waitFor(`return ${apply}?.disabled === false`);
           await session.execute(`${apply}.classList.add("e2e-apply"); return 1;`);

@@ -4,8 +4,11 @@
 // file opened. The focus would fall to the page's body, where Tab starts
 // again at the top of the window; it returns to the control that opened the
 // thing when there is one (the search button for the search panel), else to
-// the page view. When the window comes back from a system dialog (the open
-// dialog) with the focus on the body, the control that had it takes it again.
+// the page view. A button pressed with the pointer, which WebKit leaves
+// without the focus, takes it (or, when the press disabled it, as
+// "Применить текст" does, the page view). When the window comes back from a
+// system dialog (the open dialog) with the focus on the body, the control
+// that had it takes it again.
 import { useEffect, type RefObject } from "react";
 
 /** What the focus returns to when the element that had it was inside one of these: the control that opens it. */
@@ -21,6 +24,10 @@ const usable = (element: HTMLElement | null): element is HTMLElement =>
   element.closest("[hidden], [inert]") === null &&
   element.checkVisibility?.() !== false;
 
+/** Controls a pointer press works without giving them the focus (in WebKit). */
+const PRESSABLE =
+  "button, a[href], summary, [role=button], [role=tab], [role=menuitem], input[type=checkbox], input[type=radio]";
+
 /** Overlays that keep the focus themselves. */
 const DIALOGS = ".settings-overlay, .overlay, .drop-choice-overlay";
 
@@ -32,6 +39,8 @@ export function useFocusReturn(active: boolean, root: RefObject<HTMLElement | nu
     const column = root.current;
     if (!active || !column) return;
     let last: HTMLElement | null = null;
+    // `last` is a control pressed with the pointer, which WebKit leaves without the focus.
+    let pressed = false;
     // A tab shown with the focus on the body (new files opened from another tab's open dialog)
     // gives it to its view once the view is there.
     let toView = focusFell();
@@ -59,7 +68,12 @@ export function useFocusReturn(active: boolean, root: RefObject<HTMLElement | nu
         }
         return;
       }
-      if (!last || usable(last)) return;
+      if (!last) return;
+      // A pressed button that is still there takes the focus WebKit did not give it on the press.
+      if (usable(last)) {
+        if (pressed) last.focus({ preventScroll: true });
+        return;
+      }
       const next = target();
       last = null;
       next?.focus({ preventScroll: true });
@@ -71,14 +85,18 @@ export function useFocusReturn(active: boolean, root: RefObject<HTMLElement | nu
       if (!(event.target instanceof HTMLElement)) return;
       toView = false;
       last = event.target;
+      pressed = false;
       lastOpener = OPENERS.find(([inside]) => last?.closest(inside))?.[1] ?? null;
     };
     // A press on something that takes no focus puts the focus on the body on purpose.
     const onPointerDown = (event: PointerEvent) => {
       toView = false;
-      const pressed = event.target instanceof Element ? event.target : null;
-      if (!pressed?.closest("button, a[href], input, select, textarea, [tabindex], [contenteditable='true']"))
-        last = null;
+      const at = event.target instanceof Element ? event.target : null;
+      const control = at?.closest<HTMLElement>(PRESSABLE);
+      if (control) {
+        last = control;
+        pressed = true;
+      } else if (!at?.closest("input, select, textarea, [tabindex], [contenteditable='true']")) last = null;
     };
     const onWindowFocus = () => {
       if (focusFell() && usable(last)) last.focus({ preventScroll: true });
@@ -93,12 +111,15 @@ export function useFocusReturn(active: boolean, root: RefObject<HTMLElement | nu
     });
     column.addEventListener("focusin", onFocusIn);
     column.addEventListener("pointerdown", onPointerDown, true);
+    // A press that changes nothing on the page still leaves the focus to place.
+    column.addEventListener("click", later, true);
     window.addEventListener("focus", onWindowFocus);
     return () => {
       watcher.disconnect();
       cancelAnimationFrame(frame);
       column.removeEventListener("focusin", onFocusIn);
       column.removeEventListener("pointerdown", onPointerDown, true);
+      column.removeEventListener("click", later, true);
       window.removeEventListener("focus", onWindowFocus);
     };
   }, [active, root]);
