@@ -98,6 +98,9 @@ export function useFocusReturn(active: boolean, root: RefObject<HTMLElement | nu
         pressed = true;
       } else if (!at?.closest("input, select, textarea, [tabindex], [contenteditable='true']")) last = null;
     };
+    const onFocusOut = (event: FocusEvent) => {
+      if (event.relatedTarget === null) later();
+    };
     const onWindowFocus = () => {
       if (focusFell() && usable(last)) last.focus({ preventScroll: true });
     };
@@ -113,6 +116,8 @@ export function useFocusReturn(active: boolean, root: RefObject<HTMLElement | nu
     column.addEventListener("pointerdown", onPointerDown, true);
     // A press that changes nothing on the page still leaves the focus to place.
     column.addEventListener("click", later, true);
+    // WebKit lets go of a control disabled under the focus only at its next update, after the change was seen.
+    column.addEventListener("focusout", onFocusOut);
     window.addEventListener("focus", onWindowFocus);
     return () => {
       watcher.disconnect();
@@ -120,6 +125,7 @@ export function useFocusReturn(active: boolean, root: RefObject<HTMLElement | nu
       column.removeEventListener("focusin", onFocusIn);
       column.removeEventListener("pointerdown", onPointerDown, true);
       column.removeEventListener("click", later, true);
+      column.removeEventListener("focusout", onFocusOut);
       window.removeEventListener("focus", onWindowFocus);
     };
   }, [active, root]);
