@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { CTRL, DOWN, Desktop, ESCAPE, FIXTURES, SHIFT, TAB, inSession, keys, pointer, revealTool, screenshot, waitFor } from "./harness.mjs";
 import { click, pageDrawn, pressAt, resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
-import { liveEditsDone, middleOf, objectLayer, openEditMode, pointAtObject, pointerMove, wordBox } from "./editMode.mjs";
+import { middleOf, objectLayer, pointAtObject, pointerMove, wordBox } from "./editMode.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
 
@@ -138,7 +138,8 @@ describe("the focus after a popup or a panel's button", () => {
           await toMode(session, 0);
 
           // A line of page 1 picked in edit mode, its text changed in the inspector and applied with the mouse.
-          await openEditMode(session);
+          await toMode(session, 2);
+          await session.waitFor(`return ${shown}.querySelector(".page-cell .object-overlay") !== null`);
           const layer = await objectLayer(session, 595.276);
           const point = middleOf(layer, wordBox(FOUR, "Hello,"));
           await pointAtObject(session, point);
@@ -150,7 +151,8 @@ describe("the focus after a popup or a panel's button", () => {
           await session.waitFor(`return ${apply}?.disabled === false`);
           await session.execute(`${apply}.classList.add("e2e-apply"); return 1;`);
           await click(session, ".e2e-apply");
-          await liveEditsDone(session);
+          // Applied: the inspector's text is the line's own again, so the button turns off.
+          await session.waitFor(`return ${apply}?.disabled === true`, { what: `${name}: the text to be applied` });
           await focusIsOn(session, `e.closest(".object-panel") !== null || e.classList.contains("page-scroll")`, `${name}: a control to keep the focus after "Применить текст"`);
           const after = await focused(session);
           assert.notEqual(after?.tag, "BODY", `${name}: ${JSON.stringify(after)}`);

@@ -136,7 +136,7 @@ describe("floating parts stay whole", () => {
     );
   });
 
-  it("a failed opening names the file in full in the list of failures, with no page counter", async () => {
+  it("a failed opening names the file in full in the window's list of failures, and leaves no tab of its own", async () => {
     const broken = join(desktop.home, "сломанный-отчёт-за-третий-квартал.pdf");
     writeFileSync(broken, "%PDF-1.7\nnot a document at all\n");
     for (const [[width, height], lang] of RUNS.slice(0, 2)) {
@@ -147,16 +147,18 @@ describe("floating parts stay whole", () => {
         async (session) => {
           const what = `${width}x${height}-${lang}`;
           await resize(session, width, height);
-          await session.waitFor(`return !!document.querySelector(".open-failed li")`);
+          await session.waitFor(`return !!document.querySelector(".drop-failed .drop-failed-line")`);
           const line = await session.execute(
-            `const e = document.querySelector(".open-failed li");
-             return { text: e.textContent, cut: e.scrollWidth > e.clientWidth, width: e.getBoundingClientRect().width,
+            `const e = document.querySelector(".drop-failed .drop-failed-line");
+             const r = e.getBoundingClientRect();
+             return { text: e.textContent, cut: e.scrollWidth > e.clientWidth || r.right > innerWidth || r.left < 0, width: r.width,
                       counter: !!document.querySelector(".statusbar .page-total, .statusbar .counts"),
-                      tab: document.querySelector(".tabs-bar .tab.current .tab-name").textContent };`,
+                      tabs: [...document.querySelectorAll(".tabs-bar .tab-name")].map((n) => n.textContent) };`,
           );
           await screenshot(session, `floating-failed-open-${what}`);
-          assert.ok(line.text.includes("сломанный-отчёт-за-третий-квартал.pdf"), `${what}: ${line.text}`);
-          assert.equal(line.tab, "сломанный-отчёт-за-третий-квартал.pdf");
+          assert.ok(line.text.startsWith("сломанный-отчёт-за-третий-квартал.pdf: "), `${what}: ${line.text}`);
+          // The file's tab went: the window shows an empty tab, named as every empty tab is.
+          assert.deepEqual(line.tabs, [word(lang, "Новая вкладка", "New tab")]);
           assert.equal(line.counter, false, `${what}: no page counter without a document`);
           if (width === SIZES[0][0]) assert.equal(line.cut, false, `${what}: the line is whole (${line.width} px)`);
         },
