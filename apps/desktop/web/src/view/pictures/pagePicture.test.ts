@@ -100,6 +100,27 @@ describe("a page shown at a moderate size", () => {
     expect(states).toEqual([{ drawn: false, error: "PdfEngineError: страница повреждена" }]);
   });
 
+  it("does not ask again for a page that could not be drawn, mounted again or zoomed, until the page changes", async () => {
+    const { handle, deps, picture, input } = setup();
+    picture.update(input());
+    await flushPromises();
+    handle.calls[0].answer.reject(new PdfEngineError("pdfium", "страница 4 рисуется дольше 10 с"));
+    await flushPromises();
+    picture.dispose();
+
+    const again = new PagePicture(setup().view, deps);
+    again.update(input());
+    again.update(input({ width: 3000, height: 4242 }));
+    vi.advanceTimersByTime(SETTLE_MS * 2);
+    await flushPromises();
+    expect(handle.calls).toHaveLength(1);
+    expect(again.state).toEqual({ drawn: false, error: "PdfEngineError: страница 4 рисуется дольше 10 с" });
+    // Edited, the page is asked for anew.
+    again.update(input({ pageKey: "1:3:1" }));
+    await flushPromises();
+    expect(handle.calls).toHaveLength(2);
+  });
+
   it("asks for nothing without a handle", () => {
     const { handle, picture, input } = setup();
     picture.update(input({ handle: null }));

@@ -170,6 +170,11 @@ export class PagePicture {
       this.#setState({ drawn: true, error: null });
       return;
     }
+    const failed = this.#bitmaps.failure(input.pageKey);
+    if (failed !== undefined) {
+      this.#setState({ drawn: false, error: failed });
+      return;
+    }
     const { handle, pageIndex, pageKey } = input;
     const rank = () => this.#view.rank("base");
     // The picture asked for when the page was gone to, before it was mounted.
@@ -200,6 +205,7 @@ export class PagePicture {
       },
       (error: unknown) => {
         if (gen !== this.#baseGen || this.#disposed || isEngineCancel(error)) return;
+        this.#bitmaps.noteFailure(pageKey, String(error));
         this.#setState({ drawn: false, error: String(error) });
       },
     );
@@ -261,6 +267,8 @@ export class PagePicture {
     const region = this.#region;
     const input = this.#input;
     if (!region || !input?.handle || region === this.#answered || this.#tileInFlight || this.#disposed) return;
+    // No part of a page that could not be drawn whole is asked for.
+    if (this.#bitmaps.failure(input.pageKey) !== undefined) return;
     const { handle, pageIndex, pageKey } = input;
     const found = this.#regions.takeRegion(pageKey, region);
     if (found) {

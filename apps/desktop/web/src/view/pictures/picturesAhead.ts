@@ -50,7 +50,12 @@ export class PicturesAhead {
     for (const [other, entry] of this.#entries) {
       if (other !== id && !entry.flags.taken && !entry.flags.sent) entry.abort.abort();
     }
-    if (this.#entries.has(id) || this.#bitmaps.takePageBitmap(pageKey, width)) return;
+    if (
+      this.#entries.has(id) ||
+      this.#bitmaps.takePageBitmap(pageKey, width) ||
+      this.#bitmaps.failure(pageKey) !== undefined
+    )
+      return;
     const abort = new AbortController();
     let rank = () => RANK_VISIBLE;
     const flags = { taken: false, sent: false };

@@ -67,8 +67,12 @@ export class RegionStore {
   }
 }
 
+/** Most pages remembered as not drawable. */
+const REMEMBERED_FAILURES = 256;
+
 export class PageBitmapStore {
   readonly #bitmaps = new Map<string, Picture>();
+  readonly #failures = new Map<string, string>();
   readonly #total: number;
 
   constructor(total = PAGE_BITMAPS_PIXELS) {
@@ -116,9 +120,26 @@ export class PageBitmapStore {
     return sum;
   }
 
+  /**
+   * Why the page of `key` could not be drawn, if it could not. A page is not
+   * asked again while unchanged (its key carries its edit counter): a page
+   * past the drawing time limit would hold the engine that long each time it
+   * came into view or was zoomed.
+   */
+  failure(key: string): string | undefined {
+    return this.#failures.get(key);
+  }
+
+  noteFailure(key: string, error: string): void {
+    this.#failures.delete(key);
+    this.#failures.set(key, error);
+    while (this.#failures.size > REMEMBERED_FAILURES) this.#failures.delete(this.#failures.keys().next().value!);
+  }
+
   clear(): void {
     for (const picture of this.#bitmaps.values()) picture.close();
     this.#bitmaps.clear();
+    this.#failures.clear();
   }
 }
 
