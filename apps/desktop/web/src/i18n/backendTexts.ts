@@ -100,9 +100,6 @@ export const BACKEND_REASONS_EN: Readonly<Record<string, string>> = {
 
 /** The backend's own plain messages: refusals of an edit, of a file, of a picture or a font. */
 export const BACKEND_MESSAGES_EN: Readonly<Record<string, string>> = {
-  // A HEIC or HEIF photo the system cannot read (its runs of spaces collapsed, as the page shows it).
-  "система не умеет читать HEIC. Установите «libheif-examples» из репозитория дистрибутива — он бесплатный — и переведите снимок в JPEG командой heif-convert":
-    "the system cannot read HEIC. Install “libheif-examples” from your distribution's repository (it is free) and turn the photo into a JPEG with heif-convert",
   "документ защищён паролем": "the document is protected by a password",
   "операция отменена": "the operation was cancelled",
   "файл пустой": "the file is empty",
