@@ -8,7 +8,9 @@
 #include <sstream>
 
 #include "compose/save_document.h"
+#include "fonts/cff_outlines.h"
 #include "fonts/font_file_loading.h"
+#include "fonts/font_subset.h"
 #include "fonts/sfnt_bytes.h"
 #include "live_edits/text_placing.h"
 #include "testing/form_pdf.h"
@@ -237,6 +239,64 @@ TEST(Cff2Font, DamagedOutlinesAreRefusedAndNothingIsPlaced) {
   EXPECT_NE(placed.error().message().find("выберите другой шрифт"), std::string::npos);
   EXPECT_EQ(saved(*document), before);
 }
+
+// Fonts whose every glyph unfolds just under what one glyph may take
+// (tests/fixtures/fonts/make-nimbus-sans-cff2-unfolding.py), which the
+// subsetter gives up on: text placed in them embeds a cut whose CFF program
+// holds the outlines of the text's glyphs alone, every other glyph a byte
+// or two; a text of more glyphs than the font's budget lets unfold is
+// refused saying why, and the page is left as it was.
+struct UnfoldingCase {
+  const char* file;
+  std::size_t glyph_bytes;  // one glyph's outline written as CFF
+};
+
+class Cff2UnfoldingFont : public ::testing::TestWithParam<UnfoldingCase> {};
+
+TEST_P(Cff2UnfoldingFont, EmbedsOnlyTheTextsGlyphsOrIsRefused) {
+  auto file = fonts::load_font_file((kFonts / GetParam().file).string());
+  ASSERT_TRUE(file);
+  const std::u32string text = U"Hello";  // four glyphs
+  const auto cut = fonts::subset_font(file->bytes, text);
+  ASSERT_TRUE(cut) << cut.error();
+  const auto outlines = fonts::read_cff_outlines(*cut);
+  ASSERT_TRUE(outlines && *outlines);
+  // .notdef and the four glyphs whole; 1,200 glyphs at most, each its end and its offset.
+  EXPECT_GE((*outlines)->table.size(), 5 * GetParam().glyph_bytes);
+  EXPECT_LE((*outlines)->table.size(), 5 * (GetParam().glyph_bytes + 8) + 1200 * 8);
+
+  testing::TempDir dir;
+  auto document = testing::open_test_page({});
+  ASSERT_TRUE(document);
+  ASSERT_TRUE(add_text(*document, 0, "Hello", TextFont{file->name, file->bytes}, 30, 40, 650, {0, 0, 0}));
+  const std::string before = saved(*document);
+  testing::write_file(dir / "hello.pdf", before);
+  const std::string font = only_font(dir / "hello.pdf");
+  EXPECT_EQ(type_of(font), "CID Type 0C") << font;
+  EXPECT_EQ(font.find('+'), 6u) << font;
+  EXPECT_EQ(testing::qpdf_problems(dir / "hello.pdf"), "");
+  EXPECT_NE(testing::text_with_poppler(dir / "hello.pdf").find("Hello"), std::string::npos);
+
+  // Every printable ASCII character: 94 glyphs, past the budget of the
+  // font whose glyphs each read a million numbers and operators.
+  std::string many;
+  for (char c = '!'; c <= '~'; ++c) many += c;
+  const auto placed = add_text(*document, 0, many, TextFont{file->name, file->bytes}, 30, 40, 600, {0, 0, 0});
+  if (GetParam().glyph_bytes > 1) {
+    EXPECT_TRUE(placed);
+    return;
+  }
+  ASSERT_FALSE(placed);
+  EXPECT_EQ(
+      placed.error().message(),
+      "шрифт нельзя встроить в PDF (контуры CFF2 повреждены: глифы шрифта разворачиваются слишком долго); "
+      "выберите другой шрифт");
+  EXPECT_EQ(saved(*document), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, Cff2UnfoldingFont,
+                         ::testing::Values(UnfoldingCase{"nimbus-sans-cff2-unfolding.otf", 1},
+                                           UnfoldingCase{"nimbus-sans-cff2-long-glyphs.otf", 59833}));
 
 // A form answer whose characters only a font with CFF outlines has (among
 // the fonts answers are set in first) embeds that font as a CFF font.

@@ -31,7 +31,7 @@ struct PdfValue {
   std::string text;          // a name without its slash, a number or a keyword, as written
   std::uint32_t object = 0;  // a reference's object and generation
   std::uint32_t generation = 0;
-  std::vector<PdfValue> items;                            // an array's elements
+  std::vector<PdfValue> items;                              // an array's elements
   std::vector<std::pair<std::string, PdfValue>> entries{};  // a dictionary's keys (as written) and values
 
   // The value of `key` (written without its slash), or null.

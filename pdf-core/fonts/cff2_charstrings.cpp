@@ -1,5 +1,6 @@
 #include "fonts/cff2_charstrings.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -63,7 +64,7 @@ class Writer {
     if (width != 0) width_ = Value{width} * kOne;
   }
 
-  bool too_long() const { return bytes_.size() > kLongestGlyph; }
+  std::size_t size() const { return bytes_.size(); }
 
   void op(unsigned code, Args args) {
     flush();
@@ -159,21 +160,31 @@ class Writer {
 
 class Flattener {
  public:
-  Flattener(const GlyphSources& sources, std::int32_t width)
-      : sources_(sources), out_(width), vsindex_(sources.vsindex) {}
+  Flattener(const GlyphSources& sources, std::int32_t width, const FontBudget& budget)
+      : sources_(sources),
+        out_(width),
+        vsindex_(sources.vsindex),
+        most_steps_(std::min<std::uint64_t>(kMostSteps, budget.steps)),
+        most_bytes_(std::min<std::uint64_t>(kLongestGlyph, budget.bytes)),
+        budget_binds_(budget.steps < kMostSteps || budget.bytes < kLongestGlyph),
+        font_bytes_(budget.bytes) {}
 
   std::expected<std::vector<std::uint8_t>, std::string> run(Bytes charstring) {
     auto walked = walk(charstring, 0);
     if (!walked) return std::unexpected(walked.error());
-    return out_.finish();
+    auto written = out_.finish();
+    if (written.size() > font_bytes_) return std::unexpected(std::string(kFontBudgetSpent));
+    return written;
   }
+
+  std::uint64_t steps() const { return steps_; }
 
  private:
   static std::size_t bias(std::size_t count) { return count < 1240 ? 107 : count < 33900 ? 1131 : 32768; }
 
   std::expected<void, std::string> walk(Bytes code, int depth) {
     for (std::size_t at = 0; at < code.size() && !ended_;) {
-      if (out_.too_long() || ++steps_ > kMostSteps) return refused("глиф разворачивается слишком длинным");
+      if (out_.size() > most_bytes_ || ++steps_ > most_steps_) return too_long();
       const unsigned b0 = code[at];
       if (b0 >= 32 || b0 == 28) {
         if (stack_.size() >= kMostOperands) return refused("больше 513 операндов");
@@ -243,12 +254,23 @@ class Flattener {
 
   std::expected<void, std::string> apply(unsigned op);
 
+  // Past the glyph's own caps, or past what the font has left.
+  std::unexpected<std::string> too_long() const {
+    const bool glyph_caps = steps_ > kMostSteps || out_.size() > kLongestGlyph;
+    if (budget_binds_ && !glyph_caps) return std::unexpected(std::string(kFontBudgetSpent));
+    return refused("глиф разворачивается слишком длинным");
+  }
+
   const GlyphSources& sources_;
   Writer out_;
   std::size_t vsindex_;
   std::vector<Value> stack_;
   std::size_t stem_count_ = 0;
-  std::size_t steps_ = 0;
+  std::uint64_t most_steps_;
+  std::uint64_t most_bytes_;
+  bool budget_binds_;
+  std::uint64_t font_bytes_;
+  std::uint64_t steps_ = 0;
   bool ended_ = false;
 };
 
@@ -372,12 +394,15 @@ std::expected<void, std::string> Flattener::apply(unsigned op) {
 
 std::expected<std::vector<std::uint8_t>, std::string> flatten_glyph(Bytes charstring,
                                                                     const GlyphSources& sources,
-                                                                    std::int32_t width) {
+                                                                    std::int32_t width, FontBudget& budget) {
   static const std::vector<std::uint16_t> kNoRegions;
   GlyphSources checked = sources;
   if (!checked.regions) checked.regions = &kNoRegions;
-  Flattener flattener(checked, width);
-  return flattener.run(charstring);
+  Flattener flattener(checked, width, budget);
+  auto written = flattener.run(charstring);
+  budget.steps -= std::min(budget.steps, flattener.steps());
+  budget.bytes -= std::min<std::uint64_t>(budget.bytes, written ? written->size() : 0);
+  return written;
 }
 
 }  // namespace tavorin::fonts::cff2

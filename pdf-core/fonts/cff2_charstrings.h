@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fonts/cff2_tables.h"
@@ -22,11 +23,24 @@ struct GlyphSources {
   std::size_t vsindex = 0;  // its Private DICT's
 };
 
+// What is left of a whole font's work: numbers and operators to read, and
+// bytes of charstrings to write. Each glyph takes its share from it, so a
+// font whose every glyph stays under a glyph's own caps still cannot add up
+// to hours of work or gigabytes of output.
+struct FontBudget {
+  std::uint64_t steps = 0;
+  std::uint64_t bytes = 0;
+};
+
+// Why a glyph was refused for the font's budget rather than its own fault.
+inline constexpr std::string_view kFontBudgetSpent = "бюджет шрифта исчерпан";
+
 // The Type 2 charstring of `charstring`, advancing by `width` (relative to
-// a nominalWidthX of 0; 0 writes none). Fails, in Russian, on a charstring
-// it cannot follow.
+// a nominalWidthX of 0; 0 writes none), its steps and bytes taken from
+// `budget`. Fails, in Russian, on a charstring it cannot follow, and with
+// kFontBudgetSpent when the budget runs out first.
 std::expected<std::vector<std::uint8_t>, std::string> flatten_glyph(Bytes charstring,
                                                                     const GlyphSources& sources,
-                                                                    std::int32_t width);
+                                                                    std::int32_t width, FontBudget& budget);
 
 }  // namespace tavorin::fonts::cff2

@@ -181,7 +181,18 @@ std::expected<FontDict, std::string> read_font_dict(Bytes table, Bytes font_dict
 }  // namespace
 
 std::expected<std::vector<std::uint8_t>, std::string> cff_from_cff2(Bytes cff2_table, std::string_view name,
-                                                                    std::span<const std::uint16_t> advances) {
+                                                                    std::span<const std::uint16_t> advances,
+                                                                    const std::vector<bool>* outlined,
+                                                                    Cff2Work* work) {
+  cff2::FontBudget budget{kMostFontSteps, kMostFontBytes};
+  // Whatever way this ends, the caller learns what it cost.
+  struct Report {
+    const cff2::FontBudget& budget;
+    Cff2Work* work;
+    ~Report() {
+      if (work) *work = {kMostFontSteps - budget.steps, kMostFontBytes - budget.bytes};
+    }
+  } report{budget, work};
   const Bytes table = cff2_table;
   if (table.size() < 5 || table[0] != 2) return damaged("нет заголовка CFF2");
   const std::uint64_t header_size = table[2];
@@ -231,7 +242,13 @@ std::expected<std::vector<std::uint8_t>, std::string> cff_from_cff2(Bytes cff2_t
   for (std::size_t g = 0; g < glyphs; ++g) {
     const FontDict& fd = font_dicts[(*select)[g]];
     cff2::GlyphSources sources{&*global_subrs, fd.subrs ? &*fd.subrs : nullptr, &regions, fd.vsindex};
-    auto flat = cff2::flatten_glyph(char_strings->items[g], sources, g < advances.size() ? advances[g] : 0);
+    const bool drawn = g == 0 || !outlined || (g < outlined->size() && (*outlined)[g]);
+    auto flat = cff2::flatten_glyph(drawn ? char_strings->items[g] : Bytes{}, sources,
+                                    g < advances.size() ? advances[g] : 0, budget);
+    if (!flat && flat.error() == cff2::kFontBudgetSpent) {
+      return damaged(budget.steps == 0 ? "глифы шрифта разворачиваются слишком долго"
+                                       : "глифы шрифта разворачиваются больше чем в 64 МБ");
+    }
     if (!flat) return std::unexpected(flat.error() + " (глиф " + std::to_string(g) + ")");
     charstrings.push_back(std::move(*flat));
   }

@@ -262,5 +262,56 @@ INSTANTIATE_TEST_SUITE_P(
         CraftedCase{"a number cut short", {}, {139, 28, 1}, "оборванное число"},
         CraftedCase{"a hint mask cut short", {}, {139, 239, 1, 19}, "маска"}));
 
+// Fonts whose every glyph unfolds just under what one glyph may take
+// (tests/fixtures/fonts/make-nimbus-sans-cff2-unfolding.py). Written whole,
+// each is refused once the font's budget is spent, having done no more
+// than the budget; written for three glyphs, only those three are unfolded.
+struct UnfoldingCase {
+  const char* file;
+  const char* reason;           // of the whole font's refusal
+  std::uint64_t glyph_steps;    // what one glyph reads
+  std::uint64_t glyph_bytes;    // and writes (without a width)
+  std::uint64_t budget_glyphs;  // how many whole glyphs fit the budget
+};
+
+class UnfoldingGlyphs : public ::testing::TestWithParam<UnfoldingCase> {};
+
+TEST_P(UnfoldingGlyphs, OnlyTheGlyphsAskedForAreUnfoldedWithinTheFontsBudget) {
+  const UnfoldingCase& test = GetParam();
+  const auto table = cff2_table(read_file(kFonts / test.file));
+
+  Cff2Work whole;
+  const auto refused = cff_from_cff2(table, "Whole", {}, nullptr, &whole);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), std::string("контуры CFF2 повреждены: ") + test.reason);
+  EXPECT_LE(whole.steps, kMostFontSteps);
+  EXPECT_LE(whole.bytes, kMostFontBytes);
+  EXPECT_GE(whole.steps, test.budget_glyphs * test.glyph_steps);
+  EXPECT_EQ(whole.bytes, test.budget_glyphs * test.glyph_bytes);
+
+  const auto file = read_file(kFonts / test.file);
+  const std::size_t glyphs = 855;
+  std::vector<bool> outlined(glyphs);
+  outlined[36] = outlined[68] = true;  // and .notdef
+  Cff2Work few;
+  const auto written = cff_from_cff2(table, "Few", {}, &outlined, &few);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(few.steps, 3 * test.glyph_steps);
+  // The other glyphs are just their end.
+  EXPECT_GE(few.bytes, 3 * test.glyph_bytes);
+  EXPECT_LE(few.bytes, 3 * test.glyph_bytes + 1200);
+  Faces faces;
+  FT_Face face = faces.open(*written);
+  ASSERT_NE(face, nullptr);
+  EXPECT_GE(face->num_glyphs, 855);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, UnfoldingGlyphs,
+    ::testing::Values(UnfoldingCase{"nimbus-sans-cff2-unfolding.otf",
+                                    "глифы шрифта разворачиваются слишком долго", 1048574, 1, 64},
+                      UnfoldingCase{"nimbus-sans-cff2-long-glyphs.otf",
+                                    "глифы шрифта разворачиваются больше чем в 64 МБ", 12710, 59833, 1121}));
+
 }  // namespace
 }  // namespace tavorin::fonts

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "fonts/cff2_to_cff.h"
 #include "fonts/font_names.h"
 
 namespace tavorin::fonts {
@@ -169,12 +168,14 @@ std::string program_name(Bytes file) {
 }
 
 // The CFF2 outlines of `file` written as CFF.
-std::expected<std::optional<CffOutlines>, std::string> cff2_outlines(Bytes file, Bytes cff2) {
+std::expected<std::optional<CffOutlines>, std::string> cff2_outlines(Bytes file, Bytes cff2,
+                                                                     const std::vector<bool>* outlined,
+                                                                     Cff2Work* work) {
   // CharStrings count: the widths are read for as many glyphs as the
   // 'maxp' table says, which the converter checks against its own count.
   const TableInFile maxp = find_table_in_file(file, "maxp");
   const std::size_t glyphs = maxp.outcome == TableLookup::Found ? read_u16(maxp.table, 4).value_or(0) : 0;
-  auto cff = cff_from_cff2(cff2, program_name(file), advance_widths(file, glyphs));
+  auto cff = cff_from_cff2(cff2, program_name(file), advance_widths(file, glyphs), outlined, work);
   if (!cff) return std::unexpected(cff.error());
   CffOutlines outlines;
   outlines.table = std::move(*cff);
@@ -190,11 +191,13 @@ std::optional<CffOutlines> cff_outlines(Bytes file) {
   return outlines ? std::move(*outlines) : std::nullopt;
 }
 
-std::expected<std::optional<CffOutlines>, std::string> read_cff_outlines(Bytes file) {
+std::expected<std::optional<CffOutlines>, std::string> read_cff_outlines(Bytes file,
+                                                                         const std::vector<bool>* outlined,
+                                                                         Cff2Work* work) {
   const TableInFile found = find_table_in_file(file, "CFF ");
   if (found.outcome != TableLookup::Found) {
     const TableInFile cff2 = find_table_in_file(file, "CFF2");
-    if (cff2.outcome == TableLookup::Found) return cff2_outlines(file, cff2.table);
+    if (cff2.outcome == TableLookup::Found) return cff2_outlines(file, cff2.table, outlined, work);
     if (cff2.outcome == TableLookup::OutOfRange)
       return std::unexpected(std::string("таблица CFF2 за концом файла"));
     return std::nullopt;

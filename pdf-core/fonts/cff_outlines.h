@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fonts/cff2_to_cff.h"
 #include "fonts/sfnt_bytes.h"
 
 namespace tavorin::fonts {
@@ -30,8 +31,11 @@ struct CffOutlines {
 // ("OTTO" fonts) or a 'CFF2' one; nothing for a font with other outlines
 // or a CFF table too damaged to read its header, Top DICT, CharStrings
 // count and charset. A CFF2 table that cannot be written as CFF is an
-// error, in Russian.
-std::expected<std::optional<CffOutlines>, std::string> read_cff_outlines(Bytes file);
+// error, in Russian. CFF2 outlines are written for the glyphs `outlined`
+// marks only, when given, and `work` is what writing them took (see
+// fonts/cff2_to_cff.h).
+std::expected<std::optional<CffOutlines>, std::string> read_cff_outlines(
+    Bytes file, const std::vector<bool>* outlined = nullptr, Cff2Work* work = nullptr);
 
 // read_cff_outlines with its error taken for nothing.
 std::optional<CffOutlines> cff_outlines(Bytes file);

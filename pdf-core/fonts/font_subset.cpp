@@ -4,10 +4,13 @@
 #include <hb-subset.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 
+#include "fonts/cff_outlines.h"
 #include "fonts/harfbuzz_handles.h"
 
 namespace tavorin::fonts {
@@ -88,9 +91,24 @@ std::string name_table(const std::string& family, const std::string& style, cons
   return table + strings;
 }
 
+// Tables of a variable font's variations, which CFF outlines written at the
+// default instance no longer have.
+constexpr hb_tag_t kVariationTables[] = {HB_TAG('f', 'v', 'a', 'r'), HB_TAG('g', 'v', 'a', 'r'),
+                                         HB_TAG('a', 'v', 'a', 'r'), HB_TAG('c', 'v', 'a', 'r'),
+                                         HB_TAG('H', 'V', 'A', 'R'), HB_TAG('V', 'V', 'A', 'R'),
+                                         HB_TAG('M', 'V', 'A', 'R'), HB_TAG('S', 'T', 'A', 'T')};
+
+bool left_out_with_cff2(hb_tag_t tag) {
+  return tag == HB_TAG('C', 'F', 'F', '2') ||
+         std::ranges::find(kVariationTables, tag) != std::end(kVariationTables) ||
+         std::ranges::find(kShapingTables, tag) != std::end(kShapingTables);
+}
+
 // The face with its 'name' table replaced by one for a cut of it: the same
-// names, the PostScript name behind `tag`.
-HbFace renamed_face(hb_face_t* face, const std::string& tag) {
+// names, the PostScript name behind `tag`. With `cff`, its CFF2 outlines
+// are replaced by that CFF program, without the tables of variations and
+// shaping.
+HbFace renamed_face(hb_face_t* face, const std::string& tag, const std::vector<std::uint8_t>* cff = nullptr) {
   std::string family = face_name(face, HB_OT_NAME_ID_FONT_FAMILY);
   std::string style = face_name(face, HB_OT_NAME_ID_FONT_SUBFAMILY);
   std::string ps_name;
@@ -110,7 +128,7 @@ HbFace renamed_face(hb_face_t* face, const std::string& tag) {
     unsigned count = std::size(tags);
     hb_face_get_table_tags(face, offset, &count, tags);
     for (unsigned i = 0; i < count; ++i) {
-      if (tags[i] == HB_TAG('n', 'a', 'm', 'e')) continue;
+      if (tags[i] == HB_TAG('n', 'a', 'm', 'e') || (cff && left_out_with_cff2(tags[i]))) continue;
       HbBlob table(hb_face_reference_table(face, tags[i]));
       hb_face_builder_add_table(builder.get(), tags[i], table.get());
     }
@@ -121,7 +139,51 @@ HbFace renamed_face(hb_face_t* face, const std::string& tag) {
   HbBlob name(hb_blob_create(names.data(), static_cast<unsigned>(names.size()), HB_MEMORY_MODE_DUPLICATE,
                              nullptr, nullptr));
   hb_face_builder_add_table(builder.get(), HB_TAG('n', 'a', 'm', 'e'), name.get());
+  if (cff) {
+    HbBlob program(hb_blob_create(reinterpret_cast<const char*>(cff->data()),
+                                  static_cast<unsigned>(cff->size()), HB_MEMORY_MODE_DUPLICATE, nullptr,
+                                  nullptr));
+    hb_face_builder_add_table(builder.get(), HB_TAG('C', 'F', 'F', ' '), program.get());
+  }
   return builder;
+}
+
+bool has_table(hb_face_t* face, hb_tag_t tag) {
+  HbBlob table(hb_face_reference_table(face, tag));
+  return hb_blob_get_length(table.get()) != 0;
+}
+
+std::vector<std::uint8_t> face_bytes(hb_face_t* face) {
+  HbBlob blob(hb_face_reference_blob(face));
+  unsigned length = 0;
+  const char* data = hb_blob_get_data(blob.get(), &length);
+  if (!data) return {};
+  return std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data),
+                                   reinterpret_cast<const std::uint8_t*>(data) + length);
+}
+
+// A cut of a font with CFF2 outlines whose glyphs unfold further than the
+// subsetter follows: every glyph keeps its number, the glyphs of
+// `characters` their outlines, written as CFF, and every other glyph is
+// empty; the character map stays whole. Nothing for a font without CFF2
+// outlines; the conversion's refusal when they cannot be written.
+std::optional<std::expected<std::vector<std::uint8_t>, std::string>> cff2_cut(
+    std::span<const std::uint8_t> file, hb_face_t* face, const std::u32string& characters,
+    const std::string& tag) {
+  if (!has_table(face, HB_TAG('C', 'F', 'F', '2'))) return std::nullopt;
+  std::vector<bool> outlined(hb_face_get_glyph_count(face));
+  HbFont font(hb_font_create(face));
+  for (const char32_t c : characters) {
+    hb_codepoint_t glyph = 0;
+    if (hb_font_get_nominal_glyph(font.get(), c, &glyph) && glyph < outlined.size()) outlined[glyph] = true;
+  }
+  auto outlines = read_cff_outlines(file, &outlined);
+  if (!outlines) return std::unexpected(outlines.error());
+  if (!*outlines) return std::unexpected(std::string("шрифт не удалось урезать"));
+  HbFace cut = renamed_face(face, tag, &(*outlines)->table);
+  auto bytes = face_bytes(cut.get());
+  if (bytes.empty()) return std::unexpected(std::string("шрифт не удалось урезать"));
+  return bytes;
 }
 
 }  // namespace
@@ -139,15 +201,19 @@ std::expected<std::vector<std::uint8_t>, std::string> subset_font(std::span<cons
   for (hb_tag_t tag : kShapingTables) hb_set_add(dropped, tag);
   hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
 
-  HbFace renamed = renamed_face(face.get(), subset_tag(characters));
+  const std::string tag = subset_tag(characters);
+  HbFace renamed = renamed_face(face.get(), tag);
   HbFace cut(hb_subset_or_fail(renamed.get(), input.get()));
-  if (!cut) return std::unexpected(std::string("шрифт не удалось урезать"));
-  HbBlob blob(hb_face_reference_blob(cut.get()));
-  unsigned length = 0;
-  const char* data = hb_blob_get_data(blob.get(), &length);
-  if (!data || length == 0) return std::unexpected(std::string("шрифт не удалось урезать"));
-  return std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data),
-                                   reinterpret_cast<const std::uint8_t*>(data) + length);
+  // The subsetter gives up on CFF2 outlines it cannot follow, and may
+  // answer a cut without them.
+  if (!cut || (has_table(face.get(), HB_TAG('C', 'F', 'F', '2')) &&
+               !has_table(cut.get(), HB_TAG('C', 'F', 'F', '2')))) {
+    if (auto own = cff2_cut(file, face.get(), characters, tag)) return std::move(*own);
+    return std::unexpected(std::string("шрифт не удалось урезать"));
+  }
+  auto bytes = face_bytes(cut.get());
+  if (bytes.empty()) return std::unexpected(std::string("шрифт не удалось урезать"));
+  return bytes;
 }
 
 std::expected<char32_t, std::string> first_mapped_character(std::span<const std::uint8_t> file) {

@@ -18,7 +18,11 @@ namespace tavorin::fonts {
 // for text shaping, which a PDF never uses, are left out. Its PostScript
 // name is the whole font's behind a subset tag (six capital letters and a
 // plus sign) that differs between different character sets, so that two
-// cuts of one font are never taken for one another. Fails with the
+// cuts of one font are never taken for one another. A font with CFF2
+// outlines the subsetter cannot follow is cut by writing the outlines of
+// just those glyphs as CFF (the others left empty, the character map
+// whole), or refused with the
+// reason they cannot be written ("контуры CFF2 ..."). Fails with the
 // subsetter's refusal.
 std::expected<std::vector<std::uint8_t>, std::string> subset_font(std::span<const std::uint8_t> file,
                                                                   const std::u32string& characters);

@@ -50,16 +50,19 @@ std::expected<FPDF_FONT, CoreError> embed_grown(LoadedDocument& document, Placed
   // (CFF2 ones made CFF) under their own type. A font whose CFF2 outlines
   // cannot be made CFF would be embedded under a type it does not have.
   std::optional<bool> cff;
+  auto refusal = [](const std::string& reason) {
+    return std::unexpected(
+        CoreError::unsupported("шрифт нельзя встроить в PDF (" + reason + "); выберите другой шрифт"));
+  };
   auto checked_load = [&](std::span<const std::uint8_t> bytes) -> std::expected<FPDF_FONT, CoreError> {
     auto outlines = fonts::read_cff_outlines(bytes);
-    if (!outlines) {
-      return std::unexpected(CoreError::unsupported("шрифт нельзя встроить в PDF (" + outlines.error() +
-                                                    "); выберите другой шрифт"));
-    }
+    if (!outlines) return refusal(outlines.error());
     cff = outlines->has_value();
     return load(bytes);
   };
   auto cut = fonts::subset_font(placed.file, characters);
+  // CFF2 outlines the cut could not write would fail the same way whole.
+  if (!cut && cut.error().starts_with("контуры CFF2")) return refusal(cut.error());
   FPDF_FONT font = nullptr;
   if (cut) {
     auto loaded = checked_load(*cut);
