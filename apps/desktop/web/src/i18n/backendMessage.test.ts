@@ -47,6 +47,10 @@ describe("backend messages", () => {
     ["ошибка PDFium: saving the document (file error)", "the PDF engine failed: saving the document (file error)"],
     ["ошибка PDFium: страница 3 рисуется дольше 10 с", "the PDF engine failed: page 3 takes longer than 10 s to draw"],
     ["системная ошибка 140", "системная ошибка 140"],
+    [
+      "шрифт нельзя встроить в PDF (контуры CFF2 повреждены: глифы шрифта разворачиваются слишком долго); выберите другой шрифт",
+      "the font cannot be embedded in a PDF (the CFF2 outlines are damaged: the font's glyphs take too long to unfold); choose another font",
+    ],
   ])("%s", (said, english) => {
     expect(say(backendMessage(said), en)).toBe(english);
     expect(say(backendMessage(said), ru)).toBe(said);

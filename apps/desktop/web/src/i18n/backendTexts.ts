@@ -67,6 +67,7 @@ export const BACKEND_SHAPES_EN: Readonly<Record<string, string>> = {
   "такие ссылки не открываются: {address}": "links of this kind are not opened: {address}",
   "файл не открыт: в имени есть байты не в кодировке UTF-8: {name}":
     "the file was not opened: its name holds bytes that are not UTF-8: {name}",
+  "контуры CFF2 повреждены: {detail}": "the CFF2 outlines are damaged: {detail}",
 };
 
 /** The reasons of system failures, as the backend words them. */
@@ -100,6 +101,8 @@ export const BACKEND_REASONS_EN: Readonly<Record<string, string>> = {
 
 /** The backend's own plain messages: refusals of an edit, of a file, of a picture or a font. */
 export const BACKEND_MESSAGES_EN: Readonly<Record<string, string>> = {
+  "глифы шрифта разворачиваются слишком долго": "the font's glyphs take too long to unfold",
+  "глифы шрифта разворачиваются больше чем в 64 МБ": "the font's glyphs unfold to more than 64 MB",
   "документ защищён паролем": "the document is protected by a password",
   "операция отменена": "the operation was cancelled",
   "файл пустой": "the file is empty",
