@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fates.push_back(static_cast<CoveredFate>(i % 3));
     ContentChange change;
     switch (i % 4) {
-      case 0: change.transform = ContentMatrix{1, 0, 0, 1, 10, -20}; break;
+      case 0: change.transform = Matrix{1, 0, 0, 1, 10, -20}; break;
       case 1:
         change.fill = std::array<double, 3>{1, 0, 0};
         change.stroke_width = 2;
