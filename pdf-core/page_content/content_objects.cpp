@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "files/pdf_syntax.h"
+#include "page_content/content_interpreter.h"
 
 namespace tavorin::pdf {
 
@@ -12,17 +13,6 @@ namespace {
 
 using Kind = PdfValue::Kind;
 using ObjectKind = ContentObject::Kind;
-
-struct GraphicsState {
-  Matrix ctm{1, 0, 0, 1, 0, 0};
-  Matrix text_matrix{1, 0, 0, 1, 0, 0};  // only a b c d matter
-  bool has_font = false;
-  double font_size = 0;
-  double horizontal_scale = 1;
-  double rise = 0;
-  double leading = 0;
-  int render_mode = 0;
-};
 
 // A point of the path being built, as far as the engine's count of points goes.
 struct PathPoint {
@@ -117,48 +107,33 @@ const std::unordered_map<std::string_view, Operator>& operators() {
   return table;
 }
 
-class Interpreter {
+// Makes the engine's objects of the operators the interpreter reports.
+class Reader {
  public:
-  Interpreter(std::string_view content, const std::vector<ContentToken>& tokens,
-              const ContentResources& resources, const Matrix& start)
-      : content_(content), tokens_(tokens), resources_(resources) {
-    state_.ctm = start;
-  }
+  Reader(std::string_view content, const std::vector<ContentToken>& tokens, const ContentResources& resources,
+         const Matrix& start)
+      : content_(content), tokens_(tokens), resources_(resources), state_(tokens, start) {}
 
   std::vector<ContentObject> run() {
-    for (std::size_t i = 0; i < tokens_.size(); ++i) {
+    state_.run([&](std::size_t i) {
       const ContentToken& token = tokens_[i];
-      if (token.kind == ContentToken::Kind::Operand) {
-        if (operands_.empty()) first_operand_ = i;
-        operands_.push_back(i);
-        continue;
-      }
       if (token.kind == ContentToken::Kind::InlineImage) {
-        add(ObjectKind::Image, i, i, state_.ctm);
+        add(ObjectKind::Image, i, i, state_.state().ctm);
       } else {
         const auto found = operators().find(token.value.text);
         operate(found == operators().end() ? Operator::Other : found->second, i);
       }
-      operands_.clear();
-    }
+    });
     return std::move(objects_);
   }
 
  private:
-  // The operand `from_end` places before the operator (0: the last one).
-  const PdfValue* operand(std::size_t from_end) const {
-    if (from_end >= operands_.size()) return nullptr;
-    return &tokens_[operands_[operands_.size() - 1 - from_end]].value;
-  }
-  double number(std::size_t from_end) const {
-    const PdfValue* value = operand(from_end);
-    return value ? value->number().value_or(0) : 0;
-  }
+  const PdfValue* operand(std::size_t from_end) const { return state_.operand(from_end); }
   std::string name(std::size_t from_end) const {
     const PdfValue* value = operand(from_end);
     return value && value->kind == Kind::Name ? decoded_pdf_name(value->text) : std::string();
   }
-  std::size_t first_token(std::size_t op) const { return operands_.empty() ? op : first_operand_; }
+  std::size_t first_token(std::size_t op) const { return state_.first_token(op); }
 
   ContentObject& add(ObjectKind kind, std::size_t first, std::size_t last, const Matrix& matrix) {
     ContentObject object;
@@ -166,9 +141,9 @@ class Interpreter {
     object.first_token = first;
     object.last_token = last;
     object.matrix = matrix;
-    object.ctm = state_.ctm;
+    object.ctm = state_.state().ctm;
     object.path_begin = first;
-    object.line_matrix = line_matrix_;
+    object.line_matrix = state_.line_matrix();
     for (const std::size_t marked : marked_) {
       if (marked != kNoProperties) object.marked_with.push_back(marked);
     }
@@ -177,11 +152,11 @@ class Interpreter {
   }
 
   void add_text(std::size_t op) {
-    const GraphicsState& s = state_;
-    const Matrix scaled{s.text_matrix.a * s.horizontal_scale,
-                        s.text_matrix.b * s.horizontal_scale,
-                        s.text_matrix.c,
-                        s.text_matrix.d,
+    const ContentGraphicsState& s = state_.state();
+    const Matrix scaled{text_matrix_.a * s.horizontal_scale,
+                        text_matrix_.b * s.horizontal_scale,
+                        text_matrix_.c,
+                        text_matrix_.d,
                         0,
                         0};
     Matrix matrix = scaled.then(s.ctm);
@@ -198,11 +173,6 @@ class Interpreter {
     pen_reset_ = false;
     pen_space_changed_ = false;
     pen_shift_ = 0;
-  }
-
-  void move_line(double tx, double ty) {
-    line_matrix_ = Matrix::translation(tx, ty).then(line_matrix_);
-    reset_pen();
   }
 
   // The first token of a path construction operator, when it starts a path.
@@ -223,7 +193,7 @@ class Interpreter {
   }
 
   void show(std::size_t op) {
-    if (state_.has_font && non_empty_string(operand(0))) add_text(op);
+    if (state_.state().has_font && non_empty_string(operand(0))) add_text(op);
   }
 
   void show_positioned(std::size_t op) {
@@ -239,11 +209,11 @@ class Interpreter {
       }
     }
     if (shows) {
-      if (state_.has_font) add_text(op);
+      if (state_.state().has_font) add_text(op);
       return;
     }
     // Numbers only: the pen moves and nothing is made.
-    pen_shift_ -= kerning * state_.font_size * state_.horizontal_scale / 1000;
+    pen_shift_ -= kerning * state_.state().font_size * state_.state().horizontal_scale / 1000;
   }
 
   void path_point(double x, double y, bool move) {
@@ -289,72 +259,63 @@ class Interpreter {
     const std::size_t begin = building_path_ ? path_start_ : op;
     building_path_ = false;
     if (points.size() < 2 || !draws) return;
-    add(ObjectKind::Path, op, op, state_.ctm).path_begin = begin;
+    add(ObjectKind::Path, op, op, state_.state().ctm).path_begin = begin;
   }
 
+  // The matrix, text state and line matrix are the interpreter's; here the
+  // text matrix's a b c d, which the engine saves with q and restores with
+  // Q, and the pen the text objects continue.
   void operate(Operator kind, std::size_t op) {
     switch (kind) {
-      case Operator::Save: saved_.push_back(state_); break;
+      case Operator::Save: saved_text_.push_back(text_matrix_); break;
       case Operator::Restore:
-        if (!saved_.empty()) {
-          state_ = saved_.back();
-          saved_.pop_back();
+        if (!saved_text_.empty()) {
+          text_matrix_ = saved_text_.back();
+          saved_text_.pop_back();
         }
         reset_pen();
         pen_space_changed_ = true;
         break;
-      case Operator::Concat:
-        state_.ctm =
-            Matrix{number(5), number(4), number(3), number(2), number(1), number(0)}.then(state_.ctm);
-        pen_space_changed_ = true;
-        break;
+      case Operator::Concat: pen_space_changed_ = true; break;
       case Operator::BeginText:
-        state_.text_matrix = {1, 0, 0, 1, 0, 0};
-        line_matrix_ = {1, 0, 0, 1, 0, 0};
+        text_matrix_ = Matrix::identity();
         reset_pen();
         break;
-      case Operator::SetFont:
-        state_.has_font = true;
-        state_.font_size = number(0);
-        break;
-      case Operator::HorizontalScale: state_.horizontal_scale = number(0) / 100; break;
-      case Operator::Rise: state_.rise = number(0); break;
       case Operator::TextMatrix:
-        state_.text_matrix = {number(5), number(4), number(3), number(2), number(1), number(0)};
-        line_matrix_ = state_.text_matrix;
+        text_matrix_ = state_.text_matrix();
         reset_pen();
         break;
       case Operator::MoveText:
-        if (tokens_[op].value.text == "TD") state_.leading = -number(0);
-        move_line(number(1), number(0));
-        break;
-      case Operator::NextLine: move_line(0, -state_.leading); break;
-      case Operator::Leading: state_.leading = number(0); break;
-      case Operator::RenderMode: state_.render_mode = static_cast<int>(number(0)); break;
+      case Operator::NextLine: reset_pen(); break;
+      case Operator::SetFont:
+      case Operator::HorizontalScale:
+      case Operator::Rise:
+      case Operator::Leading:
+      case Operator::RenderMode: break;
       case Operator::ShowText: show(op); break;
       case Operator::ShowPositioned: show_positioned(op); break;
       case Operator::NextLineShow:
       case Operator::NextLineShowSpaced:
-        move_line(0, -state_.leading);
+        reset_pen();
         show(op);
         break;
       case Operator::MoveTo:
         note_path_start(op);
-        path_point(number(1), number(0), true);
+        path_point(state_.number(1), state_.number(0), true);
         break;
       case Operator::LineTo:
         note_path_start(op);
-        path_point(number(1), number(0), false);
+        path_point(state_.number(1), state_.number(0), false);
         break;
       case Operator::CurveTo:
       case Operator::CurveToV:
       case Operator::CurveToY:
         note_path_start(op);
-        for (int i = 0; i < 3; ++i) path_point(number(1), number(0), false);
+        for (int i = 0; i < 3; ++i) path_point(state_.number(1), state_.number(0), false);
         break;
       case Operator::Rectangle: {
         note_path_start(op);
-        const double x = number(3), y = number(2), w = number(1), h = number(0);
+        const double x = state_.number(3), y = state_.number(2), w = state_.number(1), h = state_.number(0);
         path_point(x, y, true);
         path_point(x + w, y, false);
         path_point(x + w, y + h, false);
@@ -378,20 +339,21 @@ class Interpreter {
       case Operator::XObject: {
         const auto found = resources_.xobject ? resources_.xobject(name(0)) : ContentResources::XObject::None;
         if (found == ContentResources::XObject::Image)
-          add(ObjectKind::Image, first_token(op), op, state_.ctm);
-        if (found == ContentResources::XObject::Form) add(ObjectKind::Form, first_token(op), op, state_.ctm);
+          add(ObjectKind::Image, first_token(op), op, state_.state().ctm);
+        if (found == ContentResources::XObject::Form)
+          add(ObjectKind::Form, first_token(op), op, state_.state().ctm);
         break;
       }
       case Operator::Shading:
         if (resources_.has_shading && resources_.has_shading(name(0))) {
-          add(ObjectKind::Shading, first_token(op), op, state_.ctm);
+          add(ObjectKind::Shading, first_token(op), op, state_.state().ctm);
         }
         break;
       case Operator::BeginMarked: marked_.push_back(kNoProperties); break;
       case Operator::BeginMarkedWithProperties: {
         const PdfValue* properties = operand(0);
-        marked_.push_back(properties && properties->kind == Kind::Dictionary ? operands_.back()
-                                                                             : kNoProperties);
+        // The dictionary is the last operand, the token before the operator.
+        marked_.push_back(properties && properties->kind == Kind::Dictionary ? op - 1 : kNoProperties);
         break;
       }
       case Operator::EndMarked:
@@ -407,14 +369,12 @@ class Interpreter {
   std::string_view content_;
   const std::vector<ContentToken>& tokens_;
   const ContentResources& resources_;
-  std::vector<std::size_t> operands_;
-  std::size_t first_operand_ = 0;
-  GraphicsState state_;
-  std::vector<GraphicsState> saved_;
+  ContentInterpreter state_;
+  Matrix text_matrix_;  // only a b c d matter
+  std::vector<Matrix> saved_text_;
   std::vector<PathPoint> path_;
   bool building_path_ = false;
   std::size_t path_start_ = 0;
-  Matrix line_matrix_{1, 0, 0, 1, 0, 0};
   double start_x_ = 0, start_y_ = 0, current_x_ = 0, current_y_ = 0;
   std::vector<std::size_t> marked_;
   bool seen_text_ = false;
@@ -428,7 +388,7 @@ class Interpreter {
 
 std::vector<ContentObject> content_objects(std::string_view content, const std::vector<ContentToken>& tokens,
                                            const ContentResources& resources, const Matrix& start) {
-  return Interpreter(content, tokens, resources, start).run();
+  return Reader(content, tokens, resources, start).run();
 }
 
 }  // namespace tavorin::pdf
