@@ -1,5 +1,7 @@
 #include "page_content/content_interpreter.h"
 
+#include <algorithm>
+
 #include "files/pdf_syntax.h"
 
 namespace tavorin::pdf {
@@ -9,14 +11,14 @@ ContentInterpreter::ContentInterpreter(const std::vector<ContentToken>& tokens, 
   state_.ctm = start;
 }
 
-void ContentInterpreter::run(const std::function<void(std::size_t token)>& visit) {
-  for (std::size_t i = 0; i < tokens_.size(); ++i) {
+void ContentInterpreter::run(const std::function<void(std::size_t token)>& visit, std::size_t end) {
+  for (std::size_t i = 0; i < std::min(end, tokens_.size()); ++i) {
     const ContentToken& token = tokens_[i];
     if (token.kind == ContentToken::Kind::Operand) {
       operands_.push_back(i);
       continue;
     }
-    if (token.kind == ContentToken::Kind::Operator) operate(token.value.text);
+    if (token.kind == ContentToken::Kind::Operator) operate(token.value.text, i);
     visit(i);
     operands_.clear();
   }
@@ -37,7 +39,7 @@ void ContentInterpreter::move_line(double tx, double ty) {
   text_ = line_;
 }
 
-void ContentInterpreter::operate(std::string_view name) {
+void ContentInterpreter::operate(std::string_view name, std::size_t op) {
   if (name == "q") {
     saved_.push_back(state_);
   } else if (name == "Q") {
@@ -52,6 +54,7 @@ void ContentInterpreter::operate(std::string_view name) {
   } else if (name == "Tf") {
     const PdfValue* font = operand(1);
     state_.has_font = true;
+    state_.font_token = op;
     state_.font = font && font->kind == PdfValue::Kind::Name ? std::optional(decoded_pdf_name(font->text))
                                                              : std::nullopt;
     state_.font_size = number(0);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ struct ContentGraphicsState {
   Matrix ctm;
   bool has_font = false;            // a Tf was given
   std::optional<std::string> font;  // its name (escapes read); nothing when it named none
+  std::size_t font_token = 0;       // the Tf's token
   double font_size = 0;
   double char_spacing = 0;      // Tc
   double word_spacing = 0;      // Tw
@@ -37,10 +39,11 @@ class ContentInterpreter {
   // `start`: the matrix the content is drawn in (a form's own /Matrix).
   ContentInterpreter(const std::vector<ContentToken>& tokens, const Matrix& start = {});
 
-  // Walks every token, telling `visit` the token index of each operator
-  // and inline picture once it took effect on the state: a show sees the
-  // state it draws with (a ' or " show its line moved and spacing set).
-  void run(const std::function<void(std::size_t token)>& visit);
+  // Walks the tokens before `end` (every one by default), telling `visit`
+  // the token index of each operator and inline picture once it took
+  // effect on the state: a show sees the state it draws with (a ' or "
+  // show its line moved and spacing set).
+  void run(const std::function<void(std::size_t token)>& visit, std::size_t end = SIZE_MAX);
 
   const ContentGraphicsState& state() const { return state_; }
   const Matrix& text_matrix() const { return text_; }
@@ -58,7 +61,7 @@ class ContentInterpreter {
   std::size_t first_token(std::size_t op) const { return operands_.empty() ? op : operands_.front(); }
 
  private:
-  void operate(std::string_view name);
+  void operate(std::string_view name, std::size_t op);
   void move_line(double tx, double ty);
 
   const std::vector<ContentToken>& tokens_;

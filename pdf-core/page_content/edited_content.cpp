@@ -1,5 +1,6 @@
 #include "page_content/edited_content.h"
 
+#include "page_content/content_interpreter.h"
 #include "page_content/glyph_cuts.h"
 
 #include <fmt/format.h>
@@ -264,28 +265,19 @@ class Rewriter {
 
   // The transformation matrix in force just before token `at`.
   std::optional<Matrix> ctm_before(std::size_t at) const {
-    std::vector<Matrix> saved;
-    Matrix ctm{1, 0, 0, 1, 0, 0};
-    for (std::size_t i = 0; i < at; ++i) {
-      if (tokens_[i].kind != ContentToken::Kind::Operator) continue;
-      const std::string& op = tokens_[i].value.text;
-      if (op == "q") {
-        saved.push_back(ctm);
-      } else if (op == "Q" && !saved.empty()) {
-        ctm = saved.back();
-        saved.pop_back();
-      } else if (op == "cm") {
-        if (i < 6) return std::nullopt;
-        double m[6];
-        for (std::size_t j = 0; j < 6; ++j) {
-          const auto value = tokens_[i - 6 + j].value.number();
-          if (!value) return std::nullopt;
-          m[j] = *value;
-        }
-        ctm = Matrix{m[0], m[1], m[2], m[3], m[4], m[5]}.then(ctm);
-      }
-    }
-    return ctm;
+    ContentInterpreter state(tokens_);
+    bool read = true;  // every cm of six numbers
+    state.run(
+        [&](std::size_t i) {
+          if (tokens_[i].kind != ContentToken::Kind::Operator || tokens_[i].value.text != "cm") return;
+          for (std::size_t j = 0; j < 6; ++j) {
+            const PdfValue* value = state.operand(j);
+            read = read && value && value->number();
+          }
+        },
+        at);
+    if (!read) return std::nullopt;
+    return state.state().ctm;
   }
 
   // The transform of the objects moved with their clip, written right after

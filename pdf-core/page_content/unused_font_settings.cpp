@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "page_content/content_interpreter.h"
 #include "page_content/content_lexer.h"
 
 namespace tavorin::pdf {
@@ -27,29 +28,18 @@ bool shows_glyphs(const std::vector<ContentToken>& tokens, std::size_t at) {
 std::optional<std::string> without_unused_font_settings(std::string_view content) {
   const auto tokens = read_content_tokens(content);
   if (!tokens) return std::nullopt;
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> saved;  // the setting in force at each q
-  std::size_t current = kNone;     // the Tf token in force
-  std::vector<std::size_t> settings;
+  std::vector<std::size_t> settings;  // the Tf tokens
   std::set<std::size_t> used;
-  for (std::size_t i = 0; i < tokens->size(); ++i) {
+  ContentInterpreter state(*tokens);
+  state.run([&](std::size_t i) {
     const ContentToken& token = (*tokens)[i];
-    if (token.kind != ContentToken::Kind::Operator) continue;
-    const std::string& op = token.value.text;
-    if (op == "q") {
-      saved.push_back(current);
-    } else if (op == "Q") {
-      if (!saved.empty()) {
-        current = saved.back();
-        saved.pop_back();
-      }
-    } else if (op == "Tf") {
-      current = i;
+    if (token.kind != ContentToken::Kind::Operator) return;
+    if (token.value.text == "Tf") {
       settings.push_back(i);
-    } else if (current != kNone && shows_glyphs(*tokens, i)) {
-      used.insert(current);
+    } else if (state.state().has_font && shows_glyphs(*tokens, i)) {
+      used.insert(state.state().font_token);
     }
-  }
+  });
   std::string out;
   std::size_t at = 0;
   for (const std::size_t i : settings) {
