@@ -159,13 +159,14 @@ std::unique_ptr<OwnedDocument> slow_document(int lines) {
 }
 
 TEST(RenderPage, APagePastItsTimeLimitIsStoppedAndSaysSo) {
-  // Drawn whole, the page takes about half a minute.
+  // Drawn whole, the page takes a second or more on a fast machine: a limit
+  // twenty times shorter is passed however fast the machine.
   const auto document = slow_document(20000);
   ASSERT_TRUE(document);
-  const auto stopped = render_page_bitmap(*document, 0, WidthRequest{1000}, std::chrono::seconds(1));
+  const auto stopped = render_page_bitmap(*document, 0, WidthRequest{1000}, std::chrono::milliseconds(50));
   ASSERT_FALSE(stopped);
   EXPECT_EQ(stopped.error().kind(), CoreErrorKind::Pdfium);
-  EXPECT_EQ(stopped.error().display(), "ошибка PDFium: страница 1 рисуется дольше 1 с");
+  EXPECT_EQ(stopped.error().display(), "ошибка PDFium: страница 1 рисуется дольше 0 с");
   // The engine is free again, and the next page draws.
   EXPECT_TRUE(render_page_bitmap(*document, 1, WidthRequest{100}, kPictureTimeLimit));
 }
