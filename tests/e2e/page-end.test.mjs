@@ -27,7 +27,8 @@ const view = `document.querySelector(".tab-panel:not([hidden]) .page-scroll")`;
 
 /** The view scrolled to its end, once page `count` (the last) is drawn there: its box and the last page's box. */
 async function atEnd(session, count) {
-  await session.execute(`const v = ${view}; v.scrollTop = v.scrollHeight; return 1;`);
+  // The view's own focus ring, drawn along its edges when it holds the focus, is not the page's shadow.
+  await session.execute(`const v = ${view}; if (document.activeElement === v) v.blur(); v.scrollTop = v.scrollHeight; return 1;`);
   await session.waitFor(
     `const v = ${view};
      const last = v.querySelector('.page-cell[data-page="${count}"] .page-paper');
