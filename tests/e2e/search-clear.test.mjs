@@ -117,6 +117,18 @@ describe("the search panel over the pages", () => {
           await screenshot(session, `search-clear-${width}-last`);
 
           await zoomTo200(session);
+          // The room left for the panel beside the pages does not cut them: the page shows its whole width.
+          const cut = await session.waitFor(
+            `const paper = document.querySelector(".page-cell .search-mark.active")?.closest(".page-paper");
+             if (!paper) return null;
+             const p = paper.getBoundingClientRect(), s = paper.closest(".page-slot").getBoundingClientRect();
+             return { paper: p.right, slot: s.right };`,
+            { what: "the page of the active hit" },
+          );
+          assert.ok(
+            cut.slot >= cut.paper - 1,
+            `the page's slot holds its whole width: ${JSON.stringify(cut)}`,
+          );
           for (const lang of ["ru", "en"]) {
             await switchLanguage(session, lang);
             await session.waitFor(
