@@ -9,7 +9,9 @@
 
 #include "document/page_access.h"
 #include "live_edits/logged_edits.h"
+#include "objects/object_errors.h"
 #include "objects/regeneration_guard.h"
+#include "objects/word_gaps.h"
 #include "plan/plan_geometry.h"
 #include "text/utf16.h"
 
@@ -21,10 +23,10 @@ using engine_const::kPageObjText;
 
 CoreError step_failed(const char* step) { return error_from_pdfium_text(EngineFailure::unknown(step)); }
 
-// Applies `edit` to its object; with `regenerate`, the page's content is
-// written by the engine after a move or a resize.
-std::expected<void, CoreError> apply_one_edit(const PdfiumApi& api, FPDF_PAGE page, const ObjectEdit& edit,
-                                              bool regenerate) {
+// Applies `edit` to its object of `page` in `document`; with `regenerate`,
+// the page's content is written by the engine after a move or a resize.
+std::expected<void, CoreError> apply_one_edit(const PdfiumApi& api, FPDF_DOCUMENT document, FPDF_PAGE page,
+                                              const ObjectEdit& edit, bool regenerate) {
   const int count = api.FPDFPage_CountObjects(page);
   if (count < 0 || edit.object >= static_cast<std::uint32_t>(count)) {
     return std::unexpected(CoreError::unsupported(
@@ -46,6 +48,9 @@ std::expected<void, CoreError> apply_one_edit(const PdfiumApi& api, FPDF_PAGE pa
             return std::unexpected(
                 CoreError::unsupported("менять содержимое можно только у текстового объекта"));
           }
+          auto gaps = keeps_word_gaps(api, document, page, object, op.text);
+          if (!gaps) return std::unexpected(gaps.error());
+          if (!*gaps) return std::unexpected(no_word_gap_error());
           const std::u16string text = text::utf8_to_utf16(op.text.empty() ? std::string(" ") : op.text);
           if (!api.FPDFText_SetText(object, reinterpret_cast<FPDF_WIDESTRING>(text.c_str()))) {
             return std::unexpected(step_failed("setting the text"));
@@ -108,7 +113,7 @@ std::expected<void, CoreError> apply_group_by_engine(const PdfiumLock& lock, Loa
   }
   for (const ObjectEdit* edit : edits) {
     if (std::holds_alternative<DeleteOp>(edit->op)) continue;
-    if (auto applied = apply_one_edit(api, page, *edit, true); !applied) return applied;
+    if (auto applied = apply_one_edit(api, document.handle(), page, *edit, true); !applied) return applied;
   }
   const std::vector<std::uint32_t> deletions = deletions_of(edits);
   for (auto it = deletions.rbegin(); it != deletions.rend(); ++it) {
@@ -147,7 +152,8 @@ std::expected<void, CoreError> apply_page_group(const PdfiumLock& lock, LoadedDo
       object = api.FPDFPage_GetObject(page->get(), static_cast<int>(edit->object));
     }
     const auto transform = object ? logged_transform(api, object, *op) : Matrix::identity();
-    if (auto applied = apply_one_edit(api, page->get(), *edit, false); !applied) return applied;
+    if (auto applied = apply_one_edit(api, document.handle(), page->get(), *edit, false); !applied)
+      return applied;
     note_change(log.changes[edit->object], *op, transform);
   }
   // A deleted object stays in memory until the page's content is written without it.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 
 #include "compose/save_plan.h"
@@ -37,10 +38,15 @@ std::vector<PageObjectInfo> records_of(OwnedDocument& document, std::uint32_t pa
 }
 
 // The first object of `kind` lying on the page and at least a few points
-// wide (a word, a curve, a picture), or nothing.
+// wide (a word, a curve, a picture), or nothing; with `one_word`, a text
+// without white space.
 std::optional<std::uint32_t> first_of(const std::vector<PageObjectInfo>& records, PageObjectKind kind,
-                                      float page_height) {
+                                      float page_height, bool one_word = false) {
   for (const PageObjectInfo& record : records) {
+    if (one_word && (!record.text || record.text->empty() ||
+                     std::ranges::any_of(*record.text, [](char c) { return std::isspace(c) != 0; }))) {
+      continue;
+    }
     // A path painted in something other than the paper's white.
     const auto shows = [](const std::optional<ObjectPaint>& paint) {
       return paint && !(paint->red == 255 && paint->green == 255 && paint->blue == 255);
@@ -116,6 +122,9 @@ struct Page {
   // Whether the engine can encode new letters in the page's first text's
   // font: it cannot in matplotlib's Type3 fonts, and refuses the change.
   bool encodes_text = true;
+  // Whether the font of the page's first text writes a space: TeX's fonts
+  // do not, and a change of a line of several words is refused.
+  bool word_gaps = true;
 };
 
 // Pages that hold what the engine's content writer leaves out: Type3 text
@@ -126,8 +135,8 @@ constexpr Page kPages[] = {
     {"matplotlib-type3-picture.pdf", 0, false},
     {"chromium-emoji-notes.pdf", 0},
     {"gs-inline-image.pdf", 0},
-    {"gnuplot-manual-edit-pages.pdf", 0},
-    {"gnuplot-manual-edit-pages.pdf", 1},
+    {"gnuplot-manual-edit-pages.pdf", 0, true, false},
+    {"gnuplot-manual-edit-pages.pdf", 1, true, false},
 };
 
 TEST(ContentEdits, EachEditSavesAndChangesOnlyItsPlace) {
@@ -137,10 +146,12 @@ TEST(ContentEdits, EachEditSavesAndChangesOnlyItsPlace) {
     const char* name;
     PageObjectKind kind;
     Edit edit;
+    bool one_word = false;
   };
   const std::vector<Case> cases = {
       {"move the text", PageObjectKind::Text, live(MoveOp{25, -18})},
       {"change the text", PageObjectKind::Text, doubled_text()},
+      {"change a word", PageObjectKind::Text, doubled_text(), true},
       {"change the font", PageObjectKind::Text, retype(font)},
       {"colour the text", PageObjectKind::Text, live(SetFillOp{{220, 20, 20}, 255})},
       {"colour the text translucent", PageObjectKind::Text, live(SetFillOp{{20, 20, 220}, 96})},
@@ -166,12 +177,15 @@ TEST(ContentEdits, EachEditSavesAndChangesOnlyItsPlace) {
       auto document = testing::open_fixture(source.file);
       ASSERT_TRUE(document);
       const std::vector<PageObjectInfo> before = records_of(*document, source.index);
-      const auto object = first_of(before, edit.kind, page_height);
+      const auto object = first_of(before, edit.kind, page_height, edit.one_word);
       if (!object) continue;
-      if (!source.encodes_text && std::string_view(edit.name) == "change the text") {
+      const bool text_change = std::string_view(edit.name) == "change the text" || edit.one_word;
+      if (text_change && (!source.encodes_text || (!source.word_gaps && !edit.one_word))) {
         const auto refused = edit.edit(*document, source.index, *object);
         ASSERT_FALSE(refused.has_value());
-        EXPECT_EQ(refused.error().message(), unencodable_text_error().message());
+        EXPECT_EQ(refused.error().message(),
+                  source.encodes_text ? no_word_gap_error().message() : unencodable_text_error().message());
+        EXPECT_EQ(records_of(*document, source.index).at(*object).text, before[*object].text);
         continue;
       }
       ++tried;

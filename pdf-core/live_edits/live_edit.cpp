@@ -13,6 +13,8 @@
 #include "objects/object_bounds.h"
 #include "objects/object_errors.h"
 #include "objects/placement.h"
+#include "objects/text_objects.h"
+#include "objects/word_gaps.h"
 #include "plan/plan_values_check.h"
 #include "text/code_points.h"
 #include "text/unicode.h"
@@ -35,27 +37,11 @@ std::u32string visible_characters(std::u32string_view text) {
   return out;
 }
 
-// The object's text as the engine reads it, or nothing when the page's
-// text cannot be loaded or is not UTF-16.
-std::optional<std::string> object_text(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT object) {
-  TextPagePtr text_page = load_text_page(api, page);
-  if (!text_page) return std::nullopt;
-  const unsigned long bytes = api.FPDFTextObj_GetText(object, text_page.get(), nullptr, 0);
-  std::u16string units(bytes / 2, u'\0');
-  if (bytes >= 2) {
-    api.FPDFTextObj_GetText(object, text_page.get(), reinterpret_cast<FPDF_WCHAR*>(units.data()), bytes);
-  }
-  while (!units.empty() && units.back() == 0) units.pop_back();
-  auto read = text::utf16_to_utf8(units);
-  if (!read) return std::nullopt;
-  return std::string(std::move(*read));
-}
-
 // Whether the object now reads as `wanted`. The engine writes a character
 // its font cannot encode as some other code without a word, so a text that
 // reads back differently would put other letters into the document.
 bool text_reads_back(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT object, std::string_view wanted) {
-  const auto read = object_text(api, page, object);
+  const auto read = text_object_text(api, page, object);
   return read &&
          visible_characters(text::decode_utf8(*read)) == visible_characters(text::decode_utf8(wanted));
 }
@@ -170,13 +156,20 @@ struct OpApplier {
     const std::u16string units = text::utf8_to_utf16(op.text.empty() ? std::string(" ") : op.text);
     auto encodes = text_encodes(api, document.handle(), page, object, units, op.text);
     if (!encodes) return std::unexpected(encodes.error());
-    if (!*encodes) {
-      // Placed text keeps its font file: the embedded cut grows to the new letters.
+    bool fits = *encodes;
+    if (fits) {
+      auto gaps = keeps_word_gaps(api, document.handle(), page, object, op.text);
+      if (!gaps) return std::unexpected(gaps.error());
+      fits = *gaps;
+    }
+    if (!fits) {
+      // Placed text keeps its font file: the embedded cut grows to the new
+      // letters, and to the space.
       if (auto replaced = set_text_in_placed_font(document, page, index, object, op.text)) {
         if (replaced_object && *replaced) *replaced_object = true;
         return *replaced;
       }
-      return std::unexpected(unencodable_text_error());
+      return std::unexpected(*encodes ? no_word_gap_error() : unencodable_text_error());
     }
     if (!api.FPDFText_SetText(object, reinterpret_cast<FPDF_WIDESTRING>(units.c_str()))) {
       return std::unexpected(engine_refusal("setting the text"));
@@ -228,7 +221,7 @@ std::optional<LiveOp> opposite_edit(const PdfiumApi& api, FPDF_PAGE page, FPDF_P
           width};
     }
     std::optional<LiveOp> operator()(const SetTextOp&) const {
-      auto text = object_text(api, page, object);
+      auto text = text_object_text(api, page, object);
       if (!text) return std::nullopt;
       return SetTextOp{std::move(*text)};
     }

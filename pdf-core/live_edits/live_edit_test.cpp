@@ -9,11 +9,17 @@
 #include <gtest/gtest.h>
 
 #include "compose/save_document.h"
+#include "compose/save_plan.h"
 #include "document/page_access.h"
 #include "objects/describe_objects.h"
+#include "objects/object_errors.h"
 #include "testing/document_probe.h"
+#include "testing/open_documents.h"
 #include "testing/page_pixels.h"
+#include "testing/peer_readers.h"
+#include "testing/plan_saving.h"
 #include "testing/test_pages.h"
+#include "testing/test_support.h"
 
 namespace tavorin::pdf {
 namespace {
@@ -269,6 +275,8 @@ TEST_F(LiveEdit, AnEmptyGroupEditChangesNothing) {
 namespace tavorin::pdf {
 namespace {
 
+namespace fs = std::filesystem;
+
 // The saved copy of `document`, opened again.
 std::unique_ptr<OwnedDocument> saved_again(OwnedDocument& document) {
   BufferWriter writer;
@@ -338,6 +346,91 @@ TEST(LiveEditGuard, PicturesStoredApartAreRewrittenAndAllowed) {
   EXPECT_TRUE(edit_page_object(*document, 0, 3, MoveOp{1, 1}).has_value());
   auto after = list_page_objects(*document, 0, DescriptionDetail::Brief);
   EXPECT_EQ(after->size(), 4u);
+}
+
+// The first text object of page 0 whose text starts with `line`.
+std::optional<std::uint32_t> line_starting(OwnedDocument& document, std::string_view line) {
+  auto infos = list_page_objects(document, 0, DescriptionDetail::Full);
+  if (!infos) return std::nullopt;
+  for (const PageObjectInfo& info : *infos) {
+    if (info.kind == PageObjectKind::Text && info.text && info.text->starts_with(line)) return info.index;
+  }
+  return std::nullopt;
+}
+
+std::string without_trailing_space(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// TeX fonts have no space: their lines keep words apart by placing them,
+// and a space set in such a font draws nothing. A text whose words would
+// run together is refused, and so is any text for a line whose words stand
+// apart now (taking that change back would run them together), whether the
+// page is edited live or a plan is saved; fonts with a space take their new
+// words and keep them apart in the saved file.
+TEST(LiveEditWordGaps, TextWhoseWordsWouldRunTogetherIsRefused) {
+  struct Case {
+    const char* file;
+    const char* line;  // how the object's text starts
+    const char* text;  // the new text
+    bool refused;
+  };
+  const Case cases[] = {
+      // pdfTeX's Computer Modern lines of several words.
+      {"pdflatex-4-pages.pdf", "Hello, here is some text", "Hello, here is some new text", true},
+      {"gnuplot-page41.pdf", "can be used to detect", "can be used to find", true},
+      // One word for a line of several, as taking back a one-word change sends.
+      {"pdflatex-4-pages.pdf", "Hello, here is some text", "Hello,", true},
+      // One word in the same fonts, with and without the space the layout reads after it.
+      {"gnuplot-page41.pdf", "missing", "present", false},
+      {"gnuplot-page41.pdf", "The ", "This", false},
+      // Fonts with a space: an embedded LibreOffice subset, ReportLab's Helvetica.
+      {"libreoffice-lines.pdf", "Keep this first line", "Keep the secret line as well", false},
+      {"reportlab-standard-fonts.pdf", "Key holder:", "Key holder: Olga Ivanova, valid until 2035", false},
+  };
+  testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{}: \"{}\" -> \"{}\"", c.file, c.line, c.text));
+    auto document = testing::open_fixture(c.file);
+    ASSERT_TRUE(document);
+    const auto object = line_starting(*document, c.line);
+    ASSERT_TRUE(object.has_value());
+    const auto before = list_page_objects(*document, 0, DescriptionDetail::Full);
+    ASSERT_TRUE(before.has_value());
+
+    // Live, then as a plan saved from the file.
+    const auto live = edit_page_object(*document, 0, *object, SetTextOp{c.text});
+    EditPlan plan;
+    plan.pages.push_back({1, 0, 0});
+    plan.objects.push_back({0, *object, SetTextOp{c.text}});
+    const fs::path planned = dir / "planned.pdf";
+    fs::remove(planned);
+    const auto saved_plan = testing::save_plan_of(testing::fixture_pdf(c.file), plan, planned);
+    if (c.refused) {
+      ASSERT_FALSE(live.has_value());
+      EXPECT_EQ(live.error().kind(), CoreErrorKind::Unsupported);
+      EXPECT_EQ(live.error().display(), no_word_gap_error().display());
+      const auto after = list_page_objects(*document, 0, DescriptionDetail::Full);
+      ASSERT_TRUE(after.has_value());
+      expect_same_records(*after, *before);
+      ASSERT_FALSE(saved_plan.has_value());
+      EXPECT_EQ(saved_plan.error().display(), no_word_gap_error().display());
+      EXPECT_FALSE(fs::exists(planned));
+      continue;
+    }
+    ASSERT_TRUE(live.has_value()) << live.error().display();
+    auto info = describe_object_at(*document, 0, *object);
+    ASSERT_TRUE(info.has_value() && info->has_value());
+    EXPECT_EQ(without_trailing_space((*info)->text.value_or("")), c.text);
+    EditPlan keep;
+    keep.pages.push_back({1, 0, 0});
+    const fs::path saved = dir / "saved.pdf";
+    ASSERT_TRUE(save_edit_plan(keep, SourceMap{{1, document.get()}}, {}, saved.string()).has_value());
+    EXPECT_NE(testing::text_with_poppler(saved).find(c.text), std::string::npos);
+    ASSERT_TRUE(saved_plan.has_value()) << saved_plan.error().display();
+    EXPECT_NE(testing::text_with_poppler(planned).find(c.text), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -31,6 +31,12 @@ CoreError unencodable_text_error() {
       "в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом");
 }
 
+CoreError no_word_gap_error() {
+  return CoreError::unsupported(
+      "в шрифте этой строки нет пробела: слова слились бы, поэтому её текст не меняется; удалите строку и "
+      "добавьте новый текст");
+}
+
 CoreError bad_position_error() { return CoreError::unsupported("положение должно быть конечным числом"); }
 
 bool has_nul_character(std::string_view utf8) { return utf8.find('\0') != std::string_view::npos; }

@@ -24,6 +24,9 @@ CoreError bad_offset_error();
 CoreError bad_stroke_width_error();
 // "в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом"
 CoreError unencodable_text_error();
+// "в шрифте этой строки нет пробела: слова слились бы, поэтому её текст не
+// меняется; удалите строку и добавьте новый текст"
+CoreError no_word_gap_error();
 // "положение должно быть конечным числом"
 CoreError bad_position_error();
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/handles.h"
 #include "search/control_chars.h"
 #include "text/code_points.h"
 #include "text/unicode.h"
@@ -14,6 +15,20 @@ namespace {
 constexpr char16_t kSpace = u' ';
 
 }  // namespace
+
+std::optional<std::string> text_object_text(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT object) {
+  TextPagePtr text_page = load_text_page(api, page);
+  if (!text_page) return std::nullopt;
+  const unsigned long bytes = api.FPDFTextObj_GetText(object, text_page.get(), nullptr, 0);
+  std::u16string units(bytes / 2, u'\0');
+  if (bytes >= 2) {
+    api.FPDFTextObj_GetText(object, text_page.get(), reinterpret_cast<FPDF_WCHAR*>(units.data()), bytes);
+  }
+  while (!units.empty() && units.back() == 0) units.pop_back();
+  auto read = text::utf16_to_utf8(units);
+  if (!read) return std::nullopt;
+  return std::string(std::move(*read));
+}
 
 // The engine builds an object's text by walking the whole layout: the
 // object's own characters are appended; a space that directly follows one of

@@ -2,6 +2,7 @@
 // its text page, their font's base name and their font size.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,11 @@ class PageTextIndex {
   FPDF_TEXTPAGE text_page_;
   std::unordered_map<FPDF_PAGEOBJECT, ObjectText> objects_;
 };
+
+// The text object's text as the engine reads it (FPDFTextObj_GetText over
+// the page's text layout), as UTF-8; nothing when the page's text cannot be
+// loaded or is not UTF-16. Call with the PDFium lock held.
+std::optional<std::string> text_object_text(const PdfiumApi& api, FPDF_PAGE page, FPDF_PAGEOBJECT object);
 
 // The font size of a text object as shown: its text-state size scaled by the
 // object's matrix across the baseline, so turned text keeps its size (the

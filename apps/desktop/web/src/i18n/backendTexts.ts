@@ -190,4 +190,6 @@ export const BACKEND_MESSAGES_EN: Readonly<Record<string, string>> = {
   "FreeType не запустился": "the font library did not start",
   "в шрифте этого текста нет таких знаков: его можно набрать заново другим шрифтом":
     "the font of this text has no such characters: it can be set again in another font",
+  "в шрифте этой строки нет пробела: слова слились бы, поэтому её текст не меняется; удалите строку и добавьте новый текст":
+    "the font of this line has no space: the words would run together, so its text is not changed; delete the line and add new text",
 };
