@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { CTRL, DOWN, Desktop, ESCAPE, FIXTURES, SHIFT, TAB, inSession, keys, pointer, revealTool, screenshot, waitFor } from "./harness.mjs";
-import { click, pageDrawn, pressAt, resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
+import { click, pageDrawn, pressAt, resize, showTab, SIZES, switchLanguage, word } from "./windowFit.mjs";
 import { middleOf, objectLayer, pointAtObject, pointerMove, wordBox } from "./editMode.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
@@ -107,6 +107,38 @@ describe("the focus stays on a control", () => {
         });
       },
       "focus-after-open-dialog-failed",
+    );
+  });
+});
+
+describe("the focus after a tab is pressed", () => {
+  it("goes to the page view of the tab shown, whose page keys then work", async () => {
+    await inSession(
+      driver,
+      [FOUR, join(FIXTURES, "chromium-letter-spaced.pdf")],
+      async (session) => {
+        await session.waitFor(`return !!document.querySelector(".drop-choice-overlay")`);
+        await session.clickWhenReady(`document.querySelector(".drop-choice-actions button:not(.primary)")`);
+        await session.waitFor(`return document.querySelectorAll(".tabs-bar .tab").length === 2`);
+        await eachFit(session, async (lang, name) => {
+          for (const n of [2, 1]) {
+            await showTab(session, n);
+            await pageDrawn(session);
+            await focusIsOn(
+              session,
+              `e.classList.contains("page-scroll") && e.closest(".tab-panel") === ${shown}`,
+              `${name}: the page view of tab ${n} to take the focus`,
+            );
+          }
+          // The page keys reach the four-page document shown.
+          await keys(session, ["\uE010"]); // End
+          await session.waitFor(`return ${shown}.querySelector(".page-input")?.value === "4"`);
+          await keys(session, ["\uE011"]); // Home
+          await session.waitFor(`return ${shown}.querySelector(".page-input")?.value === "1"`);
+          await screenshot(session, `focus-after-tab-${name}`);
+        });
+      },
+      "focus-after-tab-failed",
     );
   });
 });

@@ -47,7 +47,11 @@ export function TabStrip({ tabs, active, onSelect, onKeySelect, onClose, onAdd }
               if (event.button === 1) {
                 event.preventDefault();
                 onClose(tab.id);
-              } else if (event.button === 0) onSelect(tab.id);
+              } else if (event.button === 0) {
+                // The focus is placed where the switch leads, not on this tab, which the switch takes away.
+                event.preventDefault();
+                onSelect(tab.id);
+              }
             }}
             onAuxClick={(event) => event.button === 1 && event.preventDefault()}
           >

@@ -13,6 +13,7 @@ vi.mock("../tab/Workspace", () => ({
     return (
       <div data-testid={`tab ${key}`}>
         {props.tabsSlot}
+        {props.droppedPaths && <div className="page-scroll" tabIndex={0} data-testid={`view ${key}`} />}
         {props.active ? "active" : "hidden"}
       </div>
     );
@@ -101,6 +102,31 @@ describe("the tab strip", () => {
     expect(active().textContent).toContain("c.pdf");
     expect(document.activeElement).toBe(active());
     expect(screen.getAllByRole("tab").map((tab) => tab.tabIndex)).toEqual([-1, -1, 0]);
+  });
+
+  it("is switched by a press: the page view shown takes the focus, or the tab when it has no document", () => {
+    const { props, view } = setup();
+    view.rerender(<WorkspaceTabs {...props} droppedPaths={["/a.pdf", "/b.pdf"]} />);
+    for (const name of ["a", "b"]) report(`/${name}.pdf`, `${name}.pdf — TavorinPDF`, false);
+    const press = (name: string) => {
+      const pressed = screen.getAllByRole("tab").find((tab) => tab.textContent?.includes(name))!;
+      act(() => pressed.focus());
+      act(() => void fireEvent.mouseDown(pressed, { button: 0 }));
+    };
+    press("b.pdf");
+    expect(screen.getByRole("tab", { selected: true }).textContent).toContain("b.pdf");
+    expect(document.activeElement).toBe(screen.getByTestId("view /b.pdf"));
+    press("a.pdf");
+    expect(document.activeElement).toBe(screen.getByTestId("view /a.pdf"));
+    // Pressing the tab shown changes nothing, and no later switch is taken for a press.
+    press("a.pdf");
+    act(() => void fireEvent.click(screen.getByRole("button", { name: "Новая вкладка" })));
+    expect(screen.getByRole("tab", { selected: true }).textContent).toContain("Новая вкладка");
+    expect(document.activeElement).not.toBe(screen.getByTestId("view /a.pdf"));
+    press("b.pdf");
+    expect(document.activeElement).toBe(screen.getByTestId("view /b.pdf"));
+    press("Новая вкладка");
+    expect(document.activeElement).toBe(screen.getByRole("tab", { selected: true }));
   });
 
   it("+ adds a tab; middle-clicking a tab with unsaved work makes it active and asks; Отмена keeps it", async () => {

@@ -73,7 +73,11 @@ export function WorkspaceTabs(props: WorkspaceTabsProps) {
     <TabStrip
       tabs={state.tabs}
       active={state.active}
-      onSelect={list.activate}
+      onSelect={(id) => {
+        // The tab pressed goes with the old panel's strip: the page view shown takes the focus.
+        if (id !== state.active) followFocus("view");
+        list.activate(id);
+      }}
       onKeySelect={(id) => {
         followFocus();
         list.activate(id);
