@@ -33,6 +33,9 @@ const focused = (session) =>
 const focusIsOn = (session, test, what) =>
   session.waitFor(`const e = document.activeElement; return !!e && e !== document.body && (${test});`, { what });
 
+/** Whether the page view shown is framed as holding the focus. */
+const framed = `(() => { const c = getComputedStyle(${shown}.querySelector(".stage-view"), "::after").content; return c !== "none" && c !== "normal" && c !== ""; })()`;
+
 /** Each window size and language in turn, in one session. */
 async function eachFit(session, body) {
   for (const [width, height] of SIZES) {
@@ -129,12 +132,15 @@ describe("the focus after a tab is pressed", () => {
               `e.classList.contains("page-scroll") && e.closest(".tab-panel") === ${shown}`,
               `${name}: the page view of tab ${n} to take the focus`,
             );
+            // Given by a press, the focus is not framed.
+            assert.equal(await session.execute(`return ${framed}`), false, `${name}: no frame after the press on tab ${n}`);
           }
-          // The page keys reach the four-page document shown.
+          // The page keys reach the four-page document shown, and frame the view that has them.
           await keys(session, ["\uE010"]); // End
           await session.waitFor(`return ${shown}.querySelector(".page-input")?.value === "4"`);
           await keys(session, ["\uE011"]); // Home
           await session.waitFor(`return ${shown}.querySelector(".page-input")?.value === "1"`);
+          await session.waitFor(`return ${framed}`, { what: `${name}: the view framed once the keys are used` });
           await screenshot(session, `focus-after-tab-${name}`);
         });
       },
