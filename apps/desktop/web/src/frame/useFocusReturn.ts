@@ -38,7 +38,9 @@ export function useFocusReturn(active: boolean, root: RefObject<HTMLElement | nu
   useEffect(() => {
     const column = root.current;
     if (!active || !column) return;
-    let last: HTMLElement | null = null;
+    // A tab shown with the focus already inside (put there by the switch) starts from that element.
+    const held = document.activeElement;
+    let last: HTMLElement | null = held instanceof HTMLElement && column.contains(held) ? held : null;
     // `last` is a control pressed with the pointer, which WebKit leaves without the focus.
     let pressed = false;
     // A tab shown with the focus on the body (new files opened from another tab's open dialog)
