@@ -44,34 +44,41 @@ after(async () => {
   await desktop?.stop();
 });
 
+/** Enters edit mode, leaves it at once and asks for page 60; answers the commands noted until the reading ended. */
+async function visit(session) {
+  await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
+  await session.execute(NOTE_COMMANDS);
+  await session.clickWhenReady(TAB("Правка"));
+  await session.waitFor(`return window.__noted.some((n) => n.name === "font_repertoire")`);
+  await session.clickWhenReady(TAB("Просмотр"));
+  await session.execute(`const field = document.querySelector(".page-input"); field.focus(); field.select();`);
+  await keys(session, ["6", "0", ENTER]);
+  await session.waitFor(`return document.querySelector('.page-cell[data-page="60"] .page-paper:not(.busy)') !== null`, {
+    what: "page 60 drawn",
+  });
+  // The reading goes on to its end: 50 pages of each list.
+  await session.waitFor(`const fonts = window.__noted.filter((n) => ${JSON.stringify(FONT_COMMANDS)}.includes(n.name));
+    return fonts.length > 0 && fonts.every((n) => n.answered !== null) &&
+      ${JSON.stringify(FONT_COMMANDS)}.every((name) => fonts.filter((n) => n.name === name).reduce((pages, n) => pages + n.args.maxPages, 0) === 50);`,
+    { what: "edit mode's font reading to end" });
+  return session.execute(`return window.__noted`);
+}
+
 describe("edit mode's font reading", () => {
   it("lets page 60, asked after a short visit to edit mode, be drawn while the reading still runs", async () => {
     assert.ok(existsSync(MANUAL), `${MANUAL} is installed (gnuplot-doc)`);
-    await inSession(driver, [MANUAL], async (session) => {
-      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
-      await session.execute(NOTE_COMMANDS);
-      await session.clickWhenReady(TAB("Правка"));
-      await session.waitFor(`return window.__noted.some((n) => n.name === "font_repertoire")`);
-      await session.clickWhenReady(TAB("Просмотр"));
-      await session.execute(`const field = document.querySelector(".page-input"); field.focus(); field.select();`);
-      await keys(session, ["6", "0"]);
-      await keys(session, [ENTER]);
-      await session.waitFor(`return document.querySelector('.page-cell[data-page="60"] .page-paper:not(.busy)') !== null`, {
-        what: "page 60 drawn",
-      });
-      // The reading goes on to its end: 50 pages of each list.
-      await session.waitFor(`const fonts = window.__noted.filter((n) => ${JSON.stringify(FONT_COMMANDS)}.includes(n.name));
-        return fonts.length > 0 && fonts.every((n) => n.answered !== null) &&
-          ${JSON.stringify(FONT_COMMANDS)}.every((name) => fonts.filter((n) => n.name === name).reduce((pages, n) => pages + n.args.maxPages, 0) === 50);`,
-        { what: "edit mode's font reading to end" });
-      const noted = await session.execute(`return window.__noted`);
+    // A loaded machine can finish the reading before the keys have asked for page 60, which then
+    // proves nothing: the visit is made again in a new window, a few times at most.
+    for (let attempt = 1; ; attempt++) {
+      const noted = await inSession(driver, [MANUAL], (session) => visit(session), "edit-fonts-reading-failure");
       const fonts = noted.filter((n) => FONT_COMMANDS.includes(n.name));
-      // Read in pieces, never the 50 pages at once.
-      assert.ok(fonts.every((n) => n.args.maxPages <= 2), `pieces of at most 2 pages: ${fonts.map((n) => n.args.maxPages)}`);
       const picture = noted.find((n) => (n.name === "render_page" || n.name === "render_region") && n.args?.index === 59);
       assert.ok(picture, "page 60's picture was asked");
       const lastPiece = Math.max(...fonts.map((n) => n.answered));
-      assert.ok(picture.asked < lastPiece, "page 60 was asked while the font reading still ran");
+      if (picture.asked > lastPiece && attempt < 3) continue;
+      // Read in pieces, never the 50 pages at once.
+      assert.ok(fonts.every((n) => n.args.maxPages <= 2), `pieces of at most 2 pages: ${fonts.map((n) => n.args.maxPages)}`);
+      assert.ok(picture.asked < lastPiece, `page 60 was asked while the font reading still ran (attempt ${attempt})`);
       assert.ok(
         picture.answered < lastPiece,
         `page 60's picture (asked ${picture.asked}, answered ${picture.answered}) came before the reading's end (${lastPiece})`,
@@ -79,6 +86,7 @@ describe("edit mode's font reading", () => {
       // One piece of each list at most was on its way when page 60 was asked.
       const inFlight = fonts.filter((n) => n.asked < picture.asked && n.answered > picture.asked);
       assert.ok(inFlight.length <= 2, `at most one piece of each list in flight: ${inFlight.length}`);
-    }, "edit-fonts-reading-failure");
+      return;
+    }
   });
 });
