@@ -106,4 +106,54 @@ describe("a refused live edit", () => {
     // Nothing reached the file on the disk either.
     assert.match(execFileSync("pdftotext", ["-f", "51", "-l", "51", file, "-"]).toString(), /Some text\./);
   });
+
+  it("refuses to retype a line whose font has no space, which would run its words together", async () => {
+    await inSession(
+      driver,
+      [file],
+      async (session) => {
+        await switchLanguage(session, "ru");
+        const edit = `[...document.querySelectorAll('.modes [role="tab"]')].find((b) => b.textContent.trim() === "Правка")`;
+        await session.clickWhenReady(`${edit}`);
+        await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .object-overlay') !== null`);
+        const layer = await session.execute(`const r = document.querySelector('.page-cell[data-page="1"] .object-overlay').getBoundingClientRect();
+          return { left: r.left, top: r.top, width: r.width };`);
+        const px = layer.width / 595.28;
+        // The first line of a pdfTeX page in Computer Modern, whose words are kept apart by their places alone.
+        const lorem = wordBox(file, "Lorem", 1);
+        const point = { x: Math.round(layer.left + ((lorem.xMin + lorem.xMax) / 2) * px), y: Math.round(layer.top + ((lorem.yMin + lorem.yMax) / 2) * px) };
+        await pointAtObject(session, point);
+        await pointer(session, [pointerMove(point.x, point.y), { type: "pause", duration: 100 }, { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]);
+        await session.waitFor(`return (document.querySelector(".object-panel textarea")?.value ?? "").startsWith("Lorem ipsum")`);
+        const before = await session.execute(`return document.querySelector(".object-panel textarea").value`);
+        // One letter changed, as a person corrects a typo; the words would lose their gaps.
+        await session.execute(`const area = document.querySelector(".object-panel textarea"); area.focus(); area.setSelectionRange(0, 1); return 1;`);
+        await keys(session, ["l"]);
+        const apply = `[...document.querySelectorAll(".object-panel .object-text button")].find((b) => b.textContent === "Применить текст")`;
+        await session.waitFor(`return ${apply}?.disabled === false`);
+        await session.execute(`${apply}.classList.add("e2e-apply"); return 1;`);
+        await click(session, ".e2e-apply");
+        const refusal =
+          "Правка не применена: в шрифте этой строки нет пробела: слова слились бы, поэтому её текст не меняется; удалите строку и добавьте новый текст";
+        await session.waitFor(`return document.querySelector(".statusbar .err")?.textContent === ${JSON.stringify(refusal)}`, {
+          what: "the refusal for the missing space in the status bar",
+        });
+        assert.deepEqual(await unsavedSigns(session), { save: false, revert: false, counts: "51 стр.", undo: true });
+        await switchLanguage(session, "en");
+        await session.waitFor(
+          `return document.querySelector(".statusbar .err")?.textContent === "The edit was not applied: the font of this line has no space: the words would run together, so its text is not changed; delete the line and add new text"`,
+        );
+        await screenshot(session, "edit-refused-no-space-en");
+        // The line is as it was: picked again, it reads its old text.
+        await keys(session, ["\uE00C"]);
+        const editTab = `[...document.querySelectorAll('.modes [role="tab"]')].find((b) => b.textContent.trim() === "Edit")`;
+        if (!(await session.execute(`return ${editTab}.classList.contains("active")`))) await session.clickWhenReady(editTab);
+        await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .object-overlay') !== null`);
+        await pointAtObject(session, point);
+        await pointer(session, [pointerMove(point.x, point.y), { type: "pause", duration: 100 }, { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]);
+        await session.waitFor(`return document.querySelector(".object-panel textarea")?.value === ${JSON.stringify(before)}`);
+      },
+      "edit-refused-no-space-failure",
+    );
+  });
 });

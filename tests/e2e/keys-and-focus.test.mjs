@@ -13,6 +13,7 @@ import { click, pageDrawn, pressAt, resize, showTab, SIZES, switchLanguage, word
 import { middleOf, objectLayer, pointAtObject, pointerMove, wordBox } from "./editMode.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
+const LINES = join(FIXTURES, "libreoffice-lines.pdf");
 
 let desktop;
 let driver;
@@ -150,7 +151,7 @@ describe("the focus after a tab is pressed", () => {
 });
 
 describe("the focus after a popup or a panel's button", () => {
-  it("\"Добавить\" in the text popup and \"Применить текст\" in the inspector leave the focus on the page view", async () => {
+  it("\"Добавить\" in the text popup leaves the focus on the page view", async () => {
     await inSession(
       driver,
       [FOUR],
@@ -174,17 +175,30 @@ describe("the focus after a popup or a panel's button", () => {
           await keys(session, ["z"], [CTRL]);
           await keys(session, [ESCAPE]);
           await toMode(session, 0);
+        });
+      },
+      "focus-after-popup-failed",
+    );
+  });
 
+  it("\"Применить текст\" in the inspector leaves the focus on the page view or the inspector", async () => {
+    // A LibreOffice line, whose font has a space: its text can be changed.
+    await inSession(
+      driver,
+      [LINES],
+      async (session) => {
+        await pageDrawn(session);
+        await eachFit(session, async (lang, name) => {
           // A line of page 1 picked in edit mode, its text changed in the inspector and applied with the mouse.
           await toMode(session, 2);
           await session.waitFor(`return ${shown}.querySelector(".page-cell .object-overlay") !== null`);
-          const layer = await objectLayer(session, 595.276);
-          const point = middleOf(layer, wordBox(FOUR, "Hello,"));
+          const layer = await objectLayer(session, 595.304);
+          const point = middleOf(layer, wordBox(LINES, "Keep"));
           await pointAtObject(session, point);
           await pointer(session, [pointerMove(point.x, point.y), { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]);
-          await session.waitFor(`return (${shown}.querySelector(".object-panel textarea")?.value ?? "").startsWith("Hello,")`);
+          await session.waitFor(`return (${shown}.querySelector(".object-panel textarea")?.value ?? "").startsWith("Keep this")`);
           await session.execute(`const area = ${shown}.querySelector(".object-panel textarea"); area.focus(); area.setSelectionRange(0, 1); return 1;`);
-          await keys(session, ["h"]); // a letter the line's font holds
+          await keys(session, ["k"]); // a letter the line's font holds
           const apply = `[...${shown}.querySelectorAll(".object-panel .object-text button.primary")].find((b) => !b.classList.contains("retype-button"))`;
           await session.waitFor(`return ${apply}?.disabled === false`);
           await session.execute(`${apply}.classList.add("e2e-apply"); return 1;`);
@@ -196,12 +210,12 @@ describe("the focus after a popup or a panel's button", () => {
           assert.notEqual(after?.tag, "BODY", `${name}: ${JSON.stringify(after)}`);
           await screenshot(session, `focus-after-apply-${name}`);
           await keys(session, ["z"], [CTRL]);
-          await session.waitFor(`return (${shown}.querySelector(".object-panel textarea")?.value ?? "Hello,").startsWith("Hello,")`);
+          await session.waitFor(`return (${shown}.querySelector(".object-panel textarea")?.value ?? "Keep").startsWith("Keep")`);
           await keys(session, [ESCAPE]);
           await toMode(session, 0);
         });
       },
-      "focus-after-popup-failed",
+      "focus-after-apply-failed",
     );
   });
 });
