@@ -35,6 +35,18 @@ bool marks_text(AnnotationKind kind) {
          kind == AnnotationKind::Strikeout || kind == AnnotationKind::Squiggly;
 }
 
+// The turn an annotation is drawn upright in: the page's as shown, but on a
+// page turned a quarter either way, a line along text (underline, strike-out,
+// wavy line) whose box is longer across the page's own space than up it runs
+// down the screen along text set across that space, its foot at the page's
+// own bottom: drawn upright in the page's own space, it lies along the text
+// instead of across its end.
+int drawing_turn(AnnotationKind kind, const PdfRect& rect, int rotation_deg) {
+  const bool along_text = kind == AnnotationKind::Underline || kind == AnnotationKind::Strikeout ||
+                          kind == AnnotationKind::Squiggly;
+  return along_text && rotation_deg % 180 != 0 && rect.width() >= rect.height() ? 0 : rotation_deg;
+}
+
 std::expected<void, CoreError> create_annotation(const PdfiumLock& lock, LoadedDocument& document,
                                                  const Annotation& item) {
   const PdfiumApi& api = document.api();
@@ -84,9 +96,9 @@ std::expected<void, CoreError> create_annotation(const PdfiumLock& lock, LoadedD
 
   // Other readers draw a text markup only through its attachment points and
   // most annotations only through an appearance stream; the page prints them.
-  // Both follow the page as shown: the quadrilateral runs upper-left,
-  // upper-right, lower-left, lower-right of the displayed text.
-  const ShownFrame shown = shown_frame(rect, frame.rotation_deg);
+  // Both follow the text: the quadrilateral runs upper-left, upper-right,
+  // lower-left, lower-right of it.
+  const ShownFrame shown = shown_frame(rect, drawing_turn(item.kind, rect, frame.rotation_deg));
   if (marks_text(item.kind)) {
     const float w = shown.width;
     const float h = shown.height;

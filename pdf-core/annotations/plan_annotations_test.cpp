@@ -184,6 +184,36 @@ TEST(PlanAnnotations, TextMarksFollowTheTurnedPage) {
   }
 }
 
+// On a page turned a quarter, text set across the page's own space runs
+// down the screen: a line along it has a box taller than wide as shown (x
+// 0.2..0.3, y 0.1..0.6), and lies along the text's foot, the page's own
+// bottom (the displayed left at 90, the right at 270), or through its
+// middle, not across the box's end.
+TEST(PlanAnnotations, LinesAlongTextRunningDownATurnedPageFollowTheText) {
+  TempDir dir;
+  for (const int rotate : {90, 270}) {
+    write_file(dir / "in.pdf", make_pdf({TestPage{.rotate = rotate}}));
+    for (const AnnotationKind kind : {AnnotationKind::Underline, AnnotationKind::Strikeout}) {
+      SCOPED_TRACE(std::to_string(rotate) + " degrees, kind " + std::to_string(static_cast<int>(kind)));
+      EditPlan plan = whole_document_plan(1);
+      plan.annotations = {annotation(kind, 0.2f, 0.1f, 0.1f, 0.5f)};
+      ASSERT_TRUE(save_plan_of(dir / "in.pdf", plan, dir / "out.pdf"));
+      EXPECT_EQ(testing::qpdf_problems(dir / "out.pdf"), "");
+      const double line = kind == AnnotationKind::Strikeout ? 0.25 : rotate == 90 ? 0.203 : 0.297;
+      for (const auto& image : {testing::render_with_poppler(dir / "out.pdf", 0, 72),
+                                testing::render_with_engine(dir / "out.pdf", 0, 72)}) {
+        ASSERT_TRUE(image.has_value());
+        // Along the whole band, at the line's place across it, and nowhere else.
+        EXPECT_TRUE(blue_at(*image, line, 0.12));
+        EXPECT_TRUE(blue_at(*image, line, 0.58));
+        EXPECT_EQ(blue_in(*image, 0, 1, 0, 0.09) + blue_in(*image, 0, 1, 0.61, 1) +
+                      blue_in(*image, 0, line - 0.02, 0, 1) + blue_in(*image, line + 0.02, 1, 0, 1),
+                  0);
+      }
+    }
+  }
+}
+
 TEST(AnnotationStrings, PdfDatesAreUtcWithTheZoneSuffix) {
   // 03:04:05 UTC on 2 January 2025
   EXPECT_EQ(pdf_date(1735787045), "D:20250102030405Z00'00'");

@@ -189,3 +189,81 @@ describe("the highlighter marks the glyphs it passes", () => {
     });
   });
 });
+
+describe("a line along text on a page turned a quarter", () => {
+  it("lies along the word dragged over, at its foot, in the window and in the saved file", async () => {
+    const page = popplerWords(GERMAN);
+    const w = page.words.find((x) => x.text === "direkt");
+    const target = join(desktop.home, "turned-underline.pdf");
+    const session = await driver.session([GERMAN, `--automation-save-to=${target}`]);
+    try {
+      await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
+      await session.execute(`document.querySelector(".page-scroll").focus(); return 1;`);
+      await keys(session, ["]"]);
+      await session.waitFor(
+        `const r = document.querySelector(".page-cell .page-paper:not(.busy)")?.getBoundingClientRect(); return !!r && r.width > r.height;`,
+      );
+      await session.clickWhenReady(`document.querySelectorAll(".modes button")[1]`);
+      const pick = `[...document.querySelectorAll(".toolbar button")].find((b) => /^(Подчеркнуть|Underline) —/.test(b.title ?? ""))`;
+      await session.clickWhenReady(pick);
+      // Turned by 90: the page's top is at the right, its lines run down the screen, their foot at the left.
+      const paper = await session.execute(
+        `const r = document.querySelector('.page-cell[data-page="1"] .page-paper').getBoundingClientRect();
+         return { left: r.left, top: r.top, width: r.width };`,
+      );
+      const scale = paper.width / page.heightPt;
+      const x = paper.left + (page.heightPt - (w.y0 + w.y1) / 2) * scale;
+      await dragOn(session, { x, y: paper.top + (w.x0 + 1) * scale }, { x, y: paper.top + (w.x1 - 1) * scale });
+      const mark = await session.waitFor(
+        `const m = document.querySelector('.page-cell[data-page="1"] .annotation[data-kind="underline"]');
+         if (!m) return null; const r = m.getBoundingClientRect(); const s = getComputedStyle(m);
+         return { left: r.left, top: r.top, width: r.width, height: r.height, size: s.backgroundSize };`,
+      );
+      const what = JSON.stringify({ mark, word: w, scale });
+      // Down the word's whole length, thin across it, at the word's foot (the left as shown).
+      assert.ok(Math.abs(mark.top - (paper.top + w.x0 * scale)) <= 1.5 * scale, `starts at the word: ${what}`);
+      assert.ok(Math.abs(mark.top + mark.height - (paper.top + w.x1 * scale)) <= 1.5 * scale, `ends at it: ${what}`);
+      assert.ok(mark.width < mark.height / 4, `thin across the word: ${what}`);
+      assert.ok(Math.abs(mark.left - (paper.left + (page.heightPt - w.y1) * scale)) <= 2 * scale, `at its foot: ${what}`);
+      assert.match(mark.size, /px 100%$/, `drawn down the screen: ${what}`);
+      await screenshot(session, "underline-turned-page");
+      await keys(session, ["s"], [CTRL]);
+      await waitForFile(target, { session });
+    } finally {
+      await session.close();
+    }
+    execFileSync("qpdf", ["--check", target]);
+    const json = JSON.parse(execFileSync("qpdf", ["--json", "--json-key=qpdf", target]).toString());
+    const quads = [];
+    const walk = (v) => {
+      if (Array.isArray(v)) return v.forEach(walk);
+      if (!v || typeof v !== "object") return;
+      if (v["/Subtype"] === "/Underline") quads.push(v["/QuadPoints"].map(Number));
+      Object.values(v).forEach(walk);
+    };
+    walk(json.qpdf[1]);
+    assert.equal(quads.length, 1, JSON.stringify(quads));
+    const [q] = quads;
+    const xs = [q[0], q[2], q[4], q[6]];
+    const ys = [q[1], q[3], q[5], q[7]];
+    // In the page's own points, where the text runs across: along the word, at its foot.
+    const what = JSON.stringify({ q, word: w });
+    assert.ok(Math.abs(Math.min(...xs) - w.x0) <= 1.5 && Math.abs(Math.max(...xs) - w.x1) <= 1.5, `along the word: ${what}`);
+    assert.ok(Math.max(...ys) - Math.min(...ys) < 3, `thin: ${what}`);
+    assert.ok(Math.abs(Math.min(...ys) - (page.heightPt - w.y1)) <= 2, `at the word's foot: ${what}`);
+    // Drawn along it: poppler's picture of the saved page has the line's colour down the word's length.
+    const ppm = execFileSync("pdftoppm", ["-r", "72", "-f", "1", "-l", "1", target], { maxBuffer: 64 << 20 });
+    const [, width] = ppm.toString("latin1", 0, 20).split(/\s+/).map(Number);
+    const data = ppm.subarray(ppm.length - width * Math.round(page.widthPt) * 3);
+    const redAt = (px, py) => {
+      const i = (py * width + px) * 3;
+      return data[i] > 150 && data[i + 1] < 110 && data[i + 2] < 110;
+    };
+    const column = Math.round(page.heightPt - w.y1);
+    const along = [0.2, 0.5, 0.8].map((t) => Math.round(w.x0 + (w.x1 - w.x0) * t));
+    assert.ok(
+      along.every((py) => [-1, 0, 1].some((d) => redAt(column + d, py))),
+      `poppler draws the line down the word at x ${column}: ${what}`,
+    );
+  });
+});

@@ -15,7 +15,7 @@ import { CalloutLayer, type LayerCallout } from "./layers/CalloutLayer";
 import { selectedIndex, selectMark } from "../workspace/selection";
 import { toolById } from "../workspace/tools";
 import { turnMark, unturnedMark } from "../workspace/turnedMarks";
-import { unrotateDelta } from "../shared/geometry";
+import { normalizeDeg, unrotateDelta } from "../shared/geometry";
 import type { PageCallout } from "../workspace/model";
 import { addStroke, changeCallout, moveAnnotation, moveDrawing, moveMarkup, removeCallout } from "./markActions";
 
@@ -91,6 +91,7 @@ export function PageMarkLayers({ context, store }: { context: PageLayerContext; 
         <AnnotationLayer
           annotations={annotationsHere}
           paper={context.paper}
+          turn={normalizeDeg(context.theta)}
           selected={selected}
           tool={tool}
           editable={editable}

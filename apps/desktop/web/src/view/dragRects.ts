@@ -6,6 +6,7 @@ import {
   boxToFractions,
   boxToTopFractions,
   fractionsToBox,
+  normalizeDeg,
   type Point,
   type BoxRect,
   type Rect,
@@ -57,20 +58,20 @@ export function atLeastMinimum(box: BoxRect, paper: Size): BoxRect {
  * A mark of the kind over a strip (fractions of the page): lines
  * (underline, squiggly, strike) are LINE_THICKNESS_PT thick at the foot or
  * through the middle of the strip; highlights and covers are the strip,
- * at least MIN_MARK_PX either way.
+ * at least MIN_MARK_PX either way. `turn` is how the page's text is turned
+ * as shown: at 90 and 270 its lines run down the screen, their foot at the
+ * left (90) or the right (270); otherwise the foot is the strip's bottom.
  */
-export function shapeMark(kind: MarkKind, strip: Rect, paper: Size, shownHeightPt: number): Rect {
+export function shapeMark(kind: MarkKind, strip: Rect, paper: Size, shownHeightPt: number, turn = 0): Rect {
   const rect = boxToFractions(atLeastMinimum(fractionsToBox(strip, paper), paper), paper);
-  const t = LINE_THICKNESS_PT / shownHeightPt;
-  switch (kind) {
-    case "underline":
-    case "squiggly":
-      return { ...rect, y: strip.y, height: t };
-    case "strike":
-      return { ...rect, y: strip.y + strip.height / 2 - t / 2, height: t };
-    default:
-      return rect;
+  if (kind !== "underline" && kind !== "squiggly" && kind !== "strike") return rect;
+  if (turn % 180 === 0) {
+    const t = LINE_THICKNESS_PT / shownHeightPt;
+    return { ...rect, y: kind === "strike" ? strip.y + strip.height / 2 - t / 2 : strip.y, height: t };
   }
+  const t = LINE_THICKNESS_PT / ((shownHeightPt * paper.width) / paper.height);
+  const foot = turn === 90 ? strip.x : strip.x + strip.width - t;
+  return { ...rect, x: kind === "strike" ? strip.x + strip.width / 2 - t / 2 : foot, width: t };
 }
 
 /** The mark a drag reports over no text: its rectangle shaped for the kind, or null when smaller than 4 px both ways. */
@@ -103,7 +104,8 @@ export function dragMarks(
       text.unrotated,
       measure,
     );
-    if (strips.length > 0) return strips.map((strip) => shapeMark(kind, strip, paper, shownHeightPt));
+    if (strips.length > 0)
+      return strips.map((strip) => shapeMark(kind, strip, paper, shownHeightPt, normalizeDeg(text.theta)));
   }
   const rect = markRect(kind, box, paper, shownHeightPt);
   return rect ? [rect] : [];

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { translator } from "../i18n";
 import { documentSummary } from "../testing";
+import { fractionsToPoints, pointsToBox, turnedSize } from "../shared/geometry";
 import { dragMarks, markRect, snapshotRect } from "./dragRects";
 import { accumulateWheel, pinchStep } from "./gestures";
 import { computeLayout, currentFromScroll, mountedRange, type ViewPage } from "./layout";
@@ -306,6 +307,38 @@ describe("marks of a drag over the page's text", () => {
     expect(got).toHaveLength(1);
     for (const key of ["x", "y", "width", "height"] as const) expect(got[0][key]).toBeCloseTo(want[key], 9);
   });
+
+  it.each([90, 270])(
+    "on a page turned by %i, lines lie along the text at its foot or middle, as on the page unturned",
+    (theta) => {
+      const shown = turnedSize(unrotated, theta);
+      // One pixel a point: the drag along the line in the page's own points, shown turned.
+      const at = (x: number, y: number) => {
+        const box = pointsToBox({ x, y, width: 0, height: 0 }, theta, unrotated, 1);
+        return { x: box.left, y: box.top };
+      };
+      const ends = { from: at(123, 705), to: at(168, 705) };
+      const box = {
+        left: Math.min(ends.from.x, ends.to.x),
+        top: Math.min(ends.from.y, ends.to.y),
+        width: Math.abs(ends.to.x - ends.from.x),
+        height: Math.abs(ends.to.y - ends.from.y),
+      };
+      const turned = { ...text, theta };
+      for (const [kind, want] of [
+        ["underline", { x: 120, y: 700, width: 50, height: 2.2 }],
+        ["squiggly", { x: 120, y: 700, width: 50, height: 2.2 }],
+        ["strike", { x: 120, y: 703.9, width: 50, height: 2.2 }],
+        ["highlight", { x: 120, y: 700, width: 50, height: 10 }],
+      ] as const) {
+        const got = dragMarks(kind, box, shown, ends, shown.height, turned, () => 0);
+        expect(got).toHaveLength(1);
+        const inPoints = fractionsToPoints(got[0], theta, shown);
+        for (const key of ["x", "y", "width", "height"] as const)
+          expect(inPoints[key], `${kind} ${key}`).toBeCloseTo(want[key], 6);
+      }
+    },
+  );
 
   it("makes nothing of a press without a drag, over text or not", () => {
     const ends = { from: { x: 130, y: 95 }, to: { x: 132, y: 96 } };

@@ -22,6 +22,8 @@ type Common = {
   tool?: string | null;
   /** False on a page shown read-only: marks take no presses. */
   editable?: boolean;
+  /** How the page's text is turned as shown (0, 90, 180, 270): where text lines draw their line. */
+  turn?: number;
 };
 
 function boxStyle(r: Box, paper: Size): CSSProperties {
@@ -29,19 +31,43 @@ function boxStyle(r: Box, paper: Size): CSSProperties {
 }
 
 /**
- * An underline or a strike-out as the saved file draws it: a line across
- * the box, 7 % of its height thick (at least a pixel), along its bottom or
- * through its middle; the rest of the box stays clear but takes presses.
+ * Whether a line along text runs down the screen, as the saved file draws
+ * it: on a page turned a quarter either way, when its box is taller than
+ * wide as shown (longer across the page's own space, where the text runs).
  */
-function textLine(a: LayerAnnotation, paper: Size, color: string): CSSProperties {
-  const height = a.height * paper.height;
-  const thick = Math.max(height * 0.07, 1);
-  const from = a.kind === "underline" ? 0 : Math.max(0, height / 2 - thick / 2);
+const downTheScreen = (a: LayerAnnotation, paper: Size, turn: number) =>
+  turn % 180 !== 0 && a.height * paper.height > a.width * paper.width;
+
+/**
+ * An underline or a strike-out as the saved file draws it: a line along the
+ * box's text, 7 % of the box's depth across the text thick (at least a
+ * pixel), at the text's foot or through its middle; the rest of the box
+ * stays clear but takes presses. Text running down the screen has its foot
+ * at the left on a page turned by 90, at the right by 270.
+ */
+function textLine(a: LayerAnnotation, paper: Size, color: string, turn: number): CSSProperties {
+  const sideways = downTheScreen(a, paper, turn);
+  const across = sideways ? a.width * paper.width : a.height * paper.height;
+  const thick = Math.max(across * 0.07, 1);
+  const footFirst = sideways && turn === 90;
+  const offset =
+    a.kind === "strikeout" ? Math.max(0, across / 2 - thick / 2) : footFirst ? 0 : Math.max(0, across - thick);
   return {
     backgroundImage: `linear-gradient(${color}, ${color})`,
-    backgroundSize: `100% ${thick}px`,
-    backgroundPosition: `0 ${Math.max(0, height - from - thick)}px`,
+    backgroundSize: sideways ? `${thick}px 100%` : `100% ${thick}px`,
+    backgroundPosition: sideways ? `${offset}px 0` : `0 ${offset}px`,
     backgroundRepeat: "no-repeat",
+  };
+}
+
+/** A wavy line along the text's foot, as textLine places it. */
+function squiggle(a: LayerAnnotation, paper: Size, color: string, turn: number): CSSProperties {
+  const sideways = downTheScreen(a, paper, turn);
+  return {
+    backgroundImage: `repeating-linear-gradient(${sideways ? 45 : 135}deg, ${color} 0 2px, transparent 2px 4px)`,
+    backgroundSize: sideways ? "3px 100%" : "100% 3px",
+    backgroundPosition: sideways ? (turn === 90 ? "left" : "right") : "bottom",
+    backgroundRepeat: sideways ? "repeat-y" : "repeat-x",
   };
 }
 
@@ -101,14 +127,9 @@ export const AnnotationLayer = memo(function AnnotationLayer(
         let look: CSSProperties;
         if (a.kind === "highlight") look = { background: color, opacity: a.opacity };
         else if (a.kind === "square") look = { border: `2px solid ${color}`, boxSizing: "border-box" };
-        else if (a.kind === "squiggly")
-          look = {
-            backgroundImage: `repeating-linear-gradient(135deg, ${color} 0 2px, transparent 2px 4px)`,
-            backgroundSize: "100% 3px",
-            backgroundPosition: "bottom",
-            backgroundRepeat: "repeat-x",
-          };
-        else if (a.kind === "underline" || a.kind === "strikeout") look = textLine(a, props.paper, color);
+        else if (a.kind === "squiggly") look = squiggle(a, props.paper, color, props.turn ?? 0);
+        else if (a.kind === "underline" || a.kind === "strikeout")
+          look = textLine(a, props.paper, color, props.turn ?? 0);
         else look = { background: color };
         return (
           <div

@@ -37,24 +37,36 @@ afterEach(() => {
 
 describe("AnnotationLayer", () => {
   it.each([
-    ["underline", "0px 9px"],
-    ["strikeout", "0px 4.5px"],
-  ])("draws a %s as the saved file does: a line 7 %% of the box high, not the box filled", (kind, position) => {
-    // A box 0.1 of a 100 px page high: 10 px, a line 1 px thick (at least a pixel), at the bottom or the middle.
-    const { container } = render(
-      <AnnotationLayer
-        annotations={[[{ ...annotation(kind), height: 0.1 }, 0]]}
-        paper={paper}
-        selected={null}
-        onSelect={() => {}}
-        onMove={() => {}}
-      />,
-    );
-    const mark = container.querySelector<HTMLElement>(`.annotation[data-kind="${kind}"]`)!;
-    expect(mark.style.backgroundColor).toBe("");
-    expect(mark.style.backgroundSize).toBe("100% 1px");
-    expect(mark.style.backgroundPosition).toBe(position);
-  });
+    ["underline", 0, 0.2, "100% 1px", "0px 9px"],
+    ["strikeout", 0, 0.2, "100% 1px", "0px 4.5px"],
+    ["underline", 180, 0.2, "100% 1px", "0px 9px"],
+    // Turned a quarter, a box taller than wide holds text running down the screen, its foot at the left (90) or right (270).
+    ["underline", 90, 0.05, "1px 100%", "0px 0px"],
+    ["underline", 270, 0.05, "1px 100%", "9px 0px"],
+    ["strikeout", 90, 0.05, "1px 100%", "4.5px 0px"],
+    // A wide box there (a line dragged over no text) is drawn along its bottom as shown.
+    ["underline", 90, 0.2, "100% 1px", "0px 9px"],
+  ])(
+    "draws a %s on a page turned by %i, %f of the page wide, as the saved file does: a line 7 %% of the box deep",
+    (kind, turn, width, size, position) => {
+      // A box 0.1 of a 100 px page high: 10 px, 0.2 (40 px) or 0.05 (10 px) of a 200 px page wide; a line 1 px
+      // thick (at least a pixel), at the text's foot or through its middle.
+      const { container } = render(
+        <AnnotationLayer
+          annotations={[[{ ...annotation(kind), width, height: width === 0.05 ? 0.2 : 0.1 }, 0]]}
+          paper={paper}
+          turn={turn}
+          selected={null}
+          onSelect={() => {}}
+          onMove={() => {}}
+        />,
+      );
+      const mark = container.querySelector<HTMLElement>(`.annotation[data-kind="${kind}"]`)!;
+      expect(mark.style.backgroundColor).toBe("");
+      expect(mark.style.backgroundSize).toBe(size);
+      expect(mark.style.backgroundPosition).toBe(position);
+    },
+  );
 
   it("places boxes from the lower-left corner, selects on press and drags up to the page edge", () => {
     const onSelect = vi.fn();
