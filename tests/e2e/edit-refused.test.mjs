@@ -108,9 +108,11 @@ describe("a refused live edit", () => {
   });
 
   it("refuses to retype a line whose font has no space, which would run its words together", async () => {
+    // A pdfTeX page in Computer Modern, opened where no reading place of an earlier session is kept.
+    const tex = join(FIXTURES, "minimal-document.pdf");
     await inSession(
       driver,
-      [file],
+      [tex],
       async (session) => {
         await switchLanguage(session, "ru");
         const edit = `[...document.querySelectorAll('.modes [role="tab"]')].find((b) => b.textContent.trim() === "Правка")`;
@@ -120,7 +122,7 @@ describe("a refused live edit", () => {
           return { left: r.left, top: r.top, width: r.width };`);
         const px = layer.width / 595.28;
         // The first line of a pdfTeX page in Computer Modern, whose words are kept apart by their places alone.
-        const lorem = wordBox(file, "Lorem", 1);
+        const lorem = wordBox(tex, "Lorem", 1);
         const point = { x: Math.round(layer.left + ((lorem.xMin + lorem.xMax) / 2) * px), y: Math.round(layer.top + ((lorem.yMin + lorem.yMax) / 2) * px) };
         await pointAtObject(session, point);
         await pointer(session, [pointerMove(point.x, point.y), { type: "pause", duration: 100 }, { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]);
@@ -138,7 +140,7 @@ describe("a refused live edit", () => {
         await session.waitFor(`return document.querySelector(".statusbar .err")?.textContent === ${JSON.stringify(refusal)}`, {
           what: "the refusal for the missing space in the status bar",
         });
-        assert.deepEqual(await unsavedSigns(session), { save: false, revert: false, counts: "51 стр.", undo: true });
+        assert.deepEqual(await unsavedSigns(session), { save: false, revert: false, counts: "1 стр.", undo: true });
         await switchLanguage(session, "en");
         await session.waitFor(
           `return document.querySelector(".statusbar .err")?.textContent === "The edit was not applied: the font of this line has no space: the words would run together, so its text is not changed; delete the line and add new text"`,
