@@ -48,6 +48,21 @@ function popplerWords(path) {
   return { widthPt, heightPt, words };
 }
 
+/** The quadrilaterals of every annotation of `subtype` in the saved file, once qpdf finds it sound. */
+function savedQuads(path, subtype) {
+  execFileSync("qpdf", ["--check", path]);
+  const json = JSON.parse(execFileSync("qpdf", ["--json", "--json-key=qpdf", path]).toString());
+  const quads = [];
+  const walk = (v) => {
+    if (Array.isArray(v)) return v.forEach(walk);
+    if (!v || typeof v !== "object") return;
+    if (v["/Subtype"] === subtype) quads.push(v["/QuadPoints"].map(Number));
+    Object.values(v).forEach(walk);
+  };
+  walk(json.qpdf[1]);
+  return quads;
+}
+
 const MARKS = `[...document.querySelectorAll('.page-cell[data-page="1"] .annotation[data-kind="highlight"]')]`;
 
 const dragOn = (session, from, to) =>
@@ -154,19 +169,7 @@ describe("the highlighter marks the glyphs it passes", () => {
       } finally {
         await session.close();
       }
-      execFileSync("qpdf", ["--check", target]);
-      const json = JSON.parse(
-        execFileSync("qpdf", ["--json", "--json-key=qpdf", target]).toString(),
-      );
-      const rects = [];
-      const walk = (v) => {
-        if (Array.isArray(v)) return v.forEach(walk);
-        if (!v || typeof v !== "object") return;
-        if (v["/Subtype"] === "/Highlight")
-          rects.push(v["/QuadPoints"].map(Number));
-        Object.values(v).forEach(walk);
-      };
-      walk(json.qpdf[1]);
+      const rects = savedQuads(target, "/Highlight");
       assert.equal(
         rects.length,
         targets.length,
@@ -232,16 +235,7 @@ describe("a line along text on a page turned a quarter", () => {
     } finally {
       await session.close();
     }
-    execFileSync("qpdf", ["--check", target]);
-    const json = JSON.parse(execFileSync("qpdf", ["--json", "--json-key=qpdf", target]).toString());
-    const quads = [];
-    const walk = (v) => {
-      if (Array.isArray(v)) return v.forEach(walk);
-      if (!v || typeof v !== "object") return;
-      if (v["/Subtype"] === "/Underline") quads.push(v["/QuadPoints"].map(Number));
-      Object.values(v).forEach(walk);
-    };
-    walk(json.qpdf[1]);
+    const quads = savedQuads(target, "/Underline");
     assert.equal(quads.length, 1, JSON.stringify(quads));
     const [q] = quads;
     const xs = [q[0], q[2], q[4], q[6]];
