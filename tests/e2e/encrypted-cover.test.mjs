@@ -14,7 +14,7 @@ import {
   keys,
   screenshot,
 } from "./harness.mjs";
-import { drag, pressButton, save } from "./pageActions.mjs";
+import { drag, popplerWords as popplerWordsOf, pressButton, save } from "./pageActions.mjs";
 import { resize, SIZES, switchLanguage } from "./windowFit.mjs";
 
 const LOCKED = join(FIXTURES, "libreoffice-writer-password.pdf");
@@ -22,33 +22,11 @@ const PASSWORD = "openpassword";
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 const PAPER = `.page-cell[data-page="1"] .page-paper`;
 
-/** Page 1's words as poppler reads them with the password, with their boxes (points from the top left) and the page's size. */
-function popplerWords(path) {
-  const html = execFileSync("pdftotext", [
-    "-upw",
-    PASSWORD,
-    "-f",
-    "1",
-    "-l",
-    "1",
-    "-bbox",
-    path,
-    "-",
-  ]).toString();
-  const [, width] = html.match(/<page width="([\d.]+)"/).map(Number);
-  const words = [
-    ...html.matchAll(
-      /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g,
-    ),
-  ].map(([, x0, y0, x1, y1, text]) => ({
-    x0: +x0,
-    y0: +y0,
-    x1: +x1,
-    y1: +y1,
-    text,
-  }));
+/** Page 1's words as poppler reads them with the password. */
+const popplerWords = (path) => {
+  const { widthPt: width, words } = popplerWordsOf(path, { password: PASSWORD });
   return { width, words };
-}
+};
 
 let desktop;
 let driver;

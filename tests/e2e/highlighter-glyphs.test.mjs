@@ -16,37 +16,11 @@ import {
   screenshot,
   waitForFile,
 } from "./harness.mjs";
+import { popplerWords } from "./pageActions.mjs";
 import { resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
 
 const GERMAN = join(FIXTURES, "pdflatex-german.pdf");
 
-/** Poppler's words of page 1 with their boxes (points from the page's top left) and the page's size. */
-function popplerWords(path) {
-  const html = execFileSync("pdftotext", [
-    "-bbox",
-    "-f",
-    "1",
-    "-l",
-    "1",
-    path,
-    "-",
-  ]).toString();
-  const [, widthPt, heightPt] = html
-    .match(/<page width="([\d.]+)" height="([\d.]+)"/)
-    .map(Number);
-  const words = [
-    ...html.matchAll(
-      /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g,
-    ),
-  ].map(([, x0, y0, x1, y1, text]) => ({
-    x0: +x0,
-    y0: +y0,
-    x1: +x1,
-    y1: +y1,
-    text,
-  }));
-  return { widthPt, heightPt, words };
-}
 
 /** The quadrilaterals of every annotation of `subtype` in the saved file, once qpdf finds it sound. */
 function savedQuads(path, subtype) {

@@ -134,3 +134,26 @@ export function shownRect({ x, y, width, height }, deg, W, H) {
       return { x, y, width, height };
   }
 }
+
+/**
+ * Page `page`'s words as poppler reads them (`pdftotext -bbox`), each with its
+ * box in points from the page's top left, and the page's size; `password`
+ * opens a locked file.
+ */
+export function popplerWords(path, { page = 1, password = null } = {}) {
+  const html = execFileSync("pdftotext", [
+    ...(password ? ["-upw", password] : []),
+    "-bbox",
+    "-f",
+    String(page),
+    "-l",
+    String(page),
+    path,
+    "-",
+  ]).toString();
+  const [, widthPt, heightPt] = html.match(/<page width="([\d.]+)" height="([\d.]+)"/).map(Number);
+  const words = [
+    ...html.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g),
+  ].map(([, x0, y0, x1, y1, text]) => ({ x0: +x0, y0: +y0, x1: +x1, y1: +y1, text }));
+  return { widthPt, heightPt, words };
+}
