@@ -6,12 +6,12 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP, CTRL, Desktop, inSession, keys, pointer, waitFor, waitForFile } from "./harness.mjs";
+import { CTRL, Desktop, inSession, keys, pointer, waitFor, waitForFile } from "./harness.mjs";
+import { askEngine } from "./engine.mjs";
 import { linesAndRulePdf } from "./editFixtures.mjs";
 
-const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
 const PAGE_HEIGHT = 792;
 
 let desktop;
@@ -42,10 +42,7 @@ function objects(file) {
     { cmd: "open_document", args: { path: file } },
     { cmd: "list_objects", args: { docId: 1, page: 0, brief: true } },
   ];
-  const out = execFileSync(INVOKE, { input: requests.map((r) => JSON.stringify(r)).join("\n") + "\n" }).toString().trim().split("\n");
-  const answer = JSON.parse(out.at(-1));
-  assert.ok(answer.ok, `list_objects answered: ${out.at(-1)}`);
-  return answer.ok;
+  return askEngine(requests).at(-1);
 }
 
 const at = (x, y) => ({ type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport", duration: 30 });

@@ -5,16 +5,15 @@
 // again are those that have Latin letters, each tagged by the alphabets the
 // backend finds missing in it. Screenshots go to build/e2e-screens/.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP, Desktop, FIXTURES, keys, pointer, screenshot } from "./harness.mjs";
+import { Desktop, FIXTURES, keys, pointer, screenshot } from "./harness.mjs";
+import { askEngine } from "./engine.mjs";
 import { middleOf, objectLayer, pointAtObject, pointerMove, wordBox } from "./editMode.mjs";
 import { resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
 
 const WRITER = join(FIXTURES, "libre-office-link.pdf");
-const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
-const SYSTEM_FONTS = JSON.parse(execFileSync(INVOKE, { input: '{"cmd":"list_system_fonts","args":{}}\n' }).toString()).ok;
+const SYSTEM_FONTS = askEngine([{ cmd: "list_system_fonts", args: {} }])[0];
 
 let desktop;
 let driver;

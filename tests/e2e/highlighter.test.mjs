@@ -5,13 +5,13 @@
 // The saved file carries highlights as high as the line.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP, CTRL, Desktop, FIXTURES, keys, pointer, screenshot, waitForFile } from "./harness.mjs";
+import { CTRL, Desktop, FIXTURES, keys, pointer, screenshot, waitForFile } from "./harness.mjs";
+import { askEngine } from "./engine.mjs";
 import { resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
-const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
 
 /** The engine's text pieces of page 1 and the page's size in points. */
 function pageOne(path) {
@@ -19,13 +19,9 @@ function pageOne(path) {
     { cmd: "open_document", args: { path } },
     { cmd: "page_text", args: { docId: 1, page: 0 } },
   ];
-  const [opened, text] = execFileSync(INVOKE, { input: requests.map((r) => JSON.stringify(r)).join("\n") + "\n" })
-    .toString()
-    .trim()
-    .split("\n")
-    .map((line) => JSON.parse(line));
-  const { widthPt, heightPt } = opened.ok.info.pages[0];
-  return { widthPt, heightPt, runs: text.ok };
+  const [opened, text] = askEngine(requests);
+  const { widthPt, heightPt } = opened.info.pages[0];
+  return { widthPt, heightPt, runs: text };
 }
 
 let desktop;

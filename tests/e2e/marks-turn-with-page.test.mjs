@@ -6,13 +6,13 @@
 // over its line. Screenshots go to build/e2e-screens/.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP, CTRL, Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
+import { CTRL, Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
+import { askEngine } from "./engine.mjs";
 import { drag, pressButton, save, shownRect } from "./pageActions.mjs";
 
 const PAPER_PDF = join(FIXTURES, "pdflatex-two-columns.pdf");
-const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
 const PAPER = `.page-cell[data-page="1"] .page-paper`;
 const COVER = `${PAPER} .markup[data-kind="cover"]`;
 const HIGHLIGHT = `${PAPER} .annotation[data-kind="highlight"]`;
@@ -23,13 +23,9 @@ function pageOne(path) {
     { cmd: "open_document", args: { path } },
     { cmd: "page_text", args: { docId: 1, page: 0 } },
   ];
-  const [opened, text] = execFileSync(INVOKE, { input: requests.map((r) => JSON.stringify(r)).join("\n") + "\n" })
-    .toString()
-    .trim()
-    .split("\n")
-    .map((line) => JSON.parse(line));
-  const { widthPt, heightPt } = opened.ok.info.pages[0];
-  return { W: widthPt, H: heightPt, runs: text.ok };
+  const [opened, text] = askEngine(requests);
+  const { widthPt, heightPt } = opened.info.pages[0];
+  return { W: widthPt, H: heightPt, runs: text };
 }
 
 /** Words of page 1 as pdftotext reads them, with their boxes (points, top-left origin of the page as shown). */

@@ -8,13 +8,13 @@
 import assert from "node:assert/strict";
 import { copyFileSync } from "node:fs";
 import { execFileSync } from "node:child_process";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP, CTRL, Desktop, FIXTURES, inSession, keys, screenshot, waitForFile } from "./harness.mjs";
+import { CTRL, Desktop, FIXTURES, inSession, keys, screenshot, waitForFile } from "./harness.mjs";
+import { askEngine } from "./engine.mjs";
 
 const OFFICE = join(FIXTURES, "libreoffice-form.pdf");
 const LATEX = join(FIXTURES, "pdflatex-forms.pdf");
-const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
 
 let desktop;
 let driver;
@@ -28,13 +28,7 @@ after(async () => {
 
 function formFieldsOf(path) {
   const requests = [{ cmd: "open_document", args: { path } }, { cmd: "form_fields", args: { docId: 1 } }];
-  const out = execFileSync(INVOKE, { input: requests.map((r) => JSON.stringify(r)).join("\n") + "\n" })
-    .toString()
-    .trim()
-    .split("\n");
-  const answer = JSON.parse(out.at(-1));
-  assert.ok(answer.ok, `form_fields answered: ${out.at(-1)}`);
-  return answer.ok;
+  return askEngine(requests).at(-1);
 }
 
 /** Merges the files the session opened with into one tab and opens the form panel. */

@@ -2,10 +2,8 @@
 // placed on pages (stamps and callouts).
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { dirname, join } from "node:path";
-import { APP, CTRL, keys, pointer, revealTool, waitFor, waitForFile } from "./harness.mjs";
-
-const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
+import { askEngine } from "./engine.mjs";
+import { CTRL, keys, pointer, revealTool, waitFor, waitForFile } from "./harness.mjs";
 
 const at = (p) => ({ type: "pointerMove", x: Math.round(p.x), y: Math.round(p.y), duration: 0 });
 
@@ -109,13 +107,8 @@ export function enginePage(path, page) {
     { cmd: "page_rotations", args: { docId: 1, pages: [page] } },
     { cmd: "list_objects", args: { docId: 1, page, brief: true } },
   ];
-  const lines = execFileSync(INVOKE, { input: requests.map((r) => JSON.stringify(r)).join("\n") + "\n" })
-    .toString()
-    .trim()
-    .split("\n")
-    .map((line) => JSON.parse(line));
-  for (const line of lines) assert.ok(line.ok, `the engine read ${path}: ${JSON.stringify(line)}`);
-  return { summary: { ...lines[0].ok.info.pages[page], rotationDeg: lines[1].ok[0] }, objects: lines[2].ok };
+  const [opened, rotations, objects] = askEngine(requests);
+  return { summary: { ...opened.info.pages[page], rotationDeg: rotations[0] }, objects };
 }
 
 /**

@@ -6,13 +6,14 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP, CTRL, Desktop, FIXTURES, keys, screenshot, waitForFile } from "./harness.mjs";
+import { Desktop, FIXTURES, keys, screenshot } from "./harness.mjs";
+import { askEngine } from "./engine.mjs";
+import { chooseFile, click, save } from "./pageActions.mjs";
 import { formPdf, largeFormPdf, png, signaturePhoto } from "./signatureFixtures.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
-const INVOKE = process.env.TAVORIN_INVOKE ?? join(dirname(APP), "tavorin-invoke");
 
 let desktop;
 let driver;
@@ -24,45 +25,10 @@ after(async () => {
   await desktop?.stop();
 });
 
-async function click(session, x, y) {
-  await session.command("POST", "/actions", {
-    actions: [
-      {
-        type: "pointer",
-        id: "mouse",
-        parameters: { pointerType: "mouse" },
-        actions: [{ type: "pointerMove", x: Math.round(x), y: Math.round(y) }, { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }],
-      },
-    ],
-  });
-}
-
-async function save(session, target) {
-  await keys(session, ["s"], [CTRL]);
-  await waitForFile(target, { session });
-}
-
 async function annotateMode(session) {
   await session.waitFor(`return document.querySelector(".page-cell .page-paper:not(.busy)") !== null`);
   await session.clickWhenReady(`document.querySelectorAll(".modes button")[1]`);
   await session.waitFor(`return document.querySelector(".tool-settings") !== null`);
-}
-
-/** Hands the page's file chooser a file as if the person had picked it. */
-async function chooseFile(session, selector, name, bytes, type) {
-  await session.execute(
-    `const bytes = Uint8Array.from(atob(arguments[1]), (c) => c.charCodeAt(0));
-     const input = document.querySelector(arguments[0]);
-     const files = new DataTransfer();
-     files.items.add(new File([bytes], arguments[2], { type: arguments[3] }));
-     input.files = files.files;
-     input.dispatchEvent(new Event("change", { bubbles: true }));
-     return 1;`,
-    selector,
-    bytes.toString("base64"),
-    name,
-    type,
-  );
 }
 
 /** Page 1 of a PDF drawn by poppler at `dpi`: width, height and a pixel reader. */
@@ -84,10 +50,7 @@ function countPixels(page, [x0, y0, x1, y1], test) {
 
 function formFieldsOf(path) {
   const requests = [{ cmd: "open_document", args: { path } }, { cmd: "form_fields", args: { docId: 1 } }];
-  const out = execFileSync(INVOKE, { input: requests.map((r) => JSON.stringify(r)).join("\n") + "\n" }).toString().trim().split("\n");
-  const answer = JSON.parse(out.at(-1));
-  assert.ok(answer.ok, `form_fields answered: ${out.at(-1)}`);
-  return answer.ok;
+  return askEngine(requests).at(-1);
 }
 
 describe("signature", () => {
@@ -109,7 +72,7 @@ describe("signature", () => {
       const box = await session.execute(
         `const p = document.querySelector('.page-cell[data-page="1"] .page-paper'); p.scrollIntoView(); const r = p.getBoundingClientRect(); return [r.left, r.top, r.width, r.height];`,
       );
-      await click(session, box[0] + box[2] * 0.5, box[1] + box[3] * 0.25);
+      await click(session, { x: box[0] + box[2] * 0.5, y: box[1] + box[3] * 0.25 });
       await session.waitFor(`return document.querySelector('.page-cell[data-page="1"] .stamp canvas') !== null`);
       assert.equal(await session.execute(`return document.querySelectorAll(".sig-item.active").length`), 0, "one placement per choice");
       await screenshot(session, "signature-placed");
@@ -155,7 +118,7 @@ describe("form", () => {
       assert.equal(await session.execute(`return document.title.startsWith("•")`), false, "no unsaved mark from focus alone");
       // Type into the text field like a person, Enter leaves it.
       const field = await session.execute(`const r = document.querySelector(".form-panel input.form-input").getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`);
-      await click(session, field[0], field[1]);
+      await click(session, { x: field[0], y: field[1] });
       await session.waitFor(`return document.activeElement === document.querySelector(".form-panel input.form-input")`);
       await keys(session, [..."Ivan Petrov", "\uE007"]);
       await session.clickWhenReady(`document.querySelector('.form-field[data-kind="checkbox"] input')`);
