@@ -2,8 +2,8 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 
-#include "engine/engine_text.h"
 #include "engine/handles.h"
 #include "fonts/text_object_walk.h"
 #include "text/code_points.h"
@@ -12,43 +12,57 @@ namespace tavorin::pdf {
 
 namespace {
 
-// The object's text as the text page of its page reads it; empty when it
-// cannot be read.
-std::u32string text_object_characters(const PdfiumApi& api, FPDF_TEXTPAGE text_page, FPDF_PAGEOBJECT object) {
-  if (!text_page) return {};
-  const auto bytes = read_engine_bytes([&](void* buffer, unsigned long length) {
-    return api.FPDFTextObj_GetText(object, text_page, static_cast<FPDF_WCHAR*>(buffer), length);
-  });
-  const auto text = text::decode_utf16_strict(bytes, text::ByteOrder::LittleEndian);
-  if (!text) return {};
-  return text::decode_utf8(*text);
+// The answer lists characters, not controls or halves of a UTF-16 pair.
+bool is_listed_character(char32_t c) {
+  const bool control = c < 0x20 || c == 0x7F;
+  const bool scalar = c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+  return !control && scalar;
 }
 
-// One text page for the page being walked: loaded at its first text object,
-// kept for the page's other objects, closed before its page is. Building a
-// text page reads the whole page, so one per object made a page of n
-// objects cost n times that.
-class PageText {
+// The characters of one page's text objects, read in one pass over the
+// page's text: each character names the object it was drawn by. Asking the
+// engine for each object's text instead walks the whole page's characters
+// once per object.
+class PageCharacters {
  public:
-  explicit PageText(const PdfiumApi& api) : api_(api) {}
+  explicit PageCharacters(const PdfiumApi& api) : api_(api) {}
 
-  FPDF_TEXTPAGE of(FPDF_PAGE page) {
-    if (!loaded_) {
-      text_page_ = load_text_page(api_, page);
-      loaded_ = true;
-    }
-    return text_page_.get();
+  // The characters `object` of `page` drew go into `set` when the page is read.
+  void collect(FPDF_PAGE page, FPDF_PAGEOBJECT object, std::set<char32_t>& set) {
+    page_ = page;
+    sets_.emplace(object, &set);
   }
 
-  void close() {
-    text_page_.reset();
-    loaded_ = false;
+  // Reads the page's text into the sets of its objects, then forgets them.
+  // Characters of objects not collected (those inside forms) are passed over.
+  void read() {
+    if (page_) {
+      if (const TextPagePtr text_page = load_text_page(api_, page_)) {
+        const int count = api_.FPDFText_CountChars(text_page.get());
+        for (int i = 0; i < count; ++i) {
+          const auto found = sets_.find(api_.FPDFText_GetTextObject(text_page.get(), i));
+          if (found == sets_.end()) continue;
+          auto c = static_cast<char32_t>(api_.FPDFText_GetUnicode(text_page.get(), i));
+          // A character past U+FFFF is held as its two UTF-16 halves.
+          if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count) {
+            const auto low = static_cast<char32_t>(api_.FPDFText_GetUnicode(text_page.get(), i + 1));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+              c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+              ++i;
+            }
+          }
+          if (is_listed_character(c)) found->second->insert(c);
+        }
+      }
+    }
+    page_ = nullptr;
+    sets_.clear();
   }
 
  private:
   const PdfiumApi& api_;
-  bool loaded_ = false;
-  TextPagePtr text_page_{nullptr, TextPageCloser{nullptr}};
+  FPDF_PAGE page_ = nullptr;
+  std::unordered_map<FPDF_PAGEOBJECT, std::set<char32_t>*> sets_;
 };
 
 }  // namespace
@@ -62,18 +76,15 @@ FontRepertoire collect_font_repertoire(const OwnedDocument& owned, std::uint32_t
     PdfiumLock lock;
     const LoadedDocument& document = owned.loaded();
     const PdfiumApi& api = document.api();
-    PageText page_text(api);
+    PageCharacters page_characters(api);
     for_each_text_object(
         lock, document, {first_page, max_pages},
         [&](std::uint32_t, FPDF_PAGE page, FPDF_PAGEOBJECT object) {
           const std::string name =
               without_subset_prefix(font_base_name(api, api.FPDFTextObj_GetFont(object)));
-          auto& set = characters[name];  // listed before its text is read
-          for (char32_t c : text_object_characters(api, page_text.of(page), object)) {
-            if (c >= 0x20 && c != 0x7F) set.insert(c);
-          }
+          page_characters.collect(page, object, characters[name]);  // listed before its text is read
         },
-        [&] { page_text.close(); });
+        [&] { page_characters.read(); });
   }
   FontRepertoire repertoire;
   repertoire.reserve(characters.size());

@@ -18,8 +18,8 @@ using FontRepertoire = std::vector<std::pair<std::string, std::string>>;
 
 // The repertoire of the text objects on `max_pages` pages from `first_page`
 // (the first pages unless told), names ascending by bytes. A font is listed
-// even when its text objects hold no usable character. An object's text is
-// what the engine reads for it from its page's text, so the page asks in
+// even when its text objects hold no usable character. An object's
+// characters are those its page's text says it drew, so the page asks in
 // pieces of pages and joins them: the union of the pieces is the answer of
 // the whole. Takes the PDFium lock itself; never fails.
 FontRepertoire collect_font_repertoire(const OwnedDocument& document, std::uint32_t max_pages,

@@ -1,11 +1,13 @@
-// The repertoire read with one text page per page answers what reading each
-// text object through a text page of its own answered, on real documents;
-// and pieces of pages join into the answer of all of them.
+// The repertoire read in one pass over each page's characters answers what
+// reading each text object's text through a text page of its own answered,
+// on real documents; and pieces of pages join into the answer of all of them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "document/open_file.h"
 #include "engine/engine_text.h"
@@ -24,7 +26,9 @@ namespace {
 constexpr const char* kGnuplotManual = "/usr/share/doc/gnuplot/gnuplot.pdf";
 
 // The repertoire as it was read before: a text page loaded and closed for
-// every text object.
+// every text object, and the object's text asked of it. That text also takes
+// a space that follows the object's last character, whichever object drew
+// the space.
 FontRepertoire repertoire_with_a_text_page_per_object(const OwnedDocument& owned, std::uint32_t max_pages) {
   std::map<std::string, std::set<char32_t>> characters;
   {
@@ -73,15 +77,35 @@ FontRepertoire joined_pieces(const OwnedDocument& document, std::uint32_t pages,
   return repertoire;
 }
 
+// `repertoire` without its spaces, and the fonts that had one.
+std::pair<FontRepertoire, std::set<std::string>> spaces_apart(FontRepertoire repertoire) {
+  std::set<std::string> with_space;
+  for (auto& [name, characters] : repertoire) {
+    if (std::erase(characters, ' ') > 0) with_space.insert(name);
+  }
+  return {std::move(repertoire), std::move(with_space)};
+}
+
+// The same characters for every font; a space only for fonts the old reading
+// gave one (it may also have given one borrowed from a neighbour).
+void expect_same_characters(const FontRepertoire& now, const FontRepertoire& before,
+                            const std::string& what) {
+  const auto [now_letters, now_spaces] = spaces_apart(now);
+  const auto [letters_before, spaces_before] = spaces_apart(before);
+  EXPECT_EQ(now_letters, letters_before) << what;
+  for (const auto& name : now_spaces) EXPECT_TRUE(spaces_before.contains(name)) << what << ": " << name;
+}
+
 void expect_same_answers(const OwnedDocument& document, std::uint32_t pages, const std::string& what) {
   const FontRepertoire before = repertoire_with_a_text_page_per_object(document, pages);
   ASSERT_FALSE(before.empty()) << what;
-  EXPECT_EQ(collect_font_repertoire(document, pages), before) << what;
-  EXPECT_EQ(joined_pieces(document, pages, 2), before) << what << ", in pieces of 2 pages";
-  EXPECT_EQ(joined_pieces(document, pages, 1), before) << what << ", page by page";
+  const FontRepertoire now = collect_font_repertoire(document, pages);
+  expect_same_characters(now, before, what);
+  EXPECT_EQ(joined_pieces(document, pages, 2), now) << what << ", in pieces of 2 pages";
+  EXPECT_EQ(joined_pieces(document, pages, 1), now) << what << ", page by page";
 }
 
-TEST(FontRepertoire, OneTextPagePerPageAnswersAsOnePerObjectOnRealDocuments) {
+TEST(FontRepertoire, OnePassOverAPagesCharactersAnswersAsEachObjectsTextOnRealDocuments) {
   // pdfTeX (Type1 and Type3 bitmap fonts), two columns, matplotlib's Type3
   // text, LibreOffice with a form, Chromium's print of emoji and notes.
   for (const char* name : {"gnuplot-manual-pages.pdf", "gnuplot-manual-edit-pages.pdf",
@@ -93,7 +117,7 @@ TEST(FontRepertoire, OneTextPagePerPageAnswersAsOnePerObjectOnRealDocuments) {
   }
 }
 
-TEST(FontRepertoire, OneTextPagePerPageAnswersAsOnePerObjectOnFiftyPagesOfTheGnuplotManual) {
+TEST(FontRepertoire, OnePassOverAPagesCharactersAnswersAsEachObjectsTextOnFiftyPagesOfTheGnuplotManual) {
   ASSERT_TRUE(std::filesystem::exists(kGnuplotManual)) << kGnuplotManual << " missing (gnuplot-doc)";
   auto opened = open_document_file(kGnuplotManual, std::nullopt);
   ASSERT_TRUE(opened) << opened.error().display();
