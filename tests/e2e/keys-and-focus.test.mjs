@@ -205,7 +205,7 @@ describe("the focus after a popup or a panel's button", () => {
           await click(session, ".e2e-apply");
           // Applied: the inspector's text is the line's own again, so the button turns off.
           await session.waitFor(`return ${apply}?.disabled === true`, { what: `${name}: the text to be applied` });
-          await focusIsOn(session, `e.closest(".object-panel") !== null || e.classList.contains("page-scroll")`, `${name}: a control to keep the focus after "Применить текст"`);
+          await focusIsOn(session, `!e.disabled && (e.closest(".object-panel") !== null || e.classList.contains("page-scroll"))`, `${name}: a control to keep the focus after "Применить текст"`);
           const after = await focused(session);
           assert.notEqual(after?.tag, "BODY", `${name}: ${JSON.stringify(after)}`);
           await screenshot(session, `focus-after-apply-${name}`);

@@ -8,11 +8,14 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function Column({ active, grid }: { active: boolean; grid: boolean }) {
+function Column({ active, grid, applied = false }: { active: boolean; grid: boolean; applied?: boolean }) {
   const root = useRef<HTMLDivElement>(null);
   useFocusReturn(active, root);
   return (
     <div ref={root}>
+      <button type="button" disabled={applied}>
+        Apply
+      </button>
       {grid ? (
         <div key="grid" className="page-grid" tabIndex={0} data-testid="grid" />
       ) : (
@@ -32,5 +35,15 @@ describe("the focus kept off the body", () => {
     // The view gives way to the page grid (another mode): the grid takes the focus, not the body.
     rerender(<Column active grid />);
     await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId("grid")));
+  });
+
+  it("passes on the focus of a button that disables itself to the page view, without waiting for the web view to let go of it", async () => {
+    vi.spyOn(document, "hasFocus").mockReturnValue(true);
+    const { rerender } = render(<Column active grid={false} />);
+    const apply = screen.getByRole("button", { name: "Apply" });
+    apply.focus();
+    // Applied: the text is the object's own again, so the button turns off under the focus.
+    rerender(<Column active grid={false} applied />);
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId("view")));
   });
 });

@@ -33,6 +33,9 @@ const DIALOGS = ".settings-overlay, .overlay, .drop-choice-overlay";
 
 const focusFell = () => document.activeElement === null || document.activeElement === document.body;
 
+/** A control disabled under the focus, which WebKit lets go of only at a later update, and then to the body. */
+const heldByDisabled = () => (document.activeElement as HTMLButtonElement | null)?.disabled === true;
+
 /** Keeps the focus of the active tab `root` off the body; see above. */
 export function useFocusReturn(active: boolean, root: RefObject<HTMLElement | null>): void {
   useEffect(() => {
@@ -61,7 +64,8 @@ export function useFocusReturn(active: boolean, root: RefObject<HTMLElement | nu
     const check = () => {
       frame = 0;
       // A dialog keeps its own focus; a window without the focus gets it back by itself.
-      if (!focusFell() || !document.hasFocus() || document.querySelector(DIALOGS)) return;
+      const fell = focusFell() || heldByDisabled();
+      if (!fell || !document.hasFocus() || document.querySelector(DIALOGS)) return;
       if (toView) {
         const view = target();
         if (view) {
@@ -118,7 +122,7 @@ export function useFocusReturn(active: boolean, root: RefObject<HTMLElement | nu
     column.addEventListener("pointerdown", onPointerDown, true);
     // A press that changes nothing on the page still leaves the focus to place.
     column.addEventListener("click", later, true);
-    // WebKit lets go of a control disabled under the focus only at its next update, after the change was seen.
+    // The focus let go of with nothing to take it (a control removed, or disabled and then let go of by WebKit).
     column.addEventListener("focusout", onFocusOut);
     window.addEventListener("focus", onWindowFocus);
     return () => {
