@@ -16,26 +16,15 @@ import {
   screenshot,
   waitForFile,
 } from "./harness.mjs";
-import { popplerWords } from "./pageActions.mjs";
+import { popplerWords, savedDictionaries } from "./pageActions.mjs";
 import { resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
 
 const GERMAN = join(FIXTURES, "pdflatex-german.pdf");
 
 
 /** The quadrilaterals of every annotation of `subtype` in the saved file, once qpdf finds it sound. */
-function savedQuads(path, subtype) {
-  execFileSync("qpdf", ["--check", path]);
-  const json = JSON.parse(execFileSync("qpdf", ["--json", "--json-key=qpdf", path]).toString());
-  const quads = [];
-  const walk = (v) => {
-    if (Array.isArray(v)) return v.forEach(walk);
-    if (!v || typeof v !== "object") return;
-    if (v["/Subtype"] === subtype) quads.push(v["/QuadPoints"].map(Number));
-    Object.values(v).forEach(walk);
-  };
-  walk(json.qpdf[1]);
-  return quads;
-}
+const savedQuads = (path, subtype) =>
+  savedDictionaries(path, (d) => d["/Subtype"] === subtype).map((d) => d["/QuadPoints"].map(Number));
 
 const MARKS = `[...document.querySelectorAll('.page-cell[data-page="1"] .annotation[data-kind="highlight"]')]`;
 

@@ -4,11 +4,11 @@
 // both languages; a drag over no text stays a rectangle at least 4 px high.
 // The saved file carries highlights as high as the line.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { CTRL, Desktop, FIXTURES, keys, pointer, screenshot, waitForFile } from "./harness.mjs";
 import { askEngine } from "./engine.mjs";
+import { savedDictionaries } from "./pageActions.mjs";
 import { resize, SIZES, switchLanguage, word } from "./windowFit.mjs";
 
 const FOUR = join(FIXTURES, "pdflatex-4-pages.pdf");
@@ -126,17 +126,8 @@ describe("the highlighter along a line", () => {
       } finally {
         await session.close();
       }
-      execFileSync("qpdf", ["--check", target]);
-      const json = JSON.parse(execFileSync("qpdf", ["--json", "--json-key=qpdf", target]).toString());
       // Every dictionary of the file, direct or not, looked through for highlights.
-      const rects = [];
-      const walk = (v) => {
-        if (Array.isArray(v)) return v.forEach(walk);
-        if (!v || typeof v !== "object") return;
-        if (v["/Subtype"] === "/Highlight") rects.push(v["/Rect"].map(Number));
-        Object.values(v).forEach(walk);
-      };
-      walk(json.qpdf[1]);
+      const rects = savedDictionaries(target, (d) => d["/Subtype"] === "/Highlight").map((d) => d["/Rect"].map(Number));
       assert.equal(rects.length, 6, `six highlights saved: ${JSON.stringify(rects)}`);
       const heights = rects.map(([, y0, , y1]) => Math.abs(y1 - y0)).sort((a, b) => a - b);
       // Four as high as the line, two over no text: 4 px at the window's scale, never a hairline.

@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { CTRL, Desktop, FIXTURES, inSession, keys, screenshot } from "./harness.mjs";
 import { askEngine } from "./engine.mjs";
-import { drag, pressButton, save, shownRect } from "./pageActions.mjs";
+import { drag, pressButton, save, savedDictionaries, shownRect } from "./pageActions.mjs";
 
 const PAPER_PDF = join(FIXTURES, "pdflatex-two-columns.pdf");
 const PAPER = `.page-cell[data-page="1"] .page-paper`;
@@ -162,17 +162,8 @@ describe("marks on a page that is turned afterwards", () => {
     assert.deepEqual(after.sort(), kept.sort(), "every word outside the cover is kept");
 
     // The highlight in the saved file (unrotated page space) lies on its line.
-    const json = JSON.parse(execFileSync("qpdf", ["--json=2", "--json-key=qpdf", target]).toString());
     // Annotations may be written inside the page's /Annots array: every dictionary of the file is looked at.
-    const highlights = [];
-    const walk = (value) => {
-      if (Array.isArray(value)) value.forEach(walk);
-      else if (value && typeof value === "object") {
-        if (value["/Subtype"] === "/Highlight") highlights.push(value);
-        Object.values(value).forEach(walk);
-      }
-    };
-    walk(json.qpdf[1]);
+    const highlights = savedDictionaries(target, (d) => d["/Subtype"] === "/Highlight");
     assert.equal(highlights.length, 1, "one highlight is saved");
     const [x0, y0, x1, y1] = highlights[0]["/Rect"];
     const saved = { left: x0, right: x1, top: -y1, bottom: -y0 };

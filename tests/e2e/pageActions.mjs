@@ -150,3 +150,19 @@ export function popplerWords(path, { page = 1, password = null } = {}) {
   ].map(([, x0, y0, x1, y1, text]) => ({ x0: +x0, y0: +y0, x1: +x1, y1: +y1, text }));
   return { widthPt, heightPt, words };
 }
+
+/** Every dictionary of a saved file that `test` takes, wherever it is written (an object or inside another), once qpdf finds the file sound. */
+export function savedDictionaries(path, test) {
+  execFileSync("qpdf", ["--check", path]);
+  const json = JSON.parse(execFileSync("qpdf", ["--json=2", "--json-key=qpdf", path], { maxBuffer: 1 << 28 }).toString());
+  const found = [];
+  const walk = (value) => {
+    if (Array.isArray(value)) value.forEach(walk);
+    else if (value && typeof value === "object") {
+      if (test(value)) found.push(value);
+      Object.values(value).forEach(walk);
+    }
+  };
+  walk(json.qpdf[1]);
+  return found;
+}

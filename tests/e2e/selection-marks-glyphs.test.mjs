@@ -10,7 +10,7 @@ import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { Desktop, FIXTURES, inSession, pointer, screenshot } from "./harness.mjs";
-import { click, save } from "./pageActions.mjs";
+import { click, save, savedDictionaries } from "./pageActions.mjs";
 
 const GLYPHS = join(FIXTURES, "chromium-letter-spaced.pdf");
 const CELL = `.page-cell[data-page="1"]`;
@@ -71,19 +71,7 @@ async function markSelection(session, at, label) {
 }
 
 /** Every annotation dictionary of a saved file (qpdf's JSON), wherever it is written. */
-function annotations(path) {
-  const json = JSON.parse(execFileSync("qpdf", ["--json=2", "--json-key=qpdf", path]).toString());
-  const found = [];
-  const walk = (value) => {
-    if (Array.isArray(value)) value.forEach(walk);
-    else if (value && typeof value === "object") {
-      if (value["/Type"] === "/Annot") found.push(value);
-      Object.values(value).forEach(walk);
-    }
-  };
-  walk(json.qpdf[1]);
-  return found;
-}
+const annotations = (path) => savedDictionaries(path, (d) => d["/Type"] === "/Annot");
 
 /** pdftotext's words of page 1: text and box in points (origin top-left). */
 function words(path) {
